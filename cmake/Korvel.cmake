@@ -1,0 +1,55 @@
+# Helpers shared by every directory: one static library per source directory, one test program
+# per test directory, one benchmark program per bench directory.
+
+set(KORVEL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# korvel_library(<target> [DEPS <targets...>])
+# Builds the *.cpp and *.h of the calling directory (not its sub-directories) into a static library.
+function(korvel_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${target} STATIC ${_sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${target} PRIVATE ${KORVEL_WARNINGS})
+  target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPS})
+endfunction()
+
+# korvel_test(<name> [DEPS <targets...>])
+# One GoogleTest program of the calling directory's *.cpp, run by CTest under the offscreen platform
+# with KORVEL_HOME and the settings folder pointed at fresh temporary folders (tests/support does that).
+function(korvel_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(_exe test_${name})
+  add_executable(${_exe} ${_sources})
+  target_compile_options(${_exe} PRIVATE ${KORVEL_WARNINGS})
+  target_link_libraries(${_exe} PRIVATE korvel_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
+  target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${_exe})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEL_TEST=1;LC_ALL=C.UTF-8")
+endfunction()
+
+# korvel_benchmark(<name> [DEPS <targets...>])
+function(korvel_benchmark name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(_exe bench_${name})
+  add_executable(${_exe} ${_sources})
+  target_compile_options(${_exe} PRIVATE ${KORVEL_WARNINGS})
+  target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${_exe} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()
+
+# Adds each listed sub-directory that has a CMakeLists.txt, so directories can be filled in any order.
+function(korvel_add_dirs)
+  foreach(_d ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_d}/CMakeLists.txt)
+      add_subdirectory(${_d})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,68 @@
+#include "platform/core/Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+QString& programOverride()
+{
+    static QString path;
+    return path;
+}
+
+bool looksLikeProgramFolder(const QString& dir)
+{
+    return QFileInfo(dir + QStringLiteral("/Помощник")).isDir() || QFileInfo(dir + QStringLiteral("/Шаблоны")).isDir();
+}
+}
+
+QString Folders::programFolder()
+{
+    if (!programOverride().isEmpty())
+        return programOverride();
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QStringList candidates = {
+        appDir + QStringLiteral("/../share/korvel"),
+        appDir + QStringLiteral("/../resources"),
+        appDir + QStringLiteral("/resources"),
+    };
+    for (const QString& c : candidates) {
+        if (looksLikeProgramFolder(c))
+            return QDir::cleanPath(QDir(c).absolutePath());
+    }
+    return QDir::cleanPath(appDir);
+}
+
+QString Folders::dataFolder()
+{
+    QString dir = qEnvironmentVariable("KORVEL_HOME");
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.local/share/Korvel");
+    dir = QDir::cleanPath(QDir(dir).absolutePath());
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString Folders::dataSubfolder(const QString& name)
+{
+    const QString dir = dataFolder() + QLatin1Char('/') + name;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString Folders::programFile(const QString& relativePath)
+{
+    return programFolder() + QLatin1Char('/') + relativePath;
+}
+
+QString Folders::dataFile(const QString& fileName)
+{
+    return dataFolder() + QLatin1Char('/') + fileName;
+}
+
+void Folders::setProgramFolderOverride(const QString& path)
+{
+    programOverride() = path;
+}

@@ -1,0 +1,122 @@
+#include "platform/core/Messages.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+Messages::Responder& responder()
+{
+    static Messages::Responder r;
+    return r;
+}
+QPointer<QWidget>& parentWindow()
+{
+    static QPointer<QWidget> p;
+    return p;
+}
+
+QMessageBox::StandardButton toStandard(MsgAnswer a)
+{
+    switch (a) {
+    case MsgAnswer::Ok: return QMessageBox::Ok;
+    case MsgAnswer::Cancel: return QMessageBox::Cancel;
+    case MsgAnswer::Yes: return QMessageBox::Yes;
+    case MsgAnswer::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+}
+
+const QString& Messages::appTitle()
+{
+    static const QString title = QStringLiteral("Korvel");
+    return title;
+}
+
+MsgAnswer Messages::show(const QString& text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton,
+                         const QString& caption)
+{
+    MessageRequest req;
+    req.kind = MessageRequest::Message;
+    req.text = text;
+    req.caption = caption.isEmpty() ? appTitle() : caption;
+    req.icon = icon;
+    req.buttons = buttons;
+    req.defaultButton = defaultButton;
+    if (responder())
+        return responder()(req).answer;
+
+    QMessageBox box(parentWindow());
+    box.setWindowTitle(req.caption);
+    box.setText(text);
+    switch (icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    }
+    QMessageBox::StandardButtons set;
+    switch (buttons) {
+    case MsgButtons::Ok: set = QMessageBox::Ok; break;
+    case MsgButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case MsgButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
+    case MsgButtons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    }
+    box.setStandardButtons(set);
+    if (set.testFlag(toStandard(defaultButton)))
+        box.setDefaultButton(toStandard(defaultButton));
+    box.button(QMessageBox::Yes) ? box.setButtonText(QMessageBox::Yes, QStringLiteral("Да")) : void();
+    box.button(QMessageBox::No) ? box.setButtonText(QMessageBox::No, QStringLiteral("Нет")) : void();
+    box.button(QMessageBox::Cancel) ? box.setButtonText(QMessageBox::Cancel, QStringLiteral("Отмена")) : void();
+    switch (box.exec()) {
+    case QMessageBox::Yes: return MsgAnswer::Yes;
+    case QMessageBox::No: return MsgAnswer::No;
+    case QMessageBox::Cancel: return MsgAnswer::Cancel;
+    default: break;
+    }
+    // Closing a box by its title bar answers Cancel where there is one, else the only button.
+    if (buttons == MsgButtons::YesNo)
+        return MsgAnswer::No;
+    return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+}
+
+QString Messages::input(const QString& prompt, const QString& caption, const QString& defaultText)
+{
+    MessageRequest req;
+    req.kind = MessageRequest::Input;
+    req.text = prompt;
+    req.caption = caption.isEmpty() ? appTitle() : caption;
+    req.buttons = MsgButtons::OkCancel;
+    req.defaultText = defaultText;
+    if (responder()) {
+        const MessageReply r = responder()(req);
+        return r.answer == MsgAnswer::Ok ? r.text : QString();
+    }
+    QInputDialog dlg(parentWindow());
+    dlg.setWindowTitle(req.caption);
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(defaultText);
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("Отмена"));
+    if (dlg.exec() != QDialog::Accepted)
+        return QString();
+    return dlg.textValue();
+}
+
+void Messages::setResponder(Responder r)
+{
+    responder() = std::move(r);
+}
+
+bool Messages::hasResponder()
+{
+    return static_cast<bool>(responder());
+}
+
+void Messages::setParentWindow(QWidget* parent)
+{
+    parentWindow() = parent;
+}

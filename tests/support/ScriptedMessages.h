@@ -1,0 +1,43 @@
+#pragma once
+#include "platform/core/Messages.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+// Answers the program's message and input boxes from a script of expected prompts. A box that the
+// script does not expect fails the running test (and is answered Cancel/No so nothing waits on it);
+// a script left with unused expectations fails the test when the object goes away.
+//
+//   ScriptedMessages msgs;
+//   msgs.expect("Удалить запись?", MsgAnswer::Yes);
+//   msgs.expectInput("Введите номер", "12");
+class ScriptedMessages {
+public:
+    ScriptedMessages();
+    ~ScriptedMessages();
+    ScriptedMessages(const ScriptedMessages&) = delete;
+    ScriptedMessages& operator=(const ScriptedMessages&) = delete;
+
+    // The box's text must contain `textPart`.
+    ScriptedMessages& expect(const QString& textPart, MsgAnswer answer = MsgAnswer::Ok);
+    ScriptedMessages& expectInput(const QString& promptPart, const QString& typed, MsgAnswer answer = MsgAnswer::Ok);
+    // Every box shown so far, in order ("text" of each).
+    const QStringList& shown() const { return m_shown; }
+    const std::deque<MessageRequest>& requests() const { return m_requests; }
+    bool allUsed() const { return m_script.empty(); }
+
+private:
+    struct Step {
+        MessageRequest::Kind kind;
+        QString textPart;
+        MsgAnswer answer;
+        QString typed;
+    };
+    MessageReply answer(const MessageRequest& req);
+
+    std::deque<Step> m_script;
+    QStringList m_shown;
+    std::deque<MessageRequest> m_requests;
+    Messages::Responder m_previous;
+};

@@ -1,0 +1,34 @@
+// The main() of every test program: a QApplication on the offscreen platform, the data folder and
+// the settings folder in fresh temporary folders (no test touches a user's files), and message boxes
+// answered by the test's script: a box nobody expected fails the test instead of waiting.
+#include "platform/core/Messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/korvel-home-XXXXXX"));
+    QTemporaryDir config(QDir::tempPath() + QStringLiteral("/korvel-config-XXXXXX"));
+    qputenv("KORVEL_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qputenv("KORVEL_TEST", "1");
+
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+
+    Messages::setResponder([](const MessageRequest& req) {
+        ADD_FAILURE() << "unexpected box: " << req.text.toStdString();
+        MessageReply r;
+        r.answer = req.buttons == MsgButtons::Ok ? MsgAnswer::Ok : (req.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel);
+        return r;
+    });
+
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
