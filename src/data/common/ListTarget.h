@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+// What FillList fills: a combo box, a list box, or a plain recorder in tests. Header-only, so that the
+// control adapters implement it without linking the common data library.
+class ListTarget {
+public:
+    virtual ~ListTarget() = default;
+    virtual void clearListItems() = 0;                       // remove every item (and the text of a combo)
+    virtual void addListItem(const QString& text) = 0;       // appended at the end
+    virtual int listItemCount() const = 0;
+    virtual void setListItemData(int index, int data) = 0;   // 0-based index; the item's 32-bit key
+    virtual int listItemData(int index) const = 0;
+};
