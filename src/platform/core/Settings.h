@@ -5,7 +5,7 @@
 // an INI file of the per-user config folder. Sections are matched regardless of letter case ("user"
 // and "User" are one section); keys are kept as written, Cyrillic included.
 QString GetSetting(const QString& appName, const QString& section, const QString& key,
-                   const QString& defaultValue = QString());
+                   const QString& defaultValue);
 void SaveSetting(const QString& appName, const QString& section, const QString& key, const QString& value);
 void DeleteSetting(const QString& appName, const QString& section, const QString& key);
 
