@@ -28,6 +28,18 @@ struct AppState {
     int dialogResult = 0;
     long long selectedId = -1;
     int dialogMode = 0;
+
+    // Opening and maintenance of the working database.
+    // Set nowhere: the database is always opened exclusively.
+    bool multiUserMode = false;
+    // True keeps the menu-requirement calculation away from the status bar; the opening clears it.
+    bool silentCalculation = false;
+    // Parameters of the organisation's legal acts and stay regime (the new-database dialog, the
+    // legal-act transition and the default nutrient distribution read them). The regime code is the
+    // index 0..10 into the daily-requirement shares; the legal-act codes are 0 for the oldest act.
+    int regimeVariant = 0;
+    int newSanpin = 0;
+    int newSanpinSch = 0;
 };
 
 // The one instance.
