@@ -1,0 +1,323 @@
+#include "platform/controls/ListViewControl.h"
+
+#include "platform/core/Twips.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <algorithm>
+
+namespace {
+constexpr int KeyRole = Qt::UserRole;
+constexpr int SortKeyRole = Qt::UserRole + 1;
+}
+
+ListViewControl::ListViewControl(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setColumnCount(0);
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setMinimumSectionSize(1);
+
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int logical) { emit columnClicked(logical + 1); });
+    connect(header(), &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
+        // A width the user drags is remembered in twips like one set by the program.
+        if (m_settingWidth || logical < 0 || logical >= static_cast<int>(m_columns.size()))
+            return;
+        if (newSize > 0)
+            m_columns[logical].widthTwips = Twips::fromPixelsX(newSize);
+    });
+    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* it, int) {
+        const int index = indexOfTopLevelItem(it);
+        if (index >= 0)
+            emit rowActivated(index + 1);
+    });
+}
+
+// ---- columns ----
+
+void ListViewControl::clearColumns()
+{
+    m_columns.clear();
+    setColumnCount(0);
+    setHeaderLabels({});
+}
+
+int ListViewControl::addColumn(const QString& caption, int alignment, int widthTwips)
+{
+    Column c;
+    c.caption = caption;
+    c.alignment = m_columns.empty() ? AlignLeft : alignment;
+    c.widthTwips = widthTwips;
+    m_columns.push_back(c);
+    const int number = static_cast<int>(m_columns.size());
+    setColumnCount(number);
+    applyHeader();
+    // Cells already present take the alignment of their column.
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        topLevelItem(i)->setTextAlignment(number - 1, qtAlignment(number));
+    setColumnWidthTwips(number, widthTwips);
+    return number;
+}
+
+QString ListViewControl::columnCaption(int column) const
+{
+    return validColumn(column) ? m_columns[column - 1].caption : QString();
+}
+
+int ListViewControl::columnAlignment(int column) const
+{
+    return validColumn(column) ? m_columns[column - 1].alignment : AlignLeft;
+}
+
+void ListViewControl::setColumnWidthTwips(int column, int twips)
+{
+    if (!validColumn(column))
+        return;
+    if (twips < 0)
+        twips = 0;
+    m_columns[column - 1].widthTwips = twips;
+    m_settingWidth = true;
+    if (twips == 0) {
+        setColumnHidden(column - 1, true);
+    } else {
+        setColumnHidden(column - 1, false);
+        setColumnWidth(column - 1, std::max(1, Twips::toPixelsX(twips)));
+    }
+    m_settingWidth = false;
+}
+
+int ListViewControl::columnWidthTwips(int column) const
+{
+    return validColumn(column) ? m_columns[column - 1].widthTwips : 0;
+}
+
+void ListViewControl::applyHeader()
+{
+    QStringList captions;
+    for (const Column& c : m_columns)
+        captions << c.caption;
+    setHeaderLabels(captions);
+    for (int i = 0; i < static_cast<int>(m_columns.size()); ++i)
+        headerItem()->setTextAlignment(i, qtAlignment(i + 1) | Qt::AlignVCenter);
+}
+
+Qt::Alignment ListViewControl::qtAlignment(int column) const
+{
+    switch (columnAlignment(column)) {
+    case AlignRight:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case AlignCenter:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+// ---- rows and cells ----
+
+QTreeWidgetItem* ListViewControl::item(int row) const
+{
+    if (row < 1 || row > topLevelItemCount())
+        return nullptr;
+    return topLevelItem(row - 1);
+}
+
+void ListViewControl::clearRows()
+{
+    clear();
+}
+
+int ListViewControl::addRow(const QString& key, const QString& text)
+{
+    auto* it = new QTreeWidgetItem;
+    it->setData(0, KeyRole, key);
+    for (int c = 1; c <= static_cast<int>(m_columns.size()); ++c)
+        it->setTextAlignment(c - 1, qtAlignment(c));
+    it->setText(0, text);
+    addTopLevelItem(it);
+    return topLevelItemCount();
+}
+
+void ListViewControl::removeRow(int row)
+{
+    if (item(row))
+        delete takeTopLevelItem(row - 1);
+}
+
+int ListViewControl::rowCount() const { return topLevelItemCount(); }
+
+QString ListViewControl::rowKey(int row) const
+{
+    const QTreeWidgetItem* it = item(row);
+    return it ? it->data(0, KeyRole).toString() : QString();
+}
+
+int ListViewControl::findRowByKey(const QString& key) const
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (topLevelItem(i)->data(0, KeyRole).toString() == key)
+            return i + 1;
+    }
+    return 0;
+}
+
+QString ListViewControl::text(int row, int column) const
+{
+    const QTreeWidgetItem* it = item(row);
+    if (!it || !validColumn(column))
+        return QString();
+    return it->text(column - 1);
+}
+
+void ListViewControl::setText(int row, int column, const QString& text)
+{
+    QTreeWidgetItem* it = item(row);
+    if (!it || !validColumn(column))
+        return;
+    it->setText(column - 1, text);
+}
+
+QColor ListViewControl::textColor(int row, int column) const
+{
+    const QTreeWidgetItem* it = item(row);
+    if (!it || !validColumn(column))
+        return QColor(Qt::black);
+    const QVariant v = it->data(column - 1, Qt::ForegroundRole);
+    if (!v.isValid())
+        return QColor(Qt::black);
+    return v.value<QBrush>().color();
+}
+
+void ListViewControl::setTextColor(int row, int column, const QColor& color)
+{
+    QTreeWidgetItem* it = item(row);
+    if (!it || !validColumn(column))
+        return;
+    it->setForeground(column - 1, QBrush(color));
+}
+
+bool ListViewControl::isBold(int row, int column) const
+{
+    const QTreeWidgetItem* it = item(row);
+    if (!it || !validColumn(column))
+        return false;
+    const QVariant v = it->data(column - 1, Qt::FontRole);
+    return v.isValid() && v.value<QFont>().bold();
+}
+
+void ListViewControl::setBold(int row, int column, bool bold)
+{
+    QTreeWidgetItem* it = item(row);
+    if (!it || !validColumn(column))
+        return;
+    QFont f = font();
+    f.setBold(bold);
+    it->setFont(column - 1, f);
+}
+
+// ---- selection ----
+
+void ListViewControl::setMultiSelect(bool multi)
+{
+    setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool ListViewControl::isMultiSelect() const { return selectionMode() == QAbstractItemView::ExtendedSelection; }
+
+bool ListViewControl::isRowSelected(int row) const
+{
+    const QTreeWidgetItem* it = item(row);
+    return it && it->isSelected();
+}
+
+void ListViewControl::setRowSelected(int row, bool selected)
+{
+    QTreeWidgetItem* it = item(row);
+    if (!it)
+        return;
+    if (selected && !isMultiSelect()) {
+        // A single-selection list keeps one selected row, which is also the current one.
+        setCurrentItem(it);
+    }
+    it->setSelected(selected);
+}
+
+QList<int> ListViewControl::selectedRows() const
+{
+    QList<int> rows;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (topLevelItem(i)->isSelected())
+            rows << i + 1;
+    }
+    return rows;
+}
+
+int ListViewControl::currentRow() const
+{
+    const QTreeWidgetItem* it = currentItem();
+    return it ? indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(it)) + 1 : 0;
+}
+
+void ListViewControl::setCurrentRow(int row)
+{
+    if (QTreeWidgetItem* it = item(row))
+        setCurrentItem(it);
+}
+
+void ListViewControl::ensureRowVisible(int row)
+{
+    if (QTreeWidgetItem* it = item(row))
+        scrollToItem(it, QAbstractItemView::EnsureVisible);
+}
+
+// ---- sorting ----
+
+QVariant ListViewControl::sortKey(int row) const
+{
+    const QTreeWidgetItem* it = item(row);
+    return it ? it->data(0, SortKeyRole) : QVariant();
+}
+
+void ListViewControl::setSortKey(int row, const QVariant& key)
+{
+    if (QTreeWidgetItem* it = item(row))
+        it->setData(0, SortKeyRole, key);
+}
+
+void ListViewControl::sortRows(const KeyLess& less, bool descending)
+{
+    if (!less)
+        return;
+    QTreeWidgetItem* current = currentItem();
+    QList<QTreeWidgetItem*> selected = selectedItems();
+    std::vector<QTreeWidgetItem*> rows;
+    rows.reserve(topLevelItemCount());
+    while (topLevelItemCount() > 0)
+        rows.push_back(takeTopLevelItem(0));
+    std::stable_sort(rows.begin(), rows.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        const QVariant ka = a->data(0, SortKeyRole);
+        const QVariant kb = b->data(0, SortKeyRole);
+        return descending ? less(kb, ka) : less(ka, kb);
+    });
+    QList<QTreeWidgetItem*> list(rows.begin(), rows.end());
+    addTopLevelItems(list);
+    if (current)
+        setCurrentItem(current);
+    for (QTreeWidgetItem* it : selected)
+        it->setSelected(true);
+}
+
+void ListViewControl::setLastSort(int column, bool descending)
+{
+    m_lastSortColumn = column;
+    m_lastSortDescending = descending;
+}

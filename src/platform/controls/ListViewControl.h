@@ -1,0 +1,100 @@
+#pragma once
+#include <QColor>
+#include <QList>
+#include <QStringList>
+#include <QTreeWidget>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+// A report-style list view: rows of cells under column headers, as every list window, document
+// editor and analysis window shows them.
+//
+// Numbering follows the list windows' conventions: rows are counted from 1 and columns from 1.
+// Column 1 is the row's own text; column c (c >= 2) is the row's sub-item c - 1. Each row may carry
+// a key (a text such as "R125") by which it is found again, and a sort key that `sortRows` orders by.
+// A column given the width 0 is hidden; list windows use that for the key column 1.
+//
+// Header clicks are reported through `columnClicked`; what a click sorts by is decided by the caller.
+class ListViewControl : public QTreeWidget {
+    Q_OBJECT
+public:
+    enum Alignment { AlignLeft = 0, AlignRight = 1, AlignCenter = 2 };
+
+    explicit ListViewControl(QWidget* parent = nullptr);
+
+    // Columns.
+    void clearColumns();
+    // Adds a column at the end and returns its number. The first column is always left-aligned.
+    int addColumn(const QString& caption, int alignment = AlignLeft, int widthTwips = 1440);
+    // (columnCount() of the tree widget gives the number of columns.)
+    QString columnCaption(int column) const;
+    int columnAlignment(int column) const;
+    // Column widths in twips; 0 hides the column.
+    void setColumnWidthTwips(int column, int twips);
+    int columnWidthTwips(int column) const;
+
+    // Rows.
+    void clearRows();
+    // Appends a row with the given key and text in column 1; returns its number.
+    int addRow(const QString& key = QString(), const QString& text = QString());
+    void removeRow(int row);
+    int rowCount() const;
+    QString rowKey(int row) const;
+    // The row whose key equals `key`, or 0.
+    int findRowByKey(const QString& key) const;
+
+    // Cells. Reading a cell the row or column lacks gives an empty text; writing one is ignored.
+    QString text(int row, int column) const;
+    void setText(int row, int column, const QString& text);
+    // Text colour and bold flag of a cell; cells start black and not bold.
+    QColor textColor(int row, int column) const;
+    void setTextColor(int row, int column, const QColor& color);
+    bool isBold(int row, int column) const;
+    void setBold(int row, int column, bool bold);
+
+    // Selection and position.
+    void setMultiSelect(bool multi);
+    bool isMultiSelect() const;
+    bool isRowSelected(int row) const;
+    void setRowSelected(int row, bool selected);
+    QList<int> selectedRows() const;
+    // The row with the focus mark, 0 when none.
+    int currentRow() const;
+    void setCurrentRow(int row);
+    void ensureRowVisible(int row);
+
+    // Sorting. Every row carries a sort key; `sortRows` orders the rows by it with `less`, keeping the
+    // order of rows whose keys are equal. Descending puts the greatest key first.
+    using KeyLess = std::function<bool(const QVariant&, const QVariant&)>;
+    QVariant sortKey(int row) const;
+    void setSortKey(int row, const QVariant& key);
+    void sortRows(const KeyLess& less, bool descending);
+    // The column and direction of the last sort made through `setLastSort` (0 when none yet); callers
+    // use them to turn the direction when the same header is clicked again.
+    int lastSortColumn() const { return m_lastSortColumn; }
+    bool lastSortDescending() const { return m_lastSortDescending; }
+    void setLastSort(int column, bool descending);
+
+signals:
+    // A column header was clicked (column numbers from 1).
+    void columnClicked(int column);
+    // A row was double-clicked or activated with Enter.
+    void rowActivated(int row);
+
+private:
+    struct Column {
+        QString caption;
+        int alignment = AlignLeft;
+        int widthTwips = 0;
+    };
+    QTreeWidgetItem* item(int row) const;
+    bool validColumn(int column) const { return column >= 1 && column <= static_cast<int>(m_columns.size()); }
+    void applyHeader();
+    Qt::Alignment qtAlignment(int column) const;
+
+    std::vector<Column> m_columns;
+    int m_lastSortColumn = 0;
+    bool m_lastSortDescending = false;
+    bool m_settingWidth = false;
+};
