@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/db/DbError.h"
+
 #include <QString>
 #include <QStringList>
-#include <QByteArray>
-#include <exception>
 #include <vector>
 
 struct sqlite3;
@@ -72,17 +72,9 @@ struct TranslatedSql {
 };
 
 // Raised when the text is not Jet SQL the translator accepts. Carries a Russian message and the statement.
-class JetSqlError : public std::exception {
+class JetSqlError : public DbError {
 public:
-    JetSqlError(QString message, QString statement)
-        : m_message(std::move(message)), m_statement(std::move(statement)), m_utf8(m_message.toUtf8()) {}
-    const char* what() const noexcept override { return m_utf8.constData(); }
-    const QString& message() const { return m_message; }
-    const QString& statement() const { return m_statement; }
-private:
-    QString m_message;
-    QString m_statement;
-    QByteArray m_utf8;
+    JetSqlError(const QString& message, const QString& statement) : DbError(message, statement, 0) {}
 };
 
 // Translates Jet SQL (SELECT, SELECT INTO, INSERT, UPDATE, DELETE) into SQLite SQL that gives Jet's

@@ -1,0 +1,137 @@
+#include "platform/db/JetSqlLexer.h"
+
+#include "platform/db/JetSql.h"
+
+namespace db {
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'№' || c == u'$' || c == u'@';
+}
+
+bool isAllDigits(const QString& s, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        if (!s[i].isDigit()) return false;
+    return to > from;
+}
+
+} // namespace
+
+std::vector<JetToken> JetSqlLexer::tokenize(const QString& sql)
+{
+    std::vector<JetToken> out;
+    out.reserve(sql.size() / 3 + 4);
+    const int n = sql.size();
+    int i = 0;
+    auto fail = [&](const QString& what) { throw JetSqlError(what, sql); };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) { ++i; continue; }
+        JetToken t;
+        t.pos = i;
+        if (c == u'\'' || c == u'"') {
+            const QChar q = c;
+            QString value;
+            int j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (sql[j] == q) {
+                    if (j + 1 < n && sql[j + 1] == q) { value += q; j += 2; continue; }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                value += sql[j++];
+            }
+            if (!closed) fail(QStringLiteral("Незакрытая строка в выражении SQL (позиция %1).").arg(i + 1));
+            t.kind = JetToken::String;
+            t.text = value;
+            i = j;
+        } else if (c == u'[') {
+            const int close = sql.indexOf(u']', i + 1);
+            if (close < 0) fail(QStringLiteral("Незакрытая скобка [ в выражении SQL (позиция %1).").arg(i + 1));
+            t.kind = JetToken::Bracketed;
+            t.text = sql.mid(i + 1, close - i - 1);
+            i = close + 1;
+        } else if (c == u'#') {
+            const int close = sql.indexOf(u'#', i + 1);
+            if (close < 0) fail(QStringLiteral("Незакрытая дата #…# в выражении SQL (позиция %1).").arg(i + 1));
+            t.kind = JetToken::Date;
+            t.text = sql.mid(i + 1, close - i - 1).trimmed();
+            i = close + 1;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit()
+                                   && (out.empty() || !(out.back().kind == JetToken::Word
+                                                        || out.back().kind == JetToken::Bracketed
+                                                        || out.back().isSymbol(")"))))) {
+            // A run of name characters starting with a digit is a name (5week) unless it reads as a number.
+            int j = i;
+            while (j < n && isNameChar(sql[j])) ++j;
+            const bool digitsOnly = isAllDigits(sql, i, j);
+            bool exponent = false;
+            if (!digitsOnly && j > i) {
+                // 1e5 / 1E+5 written without a fraction
+                int k = i;
+                while (k < j && sql[k].isDigit()) ++k;
+                if (k < j && (sql[k] == u'e' || sql[k] == u'E') && k > i) {
+                    if (k + 1 == j && j < n && (sql[j] == u'+' || sql[j] == u'-') && j + 1 < n && sql[j + 1].isDigit())
+                        exponent = true;
+                    else if (isAllDigits(sql, k + 1, j))
+                        exponent = true;
+                }
+            }
+            if (c != u'.' && !digitsOnly && !exponent) {
+                t.kind = JetToken::Word;
+                t.text = sql.mid(i, j - i);
+                i = j;
+            } else {
+                j = i;
+                while (j < n && sql[j].isDigit()) ++j;
+                if (j < n && sql[j] == u'.') {
+                    ++j;
+                    while (j < n && sql[j].isDigit()) ++j;
+                }
+                if (j < n && (sql[j] == u'e' || sql[j] == u'E')) {
+                    int k = j + 1;
+                    if (k < n && (sql[k] == u'+' || sql[k] == u'-')) ++k;
+                    if (k < n && sql[k].isDigit()) {
+                        while (k < n && sql[k].isDigit()) ++k;
+                        j = k;
+                    }
+                }
+                t.kind = JetToken::Number;
+                t.text = sql.mid(i, j - i);
+                i = j;
+            }
+        } else if (isNameChar(c)) {
+            int j = i;
+            while (j < n && isNameChar(sql[j])) ++j;
+            t.kind = JetToken::Word;
+            t.text = sql.mid(i, j - i);
+            i = j;
+        } else {
+            t.kind = JetToken::Symbol;
+            const QChar d = i + 1 < n ? sql[i + 1] : QChar();
+            if ((c == u'<' && (d == u'=' || d == u'>')) || (c == u'>' && d == u'=') || (c == u'!' && d == u'=')) {
+                t.text = QString(c) + d;
+                if (t.text == QLatin1String("!=")) t.text = QStringLiteral("<>");
+                i += 2;
+            } else if (QStringLiteral("(),;.!*/\\+-&^=<>?:").contains(c)) {
+                t.text = QString(c);
+                ++i;
+            } else {
+                fail(QStringLiteral("Недопустимый знак «%1» в выражении SQL (позиция %2).").arg(c).arg(i + 1));
+            }
+        }
+        out.push_back(std::move(t));
+    }
+    JetToken end;
+    end.kind = JetToken::End;
+    end.pos = n;
+    out.push_back(end);
+    return out;
+}
+
+} // namespace db

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/db/JetSqlAst.h"
+#include "platform/db/JetSqlLexer.h"
+
+namespace db {
+
+// Builds the tree of one Jet statement from its tokens. Raises JetSqlError on text it cannot read.
+class JetSqlParser {
+public:
+    JetSqlParser(const QString& sql, JetArena& arena);
+    JetStatement parseStatement();
+    // Parses a whole text that must be a SELECT (a stored query).
+    JetSelect* parseQuery();
+
+private:
+    const JetToken& peek(int ahead = 0) const;
+    const JetToken& next();
+    bool acceptWord(const char* kw);
+    bool acceptSymbol(const char* s);
+    void expectWord(const char* kw);
+    void expectSymbol(const char* s);
+    void skipSemicolons();
+    [[noreturn]] void fail(const QString& what) const;
+    [[noreturn]] void unexpected() const;
+    bool isClauseWord(const JetToken& t) const;
+
+    JetSelect* parseSelect();
+    JetSelectCore* parseCore();
+    std::vector<JetFrom*> parseFromList();
+    JetFrom* parseFromItem();
+    JetFrom* parseFromPrimary();
+    QString parseOptionalAlias();
+    QString parseName();
+    std::vector<JetOrderItem> parseOrderList();
+
+    JetExpr* parseExpr();
+    JetExpr* parseOr();
+    JetExpr* parseAnd();
+    JetExpr* parseNot();
+    JetExpr* parseComparison();
+    JetExpr* parseConcat();
+    JetExpr* parseAdd();
+    JetExpr* parseMod();
+    JetExpr* parseIntDiv();
+    JetExpr* parseMul();
+    JetExpr* parseUnary();
+    JetExpr* parsePow();
+    JetExpr* parsePrimary();
+    JetExpr* binary(const QString& op, JetExpr* a, JetExpr* b);
+
+    QString m_sql;
+    std::vector<JetToken> m_tokens;
+    size_t m_pos = 0;
+    JetArena& m_arena;
+};
+
+} // namespace db
