@@ -2,6 +2,8 @@
 
 #include "platform/db/Database.h"
 
+#include <QWidget>
+
 AppState& appState()
 {
     static AppState state;

@@ -1,6 +1,9 @@
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <memory>
+
+class QWidget;
 
 namespace db {
 class Database;

@@ -1,0 +1,167 @@
+#include "data/common/DbAccess.h"
+
+#include "data/common/AppState.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+
+#include <QDir>
+#include <cmath>
+
+void CloseRecordset(std::unique_ptr<db::Recordset>& rs)
+{
+    if (rs) {
+        try {
+            rs->close();
+        } catch (...) {
+        }
+    }
+    rs.reset();
+}
+
+QVariant DbLookupValue(db::Database* database, const QString& sql, const QString& fieldName)
+{
+    const QVariant empty = QStringLiteral("");
+    if (!database)
+        return empty;
+    std::unique_ptr<db::Recordset> rs;
+    QVariant result = empty;
+    try {
+        rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
+        if (rs && !rs->eof())
+            result = rs->value(fieldName);
+    } catch (...) {
+        result = empty;
+    }
+    CloseRecordset(rs);
+    return result;
+}
+
+QVariant DbLookupValue(const QString& sql, const QString& fieldName)
+{
+    return DbLookupValue(currentDatabase(), sql, fieldName);
+}
+
+long long DbRecordCount(db::Database* database, const QString& sql)
+{
+    if (!database)
+        return 0;
+    std::unique_ptr<db::Recordset> rs;
+    long long count = 0;
+    try {
+        rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
+        if (rs && !rs->eof()) {
+            rs->moveLast();
+            count = rs->recordCount();
+        }
+    } catch (...) {
+        count = 0;
+    }
+    CloseRecordset(rs);
+    return count;
+}
+
+long long DbRecordCount(const QString& sql)
+{
+    return DbRecordCount(currentDatabase(), sql);
+}
+
+QString SqlEscape(QString& text, bool cutAtNumberSign)
+{
+    if (cutAtNumberSign) {
+        const qsizetype k = text.indexOf(QChar(0x2116));   // "№", 0-based
+        if (k >= 1)
+            text = text.left(k - 1);
+    }
+    return SqlEscape(static_cast<const QString&>(text));
+}
+
+QString SqlEscape(const QString& text)
+{
+    QString out = text;
+    out.replace(QChar('"'), QStringLiteral("\"\""));
+    return out;
+}
+
+double RoundHalfEven(double value, int digits)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double scale = std::pow(10.0, digits);
+    const double scaled = value * scale;
+    if (!std::isfinite(scaled))
+        return value;
+    const double lower = std::floor(scaled);
+    const double diff = scaled - lower;
+    double rounded;
+    // A half up to the noise of the multiplication counts as a half.
+    if (std::fabs(diff - 0.5) <= 1e-9 * std::max(1.0, std::fabs(scaled)))
+        rounded = std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+    else
+        rounded = std::round(scaled);
+    const double result = rounded / scale;
+    return result == 0.0 ? 0.0 : result;   // no negative zero
+}
+
+double RoundQuantity(double value, int digits)
+{
+    if (digits == 0) {
+        bool ok = false;
+        int precision = GetSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("3"))
+                            .trimmed().toInt(&ok);
+        if (!ok)
+            precision = 3;
+        const double whole = std::trunc(value);
+        // A positive value with a fraction left at the precision goes up to the next whole number; a
+        // negative one is already at its ceiling once truncated.
+        if (value > 0 && RoundHalfEven(value, precision) != whole)
+            return whole + 1.0;
+        return whole == 0.0 ? 0.0 : whole;
+    }
+    double result = 0.0;
+    for (int extra = 0; extra <= 3; ++extra) {
+        result = RoundHalfEven(value, digits + extra);
+        if (result != 0.0)
+            break;
+    }
+    return result;
+}
+
+bool SetCurrentFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return true;
+    return QDir::setCurrent(path);
+}
+
+void DeleteTypeEatingNorms(long long typeEatingId)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    const QString n = QString::number(typeEatingId);
+    auto run = [database](const QString& sql) {
+        try {
+            database->execute(sql);
+        } catch (...) {
+        }
+    };
+    run(QStringLiteral("DELETE output.* From output WHERE output.id_type_eating=") + n + QStringLiteral(";"));
+    std::unique_ptr<db::Recordset> rs;
+    try {
+        rs = database->openRecordset(
+            QStringLiteral("select * from norms,norms_point where norms_point.id_norms=norms.id and  id_type_eating=")
+                + n + QStringLiteral(";"),
+            db::RecordsetType::Snapshot);
+        while (rs && !rs->eof()) {
+            run(QStringLiteral("DELETE norms_point.* From norms_point WHERE norms_point.id_norms=")
+                + rs->value(QStringLiteral("ID")).toString() + QStringLiteral(";"));
+            rs->moveNext();
+        }
+    } catch (...) {
+    }
+    CloseRecordset(rs);
+    run(QStringLiteral("DELETE norms.* From norms WHERE norms.id_type_eating=") + n + QStringLiteral(";"));
+    run(QStringLiteral("DELETE fnorms_vit.* From fnorms_vit,fnorms WHERE fnorms.id_type_eating=") + n
+        + QStringLiteral(" and fnorms.idf=fnorms_vit.idf;"));
+    run(QStringLiteral("DELETE fnorms.* From fnorms WHERE fnorms.id_type_eating=") + n + QStringLiteral(";"));
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace db {
+class Database;
+class Recordset;
+}
+
+// The small routines through which every window reads the working database, and the general helpers
+// that go with them. None of them raises an error to its caller: a failure gives the neutral result
+// each one names.
+
+// Closes the recordset when there is one and leaves the caller's reference empty in every case.
+void CloseRecordset(std::unique_ptr<db::Recordset>& rs);
+
+// The value of `fieldName` in the first row of `sql` (a SELECT text or a bare table name), opened as a
+// snapshot on the working database. Null stays Null (an invalid QVariant). No row, a failing SQL text,
+// an unknown field or no open database give the empty text "".
+QVariant DbLookupValue(const QString& sql, const QString& fieldName);
+// The same on a given database (used while a database is being prepared, before it is the working one).
+QVariant DbLookupValue(db::Database* database, const QString& sql, const QString& fieldName);
+
+// The number of rows of `sql`; 0 for an empty result, a failing SQL text or no open database.
+long long DbRecordCount(const QString& sql);
+long long DbRecordCount(db::Database* database, const QString& sql);
+
+// Text ready to stand between double quotes in Jet SQL: every double quote doubled. When
+// `cutAtNumberSign` is true and a "№" stands after the first character, `text` itself is first cut to
+// what stands before the character preceding "№" ("Котлета №12" becomes "Котлета").
+QString SqlEscape(QString& text, bool cutAtNumberSign);
+QString SqlEscape(const QString& text);
+
+// Rounds a quantity to `digits` decimals. With 0 decimals the value is raised to the next whole number
+// when a fraction remains at the precision of the setting "Settings", "tochOkrugl" (default 3); a
+// negative value goes to its ceiling (-2.3 gives -2). With other decimals a result of 0 is retried with
+// up to three more decimals, so a small quantity does not collapse to 0. Halves go to the even neighbour.
+double RoundQuantity(double value, int digits);
+
+// Rounds to `digits` decimals with halves going to the even neighbour (2.5 gives 2, 3.5 gives 4).
+double RoundHalfEven(double value, int digits);
+
+// The upper bound of a container that may be empty: its size minus one, or -1.
+template <class Container>
+long SafeUBound(const Container& container)
+{
+    return static_cast<long>(container.size()) - 1;
+}
+
+// Makes `path` the current folder of the process. An empty path returns true and changes nothing;
+// a folder that cannot be entered returns false.
+bool SetCurrentFolder(const QString& path);
+
+// Deletes the outputs, food norms with their meal split and physiological norms with their vitamin rows
+// of one eater type; the eater type itself stays. A failing statement is skipped.
+void DeleteTypeEatingNorms(long long typeEatingId);

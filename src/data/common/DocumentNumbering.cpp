@@ -1,0 +1,81 @@
+#include "data/common/DocumentNumbering.h"
+
+#include "data/common/DbAccess.h"
+#include "data/common/WindowCodes.h"
+
+namespace {
+// How many used numbers are skipped at most before the candidate is proposed unchecked.
+constexpr int kMaxChecks = 1000;
+
+// The condition "the date lies in the year of `today`": from the first moment of 1 January up to,
+// not including, the first moment of 1 January of the next year, so 31 December counts whole.
+QString yearCondition(const QString& dateField, const QDate& today)
+{
+    const int y = today.year();
+    return dateField + QStringLiteral(" >= #01/01/") + QString::number(y) + QStringLiteral("# and ") + dateField
+        + QStringLiteral(" < #01/01/") + QString::number(y + 1) + QStringLiteral("#");
+}
+
+QString nextNumber(const QString& table, const QString& numberField, const QString& dateField, const QDate& today)
+{
+    const QString inYear = yearCondition(dateField, today);
+    QString latest = DbLookupValue(QStringLiteral("SELECT ") + numberField + QStringLiteral(",id From ") + table
+                                       + QStringLiteral(" where ") + inYear + QStringLiteral(" ORDER BY id DESC;"),
+                                   numberField)
+                         .toString()
+                         .trimmed();
+    if (latest.isEmpty())
+        latest = QStringLiteral("0");
+    QString candidate = IncrementNumberString(latest);
+    for (int i = 0; i < kMaxChecks; ++i) {
+        const QVariant used = DbLookupValue(QStringLiteral("select * from ") + table + QStringLiteral(" where ")
+                                                + numberField + QStringLiteral("=\"") + SqlEscape(candidate)
+                                                + QStringLiteral("\" and ") + inYear + QStringLiteral(";"),
+                                            QStringLiteral("id"));
+        if (!(used.toDouble() > 0))
+            break;
+        candidate = IncrementNumberString(candidate);
+    }
+    return candidate;
+}
+}
+
+QString IncrementNumberString(const QString& number)
+{
+    qsizetype digitsEnd = 0;
+    while (digitsEnd < number.size() && number.at(digitsEnd) >= QLatin1Char('0') && number.at(digitsEnd) <= QLatin1Char('9'))
+        ++digitsEnd;
+    QString digits = digitsEnd > 0 ? number.left(digitsEnd) : QStringLiteral("0");
+    const QString rest = number.mid(digitsEnd);
+    qsizetype i = digits.size() - 1;
+    for (; i >= 0; --i) {
+        if (digits.at(i) == QLatin1Char('9')) {
+            digits[i] = QLatin1Char('0');
+        } else {
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+            break;
+        }
+    }
+    if (i < 0)
+        digits.prepend(QLatin1Char('1'));
+    return digits + rest;
+}
+
+QString NextDayMenuNumber(const QDate& today)
+{
+    return nextNumber(QStringLiteral("day_menu"), QStringLiteral("nom"), QStringLiteral("ddate"), today);
+}
+
+QString NextDocumentNumber(int docKind, const QDate& today)
+{
+    const int searched = docKind == KindExpense ? KindExpenseDocuments : docKind;
+    QString dateField;
+    switch (searched) {
+    case KindExpenseDocuments: dateField = QStringLiteral("ddate"); break;
+    case KindReceipts: dateField = QStringLiteral("rdate"); break;
+    case KindWriteOffs: dateField = QStringLiteral("wdate"); break;
+    case KindOrders: dateField = QStringLiteral("odate"); break;
+    default: dateField = QStringLiteral("wdate"); break;
+    }
+    return nextNumber(kindTableName(searched), QStringLiteral("№docum"), dateField, today);
+}
