@@ -43,6 +43,40 @@ struct AppState {
     int regimeVariant = 0;
     int newSanpin = 0;
     int newSanpinSch = 0;
+
+    // Window codes carried between windows.
+    int openerWindowCode = 0;          // the window that opened the menu-requirement window
+    int searchWindowCode = 0;          // the list the search dialog works on
+    int searchDialogWindowCode = -1;   // the code the open search dialog was built for; -1: none built
+    bool searchInProgress = false;
+
+    // Values the window router reads and writes.
+    long long cardDialogCardId = 0;        // the tech card handed to the tech card editor (0 = new)
+    long long cardDialogFilterId = 0;
+    long long productDialogProductId = 0;  // the product handed to the product editor (0 = new)
+    bool stockShortageFound = false;       // the product calculation found products short in the store
+    bool gotoProductMode = false;          // a list asks the products window to position on one product
+    bool expenseFromMenuReq = false;
+    QPointer<QWidget> hiddenMenuRequirementWindow;   // loaded hidden by the router for the batch recalculation
+
+    // Values the list catalogue embeds in its queries (set by the calling window before FillList).
+    long long dialogCategoryId = 0;        // dish category chosen in the record dialog
+    long long eaterListTypeMenuId = 0;     // menu type of the plan context
+    long long presetId3 = 0;               // the tech card whose rows are listed
+    long long documentTypeMenuStatus = 0;  // how the current menu type is formed
+    long long savedTypeMenuId = 0;         // the menu type just saved
+    long long inputCategoryId = 0;         // dish category chosen in the report parameter dialog
+    long long inputExcludedCardId = 0;     // tech card to leave out
+    long long currentDayMenuId = 0;        // the current day menu
+    long long lineProductIdForm1 = 0;      // product of the menu-requirement line being replaced
+    bool fillListAllStores = false;        // the store list begins with "Все склады"
+
+    // Shell state.
+    QString mainWindowTitle;
+    QString assistantPagePath;
+    bool passwordSetMode = false;
+    bool analysisOnCurrentMenu = false;
+    bool comboAutoComplete = true;
 };
 
 // The one instance.
