@@ -1,0 +1,157 @@
+#include "data/views/ListViews.h"
+
+#include "data/common/AppState.h"
+#include "data/views/ListSortKey.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+
+#include <QVariant>
+#include <exception>
+#include <memory>
+
+namespace {
+constexpr int PlaceholderWidthTwips = 10;
+
+QStringList textsOf(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList();
+    QStringList out;
+    for (const QVariant& e : v.toList())
+        out << e.toString();
+    return out;
+}
+
+bool isGroup(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QStringList || v.typeId() == QMetaType::QVariantList;
+}
+
+int alignmentAt(const QVariant& alignments, int j)
+{
+    if (!isGroup(alignments))
+        return j == 0 ? alignments.toInt() : 0;
+    const QVariantList list = alignments.toList();
+    return j < list.size() ? list.at(j).toInt() : 0;
+}
+} // namespace
+
+void SetListViewColumns(ListViewControl& lv, const QVariantList& captions, const QVariantList& alignments)
+{
+    lv.setVisible(false);
+    lv.clearRows();
+    lv.clearColumns();
+    for (int i = 0; i < captions.size(); ++i) {
+        const QVariant caption = captions.at(i);
+        const QVariant align = i < alignments.size() ? alignments.at(i) : QVariant(0);
+        if (isGroup(caption)) {
+            const QStringList group = textsOf(caption);
+            for (int j = 0; j < group.size(); ++j)
+                lv.addColumn(group.at(j), alignmentAt(align, j), PlaceholderWidthTwips);
+        } else {
+            lv.addColumn(caption.toString(), align.toInt(), PlaceholderWidthTwips);
+        }
+    }
+}
+
+void SortListViewColumn(ListViewControl& lv, int column, bool descending, int columnKind, int totalsColumn)
+{
+    if (column < 2)
+        return;
+    lv.setLastSort(column, descending);
+    const int columns = lv.columnCount();
+    for (int row = 1; row <= lv.rowCount(); ++row) {
+        bool totals = false;
+        if (totalsColumn > 0 && totalsColumn + 1 <= columns)
+            totals = lv.text(row, totalsColumn + 1).toUpper() == QStringLiteral("ИТОГО:");
+        // A row without the chosen sub-item keeps its previous key.
+        if (column > columns)
+            continue;
+        const std::optional<ListSortKey> key = ListSortKey::make(columnKind, lv.text(row, column), totals);
+        if (!key)
+            continue;
+        lv.setText(row, 1, key->text());
+        lv.setSortKey(row, QVariant::fromValue(*key));
+    }
+    lv.sortRows(&ListSortKey::lessVariant, descending);
+}
+
+void SortListViewOnHeaderClick(ListViewControl& lv, const std::vector<int>& columnKinds, int totalsColumn)
+{
+    QObject::connect(&lv, &ListViewControl::columnClicked, &lv, [&lv, columnKinds, totalsColumn](int column) {
+        if (column < 2)
+            return;
+        const bool descending = lv.lastSortColumn() == column ? !lv.lastSortDescending() : false;
+        const int kind = column < static_cast<int>(columnKinds.size()) ? columnKinds[column] : ListSortKey::Text;
+        SortListViewColumn(lv, column, descending, kind, totalsColumn);
+    });
+}
+
+namespace {
+QString cellText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral(" ");
+    const QString s = db::JetValue::toText(v);
+    return s.trimmed().isEmpty() ? QStringLiteral(" ") : s;
+}
+} // namespace
+
+bool FillListViewFromSql(ListViewControl& lv, const QString& sqlTemplate, const QStringList& columnFields,
+                         const QStringList& columnSources, const QString& outerSql, const QString& keyField)
+{
+    lv.clearRows();
+    db::Database* database = currentDatabase();
+    if (!database)
+        return false;
+    std::unique_ptr<db::Recordset> outer;
+    try {
+        outer = database->openRecordset(outerSql, db::RecordsetType::Snapshot);
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!outer || outer->eof())
+        return true;
+    while (!outer->eof()) {
+        std::unique_ptr<db::Recordset> detail;
+        try {
+            const QVariant id = outer->value(QStringLiteral("c.id"));
+            const QString idText = id.isValid() && !id.isNull() ? db::JetValue::toText(id) : QString();
+            QString rowSql = sqlTemplate;
+            rowSql.replace(QStringLiteral("@id@"), idText);
+            detail = database->openRecordset(rowSql, db::RecordsetType::Snapshot);
+        } catch (const std::exception&) {
+            detail.reset();
+        }
+        QString key;
+        try {
+            key = db::JetValue::toText(outer->value(keyField)).trimmed();
+        } catch (const std::exception&) {
+        }
+        const int row = lv.addRow(QStringLiteral("R") + key, QString());
+        for (int i = 1; i < columnFields.size(); ++i) {
+            const QString source = i < columnSources.size() ? columnSources.at(i) : QString();
+            if (source.isEmpty())
+                continue;
+            QString text = QStringLiteral(" ");
+            try {
+                if (source == QStringLiteral("out")) {
+                    if (detail && !detail->eof()) {
+                        QString name = columnFields.at(i);
+                        name.replace(u'.', u'_');
+                        text = cellText(detail->value(name));
+                    }
+                } else {
+                    text = cellText(outer->value(columnFields.at(i)));
+                }
+            } catch (const std::exception&) {
+                // A field the query lacks leaves the cell blank; the row goes on.
+            }
+            lv.setText(row, i + 1, text);
+        }
+        outer->moveNext();
+    }
+    return true;
+}

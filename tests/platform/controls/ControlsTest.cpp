@@ -1,0 +1,224 @@
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Twips.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Twips::setDpiOverride(96, 96); }
+    void TearDown() override { Twips::setDpiOverride(0, 0); }
+};
+
+// Types text the way a keyboard does (QTest::keyClicks handles only Latin letters).
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void fillThreeColumns(ListViewControl& lv)
+{
+    lv.addColumn(QString(), 0, 0);
+    lv.addColumn(QStringLiteral("Наименование"), 0, 2880);
+    lv.addColumn(QStringLiteral("Цена"), 1, 1440);
+}
+
+TEST_F(ControlsTest, ListViewColumnsInTwipsAndHiddenKeyColumn)
+{
+    ListViewControl lv;
+    fillThreeColumns(lv);
+    EXPECT_EQ(lv.columnCount(), 3);
+    EXPECT_TRUE(lv.isColumnHidden(0));
+    EXPECT_EQ(lv.columnWidth(1), 192);   // 2880 twips at 96 dpi
+    EXPECT_EQ(lv.columnWidthTwips(3), 1440);
+    EXPECT_EQ(lv.columnCaption(2), QStringLiteral("Наименование"));
+    EXPECT_EQ(lv.columnAlignment(3), ListViewControl::AlignRight);
+    lv.setColumnWidthTwips(1, 600);
+    EXPECT_FALSE(lv.isColumnHidden(0));
+    EXPECT_EQ(lv.columnWidth(0), 40);
+    // The first column is left-aligned whatever is asked.
+    ListViewControl other;
+    other.addColumn(QStringLiteral("x"), ListViewControl::AlignRight, 100);
+    EXPECT_EQ(other.columnAlignment(1), ListViewControl::AlignLeft);
+}
+
+TEST_F(ControlsTest, ListViewRowsCellsKeysAndMarks)
+{
+    ListViewControl lv;
+    fillThreeColumns(lv);
+    const int r1 = lv.addRow(QStringLiteral("R10"), QString());
+    lv.setText(r1, 2, QStringLiteral("Молоко"));
+    lv.setText(r1, 3, QStringLiteral("54,20"));
+    const int r2 = lv.addRow(QStringLiteral("R11"));
+    lv.setText(r2, 2, QStringLiteral("Кефир"));
+    EXPECT_EQ(lv.rowCount(), 2);
+    EXPECT_EQ(lv.findRowByKey(QStringLiteral("R11")), 2);
+    EXPECT_EQ(lv.findRowByKey(QStringLiteral("R99")), 0);
+    EXPECT_EQ(lv.rowKey(1), QStringLiteral("R10"));
+    EXPECT_EQ(lv.text(1, 3), QStringLiteral("54,20"));
+    // Cells outside the list read empty and ignore writes.
+    EXPECT_EQ(lv.text(3, 2), QString());
+    EXPECT_EQ(lv.text(1, 4), QString());
+    lv.setText(5, 2, QStringLiteral("x"));
+
+    EXPECT_EQ(lv.textColor(1, 2), QColor(Qt::black));
+    EXPECT_FALSE(lv.isBold(1, 2));
+    lv.setTextColor(1, 2, Qt::red);
+    lv.setBold(1, 2, true);
+    EXPECT_EQ(lv.textColor(1, 2), QColor(Qt::red));
+    EXPECT_TRUE(lv.isBold(1, 2));
+    EXPECT_FALSE(lv.isBold(1, 3));
+    lv.setBold(1, 2, false);
+    EXPECT_FALSE(lv.isBold(1, 2));
+
+    lv.removeRow(1);
+    EXPECT_EQ(lv.rowCount(), 1);
+    EXPECT_EQ(lv.text(1, 2), QStringLiteral("Кефир"));
+}
+
+TEST_F(ControlsTest, ListViewSelectionSingleAndMultiple)
+{
+    ListViewControl lv;
+    fillThreeColumns(lv);
+    for (int i = 0; i < 5; ++i)
+        lv.addRow(QStringLiteral("R%1").arg(i));
+    lv.setRowSelected(2, true);
+    lv.setRowSelected(4, true);
+    EXPECT_EQ(lv.selectedRows(), QList<int>({4}));
+    EXPECT_EQ(lv.currentRow(), 4);
+
+    lv.setMultiSelect(true);
+    lv.setRowSelected(2, true);
+    EXPECT_EQ(lv.selectedRows(), QList<int>({2, 4}));
+    lv.setRowSelected(4, false);
+    EXPECT_EQ(lv.selectedRows(), QList<int>({2}));
+}
+
+TEST_F(ControlsTest, ListViewShiftClickSelectsARangeInMultiSelect)
+{
+    ListViewControl lv;
+    fillThreeColumns(lv);
+    for (int i = 0; i < 5; ++i) {
+        const int r = lv.addRow(QStringLiteral("R%1").arg(i));
+        lv.setText(r, 2, QStringLiteral("строка %1").arg(i));
+    }
+    lv.setMultiSelect(true);
+    lv.resize(400, 300);
+    lv.show();
+    const QRect first = lv.visualItemRect(lv.topLevelItem(1));
+    const QRect last = lv.visualItemRect(lv.topLevelItem(3));
+    QTest::mouseClick(lv.viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    QTest::mouseClick(lv.viewport(), Qt::LeftButton, Qt::ShiftModifier, last.center());
+    EXPECT_EQ(lv.selectedRows(), QList<int>({2, 3, 4}));
+}
+
+TEST_F(ControlsTest, ListViewHeaderClickReportsTheColumn)
+{
+    ListViewControl lv;
+    fillThreeColumns(lv);
+    lv.resize(500, 200);
+    lv.show();
+    QSignalSpy spy(&lv, &ListViewControl::columnClicked);
+    QHeaderView* h = lv.header();
+    const int x = h->sectionViewportPosition(2) + h->sectionSize(2) / 2;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, h->height() / 2));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 3);
+}
+
+TEST_F(ControlsTest, ListViewSortRowsIsStableAndKeepsSelection)
+{
+    ListViewControl lv;
+    fillThreeColumns(lv);
+    const int keys[] = {3, 1, 2, 1};
+    for (int i = 0; i < 4; ++i) {
+        const int r = lv.addRow(QStringLiteral("R%1").arg(i));
+        lv.setSortKey(r, keys[i]);
+    }
+    lv.setRowSelected(3, true);   // R2
+    const auto less = [](const QVariant& a, const QVariant& b) { return a.toInt() < b.toInt(); };
+    lv.sortRows(less, false);
+    QStringList order;
+    for (int r = 1; r <= 4; ++r)
+        order << lv.rowKey(r);
+    EXPECT_EQ(order, QStringList({"R1", "R3", "R2", "R0"}));
+    EXPECT_EQ(lv.selectedRows(), QList<int>({3}));
+    lv.sortRows(less, true);
+    order.clear();
+    for (int r = 1; r <= 4; ++r)
+        order << lv.rowKey(r);
+    EXPECT_EQ(order, QStringList({"R0", "R2", "R1", "R3"}));
+}
+
+TEST_F(ControlsTest, ComboItemKeysThroughTheListInterface)
+{
+    ComboBoxControl cbo;
+    ListTarget& target = cbo;
+    target.addListItem(QStringLiteral("Кладовая"));
+    target.addListItem(QStringLiteral("Склад"));
+    target.setListItemData(0, 7);
+    target.setListItemData(1, 12);
+    target.setListItemData(5, 99);   // out of range: ignored
+    EXPECT_EQ(target.listItemCount(), 2);
+    EXPECT_EQ(target.listItemData(1), 12);
+    EXPECT_EQ(target.listItemData(5), 0);
+    EXPECT_EQ(cbo.findKey(12), 1);
+    EXPECT_TRUE(cbo.selectKey(12));
+    EXPECT_EQ(cbo.currentText(), QStringLiteral("Склад"));
+    EXPECT_EQ(cbo.selectedKey(), 12);
+    EXPECT_FALSE(cbo.selectKey(5));
+    EXPECT_EQ(cbo.selectedKey(), 12);
+    target.clearListItems();
+    EXPECT_EQ(cbo.count(), 0);
+    EXPECT_EQ(cbo.selectedKey(-1), -1);
+}
+
+TEST_F(ControlsTest, TypedComboHasNoQtCompleter)
+{
+    ComboBoxControl cbo(nullptr, true);
+    EXPECT_TRUE(cbo.isTyped());
+    EXPECT_EQ(cbo.completer(), nullptr);
+    EXPECT_EQ(cbo.insertPolicy(), QComboBox::NoInsert);
+}
+
+TEST_F(ControlsTest, TypedComboCompletesTheTypedPrefix)
+{
+    ComboBoxControl cbo(nullptr, true);
+    cbo.addItems({QStringLiteral("Молоко"), QStringLiteral("Морковь")});
+    QObject::connect(&cbo, &ComboBoxControl::textTyped, &cbo, [&cbo] { cbo.completeTypedText(); });
+    cbo.show();
+    cbo.setFocus();
+    cbo.setEditText(QString());
+    typeText(&cbo, QStringLiteral("мор"));
+    EXPECT_EQ(cbo.currentText(), QStringLiteral("Морковь"));
+    EXPECT_EQ(cbo.currentIndex(), 1);
+    EXPECT_EQ(cbo.selectedText(), QStringLiteral("ковь"));
+    EXPECT_EQ(cbo.textSelectionStart(), 3);
+}
+
+TEST_F(ControlsTest, ListBoxItemKeys)
+{
+    ListBoxControl box;
+    ListTarget& target = box;
+    target.addListItem(QStringLiteral("Завтрак"));
+    target.addListItem(QStringLiteral("Обед"));
+    target.setListItemData(1, 4);
+    EXPECT_EQ(box.itemKey(1), 4);
+    EXPECT_EQ(box.itemKey(0), 0);
+    EXPECT_TRUE(box.selectKey(4));
+    EXPECT_EQ(box.selectedKey(), 4);
+    EXPECT_EQ(box.itemTextAt(1), QStringLiteral("Обед"));
+    target.clearListItems();
+    EXPECT_EQ(target.listItemCount(), 0);
+    EXPECT_EQ(box.selectedKey(-1), -1);
+}
+
+} // namespace
