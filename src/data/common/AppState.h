@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <memory>
 
 class QWidget;
@@ -77,6 +78,20 @@ struct AppState {
     bool passwordSetMode = false;
     bool analysisOnCurrentMenu = false;
     bool comboAutoComplete = true;
+
+    // Constant tables of the program (start-up).
+    // Share of the daily nutrient requirement, in percent, covered by the organisation's meals, by the
+    // stay-regime code 0 to 10.
+    std::array<int, 11> dailyRequirementShareByRegime = {75, 75, 95, 95, 100, 90, 25, 60, 40, 50, 30};
+    // Meal sets of a day with four, five and six meals ("/" between meals), and six pairs of meals ("*"
+    // between pairs).
+    std::array<QString, 4> mealSetPatterns = {
+        QStringLiteral("ЗАВТРАК/ЗАВТРАК 2/ОБЕД/ПОЛДНИК"),
+        QStringLiteral("ЗАВТРАК/ЗАВТРАК 2/ОБЕД/ПОЛДНИК/УЖИН"),
+        QStringLiteral("ЗАВТРАК/ЗАВТРАК 2/ОБЕД/ПОЛДНИК/УЖИН/УЖИН 2"),
+        QStringLiteral("ЗАВТРАК/ЗАВТРАК 2*ЗАВТРАК/ОБЕД*ЗАВТРАК 2/ОБЕД*ОБЕД/ПОЛДНИК*ПОЛДНИК/УЖИН*УЖИН/УЖИН 2")};
+    // Indexes handed by the recipe-collection choice to its dialog.
+    std::array<int, 7> dsCollectionIndexes = {0, 1, 2, 3, 4, 5, 6};
 };
 
 // The one instance.
