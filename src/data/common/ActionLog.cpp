@@ -1,7 +1,7 @@
 #include "data/common/ActionLog.h"
 
-#include "data/common/DbAccess.h"
 #include "platform/core/Folders.h"
+#include "platform/db/JetValue.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -28,7 +28,7 @@ QString ActionLogEntry(const QString& message, const QDateTime& moment)
 
 bool ActionLogNeedsRotation(qint64 sizeInBytes)
 {
-    return RoundHalfEven(static_cast<double>(sizeInBytes) / 1048576.0, 2) > 15.0;
+    return db::JetValue::roundHalfEven(static_cast<double>(sizeInBytes) / 1048576.0, 2) > 15.0;
 }
 
 void WriteLog(const QString& message)

@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
 
 #include <QDir>
 #include <cmath>
@@ -82,26 +83,6 @@ QString SqlEscape(const QString& text)
     return out;
 }
 
-double RoundHalfEven(double value, int digits)
-{
-    if (!std::isfinite(value))
-        return value;
-    const double scale = std::pow(10.0, digits);
-    const double scaled = value * scale;
-    if (!std::isfinite(scaled))
-        return value;
-    const double lower = std::floor(scaled);
-    const double diff = scaled - lower;
-    double rounded;
-    // A half up to the noise of the multiplication counts as a half.
-    if (std::fabs(diff - 0.5) <= 1e-9 * std::max(1.0, std::fabs(scaled)))
-        rounded = std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
-    else
-        rounded = std::round(scaled);
-    const double result = rounded / scale;
-    return result == 0.0 ? 0.0 : result;   // no negative zero
-}
-
 double RoundQuantity(double value, int digits)
 {
     if (digits == 0) {
@@ -113,17 +94,17 @@ double RoundQuantity(double value, int digits)
         const double whole = std::trunc(value);
         // A positive value with a fraction left at the precision goes up to the next whole number; a
         // negative one is already at its ceiling once truncated.
-        if (value > 0 && RoundHalfEven(value, precision) != whole)
+        if (value > 0 && db::JetValue::roundHalfEven(value, precision) != whole)
             return whole + 1.0;
         return whole == 0.0 ? 0.0 : whole;
     }
     double result = 0.0;
     for (int extra = 0; extra <= 3; ++extra) {
-        result = RoundHalfEven(value, digits + extra);
+        result = db::JetValue::roundHalfEven(value, digits + extra);
         if (result != 0.0)
             break;
     }
-    return result;
+    return result == 0.0 ? 0.0 : result;   // no negative zero
 }
 
 bool SetCurrentFolder(const QString& path)

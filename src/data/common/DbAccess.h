@@ -38,9 +38,6 @@ QString SqlEscape(const QString& text);
 // up to three more decimals, so a small quantity does not collapse to 0. Halves go to the even neighbour.
 double RoundQuantity(double value, int digits);
 
-// Rounds to `digits` decimals with halves going to the even neighbour (2.5 gives 2, 3.5 gives 4).
-double RoundHalfEven(double value, int digits);
-
 // The upper bound of a container that may be empty: its size minus one, or -1.
 template <class Container>
 long SafeUBound(const Container& container)

@@ -1,0 +1,361 @@
+#include "data/common/WindowRouter.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/common/ChildWindowCommands.h"
+#include "data/common/DbAccess.h"
+#include "data/common/MainWindowHost.h"
+#include "data/common/WindowCodes.h"
+#include "platform/core/Messages.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+const char* const kClassProperty = "korvelWindowClass";
+
+std::map<WindowClass, WindowRouter::Factory>& factories()
+{
+    static std::map<WindowClass, WindowRouter::Factory> map;
+    return map;
+}
+
+// Windows the router made, in creation order (entries of closed windows turn null).
+std::vector<QPointer<QWidget>>& createdWindows()
+{
+    static std::vector<QPointer<QWidget>> list;
+    return list;
+}
+
+QMdiArea* mdiArea()
+{
+    MainWindowHost* host = MainWindowHost::instance();
+    return host ? host->mdiArea() : nullptr;
+}
+
+QMdiSubWindow* subWindowOf(QWidget* window)
+{
+    if (QMdiArea* area = mdiArea()) {
+        for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
+            if (sub->widget() == window)
+                return sub;
+        }
+    }
+    return nullptr;
+}
+
+void callFormActivate(QWidget* window)
+{
+    if (auto* commands = dynamic_cast<ChildWindowCommands*>(window))
+        commands->Form_Activate();
+}
+
+// Brings a loaded window to the front and gives it the focus.
+void bringForward(QWidget* window)
+{
+    if (QMdiSubWindow* sub = subWindowOf(window)) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        else
+            sub->show();
+        window->show();
+        if (QMdiArea* area = mdiArea())
+            area->setActiveSubWindow(sub);
+    } else {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    window->setFocus();
+}
+
+// Waits until the window is closed (destroyed or hidden), the user interface staying responsive.
+void waitUntilClosed(QWidget* window)
+{
+    QWidget* watched = subWindowOf(window);
+    if (!watched)
+        watched = window;
+    QPointer<QWidget> watchedGuard = watched;
+    QEventLoop loop;
+    QObject::connect(watched, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // A hidden window counts as closed as well.
+    class HideWatcher : public QObject {
+    public:
+        explicit HideWatcher(QEventLoop* l) : m_loop(l) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Hide || e->type() == QEvent::Close)
+                m_loop->quit();
+            return false;
+        }
+    private:
+        QEventLoop* m_loop;
+    } watcher(&loop);
+    watched->installEventFilter(&watcher);
+    if (watched->isVisible())
+        loop.exec();
+    if (watchedGuard)
+        watchedGuard->removeEventFilter(&watcher);
+}
+
+void showModal(QWidget* window)
+{
+    QPointer<QWidget> guard = window;
+    if (auto* dialog = qobject_cast<QDialog*>(window)) {
+        dialog->exec();
+    } else {
+        window->setWindowFlag(Qt::Window, true);
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        waitUntilClosed(window);
+    }
+    // The router keeps no reference to a modal window once it has closed.
+    if (guard)
+        delete guard.data();
+}
+
+void showModeless(QWidget* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (QMdiArea* area = mdiArea()) {
+        QMdiSubWindow* sub = area->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        window->show();
+        area->setActiveSubWindow(sub);
+    } else {
+        window->show();
+    }
+    window->setFocus();
+}
+
+QWidget* createWindow(WindowClass windowClass, QWidget* parent)
+{
+    auto it = factories().find(windowClass);
+    if (it == factories().end() || !it->second)
+        return nullptr;
+    QWidget* window = nullptr;
+    try {
+        window = it->second(parent);
+    } catch (...) {
+        window = nullptr;
+    }
+    if (!window)
+        return nullptr;
+    window->setProperty(kClassProperty, static_cast<int>(windowClass));
+    createdWindows().emplace_back(window);
+    return window;
+}
+
+bool isAnalysisCode(int code)
+{
+    return code == 51 || code == 60 || code == 61 || code == 70;
+}
+
+}  // namespace
+
+void WindowRouter::registerFactory(WindowClass windowClass, Factory factory)
+{
+    factories()[windowClass] = std::move(factory);
+}
+
+void WindowRouter::unregisterFactory(WindowClass windowClass)
+{
+    factories().erase(windowClass);
+}
+
+bool WindowRouter::hasFactory(WindowClass windowClass)
+{
+    auto it = factories().find(windowClass);
+    return it != factories().end() && it->second;
+}
+
+WindowClass WindowRouter::windowClassFor(int code)
+{
+    switch (code) {
+    case KindProductCalculation:
+    case 51:
+    case KindDistributionAnalysis:
+    case KindDishRepetitionAnalysis:
+    case KindProductsByDishAnalysis:
+        return WindowClass::AnalysisWindow;
+    case KindTechCard: return WindowClass::TechCardEditor;
+    case KindProduct: return WindowClass::ProductEditor;
+    case KindPlanMenu: return WindowClass::PlanMenuWindow;
+    case KindMenuRequirement: return WindowClass::MenuRequirementWindow;
+    default: return WindowClass::ListWindow;
+    }
+}
+
+QString WindowRouter::titleSought(int code)
+{
+    if (isAnalysisCode(code))
+        return QString();
+    if (code == KindTechCard) {
+        const QString name = DbLookupValue(QStringLiteral("select * from card_recipes where id=")
+                                               + QString::number(appState().cardDialogCardId) + QStringLiteral(";"),
+                                           QStringLiteral("cname"))
+                                 .toString();
+        return kindWindowTitle(code) + QStringLiteral(": ") + name;
+    }
+    if (code == KindProduct)
+        return kindSingularCaption(code);
+    return kindWindowTitle(code);
+}
+
+QList<QWidget*> WindowRouter::loadedWindows()
+{
+    QList<QWidget*> list;
+    if (QMdiArea* area = mdiArea()) {
+        for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
+            if (sub->widget())
+                list.append(sub->widget());
+        }
+    }
+    auto& created = createdWindows();
+    created.erase(std::remove_if(created.begin(), created.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }),
+                  created.end());
+    for (const QPointer<QWidget>& w : created) {
+        if (!list.contains(w.data()))
+            list.append(w.data());
+    }
+    return list;
+}
+
+bool WindowRouter::windowClassOf(const QWidget* window, WindowClass& windowClass)
+{
+    if (!window)
+        return false;
+    const QVariant v = window->property(kClassProperty);
+    if (!v.isValid())
+        return false;
+    windowClass = static_cast<WindowClass>(v.toInt());
+    return true;
+}
+
+void OpenReferenceWindow(bool openHidden)
+{
+    AppState& s = appState();
+    const int code = s.windowCode;
+    WriteLog(QStringLiteral("Открытие окна ") + kindWindowTitle(code) + QStringLiteral(" (") + QString::number(code)
+             + QStringLiteral(")"));
+
+    const bool shortageModal = (code == KindStoreBalances || code == KindReceipts) && s.stockShortageFound;
+    bool found = false;
+    const QString title = WindowRouter::titleSought(code);
+    if (!title.isEmpty()) {
+        for (QWidget* window : WindowRouter::loadedWindows()) {
+            QPointer<QWidget> guard = window;
+            if (!guard || window->windowTitle() != title)
+                continue;
+            found = true;
+            if (shortageModal) {
+                bringForward(window);
+                waitUntilClosed(window);
+                continue;
+            }
+            bringForward(window);
+            if (s.gotoProductMode) {
+                window->repaint();
+                callFormActivate(window);
+            }
+        }
+    }
+
+    if (!found) {
+        const WindowClass windowClass = WindowRouter::windowClassFor(code);
+        const bool modal = code == KindProductCalculation || code == KindTechCard || code == KindProduct
+            || (windowClass == WindowClass::ListWindow && shortageModal);
+        MainWindowHost* host = MainWindowHost::instance();
+        QWidget* parent = modal && host ? host->mainWidget() : nullptr;
+        QWidget* window = createWindow(windowClass, parent);
+        if (!window) {
+            WriteLog(QStringLiteral("Окно кода ") + QString::number(code)
+                     + QStringLiteral(" не открыто: его класс окна еще не подключен"));
+        } else if (code == KindMenuRequirement && openHidden) {
+            s.hiddenMenuRequirementWindow = window;
+        } else if (modal) {
+            showModal(window);
+        } else {
+            showModeless(window);
+            if (windowClass == WindowClass::ListWindow && host)
+                host->setSearchItemsEnabled(true);
+        }
+    }
+
+    if (code == KindMenuRequirements && s.expenseFromMenuReq)
+        s.expenseFromMenuReq = false;
+}
+
+void FocusReferenceWindow()
+{
+    for (QWidget* window : WindowRouter::loadedWindows()) {
+        WindowClass windowClass;
+        if (WindowRouter::windowClassOf(window, windowClass) && windowClass == WindowClass::ListWindow) {
+            bringForward(window);
+            window->repaint();
+            callFormActivate(window);
+            return;
+        }
+    }
+}
+
+void ShowDishesWindow()
+{
+    const QString title = kindWindowTitle(KindDishes);
+    for (QWidget* window : WindowRouter::loadedWindows()) {
+        if (window->windowTitle() == title) {
+            bringForward(window);
+            callFormActivate(window);
+            return;
+        }
+    }
+}
+
+bool EnsureReferencesFilled(int code)
+{
+    static const std::map<int, std::vector<int>> required = {
+        {KindDishes, {KindDishCategories, KindProcessingTypes, KindRecipeCollections}},
+        {KindTechCards, {KindDishCategories, KindProcessingTypes, KindRecipeCollections}},
+        {KindEaterTypes, {KindMenuTypes}},
+        {KindRecipes, {KindProducts}},
+        {KindOutputs, {KindEaterTypes}},
+        {KindPlanMenu, {KindMenuTypes, KindPlanDays, KindMeals, KindTechCards}},
+        {KindFoodNorms, {KindEaterTypes, KindProducts}},
+        {KindProducts, {KindUnits, KindProductGroups}},
+        {KindVitaminContents, {KindProducts, KindVitamins}},
+        {KindReplacements, {KindProducts}},
+        {KindStoreBalances, {KindStores, KindProducts}},
+        {KindPlanDays, {KindMeals}},
+        {KindPhysiologicalNorms, {KindEaterTypes}},
+        {KindFixedPlannedCost, {KindEaterTypes}},
+        {KindTotalDishVolumes, {KindEaterTypes, KindMeals}},
+    };
+    auto it = required.find(code);
+    if (it == required.end())
+        return true;
+    for (int r : it->second) {
+        if (DbRecordCount(QStringLiteral("select * from ") + kindTableName(r)) != 0)
+            continue;
+        const bool open = Messages::show(QStringLiteral("Сначала необходимо заполнить данные в справочнике \"")
+                                             + kindWindowTitle(r) + QStringLiteral("\". Открыть справочник?"),
+                                         MsgIcon::Question, MsgButtons::YesNo)
+            == MsgAnswer::Yes;
+        if (open) {
+            appState().windowCode = r;
+            OpenReferenceWindow(false);
+        }
+        return false;
+    }
+    return true;
+}
