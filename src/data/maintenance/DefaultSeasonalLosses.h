@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include <span>
+
+// The default seasonal-loss periods of vegetables: for a product whose name contains one of the
+// words, one row of `SEZON` per period. Months are counted from 0 (January). The same periods are
+// seeded when `SEZON` is created and wherever else default seasonal losses are written, so every
+// writer takes them from here.
+struct SeasonalLossPeriod {
+    int dayFrom;     // DAY_N
+    int monthFrom;   // MES_N, 0 = January
+    int dayTo;       // DAY_O
+    int monthTo;     // MES_O, 0 = January
+    int percent;     // PROZ
+};
+
+struct SeasonalLossDefault {
+    const char* const* nameWords;          // lower-case words, any of which selects the periods (UTF-8)
+    int nameWordCount;
+    std::span<const SeasonalLossPeriod> periods;
+};
+
+// The defaults in matching order: a product takes the periods of the first default one of whose words
+// its lower-cased name contains.
+std::span<const SeasonalLossDefault> DefaultSeasonalLosses();
+
+// The periods for a product name (letter case ignored), or an empty span when no word matches.
+std::span<const SeasonalLossPeriod> DefaultSeasonalLossPeriods(const QString& productName);

@@ -1,0 +1,230 @@
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/maintenance/ColumnAdditionStep.h"
+#include "data/maintenance/ColumnTypeConversion.h"
+#include "data/maintenance/FinalIdIndexStep.h"
+#include "data/maintenance/LaterTableStep.h"
+#include "data/maintenance/NutrientDistribution.h"
+#include "data/maintenance/OpeningFailure.h"
+#include "data/maintenance/ProgramVersion.h"
+#include "data/schema/BaseTableCatalogue.h"
+#include "data/schema/SchemaDescriptor.h"
+#include "data/schema/SchemaEngine.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Re-typing passes: the numeric and code columns first, then the text columns.
+constexpr int kFirstPassEnd = 8;
+
+const QString kInf = QStringLiteral("INF");
+
+OpeningFailure unexpectedCheckFailure()
+{
+    return OpeningFailure(QStringLiteral("Возникли непредвиденные ошибки при проверке файла базы данных на соответствие "
+                                         "формату. Продолжение работы с этим файлом невозможно."),
+                          MsgIcon::Error);
+}
+
+OpeningFailure creationFailure(const db::DbError& e)
+{
+    return OpeningFailure(QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: ")
+                              + QString::number(e.code()) + QLatin1Char(' ') + e.message(),
+                          MsgIcon::Error);
+}
+
+OpeningFailure openFailure(const QString& path, bool exclusive)
+{
+    const QString title = QLatin1Char('"') + Messages::appTitle() + QLatin1Char('"');
+    const QString tail = QStringLiteral(" Закройте все программы, использующие эту базу данных, после чего запустите программу ")
+                         + title + QStringLiteral(" заново.");
+    if (!exclusive)
+        return OpeningFailure(QStringLiteral("База данных ") + path + QStringLiteral(" открыта в режиме монопольного доступа.")
+                                  + tail,
+                              MsgIcon::Warning);
+    return OpeningFailure(QStringLiteral("Для открытия базы данных: ") + path + QStringLiteral(" требуется монопольный доступ.")
+                              + tail,
+                          MsgIcon::Warning);
+}
+
+double versionPart(const db::Recordset& inf, const char* field)
+{
+    return db::JetValue::toNumber(inf.value(QString::fromLatin1(field))).value_or(0.0);
+}
+
+// True when the file's stamp is newer than the program (the user is told). A file without INF or
+// without its row counts as older.
+bool checkVersion(db::Database& database)
+{
+    std::unique_ptr<db::Recordset> inf;
+    bool newer = false;
+    try {
+        inf = database.openRecordset(kInf);
+        if (!inf->eof()) {
+            const double fileVersion = versionPart(*inf, "appMajor") * 1000000.0 + versionPart(*inf, "appMinor") * 1000.0
+                                       + versionPart(*inf, "appRevision");
+            if (fileVersion > double(ProgramVersion::number())) {
+                newer = true;
+                Messages::show(QStringLiteral("Версия базы данных новее, чем версия программы. Для работы с этой базой "
+                                              "рекомендуется обновить программу."),
+                               MsgIcon::Information);
+            }
+        }
+    } catch (...) {
+    }
+    CloseRecordset(inf);
+    return newer;
+}
+
+void createBaseTables(db::Database& database, SchemaDescriptor& d)
+{
+    for (int i = 1; i <= kBaseTableCount; ++i) {
+        BaseTableCatalogue(i, d);
+        try {
+            CreateTableFromDescriptor(database, d);
+            CreateIndexesFromDescriptor(database, d);
+        } catch (const db::DbError& e) {
+            throw creationFailure(e);
+        }
+    }
+    try {
+        std::unique_ptr<db::Recordset> inf = database.openRecordset(kInf);
+        inf->addNew();
+        inf->update();
+        CloseRecordset(inf);
+    } catch (const db::DbError& e) {
+        throw creationFailure(e);
+    }
+}
+
+// False when a table does not match its description (its message has been shown).
+bool verifyBaseTables(db::Database& database, SchemaDescriptor& d)
+{
+    for (int i = 1; i <= kBaseTableCount; ++i) {
+        BaseTableCatalogue(i, d);
+        try {
+            if (!VerifyTableAgainstDescriptor(database, d))
+                return false;
+        } catch (const db::DbError&) {
+            throw unexpectedCheckFailure();
+        }
+    }
+    return true;
+}
+
+// Writes the program's version into INF unless it is there already. Errors are ignored.
+void stampVersion(db::Database& database)
+{
+    std::unique_ptr<db::Recordset> inf;
+    try {
+        inf = database.openRecordset(kInf);
+        if (!inf->eof()) {
+            const int version[3] = {ProgramVersion::majorNumber(), ProgramVersion::minorNumber(),
+                                    ProgramVersion::revisionNumber()};
+            const char* const fields[3] = {"appMajor", "appMinor", "appRevision"};
+            bool same = true;
+            for (int k = 0; k < 3; ++k) {
+                const QVariant v = inf->value(QString::fromLatin1(fields[k]));
+                same = same && !v.isNull() && db::JetValue::toNumber(v) == double(version[k]);
+            }
+            if (!same) {
+                inf->edit();
+                for (int k = 0; k < 3; ++k)
+                    inf->setValue(QString::fromLatin1(fields[k]), version[k]);
+                inf->update();
+            }
+        }
+    } catch (...) {
+    }
+    CloseRecordset(inf);
+}
+
+// The default nutrient distribution is written through the working database; during the opening that
+// is never open on this file (the file is held exclusively), so this writes only when it is.
+void fillDistributionThroughWorkingDatabase(const QString& path)
+{
+    db::Database* working = currentDatabase();
+    if (!working || !working->isOpen())
+        return;
+    if (QFileInfo(working->path()).canonicalFilePath() != QFileInfo(path).canonicalFilePath())
+        return;
+    try {
+        FillNutrientDistributionIfEmpty(working);
+    } catch (...) {
+    }
+}
+
+void upgrade(db::Database& database, SchemaDescriptor& d, const QString& path)
+{
+    try {
+        LaterTableStep(database, d);
+        ColumnAdditionStep(database, d);
+        fillDistributionThroughWorkingDatabase(path);
+        for (int number = 1; number <= kFirstPassEnd; ++number)
+            ColumnTypeConversion(database, number, d);
+        for (int number = kFirstPassEnd + 1; number <= kColumnTypeConversionCount; ++number)
+            ColumnTypeConversion(database, number, d);
+    } catch (const OpeningFailure&) {
+        throw;
+    } catch (const std::exception&) {
+        throw OpeningFailure::structureNotUpdated(d.schemaTableName);
+    }
+    FinalIdIndexStep(database);
+}
+
+} // namespace
+
+bool OpenAndVerifyDatabase(const QString& path, bool createNew)
+{
+    AppState& state = appState();
+    state.silentCalculation = false;
+    std::unique_ptr<db::Database> database;
+    SchemaDescriptor d;
+    try {
+        if (createNew) {
+            try {
+                database = db::Database::create(path);
+            } catch (const db::DbError& e) {
+                throw creationFailure(e);
+            }
+        } else {
+            if (!QFileInfo(path).isFile()) {
+                throw OpeningFailure(QStringLiteral("Файл базы данных ") + path + QStringLiteral(" не найден!"),
+                                     MsgIcon::Error);
+            }
+            const bool exclusive = state.exclusiveSwitch || !state.multiUserMode;
+            try {
+                database = db::Database::open(path, exclusive);
+            } catch (const db::DbError&) {
+                throw openFailure(path, exclusive);
+            }
+        }
+
+        const bool newer = checkVersion(*database);
+
+        if (createNew) {
+            createBaseTables(*database, d);
+            database->close();
+            return true;
+        }
+        if (!verifyBaseTables(*database, d))
+            return false;
+        upgrade(*database, d, path);
+        state.silentCalculation = false;
+        if (!newer)
+            stampVersion(*database);
+        database->close();
+        return true;
+    } catch (const OpeningFailure& failure) {
+        Messages::show(failure.message(), failure.icon());
+    } catch (const std::exception&) {
+        Messages::show(unexpectedCheckFailure().message(), MsgIcon::Error);
+    }
+    return false;
+}

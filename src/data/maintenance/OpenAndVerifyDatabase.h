@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+
+// The one entry through which a database file is created or brought up to the built-in schema. It
+// works through a connection of its own, which is closed when it returns; the caller opens the working
+// database afterwards.
+//
+// The create call (createNew true) makes a new file at `path` with the 35 base tables and one empty
+// INF row. The open call (createNew false) opens an existing file exclusively, compares its version
+// with the program's, verifies the base tables strictly, creates the missing later tables with their
+// seed rows, adds the missing columns with their data fix-ups, converts old column types, adds the key
+// indexes and stamps the program's version (not into a file newer than the program). An open call on
+// an up-to-date file changes nothing and shows nothing.
+//
+// Every failure shows its message (with the application title) before the call returns false; nothing
+// already changed in the file is undone.
+bool OpenAndVerifyDatabase(const QString& path, bool createNew);
