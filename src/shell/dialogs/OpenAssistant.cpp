@@ -1,0 +1,121 @@
+#include "shell/dialogs/OpenAssistant.h"
+
+#include "platform/core/Folders.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Twips.h"
+#include "shell/dialogs/ShellHooks.h"
+#include "shell/dialogs/ShellLog.h"
+#include "shell/dialogs/frmBrowser.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace {
+
+QPointer<frmBrowser>& instance()
+{
+    static QPointer<frmBrowser> window;
+    return window;
+}
+
+// Saves the placement when the window holding the assistant closes, however it is closed.
+class PlacementKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            frmBrowser::savePlacement(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+int leadingNumber(const QString& text)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^\\s*([+-]?\\d+)")).match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+}
+
+QString assistantPagePath()
+{
+    return Folders::programFile(QStringLiteral("Помощник/index.htm"));
+}
+
+frmBrowser* assistantWindow()
+{
+    return instance().data();
+}
+
+int assistantWish()
+{
+    QString wish = GetSetting(QStringLiteral("User"), QStringLiteral("IsOurHelp"), QString());
+    if (wish.isEmpty()) {
+        wish = QStringLiteral("1");
+        SaveSetting(QStringLiteral("User"), QStringLiteral("IsOurHelp"), wish);
+    }
+    return leadingNumber(wish);
+}
+
+void OpenAssistant(bool onRequest)
+{
+    const bool wanted = assistantWish() > 0;
+    if (!onRequest && !wanted)
+        return;
+    const QString page = assistantPagePath();
+    if (!QFileInfo::exists(page)) {
+        if (onRequest) {
+            Messages::warning(QStringLiteral("Файл страницы Помощника не найден. Он должен находиться в папке программы в файле: ")
+                              + QDir::toNativeSeparators(page)
+                              + QStringLiteral(" Вы можете воспользоваться руководством пользователя (Справка - Руководство пользователя)."));
+        }
+        return;
+    }
+    shellLog(QStringLiteral("Открытие помощника"));
+
+    if (frmBrowser* open = instance().data()) {
+        QWidget* holder = open->parentWidget() && qobject_cast<QMdiSubWindow*>(open->parentWidget()) ? open->parentWidget() : open;
+        holder->show();
+        holder->raise();
+        holder->activateWindow();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(holder); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        return;
+    }
+
+    auto* window = new frmBrowser;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!window->loadStartPage()) {
+        delete window;
+        return;
+    }
+    instance() = window;
+
+    QWidget* holder = window;
+    QSize client;
+    QMdiArea* area = shellHooks().mdiArea;
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        holder = sub;
+        client = area->viewport()->size();
+    } else {
+        client = QSize(Twips::toPixelsX(15000), Twips::toPixelsY(10000));
+    }
+    const frmBrowser::Placement p = frmBrowser::clampPlacement(
+        frmBrowser::storedPlacement(), Twips::fromPixelsX(client.width()), Twips::fromPixelsY(client.height()));
+    holder->setGeometry(Twips::toPixelsX(static_cast<int>(p.left)), Twips::toPixelsY(static_cast<int>(p.top)),
+                        Twips::toPixelsX(static_cast<int>(p.width)), Twips::toPixelsY(static_cast<int>(p.height)));
+    holder->installEventFilter(new PlacementKeeper(holder));
+    if (p.state == 2)
+        holder->showMaximized();
+    else
+        holder->show();
+}

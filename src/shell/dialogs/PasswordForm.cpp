@@ -1,0 +1,41 @@
+#include "shell/dialogs/PasswordForm.h"
+
+#include "shell/dialogs/UserManual.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+void PasswordForm::build(QDialog* dialog, const QString& okCaption, QLabel*& label, QLineEdit*& password,
+                         QPushButton*& ok, QPushButton*& cancel, QPushButton*& help)
+{
+    auto* layout = new QVBoxLayout(dialog);
+    label = new QLabel(QStringLiteral("Введите пароль:"), dialog);
+    label->setObjectName(QStringLiteral("lblLabels"));
+    password = new QLineEdit(dialog);
+    password->setObjectName(QStringLiteral("txtPassword"));
+    password->setEchoMode(QLineEdit::Password);
+    label->setBuddy(password);
+    auto* buttons = new QDialogButtonBox(dialog);
+    ok = buttons->addButton(okCaption, QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    help = buttons->addButton(QStringLiteral("Помощь"), QDialogButtonBox::HelpRole);
+    help->setObjectName(QStringLiteral("cmdApply"));
+    help->setAutoDefault(false);
+    layout->addWidget(label);
+    layout->addWidget(password);
+    layout->addWidget(buttons);
+    dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    dialog->setMinimumWidth(320);
+
+    QObject::connect(help, &QPushButton::clicked, dialog, [] { OpenUserManual(); });
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
+    f1->setContext(Qt::WindowShortcut);
+    QObject::connect(f1, &QShortcut::activated, dialog, [] { OpenUserManual(); });
+}

@@ -1,0 +1,54 @@
+#include "shell/dialogs/ProgramInfo.h"
+
+#include "platform/core/Messages.h"
+
+QString ProgramInfo::productName()
+{
+    return Messages::appTitle();
+}
+
+int ProgramInfo::major()
+{
+    return KORVEL_VERSION_MAJOR;
+}
+
+int ProgramInfo::minor()
+{
+    return KORVEL_VERSION_MINOR;
+}
+
+int ProgramInfo::revision()
+{
+    return KORVEL_VERSION_PATCH;
+}
+
+QString ProgramInfo::versionNumber()
+{
+    return versionNumber(major(), minor(), revision());
+}
+
+QString ProgramInfo::versionNumber(int major, int minor, int revision)
+{
+    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(revision);
+}
+
+QString ProgramInfo::versionText()
+{
+    return versionText(major(), minor(), revision());
+}
+
+QString ProgramInfo::versionText(int major, int minor, int revision)
+{
+    return QStringLiteral("Версия ") + versionNumber(major, minor, revision);
+}
+
+QString ProgramInfo::splashDescription()
+{
+    return QStringLiteral("Программа для организации питания и учета продуктов в дошкольных и общеобразовательных организациях");
+}
+
+QString ProgramInfo::aboutDescription()
+{
+    return QStringLiteral("Программа для организации питания и учета продуктов в дошкольных образовательных организациях, "
+                          "общеобразовательных организациях");
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+// The program's name, version and descriptions as the splash, the about box and the support letter
+// show them.
+class ProgramInfo {
+public:
+    static QString productName();                   // "Korvel"
+    static int major();
+    static int minor();
+    static int revision();
+    // "5.2.17": the three numbers in decimal without leading zeros.
+    static QString versionNumber();
+    static QString versionNumber(int major, int minor, int revision);
+    // "Версия 5.2.17".
+    static QString versionText();
+    static QString versionText(int major, int minor, int revision);
+    static QString splashDescription();
+    static QString aboutDescription();
+};

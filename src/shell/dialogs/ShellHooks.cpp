@@ -1,0 +1,7 @@
+#include "shell/dialogs/ShellHooks.h"
+
+ShellHooks& shellHooks()
+{
+    static ShellHooks hooks;
+    return hooks;
+}

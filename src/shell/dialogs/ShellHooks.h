@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QMdiArea;
+class QWidget;
+
+// What the dialogs need of the main window, installed by the main window when it loads. An empty
+// member is skipped, so the dialogs also run (and are tested) without a main window.
+struct ShellHooks {
+    // Runs a command member of the main window by its name ("mnuProducts1_Click", "keyHass_Click").
+    std::function<void(const QString& member)> runCommand;
+    // Enables or disables the norms-based menu items and toolbar buttons.
+    std::function<void(bool enabled)> setNormsCommandsEnabled;
+    // Switches the store commands on or off (ВключениеВыключениеСклада).
+    std::function<void(bool on)> switchStore;
+    // Refreshes an open dishes window (ShowDishesWindow).
+    std::function<void()> showDishesWindow;
+    // Owner of the modal dialogs and the area the assistant window is added to.
+    QWidget* mainWindow = nullptr;
+    QMdiArea* mdiArea = nullptr;
+};
+
+ShellHooks& shellHooks();

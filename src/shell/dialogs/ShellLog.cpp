@@ -1,0 +1,6 @@
+#include "shell/dialogs/ShellLog.h"
+
+void shellLog(const QString& text)
+{
+    (void)text;
+}

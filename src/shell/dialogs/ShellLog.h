@@ -1,0 +1,5 @@
+#pragma once
+#include <QString>
+
+// The dialogs' lines of the action log.
+void shellLog(const QString& text);

@@ -1,0 +1,71 @@
+#include "shell/dialogs/frmSplash.h"
+
+#include "platform/core/Twips.h"
+#include "shell/dialogs/ProgramInfo.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+frmSplash::frmSplash(QWidget* parent)
+    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(ProgramInfo::productName());
+    setStyleSheet(QStringLiteral("frmSplash { background: #fdfbf5; border: 2px solid #6b8e23; }"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Twips::toPixelsX(2800), 24, 32, 24);
+    lblProductName = new QLabel(ProgramInfo::productName(), this);
+    lblProductName->setObjectName(QStringLiteral("lblProductName"));
+    QFont big = lblProductName->font();
+    big.setPointSize(28);
+    big.setBold(true);
+    lblProductName->setFont(big);
+    lblVersion = new QLabel(ProgramInfo::versionText(), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblDescription = new QLabel(ProgramInfo::splashDescription(), this);
+    lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    lblDescription->setWordWrap(true);
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->hide();
+    layout->addWidget(lblProductName);
+    layout->addWidget(lblVersion);
+    layout->addSpacing(12);
+    layout->addWidget(lblDescription);
+    layout->addWidget(Label2);
+    setFixedWidth(Twips::toPixelsX(9000));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(2000);
+    connect(Timer1, &QTimer::timeout, this, &QDialog::accept);
+    Timer1->start();
+}
+
+void frmSplash::keyPressEvent(QKeyEvent* event)
+{
+    if (!event->text().isEmpty()) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmSplash::showModalSplash()
+{
+    frmSplash splash;
+    splash.exec();
+}
+
+frmSplash* frmSplash::showModelessSplash()
+{
+    auto* splash = new frmSplash;
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    splash->repaint();
+    return splash;
+}

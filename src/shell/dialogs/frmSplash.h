@@ -1,0 +1,27 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QTimer;
+
+// The splash window shown while the program starts: title, version and description. It closes
+// itself 2 seconds after it is shown, or at once when a key that types a character is pressed.
+class frmSplash : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSplash(QWidget* parent = nullptr);
+
+    // Shows the splash and waits until it has closed.
+    static void showModalSplash();
+    // Shows the splash without waiting; it deletes itself when it closes.
+    static frmSplash* showModelessSplash();
+
+    QLabel* lblProductName = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lblDescription = nullptr;
+    QLabel* Label2 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
