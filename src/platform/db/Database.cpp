@@ -1,0 +1,77 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/DatabaseCore.h"
+
+namespace db {
+
+Database::Database(std::shared_ptr<DatabaseCore> core) : d(std::move(core)) {}
+
+Database::~Database()
+{
+    close();
+}
+
+std::unique_ptr<Database> Database::create(const QString& path)
+{
+    return std::unique_ptr<Database>(new Database(DatabaseCore::open(path, true, true)));
+}
+
+std::unique_ptr<Database> Database::open(const QString& path, bool exclusive)
+{
+    return std::unique_ptr<Database>(new Database(DatabaseCore::open(path, exclusive, false)));
+}
+
+void Database::close()
+{
+    if (d)
+        d->close();
+}
+
+bool Database::isOpen() const
+{
+    return d && d->isOpen();
+}
+
+QString Database::path() const
+{
+    return d->path();
+}
+
+long long Database::execute(const QString& jetSql)
+{
+    return d->execute(jetSql);
+}
+
+std::unique_ptr<Recordset> Database::openRecordset(const QString& tableOrSql, RecordsetType type)
+{
+    d->handle();
+    return std::make_unique<Recordset>(d, tableOrSql, type);
+}
+
+void Database::beginTrans() { d->beginTrans(); }
+void Database::commitTrans() { d->commitTrans(); }
+void Database::rollback() { d->rollback(); }
+int Database::transactionLevel() const { return d->transactionLevel(); }
+
+QStringList Database::tableNames() const { return d->tableNames(); }
+bool Database::hasTable(const QString& name) const { return !d->storedTableName(name).isEmpty(); }
+TableDef Database::tableDef(const QString& name) const { return d->tableDef(name); }
+void Database::createTable(const TableDef& def) { d->createTable(def); }
+void Database::dropTable(const QString& name) { d->dropTable(name); }
+void Database::renameField(const QString& table, const QString& from, const QString& to) { d->renameField(table, from, to); }
+void Database::addField(const QString& table, const FieldDef& field) { d->addField(table, field); }
+void Database::dropField(const QString& table, const QString& field) { d->dropField(table, field); }
+void Database::changeFieldType(const QString& table, const QString& field, DaoType type, int size)
+{
+    d->changeFieldType(table, field, type, size);
+}
+void Database::createIndex(const QString& table, const IndexDef& index) { d->createIndex(table, index); }
+void Database::dropIndex(const QString& table, const QString& index) { d->dropIndex(table, index); }
+
+void Database::createQueryDef(const QString& name, const QString& jetSql) { d->createQueryDef(name, jetSql); }
+void Database::deleteQueryDef(const QString& name) { d->deleteQueryDef(name); }
+bool Database::hasQueryDef(const QString& name) const { return d->isQuery(name); }
+QString Database::queryDefSql(const QString& name) const { return d->queryDefSql(name); }
+QStringList Database::queryDefNames() const { return d->queryDefNames(); }
+
+}  // namespace db

@@ -1,0 +1,68 @@
+#pragma once
+#include "platform/db/DaoType.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/TableDef.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace db {
+
+class DatabaseCore;
+
+// A database file, as DAO's Database: Jet SQL statements (translated to SQLite), recordsets,
+// transactions, table definitions and stored queries. Opened exclusively by default: while it is open
+// no other opener, in this process or another, gets the file (DatabaseLockedError).
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Creates a new empty database file (fails when the file exists) and opens it exclusively.
+    static std::unique_ptr<Database> create(const QString& path);
+    static std::unique_ptr<Database> open(const QString& path, bool exclusive = true);
+    void close();
+    bool isOpen() const;
+    QString path() const;
+
+    // Runs a Jet statement (DDL or DML); returns the number of rows affected (0 for DDL).
+    long long execute(const QString& jetSql);
+    // A table name (the whole table), a stored query name or a SELECT text.
+    std::unique_ptr<Recordset> openRecordset(const QString& tableOrSql, RecordsetType type = RecordsetType::Dynaset);
+
+    // Transactions nest, as in DAO: an inner commit takes effect with the outer one.
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionLevel() const;
+
+    // Table definitions.
+    QStringList tableNames() const;                 // user tables only, names as stored
+    bool hasTable(const QString& name) const;       // letter case ignored
+    TableDef tableDef(const QString& name) const;   // throws DbError when there is no such table
+    void createTable(const TableDef& def);
+    void dropTable(const QString& name);
+    void renameField(const QString& table, const QString& from, const QString& to);
+    void addField(const QString& table, const FieldDef& field);
+    void dropField(const QString& table, const QString& field);
+    // Changes a column's type (and Text size); all or nothing: on any failure the table is unchanged.
+    void changeFieldType(const QString& table, const QString& field, DaoType type, int size = 0);
+    void createIndex(const QString& table, const IndexDef& index);
+    void dropIndex(const QString& table, const QString& index);
+
+    // Stored queries (the program's own), kept in the file.
+    void createQueryDef(const QString& name, const QString& jetSql);   // replaces an existing one
+    void deleteQueryDef(const QString& name);                         // no error when absent
+    bool hasQueryDef(const QString& name) const;
+    QString queryDefSql(const QString& name) const;                    // empty when absent
+    QStringList queryDefNames() const;
+
+private:
+    explicit Database(std::shared_ptr<DatabaseCore> core);
+    std::shared_ptr<DatabaseCore> d;
+};
+
+}  // namespace db

@@ -1,0 +1,1231 @@
+#include "platform/db/DatabaseCore.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/DdlStatement.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/SchemaSql.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+namespace db {
+
+const char* const DatabaseCore::kQueryTable = "korvel_querydefs";
+static const QString kRebuildTable = QStringLiteral("korvel_rebuild");
+
+QString foldName(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+namespace {
+
+// Files open in this process: the lock on a file is per process, so a second opener here is refused
+// from this list (and another process by the lock on the file itself).
+struct OpenFile {
+    int exclusive = 0;
+    int shared = 0;
+};
+QMutex g_openMutex;
+std::map<std::pair<dev_t, ino_t>, OpenFile> g_openFiles;
+
+QString lockedMessage(const QString& path)
+{
+    return QStringLiteral("Файл базы данных \"%1\" уже открыт другим пользователем или другой программой.")
+        .arg(QFileInfo(path).fileName());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Statement
+
+DatabaseCore::Statement::Statement(DatabaseCore* core, sqlite3_stmt* stmt, bool cached, QString statementText)
+    : m_core(core), m_stmt(stmt), m_cached(cached), m_text(std::move(statementText))
+{
+}
+
+DatabaseCore::Statement::Statement(Statement&& other) noexcept
+    : m_core(other.m_core), m_stmt(other.m_stmt), m_cached(other.m_cached), m_text(std::move(other.m_text))
+{
+    other.m_stmt = nullptr;
+}
+
+DatabaseCore::Statement& DatabaseCore::Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_core = other.m_core;
+        m_stmt = other.m_stmt;
+        m_cached = other.m_cached;
+        m_text = std::move(other.m_text);
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+DatabaseCore::Statement::~Statement()
+{
+    release();
+}
+
+void DatabaseCore::Statement::release()
+{
+    if (m_stmt && m_core)
+        m_core->releaseStatement(m_stmt, m_cached);
+    m_stmt = nullptr;
+}
+
+bool DatabaseCore::Statement::step()
+{
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+    int code = sqlite3_extended_errcode(sqlite3_db_handle(m_stmt));
+    sqlite3_reset(m_stmt);
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        throw DatabaseLockedError(message, m_text, code);
+    throw DbError(message, m_text, code);
+}
+
+void DatabaseCore::Statement::bind(int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(m_stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(m_stmt, index, value.toBool() ? -1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        sqlite3_bind_int(m_stmt, index, value.toInt());
+        break;
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(m_stmt, index, value.toDouble());
+        break;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime: {
+        auto d = JetValue::toDateNumber(value);
+        if (d)
+            sqlite3_bind_double(m_stmt, index, *d);
+        else
+            sqlite3_bind_null(m_stmt, index);
+        break;
+    }
+    case QMetaType::QByteArray: {
+        QByteArray b = value.toByteArray();
+        sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        QByteArray u = value.toString().toUtf8();
+        sqlite3_bind_text64(m_stmt, index, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+}
+
+void DatabaseCore::releaseStatement(sqlite3_stmt* stmt, bool cached)
+{
+    if (!cached) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
+        if (it->stmt == stmt) {
+            it->inUse = false;
+            return;
+        }
+    sqlite3_finalize(stmt);   // dropped from the cache while on loan
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclusive, bool create)
+{
+    QFileInfo info(path);
+    if (create && info.exists())
+        throw DbError(QStringLiteral("Файл \"%1\" уже существует.").arg(path));
+    if (!create && !info.exists())
+        throw DbError(QStringLiteral("Файл базы данных \"%1\" не найден.").arg(path));
+
+    std::shared_ptr<DatabaseCore> core(new DatabaseCore);
+    core->m_path = info.absoluteFilePath();
+    QByteArray native = QFile::encodeName(core->m_path);
+
+    if (create) {
+        int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            throw DbError(QStringLiteral("Не удалось создать файл \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        ::close(fd);
+    }
+
+    int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        throw DbError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    struct stat st {};
+    ::fstat(fd, &st);
+    auto key = std::make_pair(st.st_dev, st.st_ino);
+    {
+        QMutexLocker lock(&g_openMutex);
+        OpenFile& of = g_openFiles[key];
+        if (of.exclusive > 0 || (exclusive && of.shared > 0)) {
+            if (of.exclusive == 0 && of.shared == 0)
+                g_openFiles.erase(key);
+            ::close(fd);
+            throw DatabaseLockedError(lockedMessage(path));
+        }
+        if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            if (of.exclusive == 0 && of.shared == 0)
+                g_openFiles.erase(key);
+            ::close(fd);
+            throw DatabaseLockedError(lockedMessage(path));
+        }
+        if (exclusive)
+            ++of.exclusive;
+        else
+            ++of.shared;
+    }
+    core->m_lockFd = fd;
+    core->m_exclusive = exclusive;
+    core->m_fileKey = key;
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        core->close();
+        throw DbError(message, {}, rc);
+    }
+    core->m_db = db;
+    try {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, exclusive ? 0 : 2000);
+        registerJetFunctions(db);
+        if (exclusive)
+            core->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+        // Reading the schema fails here when the file is not a database; under exclusive locking it
+        // also takes the file's lock at once.
+        core->exec(QStringLiteral("BEGIN IMMEDIATE; COMMIT"));
+        core->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        core->loadQueries();
+    } catch (const DbError& e) {
+        core->close();
+        if ((e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED)
+            throw DatabaseLockedError(lockedMessage(path), {}, e.code());
+        if ((e.code() & 0xff) == SQLITE_NOTADB)
+            throw DbError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, e.code());
+        throw;
+    }
+    return core;
+}
+
+DatabaseCore::~DatabaseCore()
+{
+    close();
+}
+
+void DatabaseCore::close()
+{
+    if (m_db) {
+        for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
+            sqlite3_finalize(it->stmt);
+        m_statements.clear();
+        if (m_transLevel > 0)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_transLevel = 0;
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_translations.clear();
+    m_tableDefs.clear();
+    m_tablesLoaded = false;
+    if (m_lockFd >= 0) {
+        QMutexLocker lock(&g_openMutex);
+        auto it = g_openFiles.find(m_fileKey);
+        if (it != g_openFiles.end()) {
+            if (m_exclusive)
+                --it->second.exclusive;
+            else
+                --it->second.shared;
+            if (it->second.exclusive <= 0 && it->second.shared <= 0)
+                g_openFiles.erase(it);
+        }
+        ::flock(m_lockFd, LOCK_UN);
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
+sqlite3* DatabaseCore::handle() const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("База данных закрыта."));
+    return m_db;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statements
+
+void DatabaseCore::fail(const QString& statement) const
+{
+    int code = sqlite3_extended_errcode(m_db);
+    QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        throw DatabaseLockedError(message, statement, code);
+    throw DbError(message, statement, code);
+}
+
+void DatabaseCore::check(int rc, const QString& statement) const
+{
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(statement);
+}
+
+DatabaseCore::Statement DatabaseCore::prepare(const QString& sql, const QString& shown)
+{
+    sqlite3* db = handle();
+    const QString& named = shown.isEmpty() ? sql : shown;
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end() && !it->inUse) {
+        it->inUse = true;
+        return Statement(this, it->stmt, true, named);
+    }
+    QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK)
+        fail(named);
+    if (!stmt)
+        throw DbError(QStringLiteral("Пустая инструкция SQL."), named);
+    bool cached = false;
+    if (it == m_statements.end()) {
+        if (m_statements.size() >= 400) {
+            for (auto jt = m_statements.begin(); jt != m_statements.end();) {
+                if (!jt->inUse) {
+                    sqlite3_finalize(jt->stmt);
+                    jt = m_statements.erase(jt);
+                } else {
+                    ++jt;
+                }
+            }
+        }
+        m_statements.insert(sql, CachedStatement{stmt, true});
+        cached = true;
+    }
+    return Statement(this, stmt, cached, named);
+}
+
+long long DatabaseCore::exec(const QString& sql, const QString& shown)
+{
+    sqlite3* db = handle();
+    const QString& named = shown.isEmpty() ? sql : shown;
+    QByteArray utf8 = sql.toUtf8();
+    const char* p = utf8.constData();
+    const char* end = p + utf8.size();
+    long long changes = 0;
+    while (p < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db, p, int(end - p), &stmt, &tail);
+        if (rc != SQLITE_OK)
+            fail(named);
+        p = tail;
+        if (!stmt)
+            continue;
+        do {
+            rc = sqlite3_step(stmt);
+        } while (rc == SQLITE_ROW);
+        if (rc != SQLITE_DONE) {
+            QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            int code = sqlite3_extended_errcode(db);
+            sqlite3_finalize(stmt);
+            if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+                throw DatabaseLockedError(message, named, code);
+            throw DbError(message, named, code);
+        }
+        changes = sqlite3_changes64(db);
+        sqlite3_finalize(stmt);
+    }
+    return changes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Translation and execution
+
+std::shared_ptr<const TranslatedSql> DatabaseCore::translate(const QString& jetSql, bool addRowids)
+{
+    QString key = (addRowids ? QLatin1Char('R') : QLatin1Char('-')) + jetSql;
+    auto it = m_translations.constFind(key);
+    if (it != m_translations.constEnd())
+        return *it;
+    TranslateOptions options;
+    options.addRowids = addRowids;
+    std::shared_ptr<const TranslatedSql> result;
+    try {
+        result = std::make_shared<const TranslatedSql>(JetSql::translate(jetSql, *this, options));
+    } catch (const JetSqlError& e) {
+        throw DbError(e.message(), e.statement().isEmpty() ? jetSql : e.statement());
+    }
+    if (m_translations.size() >= 2000)
+        m_translations.clear();
+    m_translations.insert(key, result);
+    return result;
+}
+
+static QString stripStatement(const QString& jetSql)
+{
+    QString s = jetSql.trimmed();
+    while (s.endsWith(QLatin1Char(';')))
+        s = s.left(s.size() - 1).trimmed();
+    return s;
+}
+
+// A bare name, or a name in brackets: a table or a stored query where SQL is expected.
+static QString bareName(const QString& text)
+{
+    QString s = text.trimmed();
+    if (s.startsWith(QLatin1Char('[')) && s.endsWith(QLatin1Char(']')) && s.count(QLatin1Char('[')) == 1)
+        return s.mid(1, s.size() - 2);
+    for (QChar c : s)
+        if (c.isSpace() || c == QLatin1Char('(') || c == QLatin1Char(',') || c == QLatin1Char('\'')
+            || c == QLatin1Char('"') || c == QLatin1Char('='))
+            return QString();
+    return s;
+}
+
+long long DatabaseCore::execute(const QString& jetSql)
+{
+    QString s = stripStatement(jetSql);
+    if (s.isEmpty())
+        throw DbError(QStringLiteral("Пустая инструкция SQL."), jetSql);
+    if (DdlStatement::isDdl(s)) {
+        executeDdl(s);
+        return 0;
+    }
+    QString name = bareName(s);
+    if (!name.isEmpty() && isQuery(name))
+        return execute(queryDefSql(name));
+
+    auto tr = translate(s, false);
+    switch (tr->kind) {
+    case SqlKind::Select:
+        throw DbError(QStringLiteral("Запрос на выборку нельзя выполнить как инструкцию изменения данных."), s);
+    case SqlKind::Insert:
+    case SqlKind::Update:
+    case SqlKind::Delete: {
+        if (!tr->sql.contains(QLatin1Char(';'))) {
+            Statement st = prepare(tr->sql, s);
+            st.step();
+            return sqlite3_changes64(m_db);
+        }
+        return exec(tr->sql, s);
+    }
+    case SqlKind::SelectInto: {
+        long long rows = 0;
+        atomically([&] {
+            QString target = tr->targetTable;
+            if (!storedTableName(target).isEmpty())
+                throw DbError(QStringLiteral("Таблица \"%1\" уже существует.").arg(target), s);
+            TableDef def;
+            def.name = target;
+            {
+                Statement st = prepare(tr->selectSql, s);
+                int n = sqlite3_column_count(st.get());
+                for (int i = 0; i < n; ++i) {
+                    FieldDef f;
+                    const ResultColumn* rc = size_t(i) < tr->columns.size() ? &tr->columns[size_t(i)] : nullptr;
+                    f.name = rc ? rc->name : QString::fromUtf8(sqlite3_column_name(st.get(), i));
+                    const FieldDef* source = nullptr;
+                    if (rc && !rc->sourceTable.isEmpty() && !rc->sourceColumn.isEmpty() && isTable(rc->sourceTable))
+                        source = tableDef(rc->sourceTable).field(rc->sourceColumn);
+                    const char* decl = sqlite3_column_decltype(st.get(), i);
+                    if (source) {
+                        f.type = source->type;
+                        f.size = source->size;
+                    } else if (rc && rc->hint != ColumnHint::None) {
+                        switch (rc->hint) {
+                        case ColumnHint::Date: f.type = DaoType::Date; break;
+                        case ColumnHint::Boolean: f.type = DaoType::Boolean; break;
+                        case ColumnHint::Text: f.type = DaoType::Text; f.size = 255; break;
+                        case ColumnHint::Integer: f.type = DaoType::Long; break;
+                        default: f.type = DaoType::Double; break;
+                        }
+                        if (decl && rc->hint != ColumnHint::Date && rc->hint != ColumnHint::Boolean)
+                            SchemaSql::readDeclaredType(QString::fromUtf8(decl), f.type, f.size);
+                    } else if (decl) {
+                        SchemaSql::readDeclaredType(QString::fromUtf8(decl), f.type, f.size);
+                    } else {
+                        f.type = DaoType::Double;
+                    }
+                    if (f.type != DaoType::Text)
+                        f.size = daoTypeSize(f.type);
+                    f.attributes = (f.type == DaoType::Text || f.type == DaoType::Memo) ? VariableField : FixedField;
+                    def.fields.push_back(f);
+                }
+            }
+            createTable(def);
+            QString stored = storedTableName(target);
+            QStringList cols;
+            for (const FieldDef& f : def.fields)
+                cols << SchemaSql::quote(f.name);
+            rows = exec(QStringLiteral("INSERT INTO %1 (%2) %3")
+                            .arg(SchemaSql::quote(stored), cols.join(QStringLiteral(", ")), tr->selectSql),
+                        s);
+        });
+        return rows;
+    }
+    case SqlKind::Other:
+        break;
+    }
+    long long changes = exec(tr->sql, s);
+    QString head = s.section(QLatin1Char(' '), 0, 0).toUpper();
+    if (head != QLatin1String("INSERT") && head != QLatin1String("UPDATE") && head != QLatin1String("DELETE"))
+        schemaChanged();
+    return changes;
+}
+
+void DatabaseCore::executeDdl(const QString& jetSql)
+{
+    DdlStatement st = DdlStatement::parse(jetSql);
+    try {
+        switch (st.kind) {
+        case DdlStatement::Kind::CreateTable:
+            createTable(st.definition);
+            break;
+        case DdlStatement::Kind::CreateIndex:
+        case DdlStatement::Kind::AddConstraint:
+            createIndex(st.table, st.index);
+            break;
+        case DdlStatement::Kind::DropIndex:
+        case DdlStatement::Kind::DropConstraint:
+            dropIndex(st.table, st.name);
+            break;
+        case DdlStatement::Kind::DropTable:
+            dropTable(st.table);
+            break;
+        case DdlStatement::Kind::AddColumn:
+            atomically([&] {
+                addField(st.table, st.field);
+                if (!st.index.name.isEmpty())
+                    createIndex(st.table, st.index);
+            });
+            break;
+        case DdlStatement::Kind::DropColumn:
+            dropField(st.table, st.name);
+            break;
+        case DdlStatement::Kind::AlterColumn:
+            changeFieldType(st.table, st.field.name, st.field.type, st.field.size);
+            break;
+        }
+    } catch (const ConversionError&) {
+        throw;
+    } catch (const DbError& e) {
+        if (e.statement().isEmpty())
+            throw DbError(e.message(), jetSql, e.code());
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Schema
+
+template <typename F> void DatabaseCore::atomically(F&& work)
+{
+    QString sp = QStringLiteral("korvel_sp%1").arg(++m_savepointSeq);
+    exec(QStringLiteral("SAVEPOINT ") + sp);
+    try {
+        work();
+        exec(QStringLiteral("RELEASE ") + sp);
+    } catch (...) {
+        sqlite3_exec(m_db, QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(sp).toUtf8().constData(), nullptr,
+                     nullptr, nullptr);
+        schemaChanged();
+        loadQueries();
+        m_reservations.clear();
+        throw;
+    }
+}
+
+void DatabaseCore::schemaChanged()
+{
+    m_tablesLoaded = false;
+    m_tableDefs.clear();
+    m_translations.clear();
+}
+
+void DatabaseCore::loadTableNames()
+{
+    if (m_tablesLoaded)
+        return;
+    m_tableNames.clear();
+    m_tableOrder.clear();
+    Statement st = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    while (st.step()) {
+        QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+            || name.compare(QLatin1String(kQueryTable), Qt::CaseInsensitive) == 0
+            || name.compare(kRebuildTable, Qt::CaseInsensitive) == 0)
+            continue;
+        m_tableNames.insert(foldName(name), name);
+        m_tableOrder << name;
+    }
+    std::sort(m_tableOrder.begin(), m_tableOrder.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    m_tablesLoaded = true;
+}
+
+QStringList DatabaseCore::tableNames()
+{
+    loadTableNames();
+    return m_tableOrder;
+}
+
+QString DatabaseCore::storedTableName(const QString& name)
+{
+    loadTableNames();
+    return m_tableNames.value(foldName(name));
+}
+
+const TableDef& DatabaseCore::tableDef(const QString& name)
+{
+    QString key = foldName(name);
+    auto it = m_tableDefs.constFind(key);
+    if (it != m_tableDefs.constEnd())
+        return **it;
+    QString stored = storedTableName(name);
+    if (stored.isEmpty())
+        throw DbError(QStringLiteral("Таблица \"%1\" не найдена.").arg(name));
+    auto def = std::make_shared<TableDef>(readTableDef(stored));
+    m_tableDefs.insert(key, def);
+    return *def;
+}
+
+TableDef DatabaseCore::readTableDef(const QString& stored)
+{
+    TableDef def;
+    def.name = stored;
+    QString createSql;
+    {
+        Statement st = prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        st.bind(1, stored);
+        if (st.step())
+            createSql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    }
+    struct Col {
+        QString name, decl;
+        bool notNull;
+        int pk;
+    };
+    std::vector<Col> cols;
+    {
+        Statement st = prepare(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"));
+        st.bind(1, stored);
+        while (st.step())
+            cols.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))),
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1))),
+                            sqlite3_column_int(st.get(), 2) != 0, sqlite3_column_int(st.get(), 3)});
+    }
+    int pkCount = int(std::count_if(cols.begin(), cols.end(), [](const Col& c) { return c.pk > 0; }));
+    static const QRegularExpression pkName(
+        QStringLiteral("CONSTRAINT\\s+(?:\"((?:[^\"]|\"\")*)\"|\\[([^\\]]*)\\]|(\\w+))\\s+PRIMARY\\s+KEY"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString primaryName;
+    auto m = pkName.match(createSql);
+    if (m.hasMatch()) {
+        primaryName = !m.captured(1).isNull() ? m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""))
+                      : !m.captured(2).isNull() ? m.captured(2)
+                                                : m.captured(3);
+    }
+    QString rowidAlias;
+    for (const Col& c : cols) {
+        FieldDef f;
+        f.name = c.name;
+        SchemaSql::readDeclaredType(c.decl, f.type, f.size);
+        f.required = c.notNull;
+        f.attributes = (f.type == DaoType::Text || f.type == DaoType::Memo) ? VariableField : FixedField;
+        if (c.pk == 1 && pkCount == 1 && c.decl.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0) {
+            f.type = DaoType::Long;
+            f.size = 4;
+            f.attributes = AutoIncrField | FixedField;
+            f.required = false;
+            rowidAlias = c.name;
+        }
+        def.fields.push_back(f);
+    }
+    if (!rowidAlias.isEmpty() && !primaryName.isEmpty()) {
+        IndexDef ix;
+        ix.name = primaryName;
+        ix.fields = QStringLiteral("+") + rowidAlias;
+        ix.primary = true;
+        ix.unique = true;
+        def.indexes.push_back(ix);
+    }
+    struct RawIndex {
+        QString name;
+        bool unique;
+        QString origin;
+    };
+    std::vector<RawIndex> raw;
+    {
+        Statement st = prepare(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?)"));
+        st.bind(1, stored);
+        while (st.step())
+            raw.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))),
+                           sqlite3_column_int(st.get(), 1) != 0,
+                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2)))});
+    }
+    std::reverse(raw.begin(), raw.end());   // the list gives the newest first
+    std::vector<IndexDef> others;
+    for (const RawIndex& r : raw) {
+        IndexDef ix;
+        ix.unique = r.unique;
+        QStringList parts;
+        Statement st = prepare(QStringLiteral("SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"));
+        st.bind(1, r.name);
+        while (st.step()) {
+            const unsigned char* n = sqlite3_column_text(st.get(), 0);
+            if (!n)
+                continue;
+            parts << (sqlite3_column_int(st.get(), 1) ? QStringLiteral("-") : QStringLiteral("+"))
+                         + QString::fromUtf8(reinterpret_cast<const char*>(n));
+        }
+        ix.fields = parts.join(QLatin1Char(';'));
+        if (r.origin == QLatin1String("pk")) {
+            ix.name = primaryName.isEmpty() ? QStringLiteral("PrimaryKey") : primaryName;
+            ix.primary = true;
+            def.indexes.insert(def.indexes.begin(), ix);
+            continue;
+        }
+        bool primary = false;
+        ix.name = r.origin == QLatin1String("c") ? SchemaSql::logicalIndexName(stored, r.name, primary) : r.name;
+        ix.primary = primary;
+        if (primary)
+            def.indexes.insert(def.indexes.begin(), ix);
+        else
+            others.push_back(ix);
+    }
+    for (const IndexDef& ix : others)
+        def.indexes.push_back(ix);
+    return def;
+}
+
+static void validateDefinition(const TableDef& def)
+{
+    if (def.name.trimmed().isEmpty())
+        throw DbError(QStringLiteral("Не задано имя таблицы."));
+    if (def.fields.empty())
+        throw DbError(QStringLiteral("В таблице \"%1\" нет полей.").arg(def.name));
+    QSet<QString> names;
+    int counters = 0;
+    for (const FieldDef& f : def.fields) {
+        if (f.name.trimmed().isEmpty())
+            throw DbError(QStringLiteral("В таблице \"%1\" есть поле без имени.").arg(def.name));
+        if (names.contains(foldName(f.name)))
+            throw DbError(QStringLiteral("Поле \"%1\" в таблице \"%2\" повторяется.").arg(f.name, def.name));
+        names.insert(foldName(f.name));
+        if (f.isAutoIncrement() && ++counters > 1)
+            throw DbError(QStringLiteral("В таблице \"%1\" может быть только одно поле-счётчик.").arg(def.name));
+        if (f.type == DaoType::Text && (f.size < 0 || f.size > 255))
+            throw DbError(QStringLiteral("Размер текстового поля \"%1\" должен быть от 1 до 255.").arg(f.name));
+    }
+    QSet<QString> indexNames;
+    int primaries = 0;
+    for (const IndexDef& ix : def.indexes) {
+        if (ix.name.trimmed().isEmpty())
+            throw DbError(QStringLiteral("В таблице \"%1\" есть индекс без имени.").arg(def.name));
+        if (indexNames.contains(foldName(ix.name)))
+            throw DbError(QStringLiteral("Индекс \"%1\" в таблице \"%2\" уже есть.").arg(ix.name, def.name));
+        indexNames.insert(foldName(ix.name));
+        if (ix.primary && ++primaries > 1)
+            throw DbError(QStringLiteral("В таблице \"%1\" может быть только один первичный ключ.").arg(def.name));
+        QStringList fields = ix.fieldNames();
+        if (fields.isEmpty())
+            throw DbError(QStringLiteral("У индекса \"%1\" не заданы поля.").arg(ix.name));
+        for (const QString& f : fields)
+            if (!def.field(f))
+                throw DbError(QStringLiteral("Поле \"%1\" индекса \"%2\" не найдено в таблице \"%3\".")
+                                  .arg(f, ix.name, def.name));
+    }
+}
+
+void DatabaseCore::createTable(const TableDef& input)
+{
+    TableDef def = input;
+    def.name = def.name.trimmed();
+    validateDefinition(def);
+    if (!storedTableName(def.name).isEmpty())
+        throw DbError(QStringLiteral("Таблица \"%1\" уже существует.").arg(def.name));
+    if (isQuery(def.name))
+        throw DbError(QStringLiteral("Имя \"%1\" уже занято сохранённым запросом.").arg(def.name));
+    atomically([&] {
+        for (const QString& sql : SchemaSql::createTable(def, def.name))
+            exec(sql);
+    });
+    schemaChanged();
+}
+
+void DatabaseCore::dropTable(const QString& name)
+{
+    QString stored = storedTableName(name);
+    if (stored.isEmpty())
+        throw DbError(QStringLiteral("Таблица \"%1\" не найдена.").arg(name));
+    exec(QStringLiteral("DROP TABLE ") + SchemaSql::quote(stored));
+    m_reservations.remove(foldName(stored));
+    schemaChanged();
+}
+
+static const FieldDef& requireField(const TableDef& def, const QString& field)
+{
+    const FieldDef* f = def.field(field);
+    if (!f)
+        throw DbError(QStringLiteral("Поле \"%1\" не найдено в таблице \"%2\".").arg(field, def.name));
+    return *f;
+}
+
+void DatabaseCore::renameField(const QString& table, const QString& from, const QString& to)
+{
+    TableDef def = tableDef(table);
+    const FieldDef& f = requireField(def, from);
+    QString target = to.trimmed();
+    if (target.isEmpty())
+        throw DbError(QStringLiteral("Не задано новое имя поля."));
+    const FieldDef* existing = def.field(target);
+    if (existing && existing != &f)
+        throw DbError(QStringLiteral("Поле \"%1\" в таблице \"%2\" уже есть.").arg(target, def.name));
+    if (f.name == target)
+        return;
+    exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+             .arg(SchemaSql::quote(def.name), SchemaSql::quote(f.name), SchemaSql::quote(target)));
+    schemaChanged();
+}
+
+void DatabaseCore::addField(const QString& table, const FieldDef& field)
+{
+    TableDef def = tableDef(table);
+    if (def.field(field.name))
+        throw DbError(QStringLiteral("Поле \"%1\" в таблице \"%2\" уже есть.").arg(field.name, def.name));
+    TableDef grown = def;
+    grown.fields.push_back(field);
+    validateDefinition(grown);
+    if (field.isAutoIncrement() || field.required) {
+        QStringList sourceOf;
+        for (const FieldDef& f : def.fields)
+            sourceOf << f.name;
+        sourceOf << QString();
+        rebuildTable(def.name, grown, sourceOf);
+        return;
+    }
+    QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                      .arg(SchemaSql::quote(def.name), SchemaSql::quote(field.name), SchemaSql::declaredType(field));
+    if (field.type == DaoType::Boolean)
+        sql += QStringLiteral(" DEFAULT 0");
+    exec(sql);
+    schemaChanged();
+}
+
+void DatabaseCore::dropField(const QString& table, const QString& field)
+{
+    TableDef def = tableDef(table);
+    const FieldDef& f = requireField(def, field);
+    for (const IndexDef& ix : def.indexes)
+        if (ix.fieldNames().contains(f.name, Qt::CaseInsensitive))
+            throw DbError(QStringLiteral("Поле \"%1\" входит в индекс \"%2\" таблицы \"%3\"; сначала удалите индекс.")
+                              .arg(f.name, ix.name, def.name));
+    if (def.fields.size() == 1)
+        throw DbError(QStringLiteral("Нельзя удалить единственное поле таблицы \"%1\".").arg(def.name));
+    if (f.isAutoIncrement()) {
+        TableDef shrunk = def;
+        QStringList sourceOf;
+        shrunk.fields.erase(shrunk.fields.begin() + shrunk.fieldIndex(f.name));
+        for (const FieldDef& g : shrunk.fields)
+            sourceOf << g.name;
+        rebuildTable(def.name, shrunk, sourceOf);
+        return;
+    }
+    exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(SchemaSql::quote(def.name), SchemaSql::quote(f.name)));
+    schemaChanged();
+}
+
+void DatabaseCore::changeFieldType(const QString& table, const QString& field, DaoType type, int size)
+{
+    TableDef def = tableDef(table);
+    int index = def.fieldIndex(field);
+    if (index < 0)
+        requireField(def, field);
+    TableDef changed = def;
+    FieldDef& f = changed.fields[size_t(index)];
+    f.type = type;
+    f.size = type == DaoType::Text ? (size > 0 ? size : 255) : daoTypeSize(type);
+    f.attributes = (type == DaoType::Text || type == DaoType::Memo) ? VariableField : FixedField;
+    validateDefinition(changed);
+    QStringList sourceOf;
+    for (const FieldDef& g : def.fields)
+        sourceOf << g.name;
+    rebuildTable(def.name, changed, sourceOf, index);
+}
+
+void DatabaseCore::createIndex(const QString& table, const IndexDef& input)
+{
+    TableDef def = tableDef(table);
+    IndexDef index = input;
+    index.name = index.name.trimmed();
+    if (index.primary)
+        index.unique = true;
+    // Field names as stored.
+    QStringList parts;
+    for (QString part : index.fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        QString mark = part.startsWith(QLatin1Char('-')) ? QStringLiteral("-") : QStringLiteral("+");
+        if (part.startsWith(QLatin1Char('-')) || part.startsWith(QLatin1Char('+')))
+            part = part.mid(1).trimmed();
+        parts << mark + requireField(def, part).name;
+    }
+    index.fields = parts.join(QLatin1Char(';'));
+    TableDef grown = def;
+    grown.indexes.push_back(index);
+    validateDefinition(grown);
+    if (index.primary && SchemaSql::primaryInTable(grown, index)) {
+        QStringList sourceOf;
+        for (const FieldDef& f : def.fields)
+            sourceOf << f.name;
+        rebuildTable(def.name, grown, sourceOf);
+        return;
+    }
+    exec(SchemaSql::createIndex(def.name, index, grown));
+    schemaChanged();
+}
+
+void DatabaseCore::dropIndex(const QString& table, const QString& name)
+{
+    TableDef def = tableDef(table);
+    const IndexDef* ix = def.index(name);
+    if (!ix)
+        throw DbError(QStringLiteral("Индекс \"%1\" не найден в таблице \"%2\".").arg(name, def.name));
+    if (ix->primary && SchemaSql::primaryInTable(def, *ix)) {
+        TableDef shrunk = def;
+        shrunk.indexes.erase(shrunk.indexes.begin() + (ix - def.indexes.data()));
+        QStringList sourceOf;
+        for (const FieldDef& f : def.fields)
+            sourceOf << f.name;
+        rebuildTable(def.name, shrunk, sourceOf);
+        return;
+    }
+    exec(QStringLiteral("DROP INDEX ") + SchemaSql::quote(SchemaSql::physicalIndexName(def.name, *ix, def)));
+    schemaChanged();
+}
+
+void DatabaseCore::rebuildTable(const QString& table, const TableDef& input, const QStringList& sourceOf,
+                                int convertField)
+{
+    TableDef def = input;
+    def.name = table;
+    atomically([&] {
+        QString old = SchemaSql::quote(table);
+        QString tmp = SchemaSql::quote(kRebuildTable);
+        exec(QStringLiteral("DROP TABLE IF EXISTS ") + tmp);
+        qint64 sequence = -1;
+        {
+            Statement st = prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'"));
+            if (st.step()) {
+                st.release();
+                Statement seq = prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
+                seq.bind(1, table);
+                if (seq.step())
+                    sequence = sqlite3_column_int64(seq.get(), 0);
+            }
+        }
+        QStringList statements = SchemaSql::createTable(def, kRebuildTable);
+        exec(statements.front());
+        QStringList to, from;
+        bool hasCounter = SchemaSql::counterField(def) >= 0;
+        if (!hasCounter) {
+            to << QStringLiteral("rowid");
+            from << QStringLiteral("rowid");
+        }
+        for (size_t i = 0; i < def.fields.size(); ++i) {
+            if (size_t(i) < size_t(sourceOf.size()) && !sourceOf[int(i)].isEmpty()) {
+                to << SchemaSql::quote(def.fields[i].name);
+                from << SchemaSql::quote(sourceOf[int(i)]);
+            }
+        }
+        exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                 .arg(tmp, to.join(QStringLiteral(", ")), from.join(QStringLiteral(", ")), old));
+        if (convertField >= 0) {
+            const FieldDef& f = def.fields[size_t(convertField)];
+            Statement read = prepare(QStringLiteral("SELECT rowid, %1 FROM %2").arg(SchemaSql::quote(sourceOf[convertField]), old));
+            Statement write = prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(tmp, SchemaSql::quote(f.name)));
+            while (read.step()) {
+                QVariant v;
+                sqlite3_stmt* r = read.get();
+                switch (sqlite3_column_type(r, 1)) {
+                case SQLITE_INTEGER: v = qint64(sqlite3_column_int64(r, 1)); break;
+                case SQLITE_FLOAT: v = sqlite3_column_double(r, 1); break;
+                case SQLITE_TEXT: v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(r, 1))); break;
+                default: break;
+                }
+                const FieldDef& before = tableDef(table).fields[size_t(convertField)];
+                if (before.type == DaoType::Date && v.isValid() && v.typeId() != QMetaType::QString)
+                    v = JetValue::fromJetDate(v.toDouble());
+                else if (before.type == DaoType::Boolean && v.isValid() && f.type != DaoType::Boolean
+                         && (f.type == DaoType::Text || f.type == DaoType::Memo))
+                    v = v.toLongLong() != 0 ? -1 : 0;
+                QVariant converted = JetValue::convertForField(v, f.type, f.size, f.name);
+                write.bind(1, converted);
+                sqlite3_bind_int64(write.get(), 2, sqlite3_column_int64(r, 0));
+                write.step();
+                sqlite3_reset(write.get());
+            }
+        }
+        exec(QStringLiteral("DROP TABLE ") + old);
+        exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(tmp, old));
+        for (const QString& sql : SchemaSql::createTable(def, table).mid(1))
+            exec(sql);
+        if (sequence >= 0) {
+            exec(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) WHERE name = %2")
+                     .arg(sequence)
+                     .arg(SchemaSql::quoteText(table)));
+            if (sqlite3_changes(m_db) == 0 && hasCounter)
+                exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (%1, %2)")
+                         .arg(SchemaSql::quoteText(table))
+                         .arg(sequence));
+        }
+        schemaChanged();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored queries
+
+void DatabaseCore::loadQueries()
+{
+    m_queries.clear();
+    Statement exists = prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '%1'")
+                                   .arg(QLatin1String(kQueryTable)));
+    if (!exists.step())
+        return;
+    exists.release();
+    Statement st = prepare(QStringLiteral("SELECT name, sql FROM %1").arg(QLatin1String(kQueryTable)));
+    while (st.step()) {
+        Query q;
+        q.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        q.sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+        m_queries.insert(foldName(q.name), q);
+    }
+}
+
+void DatabaseCore::createQueryDef(const QString& input, const QString& jetSql)
+{
+    QString name = input.trimmed();
+    if (name.isEmpty())
+        throw DbError(QStringLiteral("Не задано имя запроса."));
+    if (!storedTableName(name).isEmpty())
+        throw DbError(QStringLiteral("Имя \"%1\" уже занято таблицей.").arg(name));
+    atomically([&] {
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (name TEXT PRIMARY KEY NOT NULL, sql TEXT NOT NULL)")
+                 .arg(QLatin1String(kQueryTable)));
+        auto old = m_queries.constFind(foldName(name));
+        if (old != m_queries.constEnd()) {
+            Statement del = prepare(QStringLiteral("DELETE FROM %1 WHERE name = ?").arg(QLatin1String(kQueryTable)));
+            del.bind(1, old->name);
+            del.step();
+        }
+        Statement ins = prepare(QStringLiteral("INSERT INTO %1 (name, sql) VALUES (?, ?)").arg(QLatin1String(kQueryTable)));
+        ins.bind(1, name);
+        ins.bind(2, stripStatement(jetSql));
+        ins.step();
+    });
+    m_queries.insert(foldName(name), Query{name, stripStatement(jetSql)});
+    m_translations.clear();
+}
+
+void DatabaseCore::deleteQueryDef(const QString& name)
+{
+    auto it = m_queries.find(foldName(name.trimmed()));
+    if (it == m_queries.end())
+        return;
+    Statement del = prepare(QStringLiteral("DELETE FROM %1 WHERE name = ?").arg(QLatin1String(kQueryTable)));
+    del.bind(1, it->name);
+    del.step();
+    m_queries.erase(it);
+    m_translations.clear();
+}
+
+QString DatabaseCore::queryDefSql(const QString& name)
+{
+    auto it = m_queries.constFind(foldName(name.trimmed()));
+    return it == m_queries.constEnd() ? QString() : it->sql;
+}
+
+QStringList DatabaseCore::queryDefNames()
+{
+    QStringList names;
+    for (const Query& q : std::as_const(m_queries))
+        names << q.name;
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions
+
+void DatabaseCore::beginTrans()
+{
+    if (m_transLevel == 0)
+        exec(QStringLiteral("BEGIN"));
+    else
+        exec(QStringLiteral("SAVEPOINT korvel_t%1").arg(m_transLevel));
+    ++m_transLevel;
+}
+
+void DatabaseCore::commitTrans()
+{
+    if (m_transLevel == 0)
+        throw DbError(QStringLiteral("Нет начатой транзакции."));
+    if (m_transLevel == 1)
+        exec(QStringLiteral("COMMIT"));
+    else
+        exec(QStringLiteral("RELEASE korvel_t%1").arg(m_transLevel - 1));
+    --m_transLevel;
+}
+
+void DatabaseCore::rollback()
+{
+    if (m_transLevel == 0)
+        throw DbError(QStringLiteral("Нет начатой транзакции."));
+    if (m_transLevel == 1)
+        exec(QStringLiteral("ROLLBACK"));
+    else
+        exec(QStringLiteral("ROLLBACK TO korvel_t%1; RELEASE korvel_t%1").arg(m_transLevel - 1));
+    --m_transLevel;
+    schemaChanged();
+    loadQueries();
+    m_reservations.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Auto-increment numbers
+
+qint64 DatabaseCore::reserveAutoNumber(const QString& table)
+{
+    QString stored = storedTableName(table);
+    QString key = foldName(stored);
+    qint64 total = sqlite3_total_changes64(handle());
+    Reservation& r = m_reservations[key];
+    if (r.totalChanges == total)
+        return ++r.last;
+    qint64 top = r.last;
+    {
+        Statement st = prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'"));
+        if (st.step()) {
+            st.release();
+            Statement seq = prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
+            seq.bind(1, stored);
+            if (seq.step())
+                top = std::max<qint64>(top, sqlite3_column_int64(seq.get(), 0));
+        }
+    }
+    {
+        Statement st = prepare(QStringLiteral("SELECT max(rowid) FROM ") + SchemaSql::quote(stored));
+        if (st.step())
+            top = std::max<qint64>(top, sqlite3_column_int64(st.get(), 0));
+    }
+    r.last = top + 1;
+    r.totalChanges = total;
+    return r.last;
+}
+
+void DatabaseCore::noteInsert(const QString& table, qint64 rowid)
+{
+    auto it = m_reservations.find(foldName(table));
+    if (it == m_reservations.end())
+        return;
+    if (rowid <= it->last)
+        it->totalChanges = sqlite3_total_changes64(m_db);
+    else
+        it->totalChanges = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SqlCatalog
+
+bool DatabaseCore::isTable(const QString& name) const
+{
+    return !const_cast<DatabaseCore*>(this)->storedTableName(name).isEmpty();
+}
+
+bool DatabaseCore::isQuery(const QString& name) const
+{
+    return m_queries.contains(foldName(name));
+}
+
+QString DatabaseCore::tableName(const QString& name) const
+{
+    return const_cast<DatabaseCore*>(this)->storedTableName(name);
+}
+
+std::vector<CatalogColumn> DatabaseCore::tableColumns(const QString& table) const
+{
+    std::vector<CatalogColumn> out;
+    if (!isTable(table))
+        return out;
+    const TableDef& def = const_cast<DatabaseCore*>(this)->tableDef(table);
+    for (const FieldDef& f : def.fields) {
+        ColumnHint hint = ColumnHint::None;
+        switch (f.type) {
+        case DaoType::Text:
+        case DaoType::Memo: hint = ColumnHint::Text; break;
+        case DaoType::Date: hint = ColumnHint::Date; break;
+        case DaoType::Boolean: hint = ColumnHint::Boolean; break;
+        case DaoType::Byte:
+        case DaoType::Integer:
+        case DaoType::Long: hint = ColumnHint::Integer; break;
+        default: hint = ColumnHint::Real; break;
+        }
+        out.push_back({f.name, hint});
+    }
+    return out;
+}
+
+QString DatabaseCore::querySql(const QString& name) const
+{
+    auto it = m_queries.constFind(foldName(name));
+    return it == m_queries.constEnd() ? QString() : it->sql;
+}
+
+}  // namespace db

@@ -1,0 +1,154 @@
+#pragma once
+#include "platform/db/JetSql.h"
+#include "platform/db/TableDef.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class DdlStatement;
+
+// The open connection behind a Database and its recordsets: the SQLite handle and the lock on the
+// file, prepared statements and translations kept for reuse, table definitions read from the schema,
+// stored queries, transactions, and the auto-increment numbers handed out to pending new rows.
+class DatabaseCore : public SqlCatalog {
+public:
+    // A prepared statement on loan from the cache; reset and given back when the loan ends.
+    class Statement {
+    public:
+        Statement() = default;
+        Statement(DatabaseCore* core, sqlite3_stmt* stmt, bool cached, QString statementText);
+        Statement(Statement&& other) noexcept;
+        Statement& operator=(Statement&& other) noexcept;
+        ~Statement();
+        sqlite3_stmt* get() const { return m_stmt; }
+        const QString& text() const { return m_text; }
+        // Steps once; true when a row is ready, false when done; throws DbError on failure.
+        bool step();
+        void bind(int index, const QVariant& value);   // 1-based
+        void release();
+
+    private:
+        DatabaseCore* m_core = nullptr;
+        sqlite3_stmt* m_stmt = nullptr;
+        bool m_cached = false;
+        QString m_text;
+    };
+
+    static std::shared_ptr<DatabaseCore> open(const QString& path, bool exclusive, bool create);
+    ~DatabaseCore() override;
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    sqlite3* handle() const;
+    QString path() const { return m_path; }
+
+    // Prepares SQLite SQL (one statement), from the cache when it was prepared before. `shown` is the
+    // statement named in errors (the Jet text the caller wrote).
+    Statement prepare(const QString& sql, const QString& shown = {});
+    // Runs SQLite SQL of one or more statements; returns the rows changed by the last one.
+    long long exec(const QString& sql, const QString& shown = {});
+    [[noreturn]] void fail(const QString& statement) const;
+    void check(int rc, const QString& statement) const;
+
+    // Jet SQL translated for SQLite, kept for the same text until tables or stored queries change.
+    std::shared_ptr<const TranslatedSql> translate(const QString& jetSql, bool addRowids);
+
+    long long execute(const QString& jetSql);
+    void executeDdl(const QString& jetSql);
+
+    // Schema.
+    QStringList tableNames();
+    QString storedTableName(const QString& name);          // empty when no such table
+    const TableDef& tableDef(const QString& name);          // throws DbError when no such table
+    void schemaChanged();
+    void createTable(const TableDef& def);
+    void dropTable(const QString& name);
+    void renameField(const QString& table, const QString& from, const QString& to);
+    void addField(const QString& table, const FieldDef& field);
+    void dropField(const QString& table, const QString& field);
+    void changeFieldType(const QString& table, const QString& field, DaoType type, int size);
+    void createIndex(const QString& table, const IndexDef& index);
+    void dropIndex(const QString& table, const QString& index);
+
+    // Stored queries.
+    void createQueryDef(const QString& name, const QString& jetSql);
+    void deleteQueryDef(const QString& name);
+    QString queryDefSql(const QString& name);
+    QStringList queryDefNames();
+
+    // Transactions (nested ones are savepoints).
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionLevel() const { return m_transLevel; }
+
+    // The next auto-increment number of a table, reserved for a pending new row.
+    qint64 reserveAutoNumber(const QString& table);
+    // Called after a row went in through a recordset, so the reservation stays valid.
+    void noteInsert(const QString& table, qint64 rowid);
+
+    // SqlCatalog.
+    bool isTable(const QString& name) const override;
+    bool isQuery(const QString& name) const override;
+    QString tableName(const QString& name) const override;
+    std::vector<CatalogColumn> tableColumns(const QString& table) const override;
+    QString querySql(const QString& name) const override;
+
+    static const char* const kQueryTable;
+
+private:
+    DatabaseCore() = default;
+    void loadQueries();
+    void loadTableNames();
+    TableDef readTableDef(const QString& stored);
+    // Rebuilds `table` as `def` (same name): new table, copied rows, old one dropped, indexes made.
+    // `sourceOf` gives, per new field, the old column it is copied from (empty: Null).
+    void rebuildTable(const QString& table, const TableDef& def, const QStringList& sourceOf,
+                      int convertField = -1);
+    template <typename F> void atomically(F&& work);
+    void releaseStatement(sqlite3_stmt* stmt, bool cached);
+
+    sqlite3* m_db = nullptr;
+    int m_lockFd = -1;
+    bool m_exclusive = true;
+    std::pair<unsigned long, unsigned long> m_fileKey;
+    QString m_path;
+    int m_transLevel = 0;
+    int m_savepointSeq = 0;
+
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+    QHash<QString, CachedStatement> m_statements;
+    QHash<QString, std::shared_ptr<const TranslatedSql>> m_translations;
+
+    bool m_tablesLoaded = false;
+    QHash<QString, QString> m_tableNames;                 // folded name -> stored name
+    QStringList m_tableOrder;
+    QHash<QString, std::shared_ptr<TableDef>> m_tableDefs;   // folded name -> definition
+
+    struct Query {
+        QString name;
+        QString sql;
+    };
+    QHash<QString, Query> m_queries;                       // folded name -> query
+
+    struct Reservation {
+        qint64 last = 0;
+        qint64 totalChanges = -1;
+    };
+    QHash<QString, Reservation> m_reservations;
+};
+
+// Names compared as Jet does: letter case ignored (Cyrillic too).
+QString foldName(const QString& name);
+
+}  // namespace db

@@ -1,0 +1,22 @@
+#include "platform/db/DbError.h"
+
+namespace db {
+
+static std::string describe(const QString& message, const QString& statement)
+{
+    if (statement.isEmpty())
+        return message.toStdString();
+    return (message + QStringLiteral(" [") + statement + QStringLiteral("]")).toStdString();
+}
+
+DbError::DbError(const QString& message, const QString& statement, int code)
+    : std::runtime_error(describe(message, statement)), m_message(message), m_statement(statement), m_code(code)
+{
+}
+
+ConversionError::ConversionError(const QString& fieldName, const QString& message)
+    : DbError(message), m_fieldName(fieldName)
+{
+}
+
+}  // namespace db

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+namespace db {
+
+// Any failure of the database layer: carries the engine's message, the statement it ran (if any)
+// and the engine's result code (0 when the layer itself refused).
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message, const QString& statement = {}, int code = 0);
+    QString message() const { return m_message; }
+    QString statement() const { return m_statement; }
+    int code() const { return m_code; }
+
+private:
+    QString m_message;
+    QString m_statement;
+    int m_code;
+};
+
+// The database file is already open elsewhere (in this process or another one).
+class DatabaseLockedError : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// A value assigned to a field cannot be stored in it (cannot convert, too long, out of range).
+class ConversionError : public DbError {
+public:
+    ConversionError(const QString& fieldName, const QString& message);
+    QString fieldName() const { return m_fieldName; }
+
+private:
+    QString m_fieldName;
+};
+
+}  // namespace db

@@ -1,0 +1,382 @@
+#include "platform/db/JetValue.h"
+
+#include "platform/db/DbError.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+const QDate kJetEpoch(1899, 12, 30);
+constexpr double kSecondsPerDay = 86400.0;
+
+QString normalizeSpaces(QString text)
+{
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    return text.trimmed();
+}
+
+bool isTrueWord(const QString& t)
+{
+    static const QStringList words{QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("on"),
+                                   QStringLiteral("истина"), QStringLiteral("да")};
+    return words.contains(t, Qt::CaseInsensitive);
+}
+
+bool isFalseWord(const QString& t)
+{
+    static const QStringList words{QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("off"),
+                                   QStringLiteral("ложь"), QStringLiteral("нет")};
+    return words.contains(t, Qt::CaseInsensitive);
+}
+
+std::optional<QTime> parseTime(const QString& text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*(AM|PM|am|pm)?$"));
+    auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int h = m.captured(1).toInt(), mi = m.captured(2).toInt(), s = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    QString ampm = m.captured(4).toLower();
+    if (!ampm.isEmpty()) {
+        if (h < 1 || h > 12)
+            return std::nullopt;
+        if (ampm == QLatin1String("pm") && h != 12)
+            h += 12;
+        if (ampm == QLatin1String("am") && h == 12)
+            h = 0;
+    }
+    QTime t(h, mi, s);
+    if (!t.isValid())
+        return std::nullopt;
+    return t;
+}
+
+std::optional<QDate> parseDate(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,4})([./-])(\\d{1,2})\\2(\\d{1,4})$"));
+    auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString a = m.captured(1), b = m.captured(3), c = m.captured(4);
+    int y, mo, d;
+    if (a.size() == 4) {          // yyyy-MM-dd
+        y = a.toInt();
+        mo = b.toInt();
+        d = c.toInt();
+    } else {                       // day first, as on a Russian system
+        d = a.toInt();
+        mo = b.toInt();
+        y = c.toInt();
+        if (c.size() <= 2)
+            y += y < 30 ? 2000 : 1900;
+        else if (c.size() == 3)
+            return std::nullopt;
+    }
+    QDate date(y, mo, d);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+}  // namespace
+
+std::optional<double> JetValue::textToNumber(const QString& input)
+{
+    QString text = normalizeSpaces(input);
+    if (text.isEmpty())
+        return std::nullopt;
+    text.remove(QLatin1Char(' '));
+    int commas = int(text.count(QLatin1Char(',')));
+    int dots = int(text.count(QLatin1Char('.')));
+    if (commas + dots > 1)
+        return std::nullopt;
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!re.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString JetValue::numberToText(double value, bool single)
+{
+    if (std::isnan(value))
+        return QString();
+    if (value == 0)
+        return QStringLiteral("0");
+    QString s = QString::number(value, 'g', single ? 7 : 15);
+    int e = int(s.indexOf(QLatin1Char('e')));
+    if (e >= 0) {
+        QString mant = s.left(e), exp = s.mid(e + 1);
+        QChar sign = exp.at(0);
+        QString digits = exp.mid(1);
+        while (digits.size() > 2 && digits.startsWith(QLatin1Char('0')))
+            digits.remove(0, 1);
+        if (digits.size() < 2)
+            digits.prepend(QLatin1Char('0'));
+        s = mant + QLatin1Char('E') + sign + digits;
+    }
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+std::optional<double> JetValue::textToDate(const QString& input)
+{
+    QString text = normalizeSpaces(input);
+    if (text.isEmpty())
+        return std::nullopt;
+    if (auto t = parseTime(text))
+        return toJetTime(*t);
+    int space = int(text.indexOf(QLatin1Char(' ')));
+    QString datePart = space < 0 ? text : text.left(space);
+    QString timePart = space < 0 ? QString() : text.mid(space + 1).trimmed();
+    if (datePart.contains(QLatin1Char('T')) && space < 0) {     // ISO "yyyy-MM-ddTHH:mm:ss"
+        int tpos = int(datePart.indexOf(QLatin1Char('T')));
+        timePart = datePart.mid(tpos + 1);
+        datePart = datePart.left(tpos);
+    }
+    auto d = parseDate(datePart);
+    if (!d)
+        return std::nullopt;
+    double v = toJetDate(*d);
+    if (!timePart.isEmpty()) {
+        auto t = parseTime(timePart);
+        if (!t)
+            return std::nullopt;
+        v += toJetTime(*t);
+    }
+    return v;
+}
+
+QString JetValue::dateToText(double jetDate)
+{
+    QDateTime dt = fromJetDate(jetDate);
+    if (isTimeOnly(jetDate))
+        return dt.time().toString(QStringLiteral("H:mm:ss"));
+    if (dt.time() == QTime(0, 0))
+        return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+    return dt.toString(QStringLiteral("dd.MM.yyyy H:mm:ss"));
+}
+
+double JetValue::toJetDate(const QDate& date)
+{
+    return double(kJetEpoch.daysTo(date));
+}
+
+double JetValue::toJetTime(const QTime& time)
+{
+    return std::round(time.msecsSinceStartOfDay() / 1000.0) / kSecondsPerDay;
+}
+
+double JetValue::toJetDate(const QDateTime& dateTime)
+{
+    double days = toJetDate(dateTime.date());
+    double frac = toJetTime(dateTime.time());
+    return days < 0 ? days - frac : days + frac;
+}
+
+QDateTime JetValue::fromJetDate(double jetDate)
+{
+    double whole = std::trunc(jetDate);
+    double frac = std::fabs(jetDate - whole);
+    qint64 secs = qint64(std::llround(frac * kSecondsPerDay));
+    QDate date = kJetEpoch.addDays(qint64(whole));
+    if (secs >= qint64(kSecondsPerDay)) {
+        secs -= qint64(kSecondsPerDay);
+        date = date.addDays(jetDate < 0 ? -1 : 1);
+    }
+    return QDateTime(date, QTime(0, 0).addSecs(int(secs)));
+}
+
+bool JetValue::isTimeOnly(double jetDate)
+{
+    return jetDate >= 0 && jetDate < 1;
+}
+
+std::optional<int> JetValue::textToBoolean(const QString& input)
+{
+    QString text = normalizeSpaces(input);
+    if (isTrueWord(text))
+        return -1;
+    if (isFalseWord(text))
+        return 0;
+    if (auto n = textToNumber(text))
+        return *n != 0 ? -1 : 0;
+    return std::nullopt;
+}
+
+double JetValue::roundHalfEven(double value, int digits)
+{
+    double scale = std::pow(10.0, digits);
+    double x = value * scale;
+    double r = std::nearbyint(x);   // the default rounding mode: to nearest, ties to even
+    return r / scale;
+}
+
+std::optional<double> JetValue::toDateNumber(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            return std::nullopt;
+        return toJetDate(dt);
+    }
+    case QMetaType::QDate: {
+        QDate d = value.toDate();
+        if (!d.isValid())
+            return std::nullopt;
+        return toJetDate(d);
+    }
+    case QMetaType::QTime: {
+        QTime t = value.toTime();
+        if (!t.isValid())
+            return std::nullopt;
+        return toJetTime(t);
+    }
+    case QMetaType::QString:
+        return textToDate(value.toString());
+    default:
+        return toNumber(value);
+    }
+}
+
+std::optional<double> JetValue::toNumber(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? -1.0 : 0.0;
+    case QMetaType::QString: {
+        QString t = value.toString();
+        if (auto n = textToNumber(t))
+            return n;
+        QString tt = normalizeSpaces(t);
+        if (isTrueWord(tt))
+            return -1.0;
+        if (isFalseWord(tt))
+            return 0.0;
+        return std::nullopt;
+    }
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+        return toDateNumber(value);
+    case QMetaType::QByteArray:
+        return textToNumber(QString::fromUtf8(value.toByteArray()));
+    default: {
+        bool ok = false;
+        double d = value.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        return d;
+    }
+    }
+}
+
+QString JetValue::toText(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    case QMetaType::Double:
+        return numberToText(value.toDouble());
+    case QMetaType::Float:
+        return numberToText(double(value.toFloat()), true);
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+        if (auto d = toDateNumber(value))
+            return dateToText(*d);
+        return QString();
+    default:
+        return value.toString();
+    }
+}
+
+namespace {
+
+[[noreturn]] void conversionFailed(const QVariant& value, const QString& fieldName, const QString& why)
+{
+    QString shown = JetValue::toText(value);
+    if (shown.size() > 60)
+        shown = shown.left(57) + QStringLiteral("...");
+    throw ConversionError(fieldName, QStringLiteral("Значение \"%1\" нельзя записать в поле \"%2\": %3")
+                                         .arg(shown, fieldName, why));
+}
+
+}  // namespace
+
+QVariant JetValue::convertForField(const QVariant& value, DaoType type, int size, const QString& fieldName)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    bool isText = value.typeId() == QMetaType::QString;
+    if (type == DaoType::Text || type == DaoType::Memo) {
+        QString text = toText(value);
+        if (type == DaoType::Text && size > 0 && text.size() > size)
+            conversionFailed(value, fieldName, QStringLiteral("текст длиннее %1 знаков").arg(size));
+        return text;
+    }
+    if (isText && normalizeSpaces(value.toString()).isEmpty())
+        return QVariant();
+    if (type == DaoType::Date) {
+        auto d = toDateNumber(value);
+        if (!d && isText)
+            d = textToNumber(value.toString());
+        if (!d || *d < -657434.0 || *d > 2958466.0)
+            conversionFailed(value, fieldName, QStringLiteral("это не дата и не время"));
+        return fromJetDate(*d);
+    }
+    std::optional<double> n;
+    if (type == DaoType::Boolean && isText) {
+        auto b = textToBoolean(value.toString());
+        if (b)
+            n = double(*b);
+    } else {
+        n = toNumber(value);
+    }
+    if (!n)
+        conversionFailed(value, fieldName, QStringLiteral("это не число"));
+    double v = *n;
+    switch (type) {
+    case DaoType::Boolean:
+        return v != 0 ? -1 : 0;
+    case DaoType::Byte:
+    case DaoType::Integer:
+    case DaoType::Long: {
+        double r = roundHalfEven(v);
+        double lo = type == DaoType::Byte ? 0 : type == DaoType::Integer ? -32768.0 : -2147483648.0;
+        double hi = type == DaoType::Byte ? 255 : type == DaoType::Integer ? 32767.0 : 2147483647.0;
+        if (r < lo || r > hi)
+            conversionFailed(value, fieldName, QStringLiteral("число вне допустимого диапазона"));
+        return int(r);
+    }
+    case DaoType::Currency:
+        return roundHalfEven(v, 4);
+    case DaoType::Single: {
+        if (std::fabs(v) > 3.402823466e38)
+            conversionFailed(value, fieldName, QStringLiteral("число вне допустимого диапазона"));
+        return double(float(v));
+    }
+    default:
+        return v;
+    }
+}
+
+}  // namespace db

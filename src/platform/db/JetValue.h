@@ -1,0 +1,57 @@
+#pragma once
+#include "platform/db/DaoType.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace db {
+
+// Value conversions as Jet performs them on a Russian system. Dates are Jet/OLE date numbers:
+// days since 1899-12-30, the fraction being the time of day (a negative number keeps its time as a
+// positive fraction, as Jet does). Shared by the recordsets and the SQL functions.
+class JetValue {
+public:
+    // Text to a number: either "," or "." as the decimal mark, optional sign and exponent, spaces
+    // (also no-break spaces used to group digits) ignored. std::nullopt when the text is not a number.
+    static std::optional<double> textToNumber(const QString& text);
+    // A number as Jet writes it as text: up to 15 significant digits (7 for Single), decimal comma,
+    // exponent as "1E+20" / "1E-05".
+    static QString numberToText(double value, bool single = false);
+
+    // Text to a date and/or time: "dd.MM.yyyy", "d.M.yy", "dd/MM/yyyy", "yyyy-MM-dd", each optionally
+    // followed by a time; a bare time "8:30", "08:30:15" (the date part is then 1899-12-30).
+    static std::optional<double> textToDate(const QString& text);
+    // A date as Jet writes it as text: "dd.MM.yyyy", "dd.MM.yyyy H:mm:ss" when it has a time, "H:mm:ss"
+    // when it is a time alone.
+    static QString dateToText(double jetDate);
+
+    static double toJetDate(const QDateTime& dateTime);
+    static double toJetDate(const QDate& date);
+    static double toJetTime(const QTime& time);          // the fraction of a day
+    static QDateTime fromJetDate(double jetDate);        // rounded to the second
+    static bool isTimeOnly(double jetDate);              // date part is 1899-12-30
+
+    // "-1", "1", "0", "True"/"False", "Yes"/"No", "Истина"/"Ложь", "Да"/"Нет" and numbers to -1/0.
+    static std::optional<int> textToBoolean(const QString& text);
+
+    // Round half to even (Jet's CInt/CLng and integer field assignment).
+    static double roundHalfEven(double value, int digits = 0);
+
+    // Any value to a Jet date number; std::nullopt when it cannot be read as one (Null included).
+    static std::optional<double> toDateNumber(const QVariant& value);
+    // Any value to a number (booleans -1/0, dates as date numbers); std::nullopt when it cannot.
+    static std::optional<double> toNumber(const QVariant& value);
+    // Any value to text as Jet's CStr does (numbers with decimal comma, dates "dd.MM.yyyy").
+    static QString toText(const QVariant& value);
+
+    // A value converted for a field of the given type, as Jet converts on assignment: Null stays Null
+    // (empty text into a non-text field too), numbers from text with either decimal mark, Booleans
+    // -1/0, dates as QDateTime, whole numbers rounded half to even and range-checked, Single kept at
+    // single precision, Currency at four decimals, Text no longer than `size`. Throws ConversionError
+    // naming `fieldName` when the value cannot be stored.
+    static QVariant convertForField(const QVariant& value, DaoType type, int size, const QString& fieldName);
+};
+
+}  // namespace db

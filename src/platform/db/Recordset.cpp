@@ -1,0 +1,841 @@
+#include "platform/db/Recordset.h"
+
+#include "platform/db/DatabaseCore.h"
+#include "platform/db/DbError.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/SchemaSql.h"
+
+#include <QHash>
+#include <QSet>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+enum class Reader { Native, Boolean, Whole, Single, Real, Date, Text };
+
+Reader readerFor(DaoType type)
+{
+    switch (type) {
+    case DaoType::Boolean: return Reader::Boolean;
+    case DaoType::Byte:
+    case DaoType::Integer:
+    case DaoType::Long: return Reader::Whole;
+    case DaoType::Single: return Reader::Single;
+    case DaoType::Currency:
+    case DaoType::Double: return Reader::Real;
+    case DaoType::Date: return Reader::Date;
+    case DaoType::Text:
+    case DaoType::Memo: return Reader::Text;
+    }
+    return Reader::Native;
+}
+
+QVariant wholeNumber(qint64 v)
+{
+    if (v >= INT_MIN && v <= INT_MAX)
+        return int(v);
+    return v;
+}
+
+QVariant readColumn(sqlite3_stmt* st, int col, Reader reader)
+{
+    int storage = sqlite3_column_type(st, col);
+    if (storage == SQLITE_NULL)
+        return QVariant();
+    switch (reader) {
+    case Reader::Boolean:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return sqlite3_column_double(st, col) != 0 ? -1 : 0;
+        break;
+    case Reader::Whole:
+        if (storage == SQLITE_INTEGER)
+            return wholeNumber(sqlite3_column_int64(st, col));
+        if (storage == SQLITE_FLOAT) {
+            double d = sqlite3_column_double(st, col);
+            if (d == std::trunc(d) && std::fabs(d) < 9e15)
+                return wholeNumber(qint64(d));
+            return d;
+        }
+        break;
+    case Reader::Single:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return double(float(sqlite3_column_double(st, col)));
+        break;
+    case Reader::Real:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return sqlite3_column_double(st, col);
+        break;
+    case Reader::Date:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return JetValue::fromJetDate(sqlite3_column_double(st, col));
+        if (storage == SQLITE_TEXT) {
+            QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                             sqlite3_column_bytes(st, col));
+            if (auto d = JetValue::textToDate(text))
+                return JetValue::fromJetDate(*d);
+            return text;
+        }
+        break;
+    case Reader::Text:
+    case Reader::Native:
+        break;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER: return wholeNumber(sqlite3_column_int64(st, col));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, col);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
+    default:
+        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col));
+    }
+}
+
+}  // namespace
+
+struct RecordsetSource {
+    QString alias;
+    QString table;          // stored name
+    int rowidColumn = -1;   // index in the row of the hidden rowid, -1 when not updatable
+    QString counterField;   // the table's auto-increment field, if any
+    QHash<QString, QString> insertSql;   // by the set of columns written
+    QHash<QString, QString> updateSql;
+};
+
+struct RecordsetData {
+    std::shared_ptr<DatabaseCore> core;
+    QString source;
+    RecordsetType type = RecordsetType::Dynaset;
+    bool open = true;
+    QString sql;            // SQLite text
+    QString shown;          // the text shown in errors
+    std::vector<std::unique_ptr<Field>> fields;
+    std::vector<Reader> readers;
+    std::vector<int> columnSource;     // per visible column: index into sources, -1 when read-only
+    std::vector<QString> columnTarget; // per visible column: column name in its table
+    std::vector<RecordsetSource> sources;
+    QHash<QString, int> byName;
+    int visible = 0;
+    int total = 0;
+    std::vector<std::vector<QVariant>> rows;
+    int pos = 0;
+    bool onDeleted = false;
+    EditMode mode = EditMode::None;
+    std::vector<QVariant> buffer;
+    std::vector<char> dirty;
+    int lastModified = -1;
+    bool updatable = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+static QString unbracket(const QString& name)
+{
+    QString s = name.trimmed();
+    if (!s.contains(QLatin1Char('[')))
+        return s;
+    s.remove(QLatin1Char('['));
+    s.remove(QLatin1Char(']'));
+    return s;
+}
+
+Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrSql, RecordsetType type)
+    : d(std::make_unique<RecordsetData>())
+{
+    d->core = std::move(core);
+    d->source = tableOrSql;
+    d->type = type;
+    DatabaseCore& core_ = *d->core;
+
+    QString text = tableOrSql.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    QString bare = unbracket(text);
+    bool isName = !bare.isEmpty() && !text.contains(QLatin1Char(' ')) && !text.contains(QLatin1Char('('));
+    if (!isName && !bare.isEmpty() && text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))
+        && text.count(QLatin1Char('[')) == 1)
+        isName = true;
+    if (isName && !core_.isTable(bare) && core_.isQuery(bare)) {
+        text = core_.queryDefSql(bare);
+        isName = false;
+    }
+    if (isName && !core_.isTable(bare))
+        throw DbError(QStringLiteral("Таблица или запрос \"%1\" не найдены.").arg(bare), tableOrSql);
+    if (!isName && type == RecordsetType::Table)
+        d->type = RecordsetType::Dynaset;
+    d->shown = text;
+
+    if (isName) {
+        const TableDef& def = core_.tableDef(bare);
+        QStringList cols;
+        for (const FieldDef& f : def.fields)
+            cols << SchemaSql::quote(f.name);
+        cols << QStringLiteral("rowid");
+        d->sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), SchemaSql::quote(def.name));
+        RecordsetSource src;
+        src.alias = def.name;
+        src.table = def.name;
+        src.rowidColumn = type == RecordsetType::Snapshot ? -1 : int(def.fields.size());
+        int counter = SchemaSql::counterField(def);
+        if (counter >= 0)
+            src.counterField = def.fields[size_t(counter)].name;
+        d->sources.push_back(src);
+        d->visible = int(def.fields.size());
+        d->total = d->visible + 1;
+        for (size_t i = 0; i < def.fields.size(); ++i) {
+            const FieldDef& f = def.fields[i];
+            auto field = std::make_unique<Field>(this, int(i), f.name, f.type, f.size, f.attributes);
+            field->m_required = f.required;
+            field->m_sourceTable = def.name;
+            field->m_sourceField = f.name;
+            d->fields.push_back(std::move(field));
+            d->readers.push_back(readerFor(f.type));
+            d->columnSource.push_back(type == RecordsetType::Snapshot ? -1 : 0);
+            d->columnTarget.push_back(f.name);
+        }
+    } else {
+        bool wantRowids = type != RecordsetType::Snapshot;
+        auto tr = core_.translate(text, wantRowids);
+        if (tr->kind != SqlKind::Select && tr->kind != SqlKind::Other)
+            throw DbError(QStringLiteral("Набор записей можно открыть только по запросу на выборку."), text);
+        d->sql = tr->sql;
+        DatabaseCore::Statement st = core_.prepare(d->sql, text);
+        sqlite3_stmt* s = st.get();
+        int count = sqlite3_column_count(s);
+        if (count == 0)
+            throw DbError(QStringLiteral("Набор записей можно открыть только по запросу на выборку."), text);
+        bool described = tr->kind == SqlKind::Select && !tr->columns.empty();
+        d->visible = described ? std::min(tr->visibleColumnCount > 0 ? tr->visibleColumnCount : int(tr->columns.size()), count)
+                               : count;
+        d->total = count;
+        if (described) {
+            for (const SourceTable& t : tr->sources) {
+                RecordsetSource src;
+                src.alias = t.alias;
+                src.table = t.table.isEmpty() ? QString() : core_.storedTableName(t.table);
+                src.rowidColumn = (wantRowids && !src.table.isEmpty() && t.rowidColumn >= d->visible && t.rowidColumn < count)
+                                      ? t.rowidColumn : -1;
+                if (!src.table.isEmpty()) {
+                    const TableDef& def = core_.tableDef(src.table);
+                    int counter = SchemaSql::counterField(def);
+                    if (counter >= 0)
+                        src.counterField = def.fields[size_t(counter)].name;
+                }
+                d->sources.push_back(src);
+            }
+        }
+        for (int i = 0; i < d->visible; ++i) {
+            const ResultColumn* rc = described && size_t(i) < tr->columns.size() ? &tr->columns[size_t(i)] : nullptr;
+            QString name = rc ? rc->name : QString::fromUtf8(sqlite3_column_name(s, i));
+            QString table, column;
+            int source = -1;
+            if (rc && !rc->sourceColumn.isEmpty()) {
+                for (size_t k = 0; k < d->sources.size(); ++k)
+                    if (!rc->sourceAlias.isEmpty() && d->sources[k].alias.compare(rc->sourceAlias, Qt::CaseInsensitive) == 0) {
+                        source = int(k);
+                        break;
+                    }
+                table = rc->sourceTable.isEmpty() && source >= 0 ? d->sources[size_t(source)].table : rc->sourceTable;
+                column = rc->sourceColumn;
+            }
+            if (column.isEmpty()) {
+                const char* t = sqlite3_column_table_name(s, i);
+                const char* c = sqlite3_column_origin_name(s, i);
+                if (t && c) {
+                    table = QString::fromUtf8(t);
+                    column = QString::fromUtf8(c);
+                    int match = -1, matches = 0;
+                    for (size_t k = 0; k < d->sources.size(); ++k)
+                        if (d->sources[k].table.compare(table, Qt::CaseInsensitive) == 0) {
+                            match = int(k);
+                            ++matches;
+                        }
+                    source = matches == 1 ? match : -1;
+                }
+            }
+            DaoType ftype = DaoType::Text;
+            int size = 0, attributes = 0;
+            bool required = false, typed = false;
+            if (!table.isEmpty() && !column.isEmpty() && core_.isTable(table)) {
+                const TableDef& def = core_.tableDef(table);
+                if (const FieldDef* f = def.field(column)) {
+                    ftype = f->type;
+                    size = f->size;
+                    attributes = f->attributes;
+                    required = f->required;
+                    column = f->name;
+                    table = def.name;
+                    typed = true;
+                }
+            }
+            if (!typed && rc && rc->hint == ColumnHint::Date) {
+                ftype = DaoType::Date;
+                typed = true;
+            } else if (!typed && rc && rc->hint == ColumnHint::Boolean) {
+                ftype = DaoType::Boolean;
+                typed = true;
+            }
+            if (!typed) {
+                if (const char* decl = sqlite3_column_decltype(s, i)) {
+                    SchemaSql::readDeclaredType(QString::fromUtf8(decl), ftype, size);
+                    typed = true;
+                }
+            }
+            if (typed) {
+                if (ftype != DaoType::Text)
+                    size = size ? size : daoTypeSize(ftype);
+                if (!attributes)
+                    attributes = (ftype == DaoType::Text || ftype == DaoType::Memo) ? VariableField : FixedField;
+            }
+            bool writable = source >= 0 && d->sources[size_t(source)].rowidColumn >= 0 && !column.isEmpty()
+                            && d->sources[size_t(source)].table.compare(table, Qt::CaseInsensitive) == 0;
+            auto field = std::make_unique<Field>(this, i, name, ftype, size, attributes);
+            field->m_required = required;
+            field->m_sourceTable = table;
+            field->m_sourceField = column;
+            d->fields.push_back(std::move(field));
+            d->readers.push_back(typed ? readerFor(ftype) : Reader::Native);
+            d->columnSource.push_back(writable ? source : -1);
+            d->columnTarget.push_back(writable ? column : QString());
+        }
+    }
+    for (int i = 0; i < d->visible; ++i) {
+        QString key = foldName(d->fields[size_t(i)]->name());
+        if (!d->byName.contains(key))
+            d->byName.insert(key, i);
+        if (d->columnSource[size_t(i)] >= 0)
+            d->updatable = true;
+    }
+    if (d->type == RecordsetType::Snapshot)
+        d->updatable = false;
+    requery();
+}
+
+Recordset::~Recordset()
+{
+    close();
+}
+
+void Recordset::requery()
+{
+    if (!d->open)
+        throw DbError(QStringLiteral("Набор записей закрыт."), d->shown);
+    d->mode = EditMode::None;
+    d->rows.clear();
+    d->onDeleted = false;
+    DatabaseCore::Statement st = d->core->prepare(d->sql, d->shown);
+    sqlite3_stmt* s = st.get();
+    std::vector<bool> inferred(size_t(d->visible), false);
+    while (st.step()) {
+        std::vector<QVariant> row;
+        row.reserve(size_t(d->total));
+        for (int i = 0; i < d->total; ++i) {
+            Reader r = i < d->visible ? d->readers[size_t(i)] : Reader::Native;
+            row.push_back(readColumn(s, i, r));
+            if (i < d->visible && r == Reader::Native && !inferred[size_t(i)] && row.back().isValid()) {
+                // An expression without a declared type: its type is that of its first value.
+                Field& f = *d->fields[size_t(i)];
+                switch (row.back().typeId()) {
+                case QMetaType::Int:
+                case QMetaType::LongLong: f.m_type = DaoType::Long; f.m_size = 4; break;
+                case QMetaType::Double: f.m_type = DaoType::Double; f.m_size = 8; break;
+                default: f.m_type = DaoType::Text; f.m_size = 255; break;
+                }
+                f.m_attributes = f.m_type == DaoType::Text ? VariableField : FixedField;
+                inferred[size_t(i)] = true;
+            }
+        }
+        d->rows.push_back(std::move(row));
+    }
+    d->pos = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Navigation
+
+bool Recordset::eof() const
+{
+    return d->pos >= int(d->rows.size());
+}
+
+bool Recordset::bof() const
+{
+    return d->pos < 0 || d->rows.empty();
+}
+
+static void dropPending(RecordsetData& d)
+{
+    d.mode = EditMode::None;
+    d.buffer.clear();
+    d.dirty.clear();
+}
+
+void Recordset::moveFirst()
+{
+    dropPending(*d);
+    d->onDeleted = false;
+    d->pos = 0;
+}
+
+void Recordset::moveLast()
+{
+    dropPending(*d);
+    d->onDeleted = false;
+    d->pos = d->rows.empty() ? 0 : int(d->rows.size()) - 1;
+}
+
+void Recordset::moveNext()
+{
+    dropPending(*d);
+    if (d->onDeleted) {
+        d->onDeleted = false;
+        return;
+    }
+    if (d->pos < int(d->rows.size()))
+        ++d->pos;
+}
+
+void Recordset::movePrevious()
+{
+    dropPending(*d);
+    d->onDeleted = false;
+    if (d->pos >= 0)
+        --d->pos;
+    if (d->rows.empty())
+        d->pos = 0;
+}
+
+void Recordset::move(int rows)
+{
+    dropPending(*d);
+    d->onDeleted = false;
+    long long p = (long long)d->pos + rows;
+    d->pos = int(std::clamp<long long>(p, -1, (long long)d->rows.size()));
+}
+
+int Recordset::recordCount() const
+{
+    return int(d->rows.size());
+}
+
+int Recordset::absolutePosition() const
+{
+    return d->pos >= 0 && d->pos < int(d->rows.size()) && !d->onDeleted ? d->pos : -1;
+}
+
+void Recordset::setAbsolutePosition(int position)
+{
+    if (position < 0 || position >= int(d->rows.size()))
+        throw DbError(QStringLiteral("Нет записи с номером %1.").arg(position + 1), d->shown);
+    dropPending(*d);
+    d->onDeleted = false;
+    d->pos = position;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+int Recordset::fieldCount() const
+{
+    return d->visible;
+}
+
+static int findField(const RecordsetData& d, const QString& input)
+{
+    QString name = unbracket(input);
+    auto it = d.byName.constFind(foldName(name));
+    if (it != d.byName.constEnd())
+        return *it;
+    int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    if (dot < 0)
+        dot = int(name.lastIndexOf(QLatin1Char('!')));
+    if (dot >= 0) {
+        // "alias.field" also finds a column whose bare name is unique.
+        QString bare = foldName(name.mid(dot + 1));
+        it = d.byName.constFind(bare);
+        if (it != d.byName.constEnd())
+            return *it;
+        name = name.mid(dot + 1);
+    }
+    // A bare name finds a unique "alias.field" column.
+    QString suffix = QLatin1Char('.') + foldName(name);
+    int found = -1;
+    for (int i = 0; i < d.visible; ++i)
+        if (foldName(d.fields[size_t(i)]->name()).endsWith(suffix)) {
+            if (found >= 0)
+                return -1;
+            found = i;
+        }
+    return found;
+}
+
+bool Recordset::hasField(const QString& name) const
+{
+    return findField(*d, name) >= 0;
+}
+
+QStringList Recordset::fieldNames() const
+{
+    QStringList names;
+    for (int i = 0; i < d->visible; ++i)
+        names << d->fields[size_t(i)]->name();
+    return names;
+}
+
+Field& Recordset::field(int index)
+{
+    if (index < 0 || index >= d->visible)
+        throw DbError(QStringLiteral("Нет поля с номером %1.").arg(index), d->shown);
+    return *d->fields[size_t(index)];
+}
+
+const Field& Recordset::field(int index) const
+{
+    return const_cast<Recordset*>(this)->field(index);
+}
+
+Field& Recordset::field(const QString& name)
+{
+    int i = findField(*d, name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Поле \"%1\" не найдено в наборе записей.").arg(name), d->shown);
+    return *d->fields[size_t(i)];
+}
+
+const Field& Recordset::field(const QString& name) const
+{
+    return const_cast<Recordset*>(this)->field(name);
+}
+
+QVariant Recordset::value(int index) const
+{
+    return field(index).value();
+}
+
+QVariant Recordset::value(const QString& name) const
+{
+    return field(name).value();
+}
+
+void Recordset::setValue(const QString& name, const QVariant& value)
+{
+    field(name).setValue(value);
+}
+
+void Recordset::setValue(int index, const QVariant& value)
+{
+    field(index).setValue(value);
+}
+
+QVariant Recordset::fieldValue(int index) const
+{
+    if (!d->open)
+        throw DbError(QStringLiteral("Набор записей закрыт."), d->shown);
+    if (d->mode != EditMode::None)
+        return d->buffer[size_t(index)];
+    if (d->onDeleted || d->pos < 0 || d->pos >= int(d->rows.size()))
+        throw DbError(QStringLiteral("Нет текущей записи."), d->shown);
+    return d->rows[size_t(d->pos)][size_t(index)];
+}
+
+void Recordset::setFieldValue(int index, const QVariant& value)
+{
+    if (!d->open)
+        throw DbError(QStringLiteral("Набор записей закрыт."), d->shown);
+    const Field& f = *d->fields[size_t(index)];
+    if (d->mode == EditMode::None)
+        throw DbError(QStringLiteral("Изменить поле \"%1\" можно только после AddNew или Edit.").arg(f.name()), d->shown);
+    if (d->columnSource[size_t(index)] < 0)
+        throw DbError(QStringLiteral("Поле \"%1\" нельзя изменить.").arg(f.name()), d->shown);
+    d->buffer[size_t(index)] = JetValue::convertForField(value, f.type(), f.size(), f.name());
+    d->dirty[size_t(index)] = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Updating
+
+bool Recordset::isUpdatable() const
+{
+    return d->updatable;
+}
+
+EditMode Recordset::editMode() const
+{
+    return d->mode;
+}
+
+static void requireUpdatable(const RecordsetData& d)
+{
+    if (!d.open)
+        throw DbError(QStringLiteral("Набор записей закрыт."), d.shown);
+    if (!d.updatable)
+        throw DbError(QStringLiteral("Набор записей нельзя изменять."), d.shown);
+}
+
+void Recordset::addNew()
+{
+    requireUpdatable(*d);
+    dropPending(*d);
+    d->buffer.assign(size_t(d->visible), QVariant());
+    d->dirty.assign(size_t(d->visible), 0);
+    for (size_t s = 0; s < d->sources.size(); ++s) {
+        RecordsetSource& src = d->sources[s];
+        if (src.rowidColumn < 0 || src.counterField.isEmpty())
+            continue;
+        for (int i = 0; i < d->visible; ++i) {
+            if (d->columnSource[size_t(i)] == int(s)
+                && d->columnTarget[size_t(i)].compare(src.counterField, Qt::CaseInsensitive) == 0) {
+                // The key of the new row is known before Update, as Jet hands it out at AddNew.
+                d->buffer[size_t(i)] = int(d->core->reserveAutoNumber(src.table));
+                break;
+            }
+        }
+    }
+    d->mode = EditMode::AddNew;
+}
+
+void Recordset::edit()
+{
+    requireUpdatable(*d);
+    if (d->onDeleted || d->pos < 0 || d->pos >= int(d->rows.size()))
+        throw DbError(QStringLiteral("Нет текущей записи."), d->shown);
+    const auto& row = d->rows[size_t(d->pos)];
+    d->buffer.assign(row.begin(), row.begin() + d->visible);
+    d->dirty.assign(size_t(d->visible), 0);
+    d->mode = EditMode::Edit;
+}
+
+void Recordset::cancelUpdate()
+{
+    dropPending(*d);
+}
+
+// Columns of one source to write: dirty ones (the last of repeated columns wins), plus the reserved key.
+static std::vector<int> columnsToWrite(const RecordsetData& d, int source, bool adding)
+{
+    std::vector<int> cols;
+    QSet<QString> seen;
+    for (int i = d.visible - 1; i >= 0; --i) {
+        if (d.columnSource[size_t(i)] != source)
+            continue;
+        const QString& target = d.columnTarget[size_t(i)];
+        bool isCounter = adding && target.compare(d.sources[size_t(source)].counterField, Qt::CaseInsensitive) == 0
+                         && d.buffer[size_t(i)].isValid();
+        if (!d.dirty[size_t(i)] && !isCounter)
+            continue;
+        QString key = foldName(target);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        cols.push_back(i);
+    }
+    std::reverse(cols.begin(), cols.end());
+    return cols;
+}
+
+static qint64 insertRow(RecordsetData& d, int source)
+{
+    RecordsetSource& src = d.sources[size_t(source)];
+    std::vector<int> cols = columnsToWrite(d, source, true);
+    QString key;
+    for (int c : cols)
+        key += QString::number(c) + QLatin1Char(',');
+    QString& sql = src.insertSql[key];
+    if (sql.isEmpty()) {
+        if (cols.empty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SchemaSql::quote(src.table));
+        } else {
+            QStringList names, marks;
+            for (int c : cols) {
+                names << SchemaSql::quote(d.columnTarget[size_t(c)]);
+                marks << QStringLiteral("?");
+            }
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(SchemaSql::quote(src.table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
+    }
+    DatabaseCore::Statement st = d.core->prepare(sql);
+    int n = 1;
+    for (int c : cols)
+        st.bind(n++, d.buffer[size_t(c)]);
+    st.step();
+    qint64 rowid = sqlite3_last_insert_rowid(d.core->handle());
+    d.core->noteInsert(src.table, rowid);
+    return rowid;
+}
+
+void Recordset::update()
+{
+    if (!d->open)
+        throw DbError(QStringLiteral("Набор записей закрыт."), d->shown);
+    if (d->mode == EditMode::None)
+        throw DbError(QStringLiteral("Update без AddNew или Edit."), d->shown);
+    std::vector<int> targets;
+    for (size_t s = 0; s < d->sources.size(); ++s) {
+        if (d->sources[s].rowidColumn < 0)
+            continue;
+        bool any = false;
+        for (int i = 0; i < d->visible; ++i)
+            if (d->columnSource[size_t(i)] == int(s) && d->dirty[size_t(i)])
+                any = true;
+        if (any)
+            targets.push_back(int(s));
+    }
+    bool several = targets.size() > 1;
+    if (several)
+        d->core->exec(QStringLiteral("SAVEPOINT korvel_rs"));
+    try {
+        if (d->mode == EditMode::AddNew) {
+            if (targets.empty()) {
+                for (size_t s = 0; s < d->sources.size(); ++s)
+                    if (d->sources[s].rowidColumn >= 0) {
+                        targets.push_back(int(s));
+                        break;
+                    }
+            }
+            std::vector<QVariant> row(size_t(d->total));
+            for (int i = 0; i < d->visible; ++i)
+                row[size_t(i)] = d->buffer[size_t(i)];
+            for (int s : targets) {
+                qint64 rowid = insertRow(*d, s);
+                const RecordsetSource& src = d->sources[size_t(s)];
+                row[size_t(src.rowidColumn)] = wholeNumber(rowid);
+                for (int i = 0; i < d->visible; ++i) {
+                    if (d->columnSource[size_t(i)] != s)
+                        continue;
+                    const Field& f = *d->fields[size_t(i)];
+                    if (!row[size_t(i)].isValid() && f.type() == DaoType::Boolean)
+                        row[size_t(i)] = 0;
+                    if (!row[size_t(i)].isValid()
+                        && d->columnTarget[size_t(i)].compare(src.counterField, Qt::CaseInsensitive) == 0)
+                        row[size_t(i)] = wholeNumber(rowid);
+                }
+            }
+            bool atEnd = d->pos >= int(d->rows.size());
+            d->rows.push_back(std::move(row));
+            d->lastModified = int(d->rows.size()) - 1;
+            if (atEnd)
+                d->pos = int(d->rows.size());
+        } else {
+            auto& row = d->rows[size_t(d->pos)];
+            for (int s : targets) {
+                RecordsetSource& src = d->sources[size_t(s)];
+                QVariant rowid = row[size_t(src.rowidColumn)];
+                if (!rowid.isValid()) {
+                    // The row of an outer join has nothing in this table yet: the values make one.
+                    row[size_t(src.rowidColumn)] = wholeNumber(insertRow(*d, s));
+                    continue;
+                }
+                std::vector<int> cols = columnsToWrite(*d, s, false);
+                QString key;
+                for (int c : cols)
+                    key += QString::number(c) + QLatin1Char(',');
+                QString& sql = src.updateSql[key];
+                if (sql.isEmpty()) {
+                    QStringList sets;
+                    for (int c : cols)
+                        sets << SchemaSql::quote(d->columnTarget[size_t(c)]) + QStringLiteral(" = ?");
+                    sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                              .arg(SchemaSql::quote(src.table), sets.join(QStringLiteral(", ")));
+                }
+                DatabaseCore::Statement st = d->core->prepare(sql);
+                int n = 1;
+                for (int c : cols)
+                    st.bind(n++, d->buffer[size_t(c)]);
+                st.bind(n, rowid);
+                st.step();
+                if (sqlite3_changes(d->core->handle()) == 0)
+                    throw DbError(QStringLiteral("Запись была удалена."), d->shown);
+                // Other rows showing the same record of this table show the new values too.
+                for (auto& other : d->rows) {
+                    if (&other == &row || other[size_t(src.rowidColumn)] != rowid)
+                        continue;
+                    for (int c : cols)
+                        other[size_t(c)] = d->buffer[size_t(c)];
+                }
+            }
+            for (int i = 0; i < d->visible; ++i)
+                if (d->dirty[size_t(i)])
+                    row[size_t(i)] = d->buffer[size_t(i)];
+            d->lastModified = d->pos;
+        }
+        if (several)
+            d->core->exec(QStringLiteral("RELEASE korvel_rs"));
+    } catch (...) {
+        if (several)
+            sqlite3_exec(d->core->handle(), "ROLLBACK TO korvel_rs; RELEASE korvel_rs", nullptr, nullptr, nullptr);
+        throw;
+    }
+    dropPending(*d);
+}
+
+void Recordset::deleteRecord()
+{
+    requireUpdatable(*d);
+    dropPending(*d);
+    if (d->onDeleted || d->pos < 0 || d->pos >= int(d->rows.size()))
+        throw DbError(QStringLiteral("Нет текущей записи."), d->shown);
+    // Over a join the row goes from the table whose records each appear once (the "many" side).
+    int target = -1;
+    for (size_t s = 0; s < d->sources.size() && target < 0; ++s) {
+        int col = d->sources[s].rowidColumn;
+        if (col < 0)
+            continue;
+        QSet<qint64> ids;
+        bool unique = true;
+        for (const auto& row : d->rows) {
+            if (!row[size_t(col)].isValid())
+                continue;
+            qint64 id = row[size_t(col)].toLongLong();
+            if (ids.contains(id)) {
+                unique = false;
+                break;
+            }
+            ids.insert(id);
+        }
+        if (unique || d->sources.size() == 1)
+            target = int(s);
+    }
+    if (target < 0)
+        for (size_t s = 0; s < d->sources.size() && target < 0; ++s)
+            if (d->sources[s].rowidColumn >= 0)
+                target = int(s);
+    const RecordsetSource& src = d->sources[size_t(target)];
+    QVariant rowid = d->rows[size_t(d->pos)][size_t(src.rowidColumn)];
+    if (rowid.isValid()) {
+        DatabaseCore::Statement st =
+            d->core->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(SchemaSql::quote(src.table)));
+        st.bind(1, rowid);
+        st.step();
+    }
+    d->rows.erase(d->rows.begin() + d->pos);
+    d->onDeleted = true;
+}
+
+void Recordset::close()
+{
+    if (!d || !d->open)
+        return;
+    dropPending(*d);
+    d->rows.clear();
+    d->open = false;
+}
+
+bool Recordset::isOpen() const
+{
+    return d->open;
+}
+
+RecordsetType Recordset::type() const
+{
+    return d->type;
+}
+
+QString Recordset::source() const
+{
+    return d->source;
+}
+
+}  // namespace db

@@ -1,0 +1,71 @@
+#pragma once
+#include "platform/db/DaoType.h"
+#include "platform/db/Field.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace db {
+
+class DatabaseCore;
+struct RecordsetData;
+
+// The rows of a table or a SELECT, with a current row, as DAO's Recordset. The rows are read when
+// the recordset opens, so RecordCount is known at once. Updatable recordsets (a table, a SELECT over
+// one table, a SELECT over joins) write each changed column back to the table it comes from.
+class Recordset {
+public:
+    Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrSql, RecordsetType type);
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    bool eof() const;
+    bool bof() const;
+    void moveFirst();
+    void moveNext();
+    void movePrevious();
+    void moveLast();
+    void move(int rows);
+    int recordCount() const;
+    int absolutePosition() const;           // 0-based, -1 at BOF/EOF
+    void setAbsolutePosition(int position);
+
+    int fieldCount() const;
+    Field& field(int index);
+    Field& field(const QString& name);      // letter case ignored; "alias.field" also finds a unique bare name
+    const Field& field(int index) const;
+    const Field& field(const QString& name) const;
+    bool hasField(const QString& name) const;
+    QStringList fieldNames() const;
+    QVariant value(int index) const;
+    QVariant value(const QString& name) const;
+    void setValue(const QString& name, const QVariant& value);
+    void setValue(int index, const QVariant& value);
+    Field& operator[](const QString& name) { return field(name); }
+    Field& operator[](int index) { return field(index); }
+
+    bool isUpdatable() const;
+    EditMode editMode() const;
+    void addNew();          // a new row in the edit buffer; its auto-increment key is readable at once
+    void edit();
+    void update();          // writes the edit buffer; the new row becomes the current row after AddNew
+    void cancelUpdate();
+    void deleteRecord();    // deletes the current row; the position stays on the deleted row until moved
+    void requery();
+    void close();           // drops a pending AddNew/Edit
+    bool isOpen() const;
+
+    RecordsetType type() const;
+    QString source() const; // the table name or SQL it was opened with
+
+private:
+    friend class Field;
+    QVariant fieldValue(int index) const;
+    void setFieldValue(int index, const QVariant& value);
+    std::unique_ptr<RecordsetData> d;
+};
+
+}  // namespace db
