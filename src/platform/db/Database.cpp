@@ -48,6 +48,11 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString& tableOrSql, Re
     return std::make_unique<Recordset>(d, tableOrSql, type);
 }
 
+bool Database::returnsRows(const QString& tableOrSql)
+{
+    return d->returnsRows(tableOrSql);
+}
+
 void Database::beginTrans() { d->beginTrans(); }
 void Database::commitTrans() { d->commitTrans(); }
 void Database::rollback() { d->rollback(); }

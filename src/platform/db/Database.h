@@ -32,6 +32,9 @@ public:
     long long execute(const QString& jetSql);
     // A table name (the whole table), a stored query name or a SELECT text.
     std::unique_ptr<Recordset> openRecordset(const QString& tableOrSql, RecordsetType type = RecordsetType::Dynaset);
+    // True when the text yields rows (a SELECT, a table or a stored SELECT query), false for statements
+    // that change data or definitions. Throws DbError when the text is not Jet SQL.
+    bool returnsRows(const QString& tableOrSql);
 
     // Transactions nest, as in DAO: an inner commit takes effect with the outer one.
     void beginTrans();

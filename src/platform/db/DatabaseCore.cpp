@@ -519,6 +519,25 @@ long long DatabaseCore::execute(const QString& jetSql)
     return changes;
 }
 
+bool DatabaseCore::returnsRows(const QString& tableOrSql)
+{
+    QString s = stripStatement(tableOrSql);
+    if (s.isEmpty() || DdlStatement::isDdl(s))
+        return false;
+    QString name = bareName(s);
+    if (!name.isEmpty() && isTable(name))
+        return true;
+    if (!name.isEmpty() && isQuery(name))
+        return returnsRows(queryDefSql(name));
+    auto tr = translate(s, false);
+    if (tr->kind == SqlKind::Select)
+        return true;
+    if (tr->kind != SqlKind::Other)
+        return false;
+    QString head = s.section(QLatin1Char(' '), 0, 0).toUpper();
+    return head == QLatin1String("SELECT") || head.startsWith(QLatin1Char('('));
+}
+
 void DatabaseCore::executeDdl(const QString& jetSql)
 {
     DdlStatement st = DdlStatement::parse(jetSql);

@@ -61,6 +61,7 @@ public:
     std::shared_ptr<const TranslatedSql> translate(const QString& jetSql, bool addRowids);
 
     long long execute(const QString& jetSql);
+    bool returnsRows(const QString& tableOrSql);
     void executeDdl(const QString& jetSql);
 
     // Schema.
