@@ -1,11 +1,984 @@
-#include "platform/db/JetSql.h"
+#include "platform/db/JetFunctions.h"
 
+#include "platform/db/JetCollation.h"
+#include "platform/db/JetLike.h"
+#include "platform/db/JetSql.h"
+#include "platform/db/JetValue.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
 
 namespace db {
 
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Argument helpers
+
+QString textArg(sqlite3_value* v)
+{
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(p, sqlite3_value_bytes(v));
+}
+
+std::optional<double> numberArg(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_NULL: return std::nullopt;
+    default: {
+        const QString t = textArg(v);
+        if (auto n = JetValue::textToNumber(t)) return n;
+        if (auto d = JetValue::textToDate(t)) return d;
+        return std::nullopt;
+    }
+    }
+}
+
+std::optional<double> dateArg(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_NULL: return std::nullopt;
+    default: {
+        const QString t = textArg(v);
+        if (auto d = JetValue::textToDate(t)) return d;
+        return JetValue::textToNumber(t);
+    }
+    }
+}
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void resultNumber(sqlite3_context* ctx, double d)
+{
+    if (d == std::floor(d) && std::fabs(d) < 9.0e15) sqlite3_result_int64(ctx, sqlite3_int64(d));
+    else sqlite3_result_double(ctx, d);
+}
+
+void typeMismatch(sqlite3_context* ctx, const char* fn)
+{
+    const QByteArray m = QStringLiteral("Несоответствие типа данных в функции %1.").arg(QLatin1String(fn)).toUtf8();
+    sqlite3_result_error(ctx, m.constData(), int(m.size()));
+}
+
+// A number as Jet writes it; a value that a Single holds exactly is written with Single precision.
+std::string numberText(double d)
+{
+    const bool single = std::isfinite(d) && double(float(d)) == d && std::fabs(d) < 1e30;
+    return JetValue::numberToText(d, single).toStdString();
+}
+
+void appendValueText(std::string& out, sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: out += std::to_string(sqlite3_value_int64(v)); break;
+    case SQLITE_FLOAT: out += numberText(sqlite3_value_double(v)); break;
+    case SQLITE_NULL: break;
+    default:
+        out.append(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
+        break;
+    }
+}
+
+QDate dateOf(double jet)
+{
+    return JetValue::fromJetDate(jet).date();
+}
+
+QDateTime dateTimeOf(double jet)
+{
+    return JetValue::fromJetDate(jet);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    thread_local std::string buf;
+    buf.clear();
+    bool any = false;
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
+        any = true;
+        appendValueText(buf, argv[i]);
+    }
+    if (!any) { sqlite3_result_null(ctx); return; }
+    sqlite3_result_text(ctx, buf.data(), int(buf.size()), SQLITE_TRANSIENT);
+}
+
+void fnCStr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_TEXT: sqlite3_result_value(ctx, argv[0]); return;
+    default: {
+        std::string s;
+        appendValueText(s, argv[0]);
+        sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+void fnDateText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: resultText(ctx, JetValue::dateToText(sqlite3_value_double(argv[0]))); return;
+    default: sqlite3_result_value(ctx, argv[0]); return;
+    }
+}
+
+void fnUCase(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    resultText(ctx, textArg(argv[0]).toUpper());
+}
+
+void fnLCase(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    resultText(ctx, textArg(argv[0]).toLower());
+}
+
+void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const QString s = textArg(argv[0]);
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    resultText(ctx, n <= 0 ? QString() : s.right(int(std::min<qint64>(n, s.size()))));
+}
+
+void fnSpace(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const qint64 n = sqlite3_value_int64(argv[0]);
+    resultText(ctx, QString(int(std::clamp<qint64>(n, 0, 65535)), u' '));
+}
+
+void fnInStr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL
+        || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 start = sqlite3_value_int64(argv[0]);
+    const std::u32string s = JetCollation::folded(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+                                                  sqlite3_value_bytes(argv[1]));
+    const std::u32string sub = JetCollation::folded(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])),
+                                                    sqlite3_value_bytes(argv[2]));
+    if (start < 1) { sqlite3_result_error(ctx, "Недопустимый вызов процедуры InStr.", -1); return; }
+    if (size_t(start - 1) > s.size()) { sqlite3_result_int(ctx, 0); return; }
+    if (sub.empty()) { sqlite3_result_int64(ctx, start); return; }
+    const size_t pos = s.find(sub, size_t(start - 1));
+    sqlite3_result_int64(ctx, pos == std::u32string::npos ? 0 : qint64(pos) + 1);
+}
+
+void likeDelete(void* p)
+{
+    delete static_cast<JetLike*>(p);
+}
+
+void fnLike(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto* like = static_cast<JetLike*>(sqlite3_get_auxdata(ctx, 1));
+    if (!like) {
+        like = new JetLike(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
+        sqlite3_set_auxdata(ctx, 1, like, likeDelete);
+        like = static_cast<JetLike*>(sqlite3_get_auxdata(ctx, 1));
+        if (!like) {   // SQLite dropped it at once: use a fresh one for this row
+            JetLike once(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
+            sqlite3_result_int(ctx, once.matches(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                                 sqlite3_value_bytes(argv[0])) ? 1 : 0);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, like->matches(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                          sqlite3_value_bytes(argv[0])) ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers
+
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    int digits = 0;
+    if (argc > 1) {
+        const auto d = numberArg(argv[1]);
+        if (!d) { typeMismatch(ctx, "Round"); return; }
+        digits = int(*d);
+        if (digits < 0) digits = 0;   // Jet refuses negative digits; a whole number is the sound reading
+        if (digits > 15) digits = 15;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) { sqlite3_result_value(ctx, argv[0]); return; }
+    const auto x = numberArg(argv[0]);
+    if (!x) { typeMismatch(ctx, "Round"); return; }
+    const double r = JetValue::roundHalfEven(*x, digits);
+    if (digits == 0) resultNumber(ctx, r);
+    else sqlite3_result_double(ctx, r);
+}
+
+template <double (*F)(double)>
+void fnWhole(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) { sqlite3_result_value(ctx, argv[0]); return; }
+    const auto x = numberArg(argv[0]);
+    if (!x) { typeMismatch(ctx, "Int"); return; }
+    resultNumber(ctx, F(*x));
+}
+
+double floorOf(double x) { return std::floor(x); }
+double truncOf(double x) { return std::trunc(x); }
+
+void fnCInt(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) { sqlite3_result_value(ctx, argv[0]); return; }
+    const auto x = numberArg(argv[0]);
+    if (!x) { typeMismatch(ctx, "CInt"); return; }
+    // whole numbers beyond 16 bits are kept (ids above 32767 compare correctly)
+    sqlite3_result_int64(ctx, sqlite3_int64(JetValue::roundHalfEven(*x)));
+}
+
+void fnCSng(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const auto x = numberArg(argv[0]);
+    if (!x) { typeMismatch(ctx, "CSng"); return; }
+    sqlite3_result_double(ctx, double(float(*x)));
+}
+
+void fnCDbl(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const auto x = numberArg(argv[0]);
+    if (!x) { typeMismatch(ctx, "CDbl"); return; }
+    sqlite3_result_double(ctx, *x);
+}
+
+void fnCBool(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        if (auto b = JetValue::textToBoolean(textArg(argv[0]))) { sqlite3_result_int(ctx, *b); return; }
+        typeMismatch(ctx, "CBool");
+        return;
+    }
+    sqlite3_result_int(ctx, sqlite3_value_double(argv[0]) != 0 ? -1 : 0);
+}
+
+void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: sqlite3_result_value(ctx, argv[0]); return;
+    default: resultNumber(ctx, JetFunctions::val(textArg(argv[0])));
+    }
+}
+
+void fnStr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const auto x = numberArg(argv[0]);
+    if (!x) { typeMismatch(ctx, "Str"); return; }
+    resultText(ctx, JetFunctions::str(*x));
+}
+
+void fnSgn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const auto x = numberArg(argv[0]);
+    if (!x) { typeMismatch(ctx, "Sgn"); return; }
+    sqlite3_result_int(ctx, *x > 0 ? 1 : *x < 0 ? -1 : 0);
+}
+
+void fnIntDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto a = numberArg(argv[0]);
+    const auto b = numberArg(argv[1]);
+    if (!a || !b) { sqlite3_result_null(ctx); return; }
+    const double x = JetValue::roundHalfEven(*a), y = JetValue::roundHalfEven(*b);
+    if (y == 0) { sqlite3_result_null(ctx); return; }
+    sqlite3_result_int64(ctx, sqlite3_int64(x) / sqlite3_int64(y));
+}
+
+void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto a = numberArg(argv[0]);
+    const auto b = numberArg(argv[1]);
+    if (!a || !b) { sqlite3_result_null(ctx); return; }
+    const double x = JetValue::roundHalfEven(*a), y = JetValue::roundHalfEven(*b);
+    if (y == 0) { sqlite3_result_null(ctx); return; }
+    sqlite3_result_int64(ctx, sqlite3_int64(x) % sqlite3_int64(y));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dates
+
+void fnCDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const auto d = dateArg(argv[0]);
+    if (!d) { typeMismatch(ctx, "CDate"); return; }
+    resultNumber(ctx, *d);
+}
+
+void fnDateValue(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const auto d = dateArg(argv[0]);
+    if (!d) { typeMismatch(ctx, "DateValue"); return; }
+    sqlite3_result_int64(ctx, sqlite3_int64(std::trunc(*d)));
+}
+
+void fnTimeValue(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const auto d = dateArg(argv[0]);
+    if (!d) { typeMismatch(ctx, "TimeValue"); return; }
+    sqlite3_result_double(ctx, std::fabs(*d - std::trunc(*d)));
+}
+
+void fnDate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3_result_int64(ctx, sqlite3_int64(JetValue::toJetDate(QDate::currentDate())));
+}
+
+void fnNow(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    sqlite3_result_double(ctx, JetValue::toJetDate(now));
+}
+
+void fnTime(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    const QTime t = QTime::currentTime();
+    sqlite3_result_double(ctx, JetValue::toJetTime(QTime(t.hour(), t.minute(), t.second())));
+}
+
+int fullYear(int y)
+{
+    if (y >= 0 && y < 30) return 2000 + y;
+    if (y >= 30 && y < 100) return 1900 + y;
+    return y;
+}
+
+void fnDateSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto y = numberArg(argv[0]), m = numberArg(argv[1]), d = numberArg(argv[2]);
+    if (!y || !m || !d) { sqlite3_result_null(ctx); return; }
+    QDate date(fullYear(int(*y)), 1, 1);
+    date = date.addMonths(int(*m) - 1).addDays(qint64(*d) - 1);
+    if (!date.isValid()) { sqlite3_result_error(ctx, "Недопустимая дата в DateSerial.", -1); return; }
+    sqlite3_result_int64(ctx, sqlite3_int64(JetValue::toJetDate(date)));
+}
+
+void fnTimeSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const auto h = numberArg(argv[0]), m = numberArg(argv[1]), s = numberArg(argv[2]);
+    if (!h || !m || !s) { sqlite3_result_null(ctx); return; }
+    const double seconds = std::trunc(*h) * 3600 + std::trunc(*m) * 60 + std::trunc(*s);
+    sqlite3_result_double(ctx, seconds / 86400.0);
+}
+
+enum class Interval { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour, Minute, Second, Bad };
+
+Interval intervalOf(sqlite3_value* v)
+{
+    const QString s = textArg(v).trimmed().toLower();
+    if (s == QLatin1String("yyyy")) return Interval::Year;
+    if (s == QLatin1String("q")) return Interval::Quarter;
+    if (s == QLatin1String("m")) return Interval::Month;
+    if (s == QLatin1String("y")) return Interval::DayOfYear;
+    if (s == QLatin1String("d")) return Interval::Day;
+    if (s == QLatin1String("w")) return Interval::Weekday;
+    if (s == QLatin1String("ww")) return Interval::Week;
+    if (s == QLatin1String("h")) return Interval::Hour;
+    if (s == QLatin1String("n")) return Interval::Minute;
+    if (s == QLatin1String("s")) return Interval::Second;
+    return Interval::Bad;
+}
+
+void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const Interval iv = intervalOf(argv[0]);
+    const auto n = numberArg(argv[1]);
+    const auto d = dateArg(argv[2]);
+    if (!n || !d) { sqlite3_result_null(ctx); return; }
+    const qint64 k = qint64(std::trunc(*n));
+    double r = *d;
+    switch (iv) {
+    case Interval::Year:
+    case Interval::Quarter:
+    case Interval::Month: {
+        const int months = int(k * (iv == Interval::Year ? 12 : iv == Interval::Quarter ? 3 : 1));
+        const double frac = *d - std::trunc(*d);
+        const QDate nd = dateOf(std::trunc(*d)).addMonths(months);
+        r = JetValue::toJetDate(nd) + frac;
+        break;
+    }
+    case Interval::DayOfYear:
+    case Interval::Day:
+    case Interval::Weekday: r = *d + double(k); break;
+    case Interval::Week: r = *d + 7.0 * double(k); break;
+    case Interval::Hour: r = *d + double(k) / 24.0; break;
+    case Interval::Minute: r = *d + double(k) / 1440.0; break;
+    case Interval::Second: r = *d + double(k) / 86400.0; break;
+    case Interval::Bad: sqlite3_result_error(ctx, "Недопустимый интервал в DateAdd.", -1); return;
+    }
+    resultNumber(ctx, r);
+}
+
+void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const Interval iv = intervalOf(argv[0]);
+    const auto a = dateArg(argv[1]);
+    const auto b = dateArg(argv[2]);
+    if (!a || !b) { sqlite3_result_null(ctx); return; }
+    const QDateTime da = dateTimeOf(*a), db = dateTimeOf(*b);
+    qint64 r = 0;
+    switch (iv) {
+    case Interval::Year: r = db.date().year() - da.date().year(); break;
+    case Interval::Quarter:
+        r = (db.date().year() - da.date().year()) * 4 + (db.date().month() - 1) / 3 - (da.date().month() - 1) / 3;
+        break;
+    case Interval::Month: r = (db.date().year() - da.date().year()) * 12 + db.date().month() - da.date().month(); break;
+    case Interval::DayOfYear:
+    case Interval::Day: r = da.date().daysTo(db.date()); break;
+    case Interval::Weekday: r = da.date().daysTo(db.date()) / 7; break;
+    case Interval::Week: {
+        // Sundays crossed
+        auto sundayIndex = [](const QDate& d) { return (d.toJulianDay() + 1) / 7; };
+        r = sundayIndex(db.date()) - sundayIndex(da.date());
+        break;
+    }
+    case Interval::Hour: r = qint64(std::floor(*b * 24 + 1e-7)) - qint64(std::floor(*a * 24 + 1e-7)); break;
+    case Interval::Minute: r = qint64(std::floor(*b * 1440 + 1e-7)) - qint64(std::floor(*a * 1440 + 1e-7)); break;
+    case Interval::Second: r = da.secsTo(db); break;
+    case Interval::Bad: sqlite3_result_error(ctx, "Недопустимый интервал в DateDiff.", -1); return;
+    }
+    sqlite3_result_int64(ctx, r);
+}
+
+int weekdayOf(const QDate& d, int firstDay)
+{
+    const int sundayFirst = d.dayOfWeek() % 7 + 1;   // Sunday 1 .. Saturday 7
+    if (firstDay < 1 || firstDay > 7) firstDay = 1;
+    return (sundayFirst - firstDay + 7) % 7 + 1;
+}
+
+template <int Part>
+void fnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const auto d = dateArg(argv[0]);
+    if (!d) { typeMismatch(ctx, "Date"); return; }
+    const QDateTime dt = dateTimeOf(*d);
+    int r = 0;
+    switch (Part) {
+    case 0: r = dt.date().year(); break;
+    case 1: r = dt.date().month(); break;
+    case 2: r = dt.date().day(); break;
+    case 3: r = dt.time().hour(); break;
+    case 4: r = dt.time().minute(); break;
+    case 5: r = dt.time().second(); break;
+    case 6: {
+        int first = 1;
+        if (argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL) first = sqlite3_value_int(argv[1]);
+        r = weekdayOf(dt.date(), first == 0 ? 2 : first);
+        break;
+    }
+    }
+    sqlite3_result_int(ctx, r);
+}
+
+void fnDatePartGeneric(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const Interval iv = intervalOf(argv[0]);
+    const auto d = dateArg(argv[1]);
+    if (!d) { sqlite3_result_null(ctx); return; }
+    const QDateTime dt = dateTimeOf(*d);
+    int first = 1;
+    if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL) first = sqlite3_value_int(argv[2]);
+    int r = 0;
+    switch (iv) {
+    case Interval::Year: r = dt.date().year(); break;
+    case Interval::Quarter: r = (dt.date().month() - 1) / 3 + 1; break;
+    case Interval::Month: r = dt.date().month(); break;
+    case Interval::DayOfYear: r = dt.date().dayOfYear(); break;
+    case Interval::Day: r = dt.date().day(); break;
+    case Interval::Weekday: r = weekdayOf(dt.date(), first); break;
+    case Interval::Week: r = dt.date().weekNumber(); break;
+    case Interval::Hour: r = dt.time().hour(); break;
+    case Interval::Minute: r = dt.time().minute(); break;
+    case Interval::Second: r = dt.time().second(); break;
+    case Interval::Bad: sqlite3_result_error(ctx, "Недопустимый интервал в DatePart.", -1); return;
+    }
+    sqlite3_result_int(ctx, r);
+}
+
+void fnFormat(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const QString pattern = sqlite3_value_type(argv[1]) == SQLITE_NULL ? QString() : textArg(argv[1]);
+    const bool isDate = sqlite3_value_int(argv[2]) != 0;
+    const int type = sqlite3_value_type(argv[0]);
+    if (pattern.isEmpty()) {
+        if (isDate && type != SQLITE_TEXT) { resultText(ctx, JetValue::dateToText(sqlite3_value_double(argv[0]))); return; }
+        fnCStr(ctx, 1, argv);
+        return;
+    }
+    if (JetFunctions::isDatePattern(pattern)) {
+        const auto d = dateArg(argv[0]);
+        if (!d) { sqlite3_result_value(ctx, argv[0]); return; }
+        resultText(ctx, JetFunctions::formatDate(*d, pattern));
+        return;
+    }
+    const auto x = numberArg(argv[0]);
+    if (!x) { sqlite3_result_value(ctx, argv[0]); return; }
+    resultText(ctx, JetFunctions::formatNumber(*x, pattern));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Aggregates
+
+struct FirstLast {
+    sqlite3_value* value;
+    bool set;
+};
+
+void firstStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* s = static_cast<FirstLast*>(sqlite3_aggregate_context(ctx, sizeof(FirstLast)));
+    if (!s || s->set) return;
+    s->value = sqlite3_value_dup(argv[0]);
+    s->set = true;
+}
+
+void lastStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* s = static_cast<FirstLast*>(sqlite3_aggregate_context(ctx, sizeof(FirstLast)));
+    if (!s) return;
+    if (s->set) sqlite3_value_free(s->value);
+    s->value = sqlite3_value_dup(argv[0]);
+    s->set = true;
+}
+
+void firstLastFinal(sqlite3_context* ctx)
+{
+    auto* s = static_cast<FirstLast*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || !s->set) { sqlite3_result_null(ctx); return; }
+    sqlite3_result_value(ctx, s->value);
+    sqlite3_value_free(s->value);
+    s->set = false;
+}
+
+struct Variance {
+    qint64 n;
+    double mean;
+    double m2;
+};
+
+void varianceStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+    auto* s = static_cast<Variance*>(sqlite3_aggregate_context(ctx, sizeof(Variance)));
+    if (!s) return;
+    const double x = sqlite3_value_double(argv[0]);
+    ++s->n;
+    const double delta = x - s->mean;
+    s->mean += delta / double(s->n);
+    s->m2 += delta * (x - s->mean);
+}
+
+template <bool Root>
+void varianceFinal(sqlite3_context* ctx)
+{
+    auto* s = static_cast<Variance*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || s->n < 2) { sqlite3_result_null(ctx); return; }
+    const double v = s->m2 / double(s->n - 1);
+    sqlite3_result_double(ctx, Root ? std::sqrt(v) : v);
+}
+
+int collate(void*, int na, const void* a, int nb, const void* b)
+{
+    return JetCollation::compare(static_cast<const char*>(a), na, static_cast<const char*>(b), nb);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Format helpers
+
+const char* const kMonths[] = {"январь", "февраль", "март", "апрель", "май", "июнь", "июль", "август",
+                               "сентябрь", "октябрь", "ноябрь", "декабрь"};
+const char* const kMonthsGenitive[] = {"января", "февраля", "марта", "апреля", "мая", "июня", "июля", "августа",
+                                       "сентября", "октября", "ноября", "декабря"};
+const char* const kMonthsShort[] = {"янв", "фев", "мар", "апр", "май", "июн", "июл", "авг", "сен", "окт", "ноя", "дек"};
+const char* const kDays[] = {"понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье"};
+const char* const kDaysShort[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
+
+QString two(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+// Splits a pattern into sections at ";" outside quotes.
+QStringList sections(const QString& pattern)
+{
+    QStringList out;
+    QString cur;
+    bool quoted = false;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'"') quoted = !quoted;
+        if (c == u'\\' && i + 1 < pattern.size()) { cur += c; cur += pattern[++i]; continue; }
+        if (c == u';' && !quoted) { out << cur; cur.clear(); continue; }
+        cur += c;
+    }
+    out << cur;
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+bool JetFunctions::isDatePattern(const QString& pattern)
+{
+    const QString p = pattern.trimmed().toLower();
+    if (p == QLatin1String("short date") || p == QLatin1String("long date") || p == QLatin1String("medium date")
+        || p == QLatin1String("short time") || p == QLatin1String("medium time") || p == QLatin1String("long time")
+        || p == QLatin1String("general date"))
+        return true;
+    bool quoted = false;
+    bool dateCode = false;
+    for (int i = 0; i < p.size(); ++i) {
+        const QChar c = p[i];
+        if (c == u'"') { quoted = !quoted; continue; }
+        if (quoted) continue;
+        if (c == u'\\') { ++i; continue; }
+        if (c == u'0' || c == u'#') return false;
+        if (c == u'd' || c == u'm' || c == u'y' || c == u'h' || c == u'n' || c == u's' || c == u'w' || c == u'q')
+            dateCode = true;
+    }
+    return dateCode;
+}
+
+QString JetFunctions::formatDate(double jetDate, const QString& pattern)
+{
+    const QDateTime dt = JetValue::fromJetDate(jetDate);
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    const QString named = pattern.trimmed().toLower();
+    if (named == QLatin1String("general date")) return JetValue::dateToText(jetDate);
+    if (named == QLatin1String("short date")) return d.toString(QStringLiteral("dd.MM.yyyy"));
+    if (named == QLatin1String("long date") || named == QLatin1String("medium date"))
+        return QStringLiteral("%1 %2 %3 г.").arg(d.day()).arg(QString::fromUtf8(kMonthsGenitive[d.month() - 1])).arg(d.year());
+    if (named == QLatin1String("short time")) return two(t.hour()) + u':' + two(t.minute());
+    if (named == QLatin1String("medium time")) {
+        const int h = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+        return two(h) + u':' + two(t.minute()) + (t.hour() < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+    }
+    if (named == QLatin1String("long time")) return QStringLiteral("%1:%2:%3").arg(t.hour()).arg(two(t.minute()), two(t.second()));
+
+    // a 12-hour clock when the pattern asks for AM/PM
+    const QString lower = pattern.toLower();
+    const bool twelve = lower.contains(QLatin1String("am/pm")) || lower.contains(QLatin1String("a/p"))
+                        || lower.contains(QLatin1String("ampm"));
+    QString out;
+    bool afterHour = false;   // an "m" right after an hour means minutes
+    const int n = pattern.size();
+    for (int i = 0; i < n;) {
+        const QChar c = pattern[i];
+        const QChar lc = c.toLower();
+        int run = 1;
+        while (i + run < n && pattern[i + run].toLower() == lc) ++run;
+        if (c == u'"') {
+            const int close = pattern.indexOf(u'"', i + 1);
+            out += pattern.mid(i + 1, (close < 0 ? n : close) - i - 1);
+            i = close < 0 ? n : close + 1;
+            continue;
+        }
+        if (c == u'\\' && i + 1 < n) { out += pattern[i + 1]; i += 2; continue; }
+        if (lower.mid(i, 5) == QLatin1String("am/pm")) { out += t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"); i += 5; continue; }
+        if (lower.mid(i, 3) == QLatin1String("a/p")) { out += t.hour() < 12 ? QStringLiteral("A") : QStringLiteral("P"); i += 3; continue; }
+        if (lower.mid(i, 4) == QLatin1String("ampm")) { out += t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"); i += 4; continue; }
+        if (lc == u'd') {
+            if (run >= 5) out += d.toString(QStringLiteral("dd.MM.yyyy"));
+            else if (run == 4) out += QString::fromUtf8(kDays[d.dayOfWeek() - 1]);
+            else if (run == 3) out += QString::fromUtf8(kDaysShort[d.dayOfWeek() - 1]);
+            else if (run == 2) out += two(d.day());
+            else out += QString::number(d.day());
+            afterHour = false;
+        } else if (lc == u'm') {
+            // minutes after an hour code, or before a seconds code
+            bool minutes = afterHour && run <= 2;
+            if (!minutes && run <= 2) {
+                int j = i + run;
+                while (j < n && !QStringLiteral("dmyhnswq").contains(pattern[j].toLower())) ++j;
+                if (j < n && pattern[j].toLower() == u's') minutes = true;
+            }
+            if (minutes) out += run == 2 ? two(t.minute()) : QString::number(t.minute());
+            else if (run >= 4) out += QString::fromUtf8(kMonths[d.month() - 1]);
+            else if (run == 3) out += QString::fromUtf8(kMonthsShort[d.month() - 1]);
+            else if (run == 2) out += two(d.month());
+            else out += QString::number(d.month());
+            afterHour = false;
+        } else if (lc == u'y') {
+            if (run >= 4) { out += QString::number(d.year()); }
+            else if (run >= 2) { out += two(d.year() % 100); if (run == 3) out += QString::number(d.dayOfYear()); }
+            else out += QString::number(d.dayOfYear());
+            afterHour = false;
+        } else if (lc == u'h') {
+            int h = t.hour();
+            if (twelve) h = h % 12 == 0 ? 12 : h % 12;
+            out += run >= 2 ? two(h) : QString::number(h);
+            afterHour = true;
+        } else if (lc == u'n') {
+            out += run >= 2 ? two(t.minute()) : QString::number(t.minute());
+            afterHour = false;
+        } else if (lc == u's') {
+            out += run >= 2 ? two(t.second()) : QString::number(t.second());
+            afterHour = false;
+        } else if (lc == u'w') {
+            out += run >= 2 ? QString::number(d.weekNumber()) : QString::number(weekdayOf(d, 1));
+            afterHour = false;
+        } else if (lc == u'q') {
+            out += QString::number((d.month() - 1) / 3 + 1);
+            afterHour = false;
+        } else if (c == u'/') {
+            out += QString(run, u'.');
+        } else {
+            out += QString(run, c);
+            if (c != u':' && c != u' ') afterHour = false;
+        }
+        i += run;
+    }
+    return out;
+}
+
+QString JetFunctions::formatNumber(double value, const QString& patternIn)
+{
+    QString pattern = patternIn;
+    const QString named = pattern.trimmed().toLower();
+    if (named == QLatin1String("general number")) return JetValue::numberToText(value);
+    if (named == QLatin1String("fixed")) pattern = QStringLiteral("0.00");
+    else if (named == QLatin1String("standard")) pattern = QStringLiteral("#,##0.00");
+    else if (named == QLatin1String("percent")) pattern = QStringLiteral("0.00%");
+    else if (named == QLatin1String("currency")) pattern = QStringLiteral("#,##0.00");
+    else if (named == QLatin1String("yes/no")) return value != 0 ? QStringLiteral("Да") : QStringLiteral("Нет");
+    else if (named == QLatin1String("true/false")) return value != 0 ? QStringLiteral("Истина") : QStringLiteral("Ложь");
+    else if (named == QLatin1String("on/off")) return value != 0 ? QStringLiteral("Вкл") : QStringLiteral("Выкл");
+
+    const QStringList secs = sections(pattern);
+    QString sec = secs[0];
+    bool minus = value < 0;
+    if (value < 0 && secs.size() > 1 && !secs[1].isEmpty()) { sec = secs[1]; minus = false; }
+    if (value == 0 && secs.size() > 2 && !secs[2].isEmpty()) sec = secs[2];
+    double v = std::fabs(value);
+
+    // read the placeholders
+    QString prefix, suffix;
+    int intZeros = 0, decZeros = 0, decAll = 0;
+    bool grouping = false, decimalPoint = false, percent = false, seenDigit = false;
+    QString* lit = &prefix;
+    for (int i = 0; i < sec.size(); ++i) {
+        const QChar c = sec[i];
+        if (c == u'"') {
+            const int close = sec.indexOf(u'"', i + 1);
+            *lit += sec.mid(i + 1, (close < 0 ? sec.size() : close) - i - 1);
+            i = close < 0 ? sec.size() : close;
+            continue;
+        }
+        if (c == u'\\' && i + 1 < sec.size()) { *lit += sec[++i]; continue; }
+        if (c == u'0' || c == u'#') {
+            seenDigit = true;
+            lit = &suffix;
+            if (decimalPoint) { ++decAll; if (c == u'0') decZeros = decAll; }
+            else if (c == u'0') ++intZeros;
+            continue;
+        }
+        if (c == u'.' && !decimalPoint) { decimalPoint = true; seenDigit = true; lit = &suffix; continue; }
+        if (c == u',' && !decimalPoint && seenDigit) { grouping = true; continue; }
+        if (c == u'%') { percent = true; *lit += c; continue; }
+        *lit += c;
+    }
+    if (percent) v *= 100;
+    if (!seenDigit) return prefix + suffix;
+    const double scale = std::pow(10.0, decAll);
+    v = std::round(v * scale) / scale;     // Format rounds halves away from zero
+    QString digits = QString::number(v, 'f', decAll);
+    QString intPart = digits.section(u'.', 0, 0);
+    QString decPart = decAll > 0 ? digits.section(u'.', 1, 1) : QString();
+    while (decPart.size() > decZeros && decPart.endsWith(u'0')) decPart.chop(1);
+    if (intPart == QLatin1String("0") && intZeros == 0) intPart.clear();
+    while (intPart.size() < intZeros) intPart.prepend(u'0');
+    if (grouping && intPart.size() > 3) {
+        QString g;
+        const int len = intPart.size();
+        for (int i = 0; i < len; ++i) {
+            if (i > 0 && (len - i) % 3 == 0) g += QChar(0x00A0);
+            g += intPart[i];
+        }
+        intPart = g;
+    }
+    QString number = intPart;
+    if (decimalPoint) number += u',' + decPart;
+    if (minus && (v != 0)) number.prepend(u'-');
+    return prefix + number + suffix;
+}
+
+double JetFunctions::val(const QString& text)
+{
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') s += c;
+    if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
+        const int base = s[1].toLower() == u'h' ? 16 : 8;
+        int j = 2;
+        qint64 v = 0;
+        while (j < s.size()) {
+            const int d = s[j].isDigit() ? s[j].digitValue()
+                          : (base == 16 && s[j].toLower() >= u'a' && s[j].toLower() <= u'f') ? s[j].toLower().unicode() - 'a' + 10
+                                                                                              : -1;
+            if (d < 0 || d >= base) break;
+            v = v * base + d;
+            ++j;
+        }
+        return double(v);
+    }
+    int i = 0;
+    const int n = s.size();
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
+    const int digitsStart = i;
+    while (i < n && s[i].isDigit() && s[i].unicode() < 128) ++i;
+    if (i < n && s[i] == u'.') {
+        ++i;
+        while (i < n && s[i].isDigit() && s[i].unicode() < 128) ++i;
+    }
+    if (i == digitsStart || (i == digitsStart + 1 && s[digitsStart] == u'.')) return 0;
+    int end = i;
+    if (i < n && (s[i] == u'e' || s[i] == u'E' || s[i] == u'd' || s[i] == u'D')) {
+        int j = i + 1;
+        if (j < n && (s[j] == u'+' || s[j] == u'-')) ++j;
+        if (j < n && s[j].isDigit()) {
+            while (j < n && s[j].isDigit()) ++j;
+            end = j;
+        }
+    }
+    QString num = s.left(end);
+    num.replace(u'd', u'e').replace(u'D', u'e');
+    return num.toDouble();
+}
+
+QString JetFunctions::str(double value)
+{
+    QString s = QString::number(value, 'g', 15);
+    if (s.contains(u'e')) {
+        s = JetValue::numberToText(value).replace(u',', u'.');
+    }
+    if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0."))) s.remove(1, 1);
+    if (value >= 0) s.prepend(u' ');
+    return s;
+}
+
+void JetFunctions::registerOn(sqlite3* db)
+{
+    if (!db) return;
+    const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    const int nondet = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    struct F {
+        const char* name;
+        int args;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        int flags;
+    };
+    const F scalars[] = {
+        {"jet_concat", -1, fnConcat, det},
+        {"jet_cstr", 1, fnCStr, det},
+        {"jet_datetext", 1, fnDateText, det},
+        {"jet_ucase", 1, fnUCase, det},
+        {"jet_lcase", 1, fnLCase, det},
+        {"jet_right", 2, fnRight, det},
+        {"jet_space", 1, fnSpace, det},
+        {"jet_instr", 3, fnInStr, det},
+        {"jet_like", 2, fnLike, det},
+        {"jet_round", 1, fnRound, det},
+        {"jet_round", 2, fnRound, det},
+        {"jet_int", 1, fnWhole<floorOf>, det},
+        {"jet_fix", 1, fnWhole<truncOf>, det},
+        {"jet_cint", 1, fnCInt, det},
+        {"jet_csng", 1, fnCSng, det},
+        {"jet_cdbl", 1, fnCDbl, det},
+        {"jet_cbool", 1, fnCBool, det},
+        {"jet_val", 1, fnVal, det},
+        {"jet_str", 1, fnStr, det},
+        {"jet_sgn", 1, fnSgn, det},
+        {"jet_intdiv", 2, fnIntDiv, det},
+        {"jet_mod", 2, fnMod, det},
+        {"jet_cdate", 1, fnCDate, det},
+        {"jet_datevalue", 1, fnDateValue, det},
+        {"jet_timevalue", 1, fnTimeValue, det},
+        {"jet_date", 0, fnDate, nondet},
+        {"jet_now", 0, fnNow, nondet},
+        {"jet_time", 0, fnTime, nondet},
+        {"jet_dateserial", 3, fnDateSerial, det},
+        {"jet_timeserial", 3, fnTimeSerial, det},
+        {"jet_dateadd", 3, fnDateAdd, det},
+        {"jet_datediff", 3, fnDateDiff, det},
+        {"jet_datediff", 4, fnDateDiff, det},
+        {"jet_datediff", 5, fnDateDiff, det},
+        {"jet_datepart", 2, fnDatePartGeneric, det},
+        {"jet_datepart", 3, fnDatePartGeneric, det},
+        {"jet_datepart", 4, fnDatePartGeneric, det},
+        {"jet_year", 1, fnDatePart<0>, det},
+        {"jet_month", 1, fnDatePart<1>, det},
+        {"jet_day", 1, fnDatePart<2>, det},
+        {"jet_hour", 1, fnDatePart<3>, det},
+        {"jet_minute", 1, fnDatePart<4>, det},
+        {"jet_second", 1, fnDatePart<5>, det},
+        {"jet_weekday", 1, fnDatePart<6>, det},
+        {"jet_weekday", 2, fnDatePart<6>, det},
+        {"jet_format", 3, fnFormat, det},
+    };
+    for (const F& f : scalars) sqlite3_create_function_v2(db, f.name, f.args, f.flags, nullptr, f.fn, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "jet_first", 1, det, nullptr, nullptr, firstStep, firstLastFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_last", 1, det, nullptr, nullptr, lastStep, firstLastFinal, nullptr);
+    sqlite3_create_function_v2(db, "jet_stdev", 1, det, nullptr, nullptr, varianceStep, varianceFinal<true>, nullptr);
+    sqlite3_create_function_v2(db, "jet_var", 1, det, nullptr, nullptr, varianceStep, varianceFinal<false>, nullptr);
+    sqlite3_create_collation_v2(db, kJetCollation, SQLITE_UTF8, nullptr, collate, nullptr);
+}
+
 void registerJetFunctions(sqlite3* connection)
 {
+    JetFunctions::registerOn(connection);
 }
 
 } // namespace db

@@ -1,0 +1,76 @@
+#include "platform/db/JetCollation.h"
+
+#include <QChar>
+
+namespace db {
+
+char32_t JetCollation::decode(const unsigned char*& p, const unsigned char* end)
+{
+    const unsigned char c = *p++;
+    if (c < 0x80) return c;
+    int extra = 0;
+    char32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
+    else return c;
+    for (int i = 0; i < extra && p < end && (*p & 0xC0) == 0x80; ++i) cp = (cp << 6) | (*p++ & 0x3F);
+    return cp;
+}
+
+char32_t JetCollation::fold(char32_t c)
+{
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;     // А..Я
+    if (c >= 0x430 && c <= 0x44F) return c;            // а..я
+    if (c == 0x401) return 0x451;                      // Ё
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;     // Ѐ..Џ
+    return QChar::toCaseFolded(c);
+}
+
+unsigned JetCollation::weight(char32_t f)
+{
+    if (f == 0x451) return 0x435 * 2 + 1;              // ё right after е
+    return unsigned(f) * 2;
+}
+
+int JetCollation::compare(const char* a, int na, const char* b, int nb)
+{
+    const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
+    const unsigned char* ea = pa + na;
+    const unsigned char* eb = pb + nb;
+    while (pa < ea && pb < eb) {
+        if (*pa < 0x80 && *pb < 0x80) {
+            unsigned ca = *pa++, cb = *pb++;
+            if (ca >= 'A' && ca <= 'Z') ca += 32;
+            if (cb >= 'A' && cb <= 'Z') cb += 32;
+            if (ca != cb) return ca < cb ? -1 : 1;
+            continue;
+        }
+        const unsigned wa = weight(fold(decode(pa, ea)));
+        const unsigned wb = weight(fold(decode(pb, eb)));
+        if (wa != wb) return wa < wb ? -1 : 1;
+    }
+    if (pa < ea) return 1;
+    if (pb < eb) return -1;
+    return 0;
+}
+
+int JetCollation::compare(const QString& a, const QString& b)
+{
+    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+    return compare(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+}
+
+std::u32string JetCollation::folded(const char* text, int length)
+{
+    std::u32string out;
+    out.reserve(size_t(length));
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* e = p + length;
+    while (p < e) out.push_back(fold(decode(p, e)));
+    return out;
+}
+
+} // namespace db

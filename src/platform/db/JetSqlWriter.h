@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/db/JetSql.h"
+#include "platform/db/JetSqlAst.h"
+
+#include <optional>
+#include <set>
+
+namespace db {
+
+// Writes the SQLite text of a parsed Jet statement, resolving names against the catalog, naming the
+// result columns as Jet does and inlining stored queries.
+class JetSqlWriter {
+public:
+    JetSqlWriter(const SqlCatalog& catalog, const QString& sql, const TranslateOptions& options);
+    TranslatedSql write(const JetStatement& statement);
+
+    // Reads the text between the hashes of a Jet date literal: m/d/yyyy (day first when the first
+    // number cannot be a month), yyyy-mm-dd, with an optional time h:mm[:ss] [AM|PM]; or a time alone.
+    static std::optional<double> parseDateLiteral(const QString& text);
+
+private:
+    struct Col {
+        QString name;          // name in its source (the Jet output name for derived sources)
+        ColumnHint hint = ColumnHint::None;
+        QString table;         // stored table behind it, when a plain table column
+        QString tableColumn;
+    };
+    struct Source {
+        QString alias;         // as used in the SQLite text; empty for a derived table without alias
+        QString table;         // stored table name for a plain table
+        std::vector<Col> cols;
+        bool known = false;    // columns are known
+    };
+    struct Scope {
+        std::vector<Source> sources;
+        Scope* parent = nullptr;
+        // select-list aliases, usable by later items of the same list as Jet allows
+        std::vector<std::pair<QString, std::pair<QString, ColumnHint>>> itemAliases;
+        // output names usable in ORDER BY
+        std::vector<std::pair<QString, ColumnHint>> outputNames;
+        bool orderByContext = false;
+        int aggregates = 0;
+    };
+    struct Value {
+        QString sql;
+        ColumnHint hint = ColumnHint::None;
+        bool atomic = true;          // needs no parentheses as an operand
+        bool textLiteral = false;
+        const Col* col = nullptr;    // a plain column reference
+        QString qualifier;           // the source alias of a column reference
+    };
+    struct SelectOut {
+        QString sql;
+        std::vector<Col> cols;
+        std::vector<SourceTable> sources;
+        std::vector<ResultColumn> result;
+    };
+
+    SelectOut writeSelect(const JetSelect* sel, Scope* outer, bool top);
+    SelectOut writeCore(const JetSelectCore* core, Scope* outer, bool top, bool withOrderBy);
+    void collectSources(const JetFrom* f, Scope& scope);
+    QString fromText(const JetFrom* f, Scope& scope);
+    SelectOut inlineQuery(const QString& name);
+
+    Value expr(const JetExpr* e, Scope& scope);
+    Value column(const JetExpr* e, Scope& scope);
+    Value call(const JetExpr* e, Scope& scope);
+    Value comparison(const QString& op, const JetExpr* a, const JetExpr* b, Scope& scope);
+    QString textOf(const Value& v);
+    QString condition(const JetExpr* e, Scope& scope);
+
+    std::optional<Value> resolve(const QStringList& parts, Scope& scope);
+    const Source* findSource(const QString& alias, Scope& scope) const;
+    static const Col* findCol(const Source& s, const QString& name);
+    static QString ref(const Source& s, const Col& c);
+    static QString paren(const Value& v);
+    [[noreturn]] void fail(const QString& message) const;
+
+    TranslatedSql writeInsert(const JetStatement& st);
+    TranslatedSql writeUpdate(const JetStatement& st);
+    TranslatedSql writeDelete(const JetStatement& st);
+    void leaves(const JetFrom* f, std::vector<const JetFrom*>& out, std::vector<const JetExpr*>& ons) const;
+    QString literalFor(const JetExpr* e, ColumnHint target, Scope& scope);
+
+    const SqlCatalog& m_catalog;
+    QString m_sql;
+    TranslateOptions m_options;
+    std::set<QString> m_inlining;       // stored queries being inlined (lower case), against cycles
+    int m_depth = 0;
+};
+
+} // namespace db
