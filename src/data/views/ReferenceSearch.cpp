@@ -1,0 +1,242 @@
+#include "data/views/ReferenceSearch.h"
+
+#include "data/common/DbAccess.h"
+#include "data/common/WindowCodes.h"
+#include "data/views/LikePattern.h"
+#include "data/views/SearchRows.h"
+#include "data/views/SearchSections.h"
+#include "data/views/SearchState.h"
+#include "platform/core/Messages.h"
+#include "platform/db/JetValue.h"
+
+#include <algorithm>
+
+namespace {
+const QString MsgEmpty = QStringLiteral("Справочник пуст! Поиск невозможен.");
+const QString MsgFinished = QStringLiteral("Поиск завершен.");
+const QString MsgNotFound = QStringLiteral("Поиск завершен. Образец не найден");
+const QString MsgFinishedEmpty = QStringLiteral("Поиск завершен. Справочник пуст.");
+}
+
+ReferenceSearch::ReferenceSearch(SearchState& state, ColumnLookup lookup, std::function<void()> reopenDialog)
+    : m_state(state)
+    , m_lookup(std::move(lookup))
+    , m_reopenDialog(std::move(reopenDialog))
+{
+}
+
+bool ReferenceSearch::isSectionedList(int code)
+{
+    switch (code) {
+    case KindDishes:
+    case KindRecipes:
+    case KindPlanMenu:
+    case KindFoodNorms:
+    case KindProducts:
+    case KindVitaminContents:
+    case KindReplacements:
+    case KindStoreBalances:
+    case KindTechCards:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<int> ReferenceSearch::databaseColumn(int fieldId)
+{
+    const QVariant v = DbLookupValue(QStringLiteral("select * from nametable where idnt=%1;").arg(fieldId),
+                                     QStringLiteral("xpole"));
+    const std::optional<double> n = db::JetValue::toNumber(v);
+    if (!n || v.toString().isEmpty())
+        return std::nullopt;
+    return static_cast<int>(db::JetValue::roundHalfEven(*n));
+}
+
+ReferenceSearch::Result ReferenceSearch::step(SearchRows& rows, SearchSections* sections, const Parameters& p)
+{
+    const bool sectioned = isSectionedList(m_state.searchWindowCode);
+    if (sectioned && sections && sections->count() == 0) {
+        Messages::warning(MsgEmpty);
+        return Result::EmptyList;
+    }
+    const std::optional<int> column = m_lookup ? m_lookup(p.fieldId) : std::nullopt;
+    if (!column)
+        return Result::UnknownColumn;
+    m_subItem = *column;
+    m_forward = p.direction != 1;
+    const QString sample = p.sample.toLower();
+    m_pattern = p.wholeWord == 1 ? sample : QStringLiteral("*") + sample + QStringLiteral("*");
+    if (p.allSections == 1 && sectioned && sections)
+        return allSectionsStep(rows, *sections);
+    return singleListStep(rows);
+}
+
+bool ReferenceSearch::clearMarks(SearchRows& rows)
+{
+    rows.unselectAll();
+    bool cleared = false;
+    for (int r = 1; r <= rows.rowCount(); ++r) {
+        if (rows.isRowMarked(r)) {
+            rows.setRowMarked(r, false);
+            cleared = true;
+        }
+    }
+    return cleared;
+}
+
+std::pair<long, bool> ReferenceSearch::scan(SearchRows& rows)
+{
+    const long n = rows.rowCount();
+    const long start = m_state.searchStartPosition;
+    long last = m_state.searchWrapped ? (m_forward ? start - 1 : start + 1) : (m_forward ? n : 1);
+    long i = m_state.searchPosition;
+    // The range never reaches rows the list does not have (the list may have been reloaded shorter).
+    if (m_forward) {
+        last = std::min(last, n);
+        i = std::max(i, 1L);
+    } else {
+        last = std::max(last, 1L);
+        i = std::min(i, n);
+    }
+    const LikePattern pattern(m_pattern);
+    const long stepBy = m_forward ? 1 : -1;
+    for (; m_forward ? i <= last : i >= last; i += stepBy) {
+        if (pattern.matches(rows.subItemText(static_cast<int>(i), m_subItem).toLower()))
+            return {i, true};
+    }
+    return {i, false};
+}
+
+void ReferenceSearch::handleMatch(SearchRows& rows, long row)
+{
+    rows.selectRow(static_cast<int>(row));
+    if (m_marksCleared && !rows.isRowMarked(static_cast<int>(row))) {
+        rows.setRowMarked(static_cast<int>(row), true);
+        m_marksCleared = false;
+    }
+    m_state.searchPosition = m_forward ? row + 1 : row - 1;
+    ++m_state.searchMatchCount;
+}
+
+ReferenceSearch::Result ReferenceSearch::finish(Result result)
+{
+    const QString text = result == Result::Finished ? MsgFinished
+                         : result == Result::FinishedNotFound ? MsgNotFound
+                                                               : MsgFinishedEmpty;
+    Messages::info(text);
+    m_state.resetAfterFinish();
+    if (m_reopenDialog)
+        m_reopenDialog();
+    return result;
+}
+
+ReferenceSearch::Result ReferenceSearch::singleListStep(SearchRows& rows)
+{
+    SearchState& s = m_state;
+    for (;;) {
+        const long n = rows.rowCount();
+        if (n == 0) {
+            Messages::warning(MsgEmpty);
+            return Result::EmptyList;
+        }
+        if (s.searchPosition == s.searchStartPosition && s.searchWrapped && s.searchMatchCount > 0)
+            return finish(Result::Finished);
+        m_marksCleared = clearMarks(rows);
+        const auto [i, found] = scan(rows);
+        if (found) {
+            handleMatch(rows, i);
+            if (i == (m_forward ? n : 1) && !s.searchWrapped) {
+                // A match on the last row turns the search: the next step starts at the other end.
+                s.searchWrapped = true;
+                s.searchPosition = m_forward ? 1 : n;
+            }
+            rows.focusList();
+        } else if ((m_forward ? i == n + 1 : i == 0) && !s.searchWrapped) {
+            s.searchWrapped = true;
+            s.searchPosition = m_forward ? 1 : n;
+            continue;
+        }
+        if (i == s.searchStartPosition && s.searchWrapped)
+            return finish(s.searchMatchCount > 0 ? Result::Finished : Result::FinishedNotFound);
+        return found ? Result::Found : Result::NoMatchYet;
+    }
+}
+
+void ReferenceSearch::advanceSection(SearchRows& rows, SearchSections& sections)
+{
+    SearchState& s = m_state;
+    const int count = sections.count();
+    do {
+        s.searchInProgress = true;
+        const int index = sections.currentIndex();
+        int next;
+        if (m_forward)
+            next = index >= count - 1 ? 0 : index + 1;
+        else
+            next = index <= 0 ? count - 1 : index - 1;
+        sections.setCurrentIndex(next);
+        ++s.searchColumn;
+    } while (s.searchColumn < count && rows.rowCount() == 0);
+    const bool startValid = s.searchStartSection >= 0 && s.searchStartSection < count;
+    // With no valid start section the search turns once it has gone round every section.
+    if (sections.currentIndex() == s.searchStartSection || (!startValid && s.searchColumn >= count))
+        s.searchWrapped = true;
+    s.searchPosition = m_forward ? 1 : rows.rowCount();
+}
+
+ReferenceSearch::Result ReferenceSearch::allSectionsStep(SearchRows& rows, SearchSections& sections)
+{
+    SearchState& s = m_state;
+    if (rows.rowCount() == 0 && sections.count() == 1) {
+        Messages::warning(MsgEmpty);
+        return Result::EmptyList;
+    }
+    if (s.searchParamsChanged) {
+        s.searchStartSection = sections.currentIndex();
+        s.searchParamsChanged = false;
+    }
+    if (s.searchPosition == s.searchStartPosition && s.searchWrapped && s.searchMatchCount > 0)
+        return finish(Result::Finished);
+
+    // Each advance moves one section on; after two full rounds the search has surely come back.
+    const int limit = 2 * sections.count() + 2;
+    int advances = 0;
+    for (;;) {
+        m_marksCleared = clearMarks(rows);
+        long n = rows.rowCount();
+        const bool pastEnd = m_forward ? s.searchPosition >= n + 1 : s.searchPosition <= 0;
+        if (!s.searchWrapped && (n == 0 || pastEnd)) {
+            advanceSection(rows, sections);
+            ++advances;
+            n = rows.rowCount();
+        }
+        s.searchInProgress = false;
+        const auto [i, found] = scan(rows);
+        if (found) {
+            handleMatch(rows, i);
+            rows.focusList();
+        } else if ((m_forward ? i == n + 1 : i == 0) && !s.searchWrapped) {
+            advanceSection(rows, sections);
+            if (++advances > limit)
+                s.searchWrapped = true;
+            continue;
+        }
+        s.searchInProgress = false;
+        if (i == s.searchStartPosition && s.searchWrapped && s.searchMatchCount > 0)
+            return finish(Result::Finished);
+        if ((i == 0 || i == 1) && n == 0 && s.searchMatchCount == 0 && s.searchWrapped)
+            return finish(Result::FinishedEmpty);
+        if (i == s.searchStartPosition && s.searchWrapped && s.searchMatchCount == 0)
+            return finish(Result::FinishedNotFound);
+        return found ? Result::Found : Result::NoMatchYet;
+    }
+}
+
+ReferenceSearch::Result FindInReferenceList(SearchRows& listView, SearchSections* sectionList, const QString& sample,
+                                            int fieldId, int direction, int allSections, int wholeWord,
+                                            const std::function<void()>& reopenDialog)
+{
+    ReferenceSearch search(searchState(), &ReferenceSearch::databaseColumn, reopenDialog);
+    return search.step(listView, sectionList, {sample, fieldId, direction, allSections, wholeWord});
+}
