@@ -29,11 +29,14 @@ int baseTableNumber(const QString& name)
 
 void createBaseTables(db::Database& database)
 {
+    // One transaction for the lot keeps the fixture quick; the statements are those of the create call.
+    database.beginTrans();
     for (int i = 1; i <= kBaseTableCount; ++i) {
         const SchemaDescriptor d = baseTable(i);
         CreateTableFromDescriptor(database, d);
         CreateIndexesFromDescriptor(database, d);
     }
+    database.commitTrans();
 }
 
 // The base-table check as the opening runs it: table after table, stopping at the first difference.
@@ -109,6 +112,7 @@ TEST_F(SchemaFile, NewFileHoldsTheBaseTablesAndPassesTheCheck)
 TEST_F(SchemaFile, EveryLaterTableCanBeCreatedFromItsDescription)
 {
     // As the opening creates them: a table definition from the description, then its index.
+    database->beginTrans();
     for (int i = 1; i <= kLaterTableCount; ++i) {
         SchemaDescriptor d;
         DescribeLaterTable(i, d);
@@ -116,6 +120,7 @@ TEST_F(SchemaFile, EveryLaterTableCanBeCreatedFromItsDescription)
         ASSERT_NO_THROW(database->createTable(d.toTableDef()));
         ASSERT_NO_THROW(CreateIndexesFromDescriptor(*database, d));
     }
+    database->commitTrans();
     reopen();
     for (int i = 1; i <= kLaterTableCount; ++i) {
         SchemaDescriptor d;
@@ -140,6 +145,7 @@ TEST_F(SchemaFile, EveryLaterTableCanBeCreatedFromItsDescription)
     // The same descriptions also go through the DDL text.
     TempDir other;
     auto second = db::Database::create(other.file("ddl.db"));
+    second->beginTrans();
     for (int i = 1; i <= kLaterTableCount; ++i) {
         SchemaDescriptor d;
         DescribeLaterTable(i, d);
@@ -147,6 +153,7 @@ TEST_F(SchemaFile, EveryLaterTableCanBeCreatedFromItsDescription)
         ASSERT_NO_THROW(CreateTableFromDescriptor(*second, d));
         ASSERT_NO_THROW(CreateIndexesFromDescriptor(*second, d));
     }
+    second->commitTrans();
     EXPECT_EQ(second->tableNames().size(), kLaterTableCount);
 }
 
