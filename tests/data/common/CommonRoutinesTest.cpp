@@ -1,0 +1,208 @@
+// Escaping, quantity rounding, number increments, sheet and file names, amounts in words and the
+// window-code table: the routines that need no database.
+#include "data/common/AmountInWords.h"
+#include "data/common/DbAccess.h"
+#include "data/common/DocumentNumbering.h"
+#include "data/common/OfficeHelpers.h"
+#include "data/common/WindowCodes.h"
+#include "platform/core/Settings.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+TEST(SqlEscape, DoublesQuotesAndCutsAtTheNumberSign)
+{
+    struct Case {
+        QString text;
+        bool cut;
+        QString result;
+        QString textAfter;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a\"b\"c"), false, QStringLiteral("a\"\"b\"\"c"), QStringLiteral("a\"b\"c")},
+        {QStringLiteral("Котлета №12"), false, QStringLiteral("Котлета №12"), QStringLiteral("Котлета №12")},
+        {QStringLiteral("Котлета №12"), true, QStringLiteral("Котлета"), QStringLiteral("Котлета")},
+        {QStringLiteral("А№5"), true, QString(), QString()},
+        {QStringLiteral("№5"), true, QStringLiteral("№5"), QStringLiteral("№5")},
+        {QStringLiteral("Суп"), true, QStringLiteral("Суп"), QStringLiteral("Суп")},
+        {QStringLiteral("Борщ \"Люкс\" №2"), true, QStringLiteral("Борщ \"\"Люкс\"\""), QStringLiteral("Борщ \"Люкс\"")},
+        {QStringLiteral("O'Brien"), false, QStringLiteral("O'Brien"), QStringLiteral("O'Brien")},
+    };
+    for (const Case& c : cases) {
+        QString text = c.text;
+        EXPECT_EQ(SqlEscape(text, c.cut), c.result) << c.text.toStdString();
+        EXPECT_EQ(text, c.textAfter) << c.text.toStdString();
+    }
+    EXPECT_EQ(SqlEscape(QStringLiteral("\"\"")), QStringLiteral("\"\"\"\""));
+}
+
+TEST(RoundQuantity, FollowsTheRulesForWholeNumbersAndDecimals)
+{
+    struct Case {
+        double value;
+        int digits;
+        double result;
+    };
+    const Case cases[] = {
+        {5, 0, 5}, {5.0004, 0, 5}, {5.0006, 0, 6}, {0.2, 0, 1}, {2.0004, 0, 2}, {2.001, 0, 3}, {2.3, 0, 3},
+        {0, 0, 0},
+        // A negative quantity goes to its ceiling.
+        {-2.3, 0, -2}, {-0.2, 0, 0}, {-2.0, 0, -2},
+        {1.234, 2, 1.23}, {0.004, 2, 0.004}, {0.0004, 2, 0.0004}, {0.00004, 2, 0.00004}, {0.000004, 2, 0},
+        {0, 2, 0}, {2.5, 1, 2.5}, {0.25, 1, 0.2}, {0.35, 1, 0.4}, {12.3456, 3, 12.346},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(RoundQuantity(c.value, c.digits), c.result) << c.value << " digits " << c.digits;
+}
+
+TEST(RoundQuantity, TakesTheWholeNumberPrecisionFromTheSettingEachTime)
+{
+    EXPECT_DOUBLE_EQ(RoundQuantity(5.004, 0), 6);
+    SaveSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(RoundQuantity(5.004, 0), 5);
+    SaveSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(RoundQuantity(5.004, 0), 6);
+}
+
+TEST(IncrementNumberString, RaisesTheLeadingDigitsKeepingWidthAndRest)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("15"), QStringLiteral("16")},      {QStringLiteral("7"), QStringLiteral("8")},
+        {QStringLiteral("9"), QStringLiteral("10")},       {QStringLiteral("099"), QStringLiteral("100")},
+        {QStringLiteral("1909"), QStringLiteral("1910")},  {QStringLiteral("009"), QStringLiteral("010")},
+        {QStringLiteral("15-А"), QStringLiteral("16-А")},  {QStringLiteral("12/2"), QStringLiteral("13/2")},
+        {QStringLiteral("А-5"), QStringLiteral("1А-5")},   {QString(), QStringLiteral("1")},
+        {QStringLiteral("0099"), QStringLiteral("0100")},  {QStringLiteral("7а"), QStringLiteral("8а")},
+        {QStringLiteral("999x"), QStringLiteral("1000x")}, {QStringLiteral(" 5"), QStringLiteral("1 5")},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(IncrementNumberString(in), out) << in.toStdString();
+}
+
+TEST(OfficeNames, SheetNamesLoseForbiddenCharactersAndFit31)
+{
+    QString name = QStringLiteral("Отчет: склад 1/2");
+    EXPECT_EQ(MakeExcelSheetName(name, QStringLiteral(" (1)")), QStringLiteral("Отчет склад 12 (1)"));
+    EXPECT_EQ(name, QStringLiteral("Отчет склад 12"));
+
+    QString longName = QString(40, QChar(0x0416));
+    const QString result = MakeExcelSheetName(longName, QStringLiteral("_abc"));
+    EXPECT_EQ(longName.size(), 27);
+    EXPECT_EQ(result.size(), 31);
+
+    QString brackets = QStringLiteral("[Итог]*?\\");
+    EXPECT_EQ(MakeExcelSheetName(brackets, QString()), QStringLiteral("Итог"));
+    QString quoted = QStringLiteral("'Лист'");
+    EXPECT_EQ(MakeExcelSheetName(quoted, QString()), QStringLiteral("Лист"));
+    QString nothing = QStringLiteral("[/]");
+    EXPECT_EQ(MakeExcelSheetName(nothing, QString()), QStringLiteral("Лист1"));
+    EXPECT_EQ(nothing, QString());
+
+    QString kept = QStringLiteral("Имя");
+    const QString longSuffix(32, QLatin1Char('s'));
+    EXPECT_EQ(MakeExcelSheetName(kept, longSuffix), QStringLiteral("Имя") + longSuffix);
+}
+
+TEST(OfficeNames, CutTo31AndFileNames)
+{
+    const QString t31(31, QLatin1Char('a'));
+    EXPECT_EQ(CutTo31Chars(t31), t31);
+    EXPECT_EQ(CutTo31Chars(t31 + QLatin1Char('b')), t31);
+    EXPECT_EQ(CutTo31Chars(QString()), QString());
+
+    QString file = QStringLiteral("Акт №5? от 01/02 \"x\" <a|b> *:\\");
+    const QString before = file;
+    const QString cleaned = SanitizeFileName(file);
+    EXPECT_EQ(cleaned, QStringLiteral("Акт №5  от 01 02  x   a b     "));
+    EXPECT_EQ(cleaned.size(), before.size());
+    EXPECT_EQ(file, cleaned);
+}
+
+TEST(ShellAndWait, WaitsForTheProgramAndReturnsItsExitCode)
+{
+    short code = -5;
+    EXPECT_TRUE(ShellAndWait(QStringLiteral("/bin/sh"), QStringLiteral("-c \"sleep 0.2; exit 2\""), code, 0));
+    EXPECT_EQ(code, 2);
+    short untouched = 7;
+    EXPECT_FALSE(ShellAndWait(QStringLiteral("/nonexistent/program"), QString(), untouched, 1));
+    EXPECT_EQ(untouched, 7);
+    QProcess never;
+    EXPECT_EQ(WaitForProcess(never), 0);
+}
+
+TEST(AmountInWords, SpellsRoublesAndKopecks)
+{
+    const QString rub = QStringLiteral("руб.");
+    struct Case {
+        double amount;
+        bool always;
+        QString text;
+    };
+    const Case cases[] = {
+        {0, true, QStringLiteral("Ноль руб. 00 коп.")},
+        {0, false, QStringLiteral("Ноль руб. ")},
+        {1234.50, false, QStringLiteral("Одна тысяча двести тридцать четыре руб. 50 коп.")},
+        {21000, false, QStringLiteral("Двадцать одна тысяча руб. ")},
+        {15000, false, QStringLiteral("Пятнадцать тысяч руб. ")},
+        {100000, false, QStringLiteral("Сто тысяч руб. ")},
+        {110000, false, QStringLiteral("Сто десять тысяч руб. ")},
+        {222000, false, QStringLiteral("Двести двадцать две тысячи руб. ")},
+        {2000005.07, false, QStringLiteral("Два миллиона пять руб. 07 коп.")},
+        {20999999.99, false,
+         QStringLiteral("Двадцать миллионов девятьсот девяносто девять тысяч девятьсот девяносто девять руб. 99 коп.")},
+        {11, true, QStringLiteral("Одиннадцать руб. 00 коп.")},
+        {0.07, false, QStringLiteral("Ноль руб. 07 коп.")},
+        // Beyond the original word table: millions and billions with their case endings.
+        {21000000, false, QStringLiteral("Двадцать один миллион руб. ")},
+        {34000000, false, QStringLiteral("Тридцать четыре миллиона руб. ")},
+        {111000000, false, QStringLiteral("Сто одиннадцать миллионов руб. ")},
+        {1000000000, false, QStringLiteral("Один миллиард руб. ")},
+        {2500000000.0, false, QStringLiteral("Два миллиарда пятьсот миллионов руб. ")},
+        // Whole kopecks first: a fraction of 0.995 or more carries into the roubles.
+        {1.999, true, QStringLiteral("Два руб. 00 коп.")},
+        {0.995, true, QStringLiteral("Один руб. 00 коп.")},
+        {1.994, false, QStringLiteral("Один руб. 99 коп.")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AmountInWords(c.amount, c.always, rub), c.text) << c.amount;
+}
+
+TEST(AmountInWords, OtherCurrenciesGetNoKopeckUnit)
+{
+    EXPECT_EQ(AmountInWords(1.50, false, QStringLiteral("USD")), QStringLiteral("Один USD 50"));
+    EXPECT_EQ(AmountInWords(100.50, false, QString()), QStringLiteral("Сто  50"));
+}
+
+TEST(WindowCodes, TableHoldsTheCodesCaptionsAndTitleFields)
+{
+    EXPECT_EQ(kindTableNames[KindProducts], QStringLiteral("products"));
+    EXPECT_EQ(kindWindowTitles[KindProducts], QStringLiteral("Продукты"));
+    EXPECT_EQ(kindSingularCaptions[KindProducts], QStringLiteral("Продукты"));
+    EXPECT_EQ(kindIdFields[KindUsers], QStringLiteral("IDU"));
+    EXPECT_TRUE(kindWindowTitles[KindOrganisation].isEmpty());
+    EXPECT_EQ(kindSingularCaptions[KindOrganisation], QStringLiteral("Организация"));
+    for (int code : {KindProductCalculation, KindMenuRequirement}) {
+        EXPECT_TRUE(kindTableNames[code].isEmpty());
+        EXPECT_FALSE(kindWindowTitles[code].isEmpty());
+    }
+    for (int code = KindMenuRequirementDishes; code <= KindMenuRequirementProductsWork; ++code) {
+        EXPECT_FALSE(kindTableNames[code].isEmpty());
+        EXPECT_TRUE(kindSingularCaptions[code].isEmpty());
+        EXPECT_TRUE(kindWindowTitles[code].isEmpty());
+    }
+    for (int i = 0; i < KindTitleFieldCount; ++i) {
+        const int expected = (i == KindRecipes || i == KindOrganisation) ? 1 : i == KindTechCards ? 3 : 0;
+        EXPECT_EQ(kindTitleFieldIndex[i], expected) << i;
+    }
+    const QList<int> differing = {0, 1, 34, 62, 63, 64};
+    for (int code = 0; code < KindCount; ++code)
+        EXPECT_EQ(kindSingularCaptions[code] != kindWindowTitles[code], differing.contains(code)) << code;
+    EXPECT_EQ(kindWindowTitles[KindRooms], QStringLiteral("Помещения"));
+    EXPECT_EQ(kindSingularCaptions[KindRooms], QStringLiteral("Помещение"));
+    EXPECT_EQ(kindWindowTitles[KindTotalDishVolumes], totalDishVolumeCaption);
+    EXPECT_EQ(kindWindowTitles[KindNutrientDistribution], QStringLiteral("Распределение пищевых веществ и энергии"));
+    EXPECT_TRUE(kindTableNames[53].isEmpty());
+    EXPECT_TRUE(kindTableNames[69].isEmpty());
+    EXPECT_EQ(kindWindowTitle(71), QString());
+    EXPECT_EQ(kindWindowTitle(-1), QString());
+}

@@ -1,0 +1,241 @@
+// The window router under the offscreen platform: bringing open windows forward, creating windows of
+// the registered classes, codes whose class is not there yet, and the reference-book check.
+#include "WorkingDatabase.h"
+
+#include "data/common/AppState.h"
+#include "data/common/ChildWindowCommands.h"
+#include "data/common/MainWindowHost.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A child window as the window classes make them: it copies the window code when it loads and sets
+// its caption from it.
+class TestChildWindow : public QWidget, public ChildWindowCommands {
+public:
+    explicit TestChildWindow(QWidget* parent = nullptr) : QWidget(parent), code(appState().windowCode)
+    {
+        setWindowTitle(kindWindowTitle(code));
+    }
+    bool Form_Activate() override
+    {
+        ++activations;
+        return true;
+    }
+    int code;
+    int activations = 0;
+};
+
+class TestHost : public MainWindowHost {
+public:
+    TestHost()
+    {
+        window.setCentralWidget(area = new QMdiArea);
+        window.show();
+    }
+    QWidget* mainWidget() override { return &window; }
+    QMdiArea* mdiArea() override { return area; }
+    void setSearchItemsEnabled(bool enabled) override { searchEnabled = enabled; }
+
+    QMainWindow window;
+    QMdiArea* area = nullptr;
+    bool searchEnabled = false;
+};
+
+class WindowRouterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousHome = qgetenv("KORVEL_HOME");
+        qputenv("KORVEL_HOME", home.path().toUtf8());
+        MainWindowHost::install(&host);
+        WindowRouter::registerFactory(WindowClass::ListWindow, [this](QWidget* parent) {
+            ++created;
+            return new TestChildWindow(parent);
+        });
+        WindowRouter::registerFactory(WindowClass::AnalysisWindow, [this](QWidget* parent) {
+            ++created;
+            return new TestChildWindow(parent);
+        });
+    }
+    void TearDown() override
+    {
+        for (QMdiSubWindow* sub : host.area->subWindowList())
+            delete sub;
+        WindowRouter::unregisterFactory(WindowClass::ListWindow);
+        WindowRouter::unregisterFactory(WindowClass::AnalysisWindow);
+        WindowRouter::unregisterFactory(WindowClass::ProductEditor);
+        WindowRouter::unregisterFactory(WindowClass::MenuRequirementWindow);
+        MainWindowHost::install(nullptr);
+        AppState& s = appState();
+        s.gotoProductMode = false;
+        s.expenseFromMenuReq = false;
+        s.stockShortageFound = false;
+        delete s.hiddenMenuRequirementWindow.data();
+        qputenv("KORVEL_HOME", previousHome);
+    }
+
+    void open(int code, bool hidden = false)
+    {
+        appState().windowCode = code;
+        OpenReferenceWindow(hidden);
+    }
+    QStringList logLines() const
+    {
+        QFile f(home.file(QStringLiteral("logger")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString& l : lines)
+            l = l.mid(l.indexOf(QStringLiteral("): ")) + 3);
+        return lines;
+    }
+    TestChildWindow* activeChild() const
+    {
+        QMdiSubWindow* sub = host.area->activeSubWindow();
+        return sub ? dynamic_cast<TestChildWindow*>(sub->widget()) : nullptr;
+    }
+
+    TempDir home;
+    QByteArray previousHome;
+    TestHost host;
+    int created = 0;
+};
+
+}  // namespace
+
+TEST_F(WindowRouterTest, SecondCallBringsTheOpenListWindowForward)
+{
+    open(KindProducts);
+    ASSERT_EQ(host.area->subWindowList().size(), 1);
+    EXPECT_TRUE(host.searchEnabled);
+    open(KindSuppliers);
+    EXPECT_EQ(activeChild()->code, KindSuppliers);
+    host.searchEnabled = false;
+
+    open(KindProducts);
+    EXPECT_EQ(host.area->subWindowList().size(), 2);
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(activeChild()->code, KindProducts);
+    EXPECT_EQ(activeChild()->activations, 0);
+    EXPECT_FALSE(host.searchEnabled);   // untouched when a window is only brought forward
+    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("Открытие окна Продукты (12)"),
+                                       QStringLiteral("Открытие окна Поставщики (29)"),
+                                       QStringLiteral("Открытие окна Продукты (12)")}));
+}
+
+TEST_F(WindowRouterTest, GotoProductModeReloadsTheBroughtForwardWindow)
+{
+    open(KindProducts);
+    open(KindSuppliers);
+    appState().gotoProductMode = true;
+    open(KindProducts);
+    EXPECT_EQ(activeChild()->code, KindProducts);
+    EXPECT_EQ(activeChild()->activations, 1);
+}
+
+TEST_F(WindowRouterTest, AnalysisCodesOpenANewWindowEveryTime)
+{
+    open(KindDistributionAnalysis);
+    open(KindDistributionAnalysis);
+    EXPECT_EQ(host.area->subWindowList().size(), 2);
+    EXPECT_FALSE(host.searchEnabled);
+}
+
+TEST_F(WindowRouterTest, CodeWithoutItsWindowClassOpensNothingAndSaysSoInTheLog)
+{
+    open(KindPlanMenu);
+    EXPECT_TRUE(host.area->subWindowList().isEmpty());
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Открытие окна План-меню (6)"));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("кода 6 не открыто")));
+}
+
+TEST_F(WindowRouterTest, ModalEditorReturnsWhenClosed)
+{
+    WindowRouter::registerFactory(WindowClass::ProductEditor, [this](QWidget* parent) {
+        auto* dialog = new QDialog(parent);
+        dialog->setWindowTitle(QStringLiteral("Продукт: Капуста"));
+        QTimer::singleShot(50, dialog, &QDialog::accept);
+        ++created;
+        return dialog;
+    });
+    WorkingDatabase work;
+    open(KindProduct);
+    EXPECT_EQ(created, 1);
+    EXPECT_TRUE(host.area->subWindowList().isEmpty());
+    EXPECT_TRUE(WindowRouter::loadedWindows().isEmpty());
+}
+
+TEST_F(WindowRouterTest, HiddenMenuRequirementWindowIsLoadedNotShown)
+{
+    WindowRouter::registerFactory(WindowClass::MenuRequirementWindow, [](QWidget* parent) {
+        return new TestChildWindow(parent);
+    });
+    open(KindMenuRequirement, true);
+    ASSERT_TRUE(appState().hiddenMenuRequirementWindow);
+    EXPECT_FALSE(appState().hiddenMenuRequirementWindow->isVisible());
+    EXPECT_TRUE(host.area->subWindowList().isEmpty());
+}
+
+TEST_F(WindowRouterTest, OpeningTheMenuRequirementJournalClearsTheExpenseFlag)
+{
+    appState().expenseFromMenuReq = true;
+    open(KindMenuRequirements);
+    EXPECT_FALSE(appState().expenseFromMenuReq);
+    appState().expenseFromMenuReq = true;
+    open(KindMenuRequirements);
+    EXPECT_FALSE(appState().expenseFromMenuReq);
+    EXPECT_EQ(host.area->subWindowList().size(), 1);
+}
+
+TEST_F(WindowRouterTest, FocusAndShowDishesReachTheirWindows)
+{
+    FocusReferenceWindow();   // nothing open: nothing happens
+    open(KindDishes);
+    open(KindSuppliers);
+    ShowDishesWindow();
+    EXPECT_EQ(activeChild()->code, KindDishes);
+    EXPECT_EQ(activeChild()->activations, 1);
+    open(KindSuppliers);
+    FocusReferenceWindow();
+    EXPECT_EQ(activeChild()->code, KindDishes);
+    EXPECT_EQ(activeChild()->activations, 2);
+}
+
+TEST_F(WindowRouterTest, EnsureReferencesFilledAsksForTheFirstEmptyBook)
+{
+    WorkingDatabase work;
+    work.createTables();
+    EXPECT_TRUE(EnsureReferencesFilled(KindDayMenus));
+    work.exec(QStringLiteral("INSERT INTO type_menu (tname) VALUES (\"Основное\")"));
+    work.exec(QStringLiteral("INSERT INTO days (dname) VALUES (\"День 1\")"));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Сначала необходимо заполнить данные в справочнике \"Приемы пищи\". Открыть справочник?"),
+                    MsgAnswer::No);
+        EXPECT_FALSE(EnsureReferencesFilled(KindPlanMenu));
+        EXPECT_TRUE(host.area->subWindowList().isEmpty());
+        EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Question);
+    }
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("\"Приемы пищи\""), MsgAnswer::Yes);
+        EXPECT_FALSE(EnsureReferencesFilled(KindPlanMenu));
+        ASSERT_EQ(host.area->subWindowList().size(), 1);
+        EXPECT_EQ(activeChild()->code, KindMeals);
+    }
+}
