@@ -258,17 +258,8 @@ std::optional<double> JetValue::toNumber(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? -1.0 : 0.0;
-    case QMetaType::QString: {
-        QString t = value.toString();
-        if (auto n = textToNumber(t))
-            return n;
-        QString tt = normalizeSpaces(t);
-        if (isTrueWord(tt))
-            return -1.0;
-        if (isFalseWord(tt))
-            return 0.0;
-        return std::nullopt;
-    }
+    case QMetaType::QString:
+        return textToNumber(value.toString());
     case QMetaType::QDateTime:
     case QMetaType::QDate:
     case QMetaType::QTime:

@@ -41,7 +41,7 @@ public:
 
     // Any value to a Jet date number; std::nullopt when it cannot be read as one (Null included).
     static std::optional<double> toDateNumber(const QVariant& value);
-    // Any value to a number (booleans -1/0, dates as date numbers); std::nullopt when it cannot.
+    // Any value to a number (bool -1/0, dates as date numbers, text by textToNumber); std::nullopt when it cannot.
     static std::optional<double> toNumber(const QVariant& value);
     // Any value to text as Jet's CStr does (numbers with decimal comma, dates "dd.MM.yyyy").
     static QString toText(const QVariant& value);

@@ -1,0 +1,121 @@
+#include "DbFixture.h"
+
+#include "platform/db/JetValue.h"
+
+using namespace db;
+
+class FieldConversionTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        run({"CREATE TABLE v (id COUNTER PRIMARY KEY, b BIT, y BYTE, i SHORT, l LONG, c CURRENCY, s SINGLE, "
+             "d DOUBLE, t DATETIME, x TEXT(5), m MEMO)"});
+    }
+    // Assigns `input` to `field` of a new row, saves it, and reads it back through a fresh recordset.
+    QVariant roundTrip(const QString& field, const QVariant& input)
+    {
+        auto rs = db->openRecordset("v");
+        rs->addNew();
+        int id = rs->value("id").toInt();
+        rs->setValue(field, input);
+        rs->update();
+        auto back = db->openRecordset(QStringLiteral("SELECT * FROM v WHERE id = %1").arg(id));
+        return back->value(field);
+    }
+};
+
+TEST_F(FieldConversionTest, AssignmentConvertsAsJetDoes)
+{
+    struct Case { const char* field; QVariant input; QVariant expected; };
+    const Case cases[] = {
+        {"d", "12,5", 12.5},
+        {"d", "12.5", 12.5},
+        {"d", " -3 ", -3.0},
+        {"d", "", QVariant()},
+        {"l", "2,5", 2},            // halves to even
+        {"l", "3.5", 4},
+        {"l", 7.0, 7},
+        {"i", "-32768", -32768},
+        {"y", "255", 255},
+        {"c", "1,23456", 1.2346},
+        {"b", "-1", -1},
+        {"b", "1", -1},
+        {"b", "0", 0},
+        {"b", "True", -1},
+        {"b", "false", 0},
+        {"b", true, -1},
+        {"b", 5, -1},
+        {"x", 1.5, "1,5"},
+        {"x", "abcde", "abcde"},
+        {"x", "", ""},
+        {"m", QString(1000, QLatin1Char('я')), QString(1000, QLatin1Char('я'))},
+        {"t", "08:30", QDateTime(QDate(1899, 12, 30), QTime(8, 30))},
+        {"t", "8:00:00", QDateTime(QDate(1899, 12, 30), QTime(8, 0))},
+        {"t", "31.12.2025", QDateTime(QDate(2025, 12, 31), QTime(0, 0))},
+        {"t", "01.02.2025 13:05", QDateTime(QDate(2025, 2, 1), QTime(13, 5))},
+        {"t", QDate(2024, 2, 29), QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+        {"t", QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)), QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.input.toString().toStdString());
+        QVariant got = roundTrip(QString::fromUtf8(c.field), c.input);
+        if (!c.expected.isValid()) {
+            EXPECT_TRUE(got.isNull());
+            continue;
+        }
+        if (c.expected.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble());
+        else
+            EXPECT_EQ(got, c.expected) << got.toString().toStdString();
+    }
+}
+
+TEST_F(FieldConversionTest, UnconvertibleOrTooLongValuesRaiseAnErrorNamingTheField)
+{
+    struct Case { const char* field; QVariant input; };
+    const Case cases[] = {
+        {"x", "abcdef"},  {"d", "abc"},    {"d", "1,2,3"},    {"l", "1e10"}, {"y", "256"},
+        {"y", "-1"},      {"i", "40000"},  {"t", "31.02.2025"}, {"t", "завтра"}, {"b", "может быть"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + c.input.toString().toStdString());
+        auto rs = db->openRecordset("v");
+        rs->addNew();
+        try {
+            rs->setValue(QString::fromUtf8(c.field), c.input);
+            ADD_FAILURE() << "accepted";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.fieldName(), QString::fromUtf8(c.field));
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.field)));
+        }
+        rs->cancelUpdate();
+    }
+    EXPECT_EQ(column("SELECT count(*) AS n FROM v", "n"), QStringList{"0"});
+}
+
+TEST_F(FieldConversionTest, SingleColumnsKeepSinglePrecision)
+{
+    QVariant got = roundTrip("s", 0.1);
+    EXPECT_EQ(got.toDouble(), double(0.1f));
+    EXPECT_NE(got.toDouble(), 0.1);
+    EXPECT_EQ(db->tableDef("v").field("s")->type, DaoType::Single);
+    EXPECT_EQ(roundTrip("d", 0.1).toDouble(), 0.1);
+}
+
+TEST(JetValue, NumbersAndDatesAsTextTheRussianWay)
+{
+    struct Case { double value; const char* text; };
+    const Case numbers[] = {{1.5, "1,5"}, {-0.25, "-0,25"}, {100, "100"}, {1e20, "1E+20"}, {0.00001, "1E-05"},
+                            {1.0 / 3, "0,333333333333333"}};
+    for (const Case& c : numbers)
+        EXPECT_EQ(JetValue::numberToText(c.value), QString::fromUtf8(c.text));
+    EXPECT_EQ(JetValue::numberToText(double(0.1f), true), "0,1");
+    const Case dates[] = {{45658, "01.01.2025"}, {45658.5, "01.01.2025 12:00:00"}, {0.3541666666666667, "8:30:00"}};
+    for (const Case& c : dates)
+        EXPECT_EQ(JetValue::dateToText(c.value), QString::fromUtf8(c.text));
+    EXPECT_EQ(JetValue::toJetDate(QDateTime(QDate(1899, 12, 30), QTime(6, 0))), 0.25);
+    EXPECT_EQ(JetValue::toJetDate(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+    EXPECT_EQ(JetValue::fromJetDate(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    EXPECT_EQ(JetValue::fromJetDate(45658.999999), QDateTime(QDate(45658 > 0 ? 2025 : 0, 1, 2), QTime(0, 0)));
+}

@@ -1,0 +1,237 @@
+#include "DbFixture.h"
+
+using namespace db;
+
+class RecordsetTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        run({"CREATE TABLE grp (id COUNTER PRIMARY KEY, name TEXT(30))",
+             "CREATE TABLE item (id COUNTER PRIMARY KEY, grp_id LONG, name TEXT(30), qty DOUBLE, note MEMO)",
+             "INSERT INTO grp (name) VALUES ('Овощи')", "INSERT INTO grp (name) VALUES ('Фрукты')",
+             "INSERT INTO item (grp_id, name, qty, note) VALUES (1, 'Морковь', 2.5, Null)",
+             "INSERT INTO item (grp_id, name, qty, note) VALUES (1, 'Лук', 1, '')",
+             "INSERT INTO item (grp_id, name, qty, note) VALUES (2, 'Яблоко', 3, 'x')"});
+    }
+};
+
+TEST_F(RecordsetTest, NavigationAndPosition)
+{
+    auto rs = db->openRecordset("SELECT name FROM item ORDER BY id");
+    EXPECT_EQ(rs->recordCount(), 3);
+    EXPECT_FALSE(rs->bof());
+    EXPECT_FALSE(rs->eof());
+    EXPECT_EQ(rs->value("name").toString(), "Морковь");
+    rs->moveLast();
+    EXPECT_EQ(rs->value(0).toString(), "Яблоко");
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+    EXPECT_THROW(rs->value(0), DbError);
+    rs->moveNext();     // stays at EOF
+    EXPECT_TRUE(rs->eof());
+    rs->movePrevious();
+    EXPECT_EQ(rs->value(0).toString(), "Яблоко");
+    rs->moveFirst();
+    rs->movePrevious();
+    EXPECT_TRUE(rs->bof());
+    rs->setAbsolutePosition(1);
+    EXPECT_EQ(rs->value(0).toString(), "Лук");
+
+    auto empty = db->openRecordset("SELECT * FROM item WHERE id < 0");
+    EXPECT_TRUE(empty->eof());
+    EXPECT_TRUE(empty->bof());
+    EXPECT_EQ(empty->recordCount(), 0);
+    empty->moveLast();
+    EXPECT_TRUE(empty->eof());
+}
+
+TEST_F(RecordsetTest, FieldsByNameAndIndexWithTypeAndSize)
+{
+    auto rs = db->openRecordset("item");
+    ASSERT_EQ(rs->fieldCount(), 5);
+    struct Case { int index; const char* lookup; const char* name; DaoType type; int size; int attributes; };
+    const Case cases[] = {
+        {0, "ID", "id", DaoType::Long, 4, 17},
+        {1, "Grp_Id", "grp_id", DaoType::Long, 4, 1},
+        {2, "[name]", "name", DaoType::Text, 30, 2},
+        {3, "item.qty", "qty", DaoType::Double, 8, 1},
+        {4, "NOTE", "note", DaoType::Memo, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lookup);
+        Field& byName = rs->field(QString::fromUtf8(c.lookup));
+        EXPECT_EQ(&byName, &rs->field(c.index));
+        EXPECT_EQ(byName.name(), c.name);
+        EXPECT_EQ(byName.type(), c.type);
+        EXPECT_EQ(byName.size(), c.size);
+        EXPECT_EQ(byName.attributes(), c.attributes);
+    }
+    EXPECT_FALSE(rs->hasField("nosuch"));
+    EXPECT_THROW(rs->field("nosuch"), DbError);
+    // Null is kept apart from empty text.
+    EXPECT_TRUE(rs->field("note").isNull());
+    rs->moveNext();
+    EXPECT_FALSE(rs->field("note").isNull());
+    EXPECT_EQ(rs->value("note").toString(), "");
+}
+
+TEST_F(RecordsetTest, CyrillicNamesIgnoreLetterCaseAndDottedNamesFindUniqueColumns)
+{
+    run({"CREATE TABLE [Склад] ([Количество] DOUBLE, [Имя] TEXT(10))", "INSERT INTO [Склад] VALUES (5, 'а')"});
+    auto rs = db->openRecordset("SELECT * FROM склад AS s");
+    EXPECT_EQ(rs->value("КОЛИЧЕСТВО").toDouble(), 5);
+    EXPECT_EQ(rs->value("s.имя").toString(), "а");
+    EXPECT_EQ(rs->value("[s].[Имя]").toString(), "а");
+}
+
+TEST_F(RecordsetTest, UpdatingThroughTableAndSingleTableSelects)
+{
+    struct Case { const char* source; };
+    const Case cases[] = {{"item"}, {"SELECT * FROM item WHERE id = 2"}, {"SELECT name, qty FROM item WHERE id = 2"},
+                          {"SELECT i.qty AS amount, i.name FROM item AS i WHERE i.id = 2"}};
+    double qty = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto rs = db->openRecordset(QString::fromUtf8(c.source));
+        ASSERT_TRUE(rs->isUpdatable());
+        if (rs->recordCount() > 1)
+            rs->setAbsolutePosition(1);
+        rs->edit();
+        rs->setValue(rs->hasField("amount") ? "amount" : "qty", qty);
+        rs->setValue("name", "Лук репчатый");
+        rs->update();
+        EXPECT_EQ(rs->value("name").toString(), "Лук репчатый");
+        EXPECT_EQ(column("SELECT qty FROM item WHERE id = 2", "qty"), QStringList{QString::number(qty)});
+        qty += 1;
+    }
+    EXPECT_EQ(column("SELECT name FROM item ORDER BY id", "name"), (QStringList{"Морковь", "Лук репчатый", "Яблоко"}));
+}
+
+TEST_F(RecordsetTest, UpdatingAJoinWritesEachColumnToItsOwnTable)
+{
+    auto rs = db->openRecordset(
+        "SELECT item.name, grp.name, item.qty FROM grp INNER JOIN item ON grp.id = item.grp_id WHERE item.id = 3");
+    ASSERT_EQ(rs->recordCount(), 1);
+    ASSERT_TRUE(rs->isUpdatable());
+    EXPECT_EQ(rs->value("grp.name").toString(), "Фрукты");
+    rs->edit();
+    rs->setValue("item.name", "Груша");
+    rs->setValue("grp.name", "Сады");
+    rs->setValue("qty", "4,5");
+    rs->update();
+    EXPECT_EQ(column("SELECT name FROM item WHERE id = 3", "name"), QStringList{"Груша"});
+    EXPECT_EQ(column("SELECT qty FROM item WHERE id = 3", "qty"), QStringList{"4.5"});
+    EXPECT_EQ(column("SELECT name FROM grp ORDER BY id", "name"), (QStringList{"Овощи", "Сады"}));
+}
+
+TEST_F(RecordsetTest, ExpressionsAndSnapshotsCannotBeChanged)
+{
+    auto rs = db->openRecordset("SELECT name, qty * 2 AS twice FROM item");
+    rs->edit();
+    EXPECT_THROW(rs->setValue("twice", 1), DbError);
+    rs->cancelUpdate();
+    auto snap = db->openRecordset("item", RecordsetType::Snapshot);
+    EXPECT_FALSE(snap->isUpdatable());
+    EXPECT_THROW(snap->edit(), DbError);
+    auto grouped = db->openRecordset("SELECT grp_id, Sum(qty) AS s FROM item GROUP BY grp_id");
+    EXPECT_FALSE(grouped->isUpdatable());
+    EXPECT_THROW(grouped->addNew(), DbError);
+    // Assigning without AddNew/Edit is refused, as in DAO.
+    auto table = db->openRecordset("item");
+    EXPECT_THROW(table->setValue("qty", 1), DbError);
+}
+
+TEST_F(RecordsetTest, AddNewHandsOutTheKeyBeforeUpdate)
+{
+    struct Case { const char* source; };
+    const Case cases[] = {{"item"}, {"SELECT * FROM item"}, {"SELECT id, name FROM item WHERE grp_id = 1"}};
+    int expected = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto rs = db->openRecordset(QString::fromUtf8(c.source));
+        rs->addNew();
+        int id = rs->value("id").toInt();
+        EXPECT_EQ(id, expected);
+        // A dependent row may be written with the key before the new row is saved.
+        db->execute(QStringLiteral("INSERT INTO grp (name) VALUES ('для %1')").arg(id));
+        rs->setValue("name", QStringLiteral("новый %1").arg(id));
+        rs->update();
+        EXPECT_EQ(column(QStringLiteral("SELECT name FROM item WHERE id = %1").arg(id), "name"),
+                  QStringList{QStringLiteral("новый %1").arg(id)});
+        ++expected;
+    }
+    // Two pending new rows get different keys.
+    auto a = db->openRecordset("item");
+    auto b = db->openRecordset("item");
+    a->addNew();
+    b->addNew();
+    EXPECT_NE(a->value("id").toInt(), b->value("id").toInt());
+    a->update();
+    b->update();
+    EXPECT_EQ(column("SELECT count(*) AS n FROM item", "n"), QStringList{"8"});
+}
+
+TEST_F(RecordsetTest, AfterUpdateOfANewRowTheFormerRowStaysCurrentAndTheNewOneIsLast)
+{
+    auto rs = db->openRecordset("SELECT * FROM item ORDER BY id");
+    rs->addNew();
+    rs->setValue("name", "Свёкла");
+    rs->update();
+    EXPECT_EQ(rs->value("name").toString(), "Морковь");
+    EXPECT_EQ(rs->recordCount(), 4);
+    rs->moveLast();
+    EXPECT_EQ(rs->value("name").toString(), "Свёкла");
+    EXPECT_EQ(rs->value("id").toInt(), 4);
+}
+
+TEST_F(RecordsetTest, CancelUpdateAndCloseDropAPendingRow)
+{
+    {
+        auto rs = db->openRecordset("item");
+        rs->addNew();
+        rs->setValue("name", "отменено");
+        rs->cancelUpdate();
+        EXPECT_EQ(rs->editMode(), EditMode::None);
+        rs->addNew();
+        rs->setValue("name", "закрыто");
+        rs->close();
+        auto rs2 = db->openRecordset("item");
+        rs2->addNew();
+        rs2->setValue("name", "уничтожено");
+    }   // destroyed with a pending row
+    EXPECT_EQ(column("SELECT count(*) AS n FROM item", "n"), QStringList{"3"});
+    auto rs = db->openRecordset("item");
+    rs->edit();
+    rs->setValue("name", "изменено");
+    rs->moveNext();     // moving drops the pending edit
+    EXPECT_EQ(column("SELECT name FROM item WHERE id = 1", "name"), QStringList{"Морковь"});
+}
+
+TEST_F(RecordsetTest, DeleteRemovesTheCurrentRow)
+{
+    auto rs = db->openRecordset("SELECT * FROM item ORDER BY id");
+    while (!rs->eof()) {
+        if (rs->value("grp_id").toInt() == 1)
+            rs->deleteRecord();
+        rs->moveNext();
+    }
+    EXPECT_EQ(column("SELECT name FROM item", "name"), QStringList{"Яблоко"});
+    // Over a join the row goes from the table whose rows appear once.
+    run({"INSERT INTO item (grp_id, name) VALUES (2, 'Слива')"});
+    auto join = db->openRecordset("SELECT item.name, grp.name FROM grp INNER JOIN item ON grp.id = item.grp_id");
+    ASSERT_EQ(join->recordCount(), 2);
+    join->deleteRecord();
+    EXPECT_EQ(column("SELECT count(*) AS n FROM item", "n"), QStringList{"1"});
+    EXPECT_EQ(column("SELECT count(*) AS n FROM grp", "n"), QStringList{"2"});
+}
+
+TEST_F(RecordsetTest, StoredQueryAndBracketedTableNamesOpen)
+{
+    db->createQueryDef("fruit", "SELECT * FROM item WHERE grp_id = 2");
+    EXPECT_EQ(db->openRecordset("fruit")->recordCount(), 1);
+    EXPECT_EQ(db->openRecordset("[item]")->recordCount(), 3);
+    EXPECT_THROW(db->openRecordset("nosuch"), DbError);
+    EXPECT_THROW(db->openRecordset("DELETE FROM item"), DbError);
+    EXPECT_EQ(column("item", "name").size(), 3);
+}

@@ -1,0 +1,85 @@
+#include "DbFixture.h"
+
+#include <QProcess>
+
+using namespace db;
+
+class StoredQueryTest : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        run({"CREATE TABLE p (id COUNTER PRIMARY KEY, name TEXT(20), price DOUBLE)",
+             "INSERT INTO p (name, price) VALUES ('a', 1)", "INSERT INTO p (name, price) VALUES ('b', 5)",
+             "INSERT INTO p (name, price) VALUES ('c', 10)"});
+    }
+};
+
+TEST_F(StoredQueryTest, QueriesReadQueriesAndPersist)
+{
+    db->createQueryDef("cheap", "SELECT * FROM p WHERE price < 8");
+    db->createQueryDef("Дешёвые_Б", "SELECT name FROM cheap WHERE name <> 'a';");
+    EXPECT_EQ(column("SELECT * FROM [дешёвые_б]", "name"), QStringList{"b"});
+    // Replacing a query changes what the queries built on it see.
+    db->createQueryDef("CHEAP", "SELECT * FROM p WHERE price < 100");
+    EXPECT_EQ(column("SELECT * FROM Дешёвые_Б ORDER BY name", "name"), (QStringList{"b", "c"}));
+    EXPECT_EQ(db->queryDefNames(), (QStringList{"CHEAP", "Дешёвые_Б"}));
+    db->close();
+    db = Database::open(path());
+    EXPECT_TRUE(db->hasQueryDef("cheap"));
+    EXPECT_EQ(db->queryDefSql("cheap"), "SELECT * FROM p WHERE price < 100");
+    EXPECT_EQ(column("Дешёвые_Б", "name").size(), 2);
+    db->deleteQueryDef("cheap");
+    db->deleteQueryDef("cheap");    // deleting a missing query is no error
+    EXPECT_EQ(db->queryDefNames(), QStringList{"Дешёвые_Б"});
+    EXPECT_THROW(db->openRecordset("Дешёвые_Б"), DbError);
+    EXPECT_FALSE(db->tableNames().contains("korvel_querydefs"));
+}
+
+TEST_F(StoredQueryTest, ActionQueriesRunByNameAndNamesDoNotClashWithTables)
+{
+    db->createQueryDef("raise", "UPDATE p SET price = price * 2 WHERE price > 4");
+    EXPECT_EQ(db->execute("raise"), 2);
+    EXPECT_EQ(column("SELECT price FROM p ORDER BY id", "price"), (QStringList{"1", "10", "20"}));
+    EXPECT_THROW(db->createQueryDef("P", "SELECT 1"), DbError);
+    EXPECT_THROW(db->execute("CREATE TABLE raise (a LONG)"), DbError);
+}
+
+TEST_F(StoredQueryTest, OnlyTheProgramsOwnQueriesAreListed)
+{
+    db->createQueryDef("mine", "SELECT * FROM p");
+    db->close();
+    QProcess shell;
+    shell.start("sqlite3", {path(), "CREATE VIEW theirs AS SELECT 1;"});
+    ASSERT_TRUE(shell.waitForFinished(20000));
+    ASSERT_EQ(shell.exitCode(), 0);
+    db = Database::open(path());
+    EXPECT_EQ(db->queryDefNames(), QStringList{"mine"});
+    EXPECT_FALSE(db->hasQueryDef("theirs"));
+    EXPECT_EQ(db->tableNames(), QStringList{"p"});
+}
+
+TEST_F(StoredQueryTest, TransactionsNestCommitAndRollBack)
+{
+    db->beginTrans();
+    run({"INSERT INTO p (name) VALUES ('t1')"});
+    db->beginTrans();
+    run({"INSERT INTO p (name) VALUES ('t2')"});
+    db->rollback();
+    db->beginTrans();
+    run({"INSERT INTO p (name) VALUES ('t3')"});
+    db->createQueryDef("inner", "SELECT 1");
+    db->commitTrans();
+    db->commitTrans();
+    EXPECT_EQ(column("SELECT name FROM p WHERE name LIKE 't*' ORDER BY name", "name"), (QStringList{"t1", "t3"}));
+    db->beginTrans();
+    run({"DELETE FROM p", "CREATE TABLE gone (a LONG)"});
+    db->createQueryDef("gone_q", "SELECT 1");
+    db->rollback();
+    EXPECT_EQ(column("SELECT count(*) AS n FROM p", "n"), QStringList{"5"});
+    EXPECT_FALSE(db->hasTable("gone"));
+    EXPECT_FALSE(db->hasQueryDef("gone_q"));
+    EXPECT_TRUE(db->hasQueryDef("inner"));
+    EXPECT_THROW(db->commitTrans(), DbError);
+    EXPECT_EQ(db->transactionLevel(), 0);
+}
