@@ -1,6 +1,9 @@
 #pragma once
 
+class QAction;
 class QMdiArea;
+class QMenu;
+class QString;
 class QWidget;
 
 // What the main window offers to the routines that open windows: its widget (parent of modal
@@ -12,6 +15,10 @@ public:
     virtual QWidget* mainWidget() = 0;
     virtual QMdiArea* mdiArea() = 0;
     virtual void setSearchItemsEnabled(bool enabled) = 0;   // "Найти..." and "Найти далее..."
+    // A menu item or a menu of the main window by its control name ("mnuPoisk", "mnuDeySpr", "keyAct"),
+    // for the child windows that show or switch them; nullptr when there is none.
+    virtual QAction* menuItem(const QString& controlName) { return nullptr; }
+    virtual QMenu* menu(const QString& controlName) { return nullptr; }
 
     static MainWindowHost* instance();
     static void install(MainWindowHost* host);   // nullptr removes it
