@@ -5,7 +5,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Twips.h"
 #include "shell/dialogs/ShellHooks.h"
-#include "shell/dialogs/ShellLog.h"
+#include "data/common/ActionLog.h"
 #include "shell/dialogs/frmBrowser.h"
 
 #include <QDir>
@@ -78,7 +78,7 @@ void OpenAssistant(bool onRequest)
         }
         return;
     }
-    shellLog(QStringLiteral("Открытие помощника"));
+    WriteLog(QStringLiteral("Открытие помощника"));
 
     if (frmBrowser* open = instance().data()) {
         QWidget* holder = open->parentWidget() && qobject_cast<QMdiSubWindow*>(open->parentWidget()) ? open->parentWidget() : open;

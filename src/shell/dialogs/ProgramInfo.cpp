@@ -1,5 +1,6 @@
 #include "shell/dialogs/ProgramInfo.h"
 
+#include "data/maintenance/ProgramVersion.h"
 #include "platform/core/Messages.h"
 
 QString ProgramInfo::productName()
@@ -9,17 +10,17 @@ QString ProgramInfo::productName()
 
 int ProgramInfo::major()
 {
-    return KORVEL_VERSION_MAJOR;
+    return ProgramVersion::majorNumber();
 }
 
 int ProgramInfo::minor()
 {
-    return KORVEL_VERSION_MINOR;
+    return ProgramVersion::minorNumber();
 }
 
 int ProgramInfo::revision()
 {
-    return KORVEL_VERSION_PATCH;
+    return ProgramVersion::revisionNumber();
 }
 
 QString ProgramInfo::versionNumber()

@@ -5,7 +5,7 @@
 #include "platform/web/WebRequest.h"
 #include "shell/dialogs/ProgramInfo.h"
 #include "shell/dialogs/ServiceConfig.h"
-#include "shell/dialogs/ShellLog.h"
+#include "data/common/ActionLog.h"
 
 #include <QApplication>
 #include "shell/dialogs/DesktopLinks.h"
@@ -28,7 +28,7 @@ QString localManualPath()
 
 void OpenUserManual()
 {
-    shellLog(QStringLiteral("Открытие руководства"));
+    WriteLog(QStringLiteral("Открытие руководства"));
     const ServiceConfig config = ServiceConfig::load();
     if (!config.updateService.isEmpty() && !config.docsFolder.isEmpty()) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -47,7 +47,7 @@ void OpenUserManual()
         }
     }
 
-    shellLog(QStringLiteral("Открытие руководства"));
+    WriteLog(QStringLiteral("Открытие руководства"));
     const QString path = localManualPath();
     const QString tail = QStringLiteral(" - Руководство пользователя, либо найдите файл руководства самостоятельно с помощью файлового менеджера.");
     if (!QFileInfo::exists(path)) {

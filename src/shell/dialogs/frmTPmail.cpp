@@ -6,7 +6,7 @@
 #include "platform/core/StatusReporter.h"
 #include "shell/dialogs/ProgramInfo.h"
 #include "shell/dialogs/ServiceConfig.h"
-#include "shell/dialogs/ShellLog.h"
+#include "data/common/ActionLog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -256,7 +256,7 @@ void frmTPmail::okCommand()
         return;
     }
 
-    shellLog(QStringLiteral("Отправка письма в ТП"));
+    WriteLog(QStringLiteral("Отправка письма в ТП"));
     Ok->setEnabled(false);
     Cancel->setEnabled(false);
     StatusReporter::current().setStatusText(QStringLiteral("Подождите, идет отправка письма в техническую поддержку"));

@@ -1,6 +1,0 @@
-#include "shell/dialogs/ShellLog.h"
-
-void shellLog(const QString& text)
-{
-    (void)text;
-}
