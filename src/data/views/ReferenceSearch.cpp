@@ -2,7 +2,7 @@
 
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
-#include "data/views/LikePattern.h"
+#include "platform/db/JetLike.h"
 #include "data/views/SearchRows.h"
 #include "data/views/SearchSections.h"
 #include "data/views/SearchState.h"
@@ -99,7 +99,7 @@ std::pair<long, bool> ReferenceSearch::scan(SearchRows& rows)
         last = std::max(last, 1L);
         i = std::min(i, n);
     }
-    const LikePattern pattern(m_pattern);
+    const db::JetLike pattern(m_pattern);
     const long stepBy = m_forward ? 1 : -1;
     for (; m_forward ? i <= last : i >= last; i += stepBy) {
         if (pattern.matches(rows.subItemText(static_cast<int>(i), m_subItem).toLower()))
