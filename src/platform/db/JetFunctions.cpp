@@ -348,6 +348,23 @@ void fnCDate(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultNumber(ctx, *d);
 }
 
+// Assignment of a text to a number or date column: converted when it reads as one, else kept.
+void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) { sqlite3_result_value(ctx, argv[0]); return; }
+    const QString t = textArg(argv[0]);
+    if (auto n = JetValue::textToNumber(t)) { resultNumber(ctx, *n); return; }
+    if (auto b = JetValue::textToBoolean(t)) { sqlite3_result_int(ctx, *b); return; }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
+void fnToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) { sqlite3_result_value(ctx, argv[0]); return; }
+    if (auto d = dateArg(argv[0])) { resultNumber(ctx, *d); return; }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 void fnDateValue(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
@@ -944,6 +961,8 @@ void JetFunctions::registerOn(sqlite3* db)
         {"jet_intdiv", 2, fnIntDiv, det},
         {"jet_mod", 2, fnMod, det},
         {"jet_cdate", 1, fnCDate, det},
+        {"jet_tonumber", 1, fnToNumber, det},
+        {"jet_todate", 1, fnToDate, det},
         {"jet_datevalue", 1, fnDateValue, det},
         {"jet_timevalue", 1, fnTimeValue, det},
         {"jet_date", 0, fnDate, nondet},

@@ -968,7 +968,8 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
         } else if (v.col) {
             x.name = v.col->name;
             x.isColumn = true;
-            x.qualifier = e->parts.size() >= 2 ? e->parts[0] : v.qualifier;
+            // an unqualified name keeps its bare name; a qualified one may become "alias.field"
+            x.qualifier = e->parts.size() >= 2 ? e->parts[0] : QString();
             if (e->parts.size() == 1 && e->bracketed[0] && e->parts[0].contains(u'.') && !same(v.col->name, e->parts[0]))
                 x.qualifier = e->parts[0].section(u'.', 0, 0);
         } else if (e->kind == JetExpr::Column) {
@@ -1093,7 +1094,14 @@ QString JetSqlWriter::literalFor(const JetExpr* e, ColumnHint target, Scope& sco
             if (auto b = JetValue::textToBoolean(e->op)) return QString::number(*b);
         }
     }
-    return expr(e, scope).sql;
+    const Value v = expr(e, scope);
+    // a text stored into a number or date column is converted as Jet converts on assignment
+    if (v.hint == ColumnHint::Text) {
+        if (target == ColumnHint::Date) return QStringLiteral("jet_todate(") + v.sql + u')';
+        if (target == ColumnHint::Integer || target == ColumnHint::Real || target == ColumnHint::Boolean)
+            return QStringLiteral("jet_tonumber(") + v.sql + u')';
+    }
+    return v.sql;
 }
 
 void JetSqlWriter::leaves(const JetFrom* f, std::vector<const JetFrom*>& out, std::vector<const JetExpr*>& ons) const

@@ -6,6 +6,7 @@
 #include "platform/db/JetSql.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
