@@ -239,3 +239,31 @@ TEST_F(WindowRouterTest, EnsureReferencesFilledAsksForTheFirstEmptyBook)
         EXPECT_EQ(activeChild()->code, KindMeals);
     }
 }
+
+TEST_F(WindowRouterTest, StockShortageShowsBalancesAndReceiptsModally)
+{
+    appState().stockShortageFound = true;
+    bool wasModal = false;
+    QTimer::singleShot(50, [&wasModal]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        wasModal = modal != nullptr;
+        if (modal)
+            modal->close();
+    });
+    open(KindStoreBalances);
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(created, 1);
+    EXPECT_TRUE(host.area->subWindowList().isEmpty());   // gone once the modal show returned
+    EXPECT_FALSE(host.searchEnabled);
+
+    // An open receipts journal is waited on until it closes.
+    appState().stockShortageFound = false;
+    open(KindReceipts);
+    ASSERT_EQ(host.area->subWindowList().size(), 1);
+    appState().stockShortageFound = true;
+    QMdiSubWindow* sub = host.area->subWindowList().front();
+    QTimer::singleShot(50, sub, &QWidget::close);
+    open(KindReceipts);
+    EXPECT_TRUE(host.area->subWindowList().isEmpty() || !host.area->subWindowList().front()->isVisible());
+    EXPECT_EQ(created, 2);
+}
