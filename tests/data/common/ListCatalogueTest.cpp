@@ -115,8 +115,9 @@ TEST_F(ListCatalogue, EveryQueryRunsOnTheWorkingDatabase)
             const QString key = FillListSql(id, ListSqlKeyField);
             const QString shown = FillListSql(id, ListSqlShownField);
             EXPECT_TRUE(rs->hasField(shown)) << id << " " << shown.toStdString();
-            if (id != ListRecipeComment)
+            if (id != ListRecipeComment) {
                 EXPECT_TRUE(rs->hasField(key)) << id << " " << key.toStdString();
+            }
         } catch (const std::exception& e) {
             ADD_FAILURE() << "list " << id << ": " << e.what() << "\n" << sql.toStdString();
         }
