@@ -1,0 +1,105 @@
+#include "platform/web/WebRequest.h"
+#include "support/TempDir.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers every request with a fixed status and body; with `silent` it accepts and never answers.
+class LoopbackHttpServer {
+public:
+    LoopbackHttpServer(int status, QByteArray body, bool silent = false)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this, status, body, silent] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, status, body, silent] {
+                    m_request += s->readAll();
+                    if (silent || !m_request.contains("\r\n\r\n"))
+                        return;
+                    const qsizetype headerEnd = m_request.indexOf("\r\n\r\n") + 4;
+                    const qsizetype lengthAt = m_request.toLower().indexOf("content-length:");
+                    if (lengthAt >= 0) {
+                        const qsizetype eol = m_request.indexOf("\r\n", lengthAt);
+                        const int length = m_request.mid(lengthAt + 15, eol - lengthAt - 15).trimmed().toInt();
+                        if (m_request.size() - headerEnd < length)
+                            return;
+                    }
+                    s->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url(const QString& path = QStringLiteral("/")) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    const QByteArray& request() const { return m_request; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_request;
+};
+
+}
+
+TEST(WebRequest, GetAndPostReachTheServer)
+{
+    LoopbackHttpServer server(200, "N|5.0.0");
+    const WebReply get = WebRequest::get(server.url(QStringLiteral("/webservices/update/")), 10);
+    ASSERT_TRUE(get.ok) << get.error.toStdString();
+    EXPECT_EQ(get.status, 200);
+    EXPECT_EQ(get.body, QByteArray("N|5.0.0"));
+
+    LoopbackHttpServer poster(200, "1.2.3");
+    const WebReply post = WebRequest::post(poster.url(), {{QStringLiteral("mode"), QStringLiteral("getVersion")},
+                                                          {QStringLiteral("prog"), QStringLiteral("Korvel")}},
+                                           10);
+    ASSERT_TRUE(post.ok);
+    EXPECT_TRUE(poster.request().startsWith("POST "));
+    EXPECT_TRUE(poster.request().contains("mode=getVersion&prog=Korvel"));
+}
+
+TEST(WebRequest, DownloadWritesOnlyAnAnswerWithStatus200)
+{
+    TempDir dir;
+    LoopbackHttpServer ok(200, "binary-bytes");
+    EXPECT_TRUE(WebRequest::download(ok.url(QStringLiteral("/tool")), dir.file(QStringLiteral("tool"))));
+    QFile f(dir.file(QStringLiteral("tool")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("binary-bytes"));
+
+    LoopbackHttpServer missing(404, "not found");
+    EXPECT_FALSE(WebRequest::download(missing.url(QStringLiteral("/tool")), dir.file(QStringLiteral("other"))));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("other"))));
+}
+
+TEST(WebRequest, SilentServerTimesOutWhileTheEventLoopKeepsRunning)
+{
+    LoopbackHttpServer server(200, "", true);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    const WebReply r = WebRequest::get(server.url(), 1);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_GT(ticks, 5);
+}
+
+TEST(WebRequest, EmptyAddressIsNotRequested)
+{
+    const WebReply r = WebRequest::get(QString());
+    EXPECT_FALSE(r.ok);
+}
