@@ -64,7 +64,11 @@ bool FillListViewFromSql(ListViewControl& lv, const QString& sqlTemplate, const 
                         text = cellText(detail->value(name));
                     }
                 } else {
-                    text = cellText(outer->value(columnFields.at(i)));
+                    // The source names a field of the outer row; "[name]" names the field "name".
+                    QString name = source;
+                    if (name.startsWith(u'[') && name.endsWith(u']'))
+                        name = name.mid(1, name.size() - 2);
+                    text = cellText(outer->value(name));
                 }
             } catch (const std::exception&) {
                 // A field the query lacks leaves the cell blank; the row goes on.

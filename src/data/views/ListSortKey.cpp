@@ -1,9 +1,8 @@
 #include "data/views/ListSortKey.h"
 
+#include "platform/db/JetCollation.h"
 #include "platform/db/JetValue.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QStringList>
 #include <QVariant>
 #include <cmath>
@@ -15,17 +14,6 @@ constexpr int RankEmpty = 0;
 constexpr int RankValue = 1;
 constexpr int RankOtherText = 2;
 constexpr int RankTotals = 9;
-
-const QCollator& collator()
-{
-    static const QCollator c = [] {
-        QCollator col(QLocale(QLocale::Russian, QLocale::Russia));
-        col.setCaseSensitivity(Qt::CaseInsensitive);
-        col.setNumericMode(false);
-        return col;
-    }();
-    return c;
-}
 
 bool isBlank(QChar c)
 {
@@ -176,7 +164,7 @@ bool ListSortKey::less(const ListSortKey& a, const ListSortKey& b)
         return a.m_number < b.m_number;
     if (a.m_text.isEmpty() || b.m_text.isEmpty())
         return a.m_text.isEmpty() && !b.m_text.isEmpty();
-    return collator().compare(a.m_text, b.m_text) < 0;
+    return db::JetCollation::compare(a.m_text, b.m_text) < 0;
 }
 
 bool ListSortKey::lessVariant(const QVariant& a, const QVariant& b)

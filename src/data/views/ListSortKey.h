@@ -6,7 +6,7 @@
 
 // The key by which a list-view row sorts on one of its columns. Keys of one column kind compare in
 // the natural order of what the cell shows:
-//   - text: alphabetically, letter case ignored, Russian collation (ё beside е);
+//   - text: alphabetically as the database compares texts (letter case ignored, Ё right after Е);
 //   - number: numerically; commas read as decimal points, blanks (also non-breaking ones) skipped,
 //     reading stops at the first character that cannot continue a number, a cell without a number
 //     (a blank one included) counts as 0;

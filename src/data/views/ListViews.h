@@ -28,11 +28,12 @@ void SortListViewColumn(ListViewControl& lv, int column, bool descending, int co
 void SortListViewOnHeaderClick(ListViewControl& lv, const std::vector<int>& columnKinds, int totalsColumn);
 
 // Clears `lv` and adds one row per row of `outerSql` on the working database: the row's key is "R"
-// followed by the trimmed text of the outer row's `keyField`, its column 1 is empty; for each i from 1,
-// `columnSources`(i) empty leaves sub-item i empty, "out" takes field `columnFields`(i) (every "."
-// turned into "_") of the first row of `sqlTemplate` with "@id@" replaced by the outer row's "c.id",
-// any other source names a field of the outer row. Empty or blank values are written as " ", and so
-// is every "out" sub-item of a row whose row query has no row. When `outerSql` cannot be opened, the
-// list view stays empty and false is returned.
+// followed by the trimmed text of the outer row's `keyField`, its column 1 is empty; for each i from 1
+// to the last of `columnFields`: `columnSources`(i) empty leaves sub-item i empty; "out" takes the
+// field `columnFields`(i) (every "." turned into "_") of the first row of `sqlTemplate` with "@id@"
+// replaced by the outer row's "c.id"; any other source is the name of a field of the outer row
+// ("[name]" for "name"). Empty or blank values are written as " ", and so is every "out" sub-item of a
+// row whose row query has no row or lacks the field. When `outerSql` cannot be opened, the list view
+// stays empty and false is returned.
 bool FillListViewFromSql(ListViewControl& lv, const QString& sqlTemplate, const QStringList& columnFields,
                          const QStringList& columnSources, const QString& outerSql, const QString& keyField);
