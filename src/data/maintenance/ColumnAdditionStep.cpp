@@ -52,8 +52,8 @@ QString numericLiteral(int type, const QString& value)
     }
 }
 
-// Writes the initial value of a created column: a number or a Boolean into every row that holds nothing
-// in it, a text into the first row only. An empty value writes nothing.
+// Writes the initial value of a column just created: a number or a Boolean into every row, a text into
+// the first row only. An empty value writes nothing.
 void writeInitialValue(db::Database& database, const QString& table, const QString& failureTable,
                        const QString& column, int type, const QString& value)
 {
@@ -63,8 +63,7 @@ void writeInitialValue(db::Database& database, const QString& table, const QStri
         const QString literal = numericLiteral(type, value);
         if (!literal.isEmpty()) {
             database.execute(QStringLiteral("UPDATE ") + Bracketed(table) + QStringLiteral(" SET ") + Bracketed(column)
-                             + QStringLiteral(" = ") + literal + QStringLiteral(" WHERE ") + Bracketed(column)
-                             + QStringLiteral(" Is Null;"));
+                             + QStringLiteral(" = ") + literal + QLatin1Char(';'));
             return;
         }
         std::unique_ptr<db::Recordset> rs = database.openRecordset(table);

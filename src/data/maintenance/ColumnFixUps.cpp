@@ -25,13 +25,12 @@ void run(Rule rule, const QString& table, const std::function<void()>& work)
     }
 }
 
-// Sets `column` to a constant (a Jet SQL literal) in every row that holds nothing in it.
-void fillEmpty(db::Database& database, Rule rule, const QString& table, const QString& column, const QString& literal)
+// Sets a column created in this opening to a constant (a Jet SQL literal) in every row.
+void fillColumn(db::Database& database, Rule rule, const QString& table, const QString& column, const QString& literal)
 {
     run(rule, table, [&] {
         database.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + Bracketed(column)
-                         + QStringLiteral(" = ") + literal + QStringLiteral(" WHERE ") + Bracketed(column)
-                         + QStringLiteral(" Is Null;"));
+                         + QStringLiteral(" = ") + literal + QLatin1Char(';'));
     });
 }
 
@@ -108,11 +107,13 @@ void ApplyColumnFixUps(db::Database& database, int additionNumber, const QString
     switch (additionNumber) {
     case 4:   // ORDER_POINT.IDSS: order lines belong to the first store
         if (is("IDSS"))
-            fillEmpty(database, Rule::IgnoreErrors, table, column, QStringLiteral("1"));
+            fillColumn(database, Rule::IgnoreErrors, table, column, QStringLiteral("1"));
         break;
     case 5:   // CARD_RECIPES: the loss percentages start at 0
-        for (const char* loss : {"pr_fat", "pr_protein", "pr_carbohyd", "pr_c", "pr_ca", "pr_fe", "pr_call", "pr_b1", "pr_b2"})
-            fillEmpty(database, Rule::IgnoreErrors, table, QString::fromLatin1(loss), QStringLiteral("0"));
+        for (const char* loss : {"pr_fat", "pr_protein", "pr_carbohyd", "pr_c", "pr_ca", "pr_fe", "pr_call", "pr_b1", "pr_b2"}) {
+            if (is(loss))
+                fillColumn(database, Rule::IgnoreErrors, table, column, QStringLiteral("0"));
+        }
         break;
     case 6:   // ORDER_POINT: the re-created quantity takes the old values
         if (is("quantity1"))
@@ -123,8 +124,10 @@ void ApplyColumnFixUps(db::Database& database, int additionNumber, const QString
             editFirstInfRow(database, [](db::Recordset& rs) { rs.setValue(QStringLiteral("ImPP"), rs.value(QStringLiteral("imp"))); }, true);
         if (is("Galka"))
             editFirstInfRow(database, [](db::Recordset& rs) { rs.setValue(QStringLiteral("Galka"), -1); }, true);
-        fillEmpty(database, Rule::IgnoreErrors, table, QStringLiteral("wordAll"), QStringLiteral("0"));
-        fillEmpty(database, Rule::IgnoreErrors, table, QStringLiteral("allrazd"), kTrue);
+        if (is("wordAll"))
+            fillColumn(database, Rule::IgnoreErrors, table, column, QStringLiteral("0"));
+        if (is("allrazd"))
+            fillColumn(database, Rule::IgnoreErrors, table, column, kTrue);
         break;
     case 8:   // INF.NewSanpin: the legal act follows the old flag
         if (is("NewSanpin")) {
@@ -161,13 +164,13 @@ void ApplyColumnFixUps(db::Database& database, int additionNumber, const QString
         break;
     case 22:   // CARD_RECIPES.id_receptur: existing cards belong to the first collection
         if (is("id_receptur"))
-            fillEmpty(database, Rule::IgnoreErrors, table, column, QStringLiteral("1"));
+            fillColumn(database, Rule::IgnoreErrors, table, column, QStringLiteral("1"));
         break;
     case 26:   // TYPE_MENU: season 1, every day
         if (is("sezon"))
-            fillEmpty(database, Rule::IgnoreErrors, table, column, QStringLiteral("1"));
+            fillColumn(database, Rule::IgnoreErrors, table, column, QStringLiteral("1"));
         if (is("allDays"))
-            fillEmpty(database, Rule::IgnoreErrors, table, QStringLiteral("alldays"), kTrue);
+            fillColumn(database, Rule::IgnoreErrors, table, QStringLiteral("alldays"), kTrue);
         break;
     case 27:   // RECEIPT: the invoice number as text
         if (is("nomerNaklText"))
@@ -175,7 +178,7 @@ void ApplyColumnFixUps(db::Database& database, int additionNumber, const QString
         break;
     case 29:   // SOBBLUD: volume norms are intervals
         if (is("status"))
-            fillEmpty(database, Rule::FailureRule, table, column, kTrue);
+            fillColumn(database, Rule::FailureRule, table, column, kTrue);
         break;
     default:
         break;

@@ -1,0 +1,208 @@
+#include "MaintenanceFixture.h"
+
+#include "data/common/AppState.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "support/ScriptedMessages.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+class OpenAndVerifyDatabaseTest : public MaintenanceFixture {};
+
+TEST_F(OpenAndVerifyDatabaseTest, CreateCallMakesTheBaseTablesAndOneEmptyInfRow)
+{
+    ASSERT_TRUE(OpenAndVerifyDatabase(path(), true));
+    auto db = open();
+    EXPECT_EQ(db->tableNames().size(), 35);
+    EXPECT_TRUE(db->hasTable(QStringLiteral("type_meal")));
+    EXPECT_FALSE(db->hasTable(QStringLiteral("STORAGES")));
+    EXPECT_EQ(count(*db, QStringLiteral("select * from INF")), 1);
+    auto inf = db->openRecordset(QStringLiteral("INF"));
+    EXPECT_FALSE(inf->value(QStringLiteral("IDLU")).isNull());
+    EXPECT_TRUE(inf->value(QStringLiteral("appMajor")).isNull());
+}
+
+TEST_F(OpenAndVerifyDatabaseTest, OpenCallBringsANewFileToTheCurrentSchema)
+{
+    makeCurrentFile();
+    auto db = open();
+    // Later tables 1..35 with their seeds; 36..38 never.
+    EXPECT_EQ(db->tableNames().size(), 35 + 35);
+    EXPECT_FALSE(db->hasTable(QStringLiteral("UCHZHIR")));
+    EXPECT_EQ(value(*db, QStringLiteral("select name as v from STORAGES")).toString(), QStringLiteral("Склад №1"));
+    EXPECT_EQ(count(*db, QStringLiteral("select * from NAMETABLE")), 43);
+    EXPECT_EQ(count(*db, QStringLiteral("select * from NAMETABLE where nomTable=29")), 5);
+    EXPECT_EQ(value(*db, QStringLiteral("select shnamev as v from VALUTA")).toString(), QStringLiteral("руб."));
+    EXPECT_EQ(value(*db, QStringLiteral("select status as v from VALUTA")).toInt(), -1);
+    EXPECT_EQ(value(*db, QStringLiteral("select namesh as v from RECEPTUR")).toString(), QStringLiteral("Сборник"));
+    EXPECT_EQ(count(*db, QStringLiteral("select * from CARD_VITAMIN")), 0);
+    EXPECT_EQ(count(*db, QStringLiteral("select * from RASPS_CALL")), 0);
+    // Added and re-typed columns.
+    EXPECT_EQ(fieldType(*db, QStringLiteral("products"), QStringLiteral("PNAME")), db::DaoType::Memo);
+    EXPECT_EQ(fieldName(*db, QStringLiteral("products"), QStringLiteral("pname")), QStringLiteral("PNAME"));
+    EXPECT_EQ(fieldType(*db, QStringLiteral("PLSTOIM"), QStringLiteral("STOIM")), db::DaoType::Double);
+    EXPECT_EQ(fieldName(*db, QStringLiteral("PLSTOIM"), QStringLiteral("stoim")), QStringLiteral("STOIM"));
+    EXPECT_EQ(fieldType(*db, QStringLiteral("card_recipes"), QStringLiteral("ORGOC")), db::DaoType::Memo);
+    EXPECT_EQ(fieldType(*db, QStringLiteral("receipt"), QStringLiteral("SUM")), db::DaoType::Double);
+    EXPECT_EQ(fieldType(*db, QStringLiteral("INF"), QStringLiteral("5week")), db::DaoType::Long);
+    EXPECT_EQ(fieldType(*db, QStringLiteral("order_point"), QStringLiteral("quantity")), db::DaoType::Single);
+    EXPECT_EQ(fieldType(*db, QStringLiteral("order_point"), QStringLiteral("quantity1")), db::DaoType::Single);
+    EXPECT_EQ(fieldType(*db, QStringLiteral("card_recipes"), QStringLiteral("number")), db::DaoType::Text);
+    EXPECT_EQ(fieldName(*db, QStringLiteral("card_recipes"), QStringLiteral("number1")), QStringLiteral("number1"));
+    // The INF row got its initial values and the stamp.
+    auto inf = db->openRecordset(QStringLiteral("INF"));
+    EXPECT_EQ(inf->value(QStringLiteral("TaimOut")).toInt(), 150);
+    EXPECT_EQ(inf->value(QStringLiteral("vidsbornik")).toInt(), -1);
+    EXPECT_EQ(inf->value(QStringLiteral("VestSkl")).toInt(), -1);
+    EXPECT_EQ(inf->value(QStringLiteral("NewSanpin")).toInt(), 0);
+    EXPECT_EQ(inf->value(QStringLiteral("NewSanpinSCH")).toInt(), 1);
+    EXPECT_EQ(inf->value(QStringLiteral("Galka")).toInt(), -1);
+    EXPECT_EQ(inf->value(QStringLiteral("allrazd")).toInt(), -1);
+    EXPECT_EQ(inf->value(QStringLiteral("wordAll")).toInt(), 0);
+    EXPECT_EQ(inf->value(QStringLiteral("appMajor")).toInt(), 11);
+    EXPECT_EQ(inf->value(QStringLiteral("appMinor")).toInt(), 0);
+    EXPECT_EQ(inf->value(QStringLiteral("appRevision")).toInt(), 16);
+    // Key indexes on the id columns.
+    const db::TableDef recipes = db->tableDef(QStringLiteral("recipes"));
+    EXPECT_NE(recipes.index(QStringLiteral("id_card_recipes")), nullptr);
+    EXPECT_NE(recipes.index(QStringLiteral("id_product")), nullptr);
+    EXPECT_NE(db->tableDef(QStringLiteral("PLSTOIM")).index(QStringLiteral("IDPLS")), nullptr);
+    EXPECT_FALSE(appState().silentCalculation);
+}
+
+TEST_F(OpenAndVerifyDatabaseTest, SecondOpeningOfAnUpToDateFileChangesNothingAndSaysNothing)
+{
+    makeCurrentFile();
+    QString before;
+    {
+        auto db = open();
+        before = dump(*db);
+    }
+    ScriptedMessages msgs;   // no box expected
+    ASSERT_TRUE(OpenAndVerifyDatabase(path(), false));
+    auto db = open();
+    EXPECT_EQ(dump(*db), before);
+}
+
+TEST_F(OpenAndVerifyDatabaseTest, MissingFileIsReportedAndNothingIsCreated)
+{
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Файл базы данных ") + path() + QStringLiteral(" не найден!"));
+    EXPECT_FALSE(OpenAndVerifyDatabase(path(), false));
+    EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Error);
+    EXPECT_FALSE(QFileInfo::exists(path()));
+}
+
+TEST_F(OpenAndVerifyDatabaseTest, CreateCallOnAnExistingFileLeavesItUntouched)
+{
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: "));
+    EXPECT_FALSE(OpenAndVerifyDatabase(path(), true));
+    EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Error);
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("not a database"));
+}
+
+TEST_F(OpenAndVerifyDatabaseTest, FileHeldByAnotherOpenerNeedsExclusiveAccess)
+{
+    makeCurrentFile();
+    auto holder = open();
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Для открытия базы данных: ") + path()
+                + QStringLiteral(" требуется монопольный доступ. Закройте все программы, использующие эту базу данных, "
+                                 "после чего запустите программу \"Korvel\" заново."));
+    EXPECT_FALSE(OpenAndVerifyDatabase(path(), false));
+    EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Warning);
+}
+
+TEST_F(OpenAndVerifyDatabaseTest, FileThatIsNotADatabaseCannotBeOpened)
+{
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("требуется монопольный доступ"));
+    EXPECT_FALSE(OpenAndVerifyDatabase(path(), false));
+}
+
+TEST_F(OpenAndVerifyDatabaseTest, NewerFileIsUpgradedButKeepsItsStamp)
+{
+    makeCurrentFile();
+    {
+        auto db = open();
+        setStamp(*db, 11, 0, 17);
+        db->dropTable(QStringLiteral("SEZON"));
+    }
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Версия базы данных новее, чем версия программы. Для работы с этой базой рекомендуется "
+                                   "обновить программу."));
+        EXPECT_TRUE(OpenAndVerifyDatabase(path(), false));
+        EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Information);
+    }
+    auto db = open();
+    EXPECT_TRUE(db->hasTable(QStringLiteral("SEZON")));
+    EXPECT_EQ(value(*db, QStringLiteral("select appRevision as v from INF")).toInt(), 17);
+}
+
+TEST_F(OpenAndVerifyDatabaseTest, VersionIsComparedAsOneNumber)
+{
+    makeCurrentFile();
+    {
+        auto db = open();
+        setStamp(*db, 10, 999, 999);
+    }
+    ScriptedMessages msgs;   // older: no message
+    EXPECT_TRUE(OpenAndVerifyDatabase(path(), false));
+    auto db = open();
+    EXPECT_EQ(value(*db, QStringLiteral("select appMajor as v from INF")).toInt(), 11);
+    EXPECT_EQ(value(*db, QStringLiteral("select appMinor as v from INF")).toInt(), 0);
+    EXPECT_EQ(value(*db, QStringLiteral("select appRevision as v from INF")).toInt(), 16);
+}
+
+TEST_F(OpenAndVerifyDatabaseTest, VerificationFailureStopsBeforeTheLaterStages)
+{
+    makeCurrentFile();
+    {
+        auto db = open();
+        db->dropField(QStringLiteral("type_eating"), QStringLiteral("shname"));
+        db->dropTable(QStringLiteral("STORAGES"));
+        setStamp(*db, 10, 0, 0);
+    }
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Обнаружены ошибки в структуре файла базы данных! В таблице: type_eating отсутствует поле: "
+                               "shname. Продолжение работы с этим файлом невозможно."));
+    EXPECT_FALSE(OpenAndVerifyDatabase(path(), false));
+    auto db = open();
+    EXPECT_FALSE(db->hasTable(QStringLiteral("STORAGES")));
+    EXPECT_EQ(value(*db, QStringLiteral("select appMajor as v from INF")).toInt(), 10);
+}
+
+TEST_F(OpenAndVerifyDatabaseTest, DroppedLaterTablesAreMadeAgainWithTheirLaterColumns)
+{
+    makeCurrentFile();
+    {
+        auto db = open();
+        db->dropTable(QStringLiteral("VREM_TAB_KOL"));
+        db->dropTable(QStringLiteral("AVTZAK1"));
+    }
+    {
+        ScriptedMessages msgs;
+        EXPECT_TRUE(OpenAndVerifyDatabase(path(), false));
+    }
+    auto db = open();
+    EXPECT_FALSE(fieldName(*db, QStringLiteral("AVTZAK1"), QStringLiteral("status")).isEmpty());
+    EXPECT_FALSE(fieldName(*db, QStringLiteral("VREM_TAB_KOL"), QStringLiteral("idss_verm")).isEmpty());
+}
+
+} // namespace
