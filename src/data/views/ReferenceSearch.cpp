@@ -89,22 +89,20 @@ std::pair<long, bool> ReferenceSearch::scan(SearchRows& rows)
 {
     const long n = rows.rowCount();
     const long start = m_state.searchStartPosition;
-    long last = m_state.searchWrapped ? (m_forward ? start - 1 : start + 1) : (m_forward ? n : 1);
-    long i = m_state.searchPosition;
-    // The range never reaches rows the list does not have (the list may have been reloaded shorter).
-    if (m_forward) {
-        last = std::min(last, n);
-        i = std::max(i, 1L);
-    } else {
-        last = std::max(last, 1L);
-        i = std::min(i, n);
-    }
+    const long wanted = m_state.searchWrapped ? (m_forward ? start - 1 : start + 1) : (m_forward ? n : 1);
+    // The scan never addresses rows the list does not have: the list may have been reloaded with
+    // fewer rows than when the search began.
+    long last = m_forward ? std::min(wanted, n) : std::max(wanted, 1L);
+    long i = m_forward ? std::clamp(m_state.searchPosition, 1L, n + 1) : std::clamp(m_state.searchPosition, 0L, n);
     const db::JetLike pattern(m_pattern);
     const long stepBy = m_forward ? 1 : -1;
     for (; m_forward ? i <= last : i >= last; i += stepBy) {
         if (pattern.matches(rows.subItemText(static_cast<int>(i), m_subItem).toLower()))
             return {i, true};
     }
+    // After the turn, a range that ends beyond the rows the list has is over where the search began.
+    if (m_state.searchWrapped && (wanted > n || wanted < 1))
+        i = start;
     return {i, false};
 }
 

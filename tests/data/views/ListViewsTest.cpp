@@ -196,6 +196,13 @@ protected:
         cbo->setEditText(QString());
     }
     void TearDown() override { SetComboAutoCompleteEnabled(true); }
+    // Keys go where the keyboard focus is, as they do from a real keyboard.
+    QWidget* focused() const
+    {
+        QWidget* w = QApplication::focusWidget();
+        EXPECT_TRUE(w == cbo || w == cbo->lineEdit());
+        return w ? w : cbo;
+    }
     QWidget host;
     ComboBoxControl* cbo = nullptr;
     QLineEdit* other = nullptr;
@@ -203,39 +210,39 @@ protected:
 
 TEST_F(ComboAutoCompleteTest, TypingCompletesAndSelectsTheTail)
 {
-    typeText(cbo, QStringLiteral("мор"));
+    typeText(focused(), QStringLiteral("мор"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("Морковь"));
     EXPECT_EQ(cbo->currentIndex(), 1);
     EXPECT_EQ(cbo->selectedText(), QStringLiteral("ковь"));
 
     cbo->setEditText(QString());
-    typeText(cbo, QStringLiteral("мо"));
+    typeText(focused(), QStringLiteral("мо"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("Молоко"));
     EXPECT_EQ(cbo->selectedText(), QStringLiteral("локо"));
     // Typing on replaces the completed part.
-    typeText(cbo, QStringLiteral("р"));
+    typeText(focused(), QStringLiteral("р"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("Морковь"));
     EXPECT_EQ(cbo->selectedText(), QStringLiteral("ковь"));
 }
 
 TEST_F(ComboAutoCompleteTest, NoMatchLeavesTheTypedText)
 {
-    typeText(cbo, QStringLiteral("хлеб"));
+    typeText(focused(), QStringLiteral("хлеб"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("хлеб"));
     EXPECT_EQ(cbo->selectedText(), QString());
 }
 
 TEST_F(ComboAutoCompleteTest, BackspaceRemovesTheCompletionWithTheLastTypedLetter)
 {
-    typeText(cbo, QStringLiteral("сы"));
+    typeText(focused(), QStringLiteral("сы"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("Сыр"));
-    QTest::keyClick(cbo, Qt::Key_Backspace);
+    QTest::keyClick(focused(), Qt::Key_Backspace);
     // "р" (completed) and "ы" (typed) are gone; "С" completes again to the first match.
     EXPECT_EQ(cbo->currentText(), QStringLiteral("Сыр"));
     EXPECT_EQ(cbo->selectedText(), QStringLiteral("ыр"));
     // With the whole text selected Backspace is left to the box.
     cbo->lineEdit()->selectAll();
-    QTest::keyClick(cbo, Qt::Key_Backspace);
+    QTest::keyClick(focused(), Qt::Key_Backspace);
     EXPECT_EQ(cbo->currentText(), QString());
 }
 
@@ -263,7 +270,7 @@ TEST_F(ComboAutoCompleteTest, LosingTheFocusKeepsOnlyAListedText)
 TEST_F(ComboAutoCompleteTest, SwitchedOffDoesNothing)
 {
     SetComboAutoCompleteEnabled(false);
-    typeText(cbo, QStringLiteral("мор"));
+    typeText(focused(), QStringLiteral("мор"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("мор"));
     ComboSelectTypedItem(*cbo, 0);
     EXPECT_EQ(cbo->currentText(), QStringLiteral("мор"));

@@ -160,6 +160,19 @@ TEST_F(ReferenceSearchTest, MatchOnTheLastRowTurnsAtOnce)
     EXPECT_EQ(step(rows), R::Finished);   // rows 1 and 2 hold nothing
 }
 
+TEST_F(ReferenceSearchTest, AListReloadedShorterStillFinishes)
+{
+    FakeRows rows;
+    rows.cells = {"Хлеб", "Сок", "Чай", "Рис", "Сыр"};
+    startAt(8);   // begun when the list had more rows
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Поиск завершен. Образец не найден"));
+    EXPECT_EQ(step(rows), R::FinishedNotFound);
+    startAt(8);
+    msgs.expect(QStringLiteral("Поиск завершен. Образец не найден"));
+    EXPECT_EQ(step(rows, nullptr, 1), R::FinishedNotFound);
+}
+
 TEST_F(ReferenceSearchTest, BackwardSearch)
 {
     FakeRows rows;
