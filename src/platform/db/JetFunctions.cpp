@@ -358,6 +358,21 @@ void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_value(ctx, argv[0]);
 }
 
+void fnToInt(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+    case SQLITE_INTEGER: sqlite3_result_value(ctx, argv[0]); return;
+    case SQLITE_FLOAT: sqlite3_result_int64(ctx, sqlite3_int64(JetValue::roundHalfEven(sqlite3_value_double(argv[0])))); return;
+    default: {
+        const QString t = textArg(argv[0]);
+        if (auto n = JetValue::textToNumber(t)) { sqlite3_result_int64(ctx, sqlite3_int64(JetValue::roundHalfEven(*n))); return; }
+        if (auto b = JetValue::textToBoolean(t)) { sqlite3_result_int(ctx, *b); return; }
+        sqlite3_result_value(ctx, argv[0]);
+    }
+    }
+}
+
 void fnToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) { sqlite3_result_value(ctx, argv[0]); return; }
@@ -963,6 +978,7 @@ void JetFunctions::registerOn(sqlite3* db)
         {"jet_cdate", 1, fnCDate, det},
         {"jet_tonumber", 1, fnToNumber, det},
         {"jet_todate", 1, fnToDate, det},
+        {"jet_toint", 1, fnToInt, det},
         {"jet_datevalue", 1, fnDateValue, det},
         {"jet_timevalue", 1, fnTimeValue, det},
         {"jet_date", 0, fnDate, nondet},

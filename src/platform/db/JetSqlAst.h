@@ -36,6 +36,7 @@ struct JetExpr {
     bool negated = false;
     bool distinct = false;      // aggregate DISTINCT / Count(*)
     bool countStar = false;
+    int literal = -1;           // Number / String / Date: ordinal among the statement's literals
 };
 
 // A source in FROM: a table or stored query, a derived table, or a join of two sources.
@@ -101,6 +102,7 @@ struct JetStatement {
     std::vector<JetAssignment> assignments;
     JetExpr* where = nullptr;
     QString deleteTarget;               // DELETE t.* FROM ... (empty for DELETE * / DELETE FROM)
+    std::vector<int> fixedLiterals;     // literals the statement's shape depends on (TOP n, "alias")
 };
 
 // Owns every node of one parsed statement.

@@ -26,6 +26,7 @@ std::vector<JetToken> JetSqlLexer::tokenize(const QString& sql)
     out.reserve(sql.size() / 3 + 4);
     const int n = sql.size();
     int i = 0;
+    int literals = 0;
     auto fail = [&](const QString& what) { throw JetSqlError(what, sql); };
     while (i < n) {
         const QChar c = sql[i];
@@ -125,6 +126,7 @@ std::vector<JetToken> JetSqlLexer::tokenize(const QString& sql)
                 fail(QStringLiteral("Недопустимый знак «%1» в выражении SQL (позиция %2).").arg(c).arg(i + 1));
             }
         }
+        if (t.kind == JetToken::String || t.kind == JetToken::Number || t.kind == JetToken::Date) t.literal = literals++;
         out.push_back(std::move(t));
     }
     JetToken end;
@@ -132,6 +134,126 @@ std::vector<JetToken> JetSqlLexer::tokenize(const QString& sql)
     end.pos = n;
     out.push_back(end);
     return out;
+}
+
+bool JetSqlLexer::fingerprint(const QString& sql, QString& key, std::vector<Literal>& literals)
+{
+    key.clear();
+    key.reserve(sql.size());
+    literals.clear();
+    const int n = sql.size();
+    int i = 0;
+    // what the previous token was: a name, a bracketed name or ")" make a following "." a separator
+    bool afterName = false;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) { key += c; ++i; continue; }
+        if (c == u'\'' || c == u'"') {
+            int j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+            if (!closed) return false;
+            literals.push_back({'S', i, j - i});
+            key += QChar(1);
+            key += u'S';
+            i = j;
+            afterName = false;
+        } else if (c == u'[') {
+            const int close = sql.indexOf(u']', i + 1);
+            if (close < 0) return false;
+            key += QStringView(sql).mid(i, close - i + 1);
+            i = close + 1;
+            afterName = true;
+        } else if (c == u'#') {
+            const int close = sql.indexOf(u'#', i + 1);
+            if (close < 0) return false;
+            literals.push_back({'D', i, close - i + 1});
+            key += QChar(1);
+            key += u'D';
+            i = close + 1;
+            afterName = false;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit() && !afterName)) {
+            int j = i;
+            while (j < n && isNameChar(sql[j])) ++j;
+            const bool digitsOnly = isAllDigits(sql, i, j);
+            bool exponent = false;
+            if (!digitsOnly && j > i) {
+                int k = i;
+                while (k < j && sql[k].isDigit()) ++k;
+                if (k < j && (sql[k] == u'e' || sql[k] == u'E') && k > i) {
+                    if (k + 1 == j && j < n && (sql[j] == u'+' || sql[j] == u'-') && j + 1 < n && sql[j + 1].isDigit())
+                        exponent = true;
+                    else if (isAllDigits(sql, k + 1, j))
+                        exponent = true;
+                }
+            }
+            if (c != u'.' && !digitsOnly && !exponent) {
+                key += QStringView(sql).mid(i, j - i);
+                i = j;
+                afterName = true;
+                continue;
+            }
+            j = i;
+            bool real = false;
+            while (j < n && sql[j].isDigit()) ++j;
+            if (j < n && sql[j] == u'.') {
+                real = true;
+                ++j;
+                while (j < n && sql[j].isDigit()) ++j;
+            }
+            if (j < n && (sql[j] == u'e' || sql[j] == u'E')) {
+                int k = j + 1;
+                if (k < n && (sql[k] == u'+' || sql[k] == u'-')) ++k;
+                if (k < n && sql[k].isDigit()) {
+                    while (k < n && sql[k].isDigit()) ++k;
+                    j = k;
+                    real = true;
+                }
+            }
+            literals.push_back({real ? 'R' : 'I', i, j - i});
+            key += QChar(1);
+            key += real ? u'R' : u'I';
+            i = j;
+            afterName = false;
+        } else if (isNameChar(c)) {
+            int j = i;
+            while (j < n && isNameChar(sql[j])) ++j;
+            key += QStringView(sql).mid(i, j - i);
+            i = j;
+            afterName = true;
+        } else {
+            key += c;
+            afterName = c == u')';
+            ++i;
+        }
+    }
+    return true;
+}
+
+QString JetSqlLexer::literalValue(const QString& sql, const Literal& l)
+{
+    switch (l.kind) {
+    case 'S': {
+        const QChar q = sql[l.start];
+        QString v;
+        v.reserve(l.length);
+        for (int i = l.start + 1; i < l.start + l.length - 1; ++i) {
+            v += sql[i];
+            if (sql[i] == q) ++i;
+        }
+        return v;
+    }
+    case 'D': return sql.mid(l.start + 1, l.length - 2).trimmed();
+    default: return sql.mid(l.start, l.length);
+    }
 }
 
 } // namespace db

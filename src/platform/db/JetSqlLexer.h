@@ -19,6 +19,7 @@ struct JetToken {
     Kind kind = End;
     QString text;
     int pos = 0;         // offset in the statement
+    int literal = -1;    // String / Number / Date: its ordinal among the statement's literals
 
     bool isSymbol(const char* s) const { return kind == Symbol && text == QLatin1String(s); }
     // True for a bare word equal to `kw` (ASCII keyword, letter case ignored).
@@ -32,6 +33,20 @@ struct JetToken {
 class JetSqlLexer {
 public:
     static std::vector<JetToken> tokenize(const QString& sql);
+
+    // One literal of a statement as the fingerprint finds it.
+    struct Literal {
+        char kind = 0;      // 'S' text, 'I' whole number, 'R' other number, 'D' date
+        int start = 0;      // raw text with its quotes or hashes
+        int length = 0;
+    };
+    // The statement with every literal replaced by a marker of its kind, and the literals in order: two
+    // statements differing only in their literals share the key. False when the text cannot be read
+    // (the full tokenizer then reports the error).
+    static bool fingerprint(const QString& sql, QString& key, std::vector<Literal>& literals);
+    // The value of a literal found by fingerprint(): text without quotes (doubled quotes undone), the
+    // number as written, the date text between the hashes.
+    static QString literalValue(const QString& sql, const Literal& literal);
 };
 
 } // namespace db

@@ -17,9 +17,13 @@ const char* const kNotFunctions[] = {"NOT", "IN", "EXISTS", "AND", "OR", "SELECT
 
 } // namespace
 
-JetSqlParser::JetSqlParser(const QString& sql, JetArena& arena)
+JetSqlParser::JetSqlParser(const QString& sql, JetArena& arena, bool trackLiterals)
     : m_sql(sql), m_tokens(JetSqlLexer::tokenize(sql)), m_arena(arena)
 {
+    for (JetToken& t : m_tokens) {
+        if (t.literal >= 0) m_literalCount = t.literal + 1;
+        if (!trackLiterals) t.literal = -1;
+    }
 }
 
 const JetToken& JetSqlParser::peek(int ahead) const
@@ -154,6 +158,7 @@ JetStatement JetSqlParser::parseStatement()
     }
     skipSemicolons();
     if (peek().kind != JetToken::End) fail(QStringLiteral("лишний текст после конца инструкции"));
+    st.fixedLiterals = m_fixed;
     return st;
 }
 
@@ -215,6 +220,7 @@ JetSelectCore* JetSqlParser::parseCore()
     else acceptWord("ALL");
     if (peek().isWord("TOP") && peek(1).kind == JetToken::Number) {
         next();
+        if (peek().literal >= 0) m_fixed.push_back(peek().literal);
         c->top = next().text.toLongLong();
         if (acceptWord("PERCENT")) c->topPercent = true;
     }
@@ -258,6 +264,7 @@ QString JetSqlParser::parseOptionalAlias()
 {
     if (acceptWord("AS")) {
         const JetToken& t = peek();
+        if (t.kind == JetToken::String && t.literal >= 0) m_fixed.push_back(t.literal);
         if (t.kind == JetToken::Word || t.kind == JetToken::Bracketed || t.kind == JetToken::String) return next().text;
         fail(QStringLiteral("ожидалось имя после AS"));
     }
@@ -516,6 +523,7 @@ JetExpr* JetSqlParser::parsePrimary()
     case JetToken::Number: {
         JetExpr* e = m_arena.expr(JetExpr::Number);
         e->op = t.text;
+        e->literal = t.literal;
         e->number = t.text.toDouble();
         next();
         return e;
@@ -523,12 +531,14 @@ JetExpr* JetSqlParser::parsePrimary()
     case JetToken::String: {
         JetExpr* e = m_arena.expr(JetExpr::String);
         e->op = t.text;
+        e->literal = t.literal;
         next();
         return e;
     }
     case JetToken::Date: {
         JetExpr* e = m_arena.expr(JetExpr::Date);
         e->op = t.text;
+        e->literal = t.literal;
         next();
         return e;
     }

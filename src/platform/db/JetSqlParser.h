@@ -8,7 +8,11 @@ namespace db {
 // Builds the tree of one Jet statement from its tokens. Raises JetSqlError on text it cannot read.
 class JetSqlParser {
 public:
-    JetSqlParser(const QString& sql, JetArena& arena);
+    // trackLiterals: number the literals of the text (for statements whose translation is kept as a
+    // template); off for stored queries inlined into another statement.
+    JetSqlParser(const QString& sql, JetArena& arena, bool trackLiterals = false);
+    const std::vector<int>& fixedLiterals() const { return m_fixed; }
+    int literalCount() const { return m_literalCount; }
     JetStatement parseStatement();
     // Parses a whole text that must be a SELECT (a stored query).
     JetSelect* parseQuery();
@@ -53,6 +57,8 @@ private:
     std::vector<JetToken> m_tokens;
     size_t m_pos = 0;
     JetArena& m_arena;
+    std::vector<int> m_fixed;
+    int m_literalCount = 0;
 };
 
 } // namespace db

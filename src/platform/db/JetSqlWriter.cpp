@@ -78,9 +78,27 @@ bool isNullExpr(const JetExpr* e)
 
 } // namespace
 
-JetSqlWriter::JetSqlWriter(const SqlCatalog& catalog, const QString& sql, const TranslateOptions& options)
-    : m_catalog(catalog), m_sql(sql), m_options(options)
+JetSqlWriter::JetSqlWriter(const SqlCatalog& catalog, const QString& sql, const TranslateOptions& options, bool templated)
+    : m_catalog(catalog), m_sql(sql), m_options(options), m_template(templated)
 {
+}
+
+QString JetSqlWriter::marker(int literal) const
+{
+    return QChar(kMarkerStart) + QString::number(literal) + QChar(kMarkerEnd);
+}
+
+QString JetSqlWriter::renderLiteral(char kind, const QString& value, const QString& statement)
+{
+    switch (kind) {
+    case 'S': return quoteText(value);
+    case 'D': {
+        const auto d = parseDateLiteral(value);
+        if (!d) throw JetSqlError(QStringLiteral("Неверная дата #%1# в инструкции SQL.").arg(value), statement);
+        return *d < 0 ? u'(' + numberSql(*d) + u')' : numberSql(*d);
+    }
+    default: return value;
+    }
 }
 
 void JetSqlWriter::fail(const QString& message) const
@@ -296,11 +314,15 @@ JetSqlWriter::Value JetSqlWriter::comparison(const QString& op, const JetExpr* a
 {
     Value va = expr(a, scope);
     Value vb = expr(b, scope);
-    // a text written against a date or number is converted here, as Jet does
+    // a text written against a date is read as a date, as Jet does (SQLite works the constant out once)
     if (va.hint == ColumnHint::Date && b->kind == JetExpr::String) {
-        if (auto d = JetValue::textToDate(b->op)) vb.sql = numberSql(*d), vb.hint = ColumnHint::Date, vb.textLiteral = false;
+        vb.sql = QStringLiteral("jet_todate(") + vb.sql + u')';
+        vb.hint = ColumnHint::Date;
+        vb.textLiteral = false;
     } else if (vb.hint == ColumnHint::Date && a->kind == JetExpr::String) {
-        if (auto d = JetValue::textToDate(a->op)) va.sql = numberSql(*d), va.hint = ColumnHint::Date, va.textLiteral = false;
+        va.sql = QStringLiteral("jet_todate(") + va.sql + u')';
+        va.hint = ColumnHint::Date;
+        va.textLiteral = false;
     }
     Value out;
     out.hint = ColumnHint::Boolean;
@@ -316,13 +338,16 @@ JetSqlWriter::Value JetSqlWriter::expr(const JetExpr* e, Scope& scope)
     Value v;
     switch (e->kind) {
     case JetExpr::Number:
-        v.sql = e->op;
+        if (m_template && e->literal >= 0)
+            v.sql = (e->op.startsWith(u'-') ? QStringLiteral("-") : QString()) + marker(e->literal);
+        else
+            v.sql = e->op;
         v.hint = (e->op.contains(u'.') || e->op.contains(u'e') || e->op.contains(u'E')) ? ColumnHint::Real
                                                                                             : ColumnHint::Integer;
         if (e->op.startsWith(u'-')) v.atomic = false;
         return v;
     case JetExpr::String:
-        v.sql = quoteText(e->op);
+        v.sql = m_template && e->literal >= 0 ? marker(e->literal) : quoteText(e->op);
         v.hint = ColumnHint::Text;
         v.textLiteral = true;
         return v;
@@ -337,8 +362,12 @@ JetSqlWriter::Value JetSqlWriter::expr(const JetExpr* e, Scope& scope)
     case JetExpr::Date: {
         const auto d = parseDateLiteral(e->op);
         if (!d) fail(QStringLiteral("Неверная дата #%1# в инструкции SQL.").arg(e->op));
-        v.sql = numberSql(*d);
         v.hint = ColumnHint::Date;
+        if (m_template && e->literal >= 0) {
+            v.sql = marker(e->literal);
+            return v;
+        }
+        v.sql = numberSql(*d);
         v.atomic = *d >= 0;
         return v;
     }
@@ -892,6 +921,7 @@ JetSqlWriter::SelectOut JetSqlWriter::writeSelect(const JetSelect* sel, Scope* o
             QString t;
             if (o.expr->kind == JetExpr::Number) {
                 t = o.expr->op;
+                if (o.expr->literal >= 0) m_fixed.push_back(o.expr->literal);
             } else {
                 const Value v = expr(o.expr, scope);
                 t = paren(v) + (isTextHint(v.hint) ? kCollate : QString());
@@ -1061,6 +1091,7 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
             QString t;
             if (o.expr->kind == JetExpr::Number) {
                 t = o.expr->op;
+                if (o.expr->literal >= 0) m_fixed.push_back(o.expr->literal);
             } else {
                 const Value v = expr(o.expr, scope);
                 t = paren(v) + (isTextHint(v.hint) ? kCollate : QString());
@@ -1082,24 +1113,23 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
 
 QString JetSqlWriter::literalFor(const JetExpr* e, ColumnHint target, Scope& scope)
 {
-    if (e->kind == JetExpr::String) {
-        if (target == ColumnHint::Date) {
-            if (auto d = JetValue::textToDate(e->op)) return numberSql(*d);
-        } else if (target == ColumnHint::Integer || target == ColumnHint::Real) {
-            if (auto d = JetValue::textToNumber(e->op)) {
-                if (target == ColumnHint::Integer) return numberSql(JetValue::roundHalfEven(*d));
-                return numberSql(*d);
-            }
-        } else if (target == ColumnHint::Boolean) {
-            if (auto b = JetValue::textToBoolean(e->op)) return QString::number(*b);
-        }
-    }
     const Value v = expr(e, scope);
-    // a text stored into a number or date column is converted as Jet converts on assignment
-    if (v.hint == ColumnHint::Text) {
-        if (target == ColumnHint::Date) return QStringLiteral("jet_todate(") + v.sql + u')';
-        if (target == ColumnHint::Integer || target == ColumnHint::Real || target == ColumnHint::Boolean)
-            return QStringLiteral("jet_tonumber(") + v.sql + u')';
+    // a value stored into a column is converted as Jet converts on assignment
+    const bool text = v.hint == ColumnHint::Text;
+    switch (target) {
+    case ColumnHint::Date:
+        if (text) return QStringLiteral("jet_todate(") + v.sql + u')';
+        break;
+    case ColumnHint::Integer:
+        if (text || v.hint == ColumnHint::Real || v.hint == ColumnHint::None)
+            return QStringLiteral("jet_toint(") + v.sql + u')';
+        break;
+    case ColumnHint::Real:
+    case ColumnHint::Boolean:
+        if (text) return QStringLiteral("jet_tonumber(") + v.sql + u')';
+        break;
+    default:
+        break;
     }
     return v.sql;
 }

@@ -12,8 +12,18 @@ namespace db {
 // result columns as Jet does and inlining stored queries.
 class JetSqlWriter {
 public:
-    JetSqlWriter(const SqlCatalog& catalog, const QString& sql, const TranslateOptions& options);
+    // templated: literals of the statement (numbered by the parser) are written as markers that
+    // renderLiteral() fills in, so the translation serves every statement of the same shape.
+    JetSqlWriter(const SqlCatalog& catalog, const QString& sql, const TranslateOptions& options, bool templated = false);
     TranslatedSql write(const JetStatement& statement);
+    // Literals the translation depends on by value (ORDER BY ordinals, TOP n, text used as an alias).
+    const std::vector<int>& fixedLiterals() const { return m_fixed; }
+
+    static constexpr char16_t kMarkerStart = 0xE000;
+    static constexpr char16_t kMarkerEnd = 0xE001;
+    // The SQLite text of a literal: kind 'S', 'I', 'R' or 'D' and its value (see JetSqlLexer::literalValue).
+    // Raises JetSqlError for a date it cannot read.
+    static QString renderLiteral(char kind, const QString& value, const QString& statement);
 
     // Reads the text between the hashes of a Jet date literal: m/d/yyyy (day first when the first
     // number cannot be a month), yyyy-mm-dd, with an optional time h:mm[:ss] [AM|PM]; or a time alone.
@@ -86,6 +96,9 @@ private:
     const SqlCatalog& m_catalog;
     QString m_sql;
     TranslateOptions m_options;
+    QString marker(int literal) const;
+    bool m_template = false;
+    std::vector<int> m_fixed;
     std::set<QString> m_inlining;       // stored queries being inlined (lower case), against cycles
     int m_depth = 0;
 };

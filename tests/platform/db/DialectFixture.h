@@ -4,6 +4,7 @@
 // helper that translates a Jet statement, runs it and returns its rows as text.
 
 #include "platform/db/JetSql.h"
+#include "platform/db/JetSqlCache.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -86,6 +87,7 @@ protected:
 
     db::TranslatedSql translate(const QString& jet, const db::TranslateOptions& o = {})
     {
+        if (m_useCache) return *m_cache.translate(jet, m_catalog, o);
         return db::JetSql::translate(jet, m_catalog, o);
     }
 
@@ -144,6 +146,8 @@ protected:
 
     sqlite3* m_db = nullptr;
     FakeCatalog m_catalog;
+    bool m_useCache = false;
+    db::JetSqlCache m_cache;
     QString m_lastSql;
 };
 

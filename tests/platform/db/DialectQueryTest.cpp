@@ -46,6 +46,37 @@ TEST_P(DialectQueryTest, GivesJetResult)
     EXPECT_EQ(got.toStdString(), std::string(c.expected)) << "SQLite: " << m_lastSql.toStdString();
 }
 
+TEST_P(DialectQueryTest, GivesJetResultThroughTheCache)
+{
+    const Case& c = GetParam();
+    m_useCache = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        const QString got = run(QString::fromUtf8(c.jet));
+        EXPECT_EQ(got.toStdString(), std::string(c.expected)) << "pass " << pass << " SQLite: " << m_lastSql.toStdString();
+    }
+}
+
+TEST_F(DialectQueryTest, StatementsDifferingInLiteralsShareOneTranslation)
+{
+    m_useCache = true;
+    EXPECT_EQ(run("select pname from products where id = 1 and pname <> \"x\""), QStringLiteral("Молоко"));
+    EXPECT_EQ(run("select pname from products where id = 4 and pname <> 'x'"), QStringLiteral("Апельсин"));
+    EXPECT_EQ(run("select pname from products where id = 2.0 and pname <> \"молоко сгущённое\""), QString());
+    EXPECT_EQ(run("select count(*) from storage where rdate >= #3/16/2023# and rdate < #03/18/2023#"), QStringLiteral("2"));
+    EXPECT_EQ(run("select count(*) from storage where rdate >= #3/15/2023# and rdate < #03/18/2023#"), QStringLiteral("3"));
+    EXPECT_EQ(run("select count(*) from storage where rdate >= #3/15/2023# and rdate < #03/18/2023 12:00#"), QStringLiteral("4"));
+    EXPECT_EQ(run("select it's from t5").left(6), QStringLiteral("ERROR:"));
+    EXPECT_EQ(run("select count(*) from storage where rdate = #2/30/2023#").left(6), QStringLiteral("ERROR:"));
+    EXPECT_EQ(m_cache.size(), 3);
+    // literals the shape depends on are not shared
+    EXPECT_EQ(run("select top 1 id from products order by 1 desc"), QStringLiteral("6"));
+    EXPECT_EQ(run("select top 2 id from products order by 1"), QStringLiteral("1;2"));
+    EXPECT_EQ(run("select 5 as \"a\", 6 as \"b\" from t5"), QStringLiteral("5|6"));
+    QStringList n;
+    run("select 5 as \"c\" from t5", &n);
+    EXPECT_EQ(n, QStringList{"c"});
+}
+
 const Case kLiterals[] = {
     {R"(select id from products where pname="Молоко")", "1"},
     {R"(select id from products where pname="МОЛОКО")", "1"},

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/db/JetSql.h"
+#include "platform/db/JetSqlLexer.h"
+
+#include <QHash>
+#include <memory>
+
+namespace db {
+
+// Translations kept for reuse. Statements that differ only in their literals (the usual
+// "... WHERE id = 17" built by the program) share one translation: the literals are put into it,
+// so a repeated statement shape is not parsed again. Clear it whenever tables, columns or stored
+// queries change.
+class JetSqlCache {
+public:
+    explicit JetSqlCache(int capacity = 2000) : m_capacity(capacity) {}
+
+    std::shared_ptr<const TranslatedSql> translate(const QString& jetSql, const SqlCatalog& catalog,
+                                                   const TranslateOptions& options = {});
+    void clear();
+    int size() const { return int(m_templates.size() + m_exact.size()); }
+
+private:
+    std::shared_ptr<const TranslatedSql> instantiate(const TranslatedSql& shape, const QString& jetSql,
+                                                     const std::vector<JetSqlLexer::Literal>& literals) const;
+    QString render(const QString& templ, const QString& jetSql, const std::vector<JetSqlLexer::Literal>& literals) const;
+    void makeRoom();
+
+    int m_capacity;
+    QHash<QString, std::shared_ptr<const TranslatedSql>> m_templates;   // by fingerprint; sql holds markers
+    QHash<QString, std::shared_ptr<const TranslatedSql>> m_exact;       // by text, when literals shape the result
+    QString m_key;
+    std::vector<JetSqlLexer::Literal> m_literals;
+};
+
+} // namespace db
