@@ -1,0 +1,7 @@
+#include "shell/CommandHooks.h"
+
+CommandHooks& commandHooks()
+{
+    static CommandHooks hooks;
+    return hooks;
+}

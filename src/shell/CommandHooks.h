@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// Commands of the main window that hand over to windows and routines of later subsystems. Each one is
+// a named hook that the program's start wires to the subsystem that provides it; while a hook is empty
+// its menu item and toolbar button are shown disabled and nothing pretends to work.
+struct CommandHooks {
+    // The organisation card: the record dialog on the one row of INF (window code 34).
+    std::function<void()> showOrganisationCard;
+    // The four plan-menu analyses (against the food norms, repeated dishes, nutrient distribution,
+    // products by dish).
+    std::function<void()> analyzePlanMenuNorms;
+    std::function<void()> analyzePlanMenuRepeats;
+    std::function<void()> analyzePlanMenuDistribution;
+    std::function<void()> analyzePlanMenuProducts;
+    // The HACCP documents window.
+    std::function<void()> showHaccpDocuments;
+    // The automatic-order parameters dialog.
+    std::function<void()> showAutoOrderParameters;
+    // The transition of the reference books to another legal act: (legal-act code, flag).
+    std::function<void(int code, bool flag)> legalActTransition;
+    // The ideal-menu import: (flag, full path of the chosen package).
+    std::function<void(bool flag, const QString& packagePath)> importIdealMenu;
+    // The default seasonal losses written at the main window's load when none exist.
+    std::function<void()> seedSeasonalLosses;
+    // "Найти..." and "Найти далее..." in the active list window.
+    std::function<void()> findInList;
+    std::function<void()> findNextInList;
+};
+
+// The one instance.
+CommandHooks& commandHooks();

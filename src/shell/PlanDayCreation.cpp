@@ -1,0 +1,100 @@
+#include "shell/PlanDayCreation.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+
+#include <cmath>
+
+namespace {
+
+int countPlanDays(db::Database* database)
+{
+    try {
+        auto rs = database->openRecordset(QStringLiteral("select count(id)as v from days;"),
+                                          db::RecordsetType::Snapshot);
+        int count = 0;
+        if (!rs->eof())
+            count = rs->value(QStringLiteral("v")).toInt();
+        CloseRecordset(rs);
+        return count;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+long long firstMenuTypeId()
+{
+    // The first menu type is the one with the lowest key.
+    const QVariant id = DbLookupValue(QStringLiteral("select * from type_menu order by id"), QStringLiteral("id"));
+    bool ok = false;
+    const long long value = id.toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+}  // namespace
+
+bool PlanDayCreation::parseDayCount(const QString& text, int& count)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double number = t.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return false;
+    const double rounded = std::nearbyint(number);   // halves to the even neighbour
+    if (rounded < -32768 || rounded > 32767)
+        return false;
+    count = static_cast<int>(rounded);
+    return true;
+}
+
+bool PlanDayCreation::run()
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return true;
+    int dayCount = countPlanDays(database);
+    if (dayCount > 0)
+        return true;
+
+    const QString answer = Messages::input(
+        QStringLiteral("Введите количество дней, на которое Вы будете составлять план-меню (например, для "
+                       "10-дневного меню введите 10)."),
+        Messages::appTitle(), QStringLiteral("10"));
+    if (answer.isEmpty())
+        return false;
+    int typed = 0;
+    if (!parseDayCount(answer, typed) || typed == 0) {
+        if (Messages::show(QStringLiteral("Не введено количество дней! Открыть справочник плановых дней?"),
+                           MsgIcon::Warning, MsgButtons::YesNo) != MsgAnswer::Yes)
+            return false;
+        dayCount = 0;
+    } else {
+        dayCount = typed;
+    }
+
+    if (dayCount > 0) {
+        // The cycle is written as a whole or not at all.
+        const long long menuTypeId = firstMenuTypeId();
+        try {
+            database->beginTrans();
+            auto rs = database->openRecordset(QStringLiteral("select * from days;"));
+            for (int i = 1; i <= dayCount; ++i) {
+                rs->addNew();
+                rs->setValue(QStringLiteral("dname"), QStringLiteral("День %1").arg(i));
+                rs->setValue(QStringLiteral("id_type_menu"), menuTypeId);
+                rs->update();
+            }
+            CloseRecordset(rs);
+            database->commitTrans();
+        } catch (const std::exception&) {
+            try {
+                database->rollback();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,175 @@
+#include "shell/StartUp.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/maintenance/DatabaseCheckAndRepair.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "shell/dialogs/OpenAssistant.h"
+#include "shell/dialogs/ProgramPassword.h"
+#include "shell/dialogs/frmLogin.h"
+#include "shell/dialogs/frmSplash.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+// An error of a start-up step, as the user is shown it: the number and the description.
+void showUnexpectedError(const std::exception& error)
+{
+    int number = 0;
+    QString description = QString::fromLocal8Bit(error.what());
+    if (const auto* dbError = dynamic_cast<const db::DbError*>(&error)) {
+        number = dbError->code();
+        description = dbError->message();
+    }
+    Messages::show(QStringLiteral("Произошла непредвиденная ошибка. ") + QString::number(number) + QLatin1Char(' ')
+                       + description,
+                   MsgIcon::Error);
+}
+
+template <class F>
+void secondPhaseStep(F&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        showUnexpectedError(error);
+    }
+}
+
+}  // namespace
+
+int StartUp::roundingDigitsFromText(const QString& text)
+{
+    // The leading number, as the program's settings have always been read.
+    QString compact;
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            compact.append(c);
+    int i = 0;
+    const int n = static_cast<int>(compact.size());
+    QString number;
+    if (i < n && (compact[i] == QLatin1Char('+') || compact[i] == QLatin1Char('-')))
+        number.append(compact[i++]);
+    bool digits = false;
+    while (i < n && compact[i].isDigit() && compact[i].unicode() < 128) {
+        number.append(compact[i++]);
+        digits = true;
+    }
+    if (i < n && compact[i] == QLatin1Char('.')) {
+        number.append(compact[i++]);
+        while (i < n && compact[i].isDigit() && compact[i].unicode() < 128) {
+            number.append(compact[i++]);
+            digits = true;
+        }
+    }
+    if (digits && i < n && (compact[i] == QLatin1Char('e') || compact[i] == QLatin1Char('E'))) {
+        int j = i + 1;
+        QString exponent = QStringLiteral("e");
+        if (j < n && (compact[j] == QLatin1Char('+') || compact[j] == QLatin1Char('-')))
+            exponent.append(compact[j++]);
+        bool expDigits = false;
+        while (j < n && compact[j].isDigit() && compact[j].unicode() < 128) {
+            exponent.append(compact[j++]);
+            expDigits = true;
+        }
+        if (expDigits)
+            number.append(exponent);
+    }
+    if (!digits)
+        return 0;
+    const double value = number.toDouble();
+    const double rounded = std::nearbyint(value);   // halves to the even neighbour
+    if (!std::isfinite(rounded) || rounded < -32768 || rounded > 32767)
+        return 3;
+    return static_cast<int>(rounded);
+}
+
+int StartUp::readRoundingDigits()
+{
+    return roundingDigitsFromText(GetSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("3")));
+}
+
+bool StartUp::hasExclusiveSwitch(const QStringList& arguments)
+{
+    return arguments.join(QLatin1Char(' ')).contains(QLatin1String("/m"), Qt::CaseSensitive);
+}
+
+QString StartUp::databasePathSetting()
+{
+    return GetSetting(QStringLiteral("User"), QStringLiteral("DB"), Folders::dataFile(QStringLiteral("revoded.db")));
+}
+
+bool StartUp::prepareWorkingDatabase()
+{
+    AppState& state = appState();
+    const QString path = state.databasePath;
+    if (!QFileInfo::exists(path)) {
+        // A new database: its schema with one empty INF row, then the same verification as any file.
+        if (!OpenAndVerifyDatabase(path, true))
+            return false;
+    }
+    if (!OpenAndVerifyDatabase(path, false))
+        return false;
+    // Another program may have taken the file since the verification released it: shown as an error.
+    try {
+        state.currentDatabase = db::Database::open(path, true);
+    } catch (const std::exception& error) {
+        showUnexpectedError(error);
+        return false;
+    }
+    return true;
+}
+
+frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
+{
+    AppState& state = appState();
+    // First phase: an error ends the phase; start-up goes on with the password.
+    try {
+        state.roundingDigits = readRoundingDigits();
+        state.exclusiveSwitch = hasExclusiveSwitch(arguments);
+        state.multiUserMode = false;
+        QApplication::setApplicationDisplayName(Messages::appTitle());
+        state.comboAutoComplete = true;
+        state.assistantPagePath = assistantPagePath();
+        state.databasePath = databasePathSetting();
+        if (options.showSplash)
+            frmSplash::showModalSplash();
+    } catch (const std::exception& error) {
+        WriteLog(QStringLiteral("Ошибка при запуске программы: ") + QString::fromLocal8Bit(error.what()));
+    }
+
+    // Second phase: an error is shown and start-up goes on with the next step.
+    bool passed = true;
+    secondPhaseStep([&passed] {
+        if (ProgramPassword::isSet())
+            passed = frmLogin::runCheck();
+    });
+    if (!passed)
+        return nullptr;
+    secondPhaseStep([&state] { state.mainWindowTitle = Messages::appTitle(); });
+    if (options.showSplash)
+        secondPhaseStep([] { frmSplash::showModelessSplash(); });
+
+    bool prepared = false;
+    secondPhaseStep([&prepared] { prepared = prepareWorkingDatabase(); });
+    if (!prepared)
+        return nullptr;
+    state.databasePrepared = true;
+    secondPhaseStep([] { DatabaseCheckAndRepair(true, true); });
+
+    frmMain* mainWindow = nullptr;
+    secondPhaseStep([&mainWindow] {
+        mainWindow = new frmMain;
+        mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+        mainWindow->show();
+    });
+    return mainWindow;
+}

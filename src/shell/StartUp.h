@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class frmMain;
+
+// The start routine: settings, the "/m" switch, the splash window, the program password, the working
+// database and the main window.
+class StartUp {
+public:
+    struct Options {
+        bool showSplash = true;   // tests start without the splash window
+    };
+    // Runs the start-up. Returns the main window when it is shown; nullptr when the start ended (the
+    // password dialog was not passed or the database could not be prepared): the program then ends.
+    static frmMain* Main(const QStringList& arguments, const Options& options);
+    static frmMain* Main(const QStringList& arguments) { return Main(arguments, Options()); }
+
+    // The rounding precision from the text of "Settings", "tochOkrugl": the leading number of the text
+    // (blanks, tabs and line feeds ignored, "." the decimal mark, no number gives 0) rounded to a whole
+    // number with halves to the even neighbour. A number beyond the 16-bit range gives the default 3.
+    static int roundingDigitsFromText(const QString& text);
+    // Reads the setting (default 3).
+    static int readRoundingDigits();
+    // True when "/m" stands anywhere in the command line (letter case respected).
+    static bool hasExclusiveSwitch(const QStringList& arguments);
+    // The working database named by "User", "DB"; by default "revoded.db" in the data folder.
+    static QString databasePathSetting();
+    // Prepares the working database at `appState().databasePath`: an existing file is opened and
+    // verified, then opened exclusively as the working database; a missing file is created with its
+    // schema and one empty INF row first. False when that fails (the messages are shown).
+    static bool prepareWorkingDatabase();
+};

@@ -1,0 +1,96 @@
+#include "shell/frmDrive.h"
+
+#include "platform/core/Messages.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QDir>
+#include <QStorageInfo>
+#include <QVBoxLayout>
+
+QString frmDrive::chosenDrive;
+bool frmDrive::dialogResult = false;
+
+frmDrive::frmDrive(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmDrive"));
+    setWindowTitle(QStringLiteral("Выбор диска"));
+    setModal(true);
+    Frame1 = new QGroupBox(QStringLiteral("Выберите диск:"), this);
+    Drive1 = new QListWidget(Frame1);
+    Drive1->setObjectName(QStringLiteral("Drive1"));
+    auto* frameLayout = new QVBoxLayout(Frame1);
+    frameLayout->addWidget(Drive1);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame1);
+    layout->addLayout(buttons);
+    connect(OKButton, &QPushButton::clicked, this, &frmDrive::OKButton_Click);
+    connect(CancelButton, &QPushButton::clicked, this, &frmDrive::CancelButton_Click);
+    Form_Load();
+}
+
+QStringList frmDrive::drives()
+{
+    QStringList result;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        result.append(volume.rootPath());
+    result.removeDuplicates();
+    return result;
+}
+
+bool frmDrive::isDriveReady(const QString& drive)
+{
+    if (drive.isEmpty())
+        return false;
+    const QStorageInfo volume(drive);
+    return volume.isValid() && volume.isReady() && volume.rootPath() == drive;
+}
+
+void frmDrive::Form_Load()
+{
+    Drive1->addItems(drives());
+    // The current drive (the one of the current folder) is shown first selected.
+    const QString current = QStorageInfo(QDir::currentPath()).rootPath();
+    auto select = [this](const QString& drive) {
+        const QList<QListWidgetItem*> found = Drive1->findItems(drive, Qt::MatchExactly);
+        if (found.isEmpty())
+            return false;
+        Drive1->setCurrentItem(found.first());
+        return true;
+    };
+    if (chosenDrive.isEmpty() || !select(chosenDrive))
+        select(current);
+    dialogResult = false;
+}
+
+void frmDrive::OKButton_Click()
+{
+    const QString drive = Drive1->currentItem() ? Drive1->currentItem()->text() : QString();
+    if (!isDriveReady(drive)) {
+        Messages::warning(QStringLiteral("Выбранный диск не существует, либо не готов носитель. Выберите другой диск "
+                                         "или нажмите Отмена."));
+        return;
+    }
+    chosenDrive = drive;
+    dialogResult = true;
+    accept();
+}
+
+void frmDrive::CancelButton_Click()
+{
+    dialogResult = false;
+    chosenDrive.clear();
+    reject();
+}

@@ -1,0 +1,848 @@
+#include "shell/frmMain.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/common/ChildWindowCommands.h"
+#include "data/common/DbAccess.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "data/maintenance/NameCleanups.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Twips.h"
+#include "shell/BooleanText.h"
+#include "shell/CommandHooks.h"
+#include "shell/IdealMenuImport.h"
+#include "shell/LegalActTransition.h"
+#include "shell/MainWindowItems.h"
+#include "shell/MenuBuilder.h"
+#include "shell/MenuTree.h"
+#include "shell/PlanDayCreation.h"
+#include "shell/ToolbarBuilder.h"
+#include "shell/ToolbarTree.h"
+#include "shell/UpdaterHandOver.h"
+#include "shell/WorkTables.h"
+#include "shell/dialogs/DesktopLinks.h"
+#include "shell/dialogs/OpenAssistant.h"
+#include "shell/dialogs/RemoteSupport.h"
+#include "shell/dialogs/ShellHooks.h"
+#include "shell/dialogs/UserManual.h"
+#include "shell/dialogs/frmAbout.h"
+#include "shell/dialogs/frmLogin.h"
+#include "shell/dialogs/frmParameters.h"
+#include "shell/dialogs/frmTPmail.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+// The "Действия" items and the key of the child window's toolbar button each one presses.
+const QHash<QString, QString>& actionItemKeys()
+{
+    static const QHash<QString, QString> keys = {
+        {QStringLiteral("mnuDS0"), QStringLiteral("keyFind")},     {QStringLiteral("mnuDS1"), QStringLiteral("keyAdd")},
+        {QStringLiteral("mnuDS2"), QStringLiteral("keyEdit")},     {QStringLiteral("mnuDS3"), QStringLiteral("keyCopy")},
+        {QStringLiteral("mnuDS4"), QStringLiteral("keyDel")},      {QStringLiteral("mnuOpenPM"), QStringLiteral("keyFind")},
+        {QStringLiteral("keyAddPM"), QStringLiteral("keyAdd")},    {QStringLiteral("mnuEditPM"), QStringLiteral("keyEdit")},
+        {QStringLiteral("mnuDelPM"), QStringLiteral("keyDel")},    {QStringLiteral("mnuCopyPM"), QStringLiteral("keyCopy")},
+        {QStringLiteral("mnuCutPM"), QStringLiteral("keyCut")},    {QStringLiteral("mnuPastePM"), QStringLiteral("keyPaste")},
+    };
+    return keys;
+}
+
+QString itemName(const QString& member)
+{
+    return member.endsWith(QLatin1String("_Click")) ? member.left(member.size() - 6) : member;
+}
+
+template <class F>
+void ignoringErrors(F&& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+frmMain::frmMain(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    buildWindow();
+    registerCommands();
+    applyAvailability();
+    Form_Load();
+}
+
+frmMain::~frmMain()
+{
+    uninstall();
+}
+
+// ---- building -------------------------------------------------------------------------------------
+
+void frmMain::buildWindow()
+{
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MDIArea"));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+
+    MenuBuilder::Result menus = MenuBuilder::build(menuBar(), [this](const QString& name) { runCommand(name); });
+    m_items = menus.actions;
+    m_menus = menus.menus;
+    for (const QString& toggle : {QStringLiteral("mnuViewToolbar"), QStringLiteral("mnuOper"),
+                                  QStringLiteral("mnuViewStatusBar")})
+        m_items.value(toggle)->setCheckable(true);
+    if (QMenu* windowMenu = m_menus.value(QStringLiteral("mnuWindow")))
+        connect(windowMenu, &QMenu::aboutToShow, this, &frmMain::fillWindowList);
+
+    ToolbarBuilder::Result main = ToolbarBuilder::build(
+        this, QStringLiteral("tbToolBar"), QStringLiteral("Панель инструментов"), ToolbarTree::mainButtons(),
+        ToolbarTree::mainMenuItems(), [this](const QString& key) { tbToolBar_ButtonClick(key); },
+        [this](const QString& key, const QString& text) { tbToolBar_ButtonMenuClick(key, text); });
+    addToolBarBreak();
+    ToolbarBuilder::Result operations = ToolbarBuilder::build(
+        this, QStringLiteral("Toolbar11"), QStringLiteral("Панель операций"), ToolbarTree::operationButtons(),
+        ToolbarTree::operationMenuItems(), [this](const QString& key) { Toolbar11_ButtonClick(key); },
+        [this](const QString& key, const QString&) { Toolbar11_ButtonMenuClick(key); });
+    m_mainBar = main.bar;
+    m_operationsBar = operations.bar;
+    for (const auto* r : {&main, &operations}) {
+        for (auto it = r->buttons.begin(); it != r->buttons.end(); ++it)
+            m_buttons.insert(it.key(), it.value());
+        for (auto it = r->placements.begin(); it != r->placements.end(); ++it)
+            m_placements.insert(it.key(), it.value());
+        for (auto it = r->menuItems.begin(); it != r->menuItems.end(); ++it)
+            m_toolMenuItems.insert(it.key(), it.value());
+    }
+
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("sbStatusBar"));
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        m_panels[i]->setContentsMargins(4, 0, 4, 0);
+    }
+    m_panels[0]->setText(QStringLiteral("Status"));
+    bar->addWidget(m_panels[0], 1);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setMaximumWidth(200);
+    m_progress->setVisible(false);
+    bar->addPermanentWidget(m_progress);
+    bar->addPermanentWidget(m_panels[1]);
+    bar->addPermanentWidget(m_panels[2]);
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &frmMain::updateClock);
+    m_clock->start();
+    updateClock();
+}
+
+void frmMain::command(const QString& name, std::function<void()> run)
+{
+    m_commands.insert(name, std::move(run));
+}
+
+void frmMain::registerCommands()
+{
+    // Window-code commands: the code into `windowCode`, then the window router.
+    for (const MenuItemDef& def : MenuTree::items()) {
+        if (def.command == MenuCommand::WindowCode) {
+            const int code = def.windowCode;
+            command(QString::fromUtf16(def.name), [this, code] { openWindowCode(code); });
+        }
+    }
+    const CommandHooks& hooks = commandHooks();
+
+    // File menu.
+    command(QStringLiteral("mnuFileOpenR"), [] {
+        const QFileInfo file(appState().databasePath);
+        DesktopLinks::open(QUrl::fromLocalFile(file.absolutePath()));
+    });
+    command(QStringLiteral("mnuFileClose"), [this] {
+        if (QMdiSubWindow* sub = m_mdi->activeSubWindow())
+            sub->close();
+    });
+    command(QStringLiteral("mnuFilePrint"), [this] {
+        if (ChildWindowCommands* child = activeChildCommands())
+            child->bPrint_Click();
+    });
+    if (hooks.importIdealMenu)
+        command(QStringLiteral("mnuImpSbor"), [] { IdealMenuImport::run(&IdealMenuImport::chooseWithDialog); });
+    command(QStringLiteral("mnuFileExit"), [this] { close(); });
+
+    // Edit menu.
+    command(QStringLiteral("mnuEditCut"), [this] { editCommand(true, true, false); });
+    command(QStringLiteral("mnuEditCopy"), [this] { editCommand(true, false, false); });
+    command(QStringLiteral("mnuEditPaste"), [this] { editCommand(false, false, true); });
+    if (hooks.findInList)
+        command(QStringLiteral("mnuPoisk"), [] { commandHooks().findInList(); });
+    if (hooks.findNextInList)
+        command(QStringLiteral("mnuPoiskd"), [] { commandHooks().findNextInList(); });
+
+    // View menu.
+    command(QStringLiteral("mnuViewToolbar"), [this] { toggleBar(QStringLiteral("mnuViewToolbar")); });
+    command(QStringLiteral("mnuOper"), [this] { toggleBar(QStringLiteral("mnuOper")); });
+    command(QStringLiteral("mnuViewStatusBar"), [this] { toggleBar(QStringLiteral("mnuViewStatusBar")); });
+    command(QStringLiteral("mnuViewRefresh"), [this] {
+        if (ChildWindowCommands* child = activeChildCommands())
+            child->ref();
+    });
+
+    // The "Действия" menus press a button of the active child window's own toolbar.
+    for (auto it = actionItemKeys().begin(); it != actionItemKeys().end(); ++it) {
+        const QString key = it.value();
+        command(it.key(), [this, key] { forwardToChild(key); });
+    }
+
+    // Reference books.
+    if (hooks.showOrganisationCard) {
+        command(QStringLiteral("mnuUchr"), [] {
+            WriteLog(QStringLiteral("Открытие окна Данные организации"));
+            appState().windowCode = KindOrganisation;
+            appState().currentRecordId = DbLookupValue(QStringLiteral("INF"), QStringLiteral("IDLU")).toLongLong();
+            appState().copyRecord = false;
+            commandHooks().showOrganisationCard();
+        });
+    }
+    command(QStringLiteral("mnuNovCard"), [this] {
+        appState().cardDialogCardId = 0;
+        appState().cardDialogFilterId = 0;
+        openWindowCode(KindTechCard);
+    });
+    command(QStringLiteral("mnuDays"), [this] {
+        if (PlanDayCreation::run())
+            openWindowCode(KindPlanDays);
+    });
+
+    // Plan-menu analyses: always ask for the plan-menu when started from the menu.
+    auto analysis = [this](const QString& name, const std::function<void()>& hook, bool statusText) {
+        if (!hook)
+            return;
+        command(name, [this, hook, statusText] {
+            appState().analysisOnCurrentMenu = false;
+            if (statusText)
+                setStatusText(QStringLiteral("Идет анализ плана-меню..."));
+            hook();
+        });
+    };
+    analysis(QStringLiteral("mnuPM"), hooks.analyzePlanMenuNorms, false);
+    analysis(QStringLiteral("mnuPMPovtor"), hooks.analyzePlanMenuRepeats, false);
+    analysis(QStringLiteral("mnuAnKall"), hooks.analyzePlanMenuDistribution, false);
+    analysis(QStringLiteral("mnuAnProdCard"), hooks.analyzePlanMenuProducts, true);
+
+    // Forwarding items run the command of the item of the same caption elsewhere in the tree.
+    auto forward = [this](const QString& name, const QString& target) {
+        if (m_commands.contains(target))
+            command(name, [this, target] { runCommand(target); });
+    };
+    forward(QStringLiteral("mnuObrOkud"), QStringLiteral("mnuObr2"));
+    forward(QStringLiteral("mnuObrPos"), QStringLiteral("mnuVedPos"));
+
+    // HACCP.
+    if (hooks.showHaccpDocuments)
+        command(QStringLiteral("keyHass"), [] { commandHooks().showHaccpDocuments(); });
+    auto journalElsewhere = [this](const QString& name, const QString& logText) {
+        command(name, [logText] {
+            Messages::info(QStringLiteral("Этот журнал ведется в отдельной программе учета здоровья персонала, "
+                                          "которая в состав Korvel не входит. Узнать о ней можно у поставщика "
+                                          "программы."));
+            WriteLog(logText);
+        });
+    };
+    journalElsewhere(QStringLiteral("mnuKeyOsmotrHassp"), QStringLiteral("Кнопка журнал мед осмотров"));
+    journalElsewhere(QStringLiteral("mnuJOsmPersHassp"), QStringLiteral("Кнопка журнал здоровья персонала"));
+    journalElsewhere(QStringLiteral("mnuSkladHassp"), QStringLiteral("Кнопка журнал температурного режима"));
+
+    // Service.
+    command(QStringLiteral("mnuToolsLock"), [] {
+        appState().passwordSetMode = true;
+        ignoringErrors([] { frmLogin::runSet(); });
+        appState().passwordSetMode = false;
+    });
+    if (hooks.legalActTransition)
+        command(QStringLiteral("mnuNewSanPiN"), [] { LegalActTransition::run(QDate::currentDate()); });
+    if (hooks.showAutoOrderParameters) {
+        command(QStringLiteral("mnuAvtPrich"), [] {
+            WriteLog(QStringLiteral("Открытие параметров заказа"));
+            commandHooks().showAutoOrderParameters();
+        });
+    }
+    command(QStringLiteral("mnuToolsOptions"), [this] {
+        WriteLog(QStringLiteral("Открытие параметров программы"));
+        frmParameters::showOptions(this);
+        bool ok = false;
+        const int code = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("NewSanpin")).toInt(&ok);
+        if (ok)
+            appState().newSanpin = code;
+    });
+    command(QStringLiteral("mnuAnyDesk"), [] { RemoteSupport::mnuAnyDesk(); });
+    command(QStringLiteral("mnuAA"), [] { RemoteSupport::mnuAA(); });
+    command(QStringLiteral("mnuSpravUD"), [] { RemoteSupport::mnuSpravUD(); });
+
+    // Window menu.
+    command(QStringLiteral("mnuWindowCascade"), [this] { m_mdi->cascadeSubWindows(); });
+    command(QStringLiteral("mnuWindowTileHorizontal"), [this] { tileSubWindows(Qt::Vertical); });
+    command(QStringLiteral("mnuWindowTileVertical"), [this] { tileSubWindows(Qt::Horizontal); });
+
+    // Help.
+    command(QStringLiteral("mnuHelpManual"), [] { OpenUserManual(); });
+    command(QStringLiteral("mnuBrowser"), [] { OpenAssistant(true); });
+    command(QStringLiteral("mnuTPemail"), [this] {
+        WriteLog(QStringLiteral("Письмо в ТП"));
+        frmTPmail::showLetter(this);
+    });
+    command(QStringLiteral("mnuHelpAbout"), [this] {
+        WriteLog(QStringLiteral("О программе"));
+        frmAbout::showAbout(this);
+    });
+}
+
+bool frmMain::isCommandAvailable(const QString& name) const
+{
+    if (m_commands.contains(name))
+        return true;
+    if (const MenuItemDef* def = MenuTree::find(name))
+        return def->command == MenuCommand::Menu || def->command == MenuCommand::Separator;
+    // A toolbar button: its own command or one of its menu's items.
+    const auto isAvailableButton = [this, &name](const std::vector<ToolButtonDef>& buttons,
+                                                 const std::vector<ToolMenuItemDef>& items) -> int {
+        for (const ToolButtonDef& b : buttons) {
+            if (QString::fromUtf16(b.key) != name)
+                continue;
+            if (m_commands.contains(QString::fromUtf16(b.command)))
+                return 1;
+            for (const ToolMenuItemDef& item : items) {
+                if (QString::fromUtf16(item.buttonKey) == name && m_commands.contains(QString::fromUtf16(item.command)))
+                    return 1;
+            }
+            return 0;
+        }
+        for (const ToolMenuItemDef& item : items) {
+            if (QString::fromUtf16(item.key) == name)
+                return m_commands.contains(QString::fromUtf16(item.command)) ? 1 : 0;
+        }
+        return -1;
+    };
+    int found = isAvailableButton(ToolbarTree::mainButtons(), ToolbarTree::mainMenuItems());
+    if (found < 0)
+        found = isAvailableButton(ToolbarTree::operationButtons(), ToolbarTree::operationMenuItems());
+    return found == 1 || name == QLatin1String("tbToolBar") || name == QLatin1String("Toolbar11");
+}
+
+void frmMain::applyAvailability()
+{
+    for (const MenuItemDef& def : MenuTree::items()) {
+        const QString name = QString::fromUtf16(def.name);
+        if (!isCommandAvailable(name))
+            m_items.value(name)->setEnabled(false);
+    }
+    for (auto it = m_buttons.begin(); it != m_buttons.end(); ++it)
+        if (!isCommandAvailable(it.key()))
+            it.value()->setEnabled(false);
+    for (auto it = m_toolMenuItems.begin(); it != m_toolMenuItems.end(); ++it)
+        if (!it.value()->isSeparator() && !isCommandAvailable(it.key()))
+            it.value()->setEnabled(false);
+}
+
+// ---- finding controls -----------------------------------------------------------------------------
+
+QAction* frmMain::menuItem(const QString& name) { return m_items.value(name); }
+QMenu* frmMain::menu(const QString& name) { return m_menus.value(name); }
+QToolButton* frmMain::toolButton(const QString& key) const { return m_buttons.value(key); }
+QAction* frmMain::toolButtonPlacement(const QString& key) const { return m_placements.value(key); }
+QAction* frmMain::toolMenuItem(const QString& key) const { return m_toolMenuItems.value(key); }
+QStatusBar* frmMain::sbStatusBar() const { return statusBar(); }
+
+QString frmMain::panelText(int panel) const
+{
+    return panel >= 1 && panel <= 3 ? m_panels[panel - 1]->text() : QString();
+}
+
+bool frmMain::isControlVisible(const QString& name) const
+{
+    if (name == QLatin1String("tbToolBar"))
+        return !m_mainBar->isHidden();
+    if (name == QLatin1String("Toolbar11"))
+        return !m_operationsBar->isHidden();
+    if (QAction* placement = m_placements.value(name))
+        return placement->isVisible();
+    if (QAction* item = m_items.value(name))
+        return item->isVisible();
+    if (QAction* item = m_toolMenuItems.value(name))
+        return item->isVisible();
+    return false;
+}
+
+bool frmMain::isControlEnabled(const QString& name) const
+{
+    if (QToolButton* button = m_buttons.value(name))
+        return button->isEnabled();
+    if (QAction* item = m_items.value(name))
+        return item->isEnabled();
+    if (QAction* item = m_toolMenuItems.value(name))
+        return item->isEnabled();
+    return false;
+}
+
+void frmMain::setControlVisible(const QString& name, bool visible)
+{
+    if (name == QLatin1String("tbToolBar"))
+        m_mainBar->setVisible(visible);
+    else if (name == QLatin1String("Toolbar11"))
+        m_operationsBar->setVisible(visible);
+    else if (QAction* placement = m_placements.value(name))
+        placement->setVisible(visible);
+    else if (QAction* item = m_items.value(name))
+        item->setVisible(visible);
+}
+
+void frmMain::setControlEnabled(const QString& name, bool enabled)
+{
+    // A command the program does not offer stays disabled whatever the options say.
+    const bool on = enabled && isCommandAvailable(name);
+    if (QToolButton* button = m_buttons.value(name))
+        button->setEnabled(on);
+    else if (QAction* item = m_items.value(name))
+        item->setEnabled(on);
+}
+
+// ---- commands -------------------------------------------------------------------------------------
+
+bool frmMain::runCommand(const QString& member)
+{
+    const auto it = m_commands.constFind(itemName(member));
+    if (it == m_commands.constEnd())
+        return false;
+    ignoringErrors(it.value());
+    return true;
+}
+
+void frmMain::openWindowCode(int code)
+{
+    ignoringErrors([code] {
+        appState().windowCode = code;
+        OpenReferenceWindow(false);
+    });
+}
+
+ChildWindowCommands* frmMain::activeChildCommands() const
+{
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    if (!sub)
+        return nullptr;
+    if (auto* commands = dynamic_cast<ChildWindowCommands*>(sub->widget()))
+        return commands;
+    return dynamic_cast<ChildWindowCommands*>(sub);
+}
+
+void frmMain::forwardToChild(const QString& childKey)
+{
+    if (ChildWindowCommands* child = activeChildCommands())
+        child->Toolbar1_ButtonClick(childKey);
+}
+
+QString frmMain::toolCommand(const QString& key) const
+{
+    for (const auto* buttons : {&ToolbarTree::mainButtons(), &ToolbarTree::operationButtons()})
+        for (const ToolButtonDef& b : *buttons)
+            if (QString::fromUtf16(b.key) == key)
+                return QString::fromUtf16(b.command);
+    return QString();
+}
+
+QString frmMain::toolMenuCommand(const QString& key) const
+{
+    for (const auto* items : {&ToolbarTree::mainMenuItems(), &ToolbarTree::operationMenuItems()})
+        for (const ToolMenuItemDef& item : *items)
+            if (QString::fromUtf16(item.key) == key)
+                return QString::fromUtf16(item.command);
+    return QString();
+}
+
+void frmMain::tbToolBar_ButtonClick(const QString& key)
+{
+    // The buttons carry no caption, so the entry is the prefix alone.
+    WriteLog(QStringLiteral("Кнопка тулбара "));
+    const QString cmd = toolCommand(key);
+    if (!cmd.isEmpty())
+        runCommand(cmd);
+}
+
+void frmMain::tbToolBar_ButtonMenuClick(const QString& key, const QString& text)
+{
+    WriteLog(QStringLiteral("Кнопка тулбара ") + text);
+    const QString cmd = toolMenuCommand(key);
+    if (!cmd.isEmpty())
+        runCommand(cmd);
+}
+
+void frmMain::Toolbar11_ButtonClick(const QString& key)
+{
+    const QString cmd = toolCommand(key);
+    if (!cmd.isEmpty())
+        runCommand(cmd);
+}
+
+void frmMain::Toolbar11_ButtonMenuClick(const QString& key)
+{
+    const QString cmd = toolMenuCommand(key);
+    if (!cmd.isEmpty())
+        runCommand(cmd);
+}
+
+void frmMain::toggleBar(const QString& name)
+{
+    QAction* item = m_items.value(name);
+    const bool on = item->isChecked();   // QAction has already inverted the check mark
+    if (name == QLatin1String("mnuViewToolbar"))
+        m_mainBar->setVisible(on);
+    else if (name == QLatin1String("mnuOper"))
+        m_operationsBar->setVisible(on);
+    else
+        statusBar()->setVisible(on);
+}
+
+void frmMain::tileSubWindows(Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible() && !sub->isMinimized())
+            windows.append(sub);
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* sub = windows.at(i);
+        if (sub->isMaximized())
+            sub->showNormal();
+        if (orientation == Qt::Vertical) {   // one above the other
+            const int h = area.height() / n;
+            sub->setGeometry(0, i * h, area.width(), i == n - 1 ? area.height() - i * h : h);
+        } else {                             // side by side
+            const int w = area.width() / n;
+            sub->setGeometry(i * w, 0, i == n - 1 ? area.width() - i * w : w, area.height());
+        }
+    }
+}
+
+void frmMain::editCommand(bool copy, bool clear, bool paste)
+{
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    QWidget* focus = QApplication::focusWidget();
+    if (!sub || !focus || !sub->isAncestorOf(focus))
+        return;
+    QClipboard* clipboard = QApplication::clipboard();
+    auto setText = [&](const QString& text) {
+        if (auto* edit = qobject_cast<QLineEdit*>(focus))
+            edit->setText(text);
+        else if (auto* combo = qobject_cast<QComboBox*>(focus))
+            combo->setEditText(text);
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+            plain->setPlainText(text);
+        else if (auto* rich = qobject_cast<QTextEdit*>(focus))
+            rich->setPlainText(text);
+    };
+    QString text;
+    bool hasText = true;
+    if (auto* edit = qobject_cast<QLineEdit*>(focus))
+        text = edit->text();
+    else if (auto* combo = qobject_cast<QComboBox*>(focus))
+        text = combo->currentText();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+        text = plain->toPlainText();
+    else if (auto* rich = qobject_cast<QTextEdit*>(focus))
+        text = rich->toPlainText();
+    else
+        hasText = false;
+    if (!hasText)
+        return;
+    if (copy)
+        clipboard->setText(text);
+    if (clear)
+        setText(QString());
+    if (paste)
+        setText(clipboard->text());
+}
+
+void frmMain::fillWindowList()
+{
+    QMenu* windowMenu = m_menus.value(QStringLiteral("mnuWindow"));
+    for (QAction* a : m_windowListActions) {
+        windowMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return;
+    m_windowListActions.append(windowMenu->addSeparator());
+    int number = 1;
+    for (QMdiSubWindow* sub : windows) {
+        QAction* a = windowMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(sub->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(sub == m_mdi->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, sub] { m_mdi->setActiveSubWindow(sub); });
+        m_windowListActions.append(a);
+    }
+}
+
+void frmMain::updateClock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    m_panels[1]->setText(now.toString(QStringLiteral("dd.MM.yyyy")));
+    m_panels[2]->setText(now.toString(QStringLiteral("H:mm")));
+}
+
+// ---- services to other windows --------------------------------------------------------------------
+
+void frmMain::setSearchItemsEnabled(bool enabled)
+{
+    setControlEnabled(QStringLiteral("mnuPoisk"), enabled);
+    setControlEnabled(QStringLiteral("mnuPoiskd"), enabled);
+}
+
+void frmMain::setStatusText(const QString& text)
+{
+    m_panels[0]->setText(text);
+}
+
+void frmMain::setProgressRange(int max)
+{
+    if (max <= 0) {
+        m_progress->setVisible(false);
+        return;
+    }
+    m_progress->setRange(0, max);
+    m_progress->setValue(0);
+    m_progress->setVisible(true);
+}
+
+void frmMain::setProgressValue(int value)
+{
+    m_progress->setValue(value);
+}
+
+void frmMain::setNormsCommandsEnabled(bool enabled)
+{
+    for (const QString& name : MainWindowItems::normItems())
+        setControlEnabled(name, enabled);
+}
+
+void frmMain::ShowDatabaseMenus(bool show)
+{
+    for (const QString& name : MainWindowItems::databaseShownItems())
+        setControlVisible(name, show);
+    for (const QString& name : MainWindowItems::databaseEnabledItems())
+        setControlEnabled(name, show);
+    const auto vn = BooleanText::parse(GetSetting(QStringLiteral("User"), QStringLiteral("vn"), QStringLiteral("False")));
+    setControlEnabled(QStringLiteral("mnuNorms"), vn.value_or(false));
+    for (const ToolButtonDef& b : ToolbarTree::mainButtons())
+        if (b.kind != ToolButtonDef::Separator)
+            setControlEnabled(QString::fromUtf16(b.key), show);
+    for (const QString& key : MainWindowItems::alwaysEnabledButtons())
+        setControlEnabled(key, true);
+    setControlEnabled(QStringLiteral("keyStart"), show);
+}
+
+void frmMain::ВключениеВыключениеСклада(bool viklVkl)
+{
+    for (const QString& name : MainWindowItems::storeItems())
+        setControlVisible(name, viklVkl);
+    if (!viklVkl)
+        UnloadChildWindows();
+    m_mainBar->setVisible(m_items.value(QStringLiteral("mnuViewToolbar"))->isChecked());
+}
+
+void frmMain::UnloadChildWindows()
+{
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        QMdiSubWindow* sub = *it;
+        const bool isAssistant = sub->objectName() == QLatin1String("frmBrowser")
+                                 || (sub->widget() && sub->widget()->objectName() == QLatin1String("frmBrowser"));
+        if (!isAssistant)
+            sub->close();
+    }
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        QWidget* w = *it;
+        if (w == this || !w->isVisible() || qobject_cast<QMenu*>(w) || w->objectName() == QLatin1String("frmBrowser"))
+            continue;
+        w->close();
+    }
+}
+
+bool frmMain::UnLoadAll(bool all)
+{
+    QList<QWidget*> windows;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        windows.append(sub);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w) && w->isWindow())
+            windows.append(w);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (!(*it)->close())
+            return false;
+    }
+    if (all && !m_unloading)
+        return close();
+    return true;
+}
+
+// ---- load and unload ------------------------------------------------------------------------------
+
+void frmMain::Form_Load()
+{
+    AppState& state = appState();
+    state.searchDialogWindowCode = -1;
+    state.mainWindowLoaded = true;
+    MainWindowHost::install(this);
+    StatusReporter::install(this);
+    Messages::setParentWindow(this);
+    ShellHooks& hooks = shellHooks();
+    hooks.runCommand = [this](const QString& member) { runCommand(member); };
+    hooks.setNormsCommandsEnabled = [this](bool on) { setNormsCommandsEnabled(on); };
+    hooks.switchStore = [this](bool on) { ВключениеВыключениеСклада(on); };
+    hooks.showDishesWindow = [] { ShowDishesWindow(); };
+    hooks.mainWindow = this;
+    hooks.mdiArea = m_mdi;
+
+    // PLACEMENT
+    ignoringErrors([] { UpdaterHandOver::FinishUpdaterReplacement(); });
+    state.searchInProgress = false;
+
+    // View toggles: the check marks from the settings; the status bar follows its mark.
+    const QStringList keys = {QStringLiteral("Tool0"), QStringLiteral("Tool1"), QStringLiteral("StBar")};
+    const QStringList items = {QStringLiteral("mnuViewToolbar"), QStringLiteral("mnuOper"),
+                               QStringLiteral("mnuViewStatusBar")};
+    for (int i = 0; i < keys.size(); ++i) {
+        const auto mark = BooleanText::parse(GetSetting(QStringLiteral("Settings"), keys.at(i), QStringLiteral("1")));
+        if (mark)
+            m_items.value(items.at(i))->setChecked(*mark);
+    }
+    statusBar()->setVisible(m_items.value(QStringLiteral("mnuViewStatusBar"))->isChecked());
+
+    if (state.databasePrepared)
+        ignoringErrors([] { SetDefaultCollectionName(); });
+    else
+        ShowDatabaseMenus(false);
+
+    for (const QString& name : MainWindowItems::hiddenAtLoad())
+        setControlVisible(name, false);
+
+    for (const QString& folder : {QStringLiteral("Архив"), QStringLiteral("Документы"), QStringLiteral("Импорт"),
+                                  QStringLiteral("Экспорт")})
+        ignoringErrors([&folder] { Folders::dataSubfolder(folder); });
+
+    const auto norms = BooleanText::parse(DbLookupValue(QStringLiteral("select * from INF;"), QStringLiteral("norms")));
+    setNormsCommandsEnabled(norms.value_or(false));
+
+    for (const QString& name : MainWindowItems::hiddenFryerAndDietItems())
+        setControlVisible(name, false);
+
+    if (QFileInfo::exists(state.assistantPagePath)) {
+        ignoringErrors([] { OpenAssistant(false); });
+    } else {
+        setControlVisible(QStringLiteral("mnuBrowser"), false);
+        setControlVisible(QStringLiteral("keyStart"), false);
+    }
+
+    setWindowTitle(state.mainWindowTitle);
+    if (state.databasePrepared) {
+        const auto store = BooleanText::parse(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("VestSkl")));
+        if (store)
+            ВключениеВыключениеСклада(*store);
+        if (commandHooks().seedSeasonalLosses)
+            ignoringErrors([] { commandHooks().seedSeasonalLosses(); });
+        ignoringErrors([] { ReplaceLineBreaksInNames(); });
+    }
+    setWindowTitle(state.mainWindowTitle);
+    WriteLog(QStringLiteral("Открыто главное окно"));
+    setStatusText(QStringLiteral("Готово"));
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_unloaded) {
+        event->accept();
+        return;
+    }
+    m_unloading = true;
+    Form_Unload();
+    // Every other window closes first; one that refuses keeps the program open.
+    const bool allClosed = UnLoadAll(true);
+    m_unloading = false;
+    if (!allClosed) {
+        event->ignore();
+        return;
+    }
+    m_unloaded = true;
+    uninstall();
+    event->accept();
+}
+
+void frmMain::Form_Unload()
+{
+    ignoringErrors([this] {
+        const Qt::WindowStates state = windowState();
+        if (!(state & Qt::WindowMinimized)) {
+            const QRect r = (state & Qt::WindowMaximized) ? normalGeometry() : geometry();
+            SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainLeft"), QString::number(Twips::fromPixelsX(r.x())));
+            SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainTop"), QString::number(Twips::fromPixelsY(r.y())));
+            SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainWidth"),
+                        QString::number(Twips::fromPixelsX(r.width())));
+            SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainHeight"),
+                        QString::number(Twips::fromPixelsY(r.height())));
+        }
+        const int stateNumber = (state & Qt::WindowMinimized) ? 1 : (state & Qt::WindowMaximized) ? 2 : 0;
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainState"), QString::number(stateNumber));
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("Tool0"),
+                    BooleanText::format(m_items.value(QStringLiteral("mnuViewToolbar"))->isChecked()));
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("Tool1"),
+                    BooleanText::format(m_items.value(QStringLiteral("mnuOper"))->isChecked()));
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("StBar"),
+                    BooleanText::format(m_items.value(QStringLiteral("mnuViewStatusBar"))->isChecked()));
+    });
+    WorkTables::emptyOnUnload();
+}
+
+void frmMain::uninstall()
+{
+    if (MainWindowHost::instance() == this)
+        MainWindowHost::install(nullptr);
+    if (&StatusReporter::current() == static_cast<StatusReporter*>(this))
+        StatusReporter::install(nullptr);
+    ShellHooks& hooks = shellHooks();
+    if (hooks.mainWindow == this)
+        hooks = ShellHooks();
+    Messages::setParentWindow(nullptr);
+}

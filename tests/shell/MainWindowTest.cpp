@@ -1,0 +1,333 @@
+#include "ShellTestDatabase.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+#include "data/common/AppState.h"
+#include "data/common/ChildWindowCommands.h"
+#include "data/common/MainWindowHost.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "shell/MenuTree.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A child window standing in for the list window: it records the members the main window calls.
+class RecordingChild : public QWidget, public ChildWindowCommands {
+public:
+    explicit RecordingChild(int code)
+        : code(code)
+    {
+        setWindowTitle(kindWindowTitle(code));
+    }
+    bool ref() override
+    {
+        calls << QStringLiteral("ref");
+        return true;
+    }
+    bool bPrint_Click() override
+    {
+        calls << QStringLiteral("bPrint_Click");
+        return true;
+    }
+    bool Toolbar1_ButtonClick(const QString& key) override
+    {
+        calls << QStringLiteral("Toolbar1_ButtonClick ") + key;
+        return true;
+    }
+    int code;
+    QStringList calls;
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* key : {"Tool0", "Tool1", "StBar"})
+            DeleteSetting(appExeName(), QStringLiteral("Settings"), QString::fromLatin1(key));
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        WindowRouter::unregisterFactory(WindowClass::ListWindow);
+    }
+    frmMain* open()
+    {
+        m_window = std::make_unique<frmMain>();
+        m_window->show();
+        return m_window.get();
+    }
+    QString lastLogLine() const
+    {
+        QFile log(Folders::dataFile(QStringLiteral("logger")));
+        if (!log.open(QIODevice::ReadOnly))
+            return QString();
+        const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last().trimmed();
+    }
+    TempDir m_dir;
+    ShellTestDatabase m_db{m_dir.path()};
+    std::unique_ptr<frmMain> m_window;
+};
+
+struct ItemState {
+    const char* name;
+    bool visible;
+    bool enabled;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, MenuItemsHaveTheirInitialStatesAfterLoad)
+{
+    frmMain* w = open();
+    const ItemState cases[] = {
+        {"mnuFile", true, true},          {"mnuFileOpenR", true, true},      {"mnuFileCr", true, false},
+        {"mnuFileOpenFrom", true, false}, {"mnuImpSbor", false, false},      {"mnuExportXML", false, false},
+        {"mnuEditCut", false, true},      {"mnuPoisk", true, false},         {"mnuPoiskd", true, false},
+        {"mnuDeySpr", false, true},       {"keyAct", false, true},           {"mnuCutPM", true, false},
+        {"mnuDS0", false, true},          {"mnuProducts1", true, true},      {"mnuDiet", false, true},
+        {"mnuReceptur", true, true},      {"mnuToolsLock", false, true},     {"mnuTools0", false, true},
+        {"mnuSprUsers", false, true},     {"mnuUchetZhirov", false, true},   {"mnuVidZhir", false, true},
+        {"mnuOtdelenia", false, false},   {"mnuReturn", false, false},       {"mnuToolsAcc", true, false},
+        {"mnuObrOkud", true, false},      {"mnuVedKon", true, false},        {"mnuHelpAbout", true, true},
+        {"mnuToolsOptions", true, true},  {"mnuDays", true, true},           {"mnuViewOptions", false, false},
+    };
+    for (const ItemState& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        ASSERT_NE(w->menuItem(name), nullptr) << c.name;
+        EXPECT_EQ(w->isControlVisible(name), c.visible) << c.name;
+        if (c.visible)   // a hidden action counts as disabled anyway
+            EXPECT_EQ(w->isControlEnabled(name), c.enabled) << c.name;
+    }
+    EXPECT_EQ(w->menuItem(QStringLiteral("mnuPoisk"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    EXPECT_EQ(w->menuItem(QStringLiteral("mnuPoiskd"))->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(w->menuItem(QStringLiteral("mnuViewRefresh"))->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(w->menuItem(QStringLiteral("mnuBrowser"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+F1")));
+    EXPECT_EQ(w->menu(QStringLiteral("mnuGen"))->title(), QStringLiteral("Общие "));
+
+    // The bar shows the top-level menus in their order.
+    QStringList titles;
+    for (QAction* a : w->menuBar()->actions())
+        if (a->isVisible())
+            titles << a->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("&Файл"), QStringLiteral("&Правка"), QStringLiteral("&Вид"),
+                                   QStringLiteral("Спр&авочники"), QStringLiteral("Меню"), QStringLiteral("Ск&лад"),
+                                   QStringLiteral("Отчеты"), QStringLiteral("ХАССП"), QStringLiteral("С&ервис"),
+                                   QStringLiteral("&Окно"), QStringLiteral("&Справка")}));
+}
+
+TEST_F(MainWindow, EveryItemOfTheTreeIsBuiltAndNothingUnspecifiedIsEnabled)
+{
+    frmMain* w = open();
+    int notSpecified = 0;
+    for (const MenuItemDef& def : MenuTree::items()) {
+        const QString name = QString::fromUtf16(def.name);
+        ASSERT_NE(w->menuItem(name), nullptr) << name.toStdString();
+        if (def.command == MenuCommand::NotSpecified) {
+            ++notSpecified;
+            EXPECT_FALSE(w->menuItem(name)->isEnabled()) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(MenuTree::items().size(), 220u);
+    EXPECT_GT(notSpecified, 40);
+}
+
+TEST_F(MainWindow, ToolbarsCarryTheirButtonsAndDropDowns)
+{
+    frmMain* w = open();
+    EXPECT_EQ(w->tbToolBar()->objectName(), QStringLiteral("tbToolBar"));
+    EXPECT_EQ(w->Toolbar11()->objectName(), QStringLiteral("Toolbar11"));
+
+    QToolButton* ration = w->toolButton(QStringLiteral("keyVedKontr"));
+    ASSERT_NE(ration, nullptr);
+    EXPECT_EQ(ration->popupMode(), QToolButton::MenuButtonPopup);
+    ASSERT_NE(ration->menu(), nullptr);
+    QStringList texts;
+    for (QAction* a : ration->menu()->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Ведомость контроля за рационом питания (брутто)"),
+                                  QStringLiteral("Ведомость контроля за рационом питания (нетто)")}));
+
+    QToolButton* dishes = w->toolButton(QStringLiteral("SpravCards"));
+    EXPECT_EQ(dishes->popupMode(), QToolButton::MenuButtonPopup);
+    EXPECT_EQ(dishes->toolTip(), QStringLiteral("Блюда "));
+    ASSERT_EQ(dishes->menu()->actions().size(), 5);
+    EXPECT_TRUE(dishes->menu()->actions().at(1)->isSeparator());
+    EXPECT_EQ(dishes->menu()->actions().at(4)->text(), QStringLiteral("Рецептуры"));
+
+    EXPECT_EQ(w->toolButton(QStringLiteral("keyVed"))->popupMode(), QToolButton::InstantPopup);
+    QToolButton* statements = w->toolButton(QStringLiteral("keyNak"));
+    EXPECT_EQ(statements->popupMode(), QToolButton::InstantPopup);
+    ASSERT_EQ(statements->menu()->actions().size(), 6);
+    EXPECT_EQ(w->toolMenuItem(QStringLiteral("keyOKUD_Ved1"))->text(),
+              QStringLiteral("Накопительная ведомость расхода продуктов питания (ОКУД 0504038)"));
+
+    // Buttons keep their keys, misspellings included, and show tool tips.
+    for (const char* key : {"keyUch", "kyePlan", "kyeObr", "kyeVedUch", "keyMailTP", "keyJur"})
+        EXPECT_NE(w->toolButton(QString::fromLatin1(key)), nullptr) << key;
+    EXPECT_EQ(w->toolButton(QStringLiteral("kyePlan"))->toolTip(), QStringLiteral("План-меню"));
+    EXPECT_FALSE(w->toolButton(QStringLiteral("kyePlan"))->icon().isNull());
+    // Commands the program does not offer yet are disabled, the offered ones enabled.
+    EXPECT_FALSE(w->isControlEnabled(QStringLiteral("keyBrakeraj")));
+    EXPECT_FALSE(w->isControlEnabled(QStringLiteral("keyNew")));
+    EXPECT_TRUE(w->isControlEnabled(QStringLiteral("SpravProducts")));
+    EXPECT_TRUE(w->isControlEnabled(QStringLiteral("keyPrih")));
+}
+
+TEST_F(MainWindow, MenuAndToolbarCommandsReachTheRouterWithTheirCodes)
+{
+    QList<int> codes;
+    RecordingChild* lastChild = nullptr;
+    WindowRouter::registerFactory(WindowClass::ListWindow, [&](QWidget*) -> QWidget* {
+        codes << appState().windowCode;
+        lastChild = new RecordingChild(appState().windowCode);
+        return lastChild;
+    });
+    frmMain* w = open();
+
+    w->menuItem(QStringLiteral("mnuProducts1"))->trigger();
+    EXPECT_EQ(appState().windowCode, KindProducts);
+    ASSERT_EQ(codes, QList<int>{KindProducts});
+    EXPECT_TRUE(lastLogLine().endsWith(QStringLiteral("Открытие окна Продукты (12)")));
+    ASSERT_EQ(w->mdiArea()->subWindowList().size(), 1);
+
+    // Both recipe-collection items open one window of code 43.
+    w->menuItem(QStringLiteral("mnuReceptur"))->trigger();
+    w->runCommand(QStringLiteral("mnuDiet_Click"));
+    EXPECT_EQ(appState().windowCode, KindRecipeCollections);
+    EXPECT_EQ(codes, (QList<int>{KindProducts, KindRecipeCollections}));
+
+    // A toolbar button runs the menu command of its key and leaves a log line.
+    w->toolButton(QStringLiteral("keyPrih"))->click();
+    EXPECT_EQ(appState().windowCode, KindReceipts);
+    w->toolButton(QStringLiteral("SpravProducts"))->click();
+    EXPECT_EQ(appState().windowCode, KindProducts);
+    EXPECT_EQ(lastLogLine().section(QStringLiteral("): "), 1), QStringLiteral("Открытие окна Продукты (12)"));
+    w->toolMenuItem(QStringLiteral("keyVih"))->trigger();
+    EXPECT_EQ(appState().windowCode, KindOutputs);
+}
+
+TEST_F(MainWindow, ChildWindowCommandsGoToTheActiveChildAndMissingMembersAreSkipped)
+{
+    frmMain* w = open();
+    // No child window: nothing happens, nothing is shown.
+    w->menuItem(QStringLiteral("mnuDS1"))->trigger();
+    w->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+    w->menuItem(QStringLiteral("mnuViewRefresh"))->trigger();
+
+    auto* child = new RecordingChild(KindProducts);
+    QMdiSubWindow* sub = w->mdiArea()->addSubWindow(child);
+    sub->show();
+    w->mdiArea()->setActiveSubWindow(sub);
+    ASSERT_EQ(w->activeChildCommands(), child);
+    w->menuItem(QStringLiteral("mnuDS1"))->trigger();
+    w->menuItem(QStringLiteral("mnuCopyPM"))->trigger();
+    w->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+    w->toolButton(QStringLiteral("Print"))->click();
+    w->menuItem(QStringLiteral("mnuViewRefresh"))->trigger();
+    EXPECT_EQ(child->calls, (QStringList{QStringLiteral("Toolbar1_ButtonClick keyAdd"),
+                                         QStringLiteral("Toolbar1_ButtonClick keyCopy"), QStringLiteral("bPrint_Click"),
+                                         QStringLiteral("bPrint_Click"), QStringLiteral("ref")}));
+
+    // A plain window without the members is left alone.
+    QMdiSubWindow* plain = w->mdiArea()->addSubWindow(new QWidget);
+    plain->show();
+    w->mdiArea()->setActiveSubWindow(plain);
+    EXPECT_EQ(w->activeChildCommands(), nullptr);
+    w->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+    w->menuItem(QStringLiteral("mnuFileClose"))->trigger();
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindow, StoreSwitchHidesAndShowsTheStoreCommands)
+{
+    frmMain* w = open();
+    auto* child = new QWidget;
+    w->mdiArea()->addSubWindow(child)->show();
+
+    w->ВключениеВыключениеСклада(false);
+    for (const char* name : {"Toolbar11", "mnuStorage", "mnuOper", "mnuVedNacop", "mnuAvtPrich", "keyBr", "mnuFileBar15"})
+        EXPECT_FALSE(w->isControlVisible(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(w->isControlVisible(QStringLiteral("mnuOtchDetodni")));
+    EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(w->isControlVisible(QStringLiteral("tbToolBar")));
+
+    w->menuItem(QStringLiteral("mnuViewToolbar"))->trigger();   // the main toolbar's mark goes off
+    EXPECT_FALSE(w->isControlVisible(QStringLiteral("tbToolBar")));
+    w->ВключениеВыключениеСклада(true);
+    for (const char* name : {"Toolbar11", "mnuStorage", "mnuOper", "keyBr"})
+        EXPECT_TRUE(w->isControlVisible(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(w->isControlVisible(QStringLiteral("tbToolBar")));
+}
+
+TEST_F(MainWindow, ViewTogglesTravelThroughTheSettings)
+{
+    frmMain* w = open();
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuOper"))->isChecked());
+    w->menuItem(QStringLiteral("mnuOper"))->trigger();
+    EXPECT_FALSE(w->isControlVisible(QStringLiteral("Toolbar11")));
+    w->menuItem(QStringLiteral("mnuViewStatusBar"))->trigger();
+    EXPECT_TRUE(w->statusBar()->isHidden());
+    w->close();
+    EXPECT_EQ(GetSetting(QStringLiteral("Settings"), QStringLiteral("Tool1")), QStringLiteral("False"));
+    EXPECT_EQ(GetSetting(QStringLiteral("Settings"), QStringLiteral("Tool0")), QStringLiteral("True"));
+    m_window.reset();
+
+    // "Tool0" off leaves the main toolbar shown at the next load (no store option to switch); the status
+    // bar follows its mark.
+    currentDatabase()->execute(QStringLiteral("update INF set VestSkl = Null"));
+    SaveSetting(QStringLiteral("Settings"), QStringLiteral("Tool0"), QStringLiteral("False"));
+    frmMain* again = open();
+    EXPECT_FALSE(again->menuItem(QStringLiteral("mnuOper"))->isChecked());
+    EXPECT_FALSE(again->menuItem(QStringLiteral("mnuViewToolbar"))->isChecked());
+    EXPECT_TRUE(again->isControlVisible(QStringLiteral("tbToolBar")));
+    EXPECT_FALSE(again->menuItem(QStringLiteral("mnuViewStatusBar"))->isChecked());
+    EXPECT_TRUE(again->statusBar()->isHidden());
+}
+
+TEST_F(MainWindow, WithoutADatabaseTheDatabaseMenusAreSwitchedOff)
+{
+    appState().currentDatabase.reset();
+    appState().databasePrepared = false;
+    frmMain* w = open();
+    for (const char* name : {"mnuEdit", "mnuView", "mnuSpravohnik", "mnuStorage", "mnuReports", "mnuMenu", "mnuWindow",
+                             "Toolbar11", "mnuFilePrint"})
+        EXPECT_FALSE(w->isControlVisible(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(w->isControlEnabled(QStringLiteral("kyePlan")));
+    EXPECT_FALSE(w->isControlEnabled(QStringLiteral("keyHASSP")));
+    EXPECT_TRUE(w->isControlEnabled(QStringLiteral("keyHelp")));
+    EXPECT_TRUE(w->isControlEnabled(QStringLiteral("keyMailTP")));
+    EXPECT_EQ(w->panelText(1), QStringLiteral("Готово"));
+}
+
+TEST_F(MainWindow, LoadFollowsTheOrganisationOptionsAndCreatesTheWorkingFolders)
+{
+    currentDatabase()->execute(QStringLiteral("update INF set norms = -1, VestSkl = 0"));
+    frmMain* w = open();
+    // The norm items follow INF.norms (the reports themselves are not offered yet and stay disabled).
+    EXPECT_TRUE(w->isControlEnabled(QStringLiteral("mnuNorms")));
+    EXPECT_TRUE(w->isControlEnabled(QStringLiteral("keyNorm")));
+    EXPECT_FALSE(w->isControlVisible(QStringLiteral("mnuStorage")));
+    EXPECT_FALSE(w->isControlVisible(QStringLiteral("Toolbar11")));
+    for (const char* folder : {"Архив", "Документы", "Импорт", "Экспорт"})
+        EXPECT_TRUE(QFileInfo::exists(Folders::dataFile(QString::fromUtf8(folder)))) << folder;
+    EXPECT_EQ(MainWindowHost::instance(), w);
+    EXPECT_TRUE(appState().mainWindowLoaded);
+}

@@ -1,0 +1,209 @@
+#include "ShellTestDatabase.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "shell/CommandHooks.h"
+#include "shell/IdealMenuImport.h"
+#include "shell/LegalActTransition.h"
+#include "shell/PlanDayCreation.h"
+#include "shell/WorkTables.h"
+#include "shell/frmDrive.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShellCommands : public ::testing::Test {
+protected:
+    void TearDown() override { commandHooks() = CommandHooks(); }
+    long long count(const QString& sql) { return DbRecordCount(sql); }
+    TempDir m_dir;
+    ShellTestDatabase m_db{m_dir.path()};
+};
+
+const QString kDaysPrompt = QStringLiteral("Введите количество дней");
+const QString kNoDays = QStringLiteral("Не введено количество дней!");
+
+}  // namespace
+
+TEST_F(ShellCommands, PlanDaysAreCreatedForTheFirstMenuTypeWhenThereAreNone)
+{
+    currentDatabase()->execute(QStringLiteral("insert into type_menu (tname) values ('Основное')"));
+    const long long menuType = DbLookupValue(QStringLiteral("select * from type_menu"), QStringLiteral("id")).toLongLong();
+    ScriptedMessages msgs;
+    msgs.expectInput(kDaysPrompt, QStringLiteral("10"));
+    EXPECT_TRUE(PlanDayCreation::run());
+    EXPECT_EQ(count(QStringLiteral("select * from days")), 10);
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select * from days order by id desc"), QStringLiteral("dname")).toString(),
+              QStringLiteral("День 10"));
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select * from days"), QStringLiteral("id_type_menu")).toLongLong(), menuType);
+    EXPECT_EQ(msgs.requests().front().defaultText, QStringLiteral("10"));
+
+    // Once a day exists the command only opens the list.
+    EXPECT_TRUE(PlanDayCreation::run());
+    EXPECT_EQ(count(QStringLiteral("select * from days")), 10);
+}
+
+TEST_F(ShellCommands, PlanDayAnswersThatCreateNothing)
+{
+    struct Case {
+        const char* typed;
+        MsgAnswer typedAnswer;
+        bool asksAgain;
+        MsgAnswer question;
+        bool opensList;
+    };
+    const Case cases[] = {
+        {"", MsgAnswer::Cancel, false, MsgAnswer::No, false},
+        {"0", MsgAnswer::Ok, true, MsgAnswer::Yes, true},
+        {"abc", MsgAnswer::Ok, true, MsgAnswer::No, false},
+        {"40000", MsgAnswer::Ok, true, MsgAnswer::Yes, true},
+        {"-5", MsgAnswer::Ok, false, MsgAnswer::No, true},
+    };
+    for (const Case& c : cases) {
+        ScriptedMessages msgs;
+        msgs.expectInput(kDaysPrompt, QString::fromLatin1(c.typed), c.typedAnswer);
+        if (c.asksAgain)
+            msgs.expect(kNoDays, c.question);
+        EXPECT_EQ(PlanDayCreation::run(), c.opensList) << c.typed;
+        EXPECT_EQ(count(QStringLiteral("select * from days")), 0) << c.typed;
+    }
+    int n = 0;
+    EXPECT_TRUE(PlanDayCreation::parseDayCount(QStringLiteral("2,5"), n));
+    EXPECT_EQ(n, 2);
+    EXPECT_TRUE(PlanDayCreation::parseDayCount(QStringLiteral("3.5"), n));
+    EXPECT_EQ(n, 4);
+}
+
+TEST_F(ShellCommands, PlanDaysWithoutAMenuTypeGetMenuTypeZero)
+{
+    ScriptedMessages msgs;
+    msgs.expectInput(kDaysPrompt, QStringLiteral("2"));
+    EXPECT_TRUE(PlanDayCreation::run());
+    EXPECT_EQ(count(QStringLiteral("select * from days where id_type_menu = 0")), 2);
+}
+
+TEST_F(ShellCommands, LegalActTransitionBeforeTheSwitchDateAsksAndWritesNothing)
+{
+    QList<QPair<int, bool>> calls;
+    commandHooks().legalActTransition = [&](int code, bool flag) { calls.append({code, flag}); };
+    currentDatabase()->execute(QStringLiteral("update INF set NewSanpin = 1, NewSanpinSCH = 0"));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("ДС: СанПиН 2.4.1.3049-13 ШК: СанПиН 2.4.5.2409-08."), MsgAnswer::No);
+        LegalActTransition::run(QDate(2023, 9, 1));
+    }
+    EXPECT_TRUE(calls.isEmpty());
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Выполнить переход на новый СанПиН сейчас?"), MsgAnswer::Yes);
+        LegalActTransition::run(QDate(2023, 8, 1));
+    }
+    EXPECT_EQ(calls, (QList<QPair<int, bool>>{{0, true}}));
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("NewSanpin")).toInt(), 1);
+}
+
+TEST_F(ShellCommands, LegalActTransitionAfterTheSwitchDateRecordsCodeFourBeforeAsking)
+{
+    QList<QPair<int, bool>> calls;
+    commandHooks().legalActTransition = [&](int code, bool flag) { calls.append({code, flag}); };
+    currentDatabase()->execute(QStringLiteral("update INF set NewSanpin = 3, NewSanpinSCH = 3"));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Выполнить обновление автоматически?"), MsgAnswer::No);
+        LegalActTransition::run(QDate(2023, 9, 2));
+    }
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("NewSanpin")).toInt(), 4);
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("NewSanpinSCH")).toInt(), 4);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("\"Да\" - создать резервную копию"), MsgAnswer::Yes);
+        LegalActTransition::run(QDate(2024, 1, 1));
+    }
+    EXPECT_EQ(calls, (QList<QPair<int, bool>>{{4, false}}));
+}
+
+TEST_F(ShellCommands, IdealMenuImportIsRefusedASecondTimeAndRemembersTheFolder)
+{
+    QStringList imported;
+    commandHooks().importIdealMenu = [&](bool flag, const QString& path) {
+        EXPECT_TRUE(flag);
+        imported << path;
+    };
+    int dialogs = 0;
+    const QString package = QDir(m_dir.path()).filePath(QStringLiteral("Пакеты/меню.zip"));
+    auto chooser = [&](const QString&, const QString& title, const QString&) {
+        ++dialogs;
+        EXPECT_EQ(title, QStringLiteral("Импорт идеального меню"));
+        return package;
+    };
+    IdealMenuImport::run(chooser);
+    EXPECT_EQ(imported, QStringList{package});
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("frmEXPFile")),
+              QDir(m_dir.path()).filePath(QStringLiteral("Пакеты")));
+
+    // A cancelled dialog does nothing.
+    IdealMenuImport::run([](const QString&, const QString&, const QString&) { return QString(); });
+    EXPECT_EQ(imported.size(), 1);
+
+    currentDatabase()->execute(QStringLiteral("update INF set arhividmenu = '/архив/копия.db'"));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("которая расположена /архив/копия.db, и выполнить импорт меню."));
+    IdealMenuImport::run(chooser);
+    EXPECT_EQ(dialogs, 1);
+}
+
+TEST_F(ShellCommands, MenuRequirementWorkCopyIsEmptied)
+{
+    db::Database* database = currentDatabase();
+    for (const char* table : {"menutr1", "menutm1", "menutr_point1"})
+        ASSERT_TRUE(database->hasTable(QString::fromLatin1(table))) << table;
+    auto addRows = [database] {
+        for (const char* table : {"menutr1", "menutm1", "menutr_point1"}) {
+            auto rs = database->openRecordset(QString::fromLatin1(table));
+            rs->addNew();
+            rs->update();
+        }
+    };
+    auto rows = [this] {
+        return count(QStringLiteral("select * from menutr1")) + count(QStringLiteral("select * from menutm1"))
+               + count(QStringLiteral("select * from menutr_point1"));
+    };
+    addRows();
+    ASSERT_EQ(rows(), 3);
+    WorkTables::emptyOnUnload();
+    EXPECT_EQ(rows(), 0);
+    addRows();
+    WorkTables::ClearMenuRequirementWork();
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST(DriveChooser, CancelReturnsNothingAndOkTakesAReadyDrive)
+{
+    frmDrive::chosenDrive = QStringLiteral("/не/существует");
+    {
+        frmDrive dialog;
+        ASSERT_GT(dialog.Drive1->count(), 0);
+        EXPECT_FALSE(frmDrive::dialogResult);
+        dialog.CancelButton->click();
+        EXPECT_FALSE(frmDrive::dialogResult);
+        EXPECT_TRUE(frmDrive::chosenDrive.isEmpty());
+    }
+    frmDrive::chosenDrive = QStringLiteral("/");
+    frmDrive dialog;
+    ASSERT_NE(dialog.Drive1->currentItem(), nullptr);
+    if (frmDrive::isDriveReady(dialog.Drive1->currentItem()->text())) {
+        dialog.OKButton->click();
+        EXPECT_TRUE(frmDrive::dialogResult);
+        EXPECT_EQ(frmDrive::chosenDrive, dialog.Drive1->currentItem()->text());
+    }
+}
