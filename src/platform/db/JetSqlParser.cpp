@@ -152,6 +152,8 @@ JetStatement JetSqlParser::parseStatement()
         expectWord("FROM");
         st.from = parseFromList();
         if (acceptWord("WHERE")) st.where = parseExpr();
+    } else if (first.isWord("TRANSFORM") || first.isWord("PARAMETERS")) {
+        fail(QStringLiteral("инструкции %1 не поддерживаются").arg(first.text.toUpper()));
     } else {
         st.kind = JetStatement::Other;
         return st;

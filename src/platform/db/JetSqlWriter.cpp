@@ -991,6 +991,14 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
         Item x;
         x.sql = v.sql;
         x.hint = v.hint;
+        // a condition shown as a value is -1/0 in Jet, 1/0 in SQLite
+        const bool predicate =
+            e->kind == JetExpr::IsNull || e->kind == JetExpr::In || e->kind == JetExpr::Between || e->kind == JetExpr::Like
+            || e->kind == JetExpr::Exists
+            || (e->kind == JetExpr::Binary && v.hint == ColumnHint::Boolean)
+            || (e->kind == JetExpr::Unary && e->op == QLatin1String("NOT"))
+            || (e->kind == JetExpr::Call && e->op.compare(QLatin1String("IsNull"), Qt::CaseInsensitive) == 0);
+        if (predicate) x.sql = QStringLiteral("-(") + v.sql + u')';
         if (!it.alias.isEmpty()) {
             x.name = it.alias;
             x.named = true;
@@ -1098,6 +1106,11 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
             }
             terms << t + (o.desc ? QStringLiteral(" DESC") : QString());
         }
+        sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    } else if (withOrderBy && core->distinct && core->top < 0) {
+        // Jet hands DISTINCT rows back sorted on all their columns
+        QStringList terms;
+        for (int i = 1; i <= int(select.size()); ++i) terms << QString::number(i);
         sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
     } else if (core->top >= 0 && scope.sources.size() == 1 && !scope.sources[0].table.isEmpty() && !grouped) {
         // TOP without ORDER BY takes rows in table order

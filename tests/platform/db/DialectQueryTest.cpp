@@ -178,6 +178,7 @@ const Case kCollation[] = {
     {"select max(pname), min(pname) from products", "яблоко|Banana"},
     {"select count(*) from (select distinct lcase(pname) & \"\" as n from products where id<3 union all select \"МОЛОКО\" from t5)", "3"},
     {"select distinct ucase(left(pname,1)) as l from products where id<3", "М"},
+    {"select distinct id_ed_izmer, left(pname, 1) from products", "1|М;2|B;2|А;2|Ё;2|я"},
     {"select n, count(*) from (select pname as n from products union all select \"молоко\" from t5) group by n having count(*)>1", "Молоко|2"},
     {"select id from products where pname > \"я\" or pname < \"Б\" order by id", "4;5;6"},
 };

@@ -147,6 +147,7 @@ TEST_F(DialectStatementTest, BadTextGivesRussianMessage)
         "select * from norms where (id = 1",
         "select * from norms where id = 1 garbage garbage",
         "DELETE nosuch.* FROM norms",
+        "TRANSFORM First(kol) AS x SELECT gname FROM norms GROUP BY gname PIVOT status",
     };
     for (const char* sql : bad) {
         try {
