@@ -86,7 +86,7 @@ QString AssistantLinks::memberFor(const QString& linkWord)
 
 QString AssistantLinks::fileNameOf(const QUrl& url)
 {
-    QString text = url.toString(QUrl::FullyDecoded);
+    const QString text = QUrl::fromPercentEncoding(url.toEncoded());
     const qsizetype cut = qMax(text.lastIndexOf(QLatin1Char('/')), text.lastIndexOf(QLatin1Char('\\')));
     return cut >= 0 ? text.mid(cut + 1) : text;
 }
@@ -108,7 +108,7 @@ AssistantLinks::Decision AssistantLinks::decide(const QUrl& url, const QString& 
             return d;
         }
     }
-    if (name == QLatin1String("Ссылка") || name == QLatin1String("ссылка")) {
+    if (name == QStringLiteral("Ссылка") || name == QStringLiteral("ссылка")) {
         d.action = Action::Thanks;
         return d;
     }

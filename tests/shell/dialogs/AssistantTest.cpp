@@ -88,7 +88,7 @@ TEST(AssistantPages, EveryLinkOfTheShippedPageIsALinkWordOrAPage)
         hrefs << it.next().captured(1);
     ASSERT_FALSE(hrefs.isEmpty());
     for (const QString& h : hrefs) {
-        const bool known = !AssistantLinks::memberFor(h).isEmpty() || h == QLatin1String("Ссылка")
+        const bool known = !AssistantLinks::memberFor(h).isEmpty() || h == QStringLiteral("Ссылка")
             || QFileInfo::exists(QFileInfo(assistantPagePath()).absolutePath() + QLatin1Char('/') + h);
         EXPECT_TRUE(known) << h.toStdString();
     }
