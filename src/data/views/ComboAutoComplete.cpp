@@ -1,29 +1,25 @@
 #include "data/views/ComboAutoComplete.h"
 
+#include "data/common/AppState.h"
+
 #include "platform/controls/ComboBoxControl.h"
 
-namespace {
-bool g_comboAutoComplete = true;
-}
-
-void SetComboAutoCompleteEnabled(bool enabled) { g_comboAutoComplete = enabled; }
-bool IsComboAutoCompleteEnabled() { return g_comboAutoComplete; }
 
 void ComboAutoComplete(ComboBoxControl& cbo)
 {
-    if (g_comboAutoComplete)
+    if (appState().comboAutoComplete)
         cbo.completeTypedText();
 }
 
 void ComboSelectTypedItem(ComboBoxControl& cbo, int keyCode)
 {
-    if (g_comboAutoComplete)
+    if (appState().comboAutoComplete)
         cbo.selectTypedItem(keyCode);
 }
 
 void ComboAutoCompleteBackspace(ComboBoxControl& cbo)
 {
-    if (g_comboAutoComplete)
+    if (appState().comboAutoComplete)
         cbo.extendCompletionBack();
 }
 

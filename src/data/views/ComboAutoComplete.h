@@ -3,9 +3,7 @@
 class ComboBoxControl;
 
 // The completion routines of every typed combo box. All of them do nothing while the program-wide
-// switch is off (start-up leaves it on and nothing turns it off).
-void SetComboAutoCompleteEnabled(bool enabled);
-bool IsComboAutoCompleteEnabled();
+// switch appState().comboAutoComplete is off (start-up sets it and nothing turns it off).
 
 // Completes the typed text with the first item that begins with it (letter case ignored) and leaves
 // the completed part selected. For the box's text-change event.

@@ -168,10 +168,18 @@ void MainWindowPlacement::save(QWidget* window)
         return;
     const bool minimized = window->isMinimized();
     if (!minimized) {
-        SaveSetting(Section, QStringLiteral("MainLeft"), QString::number(Twips::fromPixelsX(window->x())));
-        SaveSetting(Section, QStringLiteral("MainTop"), QString::number(Twips::fromPixelsY(window->y())));
-        SaveSetting(Section, QStringLiteral("MainWidth"), QString::number(Twips::fromPixelsX(window->width())));
-        SaveSetting(Section, QStringLiteral("MainHeight"), QString::number(Twips::fromPixelsY(window->height())));
+        // The position of the frame and the size of the window, as restore() applies them; a maximized
+        // window keeps the rectangle it returns to when it is no longer maximized.
+        const bool maximized = window->isMaximized();
+        const QRect normal = window->normalGeometry();
+        const int x = maximized ? normal.x() : window->x();
+        const int y = maximized ? normal.y() : window->y();
+        const int w = maximized ? normal.width() : window->width();
+        const int h = maximized ? normal.height() : window->height();
+        SaveSetting(Section, QStringLiteral("MainLeft"), QString::number(Twips::fromPixelsX(x)));
+        SaveSetting(Section, QStringLiteral("MainTop"), QString::number(Twips::fromPixelsY(y)));
+        SaveSetting(Section, QStringLiteral("MainWidth"), QString::number(Twips::fromPixelsX(w)));
+        SaveSetting(Section, QStringLiteral("MainHeight"), QString::number(Twips::fromPixelsY(h)));
     }
     const int state = minimized ? 1 : (window->isMaximized() ? 2 : 0);
     SaveSetting(Section, QStringLiteral("MainState"), QString::number(state));

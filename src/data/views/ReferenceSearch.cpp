@@ -1,5 +1,6 @@
 #include "data/views/ReferenceSearch.h"
 
+#include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 #include "platform/db/JetLike.h"
@@ -55,7 +56,7 @@ std::optional<int> ReferenceSearch::databaseColumn(int fieldId)
 
 ReferenceSearch::Result ReferenceSearch::step(SearchRows& rows, SearchSections* sections, const Parameters& p)
 {
-    const bool sectioned = isSectionedList(m_state.searchWindowCode);
+    const bool sectioned = isSectionedList(appState().searchWindowCode);
     if (sectioned && sections && sections->count() == 0) {
         Messages::warning(MsgEmpty);
         return Result::EmptyList;
@@ -166,7 +167,7 @@ void ReferenceSearch::advanceSection(SearchRows& rows, SearchSections& sections)
     SearchState& s = m_state;
     const int count = sections.count();
     do {
-        s.searchInProgress = true;
+        appState().searchInProgress = true;
         const int index = sections.currentIndex();
         int next;
         if (m_forward)
@@ -209,7 +210,7 @@ ReferenceSearch::Result ReferenceSearch::allSectionsStep(SearchRows& rows, Searc
             ++advances;
             n = rows.rowCount();
         }
-        s.searchInProgress = false;
+        appState().searchInProgress = false;
         const auto [i, found] = scan(rows);
         if (found) {
             handleMatch(rows, i);
@@ -220,7 +221,7 @@ ReferenceSearch::Result ReferenceSearch::allSectionsStep(SearchRows& rows, Searc
                 s.searchWrapped = true;
             continue;
         }
-        s.searchInProgress = false;
+        appState().searchInProgress = false;
         if (i == s.searchStartPosition && s.searchWrapped && s.searchMatchCount > 0)
             return finish(Result::Finished);
         if ((i == 0 || i == 1) && n == 0 && s.searchMatchCount == 0 && s.searchWrapped)

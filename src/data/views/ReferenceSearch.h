@@ -37,7 +37,8 @@ public:
     ReferenceSearch(SearchState& state, ColumnLookup lookup, std::function<void()> reopenDialog = {});
 
     // One step over `rows`; `sections` is the window's section list (may be null for unsectioned
-    // windows). Reads and moves the state's position.
+    // windows). Reads and moves the state's position; the searched window code and the flag that the
+    // search switches the section are AppState's searchWindowCode and searchInProgress.
     Result step(SearchRows& rows, SearchSections* sections, const Parameters& p);
 
     // Window codes whose lists are shown section by section.

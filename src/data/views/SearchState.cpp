@@ -1,5 +1,7 @@
 #include "data/views/SearchState.h"
 
+#include "data/common/AppState.h"
+
 void SearchState::resetForParameterChange()
 {
     searchParamsChanged = true;
@@ -16,7 +18,7 @@ void SearchState::resetForListChange()
 
 void SearchState::resetToRow(long row)
 {
-    if (searchInProgress)
+    if (appState().searchInProgress)
         return;
     searchStartPosition = row;
     searchPosition = row;

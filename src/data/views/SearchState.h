@@ -4,11 +4,12 @@
 #include <QWidget>
 
 // The program-wide state of the search in reference lists, shared by the "Найти..." and
-// "Найти далее..." commands, the search dialog, the search step and the list windows.
+// "Найти далее..." commands, the search dialog, the search step and the list windows. The window code
+// of the searched list, the code the search dialog was built for and the flag that the search itself
+// is switching the section are program-wide values of AppState (searchWindowCode,
+// searchDialogWindowCode, searchInProgress), which the list catalogue and the main window read too.
 struct SearchState {
-    int searchWindowCode = -1;        // window code of the list being searched; -1 for none
     QString searchFormCaption;        // caption of the window being searched
-    int searchDialogWindowCode = -1;  // window code the search dialog was built for
     QPointer<QWidget> searchForm;     // the window being searched
 
     // Parameters of the last search, saved by the dialog's OK.
@@ -24,7 +25,6 @@ struct SearchState {
     bool searchWrapped = false;       // the search has run over the end (back to the start section)
     int searchMatchCount = 0;
     bool searchParamsChanged = false;
-    bool searchInProgress = false;    // true while the search itself switches the section
     long searchColumn = -1;           // section switches made by the current search; -1 after a reset
 
     // A parameter changed in the dialog: the search begins anew from the current position.

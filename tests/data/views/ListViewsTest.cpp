@@ -1,3 +1,4 @@
+#include "data/common/AppState.h"
 #include "data/views/ComboAutoComplete.h"
 #include "data/views/ListSortKey.h"
 #include "data/views/ListViews.h"
@@ -195,7 +196,7 @@ protected:
         cbo->setFocus();
         cbo->setEditText(QString());
     }
-    void TearDown() override { SetComboAutoCompleteEnabled(true); }
+    void TearDown() override { appState().comboAutoComplete = true; }
     // Keys go where the keyboard focus is, as they do from a real keyboard.
     QWidget* focused() const
     {
@@ -269,7 +270,7 @@ TEST_F(ComboAutoCompleteTest, LosingTheFocusKeepsOnlyAListedText)
 
 TEST_F(ComboAutoCompleteTest, SwitchedOffDoesNothing)
 {
-    SetComboAutoCompleteEnabled(false);
+    appState().comboAutoComplete = false;
     typeText(focused(), QStringLiteral("мор"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("мор"));
     ComboSelectTypedItem(*cbo, 0);

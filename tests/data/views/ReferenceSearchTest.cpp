@@ -1,3 +1,4 @@
+#include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "data/views/ComboSearchSections.h"
 #include "data/views/ListViewSearchRows.h"
@@ -69,7 +70,8 @@ class ReferenceSearchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        state.searchWindowCode = KindMeals;
+        appState().searchWindowCode = KindMeals;
+        appState().searchInProgress = false;
         state.searchPosition = 1;
         state.resetForParameterChange();
     }
@@ -243,7 +245,7 @@ protected:
     void SetUp() override
     {
         ReferenceSearchTest::SetUp();
-        state.searchWindowCode = KindProducts;
+        appState().searchWindowCode = KindProducts;
     }
 };
 
@@ -256,7 +258,7 @@ TEST_F(AllSectionsTest, RunsThroughTheSectionsBackToTheStart)
     EXPECT_EQ(sections.index, 2);
     EXPECT_EQ(rows.selected, 1);
     EXPECT_EQ(state.searchStartSection, 0);
-    EXPECT_FALSE(state.searchInProgress);
+    EXPECT_FALSE(appState().searchInProgress);
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Поиск завершен."));
     EXPECT_EQ(step(rows, &sections, 0, 1), R::Finished);
@@ -330,10 +332,10 @@ TEST(SearchStateTest, ListWindowResetsAreSkippedWhileTheSearchSwitchesSections)
     s.searchStartPosition = 3;
     s.searchWrapped = true;
     s.searchMatchCount = 2;
-    s.searchInProgress = true;
+    appState().searchInProgress = true;
     s.resetForListChange();
     EXPECT_EQ(s.searchPosition, 7);
-    s.searchInProgress = false;
+    appState().searchInProgress = false;
     s.resetToRow(4);
     EXPECT_EQ(s.searchPosition, 4);
     EXPECT_EQ(s.searchStartPosition, 4);
@@ -381,7 +383,7 @@ TEST(ListViewSearchRowsTest, MarksPaintEverySubItemAndSelectionFollows)
     EXPECT_TRUE(lv.selectedRows().isEmpty());
 
     SearchState state;
-    state.searchWindowCode = KindMeals;
+    appState().searchWindowCode = KindMeals;
     ReferenceSearch search(state, [](int) { return std::optional<int>(1); });
     EXPECT_EQ(search.step(rows, nullptr, {"мол", 1, 0, 0, 0}), ReferenceSearch::Result::Found);
     EXPECT_EQ(lv.selectedRows(), QList<int>({2}));
