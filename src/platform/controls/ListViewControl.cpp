@@ -299,17 +299,20 @@ void ListViewControl::sortRows(const KeyLess& less, bool descending)
         return;
     QTreeWidgetItem* current = currentItem();
     QList<QTreeWidgetItem*> selected = selectedItems();
-    std::vector<QTreeWidgetItem*> rows;
-    rows.reserve(topLevelItemCount());
-    while (topLevelItemCount() > 0)
-        rows.push_back(takeTopLevelItem(0));
-    std::stable_sort(rows.begin(), rows.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        const QVariant ka = a->data(0, SortKeyRole);
-        const QVariant kb = b->data(0, SortKeyRole);
-        return descending ? less(kb, ka) : less(ka, kb);
+    // All rows are taken out at once and put back in their new order (one model reset instead of a
+    // removal per row).
+    QList<QTreeWidgetItem*> rows = invisibleRootItem()->takeChildren();
+    std::vector<std::pair<QVariant, QTreeWidgetItem*>> keyed;
+    keyed.reserve(rows.size());
+    for (QTreeWidgetItem* it : rows)
+        keyed.emplace_back(it->data(0, SortKeyRole), it);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        return descending ? less(b.first, a.first) : less(a.first, b.first);
     });
-    QList<QTreeWidgetItem*> list(rows.begin(), rows.end());
-    addTopLevelItems(list);
+    rows.clear();
+    for (const auto& k : keyed)
+        rows.append(k.second);
+    addTopLevelItems(rows);
     if (current)
         setCurrentItem(current);
     for (QTreeWidgetItem* it : selected)
