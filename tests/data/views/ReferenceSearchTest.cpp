@@ -9,7 +9,9 @@
 #include "data/views/SearchState.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
 #include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -394,6 +396,37 @@ TEST(ListViewSearchRowsTest, MarksPaintEverySubItemAndSelectionFollows)
     s.setCurrentIndex(1);
     EXPECT_EQ(sections.currentIndex(), 1);
     EXPECT_EQ(s.count(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FindInReferenceListTest, TheColumnComesFromTheSearchFieldTable)
+{
+    TempDir dir;
+    appState().currentDatabase = db::Database::create(dir.file(QStringLiteral("search.mdb")));
+    appState().currentDatabase->execute(
+        QStringLiteral("CREATE TABLE NAMETABLE (IDNT LONG, namePole TEXT(255), nomTable LONG, xpole LONG)"));
+    appState().currentDatabase->execute(
+        QStringLiteral("INSERT INTO NAMETABLE (IDNT, namePole, nomTable, xpole) VALUES (21, \"Шифр\", 12, 2)"));
+    EXPECT_EQ(ReferenceSearch::databaseColumn(21), std::optional<int>(2));
+    EXPECT_EQ(ReferenceSearch::databaseColumn(22), std::nullopt);
+
+    FakeRows rows;
+    rows.cells = {"Молоко", "Хлеб"};   // sub-item 1 only: sub-item 2 reads empty
+    appState().searchWindowCode = KindMeals;
+    searchState().searchPosition = 1;
+    searchState().resetForParameterChange();
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Поиск завершен. Образец не найден"));
+    int reopened = 0;
+    EXPECT_EQ(FindInReferenceList(rows, nullptr, QStringLiteral("мол"), 21, 0, 0, 0, [&] { ++reopened; }),
+              ReferenceSearch::Result::FinishedNotFound);
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(FindInReferenceList(rows, nullptr, QStringLiteral("мол"), 22, 0, 0, 0),
+              ReferenceSearch::Result::UnknownColumn);
+    appState().currentDatabase.reset();
 }
 
 } // namespace
