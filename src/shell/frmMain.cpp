@@ -7,10 +7,10 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "data/maintenance/NameCleanups.h"
+#include "data/views/MainWindowPlacement.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
-#include "platform/core/Twips.h"
 #include "shell/BooleanText.h"
 #include "shell/CommandHooks.h"
 #include "shell/IdealMenuImport.h"
@@ -736,7 +736,7 @@ void frmMain::Form_Load()
     hooks.mainWindow = this;
     hooks.mdiArea = m_mdi;
 
-    // PLACEMENT
+    ignoringErrors([this] { RestoreMainWindowPlacement(this); });
     ignoringErrors([] { UpdaterHandOver::FinishUpdaterReplacement(); });
     state.searchInProgress = false;
 
@@ -813,18 +813,7 @@ void frmMain::closeEvent(QCloseEvent* event)
 void frmMain::Form_Unload()
 {
     ignoringErrors([this] {
-        const Qt::WindowStates state = windowState();
-        if (!(state & Qt::WindowMinimized)) {
-            const QRect r = (state & Qt::WindowMaximized) ? normalGeometry() : geometry();
-            SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainLeft"), QString::number(Twips::fromPixelsX(r.x())));
-            SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainTop"), QString::number(Twips::fromPixelsY(r.y())));
-            SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainWidth"),
-                        QString::number(Twips::fromPixelsX(r.width())));
-            SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainHeight"),
-                        QString::number(Twips::fromPixelsY(r.height())));
-        }
-        const int stateNumber = (state & Qt::WindowMinimized) ? 1 : (state & Qt::WindowMaximized) ? 2 : 0;
-        SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainState"), QString::number(stateNumber));
+        SaveMainWindowPlacement(this);
         SaveSetting(QStringLiteral("Settings"), QStringLiteral("Tool0"),
                     BooleanText::format(m_items.value(QStringLiteral("mnuViewToolbar"))->isChecked()));
         SaveSetting(QStringLiteral("Settings"), QStringLiteral("Tool1"),
