@@ -813,6 +813,7 @@ void JetSqlWriter::collectSources(const JetFrom* f, Scope& scope)
         ++m_depth;
         const SelectOut sub = writeSelect(f->select, nullptr, false);
         --m_depth;
+        m_fromSql[f] = sub.sql;
         s.cols = sub.cols;
         for (Col& c : s.cols) { c.table.clear(); c.tableColumn.clear(); }
         scope.sources.push_back(std::move(s));
@@ -830,6 +831,7 @@ void JetSqlWriter::collectSources(const JetFrom* f, Scope& scope)
             s.known = !s.cols.empty();
         } else if (m_catalog.isQuery(f->name)) {
             const SelectOut sub = inlineQuery(f->name);
+            m_fromSql[f] = sub.sql;
             s.cols = sub.cols;
             for (Col& c : s.cols) { c.table.clear(); c.tableColumn.clear(); }
             s.known = true;
@@ -853,10 +855,17 @@ QString JetSqlWriter::fromText(const JetFrom* f, Scope& scope)
         return left + type + right + QStringLiteral(" ON ") + condition(f->on, scope);
     }
     case JetFrom::Derived: {
-        ++m_depth;
-        const SelectOut sub = writeSelect(f->select, nullptr, false);
-        --m_depth;
-        return u'(' + sub.sql + u')' + (f->alias.isEmpty() ? QString() : QStringLiteral(" AS ") + quoteName(f->alias));
+        auto known = m_fromSql.find(f);
+        QString sub;
+        if (known != m_fromSql.end()) {
+            sub = known->second;
+            m_fromSql.erase(known);
+        } else {
+            ++m_depth;
+            sub = writeSelect(f->select, nullptr, false).sql;
+            --m_depth;
+        }
+        return u'(' + sub + u')' + (f->alias.isEmpty() ? QString() : QStringLiteral(" AS ") + quoteName(f->alias));
     }
     case JetFrom::Table: {
         const QString alias = f->alias.isEmpty() ? QString() : f->alias;
@@ -866,8 +875,15 @@ QString JetSqlWriter::fromText(const JetFrom* f, Scope& scope)
             return quoteName(stored) + QStringLiteral(" AS ") + quoteName(alias.isEmpty() ? stored : alias);
         }
         if (m_catalog.isQuery(f->name)) {
-            const SelectOut sub = inlineQuery(f->name);
-            return u'(' + sub.sql + QStringLiteral(") AS ") + quoteName(alias.isEmpty() ? f->name : alias);
+            auto known = m_fromSql.find(f);
+            QString sub;
+            if (known != m_fromSql.end()) {
+                sub = known->second;
+                m_fromSql.erase(known);
+            } else {
+                sub = inlineQuery(f->name).sql;
+            }
+            return u'(' + sub + QStringLiteral(") AS ") + quoteName(alias.isEmpty() ? f->name : alias);
         }
         return quoteName(f->name) + (alias.isEmpty() ? QString() : QStringLiteral(" AS ") + quoteName(alias));
     }
@@ -1221,8 +1237,12 @@ TranslatedSql JetSqlWriter::writeUpdate(const JetStatement& st)
             for (size_t i = 0; i < scope.sources.size(); ++i)
                 if (same(scope.sources[i].alias, parts[0]) || same(scope.sources[i].table, parts[0])) target = i;
     }
-    const Source& ts = scope.sources[target];
-    if (ts.table.isEmpty()) fail(QStringLiteral("Обновлять можно только таблицу."));
+    Source& ts = scope.sources[target];
+    if (ts.table.isEmpty()) {
+        if (ls[target]->kind != JetFrom::Table || m_catalog.isQuery(ls[target]->name))
+            fail(QStringLiteral("Обновлять можно только таблицу."));
+        ts.table = ls[target]->name;   // not in the catalogue: SQLite reports the missing table
+    }
     out.targetTable = ts.table;
     QString sql = QStringLiteral("UPDATE ") + quoteName(ts.table);
     if (!same(ts.alias, ts.table)) sql += QStringLiteral(" AS ") + quoteName(ts.alias);
@@ -1268,8 +1288,12 @@ TranslatedSql JetSqlWriter::writeDelete(const JetStatement& st)
             }
         if (!found) fail(QStringLiteral("Таблица «%1» не указана в предложении FROM.").arg(st.deleteTarget));
     }
-    const Source& ts = scope.sources[target];
-    if (ts.table.isEmpty()) fail(QStringLiteral("Удалять записи можно только из таблицы."));
+    Source& ts = scope.sources[target];
+    if (ts.table.isEmpty()) {
+        if (ls[target]->kind != JetFrom::Table || m_catalog.isQuery(ls[target]->name))
+            fail(QStringLiteral("Удалять записи можно только из таблицы."));
+        ts.table = ls[target]->name;   // not in the catalogue: SQLite reports the missing table
+    }
     out.targetTable = ts.table;
     if (ls.size() == 1) {
         QString sql = QStringLiteral("DELETE FROM ") + quoteName(ts.table);

@@ -4,6 +4,7 @@
 #include "platform/db/JetSqlAst.h"
 
 #include <optional>
+#include <map>
 #include <set>
 
 namespace db {
@@ -99,7 +100,8 @@ private:
     QString marker(int literal) const;
     bool m_template = false;
     std::vector<int> m_fixed;
-    std::set<QString> m_inlining;       // stored queries being inlined (lower case), against cycles
+    std::set<QString> m_inlining;
+    std::map<const JetFrom*, QString> m_fromSql;   // derived tables and inlined queries, written once       // stored queries being inlined (lower case), against cycles
     int m_depth = 0;
 };
 
