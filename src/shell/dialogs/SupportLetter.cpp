@@ -89,8 +89,8 @@ bool SupportLetter::IsValidEmailAddress(const QString& strEmail, QString* reason
 
 bool SupportLetter::IsValidPhone(const QString& phone)
 {
-    static const QRegularExpression withHyphens(QStringLiteral("^[0-9]+(\\([0-9]+\\)){0,1}[0-9]{3}-[0-9]{2}-[0-9]{2}$"));
-    static const QRegularExpression plain(QStringLiteral("^[0-9]+(\\([0-9]+\\)){0,1}[0-9]{3}[0-9]{2}[0-9]{2}$"));
+    static const QRegularExpression withHyphens(QStringLiteral("\\A[0-9]+(\\([0-9]+\\)){0,1}[0-9]{3}-[0-9]{2}-[0-9]{2}\\z"));
+    static const QRegularExpression plain(QStringLiteral("\\A[0-9]+(\\([0-9]+\\)){0,1}[0-9]{3}[0-9]{2}[0-9]{2}\\z"));
     return withHyphens.match(phone).hasMatch() || plain.match(phone).hasMatch();
 }
 

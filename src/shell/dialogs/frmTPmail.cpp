@@ -284,7 +284,7 @@ bool frmTPmail::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = focusWidget();
     if (enter && mods == Qt::ControlModifier) {
         if (focus == Text2) {
             // Ctrl+Enter in the message text starts a new line; it never sends.
