@@ -543,7 +543,8 @@ JetSqlWriter::Value JetSqlWriter::expr(const JetExpr* e, Scope& scope)
 
 JetSqlWriter::Value JetSqlWriter::call(const JetExpr* e, Scope& scope)
 {
-    const QString name = e->op.toUpper();
+    QString name = e->op.toUpper();
+    if (name.endsWith(u'$')) name.chop(1);   // Left$, Mid$, Format$ ... are the text forms of the same functions
     const auto& args = e->args;
     const size_t n = args.size();
     auto need = [&](size_t lo, size_t hi) {
@@ -901,7 +902,13 @@ JetSqlWriter::SelectOut JetSqlWriter::writeSelect(const JetSelect* sel, Scope* o
         const JetSelectCore* b = sel->branches[i];
         // an ORDER BY inside a branch only matters together with TOP
         const bool keepOrder = b->top >= 0 && !b->orderBy.empty();
+        // UNION (without ALL) compares rows as Jet does: text in letter case ignored
+        bool distinctUnion = false;
+        for (const QString& op : sel->unionOps)
+            if (op == QLatin1String("UNION")) distinctUnion = true;
+        m_collateItems = distinctUnion;
         SelectOut part = writeCore(b, outer, false, keepOrder);
+        m_collateItems = false;
         if (i == 0) {
             out.cols = part.cols;
             out.result = part.result;
@@ -953,6 +960,8 @@ JetSqlWriter::SelectOut JetSqlWriter::writeSelect(const JetSelect* sel, Scope* o
 JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope* outer, bool top, bool withOrderBy)
 {
     if (core->topPercent) fail(QStringLiteral("TOP … PERCENT не поддерживается."));
+    const bool collateItems = m_collateItems;
+    m_collateItems = false;   // not for subqueries of this SELECT
     Scope scope;
     scope.parent = outer;
     for (const JetFrom* f : core->from) collectSources(f, scope);
@@ -1050,7 +1059,7 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
     for (Item& x : items) {
         if (x.name.isEmpty()) { select << x.sql; continue; }
         QString s = x.sql;
-        if (core->distinct && isTextHint(x.hint)) s = (x.col ? s : u'(' + s + u')') + kCollate;
+        if ((core->distinct || collateItems) && isTextHint(x.hint)) s = (x.col ? s : u'(' + s + u')') + kCollate;
         select << s + QStringLiteral(" AS ") + quoteName(x.name);
         Col c;
         c.name = x.name;

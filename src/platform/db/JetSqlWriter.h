@@ -99,6 +99,7 @@ private:
     TranslateOptions m_options;
     QString marker(int literal) const;
     bool m_template = false;
+    bool m_collateItems = false;   // the next SELECT is a branch of a UNION without ALL
     std::vector<int> m_fixed;
     std::set<QString> m_inlining;
     std::map<const JetFrom*, QString> m_fromSql;   // derived tables and inlined queries, written once       // stored queries being inlined (lower case), against cycles

@@ -235,6 +235,8 @@ const Case kStatements[] = {
     {"select id, pname from products where id<3 ;Union All select id, pname from products where id=6 order by pname",
      "6|Banana;1|Молоко;2|молоко сгущённое"},
     {"select id from products where id=1 union select id from products where id<3", "1;2"},
+    {"select count(*) from (select pname from products where id=1 union select \"МОЛОКО\" from t5)", "1"},
+    {"select left$(pname, 2) & mid$(pname, 3, 1) & ucase$(\"о\") from products where id=1", "МолО"},
     {"select count(*) from products where id = (select max(id_product) from storage)", "1"},
     {"select pname from products as p where exists (select * from storage as s where s.id_product = p.id) order by p.id",
      "Молоко;молоко сгущённое;Апельсин"},
