@@ -682,33 +682,40 @@ void frmMain::ВключениеВыключениеСклада(bool viklVkl)
     m_mainBar->setVisible(m_items.value(QStringLiteral("mnuViewToolbar"))->isChecked());
 }
 
+QList<QWidget*> frmMain::loadedWindows() const
+{
+    // The router's windows (the child windows, then its modal or hidden ones), each as the window that
+    // closes it, then any other open window of the program.
+    QList<QWidget*> windows;
+    for (QWidget* w : WindowRouter::loadedWindows()) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        windows.append(sub ? sub : w);
+    }
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (!windows.contains(sub))
+            windows.append(sub);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w) && !windows.contains(w))
+            windows.append(w);
+    return windows;
+}
+
 void frmMain::UnloadChildWindows()
 {
-    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    const QList<QWidget*> windows = loadedWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        QMdiSubWindow* sub = *it;
-        const bool isAssistant = sub->objectName() == QLatin1String("frmBrowser")
-                                 || (sub->widget() && sub->widget()->objectName() == QLatin1String("frmBrowser"));
-        if (!isAssistant)
-            sub->close();
-    }
-    const QWidgetList tops = QApplication::topLevelWidgets();
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         QWidget* w = *it;
-        if (w == this || !w->isVisible() || qobject_cast<QMenu*>(w) || w->objectName() == QLatin1String("frmBrowser"))
-            continue;
-        w->close();
+        auto* sub = qobject_cast<QMdiSubWindow*>(w);
+        const bool isAssistant = w->objectName() == QLatin1String("frmBrowser")
+                                 || (sub && sub->widget() && sub->widget()->objectName() == QLatin1String("frmBrowser"));
+        if (!isAssistant)
+            w->close();
     }
 }
 
 bool frmMain::UnLoadAll(bool all)
 {
-    QList<QWidget*> windows;
-    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
-        windows.append(sub);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w) && w->isWindow())
-            windows.append(w);
+    const QList<QWidget*> windows = loadedWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         if (!(*it)->close())
             return false;

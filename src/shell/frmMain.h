@@ -93,6 +93,7 @@ private:
     void tileSubWindows(Qt::Orientation orientation);
     void editCommand(bool copy, bool clear, bool paste);
     void UnloadChildWindows();
+    QList<QWidget*> loadedWindows() const;
     void fillWindowList();
     void updateClock();
     QString toolCommand(const QString& key) const;

@@ -10,10 +10,15 @@
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "shell/CommandHooks.h"
 #include "shell/MenuTree.h"
+#include "shell/dialogs/DesktopLinks.h"
+#include "support/ScriptedMessages.h"
 #include "shell/frmMain.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -330,4 +335,87 @@ TEST_F(MainWindow, LoadFollowsTheOrganisationOptionsAndCreatesTheWorkingFolders)
         EXPECT_TRUE(QFileInfo::exists(Folders::dataFile(QString::fromUtf8(folder)))) << folder;
     EXPECT_EQ(MainWindowHost::instance(), w);
     EXPECT_TRUE(appState().mainWindowLoaded);
+}
+
+TEST_F(MainWindow, UnloadClosesTheOtherWindowsUnlessOneRefuses)
+{
+    class Refusing : public QWidget {
+    public:
+        bool refuse = true;
+    protected:
+        void closeEvent(QCloseEvent* e) override { refuse ? e->ignore() : e->accept(); }
+    };
+    frmMain* w = open();
+    w->mdiArea()->addSubWindow(new QWidget)->show();
+    w->mdiArea()->addSubWindow(new QWidget)->show();
+    EXPECT_TRUE(w->UnLoadAll(false));
+    EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(w->isVisible());
+
+    auto* refusing = new Refusing;
+    w->mdiArea()->addSubWindow(refusing)->show();
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    refusing->refuse = false;
+    EXPECT_TRUE(w->close());
+}
+
+TEST_F(MainWindow, HaccpJournalsKeptElsewhereInformAndLog)
+{
+    frmMain* w = open();
+    const struct {
+        const char* item;
+        const char* log;
+    } cases[] = {{"mnuKeyOsmotrHassp", "Кнопка журнал мед осмотров"},
+                 {"mnuJOsmPersHassp", "Кнопка журнал здоровья персонала"},
+                 {"mnuSkladHassp", "Кнопка журнал температурного режима"}};
+    for (const auto& c : cases) {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("отдельной программе"));
+        w->menuItem(QString::fromLatin1(c.item))->trigger();
+        EXPECT_TRUE(lastLogLine().endsWith(QString::fromUtf8(c.log))) << c.item;
+        EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Information);
+    }
+}
+
+TEST_F(MainWindow, CommandsOfLaterSubsystemsRunThroughTheirHooks)
+{
+    {
+        frmMain* w = open();
+        EXPECT_FALSE(w->isControlEnabled(QStringLiteral("mnuAnProdCard")));
+        EXPECT_FALSE(w->isControlEnabled(QStringLiteral("keyHass")));
+        EXPECT_FALSE(w->runCommand(QStringLiteral("mnuAnProdCard_Click")));
+        m_window.reset();
+    }
+    int analyses = 0;
+    commandHooks().analyzePlanMenuProducts = [&] { ++analyses; };
+    appState().analysisOnCurrentMenu = true;
+    frmMain* w = open();
+    EXPECT_TRUE(w->isControlEnabled(QStringLiteral("mnuAnProdCard")));
+    w->menuItem(QStringLiteral("mnuAnProdCard"))->trigger();
+    EXPECT_EQ(analyses, 1);
+    EXPECT_FALSE(appState().analysisOnCurrentMenu);
+    EXPECT_EQ(w->panelText(1), QStringLiteral("Идет анализ плана-меню..."));
+    commandHooks() = CommandHooks();
+}
+
+TEST_F(MainWindow, DatabaseLocationOpensItsFolderAndTheWindowMenuListsTheChildren)
+{
+    QList<QUrl> opened;
+    DesktopLinks::setOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    frmMain* w = open();
+    w->menuItem(QStringLiteral("mnuFileOpenR"))->trigger();
+    DesktopLinks::setOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toLocalFile(), QFileInfo(appState().databasePath).absolutePath());
+
+    auto* child = new QWidget;
+    child->setWindowTitle(QStringLiteral("Продукты"));
+    w->mdiArea()->addSubWindow(child)->show();
+    QMenu* windowMenu = w->menu(QStringLiteral("mnuWindow"));
+    emit windowMenu->aboutToShow();
+    EXPECT_EQ(windowMenu->actions().last()->text(), QStringLiteral("&1 Продукты"));
 }

@@ -207,3 +207,32 @@ TEST(DriveChooser, CancelReturnsNothingAndOkTakesAReadyDrive)
         EXPECT_EQ(frmDrive::chosenDrive, dialog.Drive1->currentItem()->text());
     }
 }
+
+TEST_F(ShellCommands, StockRowsAreCopiedAsBalances)
+{
+    db::Database* database = currentDatabase();
+    database->execute(QStringLiteral(
+        "CREATE TABLE storage1 (id_product LONG, quantity SINGLE, date_realization DATETIME, id_receipt LONG, "
+        "cost SINGLE, id_ed_izmer LONG, NDS LONG, status BIT, idss LONG, rddate DATETIME)"));
+    database->execute(QStringLiteral("insert into ed_izmer (ename, koef) values ('кг', 1000)"));
+    const long long unit = DbLookupValue(QStringLiteral("select * from ed_izmer"), QStringLiteral("id")).toLongLong();
+    database->execute(QStringLiteral("insert into storage (id_product, quantity, id_receipt, cost, id_ed_izmer, nds, "
+                                     "status, idss) values (7, 2.5, 11, 30, %1, 10, 0, 1)")
+                          .arg(unit));
+    const QString source = QStringLiteral(
+        "select storage.id_product, storage.quantity as ost, storage.date_realization, storage.id_receipt, "
+        "storage.cost, ed_izmer.id, storage.nds, storage.idss, storage.rddate as rdate22 from storage, ed_izmer "
+        "where ed_izmer.id = storage.id_ed_izmer");
+    WorkTables::CopyStockToStorage1(source, false);
+    WorkTables::CopyStockToStorage1(source, true);
+    ASSERT_EQ(count(QStringLiteral("select * from storage1")), 2);
+    EXPECT_EQ(count(QStringLiteral("select * from storage1 where id_receipt is null")), 1);
+    EXPECT_EQ(count(QStringLiteral("select * from storage1 where id_receipt = 11")), 1);
+    EXPECT_EQ(count(QStringLiteral("select * from storage1 where status = -1 and quantity = 2.5 and id_product = 7")), 2);
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select * from storage1"), QStringLiteral("id_ed_izmer")).toLongLong(), unit);
+
+    // A source that cannot be opened copies nothing; an empty one adds no row.
+    WorkTables::CopyStockToStorage1(QStringLiteral("select * from no_such_table"), true);
+    WorkTables::CopyStockToStorage1(source + QStringLiteral(" and storage.id < 0"), true);
+    EXPECT_EQ(count(QStringLiteral("select * from storage1")), 2);
+}
