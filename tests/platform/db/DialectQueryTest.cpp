@@ -32,6 +32,17 @@ protected:
               QStringLiteral("SELECT s.id_product, sum(s.quantity) AS q FROM storage AS s WHERE s.status=-1 GROUP BY s.id_product;"));
         query(QStringLiteral("ostatok"),
               QStringLiteral("SELECT p.pname, prihod.q FROM products AS p INNER JOIN prihod ON p.id = prihod.id_product"));
+        // a stored chain as the stock queries build it: quantities in, out, and the balance over both
+        query(QStringLiteral("prihods"),
+              QStringLiteral("SELECT storage.id, storage.quantity FROM storage WHERE IIf([storage].[status]=-1,-1,0)=-1"));
+        query(QStringLiteral("rashods"),
+              QStringLiteral("SELECT expense.id_storage, sum(expense.quantity) AS r FROM expense "
+                             "WHERE ddate <= #3/16/2023# GROUP BY expense.id_storage"));
+        query(QStringLiteral("ostatokStors"),
+              QStringLiteral("SELECT [prihods].id, prihods.quantity-iif(r>0,r,0) AS ostatok FROM prihods "
+                             "LEFT JOIN rashods ON rashods.id_storage = [prihods].id"));
+        query(QStringLiteral("loopA"), QStringLiteral("select * from loopB"));
+        query(QStringLiteral("loopB"), QStringLiteral("select * from loopA"));
         query(QStringLiteral("cc"),
               QStringLiteral("SELECT p.id, e.id, p.pname FROM products AS p, ed_izmer AS e WHERE p.id_ed_izmer=e.id "
                              "ORDER BY p.id; union all SELECT p.id, e.id, p.pname FROM products AS p, ed_izmer AS e "
@@ -254,6 +265,10 @@ const Case kStoredQueries[] = {
     {"select cc.[p.id], cc.e.id, [e.id] from cc where cc.p.id=1 order by cc.[e.id]", "1|1|1;1|2|2"},
     {"select count(*) from cc where [p.id] > 3", "3"},
     {"select p.id from cc where e.id=2 and p.id<5 order by p.id", "1;3;4"},
+    {"select o.id, round(o.ostatok, 3) from ostatokStors as o order by o.id", "1|6.5;3|3;4|7"},
+    {"select p.pname, s.ostatok from ostatokStors as s, storage as st, products as p "
+     "where st.id = s.id and p.id = st.id_product and s.ostatok > 5 order by p.pname", "Апельсин|7;Молоко|6.5"},
+    {"select * from loopA", "ERROR: Запрос «loopA» ссылается сам на себя."},
 };
 INSTANTIATE_TEST_SUITE_P(StoredQueries, DialectQueryTest, ::testing::ValuesIn(kStoredQueries));
 

@@ -1,0 +1,99 @@
+// The VB conversions behind the SQL functions, which the program's code uses too: Format, Val, Str,
+// Like and the text order.
+
+#include "platform/db/JetCollation.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/db/JetLike.h"
+#include "platform/db/JetSqlWriter.h"
+#include "platform/db/JetValue.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using db::JetFunctions;
+
+TEST(DialectFunctionsTest, FormatNumberPatterns)
+{
+    struct C { double v; const char* pattern; const char* expected; };
+    const C cases[] = {
+        {1.5, "0.000", "1,500"},       {2.0005, "0.000", "2,001"},   {0.125, "0.00", "0,13"},
+        {-1.5, "0.0", "-1,5"},         {1234567.891, "#,##0.00", "1\u00A0234\u00A0567,89"},
+        {0.5, "#.##", ",5"},           {5, "#.##", "5,"},            {7, "000", "007"},
+        {0.256, "0%", "26%"},          {-3, "0;(0)", "(3)"},         {0, "0.0;-0.0;\"ноль\"", "ноль"},
+        {12.5, "Fixed", "12,50"},      {1234.5, "Standard", "1\u00A0234,50"},
+        {3, "0\" шт.\"", "3 шт."},
+    };
+    for (const C& c : cases)
+        EXPECT_EQ(JetFunctions::formatNumber(c.v, QString::fromUtf8(c.pattern)).toStdString(), std::string(c.expected))
+            << c.pattern << " " << c.v;
+}
+
+TEST(DialectFunctionsTest, FormatDatePatterns)
+{
+    const double d = db::JetValue::toJetDate(QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9)));
+    struct C { const char* pattern; const char* expected; };
+    const C cases[] = {
+        {"dd.mm.yyyy", "05.03.2024"}, {"d.m.yy", "5.3.24"},           {"H:mm", "8:07"},
+        {"hh:nn:ss", "08:07:09"},     {"dd/mm/yyyy", "05.03.2024"},   {"h:mm AM/PM", "8:07 AM"},
+        {"dd mmmm yyyy", "05 март 2024"}, {"mmm", "мар"},             {"dddd", "вторник"},
+        {"Short Date", "05.03.2024"}, {"Short Time", "08:07"},        {"Long Time", "8:07:09"},
+        {"yyyy\\г", "2024г"},
+    };
+    for (const C& c : cases)
+        EXPECT_EQ(JetFunctions::formatDate(d, QString::fromUtf8(c.pattern)).toStdString(), std::string(c.expected)) << c.pattern;
+    EXPECT_TRUE(JetFunctions::isDatePattern(QStringLiteral("H:mm")));
+    EXPECT_FALSE(JetFunctions::isDatePattern(QStringLiteral("0.000")));
+}
+
+TEST(DialectFunctionsTest, ValAndStr)
+{
+    EXPECT_EQ(JetFunctions::val(QStringLiteral("  12.5 кг")), 12.5);
+    EXPECT_EQ(JetFunctions::val(QStringLiteral("1 000")), 1000);
+    EXPECT_EQ(JetFunctions::val(QStringLiteral("12,5")), 12);
+    EXPECT_EQ(JetFunctions::val(QStringLiteral("-3e2x")), -300);
+    EXPECT_EQ(JetFunctions::val(QStringLiteral("&HFF")), 255);
+    EXPECT_EQ(JetFunctions::val(QString()), 0);
+    EXPECT_EQ(JetFunctions::str(12), QStringLiteral(" 12"));
+    EXPECT_EQ(JetFunctions::str(-1.25), QStringLiteral("-1.25"));
+}
+
+TEST(DialectFunctionsTest, LikeWithJetWildcards)
+{
+    struct C { const char* text; const char* pattern; bool match; };
+    const C cases[] = {
+        {"Молоко", "*ОЛОК*", true},   {"Молоко", "м?локо", true},   {"Молоко", "м?лок", false},
+        {"ab12", "ab##", true},       {"ab1x", "ab##", false},      {"Ёлка", "[а-я]лка", true},
+        {"Ёлка", "[!а-я]лка", false}, {"Zebra", "[!а-я]*", true},  {"a*b", "a[*]b", true},
+        {"axb", "a[*]b", false},      {"", "*", true},              {"", "?", false},
+        {"abc", "a*c*", true},        {"abcbd", "a*b?", true},      {"x[y", "x[y", true},
+    };
+    for (const C& c : cases)
+        EXPECT_EQ(db::JetLike::matches(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.match)
+            << c.text << " like " << c.pattern;
+}
+
+TEST(DialectFunctionsTest, TextOrderIsRussianIgnoringCase)
+{
+    QStringList words = {"яблоко", "Ель", "ёж", "Еда", "Banana", "apple", "Жук", "10", "9", "ежевика"};
+    std::sort(words.begin(), words.end(),
+              [](const QString& a, const QString& b) { return db::JetCollation::compare(a, b) < 0; });
+    EXPECT_EQ(words, QStringList({"10", "9", "apple", "Banana", "Еда", "ежевика", "Ель", "ёж", "Жук", "яблоко"}));
+    EXPECT_EQ(db::JetCollation::compare(QStringLiteral("МОЛОКО"), QStringLiteral("молоко")), 0);
+    EXPECT_NE(db::JetCollation::compare(QStringLiteral("еж"), QStringLiteral("ёж")), 0);
+}
+
+TEST(DialectFunctionsTest, DateLiteralsReadDayFirstWhenMonthCannotBe)
+{
+    auto d = [](const char* s) { return db::JetSqlWriter::parseDateLiteral(QString::fromUtf8(s)); };
+    const double dec31 = db::JetValue::toJetDate(QDate(2025, 12, 31));
+    EXPECT_EQ(d("12/31/2025"), dec31);
+    EXPECT_EQ(d("31/12/2025"), dec31);
+    EXPECT_EQ(d("2025-12-31"), dec31);
+    EXPECT_EQ(d("3/5/2024"), db::JetValue::toJetDate(QDate(2024, 3, 5)));   // month first when both can be
+    EXPECT_EQ(d("1/1/90"), db::JetValue::toJetDate(QDate(1990, 1, 1)));
+    EXPECT_DOUBLE_EQ(*d("3/5/2024 18:30:00"), db::JetValue::toJetDate(QDate(2024, 3, 5)) + 0.7708333333333334);
+    EXPECT_DOUBLE_EQ(*d("6:00 PM"), 0.75);
+    EXPECT_FALSE(d("13/13/2024"));
+    EXPECT_FALSE(d("2/30/2024"));
+    EXPECT_FALSE(d("tomorrow"));
+}
