@@ -170,6 +170,7 @@ void ColumnTypeConversion(db::Database& database, int number, SchemaDescriptor& 
 
     // A temporary column left by an interrupted rebuild: its values are the column's.
     if (temp) {
+        const int level = database.transactionLevel();
         try {
             if (!column) {
                 database.renameField(table, temp->name, name);
@@ -186,7 +187,7 @@ void ColumnTypeConversion(db::Database& database, int number, SchemaDescriptor& 
             }
         } catch (const db::DbError& e) {
             try {
-                if (database.transactionLevel() > 0)
+                while (database.transactionLevel() > level)
                     database.rollback();
             } catch (...) {
             }

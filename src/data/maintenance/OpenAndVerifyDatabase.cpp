@@ -4,6 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "data/maintenance/ColumnAdditionStep.h"
 #include "data/maintenance/ColumnTypeConversion.h"
+#include "data/maintenance/CommitScope.h"
 #include "data/maintenance/FinalIdIndexStep.h"
 #include "data/maintenance/LaterTableStep.h"
 #include "data/maintenance/NutrientDistribution.h"
@@ -84,6 +85,7 @@ bool checkVersion(db::Database& database)
 
 void createBaseTables(db::Database& database, SchemaDescriptor& d)
 {
+    CommitScope scope(database);
     for (int i = 1; i <= kBaseTableCount; ++i) {
         BaseTableCatalogue(i, d);
         try {
@@ -162,6 +164,7 @@ void fillDistributionThroughWorkingDatabase(const QString& path)
 
 void upgrade(db::Database& database, SchemaDescriptor& d, const QString& path)
 {
+    CommitScope scope(database);
     try {
         LaterTableStep(database, d);
         ColumnAdditionStep(database, d);

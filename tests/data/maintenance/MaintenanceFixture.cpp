@@ -4,6 +4,10 @@
 #include "data/common/DbAccess.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 void MaintenanceFixture::SetUp()
 {
     AppState& s = appState();
@@ -25,8 +29,16 @@ void MaintenanceFixture::TearDown()
 
 void MaintenanceFixture::makeCurrentFile()
 {
-    ASSERT_TRUE(OpenAndVerifyDatabase(path(), true));
-    ASSERT_TRUE(OpenAndVerifyDatabase(path(), false));
+    // The create and open calls run once per test program; every test gets a copy of that file.
+    static QTemporaryDir templateDir;
+    static const QString templateFile = templateDir.filePath(QStringLiteral("template.db"));
+    if (!QFileInfo::exists(templateFile)) {
+        ASSERT_TRUE(OpenAndVerifyDatabase(templateFile, true));
+        ASSERT_TRUE(OpenAndVerifyDatabase(templateFile, false));
+    }
+    QFile::remove(path());
+    ASSERT_TRUE(QFile::copy(templateFile, path()));
+    QFile(path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 std::unique_ptr<db::Database> MaintenanceFixture::open() const

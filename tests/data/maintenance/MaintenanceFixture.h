@@ -18,7 +18,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Makes a current file at path() (create call + open call); fails the test when either fails.
+    // Puts a current file at path(): a copy of one made by the create call and the open call (made once
+    // per test program); fails the test when either call fails.
     void makeCurrentFile();
     std::unique_ptr<db::Database> open() const;
     QString path() const { return m_dir.file(QStringLiteral("revoded.db")); }
