@@ -211,11 +211,19 @@ std::optional<JetSqlWriter::Value> JetSqlWriter::resolve(const QStringList& part
         const QString& name = parts[0];
         for (Scope* s = &scope; s; s = s->parent) {
             bool unknownSource = false;
+            const Source* found = nullptr;
+            const Col* col = nullptr;
+            int count = 0;
             for (const Source& src : s->sources) {
-                if (const Col* c = findCol(src, name)) return make(src, *c);
+                if (const Col* c = findCol(src, name)) {
+                    if (!found) { found = &src; col = c; }
+                    ++count;
+                }
                 if (!src.known) unknownSource = true;
             }
-            if (unknownSource) return std::nullopt;
+            if (count == 1 && !unknownSource) return make(*found, *col);
+            // a name several sources have is left bare: SQLite reports it as ambiguous, as Jet does
+            if (count > 1 || unknownSource) return std::nullopt;
         }
         return std::nullopt;
     }

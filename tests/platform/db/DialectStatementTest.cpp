@@ -100,6 +100,12 @@ TEST_F(DialectStatementTest, ResultColumnNamesFollowJet)
     EXPECT_EQ(names("select count(*), max(kol) as m, kol*2 from norms"), QStringList({"Expr1000", "m", "Expr1001"}));
     EXPECT_EQ(names("select [Count-id] from (select count(id) AS [Count-id] from norms)"), QStringList({"Count-id"}));
 
+    // a name two sources share is as ambiguous as in Jet; a name only one has needs no qualifier
+    EXPECT_TRUE(run("select idm from menutr, menutm").startsWith(QStringLiteral("ERROR: ambiguous column name")));
+    EXPECT_EQ(run("select idtm from menutr left join menutm on menutm.idm = menutr.idm where idtm is null"), QString());
+    EXPECT_EQ(run("select menutr.name from menutr left join menutm on menutm.idm = menutr.idm where idtm = 10"),
+              QStringLiteral("a"));
+
     // kinds the recordset needs
     const db::TranslatedSql t = translate("select ddate, ddate + 1 as nxt, gname & \"\" as g, status, kol from norms");
     ASSERT_EQ(t.columns.size(), 5u);
