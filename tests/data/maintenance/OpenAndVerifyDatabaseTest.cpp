@@ -51,6 +51,9 @@ TEST_F(OpenAndVerifyDatabaseTest, OpenCallBringsANewFileToTheCurrentSchema)
     EXPECT_EQ(fieldType(*db, QStringLiteral("order_point"), QStringLiteral("quantity1")), db::DaoType::Single);
     EXPECT_EQ(fieldType(*db, QStringLiteral("card_recipes"), QStringLiteral("number")), db::DaoType::Text);
     EXPECT_EQ(fieldName(*db, QStringLiteral("card_recipes"), QStringLiteral("number1")), QStringLiteral("number1"));
+    // "procNe" of addition 2 stands for "ProcNe" of addition 11.
+    EXPECT_EQ(fieldName(*db, QStringLiteral("products"), QStringLiteral("ProcNe")), QStringLiteral("procNe"));
+    EXPECT_EQ(fieldType(*db, QStringLiteral("products"), QStringLiteral("procNe")), db::DaoType::Single);
     // The INF row got its initial values and the stamp.
     auto inf = db->openRecordset(QStringLiteral("INF"));
     EXPECT_EQ(inf->value(QStringLiteral("TaimOut")).toInt(), 150);
