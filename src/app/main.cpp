@@ -3,7 +3,9 @@
 #include "shell/frmMain.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char** argv)
 {
@@ -11,6 +13,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("korvel"));
     QApplication::setApplicationDisplayName(Messages::appTitle());
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // Qt's own texts (standard buttons, the child windows' system menu, file dialogs) in Russian when the
+    // desktop has Qt's translations.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     // The command line without the program's own path.
     QStringList arguments = QApplication::arguments();

@@ -76,6 +76,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // No pop-up menu of toolbars: the bars are shown and hidden by the items of "&Вид" and their marks.
+    QMenu* createPopupMenu() override { return nullptr; }
 
 private:
     void buildWindow();
