@@ -983,6 +983,7 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
         bool named = false;       // explicit alias
         bool isColumn = false;
         QString qualifier;
+        QString sourceAlias;      // the source a plain column comes from, as the SQLite text names it
         const Col* col = nullptr;
     };
     std::vector<Item> items;
@@ -1013,6 +1014,7 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
                     x.name = c.name;
                     x.isColumn = true;
                     x.qualifier = s.alias;
+                    x.sourceAlias = s.alias;
                     x.col = &c;
                     items.push_back(x);
                 }
@@ -1049,6 +1051,7 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
             x.name = QStringLiteral("Expr%1").arg(exprNumber++);
         }
         x.col = v.col;
+        x.sourceAlias = v.qualifier;
         items.push_back(x);
     }
     // Jet names a column that more than one item shares "alias.field"
@@ -1078,11 +1081,7 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
         r.name = x.name;
         r.hint = x.hint;
         if (x.col && !x.col->table.isEmpty()) {
-            r.sourceAlias = x.qualifier.isEmpty() ? x.col->table : x.qualifier;
-            // the alias as the SQLite text uses it
-            for (const Source& s : scope.sources)
-                for (const Col& sc : s.cols)
-                    if (&sc == x.col) r.sourceAlias = s.alias;
+            r.sourceAlias = x.sourceAlias.isEmpty() ? x.col->table : x.sourceAlias;
             r.sourceTable = x.col->table;
             r.sourceColumn = x.col->tableColumn;
         }
