@@ -1,5 +1,6 @@
 #include "data/views/SearchCommands.h"
 
+#include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 
 int SearchCommands::searchWindowCodeFor(const QString& caption)
@@ -11,6 +12,11 @@ int SearchCommands::searchWindowCodeFor(const QString& caption)
             return code;
     }
     return -1;
+}
+
+bool SearchCommands::hasSearchFields(int windowCode)
+{
+    return DbRecordCount(QStringLiteral("select * from nametable where nomTable=%1;").arg(windowCode)) > 0;
 }
 
 SearchCommands::NextAction SearchCommands::nextAction(bool searchDialogLoaded, const QStringList& openWindowCaptions,

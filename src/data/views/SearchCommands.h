@@ -7,6 +7,9 @@ class SearchCommands {
 public:
     // "Найти...": the window code (0 to 43) whose list window title is `caption`, or -1.
     static int searchWindowCodeFor(const QString& caption);
+    // "Найти...": whether the search field table offers columns for the window code (otherwise the
+    // command does nothing).
+    static bool hasSearchFields(int windowCode);
 
     enum class NextAction { RunStep, Nothing, OpenDialog };
     // "Найти далее...": a step runs when the search dialog is loaded and the searched window

@@ -412,6 +412,8 @@ TEST(FindInReferenceListTest, TheColumnComesFromTheSearchFieldTable)
         QStringLiteral("INSERT INTO NAMETABLE (IDNT, namePole, nomTable, xpole) VALUES (21, \"Шифр\", 12, 2)"));
     EXPECT_EQ(ReferenceSearch::databaseColumn(21), std::optional<int>(2));
     EXPECT_EQ(ReferenceSearch::databaseColumn(22), std::nullopt);
+    EXPECT_TRUE(SearchCommands::hasSearchFields(12));
+    EXPECT_FALSE(SearchCommands::hasSearchFields(7));
 
     FakeRows rows;
     rows.cells = {"Молоко", "Хлеб"};   // sub-item 1 only: sub-item 2 reads empty
