@@ -42,7 +42,6 @@ void walkRows(db::Database& database, Rule rule, const QString& table,
 {
     run(rule, table, [&] {
         std::unique_ptr<db::Recordset> rs = database.openRecordset(table);
-        database.beginTrans();
         try {
             while (!rs->eof()) {
                 run(rule, table, [&] {
@@ -57,11 +56,9 @@ void walkRows(db::Database& database, Rule rule, const QString& table,
                 rs->moveNext();
             }
         } catch (...) {
-            database.commitTrans();
             CloseRecordset(rs);
             throw;
         }
-        database.commitTrans();
         CloseRecordset(rs);
     });
 }
@@ -205,30 +202,21 @@ void FillMenuTypeNeedShares(db::Database& database)
             }
         } catch (...) {
         }
-        try {
-            database.beginTrans();
-            while (!menuTypes->eof()) {
-                try {
-                    const QVariant current = menuTypes->value(QStringLiteral("sumdolpotr"));
-                    if (current.isNull() || db::JetValue::toNumber(current).value_or(0.0) == 0) {
-                        menuTypes->edit();
-                        menuTypes->setValue(QStringLiteral("sumdolpotr"), share);
-                        menuTypes->update();
-                    }
-                } catch (...) {
-                    try {
-                        menuTypes->cancelUpdate();
-                    } catch (...) {
-                    }
-                }
-                menuTypes->moveNext();
-            }
-            database.commitTrans();
-        } catch (...) {
+        while (!menuTypes->eof()) {
             try {
-                database.commitTrans();
+                const QVariant current = menuTypes->value(QStringLiteral("sumdolpotr"));
+                if (current.isNull() || db::JetValue::toNumber(current).value_or(0.0) == 0) {
+                    menuTypes->edit();
+                    menuTypes->setValue(QStringLiteral("sumdolpotr"), share);
+                    menuTypes->update();
+                }
             } catch (...) {
+                try {
+                    menuTypes->cancelUpdate();
+                } catch (...) {
+                }
             }
+            menuTypes->moveNext();
         }
     }
     CloseRecordset(sum);
