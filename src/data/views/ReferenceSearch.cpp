@@ -88,6 +88,7 @@ bool ReferenceSearch::clearMarks(SearchRows& rows)
 
 std::pair<long, bool> ReferenceSearch::scan(SearchRows& rows)
 {
+    m_rangeCut = false;
     const long n = rows.rowCount();
     const long start = m_state.searchStartPosition;
     const long wanted = m_state.searchWrapped ? (m_forward ? start - 1 : start + 1) : (m_forward ? n : 1);
@@ -102,7 +103,8 @@ std::pair<long, bool> ReferenceSearch::scan(SearchRows& rows)
             return {i, true};
     }
     // After the turn, a range that ends beyond the rows the list has is over where the search began.
-    if (m_state.searchWrapped && (wanted > n || wanted < 1))
+    m_rangeCut = m_state.searchWrapped && (wanted > n || wanted < 1);
+    if (m_rangeCut)
         i = start;
     return {i, false};
 }
@@ -224,7 +226,7 @@ ReferenceSearch::Result ReferenceSearch::allSectionsStep(SearchRows& rows, Searc
         appState().searchInProgress = false;
         if (i == s.searchStartPosition && s.searchWrapped && s.searchMatchCount > 0)
             return finish(Result::Finished);
-        if ((i == 0 || i == 1) && n == 0 && s.searchMatchCount == 0 && s.searchWrapped)
+        if ((i == 0 || i == 1 || m_rangeCut) && n == 0 && s.searchMatchCount == 0 && s.searchWrapped)
             return finish(Result::FinishedEmpty);
         if (i == s.searchStartPosition && s.searchWrapped && s.searchMatchCount == 0)
             return finish(Result::FinishedNotFound);

@@ -64,6 +64,7 @@ private:
     int m_subItem = 1;
     QString m_pattern;
     bool m_marksCleared = false;
+    bool m_rangeCut = false;   // the last scan's range ended beyond the rows of the list
 };
 
 // The search step of the "Найти далее" button and command: the program-wide state, the column from

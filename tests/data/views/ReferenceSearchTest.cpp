@@ -277,6 +277,16 @@ TEST_F(AllSectionsTest, AllSectionsEmpty)
     EXPECT_EQ(step(rows, &sections, 0, 1), R::FinishedEmpty);
 }
 
+TEST_F(AllSectionsTest, AllSectionsEmptyStartedFurtherDown)
+{
+    FakeRows rows;
+    FakeSections sections(rows, {{}, {}}, 1);
+    startAt(5);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Поиск завершен. Справочник пуст."));
+    EXPECT_EQ(step(rows, &sections, 0, 1), R::FinishedEmpty);
+}
+
 TEST_F(AllSectionsTest, NoMatchInAnySectionFinishes)
 {
     FakeRows rows;
