@@ -739,7 +739,6 @@ void frmMain::Form_Load()
     hooks.runCommand = [this](const QString& member) { runCommand(member); };
     hooks.setNormsCommandsEnabled = [this](bool on) { setNormsCommandsEnabled(on); };
     hooks.switchStore = [this](bool on) { ВключениеВыключениеСклада(on); };
-    hooks.showDishesWindow = [] { ShowDishesWindow(); };
     hooks.mainWindow = this;
     hooks.mdiArea = m_mdi;
 

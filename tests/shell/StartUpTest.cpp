@@ -78,7 +78,11 @@ TEST_F(StartUpRun, WithoutADatabaseFileOneIsCreatedAndOpened)
 {
     const QString path = m_dir.file(QStringLiteral("new.db"));
     ASSERT_FALSE(QFileInfo::exists(path));
+    SaveSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("2"));
+    appState().roundingDigits = 3;
     ASSERT_NE(start(path), nullptr);
+    DeleteSetting(appExeName(), QStringLiteral("Settings"), QStringLiteral("tochOkrugl"));
+    EXPECT_EQ(appState().roundingDigits, 2);
     EXPECT_TRUE(QFileInfo::exists(path));
     ASSERT_NE(currentDatabase(), nullptr);
     EXPECT_EQ(currentDatabase()->path(), path);
