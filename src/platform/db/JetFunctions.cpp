@@ -348,6 +348,11 @@ void fnCDate(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultNumber(ctx, *d);
 }
 
+void fnRaise(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_error(ctx, reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+}
+
 // Assignment of a text to a number or date column: converted when it reads as one, else kept.
 void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -954,6 +959,7 @@ void JetFunctions::registerOn(sqlite3* db)
     };
     const F scalars[] = {
         {"jet_concat", -1, fnConcat, det},
+        {"jet_raise", 1, fnRaise, nondet},
         {"jet_cstr", 1, fnCStr, det},
         {"jet_datetext", 1, fnDateText, det},
         {"jet_ucase", 1, fnUCase, det},

@@ -533,8 +533,14 @@ JetSqlWriter::Value JetSqlWriter::expr(const JetExpr* e, Scope& scope)
     }
     case JetExpr::Subquery: {
         const SelectOut sub = writeSelect(e->select, &scope, false);
-        v.sql = u'(' + sub.sql + u')';
         if (!sub.cols.empty()) v.hint = sub.cols[0].hint;
+        if (sub.singleRow || sub.cols.empty()) {
+            v.sql = u'(' + sub.sql + u')';
+            return v;
+        }
+        // Jet refuses a subquery used as a value when it finds more than one row
+        v.sql = QStringLiteral("(SELECT CASE WHEN count(*) > 1 THEN jet_raise('%1') ELSE min(%2) END FROM (SELECT * FROM (%3) LIMIT 2))")
+                    .arg(QStringLiteral("Вложенный запрос может вернуть не более одной записи."), quoteName(sub.cols[0].name), sub.sql);
         return v;
     }
     case JetExpr::Exists: {
@@ -1150,6 +1156,7 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
     }
     if (core->top >= 0) sql += QStringLiteral(" LIMIT %1").arg(core->top);
     out.sql = sql;
+    out.singleRow = (core->groupBy.empty() && scope.aggregates > 0) || (core->top >= 0 && core->top <= 1);
     return out;
 }
 

@@ -66,6 +66,7 @@ private:
         std::vector<Col> cols;
         std::vector<SourceTable> sources;
         std::vector<ResultColumn> result;
+        bool singleRow = false;    // never more than one row (an aggregate without GROUP BY, TOP 1)
     };
 
     SelectOut writeSelect(const JetSelect* sel, Scope* outer, bool top);

@@ -256,6 +256,11 @@ const Case kStatements[] = {
     {"select round(sum(cost)/count(*), 2) as avgc, avgc * 2 as twice from products where cost is not null",
      "125.15|250.3"},
     {"select id from products order by 1 desc", "6;5;4;3;2;1"},
+    {"select pname from products where id = (select id_product from storage where id = 3)", "молоко сгущённое"},
+    {"select count(*) from products where id = (select id_product from storage where id_product = 1)",
+     "ERROR: Вложенный запрос может вернуть не более одной записи."},
+    {"select id, (select quantity from storage where storage.id_product = products.id) as q from products where id in (2, 3) order by id",
+     "2|3;3|<Null>"},
 };
 INSTANTIATE_TEST_SUITE_P(Statements, DialectQueryTest, ::testing::ValuesIn(kStatements));
 
