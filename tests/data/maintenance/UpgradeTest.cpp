@@ -15,6 +15,7 @@ protected:
     {
         makeCurrentFile();
         auto db = open();
+        db->beginTrans();
 
         insert(*db, QStringLiteral("products"), {{"PNAME", QStringLiteral("  Картофель молодой ")}});
         insert(*db, QStringLiteral("products"), {{"PNAME", QStringLiteral("МОРКОВЬ столовая")}});
@@ -89,6 +90,7 @@ protected:
         db->changeFieldType(QStringLiteral("products"), QStringLiteral("PNAME"), db::DaoType::Text, 150);
         db->renameField(QStringLiteral("products"), QStringLiteral("PNAME"), QStringLiteral("pname"));
         setStamp(*db, 10, 5, 3);
+        db->commitTrans();
     }
 
     QVariant caId;
