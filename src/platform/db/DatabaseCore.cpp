@@ -51,13 +51,14 @@ QString lockedMessage(const QString& path)
 // ---------------------------------------------------------------------------------------------
 // Statement
 
-DatabaseCore::Statement::Statement(DatabaseCore* core, sqlite3_stmt* stmt, bool cached, QString statementText)
-    : m_core(core), m_stmt(stmt), m_cached(cached), m_text(std::move(statementText))
+DatabaseCore::Statement::Statement(DatabaseCore* core, sqlite3_stmt* stmt, std::shared_ptr<CachedStatement> cached,
+                                   QString statementText)
+    : m_core(core), m_stmt(stmt), m_cached(std::move(cached)), m_text(std::move(statementText))
 {
 }
 
 DatabaseCore::Statement::Statement(Statement&& other) noexcept
-    : m_core(other.m_core), m_stmt(other.m_stmt), m_cached(other.m_cached), m_text(std::move(other.m_text))
+    : m_core(other.m_core), m_stmt(other.m_stmt), m_cached(std::move(other.m_cached)), m_text(std::move(other.m_text))
 {
     other.m_stmt = nullptr;
 }
@@ -68,7 +69,7 @@ DatabaseCore::Statement& DatabaseCore::Statement::operator=(Statement&& other) n
         release();
         m_core = other.m_core;
         m_stmt = other.m_stmt;
-        m_cached = other.m_cached;
+        m_cached = std::move(other.m_cached);
         m_text = std::move(other.m_text);
         other.m_stmt = nullptr;
     }
@@ -83,8 +84,9 @@ DatabaseCore::Statement::~Statement()
 void DatabaseCore::Statement::release()
 {
     if (m_stmt && m_core)
-        m_core->releaseStatement(m_stmt, m_cached);
+        m_core->releaseStatement(m_stmt, m_cached.get());
     m_stmt = nullptr;
+    m_cached.reset();
 }
 
 bool DatabaseCore::Statement::step()
@@ -108,11 +110,26 @@ void DatabaseCore::Statement::bind(int index, const QVariant& value)
         sqlite3_bind_null(m_stmt, index);
         return;
     }
+    const void* data = value.constData();
     switch (value.typeId()) {
+    case QMetaType::Int:
+        sqlite3_bind_int(m_stmt, index, *static_cast<const int*>(data));
+        break;
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(m_stmt, index, *static_cast<const qlonglong*>(data));
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(m_stmt, index, *static_cast<const double*>(data));
+        break;
+    case QMetaType::QString: {
+        const QString& text = *static_cast<const QString*>(data);
+        QByteArray u = text.toUtf8();
+        sqlite3_bind_text64(m_stmt, index, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
     case QMetaType::Bool:
         sqlite3_bind_int(m_stmt, index, value.toBool() ? -1 : 0);
         break;
-    case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Char:
@@ -121,13 +138,11 @@ void DatabaseCore::Statement::bind(int index, const QVariant& value)
         sqlite3_bind_int(m_stmt, index, value.toInt());
         break;
     case QMetaType::UInt:
-    case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Long:
     case QMetaType::ULong:
         sqlite3_bind_int64(m_stmt, index, value.toLongLong());
         break;
-    case QMetaType::Double:
     case QMetaType::Float:
         sqlite3_bind_double(m_stmt, index, value.toDouble());
         break;
@@ -154,20 +169,15 @@ void DatabaseCore::Statement::bind(int index, const QVariant& value)
     }
 }
 
-void DatabaseCore::releaseStatement(sqlite3_stmt* stmt, bool cached)
+void DatabaseCore::releaseStatement(sqlite3_stmt* stmt, CachedStatement* cached)
 {
-    if (!cached) {
+    if (!cached || cached->stmt != stmt) {
         sqlite3_finalize(stmt);
         return;
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
-        if (it->stmt == stmt) {
-            it->inUse = false;
-            return;
-        }
-    sqlite3_finalize(stmt);   // dropped from the cache while on loan
+    cached->inUse = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -261,8 +271,10 @@ DatabaseCore::~DatabaseCore()
 void DatabaseCore::close()
 {
     if (m_db) {
-        for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
-            sqlite3_finalize(it->stmt);
+        for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+            sqlite3_finalize((*it)->stmt);
+            (*it)->stmt = nullptr;
+        }
         m_statements.clear();
         if (m_transLevel > 0)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -271,6 +283,7 @@ void DatabaseCore::close()
         m_db = nullptr;
     }
     m_translations.clear();
+    m_templates.clear();
     m_tableDefs.clear();
     m_tablesLoaded = false;
     if (m_lockFd >= 0) {
@@ -320,9 +333,9 @@ DatabaseCore::Statement DatabaseCore::prepare(const QString& sql, const QString&
     sqlite3* db = handle();
     const QString& named = shown.isEmpty() ? sql : shown;
     auto it = m_statements.find(sql);
-    if (it != m_statements.end() && !it->inUse) {
-        it->inUse = true;
-        return Statement(this, it->stmt, true, named);
+    if (it != m_statements.end() && !(*it)->inUse) {
+        (*it)->inUse = true;
+        return Statement(this, (*it)->stmt, *it, named);
     }
     QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
@@ -332,21 +345,21 @@ DatabaseCore::Statement DatabaseCore::prepare(const QString& sql, const QString&
         fail(named);
     if (!stmt)
         throw DbError(QStringLiteral("Пустая инструкция SQL."), named);
-    bool cached = false;
-    if (it == m_statements.end()) {
-        if (m_statements.size() >= 400) {
-            for (auto jt = m_statements.begin(); jt != m_statements.end();) {
-                if (!jt->inUse) {
-                    sqlite3_finalize(jt->stmt);
-                    jt = m_statements.erase(jt);
-                } else {
-                    ++jt;
-                }
+    if (it != m_statements.end())
+        return Statement(this, stmt, nullptr, named);    // the cached one is on loan: a private copy
+    if (m_statements.size() >= 400) {
+        for (auto jt = m_statements.begin(); jt != m_statements.end();) {
+            if (!(*jt)->inUse) {
+                sqlite3_finalize((*jt)->stmt);
+                (*jt)->stmt = nullptr;
+                jt = m_statements.erase(jt);
+            } else {
+                ++jt;
             }
         }
-        m_statements.insert(sql, CachedStatement{stmt, true});
-        cached = true;
     }
+    auto cached = std::make_shared<CachedStatement>(CachedStatement{stmt, true});
+    m_statements.insert(sql, cached);
     return Statement(this, stmt, cached, named);
 }
 
@@ -387,24 +400,194 @@ long long DatabaseCore::exec(const QString& sql, const QString& shown)
 // ---------------------------------------------------------------------------------------------
 // Translation and execution
 
-std::shared_ptr<const TranslatedSql> DatabaseCore::translate(const QString& jetSql, bool addRowids)
+namespace {
+
+constexpr qint64 kSentinelBase = 7777777700000000LL;
+
+bool isWordChar(QChar c)
 {
-    QString key = (addRowids ? QLatin1Char('R') : QLatin1Char('-')) + jetSql;
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QChar(0x2116);
+}
+
+// Replaces whole-number literals of a Jet statement by sentinel numbers (kSentinelBase + k). Literals in
+// ORDER BY / GROUP BY (column positions) and after TOP stay. False when nothing was lifted.
+bool liftNumbers(const QString& sql, QString& templ, std::vector<qint64>& values)
+{
+    if (sql.contains(QLatin1String("77777777")))
+        return false;
+    templ.clear();
+    templ.reserve(sql.size() + 32);
+    values.clear();
+    const int n = int(sql.size());
+    bool inBy = false;
+    QString lastWord;
+    int i = 0;
+    while (i < n) {
+        QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            templ += QStringView(sql).mid(i, std::min(j + 1, n) - i);
+            i = j + 1;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('#')) {
+            QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('#');
+            int j = int(sql.indexOf(close, i + 1));
+            if (j < 0)
+                j = n - 1;
+            templ += QStringView(sql).mid(i, j + 1 - i);
+            i = j + 1;
+        } else if (c.isDigit()) {
+            int j = i;
+            while (j < n && sql.at(j).isDigit())
+                ++j;
+            bool plain = !(j < n && (isWordChar(sql.at(j)) || sql.at(j) == QLatin1Char('.')))
+                         && !(i > 0 && (isWordChar(sql.at(i - 1)) || sql.at(i - 1) == QLatin1Char('.')))
+                         && j - i <= 15 && !inBy && lastWord != QLatin1String("TOP");
+            if (plain) {
+                values.push_back(QStringView(sql).mid(i, j - i).toLongLong());
+                templ += QString::number(kSentinelBase + qint64(values.size() - 1));
+                i = j;
+                continue;
+            }
+            // A name starting with a digit, or a number with a fraction or exponent: as written.
+            while (j < n && (isWordChar(sql.at(j)) || sql.at(j) == QLatin1Char('.')))
+                ++j;
+            templ += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (isWordChar(c)) {
+            int j = i;
+            while (j < n && isWordChar(sql.at(j)))
+                ++j;
+            QString word = sql.mid(i, j - i).toUpper();
+            if (word == QLatin1String("BY"))
+                inBy = true;
+            else if (word == QLatin1String("WHERE") || word == QLatin1String("HAVING") || word == QLatin1String("FROM")
+                     || word == QLatin1String("UNION") || word == QLatin1String("SELECT") || word == QLatin1String("ON"))
+                inBy = false;
+            lastWord = word;
+            templ += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else {
+            templ += c;
+            ++i;
+        }
+    }
+    return !values.empty();
+}
+
+// Turns the sentinels of a translated template into numbered parameters. False when the translation
+// does not carry each of them as a plain token (it folded or reshaped a literal).
+bool parameterize(TranslatedSql& tr, int count)
+{
+    if (tr.kind != SqlKind::Select && tr.kind != SqlKind::Insert && tr.kind != SqlKind::Update
+        && tr.kind != SqlKind::Delete)
+        return false;
+    if (tr.sql.contains(QLatin1Char(';')))
+        return false;
+    for (const ResultColumn& c : tr.columns)
+        if (c.name.contains(QLatin1String("77777777")))
+            return false;
+    QString out;
+    out.reserve(tr.sql.size());
+    std::vector<int> seen(size_t(count), 0);
+    const QString& s = tr.sql;
+    const QString base = QString::number(kSentinelBase).left(8);
+    int i = 0;
+    const int n = int(s.size());
+    while (i < n) {
+        int k = int(s.indexOf(base, i));
+        if (k < 0) {
+            out += QStringView(s).mid(i);
+            break;
+        }
+        int j = k;
+        while (j < n && s.at(j).isDigit())
+            ++j;
+        bool token = !(k > 0 && (isWordChar(s.at(k - 1)) || s.at(k - 1) == QLatin1Char('.')))
+                     && !(j < n && (isWordChar(s.at(j)) || s.at(j) == QLatin1Char('.')));
+        qint64 v = QStringView(s).mid(k, j - k).toLongLong();
+        qint64 index = v - kSentinelBase;
+        if (!token || index < 0 || index >= count)
+            return false;
+        // Inside a quoted text or name the number is not a literal of the statement.
+        out += QStringView(s).mid(i, k - i);
+        out += QLatin1Char('?') + QString::number(index + 1);
+        seen[size_t(index)] = 1;
+        i = j;
+    }
+    for (int f : seen)
+        if (!f)
+            return false;
+    int quotes = 0;
+    for (QChar c : out)
+        if (c == QLatin1Char('\''))
+            ++quotes;
+    if (quotes % 2)
+        return false;
+    tr.sql = out;
+    return true;
+}
+
+}  // namespace
+
+void DatabaseCore::bindParams(Statement& st, const std::vector<qint64>& params)
+{
+    for (size_t i = 0; i < params.size(); ++i)
+        sqlite3_bind_int64(st.get(), int(i + 1), params[i]);
+}
+
+DatabaseCore::Translation DatabaseCore::translate(const QString& jetSql, bool addRowids)
+{
+    const QChar flag = addRowids ? QLatin1Char('R') : QLatin1Char('-');
+    QString key = flag + jetSql;
     auto it = m_translations.constFind(key);
     if (it != m_translations.constEnd())
-        return *it;
+        return {*it, {}};
     TranslateOptions options;
     options.addRowids = addRowids;
+    if (m_translations.size() >= 2000)
+        m_translations.clear();
+    if (m_templates.size() >= 2000)
+        m_templates.clear();
+
+    QString templ;
+    std::vector<qint64> values;
+    if (liftNumbers(jetSql, templ, values)) {
+        QString tkey = flag + templ;
+        auto t = m_templates.constFind(tkey);
+        if (t != m_templates.constEnd()) {
+            if (*t)
+                return {*t, values};
+        } else {
+            std::shared_ptr<const TranslatedSql> lifted;
+            try {
+                TranslatedSql tr = JetSql::translate(templ, *this, options);
+                if (parameterize(tr, int(values.size())))
+                    lifted = std::make_shared<const TranslatedSql>(std::move(tr));
+            } catch (const std::exception&) {
+            }
+            m_templates.insert(tkey, lifted);
+            if (lifted)
+                return {lifted, values};
+        }
+    }
     std::shared_ptr<const TranslatedSql> result;
     try {
         result = std::make_shared<const TranslatedSql>(JetSql::translate(jetSql, *this, options));
     } catch (const JetSqlError& e) {
         throw DbError(e.message(), e.statement().isEmpty() ? jetSql : e.statement());
     }
-    if (m_translations.size() >= 2000)
-        m_translations.clear();
     m_translations.insert(key, result);
-    return result;
+    return {result, {}};
 }
 
 static QString stripStatement(const QString& jetSql)
@@ -450,6 +633,7 @@ long long DatabaseCore::execute(const QString& jetSql)
     case SqlKind::Delete: {
         if (!tr->sql.contains(QLatin1Char(';'))) {
             Statement st = prepare(tr->sql, s);
+            bindParams(st, tr.params);
             st.step();
             return sqlite3_changes64(m_db);
         }
@@ -605,6 +789,7 @@ void DatabaseCore::schemaChanged()
     m_tablesLoaded = false;
     m_tableDefs.clear();
     m_translations.clear();
+    m_templates.clear();
 }
 
 void DatabaseCore::loadTableNames()
@@ -1090,6 +1275,7 @@ void DatabaseCore::createQueryDef(const QString& input, const QString& jetSql)
     });
     m_queries.insert(foldName(name), Query{name, stripStatement(jetSql)});
     m_translations.clear();
+    m_templates.clear();
 }
 
 void DatabaseCore::deleteQueryDef(const QString& name)
@@ -1102,6 +1288,7 @@ void DatabaseCore::deleteQueryDef(const QString& name)
     del.step();
     m_queries.erase(it);
     m_translations.clear();
+    m_templates.clear();
 }
 
 QString DatabaseCore::queryDefSql(const QString& name)
@@ -1160,10 +1347,16 @@ void DatabaseCore::rollback()
 // ---------------------------------------------------------------------------------------------
 // Auto-increment numbers
 
-qint64 DatabaseCore::reserveAutoNumber(const QString& table)
+DatabaseCore::Statement DatabaseCore::reuse(const std::shared_ptr<CachedStatement>& cached, const QString& shown)
 {
-    QString stored = storedTableName(table);
-    QString key = foldName(stored);
+    if (!cached || !cached->stmt || cached->inUse || !m_db)
+        return Statement();
+    cached->inUse = true;
+    return Statement(this, cached->stmt, cached, shown);
+}
+
+qint64 DatabaseCore::reserveAutoNumber(const QString& stored, const QString& key)
+{
     qint64 total = sqlite3_total_changes64(handle());
     Reservation& r = m_reservations[key];
     if (r.totalChanges == total)
@@ -1189,9 +1382,9 @@ qint64 DatabaseCore::reserveAutoNumber(const QString& table)
     return r.last;
 }
 
-void DatabaseCore::noteInsert(const QString& table, qint64 rowid)
+void DatabaseCore::noteInsert(const QString& key, qint64 rowid)
 {
-    auto it = m_reservations.find(foldName(table));
+    auto it = m_reservations.find(key);
     if (it == m_reservations.end())
         return;
     if (rowid <= it->last)

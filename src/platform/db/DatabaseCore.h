@@ -20,16 +20,23 @@ class DdlStatement;
 // stored queries, transactions, and the auto-increment numbers handed out to pending new rows.
 class DatabaseCore : public SqlCatalog {
 public:
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+
     // A prepared statement on loan from the cache; reset and given back when the loan ends.
     class Statement {
     public:
         Statement() = default;
-        Statement(DatabaseCore* core, sqlite3_stmt* stmt, bool cached, QString statementText);
+        Statement(DatabaseCore* core, sqlite3_stmt* stmt, std::shared_ptr<CachedStatement> cached,
+                  QString statementText);
         Statement(Statement&& other) noexcept;
         Statement& operator=(Statement&& other) noexcept;
         ~Statement();
         sqlite3_stmt* get() const { return m_stmt; }
         const QString& text() const { return m_text; }
+        const std::shared_ptr<CachedStatement>& cached() const { return m_cached; }
         // Steps once; true when a row is ready, false when done; throws DbError on failure.
         bool step();
         void bind(int index, const QVariant& value);   // 1-based
@@ -38,7 +45,7 @@ public:
     private:
         DatabaseCore* m_core = nullptr;
         sqlite3_stmt* m_stmt = nullptr;
-        bool m_cached = false;
+        std::shared_ptr<CachedStatement> m_cached;
         QString m_text;
     };
 
@@ -58,7 +65,16 @@ public:
     void check(int rc, const QString& statement) const;
 
     // Jet SQL translated for SQLite, kept for the same text until tables or stored queries change.
-    std::shared_ptr<const TranslatedSql> translate(const QString& jetSql, bool addRowids);
+    // Whole-number literals are lifted out first, so statements differing only in them (a lookup by
+    // key) share one translation and one prepared statement: `params` then holds the numbers, bound
+    // to ?1, ?2, ... of the SQLite text.
+    struct Translation {
+        std::shared_ptr<const TranslatedSql> sql;
+        std::vector<qint64> params;
+        const TranslatedSql* operator->() const { return sql.get(); }
+    };
+    Translation translate(const QString& jetSql, bool addRowids);
+    static void bindParams(Statement& st, const std::vector<qint64>& params);
 
     long long execute(const QString& jetSql);
     bool returnsRows(const QString& tableOrSql);
@@ -91,9 +107,13 @@ public:
     int transactionLevel() const { return m_transLevel; }
 
     // The next auto-increment number of a table, reserved for a pending new row.
-    qint64 reserveAutoNumber(const QString& table);
+    // `table` is the stored name, `key` its folded form (foldName).
+    qint64 reserveAutoNumber(const QString& table, const QString& key);
     // Called after a row went in through a recordset, so the reservation stays valid.
-    void noteInsert(const QString& table, qint64 rowid);
+    void noteInsert(const QString& key, qint64 rowid);
+    // A statement prepared before, if it is still in the cache and free; else an empty Statement.
+    Statement reuse(const std::shared_ptr<CachedStatement>& cached, const QString& shown);
+    std::shared_ptr<CachedStatement> cachedHandle(const Statement& st) const;
 
     // SqlCatalog.
     bool isTable(const QString& name) const override;
@@ -114,7 +134,7 @@ private:
     void rebuildTable(const QString& table, const TableDef& def, const QStringList& sourceOf,
                       int convertField = -1);
     template <typename F> void atomically(F&& work);
-    void releaseStatement(sqlite3_stmt* stmt, bool cached);
+    void releaseStatement(sqlite3_stmt* stmt, CachedStatement* cached);
 
     sqlite3* m_db = nullptr;
     int m_lockFd = -1;
@@ -124,12 +144,9 @@ private:
     int m_transLevel = 0;
     int m_savepointSeq = 0;
 
-    struct CachedStatement {
-        sqlite3_stmt* stmt = nullptr;
-        bool inUse = false;
-    };
-    QHash<QString, CachedStatement> m_statements;
+    QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
     QHash<QString, std::shared_ptr<const TranslatedSql>> m_translations;
+    QHash<QString, std::shared_ptr<const TranslatedSql>> m_templates;   // null: the template does not lift
 
     bool m_tablesLoaded = false;
     QHash<QString, QString> m_tableNames;                 // folded name -> stored name

@@ -178,6 +178,20 @@ double JetValue::toJetTime(const QTime& time)
 
 double JetValue::toJetDate(const QDateTime& dateTime)
 {
+    if (dateTime.timeSpec() == Qt::UTC) {
+        // The quick way for the dates this layer hands out: whole days and seconds from the epoch.
+        qint64 ms = dateTime.toMSecsSinceEpoch() + 500;
+        qint64 secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);   // rounded to the nearest second
+        if (secs >= -2209161600LL) {   // 1899-12-30
+            qint64 days = secs / 86400;
+            qint64 rest = secs - days * 86400;
+            if (rest < 0) {
+                rest += 86400;
+                --days;
+            }
+            return double(days + 25569) + double(rest) / kSecondsPerDay;
+        }
+    }
     double days = toJetDate(dateTime.date());
     double frac = toJetTime(dateTime.time());
     return days < 0 ? days - frac : days + frac;
@@ -185,6 +199,12 @@ double JetValue::toJetDate(const QDateTime& dateTime)
 
 QDateTime JetValue::fromJetDate(double jetDate)
 {
+    if (jetDate >= 0 && jetDate < 2958466.0) {
+        double whole = std::floor(jetDate);
+        qint64 secs = qint64(std::llround((jetDate - whole) * kSecondsPerDay));
+        qint64 total = (qint64(whole) - 25569) * 86400 + secs;
+        return QDateTime::fromMSecsSinceEpoch(total * 1000, Qt::UTC);
+    }
     double whole = std::trunc(jetDate);
     double frac = std::fabs(jetDate - whole);
     qint64 secs = qint64(std::llround(frac * kSecondsPerDay));
@@ -193,7 +213,8 @@ QDateTime JetValue::fromJetDate(double jetDate)
         secs -= qint64(kSecondsPerDay);
         date = date.addDays(jetDate < 0 ? -1 : 1);
     }
-    return QDateTime(date, QTime(0, 0).addSecs(int(secs)));
+    // UTC only as a label: Jet dates have no zone, and a local-time QDateTime costs a time-zone lookup.
+    return QDateTime(date, QTime(0, 0).addSecs(int(secs)), Qt::UTC);
 }
 
 bool JetValue::isTimeOnly(double jetDate)
@@ -215,6 +236,8 @@ std::optional<int> JetValue::textToBoolean(const QString& input)
 
 double JetValue::roundHalfEven(double value, int digits)
 {
+    if (digits == 0)
+        return std::nearbyint(value);   // the default rounding mode: to nearest, ties to even
     double scale = std::pow(10.0, digits);
     double x = value * scale;
     double r = std::nearbyint(x);   // the default rounding mode: to nearest, ties to even
@@ -327,7 +350,11 @@ QVariant JetValue::convertForField(const QVariant& value, DaoType type, int size
     if (isText && normalizeSpaces(value.toString()).isEmpty())
         return QVariant();
     if (type == DaoType::Date) {
-        auto d = toDateNumber(value);
+        std::optional<double> d;
+        if (value.typeId() == QMetaType::Double)
+            d = *static_cast<const double*>(value.constData());
+        else
+            d = toDateNumber(value);
         if (!d && isText)
             d = textToNumber(value.toString());
         if (!d || *d < -657434.0 || *d > 2958466.0)
@@ -335,7 +362,17 @@ QVariant JetValue::convertForField(const QVariant& value, DaoType type, int size
         return fromJetDate(*d);
     }
     std::optional<double> n;
-    if (type == DaoType::Boolean && isText) {
+    int id = value.typeId();
+    if (id == QMetaType::Int && (type == DaoType::Long || type == DaoType::Double)) {
+        if (type == DaoType::Long)
+            return value;
+        return double(*static_cast<const int*>(value.constData()));
+    }
+    if (id == QMetaType::Double)
+        n = *static_cast<const double*>(value.constData());
+    else if (id == QMetaType::Int)
+        n = double(*static_cast<const int*>(value.constData()));
+    else if (type == DaoType::Boolean && isText) {
         auto b = textToBoolean(value.toString());
         if (b)
             n = double(*b);

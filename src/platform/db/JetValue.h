@@ -30,7 +30,9 @@ public:
     static double toJetDate(const QDateTime& dateTime);
     static double toJetDate(const QDate& date);
     static double toJetTime(const QTime& time);          // the fraction of a day
-    static QDateTime fromJetDate(double jetDate);        // rounded to the second
+    // Rounded to the second. The result carries the wall-clock date and time with the UTC time spec
+    // (Jet dates have no zone); compare dates and times through date()/time(), not with local ones.
+    static QDateTime fromJetDate(double jetDate);
     static bool isTimeOnly(double jetDate);              // date part is 1899-12-30
 
     // "-1", "1", "0", "True"/"False", "Yes"/"No", "Истина"/"Ложь", "Да"/"Нет" and numbers to -1/0.

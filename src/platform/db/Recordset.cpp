@@ -100,8 +100,12 @@ struct RecordsetSource {
     QString table;          // stored name
     int rowidColumn = -1;   // index in the row of the hidden rowid, -1 when not updatable
     QString counterField;   // the table's auto-increment field, if any
-    QHash<QString, QString> insertSql;   // by the set of columns written
-    QHash<QString, QString> updateSql;
+    QString key;            // the table's folded name
+    // The statement used for the last set of columns written, to skip looking it up again.
+    QByteArray lastInsertKey;
+    std::shared_ptr<DatabaseCore::CachedStatement> lastInsert;
+    QHash<QByteArray, QString> insertSql;   // by the set of columns written
+    QHash<QByteArray, QString> updateSql;
 };
 
 struct RecordsetData {
@@ -110,13 +114,20 @@ struct RecordsetData {
     RecordsetType type = RecordsetType::Dynaset;
     bool open = true;
     QString sql;            // SQLite text
+    std::vector<qint64> params;   // numbers lifted out of the statement, bound to ?1, ?2, ...
     QString shown;          // the text shown in errors
     std::vector<std::unique_ptr<Field>> fields;
     std::vector<Reader> readers;
     std::vector<int> columnSource;     // per visible column: index into sources, -1 when read-only
     std::vector<QString> columnTarget; // per visible column: column name in its table
+    std::vector<int> targetId;         // per visible column: the same number for the same table column
+    std::vector<char> isCounter;       // per visible column: it is its table's auto-increment field
+    int targetCount = 0;
+    std::vector<int> scratchColumns;
+    std::vector<char> scratchSeen;
     std::vector<RecordsetSource> sources;
-    QHash<QString, int> byName;
+    QHash<QString, int> byName;        // folded names
+    QHash<QString, int> byExactName;   // names as they are (the usual lookup, without folding)
     int visible = 0;
     int total = 0;
     std::vector<std::vector<QVariant>> rows;
@@ -177,6 +188,7 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
         RecordsetSource src;
         src.alias = def.name;
         src.table = def.name;
+        src.key = foldName(def.name);
         src.rowidColumn = type == RecordsetType::Snapshot ? -1 : int(def.fields.size());
         int counter = SchemaSql::counterField(def);
         if (counter >= 0)
@@ -201,6 +213,7 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
         if (tr->kind != SqlKind::Select && tr->kind != SqlKind::Other)
             throw DbError(QStringLiteral("Набор записей можно открыть только по запросу на выборку."), text);
         d->sql = tr->sql;
+        d->params = tr.params;
         DatabaseCore::Statement st = core_.prepare(d->sql, text);
         sqlite3_stmt* s = st.get();
         int count = sqlite3_column_count(s);
@@ -218,6 +231,7 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
                 src.rowidColumn = (wantRowids && !src.table.isEmpty() && t.rowidColumn >= d->visible && t.rowidColumn < count)
                                       ? t.rowidColumn : -1;
                 if (!src.table.isEmpty()) {
+                    src.key = foldName(src.table);
                     const TableDef& def = core_.tableDef(src.table);
                     int counter = SchemaSql::counterField(def);
                     if (counter >= 0)
@@ -301,7 +315,27 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
             d->columnTarget.push_back(writable ? column : QString());
         }
     }
+    QHash<QString, int> targets;
     for (int i = 0; i < d->visible; ++i) {
+        int source = d->columnSource[size_t(i)];
+        int id = 0;
+        bool counter = false;
+        if (source >= 0) {
+            QString t = QString::number(source) + QLatin1Char('.') + foldName(d->columnTarget[size_t(i)]);
+            id = targets.value(t, -1);
+            if (id < 0) {
+                id = int(targets.size());
+                targets.insert(t, id);
+            }
+            counter = d->columnTarget[size_t(i)].compare(d->sources[size_t(source)].counterField, Qt::CaseInsensitive) == 0;
+        }
+        d->targetId.push_back(id);
+        d->isCounter.push_back(counter ? 1 : 0);
+    }
+    d->targetCount = std::max(1, int(targets.size()));
+    for (int i = 0; i < d->visible; ++i) {
+        if (!d->byExactName.contains(d->fields[size_t(i)]->name()))
+            d->byExactName.insert(d->fields[size_t(i)]->name(), i);
         QString key = foldName(d->fields[size_t(i)]->name());
         if (!d->byName.contains(key))
             d->byName.insert(key, i);
@@ -326,6 +360,7 @@ void Recordset::requery()
     d->rows.clear();
     d->onDeleted = false;
     DatabaseCore::Statement st = d->core->prepare(d->sql, d->shown);
+    DatabaseCore::bindParams(st, d->params);
     sqlite3_stmt* s = st.get();
     std::vector<bool> inferred(size_t(d->visible), false);
     while (st.step()) {
@@ -444,6 +479,9 @@ int Recordset::fieldCount() const
 
 static int findField(const RecordsetData& d, const QString& input)
 {
+    auto exact = d.byExactName.constFind(input);
+    if (exact != d.byExactName.constEnd())
+        return *exact;
     QString name = unbracket(input);
     auto it = d.byName.constFind(foldName(name));
     if (it != d.byName.constEnd())
@@ -585,10 +623,9 @@ void Recordset::addNew()
         if (src.rowidColumn < 0 || src.counterField.isEmpty())
             continue;
         for (int i = 0; i < d->visible; ++i) {
-            if (d->columnSource[size_t(i)] == int(s)
-                && d->columnTarget[size_t(i)].compare(src.counterField, Qt::CaseInsensitive) == 0) {
+            if (d->columnSource[size_t(i)] == int(s) && d->isCounter[size_t(i)]) {
                 // The key of the new row is known before Update, as Jet hands it out at AddNew.
-                d->buffer[size_t(i)] = int(d->core->reserveAutoNumber(src.table));
+                d->buffer[size_t(i)] = int(d->core->reserveAutoNumber(src.table, src.key));
                 break;
             }
         }
@@ -613,35 +650,43 @@ void Recordset::cancelUpdate()
 }
 
 // Columns of one source to write: dirty ones (the last of repeated columns wins), plus the reserved key.
-static std::vector<int> columnsToWrite(const RecordsetData& d, int source, bool adding)
+// `key` names the set of columns, to find the statement made for the same set before.
+static const std::vector<int>& columnsToWrite(RecordsetData& d, int source, bool adding, QByteArray& key)
 {
-    std::vector<int> cols;
-    QSet<QString> seen;
+    std::vector<int>& cols = d.scratchColumns;
+    std::vector<char>& seen = d.scratchSeen;
+    cols.clear();
+    seen.assign(size_t(d.targetCount), 0);
     for (int i = d.visible - 1; i >= 0; --i) {
         if (d.columnSource[size_t(i)] != source)
             continue;
-        const QString& target = d.columnTarget[size_t(i)];
-        bool isCounter = adding && target.compare(d.sources[size_t(source)].counterField, Qt::CaseInsensitive) == 0
-                         && d.buffer[size_t(i)].isValid();
-        if (!d.dirty[size_t(i)] && !isCounter)
+        bool counter = adding && d.isCounter[size_t(i)] && d.buffer[size_t(i)].isValid();
+        if (!d.dirty[size_t(i)] && !counter)
             continue;
-        QString key = foldName(target);
-        if (seen.contains(key))
+        int t = d.targetId[size_t(i)];
+        if (seen[size_t(t)])
             continue;
-        seen.insert(key);
+        seen[size_t(t)] = 1;
         cols.push_back(i);
     }
     std::reverse(cols.begin(), cols.end());
+    key.resize(qsizetype(cols.size() * 2));
+    for (size_t k = 0; k < cols.size(); ++k) {
+        key[qsizetype(2 * k)] = char(cols[k] & 0xff);
+        key[qsizetype(2 * k + 1)] = char((cols[k] >> 8) & 0xff);
+    }
     return cols;
 }
 
 static qint64 insertRow(RecordsetData& d, int source)
 {
     RecordsetSource& src = d.sources[size_t(source)];
-    std::vector<int> cols = columnsToWrite(d, source, true);
-    QString key;
-    for (int c : cols)
-        key += QString::number(c) + QLatin1Char(',');
+    QByteArray key;
+    std::vector<int> cols = columnsToWrite(d, source, true, key);
+    DatabaseCore::Statement st;
+    if (key == src.lastInsertKey)
+        st = d.core->reuse(src.lastInsert, d.shown);
+    if (!st.get()) {
     QString& sql = src.insertSql[key];
     if (sql.isEmpty()) {
         if (cols.empty()) {
@@ -656,13 +701,16 @@ static qint64 insertRow(RecordsetData& d, int source)
                       .arg(SchemaSql::quote(src.table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
     }
-    DatabaseCore::Statement st = d.core->prepare(sql);
+    st = d.core->prepare(sql, d.shown);
+    src.lastInsertKey = key;
+    src.lastInsert = st.cached();
+    }
     int n = 1;
     for (int c : cols)
         st.bind(n++, d.buffer[size_t(c)]);
     st.step();
     qint64 rowid = sqlite3_last_insert_rowid(d.core->handle());
-    d.core->noteInsert(src.table, rowid);
+    d.core->noteInsert(src.key, rowid);
     return rowid;
 }
 
@@ -695,11 +743,14 @@ void Recordset::update()
                         break;
                     }
             }
-            std::vector<QVariant> row(size_t(d->total));
-            for (int i = 0; i < d->visible; ++i)
-                row[size_t(i)] = d->buffer[size_t(i)];
-            for (int s : targets) {
-                qint64 rowid = insertRow(*d, s);
+            std::vector<qint64> rowids;
+            for (int s : targets)
+                rowids.push_back(insertRow(*d, s));
+            std::vector<QVariant> row = std::move(d->buffer);
+            row.resize(size_t(d->total));
+            for (size_t k = 0; k < targets.size(); ++k) {
+                int s = targets[k];
+                qint64 rowid = rowids[k];
                 const RecordsetSource& src = d->sources[size_t(s)];
                 row[size_t(src.rowidColumn)] = wholeNumber(rowid);
                 for (int i = 0; i < d->visible; ++i) {
@@ -708,8 +759,7 @@ void Recordset::update()
                     const Field& f = *d->fields[size_t(i)];
                     if (!row[size_t(i)].isValid() && f.type() == DaoType::Boolean)
                         row[size_t(i)] = 0;
-                    if (!row[size_t(i)].isValid()
-                        && d->columnTarget[size_t(i)].compare(src.counterField, Qt::CaseInsensitive) == 0)
+                    if (!row[size_t(i)].isValid() && d->isCounter[size_t(i)])
                         row[size_t(i)] = wholeNumber(rowid);
                 }
             }
@@ -728,10 +778,8 @@ void Recordset::update()
                     row[size_t(src.rowidColumn)] = wholeNumber(insertRow(*d, s));
                     continue;
                 }
-                std::vector<int> cols = columnsToWrite(*d, s, false);
-                QString key;
-                for (int c : cols)
-                    key += QString::number(c) + QLatin1Char(',');
+                QByteArray key;
+                std::vector<int> cols = columnsToWrite(*d, s, false, key);
                 QString& sql = src.updateSql[key];
                 if (sql.isEmpty()) {
                     QStringList sets;

@@ -64,10 +64,16 @@ TEST_F(FieldConversionTest, AssignmentConvertsAsJetDoes)
             EXPECT_TRUE(got.isNull());
             continue;
         }
-        if (c.expected.typeId() == QMetaType::Double)
+        if (c.expected.typeId() == QMetaType::Double) {
             EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble());
-        else
+        } else if (c.expected.typeId() == QMetaType::QDateTime) {
+            ASSERT_EQ(got.typeId(), QMetaType::QDateTime);
+            EXPECT_EQ(got.toDateTime().date(), c.expected.toDateTime().date());
+            EXPECT_EQ(got.toDateTime().time(), c.expected.toDateTime().time());
+        }
+        else {
             EXPECT_EQ(got, c.expected) << got.toString().toStdString();
+        }
     }
 }
 
