@@ -120,6 +120,25 @@ TEST_F(ControlsTest, ListViewShiftClickSelectsARangeInMultiSelect)
     EXPECT_EQ(lv.selectedRows(), QList<int>({2, 3, 4}));
 }
 
+TEST_F(ControlsTest, ListViewScrollsARowIntoView)
+{
+    ListViewControl lv;
+    fillThreeColumns(lv);
+    for (int i = 0; i < 200; ++i) {
+        const int r = lv.addRow(QStringLiteral("R%1").arg(i));
+        lv.setText(r, 2, QStringLiteral("строка %1").arg(i));
+    }
+    lv.resize(300, 150);
+    lv.show();
+    const auto visible = [&](int row) {
+        const QRect rect = lv.visualItemRect(lv.topLevelItem(row - 1));
+        return rect.isValid() && rect.top() >= 0 && rect.bottom() <= lv.viewport()->height();
+    };
+    EXPECT_FALSE(visible(150));
+    lv.ensureRowVisible(150);
+    EXPECT_TRUE(visible(150));
+}
+
 TEST_F(ControlsTest, ListViewHeaderClickReportsTheColumn)
 {
     ListViewControl lv;
