@@ -126,6 +126,19 @@ TEST_F(OpenAndVerifyDatabaseTest, FileHeldByAnotherOpenerNeedsExclusiveAccess)
     EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Warning);
 }
 
+TEST_F(OpenAndVerifyDatabaseTest, SharedOpeningOfAHeldFileNamesTheExclusiveHolder)
+{
+    makeCurrentFile();
+    auto holder = open();
+    appState().multiUserMode = true;
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("База данных ") + path()
+                + QStringLiteral(" открыта в режиме монопольного доступа. Закройте все программы, использующие эту базу "
+                                 "данных, после чего запустите программу \"Korvel\" заново."));
+    EXPECT_FALSE(OpenAndVerifyDatabase(path(), false));
+    EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Warning);
+}
+
 TEST_F(OpenAndVerifyDatabaseTest, FileThatIsNotADatabaseCannotBeOpened)
 {
     {
