@@ -66,6 +66,7 @@ protected:
     {
         for (const char* key : {"Tool0", "Tool1", "StBar"})
             DeleteSetting(appExeName(), QStringLiteral("Settings"), QString::fromLatin1(key));
+        appState().assistantPagePath = m_dir.file(QStringLiteral("Помощник/index.htm"));   // no assistant
     }
     void TearDown() override
     {
@@ -335,6 +336,10 @@ TEST_F(MainWindow, LoadFollowsTheOrganisationOptionsAndCreatesTheWorkingFolders)
         EXPECT_TRUE(QFileInfo::exists(Folders::dataFile(QString::fromUtf8(folder)))) << folder;
     EXPECT_EQ(MainWindowHost::instance(), w);
     EXPECT_TRUE(appState().mainWindowLoaded);
+    // Without the assistant's start page its item and button are hidden.
+    EXPECT_FALSE(QFileInfo::exists(appState().assistantPagePath));
+    EXPECT_FALSE(w->isControlVisible(QStringLiteral("mnuBrowser")));
+    EXPECT_FALSE(w->isControlVisible(QStringLiteral("keyStart")));
 }
 
 TEST_F(MainWindow, UnloadClosesTheOtherWindowsUnlessOneRefuses)
