@@ -9,11 +9,96 @@ void JetSqlCache::clear()
 {
     m_templates.clear();
     m_exact.clear();
+    m_bound.clear();
 }
 
 void JetSqlCache::makeRoom()
 {
-    if (m_templates.size() + m_exact.size() >= m_capacity) clear();
+    if (m_templates.size() + m_exact.size() + m_bound.size() >= m_capacity) clear();
+}
+
+QString JetSqlCache::parameterized(const QString& templ)
+{
+    QString out;
+    out.reserve(templ.size());
+    const int n = templ.size();
+    for (int i = 0; i < n; ++i) {
+        if (templ[i].unicode() != JetSqlWriter::kMarkerStart) { out += templ[i]; continue; }
+        int j = i + 1;
+        int index = 0;
+        while (j < n && templ[j].unicode() != JetSqlWriter::kMarkerEnd) index = index * 10 + templ[j++].digitValue();
+        out += u'?' + QString::number(index + 1);
+        i = j;
+    }
+    return out;
+}
+
+std::shared_ptr<const TranslatedSql> JetSqlCache::shapeOf(const QString& jetSql, const SqlCatalog& catalog,
+                                                          const TranslateOptions& options)
+{
+    JetArena arena;
+    JetSqlParser parser(jetSql, arena, true);
+    const JetStatement st = parser.parseStatement();
+    if (st.kind == JetStatement::Other || size_t(parser.literalCount()) != m_literals.size()) return nullptr;
+    JetSqlWriter writer(catalog, jetSql, options, true);
+    TranslatedSql shape = writer.write(st);
+    if (!st.fixedLiterals.empty() || !writer.fixedLiterals().empty()) return nullptr;
+    return std::make_shared<const TranslatedSql>(std::move(shape));
+}
+
+JetBoundSql JetSqlCache::translateBound(const QString& jetSql, const SqlCatalog& catalog, const TranslateOptions& options)
+{
+    JetBoundSql out;
+    const QChar optionMark = options.addRowids ? u'R' : u'-';
+    if (!JetSqlLexer::fingerprint(jetSql, m_key, m_literals) || m_literals.empty()) {
+        out.translation = translate(jetSql, catalog, options);
+        return out;
+    }
+    m_key.prepend(optionMark);
+    std::shared_ptr<const TranslatedSql> bound;
+    auto it = m_bound.constFind(m_key);
+    if (it != m_bound.constEnd()) {
+        bound = *it;
+    } else {
+        const QString key = m_key;   // shapeOf may not change it, but keep the key apart from the scratch
+        const std::vector<JetSqlLexer::Literal> literals = m_literals;
+        std::shared_ptr<const TranslatedSql> shape = shapeOf(jetSql, catalog, options);
+        m_literals = literals;
+        if (shape) {
+            auto t = std::make_shared<TranslatedSql>(*shape);
+            t->sql = parameterized(shape->sql);
+            if (!shape->selectSql.isEmpty()) t->selectSql = parameterized(shape->selectSql);
+            bound = t;
+        }
+        makeRoom();
+        m_bound.insert(key, bound);   // a null entry: literals shape this statement
+    }
+    if (!bound) {
+        out.translation = translate(jetSql, catalog, options);
+        return out;
+    }
+    out.translation = bound;
+    out.params.reserve(m_literals.size());
+    for (const JetSqlLexer::Literal& l : m_literals) {
+        const QString value = JetSqlLexer::literalValue(jetSql, l);
+        switch (l.kind) {
+        case 'S': out.params.emplace_back(value); break;
+        case 'I': {
+            bool ok = false;
+            const qint64 v = value.toLongLong(&ok);
+            out.params.emplace_back(ok ? QVariant(v) : QVariant(value.toDouble()));
+            break;
+        }
+        case 'R': out.params.emplace_back(value.toDouble()); break;
+        case 'D': {
+            const auto d = JetSqlWriter::parseDateLiteral(value);
+            if (!d) throw JetSqlError(QStringLiteral("Неверная дата #%1# в инструкции SQL.").arg(value), jetSql);
+            out.params.emplace_back(*d);
+            break;
+        }
+        }
+    }
+    return out;
 }
 
 QString JetSqlCache::render(const QString& templ, const QString& jetSql,
@@ -65,18 +150,10 @@ std::shared_ptr<const TranslatedSql> JetSqlCache::translate(const QString& jetSq
     if (ex != m_exact.constEnd()) return *ex;
 
     if (readable) {
-        JetArena arena;
-        JetSqlParser parser(jetSql, arena, true);
-        const JetStatement st = parser.parseStatement();
-        if (st.kind != JetStatement::Other && size_t(parser.literalCount()) == m_literals.size()) {
-            JetSqlWriter writer(catalog, jetSql, options, true);
-            const TranslatedSql shape = writer.write(st);
-            if (st.fixedLiterals.empty() && writer.fixedLiterals().empty()) {
-                makeRoom();
-                auto stored = std::make_shared<const TranslatedSql>(shape);
-                m_templates.insert(m_key, stored);
-                return instantiate(*stored, jetSql, m_literals);
-            }
+        if (auto shape = shapeOf(jetSql, catalog, options)) {
+            makeRoom();
+            m_templates.insert(m_key, shape);
+            return instantiate(*shape, jetSql, m_literals);
         }
     }
     makeRoom();

@@ -113,11 +113,28 @@ protected:
         } catch (const db::DbError& e) {
             return QStringLiteral("ERROR: ") + e.message();
         }
+        std::vector<QVariant> params;
+        if (m_useBound) {
+            try {
+                const db::JetBoundSql b = m_cache.translateBound(jet, m_catalog);
+                t = *b.translation;
+                params = b.params;
+            } catch (const db::DbError& e) {
+                return QStringLiteral("ERROR: ") + e.message();
+            }
+        }
         m_lastSql = t.sql;
         sqlite3_stmt* st = nullptr;
         const QByteArray u = t.sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
             return QStringLiteral("ERROR: ") + QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral(" IN ") + t.sql;
+        for (size_t i = 0; i < params.size(); ++i) {
+            const QVariant& p = params[i];
+            const int k = int(i + 1);
+            if (p.typeId() == QMetaType::LongLong) sqlite3_bind_int64(st, k, p.toLongLong());
+            else if (p.typeId() == QMetaType::Double) sqlite3_bind_double(st, k, p.toDouble());
+            else sqlite3_bind_text(st, k, p.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
         QStringList rows;
         int rc;
         const int n = t.kind == db::SqlKind::Select ? t.visibleColumnCount : sqlite3_column_count(st);
@@ -147,6 +164,7 @@ protected:
     sqlite3* m_db = nullptr;
     FakeCatalog m_catalog;
     bool m_useCache = false;
+    bool m_useBound = false;   // literals as bound parameters
     db::JetSqlCache m_cache;
     QString m_lastSql;
 };

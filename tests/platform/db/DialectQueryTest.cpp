@@ -67,6 +67,31 @@ TEST_P(DialectQueryTest, GivesJetResultThroughTheCache)
     }
 }
 
+TEST_P(DialectQueryTest, GivesJetResultWithLiteralsBound)
+{
+    const Case& c = GetParam();
+    m_useBound = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        const QString got = run(QString::fromUtf8(c.jet));
+        EXPECT_EQ(got.toStdString(), std::string(c.expected)) << "pass " << pass << " SQLite: " << m_lastSql.toStdString();
+    }
+}
+
+TEST_F(DialectQueryTest, BoundStatementsShareOneShape)
+{
+    m_useBound = true;
+    EXPECT_EQ(run("select pname from products where id = 1 and pname <> \"x\""), QStringLiteral("Молоко"));
+    const QString shape = m_lastSql;
+    EXPECT_EQ(run("select pname from products where id = 4 and pname <> 'x'"), QStringLiteral("Апельсин"));
+    EXPECT_EQ(m_lastSql, shape);
+    EXPECT_EQ(run("select pname from products where id = 2 and pname <> \"МОЛОКО сгущённое\""), QString());
+    EXPECT_EQ(run("select count(*) from storage where rdate >= #3/16/2023# and rdate < #03/18/2023#"), QStringLiteral("2"));
+    EXPECT_EQ(run("select count(*) from storage where rdate >= #3/15/2023# and rdate < #03/18/2023 12:00#"), QStringLiteral("4"));
+    EXPECT_EQ(run("select id from products where pname like \"*ОЛОК*\" order by id"), QStringLiteral("1;2"));
+    EXPECT_EQ(run("select id from products where pname like \"я*\" order by id"), QStringLiteral("5"));
+    EXPECT_EQ(run("select count(*) from storage where rdate = #2/30/2023#").left(6), QStringLiteral("ERROR:"));
+}
+
 TEST_F(DialectQueryTest, StatementsDifferingInLiteralsShareOneTranslation)
 {
     m_useCache = true;
