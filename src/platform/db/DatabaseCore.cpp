@@ -106,12 +106,13 @@ bool DatabaseCore::Statement::step()
 
 void DatabaseCore::Statement::bind(int index, const QVariant& value)
 {
-    if (!value.isValid() || value.isNull()) {
+    const int type = value.typeId();
+    if (type == QMetaType::UnknownType || (type != QMetaType::Int && type != QMetaType::Double && value.isNull())) {
         sqlite3_bind_null(m_stmt, index);
         return;
     }
     const void* data = value.constData();
-    switch (value.typeId()) {
+    switch (type) {
     case QMetaType::Int:
         sqlite3_bind_int(m_stmt, index, *static_cast<const int*>(data));
         break;

@@ -123,8 +123,12 @@ struct RecordsetData {
     std::vector<int> targetId;         // per visible column: the same number for the same table column
     std::vector<char> isCounter;       // per visible column: it is its table's auto-increment field
     int targetCount = 0;
+    bool repeatedTargets = false;      // some table column shows in more than one result column
     std::vector<int> scratchColumns;
     std::vector<char> scratchSeen;
+    std::vector<int> scratchTargets;
+    std::vector<qint64> scratchRowids;
+    QByteArray scratchKey;
     std::vector<RecordsetSource> sources;
     QHash<QString, int> byName;        // folded names
     QHash<QString, int> byExactName;   // names as they are (the usual lookup, without folding)
@@ -333,6 +337,13 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
         d->isCounter.push_back(counter ? 1 : 0);
     }
     d->targetCount = std::max(1, int(targets.size()));
+    {
+        int writable = 0;
+        for (int i = 0; i < d->visible; ++i)
+            if (d->columnSource[size_t(i)] >= 0)
+                ++writable;
+        d->repeatedTargets = writable != int(targets.size());
+    }
     for (int i = 0; i < d->visible; ++i) {
         if (!d->byExactName.contains(d->fields[size_t(i)]->name()))
             d->byExactName.insert(d->fields[size_t(i)]->name(), i);
@@ -654,26 +665,36 @@ void Recordset::cancelUpdate()
 static const std::vector<int>& columnsToWrite(RecordsetData& d, int source, bool adding, QByteArray& key)
 {
     std::vector<int>& cols = d.scratchColumns;
-    std::vector<char>& seen = d.scratchSeen;
     cols.clear();
-    seen.assign(size_t(d.targetCount), 0);
-    for (int i = d.visible - 1; i >= 0; --i) {
-        if (d.columnSource[size_t(i)] != source)
-            continue;
-        bool counter = adding && d.isCounter[size_t(i)] && d.buffer[size_t(i)].isValid();
-        if (!d.dirty[size_t(i)] && !counter)
-            continue;
-        int t = d.targetId[size_t(i)];
-        if (seen[size_t(t)])
-            continue;
-        seen[size_t(t)] = 1;
-        cols.push_back(i);
+    if (!d.repeatedTargets) {
+        for (int i = 0; i < d.visible; ++i) {
+            if (d.columnSource[size_t(i)] != source)
+                continue;
+            if (d.dirty[size_t(i)] || (adding && d.isCounter[size_t(i)] && d.buffer[size_t(i)].isValid()))
+                cols.push_back(i);
+        }
+    } else {
+        std::vector<char>& seen = d.scratchSeen;
+        seen.assign(size_t(d.targetCount), 0);
+        for (int i = d.visible - 1; i >= 0; --i) {
+            if (d.columnSource[size_t(i)] != source)
+                continue;
+            bool counter = adding && d.isCounter[size_t(i)] && d.buffer[size_t(i)].isValid();
+            if (!d.dirty[size_t(i)] && !counter)
+                continue;
+            int t = d.targetId[size_t(i)];
+            if (seen[size_t(t)])
+                continue;
+            seen[size_t(t)] = 1;
+            cols.push_back(i);
+        }
+        std::reverse(cols.begin(), cols.end());
     }
-    std::reverse(cols.begin(), cols.end());
     key.resize(qsizetype(cols.size() * 2));
-    for (size_t k = 0; k < cols.size(); ++k) {
-        key[qsizetype(2 * k)] = char(cols[k] & 0xff);
-        key[qsizetype(2 * k + 1)] = char((cols[k] >> 8) & 0xff);
+    char* k = key.data();
+    for (size_t n = 0; n < cols.size(); ++n) {
+        k[2 * n] = char(cols[n] & 0xff);
+        k[2 * n + 1] = char((cols[n] >> 8) & 0xff);
     }
     return cols;
 }
@@ -681,8 +702,8 @@ static const std::vector<int>& columnsToWrite(RecordsetData& d, int source, bool
 static qint64 insertRow(RecordsetData& d, int source)
 {
     RecordsetSource& src = d.sources[size_t(source)];
-    QByteArray key;
-    std::vector<int> cols = columnsToWrite(d, source, true, key);
+    QByteArray& key = d.scratchKey;
+    const std::vector<int>& cols = columnsToWrite(d, source, true, key);
     DatabaseCore::Statement st;
     if (key == src.lastInsertKey)
         st = d.core->reuse(src.lastInsert, d.shown);
@@ -720,7 +741,8 @@ void Recordset::update()
         throw DbError(QStringLiteral("Набор записей закрыт."), d->shown);
     if (d->mode == EditMode::None)
         throw DbError(QStringLiteral("Update без AddNew или Edit."), d->shown);
-    std::vector<int> targets;
+    std::vector<int>& targets = d->scratchTargets;
+    targets.clear();
     for (size_t s = 0; s < d->sources.size(); ++s) {
         if (d->sources[s].rowidColumn < 0)
             continue;
@@ -743,7 +765,8 @@ void Recordset::update()
                         break;
                     }
             }
-            std::vector<qint64> rowids;
+            std::vector<qint64>& rowids = d->scratchRowids;
+            rowids.clear();
             for (int s : targets)
                 rowids.push_back(insertRow(*d, s));
             std::vector<QVariant> row = std::move(d->buffer);
