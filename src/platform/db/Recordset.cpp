@@ -189,6 +189,20 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
             cols << SchemaSql::quote(f.name);
         cols << QStringLiteral("rowid");
         d->sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), SchemaSql::quote(def.name));
+        // A table's rows come in key order, as Jet gives them.
+        for (const IndexDef& ix : def.indexes) {
+            if (!ix.primary)
+                continue;
+            QStringList order;
+            for (QString part : ix.fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                bool desc = part.startsWith(QLatin1Char('-'));
+                if (desc || part.startsWith(QLatin1Char('+')))
+                    part = part.mid(1);
+                order << SchemaSql::quote(part) + (desc ? QStringLiteral(" DESC") : QString());
+            }
+            d->sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+            break;
+        }
         RecordsetSource src;
         src.alias = def.name;
         src.table = def.name;

@@ -24,7 +24,8 @@ QString SchemaSql::declaredType(const FieldDef& field)
     case DaoType::Boolean: return QStringLiteral("BOOLEAN");
     case DaoType::Byte: return QStringLiteral("TINYINT");
     case DaoType::Integer: return QStringLiteral("SMALLINT");
-    case DaoType::Long: return QStringLiteral("INTEGER");
+    // Not "INTEGER": a Long primary key must not become SQLite's row id (the counter does).
+    case DaoType::Long: return QStringLiteral("INT");
     case DaoType::Currency: return QStringLiteral("CURRENCY");
     case DaoType::Single: return QStringLiteral("REAL");
     case DaoType::Double: return QStringLiteral("DOUBLE");

@@ -37,6 +37,21 @@ TEST_F(TableDefTest, DdlTypesRoundTripWithTypeSizeAndAttributes)
     EXPECT_TRUE(db->tableNames().isEmpty());
 }
 
+TEST_F(TableDefTest, ALongKeyIsNotACounterAndTablesReadInKeyOrder)
+{
+    run({"CREATE TABLE k (code LONG CONSTRAINT PrimaryKey PRIMARY KEY, name TEXT(10))",
+         "INSERT INTO k VALUES (30, 'c')", "INSERT INTO k VALUES (10, 'a')", "INSERT INTO k VALUES (20, 'b')"});
+    TableDef def = db->tableDef("k");
+    EXPECT_EQ(def.fields[0].attributes, 1);
+    ASSERT_TRUE(def.index("PrimaryKey"));
+    EXPECT_TRUE(def.index("PrimaryKey")->primary);
+    EXPECT_EQ(column("k", "name"), (QStringList{"a", "b", "c"}));
+    EXPECT_THROW(db->execute("INSERT INTO k VALUES (10, 'x')"), DbError);
+    // A new, never used table numbers its counter from 1.
+    run({"CREATE TABLE n (id COUNTER PRIMARY KEY, v LONG)", "INSERT INTO n (v) VALUES (5)"});
+    EXPECT_EQ(column("n", "id"), QStringList{"1"});
+}
+
 TEST_F(TableDefTest, MemoHasTextAffinityAndIntegersStayWhole)
 {
     run({"CREATE TABLE t (m MEMO, l LONG, d DATETIME)", "INSERT INTO t VALUES ('0012', '12', 45000)"});
