@@ -1,4 +1,5 @@
 #include "DialogsFixture.h"
+#include "platform/web/LoopbackHttpServer.h"
 #include "support/ScriptedMessages.h"
 
 #include "data/common/AppState.h"
@@ -8,6 +9,7 @@
 #include "shell/dialogs/FrmObnova.h"
 #include "shell/dialogs/ProgramInfo.h"
 #include "shell/dialogs/RemoteSupport.h"
+#include "shell/dialogs/ServiceConfig.h"
 #include "shell/dialogs/UpdateNews.h"
 #include "shell/dialogs/UserManual.h"
 #include "shell/dialogs/frmAbout.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSettings>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -151,6 +154,40 @@ TEST(UserManual, LocalManualOpensOrIsReportedMissing)
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Не удается открыть Руководство пользователя."));
     OpenUserManual();
+    Folders::setProgramFolderOverride(QString());
+}
+
+TEST(UserManual, UpdateServiceAnswerChoosesOnlineOrLocalManual)
+{
+    DesktopRecorder desktop;
+    TempDir program;
+    Folders::setProgramFolderOverride(program.path());
+    QFile pdf(program.file(QStringLiteral("Руководство пользователя.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.close();
+    struct Case {
+        int status;
+        const char* answer;
+        bool online;
+    };
+    const Case cases[] = {{200, "2.5.7", true}, {200, "N|2.5.7", false}, {200, "", false}, {500, "2.5.7", false}};
+    for (const Case& c : cases) {
+        LoopbackHttpServer server(c.status, c.answer);
+        {
+            QSettings ini(ServiceConfig::defaultPath(), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Service/updateService"), server.url(QStringLiteral("/webservices/update/")));
+            ini.setValue(QStringLiteral("Service/docsFolder"), QStringLiteral("https://docs.example.ru/docs/revoded"));
+        }
+        desktop.opened.clear();
+        OpenUserManual();
+        ASSERT_EQ(desktop.opened.size(), 1) << c.answer;
+        if (c.online)
+            EXPECT_EQ(desktop.opened.at(0), QUrl(QStringLiteral("https://docs.example.ru/docs/revoded/index.html")));
+        else
+            EXPECT_EQ(desktop.opened.at(0).toLocalFile(), pdf.fileName()) << c.answer;
+        EXPECT_TRUE(server.request().contains("mode=getVersion&prog=Korvel"));
+    }
+    QFile::remove(ServiceConfig::defaultPath());
     Folders::setProgramFolderOverride(QString());
 }
 
