@@ -1256,9 +1256,14 @@ TranslatedSql JetSqlWriter::writeUpdate(const JetStatement& st)
         const JetExpr* t = st.assignments[0].target;
         QStringList parts = t->parts;
         if (parts.size() == 1 && parts[0].contains(u'.')) parts = parts[0].split(u'.');
-        if (parts.size() >= 2)
+        if (parts.size() >= 2) {
             for (size_t i = 0; i < scope.sources.size(); ++i)
                 if (same(scope.sources[i].alias, parts[0]) || same(scope.sources[i].table, parts[0])) target = i;
+        } else {
+            // an unqualified field: the source that has it
+            for (size_t i = 0; i < scope.sources.size(); ++i)
+                if (findCol(scope.sources[i], parts[0])) { target = i; break; }
+        }
     }
     Source& ts = scope.sources[target];
     if (ts.table.isEmpty()) {

@@ -60,6 +60,10 @@ TEST_F(DialectStatementTest, UpdateForms)
               QString()) << m_lastSql.toStdString();
     EXPECT_EQ(run("select txt from norms_point where id = 3"), QStringLiteral("хлеб"));
 
+    EXPECT_EQ(run("UPDATE norms_point INNER JOIN norms ON norms.id = norms_point.id_norms SET gname = txt WHERE norms_point.id = 4"),
+              QString()) << m_lastSql.toStdString();
+    EXPECT_EQ(run("select gname from norms where id = 3"), QStringLiteral("<Null>"));
+
     // text written into number and date columns is converted as Jet does
     EXPECT_EQ(run("UPDATE norms SET kol = \"12,5\", ddate = \"05.03.2024\", status = True WHERE id = 2"), QString());
     EXPECT_EQ(run("select kol, ddate, status from norms where id = 2"), QStringLiteral("12.5|45356|-1"));
