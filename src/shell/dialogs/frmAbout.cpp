@@ -43,7 +43,7 @@ frmAbout::frmAbout(QWidget* parent)
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
-    cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
+    cmdSysInfo = new QPushButton(QStringLiteral("Сведения о &системе..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     grid->addWidget(Picture1, 0, 0, 3, 1, Qt::AlignTop);
     grid->addWidget(lblTitle, 0, 1, 1, 2);
@@ -90,7 +90,7 @@ void frmAbout::StartSysInfo()
 {
     const QString text = systemInformation();
     if (text.isEmpty()) {
-        Messages::show(QStringLiteral("System Information Is Unavailable At This Time"));
+        Messages::show(QStringLiteral("Сведения о системе сейчас недоступны."));
         return;
     }
     Messages::show(text, MsgIcon::None, MsgButtons::Ok, MsgAnswer::Ok, QStringLiteral("Сведения о системе"));

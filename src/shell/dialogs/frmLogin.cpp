@@ -1,5 +1,6 @@
 #include "shell/dialogs/frmLogin.h"
 
+#include "data/common/AppState.h"
 #include "platform/core/Messages.h"
 #include "shell/dialogs/PasswordForm.h"
 #include "shell/dialogs/ProgramPassword.h"
@@ -77,6 +78,8 @@ bool frmLogin::runCheck()
 
 void frmLogin::runSet(QWidget* owner)
 {
+    appState().passwordSetMode = true;
     frmLogin dialog(true, owner);
     dialog.exec();
+    appState().passwordSetMode = false;
 }
