@@ -844,6 +844,7 @@ void JetSqlWriter::collectSources(const JetFrom* f, Scope& scope)
             for (const CatalogColumn& c : m_catalog.tableColumns(s.table))
                 s.cols.push_back(Col{c.name, c.hint, s.table, c.name});
             s.known = !s.cols.empty();
+            m_tableSql[f] = quoteName(s.table) + QStringLiteral(" AS ") + quoteName(s.alias);
         } else if (m_catalog.isQuery(f->name)) {
             const SelectOut sub = inlineQuery(f->name);
             m_fromSql[f] = sub.sql;
@@ -884,6 +885,12 @@ QString JetSqlWriter::fromText(const JetFrom* f, Scope& scope)
     }
     case JetFrom::Table: {
         const QString alias = f->alias.isEmpty() ? QString() : f->alias;
+        auto table = m_tableSql.find(f);
+        if (table != m_tableSql.end()) {
+            const QString text = table->second;
+            m_tableSql.erase(table);
+            return text;
+        }
         if (m_catalog.isTable(f->name)) {
             QString stored = m_catalog.tableName(f->name);
             if (stored.isEmpty()) stored = f->name;

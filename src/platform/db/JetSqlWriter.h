@@ -103,7 +103,8 @@ private:
     bool m_collateItems = false;   // the next SELECT is a branch of a UNION without ALL
     std::vector<int> m_fixed;
     std::set<QString> m_inlining;
-    std::map<const JetFrom*, QString> m_fromSql;   // derived tables and inlined queries, written once       // stored queries being inlined (lower case), against cycles
+    std::map<const JetFrom*, QString> m_fromSql;   // derived tables and inlined queries, written once
+    std::map<const JetFrom*, QString> m_tableSql;  // tables as the catalogue names them       // stored queries being inlined (lower case), against cycles
     int m_depth = 0;
 };
 
