@@ -169,6 +169,12 @@ const Case kConcat[] = {
     {"select len(sum) as l, len(5week) as w from t5", "4|1"},
     {"select pname + \"!\" as x from products where id=6", "Banana!"},
     {"select pname + null as x from products where id=6", "<Null>"},
+    {"select IIf(cost>100, id & \"/\" & cost, IIf(cost>60, id & \" / \" & cost, IIf(cost>0, cost))) AS out "
+     "from products order by id",
+     "55.5;2/120;3/300,25;4 / 80;<Null>;6 / 70"},
+    {"select pname & iif(isnull(sezon) or sezon=0, \"\", iif(sezon=1, \" (осенне-зимний)\", \" (весенне-летний)\")) "
+     "from products where id in (1, 2, 3) order by id",
+     "Молоко;молоко сгущённое (осенне-зимний);Ёжевика (весенне-летний)"},
 };
 INSTANTIATE_TEST_SUITE_P(Concatenation, DialectQueryTest, ::testing::ValuesIn(kConcat));
 
