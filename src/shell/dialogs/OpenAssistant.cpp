@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -106,6 +108,15 @@ void OpenAssistant(bool onRequest)
         sub->setAttribute(Qt::WA_DeleteOnClose);
         holder = sub;
         client = area->viewport()->size();
+        // At the main window's load the area is not laid out yet: the window's own size, or the screen's
+        // working area, stands in for its client area.
+        if (!area->isVisible() || client.width() < 200 || client.height() < 200) {
+            QWidget* top = area->window();
+            if (top && top != area && top->isVisible() && top->width() >= 200 && top->height() >= 200)
+                client = top->size();
+            else if (const QScreen* screen = QGuiApplication::primaryScreen())
+                client = screen->availableGeometry().size();
+        }
     } else {
         client = QSize(Twips::toPixelsX(15000), Twips::toPixelsY(10000));
     }
