@@ -123,7 +123,7 @@ QStringList SupportLetter::attachmentsToSend(const Fields& f)
     return files;
 }
 
-MailResult SupportLetter::send(const Fields& f, const MailConfig& config)
+MailResult SupportLetter::Send_Mail(const Fields& f, const MailConfig& config)
 {
     MailMessage message;
     message.from = config.account;

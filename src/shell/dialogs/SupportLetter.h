@@ -37,7 +37,7 @@ public:
     // when they exist.
     static QStringList attachmentsToSend(const Fields& f);
     // Sends the letter to the support mailbox of the mail configuration.
-    static MailResult send(const Fields& f, const MailConfig& config = MailConfig::load());
+    static MailResult Send_Mail(const Fields& f, const MailConfig& config = MailConfig::load());
 
     struct Outcome {
         QString message;

@@ -110,6 +110,8 @@ frmTPmail::frmTPmail(QWidget* parent)
     buttons->addWidget(Cancel);
     outer->addLayout(buttons);
     setMinimumWidth(520);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     connect(Option1[0], &QRadioButton::clicked, this, &frmTPmail::Option1_Click);
     connect(Option1[1], &QRadioButton::clicked, this, &frmTPmail::Option1_Click);
@@ -261,7 +263,7 @@ void frmTPmail::okCommand()
     Cancel->setEnabled(false);
     StatusReporter::current().setStatusText(QStringLiteral("Подождите, идет отправка письма в техническую поддержку"));
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const MailResult result = SupportLetter::send(f);
+    const MailResult result = SupportLetter::Send_Mail(f);
     QApplication::restoreOverrideCursor();
     Ok->setEnabled(true);
     Cancel->setEnabled(true);
