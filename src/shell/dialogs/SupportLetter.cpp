@@ -34,9 +34,9 @@ bool SupportLetter::attachmentMissing(const Fields& f)
 namespace {
 
 // The reason one address is refused, "" when it is accepted.
-QString judgeAddress(const QString& piece)
+QString judgeAddress(const QString& address)
 {
-    const QString a = piece.trimmed().toLower();
+    const QString a = address.trimmed().toLower();
     if (a.size() < 7)
         return a + QStringLiteral(": Слишком короткая!");
     for (const QChar c : a) {
@@ -73,9 +73,9 @@ bool SupportLetter::IsValidEmailAddress(const QString& strEmail, QString* reason
     QString list = strEmail;
     if (list.endsWith(QLatin1Char(';')))
         list.chop(1);
-    const QStringList pieces = list.split(QLatin1Char(';'));
-    for (const QString& piece : pieces) {
-        const QString why = judgeAddress(piece);
+    const QStringList addresses = list.split(QLatin1Char(';'));
+    for (const QString& one : addresses) {
+        const QString why = judgeAddress(one);
         if (!why.isEmpty()) {
             if (reason)
                 *reason = why;
