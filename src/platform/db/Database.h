@@ -15,6 +15,12 @@ class DatabaseCore;
 // A database file, as DAO's Database: Jet SQL statements (translated to SQLite), recordsets,
 // transactions, table definitions and stored queries. Opened exclusively by default: while it is open
 // no other opener, in this process or another, gets the file (DatabaseLockedError).
+//
+// Values are QVariant: Null is an invalid QVariant (kept apart from ""), text QString, whole numbers
+// int (qint64 when larger), Single/Double/Currency double, Booleans -1/0 as int, and Date/Time fields
+// QDateTime holding the wall-clock date and time (labelled UTC; Jet dates have no zone, so compare
+// through date()/time()). In the file, dates are Jet date numbers (days since 1899-12-30 with the
+// time as the fraction), so `ddate + 1` is the next day in SQL.
 class Database {
 public:
     ~Database();

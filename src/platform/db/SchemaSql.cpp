@@ -29,7 +29,8 @@ QString SchemaSql::declaredType(const FieldDef& field)
     case DaoType::Currency: return QStringLiteral("CURRENCY");
     case DaoType::Single: return QStringLiteral("REAL");
     case DaoType::Double: return QStringLiteral("DOUBLE");
-    case DaoType::Date: return QStringLiteral("DATETIME");
+    // REAL affinity keeps every date a floating Jet date number (NUMERIC would turn midnights into integers).
+    case DaoType::Date: return QStringLiteral("DATETIME REAL");
     case DaoType::Text:
         return QStringLiteral("VARCHAR(%1)").arg(field.size > 0 && field.size <= 255 ? field.size : 255);
     case DaoType::Memo: return QStringLiteral("LONGTEXT");
@@ -54,7 +55,8 @@ void SchemaSql::readDeclaredType(const QString& declared, DaoType& type, int& si
         {"REAL", DaoType::Single}, {"SINGLE", DaoType::Single},
         {"DOUBLE", DaoType::Double}, {"FLOAT", DaoType::Double}, {"NUM", DaoType::Double},
         {"NUMERIC", DaoType::Double},
-        {"DATETIME", DaoType::Date}, {"DATE", DaoType::Date}, {"TIME", DaoType::Date},
+        {"DATETIME REAL", DaoType::Date}, {"DATETIME", DaoType::Date}, {"DATE", DaoType::Date},
+        {"TIME", DaoType::Date},
         {"LONGTEXT", DaoType::Memo}, {"MEMO", DaoType::Memo}, {"TEXT", DaoType::Memo},
         {"VARCHAR", DaoType::Text}, {"CHAR", DaoType::Text}, {"NVARCHAR", DaoType::Text},
     };

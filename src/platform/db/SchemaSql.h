@@ -7,7 +7,7 @@
 namespace db {
 
 // How table definitions are written into the SQLite schema and read back. Declared types carry the
-// DAO type and Text size ("VARCHAR(50)", "LONGTEXT", "DATETIME", ...) and give SQLite the right
+// DAO type and Text size ("VARCHAR(50)", "LONGTEXT", "DATETIME REAL", ...) and give SQLite the right
 // affinity; index names are per table in Jet but global in SQLite, so an index is stored as
 // "<table>.<name>" ("<table>!<name>" for a primary key that cannot be the table's own key).
 class SchemaSql {
