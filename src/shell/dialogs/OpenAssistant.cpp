@@ -1,10 +1,10 @@
 #include "shell/dialogs/OpenAssistant.h"
 
+#include "data/common/MainWindowHost.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Twips.h"
-#include "shell/dialogs/ShellHooks.h"
 #include "data/common/ActionLog.h"
 #include "shell/dialogs/frmBrowser.h"
 
@@ -102,7 +102,7 @@ void OpenAssistant(bool onRequest)
 
     QWidget* holder = window;
     QSize client;
-    QMdiArea* area = shellHooks().mdiArea;
+    QMdiArea* area = MainWindowHost::instance() ? MainWindowHost::instance()->mdiArea() : nullptr;
     if (area) {
         QMdiSubWindow* sub = area->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);

@@ -14,9 +14,8 @@ struct ShellHooks {
     std::function<void(bool enabled)> setNormsCommandsEnabled;
     // Switches the store commands on or off (ВключениеВыключениеСклада).
     std::function<void(bool on)> switchStore;
-    // Refreshes an open dishes window (ShowDishesWindow).
-    std::function<void()> showDishesWindow;
-    // Owner of the modal dialogs and the area the assistant window is added to.
+    // Not read by the dialogs any more: the main window and its area come from MainWindowHost. Kept until
+    // the main window stops setting them.
     QWidget* mainWindow = nullptr;
     QMdiArea* mdiArea = nullptr;
 };

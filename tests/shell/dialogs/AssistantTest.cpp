@@ -1,6 +1,7 @@
 #include "DialogsFixture.h"
 #include "support/ScriptedMessages.h"
 
+#include "data/common/MainWindowHost.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
 #include "shell/dialogs/AssistantLinks.h"
@@ -23,9 +24,17 @@
 
 namespace {
 
+struct TestHost : MainWindowHost {
+    QMdiArea area;
+    QWidget* mainWidget() override { return &area; }
+    QMdiArea* mdiArea() override { return &area; }
+    void setSearchItemsEnabled(bool) override {}
+};
+
 struct Assistant : ::testing::Test {
     QStringList commands;
-    QMdiArea area;
+    TestHost host;
+    QMdiArea& area = host.area;
     DesktopRecorder desktop;
 
     void SetUp() override
@@ -33,7 +42,7 @@ struct Assistant : ::testing::Test {
         Folders::setProgramFolderOverride(QString());
         SaveSetting(QStringLiteral("User"), QStringLiteral("IsOurHelp"), QString());
         shellHooks().runCommand = [this](const QString& member) { commands << member; };
-        shellHooks().mdiArea = &area;
+        MainWindowHost::install(&host);
         area.resize(1200, 800);
         area.show();
     }
@@ -46,6 +55,7 @@ struct Assistant : ::testing::Test {
                 delete w;
         }
         shellHooks() = ShellHooks();
+        MainWindowHost::install(nullptr);
         Folders::setProgramFolderOverride(QString());
     }
 
