@@ -4,7 +4,9 @@
 #include "platform/mail/MailSender.h"
 #include "support/TempDir.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
@@ -154,4 +156,20 @@ TEST(MailSender, ClosedPortIsAConnectionFailure)
     }
     const MailResult r = MailSender::send(loopbackConfig(port), letter(), 10);
     EXPECT_EQ(r.code, MailResult::ConnectionFailed) << r.detail.toStdString();
+}
+
+TEST(MailSender, SilentServerTimesOutWhileTheEventLoopKeepsRunning)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    const MailResult r = MailSender::send(loopbackConfig(silent.serverPort()), letter(), 1);
+    EXPECT_EQ(r.code, MailResult::ConnectionFailed) << r.detail.toStdString();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_GT(ticks, 5);
 }
