@@ -284,7 +284,6 @@ void DatabaseCore::close()
         m_db = nullptr;
     }
     m_translations.clear();
-    m_templates.clear();
     m_tableDefs.clear();
     m_tablesLoaded = false;
     if (m_lockFd >= 0) {
@@ -401,194 +400,24 @@ long long DatabaseCore::exec(const QString& sql, const QString& shown)
 // ---------------------------------------------------------------------------------------------
 // Translation and execution
 
-namespace {
-
-constexpr qint64 kSentinelBase = 7777777700000000LL;
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QChar(0x2116);
-}
-
-// Replaces whole-number literals of a Jet statement by sentinel numbers (kSentinelBase + k). Literals in
-// ORDER BY / GROUP BY (column positions) and after TOP stay. False when nothing was lifted.
-bool liftNumbers(const QString& sql, QString& templ, std::vector<qint64>& values)
-{
-    if (sql.contains(QLatin1String("77777777")))
-        return false;
-    templ.clear();
-    templ.reserve(sql.size() + 32);
-    values.clear();
-    const int n = int(sql.size());
-    bool inBy = false;
-    QString lastWord;
-    int i = 0;
-    while (i < n) {
-        QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < n) {
-                if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            templ += QStringView(sql).mid(i, std::min(j + 1, n) - i);
-            i = j + 1;
-        } else if (c == QLatin1Char('[') || c == QLatin1Char('#')) {
-            QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('#');
-            int j = int(sql.indexOf(close, i + 1));
-            if (j < 0)
-                j = n - 1;
-            templ += QStringView(sql).mid(i, j + 1 - i);
-            i = j + 1;
-        } else if (c.isDigit()) {
-            int j = i;
-            while (j < n && sql.at(j).isDigit())
-                ++j;
-            bool plain = !(j < n && (isWordChar(sql.at(j)) || sql.at(j) == QLatin1Char('.')))
-                         && !(i > 0 && (isWordChar(sql.at(i - 1)) || sql.at(i - 1) == QLatin1Char('.')))
-                         && j - i <= 15 && !inBy && lastWord != QLatin1String("TOP");
-            if (plain) {
-                values.push_back(QStringView(sql).mid(i, j - i).toLongLong());
-                templ += QString::number(kSentinelBase + qint64(values.size() - 1));
-                i = j;
-                continue;
-            }
-            // A name starting with a digit, or a number with a fraction or exponent: as written.
-            while (j < n && (isWordChar(sql.at(j)) || sql.at(j) == QLatin1Char('.')))
-                ++j;
-            templ += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (isWordChar(c)) {
-            int j = i;
-            while (j < n && isWordChar(sql.at(j)))
-                ++j;
-            QString word = sql.mid(i, j - i).toUpper();
-            if (word == QLatin1String("BY"))
-                inBy = true;
-            else if (word == QLatin1String("WHERE") || word == QLatin1String("HAVING") || word == QLatin1String("FROM")
-                     || word == QLatin1String("UNION") || word == QLatin1String("SELECT") || word == QLatin1String("ON"))
-                inBy = false;
-            lastWord = word;
-            templ += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else {
-            templ += c;
-            ++i;
-        }
-    }
-    return !values.empty();
-}
-
-// Turns the sentinels of a translated template into numbered parameters. False when the translation
-// does not carry each of them as a plain token (it folded or reshaped a literal).
-bool parameterize(TranslatedSql& tr, int count)
-{
-    if (tr.kind != SqlKind::Select && tr.kind != SqlKind::Insert && tr.kind != SqlKind::Update
-        && tr.kind != SqlKind::Delete)
-        return false;
-    if (tr.sql.contains(QLatin1Char(';')))
-        return false;
-    for (const ResultColumn& c : tr.columns)
-        if (c.name.contains(QLatin1String("77777777")))
-            return false;
-    QString out;
-    out.reserve(tr.sql.size());
-    std::vector<int> seen(size_t(count), 0);
-    const QString& s = tr.sql;
-    const QString base = QString::number(kSentinelBase).left(8);
-    int i = 0;
-    const int n = int(s.size());
-    while (i < n) {
-        int k = int(s.indexOf(base, i));
-        if (k < 0) {
-            out += QStringView(s).mid(i);
-            break;
-        }
-        int j = k;
-        while (j < n && s.at(j).isDigit())
-            ++j;
-        bool token = !(k > 0 && (isWordChar(s.at(k - 1)) || s.at(k - 1) == QLatin1Char('.')))
-                     && !(j < n && (isWordChar(s.at(j)) || s.at(j) == QLatin1Char('.')));
-        qint64 v = QStringView(s).mid(k, j - k).toLongLong();
-        qint64 index = v - kSentinelBase;
-        if (!token || index < 0 || index >= count)
-            return false;
-        // Inside a quoted text or name the number is not a literal of the statement.
-        out += QStringView(s).mid(i, k - i);
-        out += QLatin1Char('?') + QString::number(index + 1);
-        seen[size_t(index)] = 1;
-        i = j;
-    }
-    for (int f : seen)
-        if (!f)
-            return false;
-    int quotes = 0;
-    for (QChar c : out)
-        if (c == QLatin1Char('\''))
-            ++quotes;
-    if (quotes % 2)
-        return false;
-    tr.sql = out;
-    return true;
-}
-
-}  // namespace
-
-void DatabaseCore::bindParams(Statement& st, const std::vector<qint64>& params)
+void DatabaseCore::bindParams(Statement& st, const std::vector<QVariant>& params)
 {
     for (size_t i = 0; i < params.size(); ++i)
-        sqlite3_bind_int64(st.get(), int(i + 1), params[i]);
+        st.bind(int(i + 1), params[i]);
 }
 
 DatabaseCore::Translation DatabaseCore::translate(const QString& jetSql, bool addRowids)
 {
-    const QChar flag = addRowids ? QLatin1Char('R') : QLatin1Char('-');
-    QString key = flag + jetSql;
-    auto it = m_translations.constFind(key);
-    if (it != m_translations.constEnd())
-        return {*it, {}};
     TranslateOptions options;
     options.addRowids = addRowids;
-    if (m_translations.size() >= 2000)
-        m_translations.clear();
-    if (m_templates.size() >= 2000)
-        m_templates.clear();
-
-    QString templ;
-    std::vector<qint64> values;
-    if (liftNumbers(jetSql, templ, values)) {
-        QString tkey = flag + templ;
-        auto t = m_templates.constFind(tkey);
-        if (t != m_templates.constEnd()) {
-            if (*t)
-                return {*t, values};
-        } else {
-            std::shared_ptr<const TranslatedSql> lifted;
-            try {
-                TranslatedSql tr = JetSql::translate(templ, *this, options);
-                if (parameterize(tr, int(values.size())))
-                    lifted = std::make_shared<const TranslatedSql>(std::move(tr));
-            } catch (const std::exception&) {
-            }
-            m_templates.insert(tkey, lifted);
-            if (lifted)
-                return {lifted, values};
-        }
-    }
-    std::shared_ptr<const TranslatedSql> result;
     try {
-        result = std::make_shared<const TranslatedSql>(JetSql::translate(jetSql, *this, options));
+        JetBoundSql bound = m_translations.translateBound(jetSql, *this, options);
+        if (!bound.params.empty() && bound.translation->sql.contains(QLatin1Char(';')))
+            return {m_translations.translate(jetSql, *this, options), {}};
+        return {bound.translation, std::move(bound.params)};
     } catch (const JetSqlError& e) {
         throw DbError(e.message(), e.statement().isEmpty() ? jetSql : e.statement());
     }
-    m_translations.insert(key, result);
-    return {result, {}};
 }
 
 static QString stripStatement(const QString& jetSql)
@@ -688,9 +517,12 @@ long long DatabaseCore::execute(const QString& jetSql)
             QStringList cols;
             for (const FieldDef& f : def.fields)
                 cols << SchemaSql::quote(f.name);
-            rows = exec(QStringLiteral("INSERT INTO %1 (%2) %3")
-                            .arg(SchemaSql::quote(stored), cols.join(QStringLiteral(", ")), tr->selectSql),
-                        s);
+            Statement insert = prepare(QStringLiteral("INSERT INTO %1 (%2) %3")
+                                           .arg(SchemaSql::quote(stored), cols.join(QStringLiteral(", ")), tr->selectSql),
+                                       s);
+            bindParams(insert, tr.params);
+            insert.step();
+            rows = sqlite3_changes64(m_db);
         });
         return rows;
     }
@@ -790,7 +622,6 @@ void DatabaseCore::schemaChanged()
     m_tablesLoaded = false;
     m_tableDefs.clear();
     m_translations.clear();
-    m_templates.clear();
 }
 
 void DatabaseCore::loadTableNames()
@@ -1276,7 +1107,6 @@ void DatabaseCore::createQueryDef(const QString& input, const QString& jetSql)
     });
     m_queries.insert(foldName(name), Query{name, stripStatement(jetSql)});
     m_translations.clear();
-    m_templates.clear();
 }
 
 void DatabaseCore::deleteQueryDef(const QString& name)
@@ -1289,7 +1119,6 @@ void DatabaseCore::deleteQueryDef(const QString& name)
     del.step();
     m_queries.erase(it);
     m_translations.clear();
-    m_templates.clear();
 }
 
 QString DatabaseCore::queryDefSql(const QString& name)

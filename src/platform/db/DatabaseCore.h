@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/JetSql.h"
+#include "platform/db/JetSqlCache.h"
 #include "platform/db/TableDef.h"
 
 #include <QHash>
@@ -64,17 +65,16 @@ public:
     [[noreturn]] void fail(const QString& statement) const;
     void check(int rc, const QString& statement) const;
 
-    // Jet SQL translated for SQLite, kept for the same text until tables or stored queries change.
-    // Whole-number literals are lifted out first, so statements differing only in them (a lookup by
-    // key) share one translation and one prepared statement: `params` then holds the numbers, bound
-    // to ?1, ?2, ... of the SQLite text.
+    // Jet SQL translated for SQLite, kept until tables or stored queries change. Statements that differ
+    // only in their literals (a lookup by key) share one translation and one prepared statement: the
+    // literals are then `params`, bound to ?1, ?2, ... of the SQLite text.
     struct Translation {
         std::shared_ptr<const TranslatedSql> sql;
-        std::vector<qint64> params;
+        std::vector<QVariant> params;
         const TranslatedSql* operator->() const { return sql.get(); }
     };
     Translation translate(const QString& jetSql, bool addRowids);
-    static void bindParams(Statement& st, const std::vector<qint64>& params);
+    static void bindParams(Statement& st, const std::vector<QVariant>& params);
 
     long long execute(const QString& jetSql);
     bool returnsRows(const QString& tableOrSql);
@@ -145,8 +145,7 @@ private:
     int m_savepointSeq = 0;
 
     QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
-    QHash<QString, std::shared_ptr<const TranslatedSql>> m_translations;
-    QHash<QString, std::shared_ptr<const TranslatedSql>> m_templates;   // null: the template does not lift
+    JetSqlCache m_translations;
 
     bool m_tablesLoaded = false;
     QHash<QString, QString> m_tableNames;                 // folded name -> stored name

@@ -114,7 +114,7 @@ struct RecordsetData {
     RecordsetType type = RecordsetType::Dynaset;
     bool open = true;
     QString sql;            // SQLite text
-    std::vector<qint64> params;   // numbers lifted out of the statement, bound to ?1, ?2, ...
+    std::vector<QVariant> params;   // literals of the statement, bound to ?1, ?2, ...
     QString shown;          // the text shown in errors
     std::vector<std::unique_ptr<Field>> fields;
     std::vector<Reader> readers;

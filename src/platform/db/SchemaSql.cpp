@@ -99,8 +99,10 @@ bool SchemaSql::primaryInTable(const TableDef& def, const IndexDef& index)
     int counter = counterField(def);
     if (counter < 0)
         return true;
+    // SQLite's row id (the counter) can carry the key only in ascending order.
     QStringList names = index.fieldNames();
-    return names.size() == 1 && names.front().compare(def.fields[size_t(counter)].name, Qt::CaseInsensitive) == 0;
+    return names.size() == 1 && names.front().compare(def.fields[size_t(counter)].name, Qt::CaseInsensitive) == 0
+           && !index.fields.trimmed().startsWith(QLatin1Char('-'));
 }
 
 static QString indexColumns(const IndexDef& index, const TableDef& def)

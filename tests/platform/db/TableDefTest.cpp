@@ -66,12 +66,15 @@ TEST_F(TableDefTest, IndexNamesArePerTableAndKeepTheirFieldLists)
     run({"CREATE TABLE a (id COUNTER, x TEXT(10), y LONG, CONSTRAINT PrimaryKey PRIMARY KEY (id))",
          "CREATE TABLE b (id COUNTER PRIMARY KEY, x TEXT(10))",
          "CREATE INDEX x ON a (x DESC, y)", "CREATE UNIQUE INDEX x ON b (x)",
-         "CREATE TABLE c (k1 LONG, k2 TEXT(5), v DOUBLE)", "CREATE INDEX pk ON c (k2, k1 DESC) WITH PRIMARY"});
+         "CREATE TABLE c (k1 LONG, k2 TEXT(5), v DOUBLE)", "CREATE INDEX pk ON c (k2, k1 DESC) WITH PRIMARY",
+         "CREATE TABLE d (id COUNTER, v LONG)", "CREATE INDEX PrimaryKey ON d (id DESC) WITH PRIMARY",
+         "CREATE TABLE e ([id] INTEGER, v LONG)", "CREATE INDEX PrimaryKey ON e (id) WITH PRIMARY"});
     struct Case { const char* table; const char* index; const char* fields; bool primary; bool unique; };
     const Case cases[] = {
         {"a", "PrimaryKey", "+id", true, true}, {"a", "x", "-x;+y", false, false},
         {"b", "PrimaryKey", "+id", true, true}, {"b", "x", "+x", false, true},
-        {"c", "pk", "+k2;-k1", true, true},
+        {"c", "pk", "+k2;-k1", true, true},     {"d", "PrimaryKey", "-id", true, true},
+        {"e", "PrimaryKey", "+id", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + "." + c.index);
@@ -84,6 +87,8 @@ TEST_F(TableDefTest, IndexNamesArePerTableAndKeepTheirFieldLists)
         EXPECT_EQ(ix->unique, c.unique);
     }
     EXPECT_EQ(db->tableDef("a").indexes.size(), 2u);
+    EXPECT_EQ(db->tableDef("d").fields[0].attributes, 17);
+    EXPECT_EQ(db->tableDef("e").fields[0].attributes, 1);   // a Long key is not a counter
     run({"DROP INDEX x ON a"});
     EXPECT_FALSE(db->tableDef("a").index("x"));
     EXPECT_TRUE(db->tableDef("b").index("x"));
