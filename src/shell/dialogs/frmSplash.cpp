@@ -55,6 +55,14 @@ void frmSplash::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void frmSplash::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A key press closes the splash, so it takes the keyboard when it appears.
+    raise();
+    activateWindow();
+}
+
 void frmSplash::showModalSplash()
 {
     frmSplash splash;

@@ -2,6 +2,7 @@
 #include "platform/mail/LoopbackSmtpServer.h"
 #include "support/ScriptedMessages.h"
 
+#include "data/common/AppState.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
@@ -253,6 +254,8 @@ TEST_F(SupportLetterDialog, LetterIsSentToTheSupportMailbox)
 
 TEST_F(SupportLetterDialog, RefusedLetterKeepsTheDialogForAnotherTry)
 {
+    DialogsDatabase database;
+    db::Database* working = currentDatabase();
     LoopbackSmtpServer server(LoopbackSmtpServer::Mode::RefuseRecipient);
     configure(server.port());
     frmTPmail d;
@@ -267,6 +270,10 @@ TEST_F(SupportLetterDialog, RefusedLetterKeepsTheDialogForAnotherTry)
     EXPECT_EQ(status.texts.last(), QStringLiteral("При отправке сообщения произошла ошибка"));
     EXPECT_TRUE(server.letters().isEmpty());
     EXPECT_EQ(d.Text2->toPlainText(), QStringLiteral("Не печатается меню-требование.\nПомогите."));
+    // Neither the attempt nor Отмена touches the working database's connection.
+    d.Cancel->click();
+    EXPECT_EQ(currentDatabase(), working);
+    EXPECT_FALSE(d.isVisible());
 }
 
 TEST_F(SupportLetterDialog, MissingAttachmentIsAskedAboutOnce)
