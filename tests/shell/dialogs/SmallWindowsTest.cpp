@@ -276,3 +276,16 @@ TEST(MultiUserLogin, UsersByRoleAndTheRememberedName)
     EXPECT_EQ(appState().dialogResult, 0);
     EXPECT_EQ(frmLoginMulti::currentUserLogin(), QStringLiteral("Повар"));
 }
+
+TEST(RemoteSupportCommands, DownloadFileSavesOnlyAnAnswerWithStatus200)
+{
+    TempDir dir;
+    LoopbackHttpServer ok(200, "tool-bytes");
+    EXPECT_TRUE(RemoteSupport::DownloadFile(ok.url(QStringLiteral("/AnyDesk")), dir.file(QStringLiteral("AnyDesk"))));
+    QFile f(dir.file(QStringLiteral("AnyDesk")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("tool-bytes"));
+    LoopbackHttpServer missing(404, "");
+    EXPECT_FALSE(RemoteSupport::DownloadFile(missing.url(QStringLiteral("/AnyDesk")), dir.file(QStringLiteral("other"))));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("other"))));
+}
