@@ -125,6 +125,22 @@ TEST_F(RecordsetTest, UpdatingAJoinWritesEachColumnToItsOwnTable)
     EXPECT_EQ(column("SELECT name FROM grp ORDER BY id", "name"), (QStringList{"Овощи", "Сады"}));
 }
 
+TEST_F(RecordsetTest, StarOverACommaJoinNamesSharedFieldsByTableAndWritesBack)
+{
+    auto rs = db->openRecordset("SELECT * FROM item, grp WHERE item.grp_id = grp.id AND item.id = 1");
+    ASSERT_EQ(rs->recordCount(), 1);
+    EXPECT_EQ(rs->value("item.name").toString(), "Морковь");
+    EXPECT_EQ(rs->value("grp.name").toString(), "Овощи");
+    EXPECT_EQ(rs->value("qty").toDouble(), 2.5);              // a name only one table has
+    EXPECT_EQ(rs->value("item.qty").toDouble(), 2.5);         // found by its bare name too
+    rs->edit();
+    rs->setValue("qty", 7);
+    rs->setValue("grp.name", "Корнеплоды");
+    rs->update();
+    EXPECT_EQ(column("SELECT qty FROM item WHERE id = 1", "qty"), QStringList{"7"});
+    EXPECT_EQ(column("SELECT name FROM grp WHERE id = 1", "name"), QStringList{"Корнеплоды"});
+}
+
 TEST_F(RecordsetTest, ExpressionsAndSnapshotsCannotBeChanged)
 {
     auto rs = db->openRecordset("SELECT name, qty * 2 AS twice FROM item");
