@@ -51,12 +51,12 @@ QString groupWord(int n, const QString& one, const QString& few, const QString& 
 
 QString AmountInWords(double amount, bool alwaysShowKopecks, const QString& currencyShortName)
 {
-    // The amount as a currency value (ten-thousandths), then whole kopecks with halves to even, so that
-    // 1.999 reads as 2 roubles 00 kopecks and 0.995 as 1 rouble 00 kopecks.
+    // The amount as a currency value (ten-thousandths), then whole kopecks as the kopeck digits are
+    // formatted (halves away from zero, 1.125 gives 13 kopecks), so that 1.999 reads as 2 roubles
+    // 00 kopecks and 0.995 as 1 rouble 00 kopecks.
     const long long tenThousandths = std::llround(db::JetValue::roundHalfEven(std::fabs(amount), 4) * 10000.0);
     long long kopecksTotal = tenThousandths / 100;
-    const long long remainder = tenThousandths % 100;
-    if (remainder > 50 || (remainder == 50 && kopecksTotal % 2 != 0))
+    if (tenThousandths % 100 >= 50)
         ++kopecksTotal;
     const bool negative = amount < 0 && kopecksTotal > 0;
     const long long whole = kopecksTotal / 100;

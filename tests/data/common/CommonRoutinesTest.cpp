@@ -162,6 +162,10 @@ TEST(AmountInWords, SpellsRoublesAndKopecks)
         {1.999, true, QStringLiteral("Два руб. 00 коп.")},
         {0.995, true, QStringLiteral("Один руб. 00 коп.")},
         {1.994, false, QStringLiteral("Один руб. 99 коп.")},
+        // Half a kopeck goes up, as the kopeck digits are formatted.
+        {1.125, false, QStringLiteral("Один руб. 13 коп.")},
+        {2.345, false, QStringLiteral("Два руб. 35 коп.")},
+        {0.005, false, QStringLiteral("Ноль руб. 01 коп.")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AmountInWords(c.amount, c.always, rub), c.text) << c.amount;
