@@ -176,8 +176,7 @@ void DatabaseCore::releaseStatement(sqlite3_stmt* stmt, CachedStatement* cached)
         sqlite3_finalize(stmt);
         return;
     }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
+    sqlite3_reset(stmt);   // every user binds all of its parameters, so old bindings need no clearing
     cached->inUse = false;
 }
 
