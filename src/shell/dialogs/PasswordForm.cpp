@@ -1,12 +1,13 @@
 #include "shell/dialogs/PasswordForm.h"
 
+#include "shell/dialogs/DialogKeyFilter.h"
 #include "shell/dialogs/UserManual.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 void PasswordForm::build(QDialog* dialog, const QString& okCaption, QLabel*& label, QLineEdit*& password,
@@ -35,7 +36,10 @@ void PasswordForm::build(QDialog* dialog, const QString& okCaption, QLabel*& lab
     dialog->setMinimumWidth(320);
 
     QObject::connect(help, &QPushButton::clicked, dialog, [] { OpenUserManual(); });
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
-    f1->setContext(Qt::WindowShortcut);
-    QObject::connect(f1, &QShortcut::activated, dialog, [] { OpenUserManual(); });
+    DialogKeyFilter::install(dialog, [](QKeyEvent* key) {
+        if (key->key() != Qt::Key_F1)
+            return false;
+        OpenUserManual();
+        return true;
+    });
 }

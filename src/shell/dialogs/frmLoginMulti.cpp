@@ -7,6 +7,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "shell/dialogs/DialogKeyFilter.h"
 #include "shell/dialogs/UserManual.h"
 
 #include <QDialogButtonBox>
@@ -15,7 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 frmLoginMulti::frmLoginMulti(QWidget* parent)
@@ -59,9 +60,12 @@ frmLoginMulti::frmLoginMulti(QWidget* parent)
         reject();
     });
     connect(cmdApply, &QPushButton::clicked, this, [] { OpenUserManual(); });
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this, [] { OpenUserManual(); });
+    DialogKeyFilter::install(this, [](QKeyEvent* key) {
+        if (key->key() != Qt::Key_F1)
+            return false;
+        OpenUserManual();
+        return true;
+    });
     connect(txtLogin, &ComboBoxControl::textTyped, this, [this] { ComboAutoComplete(*txtLogin); });
 
     Form_Load();

@@ -4,6 +4,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
+#include "shell/dialogs/DialogKeyFilter.h"
 #include "shell/dialogs/ProgramInfo.h"
 #include "shell/dialogs/ServiceConfig.h"
 #include "data/common/ActionLog.h"
@@ -133,9 +134,7 @@ frmTPmail::frmTPmail(QWidget* parent)
     Text6->setText(GetSetting(kUser, QStringLiteral("mailTPlogin"),
                               GetSetting(QStringLiteral("Settings"), QStringLiteral("Логин"), QString())));
 
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    DialogKeyFilter::install(this, [this](QKeyEvent* key) { return keyDown(key); });
     Text2->setFocus();
 }
 
@@ -279,11 +278,8 @@ void frmTPmail::okCommand()
         accept();
 }
 
-bool frmTPmail::eventFilter(QObject* watched, QEvent* event)
+bool frmTPmail::keyDown(QKeyEvent* key)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     QWidget* focus = focusWidget();
@@ -314,5 +310,5 @@ bool frmTPmail::eventFilter(QObject* watched, QEvent* event)
             reject();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QKeyEvent;
 class QToolButton;
 
 // "Письмо в техническую поддержку": the user's request, checked and sent over SMTP with the action
@@ -47,10 +48,8 @@ public:
     QPushButton* Ok = nullptr;
     QPushButton* Cancel = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    bool keyDown(QKeyEvent* key);
     void Option1_Click();
     void Command1_Click(int row);
     void Command2_Click(int row);

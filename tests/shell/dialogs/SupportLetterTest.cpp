@@ -198,6 +198,16 @@ TEST_F(SupportLetterDialog, CtrlEnterInTheMessageTextNeverSends)
     d.Text2->setFocus();
     QTest::keyClick(d.Text2, Qt::Key_Return);
     EXPECT_EQ(d.focusWidget(), d.Ok);
+    // Ctrl+Enter in any other field runs OK; Esc is Отмена.
+    d.Text4->setFocus();
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Сообщение не отправлено: отправка почты не настроена"));
+        QTest::keyClick(d.Text4, Qt::Key_Return, Qt::ControlModifier);
+    }
+    QTest::keyClick(d.Text4, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
 }
 
 TEST_F(SupportLetterDialog, WithoutMailConfigurationTheLetterIsNotReportedAsSent)
