@@ -141,6 +141,23 @@ TEST_F(RecordsetTest, StarOverACommaJoinNamesSharedFieldsByTableAndWritesBack)
     EXPECT_EQ(column("SELECT name FROM grp WHERE id = 1", "name"), QStringList{"Корнеплоды"});
 }
 
+TEST_F(RecordsetTest, RepeatedLookupsWithDifferentLiteralsEditTheRightRows)
+{
+    // Statements differing only in their literals share one translation; each must still reach its own row.
+    for (int id = 1; id <= 3; ++id) {
+        auto rs = db->openRecordset(QStringLiteral("SELECT name, qty FROM item WHERE id = %1 AND name <> \"x%1\" "
+                                                   "ORDER BY qty DESC").arg(id));
+        ASSERT_EQ(rs->recordCount(), 1);
+        rs->edit();
+        rs->setValue("qty", id * 100);
+        rs->update();
+    }
+    EXPECT_EQ(column("SELECT qty FROM item ORDER BY id", "qty"), (QStringList{"100", "200", "300"}));
+    EXPECT_EQ(db->execute("UPDATE item SET qty = 1 WHERE id = 2"), 1);
+    EXPECT_EQ(db->execute("UPDATE item SET qty = 1 WHERE id = 9"), 0);
+    EXPECT_EQ(column("SELECT qty FROM item ORDER BY id", "qty"), (QStringList{"100", "1", "300"}));
+}
+
 TEST_F(RecordsetTest, ExpressionsAndSnapshotsCannotBeChanged)
 {
     auto rs = db->openRecordset("SELECT name, qty * 2 AS twice FROM item");
