@@ -4,6 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/ListTarget.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
 
 #include <QDate>
@@ -256,27 +257,12 @@ bool storeAccounting()
     return isTrue(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("vestskl")));
 }
 
-// The item data a key field's value gives: the number its text begins with (as Val reads it), 0 when
-// the text begins with none.
+// The item data a key field's value gives: the number its text begins with, as Val reads it (blanks
+// skipped), 0 when the text begins with none.
 int keyNumber(const QVariant& value)
 {
-    const QString text = db::JetValue::toText(value).trimmed();
-    qsizetype i = 0;
-    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
-        ++i;
-    const qsizetype digitsStart = i;
-    while (i < text.size() && text.at(i).isDigit())
-        ++i;
-    if (i < text.size() && text.at(i) == QLatin1Char('.')) {
-        ++i;
-        while (i < text.size() && text.at(i).isDigit())
-            ++i;
-    }
-    if (i == digitsStart)
-        return 0;
-    bool ok = false;
-    const double v = text.left(i).toDouble(&ok);
-    if (!ok)
+    const double v = db::JetFunctions::val(db::JetValue::toText(value));
+    if (!std::isfinite(v))
         return 0;
     const double r = db::JetValue::roundHalfEven(v);
     if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())

@@ -1,6 +1,7 @@
 #include "data/views/ListSortKey.h"
 
 #include "platform/db/JetCollation.h"
+#include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
 
 #include <QStringList>
@@ -31,45 +32,17 @@ QString numberDisplay(double value)
 
 double ListSortKey::readNumber(const QString& cell)
 {
-    QString digits;
-    bool seenDigit = false, seenPoint = false, seenExponent = false, signAllowed = true;
-    for (QChar c : cell) {
-        if (isBlank(c))
-            continue;
+    // Val over the cell with its decimal commas as points; non-breaking blanks (thousands separators
+    // of the Russian number form) are skipped like ordinary ones.
+    QString text = cell;
+    for (QChar& c : text) {
         if (c == u',')
             c = u'.';
-        if (signAllowed && (c == u'-' || c == u'+')) {
-            digits += c;
-            signAllowed = false;
-            continue;
-        }
-        signAllowed = false;
-        if (c.isDigit() && c.unicode() < 128) {
-            digits += c;
-            seenDigit = true;
-            continue;
-        }
-        if (c == u'.' && !seenPoint && !seenExponent) {
-            digits += c;
-            seenPoint = true;
-            continue;
-        }
-        if ((c == u'e' || c == u'E' || c == u'd' || c == u'D') && seenDigit && !seenExponent) {
-            digits += u'e';
-            seenExponent = true;
-            signAllowed = true;
-            continue;
-        }
-        break;
+        else if (isBlank(c))
+            c = u' ';
     }
-    // An exponent without digits, or a lone sign or point, reads as what stands before it.
-    while (!digits.isEmpty() && !digits.back().isDigit())
-        digits.chop(1);
-    if (!seenDigit || digits.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double v = digits.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    const double v = db::JetFunctions::val(text);
+    return std::isfinite(v) ? v : 0.0;
 }
 
 QDate ListSortKey::readDate(const QString& cell)

@@ -161,9 +161,12 @@ TEST_F(ListCatalogue, CatalogueListsCarryTextsAndKeys)
 
 TEST_F(ListCatalogue, NormGroupKeysAreTheLeadingNumberOfTheName)
 {
+    // Blanks inside the leading number are skipped, as Val skips them.
+    work.execAll({QStringLiteral("INSERT INTO norms (id_type_eating, gname) VALUES (1, \"2 5 Рыба\")")});
     RecordedList groups = fill(ListNormGroups);
-    EXPECT_EQ(groups.texts(), (QStringList{QStringLiteral("12 Мясо"), QStringLiteral("Овощи")}));
-    EXPECT_EQ(groups.data(), (QList<int>{12, 0}));
+    EXPECT_EQ(groups.texts(),
+              (QStringList{QStringLiteral("12 Мясо"), QStringLiteral("2 5 Рыба"), QStringLiteral("Овощи")}));
+    EXPECT_EQ(groups.data(), (QList<int>{12, 25, 0}));
 }
 
 TEST_F(ListCatalogue, KeepItemsAppendsAndStoresPrefixAllStores)
