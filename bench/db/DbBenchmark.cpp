@@ -4,7 +4,8 @@
 //    (raw: the equivalent SQLite query, prepared and stepped);
 //  - Lookup: 10,000 lookups by key written as SQL text with the key in it, as the program writes them
 //    (raw: each text prepared, stepped and finalized).
-// After the runs the ratio layer/raw is printed for each workload (target: within 1.3).
+// After the runs the ratio layer/raw is printed for each workload (target: within 1.3). Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "platform/db/Database.h"
 
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -221,12 +223,20 @@ void Lookup_Raw(benchmark::State& state)
     sqlite3_close(h);
 }
 
-BENCHMARK(Insert_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(Insert_Raw)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(Balance_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(Balance_Raw)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(Lookup_Layer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(Lookup_Raw)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+double minimum(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+// Five repetitions each; the ratios use the fastest, which is least disturbed by other work on the machine.
+#define KORVEL_DB_BENCH(name) \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", minimum)
+KORVEL_DB_BENCH(Insert_Layer);
+KORVEL_DB_BENCH(Insert_Raw);
+KORVEL_DB_BENCH(Balance_Layer);
+KORVEL_DB_BENCH(Balance_Raw);
+KORVEL_DB_BENCH(Lookup_Layer);
+KORVEL_DB_BENCH(Lookup_Raw);
 
 // Keeps the time per iteration of each run, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -234,8 +244,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedCPUTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
+                times[r.run_name.function_name] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -255,7 +265,7 @@ int main(int argc, char** argv)
         auto layer = reporter.times.find(std::string(w) + "_Layer");
         auto raw = reporter.times.find(std::string(w) + "_Raw");
         if (layer != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-            std::printf("%-8s layer/raw = %.2f (CPU time)\n", w, layer->second / raw->second);
+            std::printf("%-8s layer/raw = %.2f (fastest CPU time of 5)\n", w, layer->second / raw->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <deque>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -124,6 +125,11 @@ struct RecordsetData {
     std::vector<char> isCounter;       // per visible column: it is its table's auto-increment field
     int targetCount = 0;
     bool repeatedTargets = false;      // some table column shows in more than one result column
+    // Rows added through a recordset over one table are read back from it when first needed, so a long
+    // run of AddNew keeps no copies of the rows in memory.
+    bool lazyAppend = false;
+    QString fetchSql;                  // SELECT <columns>, rowid FROM t WHERE rowid = ?
+    std::vector<qint64> lazyRowid;     // per row: the row id of a row not read yet, 0 when read
     std::vector<int> scratchColumns;
     std::vector<char> scratchSeen;
     std::vector<int> scratchTargets;
@@ -134,7 +140,7 @@ struct RecordsetData {
     QHash<QString, int> byExactName;   // names as they are (the usual lookup, without folding)
     int visible = 0;
     int total = 0;
-    std::vector<std::vector<QVariant>> rows;
+    std::deque<std::vector<QVariant>> rows;   // a deque: appending never moves the rows already read
     int pos = 0;
     bool onDeleted = false;
     EditMode mode = EditMode::None;
@@ -357,6 +363,15 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
             if (d->columnSource[size_t(i)] >= 0)
                 ++writable;
         d->repeatedTargets = writable != int(targets.size());
+        if (d->sources.size() == 1 && d->sources[0].rowidColumn == d->visible && d->total == d->visible + 1
+            && writable == d->visible && !d->repeatedTargets && d->type != RecordsetType::Snapshot) {
+            QStringList cols;
+            for (int i = 0; i < d->visible; ++i)
+                cols << SchemaSql::quote(d->columnTarget[size_t(i)]);
+            d->fetchSql = QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid = ?")
+                              .arg(cols.join(QStringLiteral(", ")), SchemaSql::quote(d->sources[0].table));
+            d->lazyAppend = true;
+        }
     }
     for (int i = 0; i < d->visible; ++i) {
         if (!d->byExactName.contains(d->fields[size_t(i)]->name()))
@@ -383,6 +398,7 @@ void Recordset::requery()
         throw DbError(QStringLiteral("Набор записей закрыт."), d->shown);
     d->mode = EditMode::None;
     d->rows.clear();
+    d->lazyRowid.clear();
     d->onDeleted = false;
     DatabaseCore::Statement st = d->core->prepare(d->sql, d->shown);
     DatabaseCore::bindParams(st, d->params);
@@ -410,6 +426,24 @@ void Recordset::requery()
         d->rows.push_back(std::move(row));
     }
     d->pos = 0;
+}
+
+// The values of row `index`, read from the table first when it is a row added here and not read yet.
+static std::vector<QVariant>& rowAt(RecordsetData& d, int index)
+{
+    std::vector<QVariant>& row = d.rows[size_t(index)];
+    if (size_t(index) < d.lazyRowid.size() && d.lazyRowid[size_t(index)] != 0) {
+        qint64 rowid = d.lazyRowid[size_t(index)];
+        d.lazyRowid[size_t(index)] = 0;
+        row.assign(size_t(d.total), QVariant());
+        row[size_t(d.visible)] = wholeNumber(rowid);
+        DatabaseCore::Statement st = d.core->prepare(d.fetchSql, d.shown);
+        sqlite3_bind_int64(st.get(), 1, rowid);
+        if (st.step())
+            for (int i = 0; i < d.visible; ++i)
+                row[size_t(i)] = readColumn(st.get(), i, d.readers[size_t(i)]);
+    }
+    return row;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -600,7 +634,7 @@ QVariant Recordset::fieldValue(int index) const
         return d->buffer[size_t(index)];
     if (d->onDeleted || d->pos < 0 || d->pos >= int(d->rows.size()))
         throw DbError(QStringLiteral("Нет текущей записи."), d->shown);
-    return d->rows[size_t(d->pos)][size_t(index)];
+    return rowAt(*d, d->pos)[size_t(index)];
 }
 
 void Recordset::setFieldValue(int index, const QVariant& value)
@@ -663,7 +697,7 @@ void Recordset::edit()
     requireUpdatable(*d);
     if (d->onDeleted || d->pos < 0 || d->pos >= int(d->rows.size()))
         throw DbError(QStringLiteral("Нет текущей записи."), d->shown);
-    const auto& row = d->rows[size_t(d->pos)];
+    const auto& row = rowAt(*d, d->pos);
     d->buffer.assign(row.begin(), row.begin() + d->visible);
     d->dirty.assign(size_t(d->visible), 0);
     d->mode = EditMode::Edit;
@@ -783,6 +817,19 @@ void Recordset::update()
             rowids.clear();
             for (int s : targets)
                 rowids.push_back(insertRow(*d, s));
+            bool atEnd = d->pos >= int(d->rows.size());
+            if (d->lazyAppend && rowids.size() == 1) {
+                d->rows.emplace_back();
+                d->lazyRowid.resize(d->rows.size(), 0);
+                d->lazyRowid.back() = rowids.front();
+                d->lastModified = int(d->rows.size()) - 1;
+                if (atEnd)
+                    d->pos = int(d->rows.size());
+                if (several)
+                    d->core->exec(QStringLiteral("RELEASE korvel_rs"));
+                dropPending(*d);
+                return;
+            }
             std::vector<QVariant> row = std::move(d->buffer);
             row.resize(size_t(d->total));
             for (size_t k = 0; k < targets.size(); ++k) {
@@ -800,13 +847,14 @@ void Recordset::update()
                         row[size_t(i)] = wholeNumber(rowid);
                 }
             }
-            bool atEnd = d->pos >= int(d->rows.size());
             d->rows.push_back(std::move(row));
+            if (!d->lazyRowid.empty())
+                d->lazyRowid.resize(d->rows.size(), 0);
             d->lastModified = int(d->rows.size()) - 1;
             if (atEnd)
                 d->pos = int(d->rows.size());
         } else {
-            auto& row = d->rows[size_t(d->pos)];
+            auto& row = rowAt(*d, d->pos);
             for (int s : targets) {
                 RecordsetSource& src = d->sources[size_t(s)];
                 QVariant rowid = row[size_t(src.rowidColumn)];
@@ -835,7 +883,7 @@ void Recordset::update()
                     throw DbError(QStringLiteral("Запись была удалена."), d->shown);
                 // Other rows showing the same record of this table show the new values too.
                 for (auto& other : d->rows) {
-                    if (&other == &row || other[size_t(src.rowidColumn)] != rowid)
+                    if (&other == &row || other.empty() || other[size_t(src.rowidColumn)] != rowid)
                         continue;
                     for (int c : cols)
                         other[size_t(c)] = d->buffer[size_t(c)];
@@ -864,6 +912,15 @@ void Recordset::deleteRecord()
         throw DbError(QStringLiteral("Нет текущей записи."), d->shown);
     // Over a join the row goes from the table whose records each appear once (the "many" side).
     int target = -1;
+    int writableSources = 0;
+    for (size_t s = 0; s < d->sources.size(); ++s)
+        if (d->sources[s].rowidColumn >= 0) {
+            ++writableSources;
+            if (target < 0)
+                target = int(s);
+        }
+    if (writableSources > 1)
+        target = -1;
     for (size_t s = 0; s < d->sources.size() && target < 0; ++s) {
         int col = d->sources[s].rowidColumn;
         if (col < 0)
@@ -888,7 +945,7 @@ void Recordset::deleteRecord()
             if (d->sources[s].rowidColumn >= 0)
                 target = int(s);
     const RecordsetSource& src = d->sources[size_t(target)];
-    QVariant rowid = d->rows[size_t(d->pos)][size_t(src.rowidColumn)];
+    QVariant rowid = rowAt(*d, d->pos)[size_t(src.rowidColumn)];
     if (rowid.isValid()) {
         DatabaseCore::Statement st =
             d->core->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(SchemaSql::quote(src.table)));
@@ -896,6 +953,8 @@ void Recordset::deleteRecord()
         st.step();
     }
     d->rows.erase(d->rows.begin() + d->pos);
+    if (size_t(d->pos) < d->lazyRowid.size())
+        d->lazyRowid.erase(d->lazyRowid.begin() + d->pos);
     d->onDeleted = true;
 }
 
@@ -905,6 +964,7 @@ void Recordset::close()
         return;
     dropPending(*d);
     d->rows.clear();
+    d->lazyRowid.clear();
     d->open = false;
 }
 
