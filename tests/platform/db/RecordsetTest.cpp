@@ -216,6 +216,21 @@ TEST_F(RecordsetTest, AfterUpdateOfANewRowTheFormerRowStaysCurrentAndTheNewOneIs
     rs->moveLast();
     EXPECT_EQ(rs->value("name").toString(), "Свёкла");
     EXPECT_EQ(rs->value("id").toInt(), 4);
+    EXPECT_TRUE(rs->field("qty").isNull());
+    // The added row can be edited and deleted like any other.
+    rs->edit();
+    rs->setValue("qty", 3);
+    rs->update();
+    EXPECT_EQ(column("SELECT qty FROM item WHERE id = 4", "qty"), QStringList{"3"});
+    rs->addNew();
+    rs->setValue("name", "Редис");
+    rs->update();
+    rs->moveLast();
+    rs->movePrevious();
+    rs->deleteRecord();
+    EXPECT_EQ(column("SELECT name FROM item ORDER BY id", "name"), (QStringList{"Морковь", "Лук", "Яблоко", "Редис"}));
+    rs->moveNext();
+    EXPECT_EQ(rs->value("name").toString(), "Редис");
 }
 
 TEST_F(RecordsetTest, CancelUpdateAndCloseDropAPendingRow)
