@@ -802,15 +802,16 @@ void frmMain::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    // Every other window closes first; one that refuses keeps the program open, and then nothing of the
+    // unload runs: an open menu-requirement window keeps its work copy.
     m_unloading = true;
-    Form_Unload();
-    // Every other window closes first; one that refuses keeps the program open.
     const bool allClosed = UnLoadAll(true);
     m_unloading = false;
     if (!allClosed) {
         event->ignore();
         return;
     }
+    Form_Unload();
     m_unloaded = true;
     uninstall();
     event->accept();

@@ -4,6 +4,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/ChildWindowCommands.h"
+#include "data/common/DbAccess.h"
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
@@ -357,12 +358,25 @@ TEST_F(MainWindow, UnloadClosesTheOtherWindowsUnlessOneRefuses)
     EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
     EXPECT_TRUE(w->isVisible());
 
+    // A window that refuses keeps the program open with the menu-requirement work copy untouched; the
+    // work copy is emptied once every window has closed.
+    auto workRows = [] {
+        return DbLookupValue(QStringLiteral("select count(*) as n from menutr1"), QStringLiteral("n")).toInt();
+    };
+    {
+        auto rs = currentDatabase()->openRecordset(QStringLiteral("menutr1"));
+        rs->addNew();
+        rs->update();
+    }
+    ASSERT_EQ(workRows(), 1);
     auto* refusing = new Refusing;
     w->mdiArea()->addSubWindow(refusing)->show();
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(workRows(), 1);
     refusing->refuse = false;
     EXPECT_TRUE(w->close());
+    EXPECT_EQ(workRows(), 0);
 }
 
 TEST_F(MainWindow, HaccpJournalsKeptElsewhereInformAndLog)
