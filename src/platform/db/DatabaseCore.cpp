@@ -40,6 +40,35 @@ struct OpenFile {
 QMutex g_openMutex;
 std::map<std::pair<dev_t, ino_t>, OpenFile> g_openFiles;
 
+// The engine's message, preceded by a Russian explanation for the failures a user can meet.
+QString engineMessage(sqlite3* db, int code)
+{
+    QString engine = QString::fromUtf8(sqlite3_errmsg(db));
+    QString explained;
+    switch (code) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID:
+        explained = QStringLiteral("Изменения не внесены: они дают повторяющиеся значения в индексе или ключе таблицы");
+        break;
+    case SQLITE_CONSTRAINT_NOTNULL:
+        explained = QStringLiteral("Изменения не внесены: обязательное поле не заполнено");
+        break;
+    default:
+        switch (code & 0xff) {
+        case SQLITE_FULL: explained = QStringLiteral("Недостаточно места на диске"); break;
+        case SQLITE_READONLY: explained = QStringLiteral("Файл базы данных доступен только для чтения"); break;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: explained = QStringLiteral("Файл базы данных повреждён"); break;
+        case SQLITE_IOERR: explained = QStringLiteral("Ошибка чтения или записи файла базы данных"); break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: explained = QStringLiteral("База данных занята другим пользователем или программой"); break;
+        default: break;
+        }
+    }
+    return explained.isEmpty() ? engine : explained + QStringLiteral(" (") + engine + QLatin1Char(')');
+}
+
 QString lockedMessage(const QString& path)
 {
     return QStringLiteral("Файл базы данных \"%1\" уже открыт другим пользователем или другой программой.")
@@ -96,8 +125,8 @@ bool DatabaseCore::Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
     int code = sqlite3_extended_errcode(sqlite3_db_handle(m_stmt));
+    QString message = engineMessage(sqlite3_db_handle(m_stmt), code);
     sqlite3_reset(m_stmt);
     if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
         throw DatabaseLockedError(message, m_text, code);
@@ -315,7 +344,7 @@ sqlite3* DatabaseCore::handle() const
 void DatabaseCore::fail(const QString& statement) const
 {
     int code = sqlite3_extended_errcode(m_db);
-    QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    QString message = engineMessage(m_db, code);
     if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
         throw DatabaseLockedError(message, statement, code);
     throw DbError(message, statement, code);
@@ -383,8 +412,8 @@ long long DatabaseCore::exec(const QString& sql, const QString& shown)
             rc = sqlite3_step(stmt);
         } while (rc == SQLITE_ROW);
         if (rc != SQLITE_DONE) {
-            QString message = QString::fromUtf8(sqlite3_errmsg(db));
             int code = sqlite3_extended_errcode(db);
+            QString message = engineMessage(db, code);
             sqlite3_finalize(stmt);
             if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
                 throw DatabaseLockedError(message, named, code);

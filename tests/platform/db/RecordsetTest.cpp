@@ -158,6 +158,25 @@ TEST_F(RecordsetTest, RepeatedLookupsWithDifferentLiteralsEditTheRightRows)
     EXPECT_EQ(column("SELECT qty FROM item ORDER BY id", "qty"), (QStringList{"100", "1", "300"}));
 }
 
+TEST_F(RecordsetTest, AFailedUpdateExplainsItselfAndKeepsTheEdit)
+{
+    run({"CREATE UNIQUE INDEX name ON item (name)"});
+    auto rs = db->openRecordset("SELECT * FROM item ORDER BY id");
+    rs->edit();
+    rs->setValue("name", "Лук");
+    try {
+        rs->update();
+        FAIL() << "duplicate accepted";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("повторяющиеся")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("UNIQUE")) << e.message().toStdString();
+    }
+    EXPECT_EQ(rs->editMode(), EditMode::Edit);   // the user may correct the value and try again
+    rs->setValue("name", "Морковь мытая");
+    rs->update();
+    EXPECT_EQ(column("SELECT name FROM item WHERE id = 1", "name"), QStringList{"Морковь мытая"});
+}
+
 TEST_F(RecordsetTest, ExpressionsAndSnapshotsCannotBeChanged)
 {
     auto rs = db->openRecordset("SELECT name, qty * 2 AS twice FROM item");
