@@ -246,14 +246,24 @@ std::optional<JetSqlWriter::Value> JetSqlWriter::resolve(const QStringList& part
         for (const Source& src : s->sources)
             if (!src.table.isEmpty() && same(src.table, q))
                 if (const Col* c = findCol(src, rest)) return make(src, *c);
-    // Jet tolerates a qualifier that is not in scope when the bare name is unique
+    // Jet tolerates a qualifier that is not in scope when the bare name is unique, or when one source
+    // is a query whose column was written with that qualifier (p.id selected from cc, read as p.id)
     for (Scope* s = &scope; s; s = s->parent) {
         const Source* found = nullptr;
         const Col* col = nullptr;
         int count = 0;
+        const Source* byOrigin = nullptr;
+        const Col* originCol = nullptr;
+        int originCount = 0;
         for (const Source& src : s->sources)
-            if (const Col* c = findCol(src, rest)) { found = &src; col = c; ++count; }
+            if (const Col* c = findCol(src, rest)) {
+                found = &src;
+                col = c;
+                ++count;
+                if (!c->origin.isEmpty() && same(c->origin, q)) { byOrigin = &src; originCol = c; ++originCount; }
+            }
         if (count == 1) return make(*found, *col);
+        if (originCount == 1) return make(*byOrigin, *originCol);
         if (count > 1) break;
     }
     return std::nullopt;
@@ -1088,6 +1098,7 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
         Col c;
         c.name = x.name;
         c.hint = x.hint;
+        c.origin = x.isColumn ? x.qualifier : QString();
         if (x.col) { c.table = x.col->table; c.tableColumn = x.col->tableColumn; }
         out.cols.push_back(c);
         ResultColumn r;

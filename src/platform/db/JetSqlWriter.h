@@ -36,6 +36,7 @@ private:
         ColumnHint hint = ColumnHint::None;
         QString table;         // stored table behind it, when a plain table column
         QString tableColumn;
+        QString origin;        // for a derived column: the qualifier its select wrote (p for p.id)
     };
     struct Source {
         QString alias;         // as used in the SQLite text; empty for a derived table without alias

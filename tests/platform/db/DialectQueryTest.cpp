@@ -41,6 +41,8 @@ protected:
         query(QStringLiteral("ostatokStors"),
               QStringLiteral("SELECT [prihods].id, prihods.quantity-iif(r>0,r,0) AS ostatok FROM prihods "
                              "LEFT JOIN rashods ON rashods.id_storage = [prihods].id"));
+        query(QStringLiteral("ccu"),
+              QStringLiteral("SELECT p.pname, p.id, s.quantity AS w FROM products AS p, storage AS s WHERE s.id_product = p.id"));
         query(QStringLiteral("loopA"), QStringLiteral("select * from loopB"));
         query(QStringLiteral("loopB"), QStringLiteral("select * from loopA"));
         query(QStringLiteral("cc"),
@@ -305,6 +307,10 @@ const Case kStoredQueries[] = {
     {"select p.pname, s.ostatok from ostatokStors as s, storage as st, products as p "
      "where st.id = s.id and p.id = st.id_product and s.ostatok > 5 order by p.pname", "Апельсин|7;Молоко|6.5"},
     {"select * from loopA", "ERROR: Запрос «loopA» ссылается сам на себя."},
+    // p is no source here: p.id is the column the query selected as p.id
+    {"select d.pname, p.id, ww from (select pname, p.id, sum(w) as ww from ccu group by p.id, pname) as d, products "
+     "where d.id = products.id order by products.pname",
+     "Апельсин|4|7;Молоко|1|15.5;молоко сгущённое|2|3"},
 };
 INSTANTIATE_TEST_SUITE_P(StoredQueries, DialectQueryTest, ::testing::ValuesIn(kStoredQueries));
 
