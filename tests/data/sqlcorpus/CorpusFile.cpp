@@ -119,6 +119,8 @@ std::vector<CorpusEntry> readCorpusFile(const QString& path)
                 const qsizetype b = rest.indexOf(QLatin1Char(' '));
                 ok = b > 0;
                 e.columns.push_back({rest.left(b), rest.mid(b + 1).split(QLatin1Char('|'))});
+            } else if (word == QLatin1String("names")) {
+                e.names = rest.split(QLatin1Char('|'));
             } else if (word == QLatin1String("gap")) {
                 e.gap = rest.isEmpty() ? QStringLiteral("known gap") : rest;
             } else if (word == QLatin1String("unusual")) {

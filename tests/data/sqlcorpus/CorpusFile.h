@@ -33,6 +33,7 @@ struct CorpusEntry {
         QStringList texts;
     };
     std::vector<Column> columns; // expected values of a field over all rows, in order
+    QStringList names;           // expected field names, exactly and in order (empty: not checked)
 
     // A short readable name for the test list: line number and the tag reduced to ASCII letters.
     QString testName() const;
@@ -47,7 +48,7 @@ void PrintTo(const CorpusEntry& entry, std::ostream* out);
 //   "%query NAME"       the entry is a stored query text named NAME (";noread" after the name: not read back)
 //   "%exec" / "%keep"   run by execute() (kind is otherwise taken from the first word: SELECT/TRANSFORM
 //                       are selects, anything else is executed); %keep also keeps its change
-//   "%rows N", "%affected N", "%value FIELD TEXT", "%column FIELD a|b|c"
+//   "%rows N", "%affected N", "%value FIELD TEXT", "%column FIELD a|b|c", "%names a|b|c"
 //   "%gap REASON", "%unusual REASON"
 //   any other line      a line of the entry's SQL (lines are joined with a line break)
 // Throws std::runtime_error on a malformed line.

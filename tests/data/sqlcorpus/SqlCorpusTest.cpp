@@ -102,6 +102,9 @@ QString readAll(db::Recordset& rs, const CorpusEntry& e)
     if (e.rows >= 0 && int(rows.size()) != e.rows)
         problems << QStringLiteral("%1 rows, expected %2").arg(rows.size()).arg(e.rows);
     const QStringList names = rs.fieldNames();
+    if (!e.names.isEmpty() && names != e.names)
+        problems << QStringLiteral("field names %1, expected %2")
+                        .arg(names.join(QLatin1Char('|')), e.names.join(QLatin1Char('|')));
     auto column = [&](const QString& field) -> int {
         for (int i = 0; i < names.size(); ++i)
             if (names[i].compare(field, Qt::CaseInsensitive) == 0)
