@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/db/DbError.h"
+#include "platform/db/JetSqlError.h"
+#include "platform/db/SqlCatalog.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,31 +10,6 @@
 struct sqlite3;
 
 namespace db {
-
-// What the program should expect of a result column.
-enum class ColumnHint { None, Date, Boolean, Text, Integer, Real };
-
-// A column of a table as the catalog describes it.
-struct CatalogColumn {
-    QString name;              // stored name
-    ColumnHint hint = ColumnHint::None;   // Text for Text/Memo, Date, Boolean, Integer (Byte/Integer/Long), Real
-};
-
-// What the translator needs to know about the names a statement uses. The database implements it.
-class SqlCatalog {
-public:
-    virtual ~SqlCatalog() = default;
-    // True when `name` (letter case ignored) is a table of the file.
-    virtual bool isTable(const QString& name) const = 0;
-    // True when `name` (letter case ignored) is a stored query.
-    virtual bool isQuery(const QString& name) const = 0;
-    // The table's stored name (letter case as stored), or empty when there is no such table.
-    virtual QString tableName(const QString& name) const = 0;
-    // Columns of a table, in order, with their stored names and kinds. Empty when unknown.
-    virtual std::vector<CatalogColumn> tableColumns(const QString& table) const = 0;
-    // Jet SQL text of a stored query, or a null QString when there is none.
-    virtual QString querySql(const QString& name) const = 0;
-};
 
 // Kind of a translated statement.
 enum class SqlKind { Select, Insert, Update, Delete, SelectInto, Other };
@@ -61,7 +37,7 @@ struct TranslateOptions {
 };
 
 struct TranslatedSql {
-    QString sql;                          // SQLite SQL text; several statements are separated by ";\n"
+    QString sql;                          // SQLite SQL text of one statement
     SqlKind kind = SqlKind::Other;
     std::vector<ResultColumn> columns;    // for Select / SelectInto: visible result columns, in order
     std::vector<SourceTable> sources;     // for Select: the FROM sources of the outermost SELECT
@@ -71,14 +47,15 @@ struct TranslatedSql {
     bool isSingleTable() const { return sources.size() == 1 && !sources.front().table.isEmpty(); }
 };
 
-// Raised when the text is not Jet SQL the translator accepts. Carries a Russian message and the statement.
-class JetSqlError : public DbError {
-public:
-    JetSqlError(const QString& message, const QString& statement) : DbError(message, statement, 0) {}
-};
-
 // Translates Jet SQL (SELECT, SELECT INTO, INSERT, UPDATE, DELETE) into SQLite SQL that gives Jet's
-// results on a connection where registerJetFunctions() has been called.
+// results on a connection where registerJetFunctions() has been called: "..." and '...' texts, [names],
+// [t.f] and [T]![F], #m/d/yyyy# dates (day first when the month cannot be), & with Null as empty text and
+// numbers/dates as Russian text, True = -1, Mod, \ and real /, Like with Jet wildcards, text compared and
+// ordered ignoring letter case in Russian order (COLLATE JETTEXT in the query, never in the schema), the
+// Jet functions (IIf becomes CASE, IsNull IS NULL, Nz COALESCE), TOP, DELETE t.* / DELETE * / delete with
+// a join, UPDATE with a join, inner ";" and per-branch ORDER BY of unions, stored queries inlined by name,
+// and Jet's result column names ("alias.field" for a field several sources share). DDL is not translated
+// (kind Other, text unchanged). Raises JetSqlError for text it cannot read.
 class JetSql {
 public:
     static TranslatedSql translate(const QString& jetSql, const SqlCatalog& catalog,

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace db {
+
+// What the program should expect of a result column.
+enum class ColumnHint { None, Date, Boolean, Text, Integer, Real };
+
+// A column of a table as the catalog describes it.
+struct CatalogColumn {
+    QString name;              // stored name
+    ColumnHint hint = ColumnHint::None;   // Text for Text/Memo, Date, Boolean, Integer (Byte/Integer/Long), Real
+};
+
+// What the translator needs to know about the names a statement uses. The database implements it.
+class SqlCatalog {
+public:
+    virtual ~SqlCatalog() = default;
+    // True when `name` (letter case ignored) is a table of the file.
+    virtual bool isTable(const QString& name) const = 0;
+    // True when `name` (letter case ignored) is a stored query.
+    virtual bool isQuery(const QString& name) const = 0;
+    // The table's stored name (letter case as stored), or empty when there is no such table.
+    virtual QString tableName(const QString& name) const = 0;
+    // Columns of a table, in order, with their stored names and kinds. Empty when unknown.
+    virtual std::vector<CatalogColumn> tableColumns(const QString& table) const = 0;
+    // Jet SQL text of a stored query, or a null QString when there is none.
+    virtual QString querySql(const QString& name) const = 0;
+};
+
+} // namespace db
