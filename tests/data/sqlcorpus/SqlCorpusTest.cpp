@@ -20,12 +20,15 @@ const std::vector<CorpusEntry>& corpus()
     return entries;
 }
 
-// The value as the corpus writes expectations: <Null>, numbers in their shortest form with ".",
+// The value as the corpus writes expectations: <Null>, numbers in their shortest form with "." (a Single
+// field to 7 significant digits),
 // dates "yyyy-MM-dd" (and " HH:mm:ss" when the time is not midnight).
-QString valueText(const QVariant& v)
+QString valueText(const QVariant& v, db::DaoType type)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("<Null>");
+    if (type == db::DaoType::Single && v.canConvert<double>())   // a Single holds 7 significant digits
+        return QString::number(v.toDouble(), 'g', 7);
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -93,7 +96,7 @@ QString readAll(db::Recordset& rs, const CorpusEntry& e)
         while (!rs.eof()) {
             std::vector<QString> row;
             for (int i = 0; i < rs.fieldCount(); ++i)
-                row.push_back(valueText(rs.value(i)));
+                row.push_back(valueText(rs.value(i), rs.field(i).type()));
             rows.push_back(std::move(row));
             rs.moveNext();
         }
