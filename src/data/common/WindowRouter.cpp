@@ -284,12 +284,16 @@ void OpenReferenceWindow(bool openHidden)
                      + QStringLiteral(" не открыто: его класс окна еще не подключен"));
         } else if (code == KindMenuRequirement && openHidden) {
             s.hiddenMenuRequirementWindow = window;
-        } else if (modal) {
-            showModal(window);
         } else {
-            showModeless(window);
-            if (windowClass == WindowClass::ListWindow && host)
-                host->setSearchItemsEnabled(true);
+            if (modal)
+                showModal(window);
+            else
+                showModeless(window);
+            // Every new list window, modal ones included, makes "Найти..." and "Найти далее..." available.
+            if (windowClass == WindowClass::ListWindow) {
+                if (MainWindowHost* current = MainWindowHost::instance())
+                    current->setSearchItemsEnabled(true);
+            }
         }
     }
 

@@ -254,7 +254,7 @@ TEST_F(WindowRouterTest, StockShortageShowsBalancesAndReceiptsModally)
     EXPECT_TRUE(wasModal);
     EXPECT_EQ(created, 1);
     EXPECT_TRUE(host.area->subWindowList().isEmpty());   // gone once the modal show returned
-    EXPECT_FALSE(host.searchEnabled);
+    EXPECT_TRUE(host.searchEnabled);                     // a new list window, modal or not
 
     // An open receipts journal is waited on until it closes.
     appState().stockShortageFound = false;
