@@ -1,5 +1,6 @@
 #include "platform/core/Messages.h"
 #include "shell/StartUp.h"
+#include "shell/ToolbarIcons.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel"));
     QApplication::setApplicationDisplayName(Messages::appTitle());
+    QApplication::setWindowIcon(ToolbarIcons::programIcon());
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     // Qt's own texts (standard buttons, the child windows' system menu, file dialogs) in Russian when the
     // desktop has Qt's translations.

@@ -3,8 +3,11 @@
 #include <QStyle>
 
 // Toolbar pictures: the desktop icon theme's icon of a freedesktop name, or Qt's own standard icon when
-// the theme has none.
+// the theme has none. A session that names no icon theme of its own (a bare X session reports only
+// "hicolor", which holds no action icons) looks the names up in Adwaita when that theme is installed.
 class ToolbarIcons {
 public:
     static QIcon icon(const char* freedesktopName, QStyle::StandardPixmap fallback);
+    // The program's own icon (main window, child windows, dialogs), drawn at the usual sizes.
+    static QIcon programIcon();
 };
