@@ -640,7 +640,7 @@ template <typename F> void DatabaseCore::atomically(F&& work)
                      nullptr, nullptr);
         schemaChanged();
         loadQueries();
-        m_reservations.clear();
+        forgetReservations();
         throw;
     }
 }
@@ -869,7 +869,8 @@ void DatabaseCore::dropTable(const QString& name)
     if (stored.isEmpty())
         throw DbError(QStringLiteral("Таблица \"%1\" не найдена.").arg(name));
     exec(QStringLiteral("DROP TABLE ") + SchemaSql::quote(stored));
-    m_reservations.remove(foldName(stored));
+    if (auto r = m_reservations.value(foldName(stored)))
+        *r = Reservation();
     schemaChanged();
 }
 
@@ -1199,7 +1200,7 @@ void DatabaseCore::rollback()
     --m_transLevel;
     schemaChanged();
     loadQueries();
-    m_reservations.clear();
+    forgetReservations();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1213,10 +1214,24 @@ DatabaseCore::Statement DatabaseCore::reuse(const std::shared_ptr<CachedStatemen
     return Statement(this, cached->stmt, cached, shown);
 }
 
-qint64 DatabaseCore::reserveAutoNumber(const QString& stored, const QString& key)
+std::shared_ptr<DatabaseCore::Reservation> DatabaseCore::reservation(const QString& key)
+{
+    std::shared_ptr<Reservation>& r = m_reservations[key];
+    if (!r)
+        r = std::make_shared<Reservation>();
+    return r;
+}
+
+void DatabaseCore::forgetReservations()
+{
+    // Kept, not dropped: recordsets hold them, and a reset one is read again from the file.
+    for (auto it = m_reservations.begin(); it != m_reservations.end(); ++it)
+        **it = Reservation();
+}
+
+qint64 DatabaseCore::reserveAutoNumber(const QString& stored, Reservation& r)
 {
     qint64 total = sqlite3_total_changes64(handle());
-    Reservation& r = m_reservations[key];
     if (r.totalChanges == total)
         return ++r.last;
     qint64 top = r.last;
@@ -1240,15 +1255,12 @@ qint64 DatabaseCore::reserveAutoNumber(const QString& stored, const QString& key
     return r.last;
 }
 
-void DatabaseCore::noteInsert(const QString& key, qint64 rowid)
+void DatabaseCore::noteInsert(Reservation& r, qint64 rowid)
 {
-    auto it = m_reservations.find(key);
-    if (it == m_reservations.end())
-        return;
-    if (rowid <= it->last)
-        it->totalChanges = sqlite3_total_changes64(m_db);
+    if (rowid <= r.last)
+        r.totalChanges = sqlite3_total_changes64(m_db);
     else
-        it->totalChanges = -1;
+        r.totalChanges = -1;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -107,10 +107,17 @@ public:
     int transactionLevel() const { return m_transLevel; }
 
     // The next auto-increment number of a table, reserved for a pending new row.
-    // `table` is the stored name, `key` its folded form (foldName).
-    qint64 reserveAutoNumber(const QString& table, const QString& key);
+    // The auto-increment numbers handed out for one table. A recordset keeps the pointer for quick use.
+    struct Reservation {
+        qint64 last = 0;
+        qint64 totalChanges = -1;   // the connection's change count when `last` was known to be valid
+    };
+    std::shared_ptr<Reservation> reservation(const QString& key);
+    // `table` is the stored name.
+    qint64 reserveAutoNumber(const QString& table, Reservation& r);
     // Called after a row went in through a recordset, so the reservation stays valid.
-    void noteInsert(const QString& key, qint64 rowid);
+    void noteInsert(Reservation& r, qint64 rowid);
+    void forgetReservations();
     // A statement prepared before, if it is still in the cache and free; else an empty Statement.
     Statement reuse(const std::shared_ptr<CachedStatement>& cached, const QString& shown);
     std::shared_ptr<CachedStatement> cachedHandle(const Statement& st) const;
@@ -158,11 +165,7 @@ private:
     };
     QHash<QString, Query> m_queries;                       // folded name -> query
 
-    struct Reservation {
-        qint64 last = 0;
-        qint64 totalChanges = -1;
-    };
-    QHash<QString, Reservation> m_reservations;
+    QHash<QString, std::shared_ptr<Reservation>> m_reservations;
 };
 
 // Names compared as Jet does: letter case ignored (Cyrillic too).

@@ -16,7 +16,7 @@ public:
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;   // `a = b` between fields would copy metadata; use b.value()
 
-    QString name() const { return m_name; }
+    const QString& name() const { return m_name; }
     DaoType type() const { return m_type; }
     int size() const { return m_size; }
     int attributes() const { return m_attributes; }

@@ -102,6 +102,7 @@ struct RecordsetSource {
     int rowidColumn = -1;   // index in the row of the hidden rowid, -1 when not updatable
     QString counterField;   // the table's auto-increment field, if any
     QString key;            // the table's folded name
+    std::shared_ptr<DatabaseCore::Reservation> reservation;   // its auto-increment numbers
     // The statement used for the last set of columns written, to skip looking it up again.
     QByteArray lastInsertKey;
     std::shared_ptr<DatabaseCore::CachedStatement> lastInsert;
@@ -538,9 +539,15 @@ int Recordset::fieldCount() const
 
 static int findField(const RecordsetData& d, const QString& input)
 {
-    auto exact = d.byExactName.constFind(input);
-    if (exact != d.byExactName.constEnd())
-        return *exact;
+    if (d.visible <= 32) {
+        for (int i = 0; i < d.visible; ++i)
+            if (d.fields[size_t(i)]->name() == input)
+                return i;
+    } else {
+        auto exact = d.byExactName.constFind(input);
+        if (exact != d.byExactName.constEnd())
+            return *exact;
+    }
     QString name = unbracket(input);
     auto it = d.byName.constFind(foldName(name));
     if (it != d.byName.constEnd())
@@ -684,7 +691,9 @@ void Recordset::addNew()
         for (int i = 0; i < d->visible; ++i) {
             if (d->columnSource[size_t(i)] == int(s) && d->isCounter[size_t(i)]) {
                 // The key of the new row is known before Update, as Jet hands it out at AddNew.
-                d->buffer[size_t(i)] = int(d->core->reserveAutoNumber(src.table, src.key));
+                if (!src.reservation)
+                    src.reservation = d->core->reservation(src.key);
+                d->buffer[size_t(i)] = int(d->core->reserveAutoNumber(src.table, *src.reservation));
                 break;
             }
         }
@@ -779,7 +788,8 @@ static qint64 insertRow(RecordsetData& d, int source)
         st.bind(n++, d.buffer[size_t(c)]);
     st.step();
     qint64 rowid = sqlite3_last_insert_rowid(d.core->handle());
-    d.core->noteInsert(src.key, rowid);
+    if (src.reservation)
+        d.core->noteInsert(*src.reservation, rowid);
     return rowid;
 }
 
