@@ -91,11 +91,10 @@ double RoundQuantity(double value, int digits)
                             .trimmed().toInt(&ok);
         if (!ok)
             precision = 3;
-        const double whole = std::trunc(value);
-        // A positive value with a fraction left at the precision goes up to the next whole number; a
-        // negative one is already at its ceiling once truncated.
-        if (value > 0 && db::JetValue::roundHalfEven(value, precision) != whole)
-            return whole + 1.0;
+        // The value as it stands at the precision, raised to the next whole number when a fraction is
+        // left: 2.0004 gives 2 and 2.001 gives 3 at three decimals; a negative value goes to its ceiling
+        // the same way (-2.3 gives -2, -2.9996 gives -3).
+        const double whole = std::ceil(db::JetValue::roundHalfEven(value, precision));
         return whole == 0.0 ? 0.0 : whole;
     }
     double result = 0.0;
