@@ -590,7 +590,9 @@ JetSqlWriter::Value JetSqlWriter::call(const JetExpr* e, Scope& scope)
         need(2, 3);
         const Value c = arg(0);
         const Value a = arg(1);
-        const Value b = n > 2 ? arg(2) : Value{QStringLiteral("NULL")};
+        Value b;
+        if (n > 2) b = arg(2);
+        else b.sql = QStringLiteral("NULL");
         const bool aNull = isNullExpr(args[1]);
         const bool bNull = n < 3 || isNullExpr(args[2]);
         v.sql = QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(c.sql, a.sql, b.sql);
@@ -852,7 +854,7 @@ void JetSqlWriter::collectSources(const JetFrom* f, Scope& scope)
             if (s.table.isEmpty()) s.table = f->name;
             if (f->alias.isEmpty()) s.alias = s.table;
             for (const CatalogColumn& c : m_catalog.tableColumns(s.table))
-                s.cols.push_back(Col{c.name, c.hint, s.table, c.name});
+                s.cols.push_back(Col{c.name, c.hint, s.table, c.name, QString()});
             s.known = !s.cols.empty();
             m_tableSql[f] = quoteName(s.table) + QStringLiteral(" AS ") + quoteName(s.alias);
         } else if (m_catalog.isQuery(f->name)) {
