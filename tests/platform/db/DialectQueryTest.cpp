@@ -115,6 +115,20 @@ TEST_F(DialectQueryTest, StatementsDifferingInLiteralsShareOneTranslation)
     EXPECT_EQ(n, QStringList{"c"});
 }
 
+TEST_F(DialectQueryTest, DottedNamesPassThroughDerivedTables)
+{
+    const QString sql = QStringLiteral(
+        "select d.*, r.name from (SELECT *, quantity*2 as dbl FROM storage as s, products as p "
+        "WHERE s.id_product = p.id ORDER BY pname) as d left join menutr as r on r.idm = d.[s.id] where d.[p.id] = 1");
+    const QStringList n = names(sql);
+    EXPECT_TRUE(n.contains(QStringLiteral("s.id")));
+    EXPECT_TRUE(n.contains(QStringLiteral("p.id")));
+    EXPECT_TRUE(n.contains(QStringLiteral("quantity")));
+    EXPECT_EQ(n.last(), QStringLiteral("name"));
+    EXPECT_EQ(run(QStringLiteral("select [s.id], dbl, name from (") + sql + QStringLiteral(") order by [s.id]")),
+              QStringLiteral("1|20|a;2|11|b"));
+}
+
 const Case kLiterals[] = {
     {R"(select id from products where pname="Молоко")", "1"},
     {R"(select id from products where pname="МОЛОКО")", "1"},
