@@ -14,15 +14,28 @@
 
 namespace {
 
+// The entries of the data file; a malformed file leaves them empty and the reason in corpusError().
+QString& corpusError()
+{
+    static QString error;
+    return error;
+}
+
 const std::vector<CorpusEntry>& corpus()
 {
-    static const std::vector<CorpusEntry> entries = readCorpusFile(QStringLiteral(SQLCORPUS_FILE));
+    static const std::vector<CorpusEntry> entries = [] {
+        try {
+            return readCorpusFile(QStringLiteral(SQLCORPUS_FILE));
+        } catch (const std::exception& err) {
+            corpusError() = QString::fromUtf8(err.what());
+            return std::vector<CorpusEntry>();
+        }
+    }();
     return entries;
 }
 
 // The value as the corpus writes expectations: <Null>, numbers in their shortest form with "." (a Single
-// field to 7 significant digits),
-// dates "yyyy-MM-dd" (and " HH:mm:ss" when the time is not midnight).
+// field to 7 significant digits), dates "yyyy-MM-dd" (and " HH:mm:ss" when the time is not midnight).
 QString valueText(const QVariant& v, db::DaoType type)
 {
     if (!v.isValid() || v.isNull())
@@ -81,11 +94,6 @@ struct CorpusDatabase {
 };
 
 CorpusDatabase* shared = nullptr;
-
-struct Outcome {
-    QString error;        // empty when the statement ran and met its expectations
-    QStringList rowsRead; // not used for the verdict; kept for the failure text
-};
 
 // Reads every row and field; checks the entry's expectations.
 QString readAll(db::Recordset& rs, const CorpusEntry& e)
@@ -190,7 +198,7 @@ protected:
 TEST_P(SqlCorpus, RunsAsJetDoes)
 {
     const CorpusEntry& e = GetParam();
-    ASSERT_TRUE(shared && shared->database) << shared->failure.toStdString();
+    ASSERT_TRUE(shared && shared->database) << (shared ? shared->failure.toStdString() : std::string());
     db::Database& database = *shared->database;
 
     // Changes are undone after each statement unless later statements rely on them; a known gap or
@@ -216,12 +224,20 @@ TEST_P(SqlCorpus, RunsAsJetDoes)
     EXPECT_TRUE(problem.isEmpty()) << where << "\n=> " << problem.toStdString();
 }
 
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SqlCorpus);
 INSTANTIATE_TEST_SUITE_P(Statements, SqlCorpus, ::testing::ValuesIn(corpus()),
                          [](const ::testing::TestParamInfo<CorpusEntry>& info) {
                              return info.param.testName().toStdString();
                          });
 
 }  // namespace
+
+TEST(SqlCorpusFile, ReadsEveryEntry)
+{
+    const std::vector<CorpusEntry>& entries = corpus();
+    ASSERT_TRUE(corpusError().isEmpty()) << corpusError().toStdString();
+    EXPECT_FALSE(entries.empty());
+}
 
 // Prints the tables and fields of the full schema (for writing corpus entries): run the test program
 // with SQLCORPUS_SCHEMA=1.
