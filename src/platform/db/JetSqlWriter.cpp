@@ -229,11 +229,19 @@ std::optional<JetSqlWriter::Value> JetSqlWriter::resolve(const QStringList& part
     }
     const QString& q = parts[0];
     const QString rest = parts.mid(1).join(u'.');
-    // q is a source alias: its column `rest`
+    // q is a source alias: its column `rest`, or the one column it named "x.rest" (Jet reads qq.ename
+    // from a query whose column is "qa.ename")
     if (const Source* src = findSource(q, scope)) {
         if (const Col* c = findCol(*src, rest)) return make(*src, *c);
-        if (parts.size() == 3)   // a.b.c where b.c is not a column: nothing else to try
-            return std::nullopt;
+        const Col* suffixed = nullptr;
+        int count = 0;
+        for (const Col& c : src->cols)
+            if (c.name.size() > rest.size() + 1 && c.name.endsWith(rest, Qt::CaseInsensitive)
+                && c.name[c.name.size() - rest.size() - 1] == u'.') {
+                suffixed = &c;
+                ++count;
+            }
+        if (count == 1) return make(*src, *suffixed);
         return std::nullopt;
     }
     // a column literally named "q.rest" (the output of a stored query or derived table)
@@ -1080,15 +1088,15 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
         items.push_back(x);
     }
     // Jet names a column that more than one item shares "alias.field"
-    std::vector<bool> dup(items.size(), false);
-    for (size_t i = 0; i < items.size(); ++i) {
-        const Item& x = items[i];
-        if (x.named || !x.isColumn || x.qualifier.isEmpty() || x.name.isEmpty()) continue;
-        for (size_t j = 0; j < items.size() && !dup[i]; ++j)
-            if (j != i && same(items[j].name, x.name)) dup[i] = true;
+    // DAO's rule: a field that more than one source of this SELECT has is named "alias.field", after the
+    // source it was taken from
+    for (Item& x : items) {
+        if (x.named || !x.isColumn || !x.col || x.sourceAlias.isEmpty()) continue;
+        int sharing = 0;
+        for (const Source& src : scope.sources)
+            if (findCol(src, x.col->name)) ++sharing;
+        if (sharing > 1) x.name = x.sourceAlias + u'.' + x.col->name;
     }
-    for (size_t i = 0; i < items.size(); ++i)
-        if (dup[i]) items[i].name = items[i].qualifier + u'.' + items[i].name;
     // duplicates after the rule would be named name:1 by SQLite inside derived tables; keep them apart
     SelectOut out;
     QStringList select;

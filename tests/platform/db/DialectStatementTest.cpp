@@ -96,11 +96,18 @@ TEST_F(DialectStatementTest, ResultColumnNamesFollowJet)
     EXPECT_EQ(names("select * from menutr, menutm where menutm.idm=menutr.idm"),
               QStringList({"menutr.idm", "menutr.name", "menutm.idm", "idtm", "menutm.name"}));
     EXPECT_EQ(names("select * from menutr as r, menutm as m"), QStringList({"r.idm", "r.name", "m.idm", "idtm", "m.name"}));
-    EXPECT_EQ(names("select r.*, m.idtm from menutr as r, menutm as m"), QStringList({"idm", "name", "idtm"}));
+    EXPECT_EQ(names("select r.*, m.idtm from menutr as r, menutm as m"), QStringList({"r.idm", "r.name", "idtm"}));
+    EXPECT_EQ(names("select r.idm, r.name, idtm from menutr as r, menutm as m"), QStringList({"r.idm", "r.name", "idtm"}));
+    EXPECT_EQ(names("select r.idm, r.name from menutr as r"), QStringList({"idm", "name"}));
     EXPECT_EQ(names("select c.idm as cid, r.idm, idtm, c.idm from menutr as r, menutm as c"),
               QStringList({"cid", "r.idm", "idtm", "c.idm"}));
     EXPECT_EQ(names("select *, name from norms_point as p, menutr as r"),
-              QStringList({"id", "id_norms", "val", "txt", "idm", "r.name", "name"}));
+              QStringList({"id", "id_norms", "val", "txt", "idm", "name", "name"}));
+    // a column found in a derived table is named after it; a query's "x.field" is read as q.field too
+    EXPECT_EQ(names("select d.idm, m.idm, d.name from (select idm, name from menutr) as d, menutm as m"),
+              QStringList({"d.idm", "m.idm", "d.name"}));
+    EXPECT_EQ(names("select q.name, q.idm from (select r.idm, r.name from menutr as r, menutm as c) as q"),
+              QStringList({"r.name", "r.idm"}));
     EXPECT_EQ(names("select count(*), max(kol) as m, kol*2 from norms"), QStringList({"Expr1000", "m", "Expr1001"}));
     EXPECT_EQ(names("select [Count-id] from (select count(id) AS [Count-id] from norms)"), QStringList({"Count-id"}));
 
