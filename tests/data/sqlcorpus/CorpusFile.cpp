@@ -123,6 +123,8 @@ std::vector<CorpusEntry> readCorpusFile(const QString& path)
                 e.names = rest.split(QLatin1Char('|'));
             } else if (word == QLatin1String("gap")) {
                 e.gap = rest.isEmpty() ? QStringLiteral("known gap") : rest;
+            } else if (word == QLatin1String("error")) {
+                e.error = rest.isEmpty() ? QStringLiteral("Jet refuses it") : rest;
             } else if (word == QLatin1String("unusual")) {
                 e.unusual = rest.isEmpty() ? QStringLiteral("unusual statement") : rest;
             } else {

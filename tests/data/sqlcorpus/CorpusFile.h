@@ -21,6 +21,7 @@ struct CorpusEntry {
     bool readQuery = true;   // a Query that is read back after it is stored
     QString gap;             // non-empty: a known gap of the layer (reason)
     QString unusual;         // non-empty: the statement is unusual and may fail (reason)
+    QString error;           // non-empty: Jet refuses the statement too, so the layer must refuse it (reason)
     int rows = -1;           // expected row count (Select/Query), -1 when not checked
     long long affected = -1; // expected rows affected (Execute), -1 when not checked
     struct Value {
@@ -49,7 +50,7 @@ void PrintTo(const CorpusEntry& entry, std::ostream* out);
 //   "%exec" / "%keep"   run by execute() (kind is otherwise taken from the first word: SELECT/TRANSFORM
 //                       are selects, anything else is executed); %keep also keeps its change
 //   "%rows N", "%affected N", "%value FIELD TEXT", "%column FIELD a|b|c", "%names a|b|c"
-//   "%gap REASON", "%unusual REASON"
+//   "%gap REASON", "%unusual REASON", "%error REASON"
 //   any other line      a line of the entry's SQL (lines are joined with a line break)
 // Throws std::runtime_error on a malformed line.
 std::vector<CorpusEntry> readCorpusFile(const QString& path);

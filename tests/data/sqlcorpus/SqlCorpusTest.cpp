@@ -203,12 +203,16 @@ TEST_P(SqlCorpus, RunsAsJetDoes)
 
     // Changes are undone after each statement unless later statements rely on them; a known gap or
     // an unusual statement is always undone, so that it cannot disturb what follows.
-    const bool mark = !e.gap.isEmpty() || !e.unusual.isEmpty();
+    const bool mark = !e.gap.isEmpty() || !e.unusual.isEmpty() || !e.error.isEmpty();
     const bool undo = mark || (e.kind == CorpusEntry::Execute && !e.keep);
     const int level = database.transactionLevel();
     if (undo)
         database.beginTrans();
-    const QString problem = run(database, e);
+    QString problem = run(database, e);
+    if (!e.error.isEmpty())   // Jet refuses it: the layer must refuse it too
+        problem = problem.startsWith(QLatin1String("refused: ")) ? QString()
+                  : QStringLiteral("accepted, but Jet refuses it (%1)%2")
+                        .arg(e.error, problem.isEmpty() ? QString() : QStringLiteral(": ") + problem);
     while (database.transactionLevel() > level)
         database.rollback();
 
