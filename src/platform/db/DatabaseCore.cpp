@@ -176,7 +176,14 @@ void DatabaseCore::Statement::bind(int index, const QVariant& value)
     case QMetaType::Float:
         sqlite3_bind_double(m_stmt, index, value.toDouble());
         break;
-    case QMetaType::QDateTime:
+    case QMetaType::QDateTime: {
+        const QDateTime& dt = *static_cast<const QDateTime*>(data);
+        if (dt.isValid())
+            sqlite3_bind_double(m_stmt, index, JetValue::toJetDate(dt));
+        else
+            sqlite3_bind_null(m_stmt, index);
+        break;
+    }
     case QMetaType::QDate:
     case QMetaType::QTime: {
         auto d = JetValue::toDateNumber(value);
