@@ -15,7 +15,8 @@ namespace db {
 
 namespace {
 
-enum class Reader { Native, Boolean, Whole, Single, Real, Date, Text };
+// How a column's values are read. YesNoField: a Boolean table field, which Jet never holds as Null.
+enum class Reader { Native, Boolean, YesNoField, Whole, Single, Real, Date, Text };
 
 Reader readerFor(DaoType type)
 {
@@ -45,9 +46,10 @@ QVariant readColumn(sqlite3_stmt* st, int col, Reader reader)
 {
     int storage = sqlite3_column_type(st, col);
     if (storage == SQLITE_NULL)
-        return QVariant();
+        return reader == Reader::YesNoField ? QVariant(0) : QVariant();
     switch (reader) {
     case Reader::Boolean:
+    case Reader::YesNoField:
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
             return sqlite3_column_double(st, col) != 0 ? -1 : 0;
         break;
@@ -228,7 +230,7 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
             field->m_sourceTable = def.name;
             field->m_sourceField = f.name;
             d->fields.push_back(std::move(field));
-            d->readers.push_back(readerFor(f.type));
+            d->readers.push_back(f.type == DaoType::Boolean ? Reader::YesNoField : readerFor(f.type));
             d->columnSource.push_back(type == RecordsetType::Snapshot ? -1 : 0);
             d->columnTarget.push_back(f.name);
         }
@@ -296,10 +298,11 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
             }
             DaoType ftype = DaoType::Text;
             int size = 0, attributes = 0;
-            bool required = false, typed = false;
+            bool required = false, typed = false, fromTable = false;
             if (!table.isEmpty() && !column.isEmpty() && core_.isTable(table)) {
                 const TableDef& def = core_.tableDef(table);
                 if (const FieldDef* f = def.field(column)) {
+                    fromTable = true;
                     ftype = f->type;
                     size = f->size;
                     attributes = f->attributes;
@@ -335,7 +338,11 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
             field->m_sourceTable = table;
             field->m_sourceField = column;
             d->fields.push_back(std::move(field));
-            d->readers.push_back(typed ? readerFor(ftype) : Reader::Native);
+            // Over one table a Yes/No field is never Null (Jet stores No); over an outer join it may be.
+            bool tableField = fromTable && d->sources.size() <= 1;
+            d->readers.push_back(!typed ? Reader::Native
+                                 : ftype == DaoType::Boolean && tableField ? Reader::YesNoField
+                                                                           : readerFor(ftype));
             d->columnSource.push_back(writable ? source : -1);
             d->columnTarget.push_back(writable ? column : QString());
         }

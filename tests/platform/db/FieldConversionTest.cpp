@@ -100,6 +100,13 @@ TEST_F(FieldConversionTest, UnconvertibleOrTooLongValuesRaiseAnErrorNamingTheFie
     EXPECT_EQ(column("SELECT count(*) AS n FROM v", "n"), QStringList{"0"});
 }
 
+TEST_F(FieldConversionTest, YesNoFieldsReadNoInsteadOfNull)
+{
+    run({"INSERT INTO v (l) VALUES (1)", "INSERT INTO v (l, b) VALUES (2, Null)"});
+    EXPECT_EQ(column("SELECT b FROM v ORDER BY l", "b"), (QStringList{"0", "0"}));
+    EXPECT_EQ(column("v", "b"), (QStringList{"0", "0"}));
+}
+
 TEST_F(FieldConversionTest, SingleColumnsKeepSinglePrecision)
 {
     QVariant got = roundTrip("s", 0.1);
