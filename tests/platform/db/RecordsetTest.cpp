@@ -293,6 +293,17 @@ TEST_F(RecordsetTest, DeleteRemovesTheCurrentRow)
     EXPECT_EQ(column("SELECT count(*) AS n FROM grp", "n"), QStringList{"2"});
 }
 
+TEST_F(RecordsetTest, ARecordsetOutlivingItsDatabaseRefusesChangesWithAnError)
+{
+    auto rs = db->openRecordset("item");
+    db.reset();
+    EXPECT_EQ(rs->value("name").toString(), "Морковь");   // rows already read stay readable
+    rs->edit();
+    rs->setValue("qty", 1);
+    EXPECT_THROW(rs->update(), DbError);
+    EXPECT_THROW(rs->requery(), DbError);
+}
+
 TEST_F(RecordsetTest, StoredQueryAndBracketedTableNamesOpen)
 {
     db->createQueryDef("fruit", "SELECT * FROM item WHERE grp_id = 2");
