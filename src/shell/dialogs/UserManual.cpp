@@ -49,7 +49,7 @@ void OpenUserManual()
 
     WriteLog(QStringLiteral("Открытие руководства"));
     const QString path = localManualPath();
-    const QString tail = QStringLiteral(" - Руководство пользователя, либо найдите файл руководства самостоятельно с помощью файлового менеджера.");
+    const QString tail = QStringLiteral(" - Руководство пользователя, либо найдите файл руководства самостоятельно с помощью Проводника.");
     if (!QFileInfo::exists(path)) {
         Messages::show(QStringLiteral("Руководство пользователя не найдено. Оно должно находиться в папке программы: ")
                            + QDir::toNativeSeparators(Folders::programFolder()) + QStringLiteral(" в файле: \"")
