@@ -55,10 +55,7 @@ frmLoginMulti::frmLoginMulti(QWidget* parent)
     setTabOrder(txtPassword, txtLogin);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLoginMulti::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        appState().dialogResult = 0;
-        reject();
-    });
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLoginMulti::reject);
     connect(cmdApply, &QPushButton::clicked, this, [] { OpenUserManual(); });
     DialogKeyFilter::install(this, [](QKeyEvent* key) {
         if (key->key() != Qt::Key_F1)
@@ -106,6 +103,12 @@ void frmLoginMulti::Form_Load()
     }
     if (txtLogin->count() > 0)
         txtLogin->setCurrentIndex(position);
+}
+
+void frmLoginMulti::reject()
+{
+    appState().dialogResult = 0;
+    QDialog::reject();
 }
 
 void frmLoginMulti::cmdOK_Click()

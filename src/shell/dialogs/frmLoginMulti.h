@@ -24,6 +24,9 @@ public:
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdApply = nullptr;
 
+    // Отмена, Esc and the close box: dialogResult becomes false.
+    void reject() override;
+
 private:
     void Form_Load();
     void cmdOK_Click();
