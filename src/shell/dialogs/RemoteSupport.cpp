@@ -8,6 +8,7 @@
 #include "shell/dialogs/FrmObnova.h"
 #include "shell/dialogs/ServiceConfig.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
@@ -31,10 +32,18 @@ void askOnce(const QString& text)
         SaveSetting(kSettings, kSwitch, QStringLiteral("True"));
 }
 
-void openWebPage(const QString& address)
+// Opens one of the configured pages in the desktop's browser. A page whose address is not configured,
+// or that the desktop cannot open, is reported as such; nothing was cancelled by the user.
+void openWebPage(const QString& address, const QString& configKey, const QString& page)
 {
+    if (address.trimmed().isEmpty()) {
+        Messages::warning(QStringLiteral("Не задан адрес страницы ") + page + QStringLiteral(". Укажите его в файле ")
+                          + QDir::toNativeSeparators(ServiceConfig::defaultPath()) + QStringLiteral(" (раздел [Service], параметр ")
+                          + configKey + QStringLiteral(")."));
+        return;
+    }
     if (!FrmObnova::showWebPage(address))
-        StatusReporter::current().setStatusText(QStringLiteral("Отменено пользователем."));
+        Messages::warning(QStringLiteral("Не удается открыть страницу ") + address.trimmed() + QStringLiteral(" в браузере."));
 }
 
 }
@@ -72,7 +81,7 @@ void RemoteSupport::GetRemoteTool(const QString& toolPath, const QString& url)
                                            "официального сайта и запустить программу AnyDesk?")))
         return;
     // The vendor ships the Linux program as a package to install: its download page opens in the browser.
-    openWebPage(url);
+    openWebPage(url, QStringLiteral("remoteToolDownload"), QStringLiteral("загрузки программы AnyDesk"));
 }
 
 void RemoteSupport::StartRemoteTool(const QString& toolPath)
@@ -88,12 +97,13 @@ void RemoteSupport::mnuAA()
     askOnce(QStringLiteral("Скачайте с официального сайта программу для удаленного доступа, после сообщите нам название "
                            "программы и данные для подключения к Вашему компьютеру ")
             + contacts(ServiceConfig::load()));
-    openWebPage(ServiceConfig::load().ammyyPage);
+    openWebPage(ServiceConfig::load().ammyyPage, QStringLiteral("ammyyPage"), QStringLiteral("программы Ammyy Admin"));
 }
 
 void RemoteSupport::mnuSpravUD()
 {
-    openWebPage(ServiceConfig::load().instructionPage);
+    openWebPage(ServiceConfig::load().instructionPage, QStringLiteral("instructionPage"),
+                QStringLiteral("инструкции по удаленному доступу"));
 }
 
 bool RemoteSupport::DownloadFile(const QString& url, const QString& savePath)

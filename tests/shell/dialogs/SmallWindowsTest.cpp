@@ -138,7 +138,10 @@ TEST(UserManual, LocalManualOpensOrIsReportedMissing)
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Руководство пользователя не найдено. Оно должно находиться в папке программы: ")
-                    + QDir::toNativeSeparators(program.path()));
+                    + QDir::toNativeSeparators(program.path())
+                    + QStringLiteral(" в файле: \"Руководство пользователя.pdf\". Для открытия Руководства "
+                                     "пользователя выполните: Пуск - Программы - Korvel - Руководство пользователя, "
+                                     "либо найдите файл руководства самостоятельно с помощью Проводника."));
         OpenUserManual();
     }
     EXPECT_TRUE(desktop.opened.isEmpty());
@@ -152,7 +155,9 @@ TEST(UserManual, LocalManualOpensOrIsReportedMissing)
 
     desktop.openResult = false;
     ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("Не удается открыть Руководство пользователя."));
+    msgs.expect(QStringLiteral("Не удается открыть Руководство пользователя. Для открытия Руководства пользователя "
+                               "выполните: Пуск - Программы - Korvel - Руководство пользователя, либо найдите файл "
+                               "руководства самостоятельно с помощью Проводника."));
     OpenUserManual();
     Folders::setProgramFolderOverride(QString());
 }
@@ -247,6 +252,36 @@ TEST(RemoteSupportCommands, InformationMessageCanBeSwitchedOffForBothTools)
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("УдаленДоступСооб"), QString());
 }
 
+TEST(RemoteSupportCommands, PageWithoutAddressOrRefusedByTheDesktopIsReported)
+{
+    DesktopRecorder desktop;
+    QFile::remove(ServiceConfig::defaultPath());
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Не задан адрес страницы инструкции по удаленному доступу. Укажите его в файле ")
+                    + QDir::toNativeSeparators(ServiceConfig::defaultPath())
+                    + QStringLiteral(" (раздел [Service], параметр instructionPage)."));
+        RemoteSupport::mnuSpravUD();
+    }
+    EXPECT_TRUE(desktop.opened.isEmpty());
+
+    {
+        QSettings ini(ServiceConfig::defaultPath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Service/instructionPage"), QStringLiteral("https://support.example.ru/remote"));
+    }
+    RemoteSupport::mnuSpravUD();
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened.at(0), QUrl(QStringLiteral("https://support.example.ru/remote")));
+
+    desktop.openResult = false;
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Не удается открыть страницу https://support.example.ru/remote в браузере."));
+        RemoteSupport::mnuSpravUD();
+    }
+    QFile::remove(ServiceConfig::defaultPath());
+}
+
 TEST(MultiUserLogin, UsersByRoleAndTheRememberedName)
 {
     DialogsDatabase database;
@@ -275,6 +310,14 @@ TEST(MultiUserLogin, UsersByRoleAndTheRememberedName)
     again.cmdCancel->click();
     EXPECT_EQ(appState().dialogResult, 0);
     EXPECT_EQ(frmLoginMulti::currentUserLogin(), QStringLiteral("Повар"));
+
+    // Esc cancels as Отмена does.
+    appState().dialogResult = -1;
+    frmLoginMulti third;
+    third.show();
+    QTest::keyClick(third.txtPassword, Qt::Key_Escape);
+    EXPECT_EQ(third.result(), QDialog::Rejected);
+    EXPECT_EQ(appState().dialogResult, 0);
 }
 
 TEST(RemoteSupportCommands, DownloadFileSavesOnlyAnAnswerWithStatus200)
