@@ -3,6 +3,8 @@
 #include "platform/core/Twips.h"
 #include "shell/dialogs/ProgramInfo.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
@@ -15,8 +17,20 @@ frmSplash::frmSplash(QWidget* parent)
     setWindowTitle(ProgramInfo::productName());
     setStyleSheet(QStringLiteral("frmSplash { background: #fdfbf5; border: 2px solid #6b8e23; }"));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(Twips::toPixelsX(2800), 24, 32, 24);
+    // The program's picture fills the 2800 twips left of the title.
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 24, 32, 24);
+    outer->setSpacing(0);
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setFixedWidth(Twips::toPixelsX(2800));
+    picture->setAlignment(Qt::AlignCenter);
+    if (!QApplication::windowIcon().isNull())
+        picture->setPixmap(QApplication::windowIcon().pixmap(96, 96));
+    outer->addWidget(picture);
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(layout);
     lblProductName = new QLabel(ProgramInfo::productName(), this);
     lblProductName->setObjectName(QStringLiteral("lblProductName"));
     QFont big = lblProductName->font();
