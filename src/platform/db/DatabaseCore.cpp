@@ -496,6 +496,8 @@ long long DatabaseCore::execute(const QString& jetSql)
     case SqlKind::Insert:
     case SqlKind::Update:
     case SqlKind::Delete: {
+        if (tr->kind == SqlKind::Insert && !tr->targetTable.isEmpty())
+            keepReservedNumbers(tr->targetTable);
         if (!tr->sql.contains(QLatin1Char(';'))) {
             Statement st = prepare(tr->sql, s);
             bindParams(st, tr.params);
@@ -1229,6 +1231,28 @@ std::shared_ptr<DatabaseCore::Reservation> DatabaseCore::reservation(const QStri
     return r;
 }
 
+void DatabaseCore::keepReservedNumbers(const QString& table)
+{
+    auto it = m_reservations.constFind(foldName(table));
+    if (it == m_reservations.constEnd() || (*it)->totalChanges < 0 || (*it)->last <= 0)
+        return;
+    // A pending new row of a recordset holds a number the table has not used yet: an INSERT written as SQL
+    // must not take it, so the table's sequence moves past it first (as Jet hands the number out at AddNew).
+    Statement exists = prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'"));
+    if (!exists.step())
+        return;
+    exists.release();
+    QString stored = storedTableName(table);
+    qint64 total = sqlite3_total_changes64(m_db);
+    Statement st = prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"));
+    sqlite3_bind_int64(st.get(), 1, (*it)->last);
+    st.bind(2, stored);
+    sqlite3_bind_int64(st.get(), 3, (*it)->last);
+    st.step();
+    if (sqlite3_changes(m_db) > 0 && (*it)->totalChanges == total)
+        (*it)->totalChanges = sqlite3_total_changes64(m_db);
+}
+
 void DatabaseCore::forgetReservations()
 {
     // Kept, not dropped: recordsets hold them, and a reset one is read again from the file.
@@ -1262,12 +1286,17 @@ qint64 DatabaseCore::reserveAutoNumber(const QString& stored, Reservation& r)
     return r.last;
 }
 
-void DatabaseCore::noteInsert(Reservation& r, qint64 rowid)
+void DatabaseCore::noteInsert(Reservation& r, qint64 rowid, qint64 changesBefore)
 {
-    if (rowid <= r.last)
+    if (rowid <= r.last && r.totalChanges == changesBefore)
         r.totalChanges = sqlite3_total_changes64(m_db);
     else
         r.totalChanges = -1;
+}
+
+qint64 DatabaseCore::totalChanges() const
+{
+    return m_db ? sqlite3_total_changes64(m_db) : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -115,9 +115,12 @@ public:
     std::shared_ptr<Reservation> reservation(const QString& key);
     // `table` is the stored name.
     qint64 reserveAutoNumber(const QString& table, Reservation& r);
-    // Called after a row went in through a recordset, so the reservation stays valid.
-    void noteInsert(Reservation& r, qint64 rowid);
+    // Called after a row went in through a recordset, so the reservation stays valid when nothing else
+    // changed the file since it was made; `changesBefore` is the change count before that insert.
+    void noteInsert(Reservation& r, qint64 rowid, qint64 changesBefore);
+    qint64 totalChanges() const;
     void forgetReservations();
+    void keepReservedNumbers(const QString& table);
     // A statement prepared before, if it is still in the cache and free; else an empty Statement.
     Statement reuse(const std::shared_ptr<CachedStatement>& cached, const QString& shown);
     std::shared_ptr<CachedStatement> cachedHandle(const Statement& st) const;

@@ -793,10 +793,11 @@ static qint64 insertRow(RecordsetData& d, int source)
     int n = 1;
     for (int c : cols)
         st.bind(n++, d.buffer[size_t(c)]);
+    qint64 changesBefore = d.core->totalChanges();
     st.step();
     qint64 rowid = sqlite3_last_insert_rowid(d.core->handle());
     if (src.reservation)
-        d.core->noteInsert(*src.reservation, rowid);
+        d.core->noteInsert(*src.reservation, rowid, changesBefore);
     return rowid;
 }
 

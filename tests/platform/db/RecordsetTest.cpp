@@ -213,6 +213,15 @@ TEST_F(RecordsetTest, AddNewHandsOutTheKeyBeforeUpdate)
                   QStringList{QStringLiteral("новый %1").arg(id)});
         ++expected;
     }
+    // An INSERT written as SQL meanwhile does not take the number handed out.
+    auto pending = db->openRecordset("item");
+    pending->addNew();
+    int reserved = pending->value("id").toInt();
+    db->execute("INSERT INTO item (name) VALUES ('SQL')");
+    EXPECT_EQ(column("SELECT id FROM item WHERE name = 'SQL'", "id"), QStringList{QString::number(reserved + 1)});
+    pending->setValue("name", "после SQL");
+    pending->update();
+    EXPECT_EQ(column(QStringLiteral("SELECT name FROM item WHERE id = %1").arg(reserved), "name"), QStringList{"после SQL"});
     // Two pending new rows get different keys.
     auto a = db->openRecordset("item");
     auto b = db->openRecordset("item");
@@ -221,7 +230,7 @@ TEST_F(RecordsetTest, AddNewHandsOutTheKeyBeforeUpdate)
     EXPECT_NE(a->value("id").toInt(), b->value("id").toInt());
     a->update();
     b->update();
-    EXPECT_EQ(column("SELECT count(*) AS n FROM item", "n"), QStringList{"8"});
+    EXPECT_EQ(column("SELECT count(*) AS n FROM item", "n"), QStringList{"10"});
 }
 
 TEST_F(RecordsetTest, AfterUpdateOfANewRowTheFormerRowStaysCurrentAndTheNewOneIsLast)
