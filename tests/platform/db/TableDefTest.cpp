@@ -190,6 +190,38 @@ TEST_F(TableDefTest, ChangeFieldTypeIsAllOrNothing)
     EXPECT_EQ(column("SELECT a FROM t ORDER BY id", "a"), (QStringList{"12", "нет", "7"}));
 }
 
+TEST_F(TableDefTest, DdlFormsGiveTheDefinitionsJetWouldKeep)
+{
+    struct Case { const char* ddl; const char* table; const char* field; bool required; const char* index; const char* fields; bool primary; bool unique; };
+    const Case cases[] = {
+        {"CREATE TABLE a (id AUTOINCREMENT(1, 1) CONSTRAINT pk PRIMARY KEY, n TEXT(5) NOT NULL)", "a", "n", true, "pk", "+id", true, true},
+        {"CREATE TABLE b ([код] LONG NOT NULL UNIQUE, v DOUBLE DEFAULT 0)", "b", "код", true, "код", "+код", false, true},
+        {"CREATE TABLE c (x SHORT, y SHORT, CONSTRAINT xy UNIQUE (x, y DESC))", "c", "x", false, "xy", "+x;-y", false, true},
+        {"ALTER TABLE c ADD CONSTRAINT PrimaryKey PRIMARY KEY (x)", "c", "x", true, "PrimaryKey", "+x", true, true},
+        {"CREATE TABLE d (s STRING(10), FOREIGN KEY (s) REFERENCES a (n))", "d", "s", false, nullptr, nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ddl);
+        db->execute(QString::fromUtf8(c.ddl));
+        TableDef def = db->tableDef(QString::fromUtf8(c.table));
+        ASSERT_TRUE(def.field(QString::fromUtf8(c.field)));
+        EXPECT_EQ(def.field(QString::fromUtf8(c.field))->required, c.required);
+        if (!c.index) {
+            EXPECT_TRUE(def.indexes.empty());
+            continue;
+        }
+        const IndexDef* ix = def.index(QString::fromUtf8(c.index));
+        ASSERT_TRUE(ix);
+        EXPECT_EQ(ix->fields, c.fields);
+        EXPECT_EQ(ix->primary, c.primary);
+        EXPECT_EQ(ix->unique, c.unique);
+    }
+    run({"ALTER TABLE c DROP CONSTRAINT xy", "ALTER TABLE c ALTER COLUMN y TEXT(4)"});
+    EXPECT_FALSE(db->tableDef("c").index("xy"));
+    EXPECT_EQ(db->tableDef("c").field("y")->type, DaoType::Text);
+    EXPECT_TRUE(db->tableDef("c").index("PrimaryKey"));
+}
+
 TEST_F(TableDefTest, BadDdlIsRefusedWithTheStatement)
 {
     const char* bad[] = {"CREATE TABLE t (a NOSUCHTYPE)", "CREATE TABLE t (a TEXT(300))", "CREATE TABLE (a LONG)",
