@@ -3,6 +3,7 @@
 //   makemanual <source.html> <output.pdf>
 //
 // The page is A4 with 20 mm margins; the document title is taken from the source's <title>.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -31,8 +32,11 @@ int main(int argc, char** argv)
     }
     const QString html = QString::fromUtf8(source.readAll());
 
-    const QString output = args.at(2);
+    const QString output = QFileInfo(args.at(2)).absoluteFilePath();
     const QString partial = output + QStringLiteral(".part");
+    // Pictures of the manual are found beside its source: printing lays the page out again and looks
+    // them up relative to the working folder, not the document's base address.
+    QDir::setCurrent(QFileInfo(args.at(1)).absolutePath());
     {
         QPdfWriter writer(partial);
         writer.setPageSize(QPageSize(QPageSize::A4));
