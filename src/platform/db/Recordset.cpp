@@ -467,11 +467,11 @@ bool Recordset::bof() const
     return d->pos < 0 || d->rows.empty();
 }
 
+// Ends AddNew/Edit without saving. The buffer keeps its storage for the next AddNew/Edit, which
+// overwrites it whole.
 static void dropPending(RecordsetData& d)
 {
     d.mode = EditMode::None;
-    d.buffer.clear();
-    d.dirty.clear();
 }
 
 void Recordset::moveFirst()
@@ -632,7 +632,10 @@ QVariant Recordset::value(const QString& name) const
 
 void Recordset::setValue(const QString& name, const QVariant& value)
 {
-    field(name).setValue(value);
+    int i = findField(*d, name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Поле \"%1\" не найдено в наборе записей.").arg(name), d->shown);
+    setFieldValue(i, value);
 }
 
 void Recordset::setValue(int index, const QVariant& value)
