@@ -278,6 +278,14 @@ void frmTPmail::okCommand()
         accept();
 }
 
+void frmTPmail::reject()
+{
+    // While the letter is on its way the dialog stays, so the result can still be shown in it.
+    if (!Cancel->isEnabled())
+        return;
+    QDialog::reject();
+}
+
 bool frmTPmail::keyDown(QKeyEvent* key)
 {
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -306,8 +314,7 @@ bool frmTPmail::keyDown(QKeyEvent* key)
         return false;
     }
     if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
-        if (Cancel->isEnabled())
-            reject();
+        reject();
         return true;
     }
     return false;

@@ -48,6 +48,9 @@ public:
     QPushButton* Ok = nullptr;
     QPushButton* Cancel = nullptr;
 
+    // Отмена, Esc and the close box; refused while the letter is being sent.
+    void reject() override;
+
 private:
     bool keyDown(QKeyEvent* key);
     void Option1_Click();

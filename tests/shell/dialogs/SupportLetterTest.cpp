@@ -205,6 +205,14 @@ TEST_F(SupportLetterDialog, CtrlEnterInTheMessageTextNeverSends)
         msgs.expect(QStringLiteral("Сообщение не отправлено: отправка почты не настроена"));
         QTest::keyClick(d.Text4, Qt::Key_Return, Qt::ControlModifier);
     }
+    // While a letter is being sent (OK and Отмена disabled) neither Esc nor the close box closes it.
+    d.Ok->setEnabled(false);
+    d.Cancel->setEnabled(false);
+    QTest::keyClick(d.Text4, Qt::Key_Escape);
+    d.close();
+    EXPECT_TRUE(d.isVisible());
+    d.Ok->setEnabled(true);
+    d.Cancel->setEnabled(true);
     QTest::keyClick(d.Text4, Qt::Key_Escape);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Rejected);
