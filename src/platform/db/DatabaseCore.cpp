@@ -120,20 +120,30 @@ void DatabaseCore::Statement::release()
 
 bool DatabaseCore::Statement::step()
 {
-    int rc = sqlite3_step(m_stmt);
+    return stepStatement(m_stmt, m_text);
+}
+
+bool DatabaseCore::stepStatement(sqlite3_stmt* stmt, const QString& shown)
+{
+    int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    int code = sqlite3_extended_errcode(sqlite3_db_handle(m_stmt));
-    QString message = engineMessage(sqlite3_db_handle(m_stmt), code);
-    sqlite3_reset(m_stmt);
+    int code = sqlite3_extended_errcode(sqlite3_db_handle(stmt));
+    QString message = engineMessage(sqlite3_db_handle(stmt), code);
+    sqlite3_reset(stmt);
     if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
-        throw DatabaseLockedError(message, m_text, code);
-    throw DbError(message, m_text, code);
+        throw DatabaseLockedError(message, shown, code);
+    throw DbError(message, shown, code);
 }
 
 void DatabaseCore::Statement::bind(int index, const QVariant& value)
+{
+    bindValue(m_stmt, index, value);
+}
+
+void DatabaseCore::bindValue(sqlite3_stmt* m_stmt, int index, const QVariant& value)
 {
     const int type = value.typeId();
     if (type == QMetaType::UnknownType || (type != QMetaType::Int && type != QMetaType::Double && value.isNull())) {

@@ -50,6 +50,10 @@ public:
         QString m_text;
     };
 
+    // The same without a Statement, for the hottest paths that hold a cached statement themselves.
+    static bool stepStatement(sqlite3_stmt* stmt, const QString& shown);
+    static void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
+
     static std::shared_ptr<DatabaseCore> open(const QString& path, bool exclusive, bool create);
     ~DatabaseCore() override;
     void close();

@@ -771,10 +771,30 @@ static qint64 insertRow(RecordsetData& d, int source)
     RecordsetSource& src = d.sources[size_t(source)];
     QByteArray& key = d.scratchKey;
     const std::vector<int>& cols = columnsToWrite(d, source, true, key);
+    DatabaseCore::CachedStatement* last = src.lastInsert.get();
+    if (key == src.lastInsertKey && last && last->stmt && !last->inUse && d.core->isOpen()) {
+        // The statement of the previous row, used in place (the common run of AddNew/Update).
+        struct Loan {
+            DatabaseCore::CachedStatement* s;
+            ~Loan()
+            {
+                sqlite3_reset(s->stmt);
+                s->inUse = false;
+            }
+        } loan{last};
+        last->inUse = true;
+        int n = 1;
+        for (int c : cols)
+            DatabaseCore::bindValue(last->stmt, n++, d.buffer[size_t(c)]);
+        qint64 changesBefore = d.core->totalChanges();
+        DatabaseCore::stepStatement(last->stmt, d.shown);
+        qint64 rowid = sqlite3_last_insert_rowid(d.core->handle());
+        if (src.reservation)
+            d.core->noteInsert(*src.reservation, rowid, changesBefore);
+        return rowid;
+    }
     DatabaseCore::Statement st;
-    if (key == src.lastInsertKey)
-        st = d.core->reuse(src.lastInsert, d.shown);
-    if (!st.get()) {
+    {
     QString& sql = src.insertSql[key];
     if (sql.isEmpty()) {
         if (cols.empty()) {
