@@ -30,7 +30,7 @@ public:
     static double toJetDate(const QDateTime& dateTime);
     static double toJetDate(const QDate& date);
     static double toJetTime(const QTime& time);          // the fraction of a day
-    // Rounded to the second. The result carries the wall-clock date and time with the UTC time spec
+    // Rounded to the second. The result carries the wall-clock date and time labelled as UTC
     // (Jet dates have no zone); compare dates and times through date()/time(), not with local ones.
     static QDateTime fromJetDate(double jetDate);
     static bool isTimeOnly(double jetDate);              // date part is 1899-12-30
