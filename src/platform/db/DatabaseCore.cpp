@@ -1088,6 +1088,9 @@ void DatabaseCore::rebuildTable(const QString& table, const TableDef& input, con
                 else if (before.type == DaoType::Boolean && v.isValid() && f.type != DaoType::Boolean
                          && (f.type == DaoType::Text || f.type == DaoType::Memo))
                     v = v.toLongLong() != 0 ? -1 : 0;
+                else if (before.type == DaoType::Single && v.isValid() && v.typeId() != QMetaType::QString
+                         && (f.type == DaoType::Text || f.type == DaoType::Memo))
+                    v = JetValue::numberToText(v.toDouble(), true);   // a Single reads as its 7 digits
                 QVariant converted = JetValue::convertForField(v, f.type, f.size, f.name);
                 write.bind(1, converted);
                 sqlite3_bind_int64(write.get(), 2, sqlite3_column_int64(r, 0));

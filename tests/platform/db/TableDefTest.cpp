@@ -155,6 +155,16 @@ TEST_F(TableDefTest, ChangeFieldTypeConvertsAndKeepsKeysIndexesAndCounter)
     EXPECT_TRUE(def.index("PrimaryKey"));
     EXPECT_TRUE(def.index("q"));
     EXPECT_EQ(column("SELECT q FROM t ORDER BY id", "q"), (QStringList{"1.5", "2.25"}));
+    // A Single becomes the text of its own digits.
+    run({"CREATE TABLE s (w SINGLE)"});
+    {
+        auto rs = db->openRecordset("s");
+        rs->addNew();
+        rs->setValue("w", "0,1");
+        rs->update();
+    }
+    db->changeFieldType("s", "w", DaoType::Text, 20);
+    EXPECT_EQ(column("s", "w"), QStringList{"0,1"});
     // The counter goes on after the highest number ever given, not the highest left.
     run({"INSERT INTO t (n) VALUES ('x')"});
     EXPECT_EQ(column("SELECT id FROM t WHERE n = 'x'", "id"), QStringList{"4"});
