@@ -1228,14 +1228,6 @@ void DatabaseCore::rollback()
 // ---------------------------------------------------------------------------------------------
 // Auto-increment numbers
 
-DatabaseCore::Statement DatabaseCore::reuse(const std::shared_ptr<CachedStatement>& cached, const QString& shown)
-{
-    if (!cached || !cached->stmt || cached->inUse || !m_db)
-        return Statement();
-    cached->inUse = true;
-    return Statement(this, cached->stmt, cached, shown);
-}
-
 std::shared_ptr<DatabaseCore::Reservation> DatabaseCore::reservation(const QString& key)
 {
     std::shared_ptr<Reservation>& r = m_reservations[key];

@@ -125,9 +125,6 @@ public:
     qint64 totalChanges() const;
     void forgetReservations();
     void keepReservedNumbers(const QString& table);
-    // A statement prepared before, if it is still in the cache and free; else an empty Statement.
-    Statement reuse(const std::shared_ptr<CachedStatement>& cached, const QString& shown);
-    std::shared_ptr<CachedStatement> cachedHandle(const Statement& st) const;
 
     // SqlCatalog.
     bool isTable(const QString& name) const override;

@@ -793,8 +793,6 @@ static qint64 insertRow(RecordsetData& d, int source)
             d.core->noteInsert(*src.reservation, rowid, changesBefore);
         return rowid;
     }
-    DatabaseCore::Statement st;
-    {
     QString& sql = src.insertSql[key];
     if (sql.isEmpty()) {
         if (cols.empty()) {
@@ -809,10 +807,9 @@ static qint64 insertRow(RecordsetData& d, int source)
                       .arg(SchemaSql::quote(src.table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
     }
-    st = d.core->prepare(sql, d.shown);
+    DatabaseCore::Statement st = d.core->prepare(sql, d.shown);
     src.lastInsertKey = key;
     src.lastInsert = st.cached();
-    }
     int n = 1;
     for (int c : cols)
         st.bind(n++, d.buffer[size_t(c)]);
