@@ -22,6 +22,7 @@ public:
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
+    // Moving past either end stays there (no error); reading a field there raises DbError.
     bool eof() const;
     bool bof() const;
     void moveFirst();
@@ -51,7 +52,9 @@ public:
     EditMode editMode() const;
     void addNew();          // a new row in the edit buffer; its auto-increment key is readable at once
     void edit();
-    void update();          // writes the edit buffer; the new row becomes the current row after AddNew
+    // Writes the edit buffer. After AddNew the row that was current stays current (as in DAO) and the new
+    // row is the last one; on failure the buffer stays, to be corrected and written again.
+    void update();
     void cancelUpdate();
     void deleteRecord();    // deletes the current row; the position stays on the deleted row until moved
     void requery();
