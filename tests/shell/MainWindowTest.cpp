@@ -297,9 +297,9 @@ TEST_F(MainWindow, ViewTogglesTravelThroughTheSettings)
     EXPECT_EQ(GetSetting(QStringLiteral("Settings"), QStringLiteral("Tool0")), QStringLiteral("True"));
     m_window.reset();
 
-    // "Tool0" off leaves the main toolbar shown at the next load (no store option to switch); the status
-    // bar follows its mark.
-    currentDatabase()->execute(QStringLiteral("update INF set VestSkl = Null"));
+    // "Tool0" off leaves the main toolbar shown at the next load when there is no store option to switch
+    // (no organisation row: a Yes/No field itself is never Null); the status bar follows its mark.
+    currentDatabase()->execute(QStringLiteral("delete * from INF"));
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("Tool0"), QStringLiteral("False"));
     frmMain* again = open();
     EXPECT_FALSE(again->menuItem(QStringLiteral("mnuOper"))->isChecked());
