@@ -1340,7 +1340,7 @@ std::vector<CatalogColumn> DatabaseCore::tableColumns(const QString& table) cons
         case DaoType::Long: hint = ColumnHint::Integer; break;
         default: hint = ColumnHint::Real; break;
         }
-        out.push_back({f.name, hint});
+        out.push_back({f.name, hint, int(f.type), f.type == DaoType::Text ? f.size : 0});
     }
     return out;
 }

@@ -385,6 +385,69 @@ void fnToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_value(ctx, argv[0]);
 }
 
+// Assignment to a Single column: the value kept at single precision, as Jet stores it.
+void fnToSingle(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    double d;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_FLOAT: d = sqlite3_value_double(argv[0]); break;
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 i = sqlite3_value_int64(argv[0]);
+        if (i >= -16777216 && i <= 16777216) { sqlite3_result_value(ctx, argv[0]); return; }   // exact in a Single
+        d = double(i);
+        break;
+    }
+    case SQLITE_TEXT: {
+        const auto n = JetValue::textToNumber(textArg(argv[0]));
+        if (!n) { fnToNumber(ctx, 1, argv); return; }
+        d = *n;
+        break;
+    }
+    default: sqlite3_result_value(ctx, argv[0]); return;
+    }
+    if (std::fabs(d) > 3.402823466e38) { sqlite3_result_double(ctx, d); return; }
+    resultNumber(ctx, double(float(d)));
+}
+
+// Assignment to a Currency column: four decimals, halves to even.
+void fnToCurrency(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    double d;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_FLOAT: d = sqlite3_value_double(argv[0]); break;
+    case SQLITE_TEXT: {
+        const auto n = JetValue::textToNumber(textArg(argv[0]));
+        if (!n) { fnToNumber(ctx, 1, argv); return; }
+        d = *n;
+        break;
+    }
+    default: sqlite3_result_value(ctx, argv[0]); return;
+    }
+    resultNumber(ctx, JetValue::roundHalfEven(d, 4));
+}
+
+// Assignment to a Text(n) column: jet_fit(value, n, field) refuses a text longer than n characters.
+void fnFit(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const int bytes = sqlite3_value_bytes(argv[0]);
+        const int size = sqlite3_value_int(argv[1]);
+        // a text of no more bytes than characters allowed cannot be too long
+        if (bytes > size) {
+            QString text = textArg(argv[0]);
+            if (text.size() > size) {
+                if (text.size() > 60) text = text.left(57) + QStringLiteral("...");
+                const QByteArray m = QStringLiteral("Значение \"%1\" нельзя записать в поле \"%2\": текст длиннее %3 знаков")
+                                         .arg(text, textArg(argv[2]), QString::number(size))
+                                         .toUtf8();
+                sqlite3_result_error(ctx, m.constData(), int(m.size()));
+                return;
+            }
+        }
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 void fnDateValue(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
@@ -984,6 +1047,9 @@ void JetFunctions::registerOn(sqlite3* db)
         {"jet_cdate", 1, fnCDate, det},
         {"jet_tonumber", 1, fnToNumber, det},
         {"jet_todate", 1, fnToDate, det},
+        {"jet_tosingle", 1, fnToSingle, det},
+        {"jet_tocurrency", 1, fnToCurrency, det},
+        {"jet_fit", 3, fnFit, det},
         {"jet_toint", 1, fnToInt, det},
         {"jet_datevalue", 1, fnDateValue, det},
         {"jet_timevalue", 1, fnTimeValue, det},

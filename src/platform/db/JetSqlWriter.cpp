@@ -862,7 +862,7 @@ void JetSqlWriter::collectSources(const JetFrom* f, Scope& scope)
             if (s.table.isEmpty()) s.table = f->name;
             if (f->alias.isEmpty()) s.alias = s.table;
             for (const CatalogColumn& c : m_catalog.tableColumns(s.table))
-                s.cols.push_back(Col{c.name, c.hint, s.table, c.name, QString()});
+                s.cols.push_back(Col{c.name, c.hint, s.table, c.name, QString(), c.daoType, c.size});
             s.known = !s.cols.empty();
             m_tableSql[f] = quoteName(s.table) + QStringLiteral(" AS ") + quoteName(s.alias);
         } else if (m_catalog.isQuery(f->name)) {
@@ -937,6 +937,8 @@ JetSqlWriter::SelectOut JetSqlWriter::writeSelect(const JetSelect* sel, Scope* o
 {
     if (sel->branches.size() == 1) return writeCore(sel->branches[0], outer, top, true);
 
+    const std::vector<Target>* itemTargets = m_itemTargets;
+    m_itemTargets = nullptr;
     SelectOut out;
     QString sql;
     for (size_t i = 0; i < sel->branches.size(); ++i) {
@@ -948,6 +950,7 @@ JetSqlWriter::SelectOut JetSqlWriter::writeSelect(const JetSelect* sel, Scope* o
         for (const QString& op : sel->unionOps)
             if (op == QLatin1String("UNION")) distinctUnion = true;
         m_collateItems = distinctUnion;
+        m_itemTargets = itemTargets;
         SelectOut part = writeCore(b, outer, false, keepOrder);
         m_collateItems = false;
         if (i == 0) {
@@ -1003,6 +1006,8 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
     if (core->topPercent) fail(QStringLiteral("TOP … PERCENT не поддерживается."));
     const bool collateItems = m_collateItems;
     m_collateItems = false;   // not for subqueries of this SELECT
+    const std::vector<Target>* itemTargets = m_itemTargets;
+    m_itemTargets = nullptr;
     Scope scope;
     scope.parent = outer;
     for (const JetFrom* f : core->from) collectSources(f, scope);
@@ -1100,9 +1105,17 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
     // duplicates after the rule would be named name:1 by SQLite inside derived tables; keep them apart
     SelectOut out;
     QStringList select;
+    size_t position = 0;
     for (Item& x : items) {
-        if (x.name.isEmpty()) { select << x.sql; continue; }
+        if (x.name.isEmpty()) { select << x.sql; itemTargets = nullptr; continue; }   // columns unknown from here
         QString s = x.sql;
+        if (itemTargets && position < itemTargets->size()) {
+            Value v;
+            v.sql = s;
+            v.hint = x.hint;
+            s = assigned(v, (*itemTargets)[position]);
+        }
+        ++position;
         if ((core->distinct || collateItems) && isTextHint(x.hint)) s = (x.col ? s : u'(' + s + u')') + kCollate;
         select << s + QStringLiteral(" AS ") + quoteName(x.name);
         Col c;
@@ -1191,27 +1204,44 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
 // ---------------------------------------------------------------------------------------------
 // INSERT / UPDATE / DELETE
 
-QString JetSqlWriter::literalFor(const JetExpr* e, ColumnHint target, Scope& scope)
+QString JetSqlWriter::literalFor(const JetExpr* e, const Target& target, Scope& scope)
 {
-    const Value v = expr(e, scope);
+    return assigned(expr(e, scope), target);
+}
+
+QString JetSqlWriter::assigned(const Value& v, const Target& target)
+{
     // a value stored into a column is converted as Jet converts on assignment
     const bool text = v.hint == ColumnHint::Text;
-    switch (target) {
+    QString sql = v.sql;
+    switch (target.hint) {
     case ColumnHint::Date:
-        if (text) return QStringLiteral("jet_todate(") + v.sql + u')';
+        if (text) sql = QStringLiteral("jet_todate(") + sql + u')';
         break;
     case ColumnHint::Integer:
         if (text || v.hint == ColumnHint::Real || v.hint == ColumnHint::None)
-            return QStringLiteral("jet_toint(") + v.sql + u')';
+            sql = QStringLiteral("jet_toint(") + sql + u')';
         break;
     case ColumnHint::Real:
+        // Single keeps single precision, Currency four decimals (halves to even); both read text too
+        if (target.daoType == int(DaoType::Single)) return QStringLiteral("jet_tosingle(") + sql + u')';
+        if (target.daoType == int(DaoType::Currency)) return QStringLiteral("jet_tocurrency(") + sql + u')';
+        [[fallthrough]];
     case ColumnHint::Boolean:
-        if (text) return QStringLiteral("jet_tonumber(") + v.sql + u')';
+        if (text) sql = QStringLiteral("jet_tonumber(") + sql + u')';
+        break;
+    case ColumnHint::Text:
+        // a Text(n) column refuses a longer text, naming the field
+        if (target.size > 0 && (text || v.hint == ColumnHint::None)) {
+            QString name = target.name;
+            name.replace(u'\'', QLatin1String("''"));
+            sql = QStringLiteral("jet_fit(") + sql + QStringLiteral(", %1, '").arg(target.size) + name + QStringLiteral("')");
+        }
         break;
     default:
         break;
     }
-    return v.sql;
+    return sql;
 }
 
 void JetSqlWriter::leaves(const JetFrom* f, std::vector<const JetFrom*>& out, std::vector<const JetExpr*>& ons) const
@@ -1234,32 +1264,33 @@ TranslatedSql JetSqlWriter::writeInsert(const JetStatement& st)
     out.targetTable = table;
     const std::vector<CatalogColumn> cols = m_catalog.tableColumns(table);
     QStringList names;
-    std::vector<ColumnHint> hints;
-    auto hintOf = [&](const QString& name) {
+    std::vector<Target> targets;
+    auto targetOf = [&](const QString& name) {
         for (const CatalogColumn& c : cols)
-            if (same(c.name, name)) return std::make_pair(c.name, c.hint);
-        return std::make_pair(name, ColumnHint::None);
+            if (same(c.name, name)) return Target{c.name, c.hint, c.daoType, c.size};
+        return Target{name, ColumnHint::None, 0, 0};
     };
     if (!st.insertColumns.isEmpty()) {
         for (const QString& c : st.insertColumns) {
-            const auto [name, hint] = hintOf(c);
-            names << quoteName(name);
-            hints.push_back(hint);
+            targets.push_back(targetOf(c));
+            names << quoteName(targets.back().name);
         }
     } else {
-        for (const CatalogColumn& c : cols) hints.push_back(c.hint);
+        for (const CatalogColumn& c : cols) targets.push_back(Target{c.name, c.hint, c.daoType, c.size});
     }
     QString sql = QStringLiteral("INSERT INTO ") + quoteName(table);
     if (!names.isEmpty()) sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')';
     Scope scope;
     if (st.select) {
+        m_itemTargets = &targets;
         sql += u' ' + writeSelect(st.select, nullptr, false).sql;
+        m_itemTargets = nullptr;
     } else {
         QStringList rows;
         for (const auto& row : st.values) {
             QStringList vals;
             for (size_t i = 0; i < row.size(); ++i)
-                vals << literalFor(row[i], i < hints.size() ? hints[i] : ColumnHint::None, scope);
+                vals << literalFor(row[i], i < targets.size() ? targets[i] : Target{}, scope);
             rows << u'(' + vals.join(QStringLiteral(", ")) + u')';
         }
         sql += QStringLiteral(" VALUES ") + rows.join(QStringLiteral(", "));
@@ -1309,7 +1340,7 @@ TranslatedSql JetSqlWriter::writeUpdate(const JetStatement& st)
         const QString name = parts.size() >= 2 && !findCol(ts, parts.join(u'.')) ? parts.mid(1).join(u'.') : parts.join(u'.');
         const Col* c = findCol(ts, name);
         sets << quoteName(c ? c->name : name) + QStringLiteral(" = ")
-                    + literalFor(a.value, c ? c->hint : ColumnHint::None, scope);
+                    + literalFor(a.value, c ? Target{c->name, c->hint, c->daoType, c->size} : Target{}, scope);
     }
     sql += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
     QStringList others;

@@ -37,6 +37,15 @@ private:
         QString table;         // stored table behind it, when a plain table column
         QString tableColumn;
         QString origin;        // for a derived column: the qualifier its select wrote (p for p.id)
+        int daoType = 0;       // plain table column: its DAO type code
+        int size = 0;          // plain Text column: the most characters it holds
+    };
+    // A column a statement writes a value into (INSERT / UPDATE / SELECT INTO a table).
+    struct Target {
+        QString name;
+        ColumnHint hint = ColumnHint::None;
+        int daoType = 0;
+        int size = 0;
     };
     struct Source {
         QString alias;         // as used in the SQLite text; empty for a derived table without alias
@@ -94,7 +103,10 @@ private:
     TranslatedSql writeUpdate(const JetStatement& st);
     TranslatedSql writeDelete(const JetStatement& st);
     void leaves(const JetFrom* f, std::vector<const JetFrom*>& out, std::vector<const JetExpr*>& ons) const;
-    QString literalFor(const JetExpr* e, ColumnHint target, Scope& scope);
+    QString literalFor(const JetExpr* e, const Target& target, Scope& scope);
+    // A value as stored into the target column: converted as Jet converts on assignment, kept at the
+    // column's precision, too long a text refused.
+    static QString assigned(const Value& v, const Target& target);
 
     const SqlCatalog& m_catalog;
     QString m_sql;
@@ -102,6 +114,7 @@ private:
     QString marker(int literal) const;
     bool m_template = false;
     bool m_collateItems = false;   // the next SELECT is a branch of a UNION without ALL
+    const std::vector<Target>* m_itemTargets = nullptr;   // the next SELECT's items go into these columns
     std::vector<int> m_fixed;
     std::set<QString> m_inlining;
     std::map<const JetFrom*, QString> m_fromSql;   // derived tables and inlined queries, written once

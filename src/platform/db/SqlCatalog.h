@@ -12,6 +12,8 @@ enum class ColumnHint { None, Date, Boolean, Text, Integer, Real };
 struct CatalogColumn {
     QString name;              // stored name
     ColumnHint hint = ColumnHint::None;   // Text for Text/Memo, Date, Boolean, Integer (Byte/Integer/Long), Real
+    int daoType = 0;           // DAO type code (6 Single, 5 Currency, 10 Text, ...); 0 when unknown
+    int size = 0;              // Text: the most characters the column holds; 0 for no limit
 };
 
 // What the translator needs to know about the names a statement uses. The database implements it.
