@@ -117,6 +117,10 @@ void Insert_Layer(benchmark::State& state)
         }
         rs->close();
         db->commitTrans();
+        // closing the file is outside the timing, as for the raw run
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
     }
 }
 

@@ -336,8 +336,32 @@ namespace {
 
 }  // namespace
 
+double JetValue::roundJetDate(double jetDate)
+{
+    if (jetDate >= 0 && jetDate < 2958466.0) {
+        // the arithmetic of fromJetDate followed by that of toJetDate, on whole seconds
+        const double whole = std::floor(jetDate);
+        const qint64 secs = qint64(std::llround((jetDate - whole) * kSecondsPerDay));
+        const qint64 days = qint64(whole) + secs / 86400;
+        return double(days) + double(secs % 86400) / kSecondsPerDay;
+    }
+    return toJetDate(fromJetDate(jetDate));
+}
+
 QVariant JetValue::convertForField(const QVariant& value, DaoType type, int size, const QString& fieldName)
 {
+    QVariant v = convertForStorage(value, type, size, fieldName);
+    if (type == DaoType::Date && v.typeId() == QMetaType::Double)
+        return fromJetDate(*static_cast<const double*>(v.constData()));
+    return v;
+}
+
+QVariant JetValue::convertForStorage(const QVariant& value, DaoType type, int size, const QString& fieldName)
+{
+    // the usual assignments that need no conversion: a whole number to a Long, a double to a Double
+    const int typeId = value.typeId();
+    if ((typeId == QMetaType::Int && type == DaoType::Long) || (typeId == QMetaType::Double && type == DaoType::Double))
+        return value;
     if (!value.isValid() || value.isNull())
         return QVariant();
     bool isText = value.typeId() == QMetaType::QString;
@@ -359,7 +383,7 @@ QVariant JetValue::convertForField(const QVariant& value, DaoType type, int size
             d = textToNumber(value.toString());
         if (!d || *d < -657434.0 || *d > 2958466.0)
             conversionFailed(value, fieldName, QStringLiteral("это не дата и не время"));
-        return fromJetDate(*d);
+        return roundJetDate(*d);
     }
     std::optional<double> n;
     int id = value.typeId();

@@ -54,6 +54,12 @@ public:
     // single precision, Currency at four decimals, Text no longer than `size`. Throws ConversionError
     // naming `fieldName` when the value cannot be stored.
     static QVariant convertForField(const QVariant& value, DaoType type, int size, const QString& fieldName);
+    // The same, but a Date/Time field's value is given as its Jet date number (a double, rounded to the
+    // second as fromJetDate rounds it), which is what the file stores; the recordsets keep that form
+    // until the value is read.
+    static QVariant convertForStorage(const QVariant& value, DaoType type, int size, const QString& fieldName);
+    // A Jet date number rounded to the second: toJetDate(fromJetDate(jetDate)), without the QDateTime.
+    static double roundJetDate(double jetDate);
 };
 
 }  // namespace db

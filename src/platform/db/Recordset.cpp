@@ -106,7 +106,7 @@ struct RecordsetSource {
     QString key;            // the table's folded name
     std::shared_ptr<DatabaseCore::Reservation> reservation;   // its auto-increment numbers
     // The statement used for the last set of columns written, to skip looking it up again.
-    QByteArray lastInsertKey;
+    std::vector<int> lastInsertColumns;
     std::shared_ptr<DatabaseCore::CachedStatement> lastInsert;
     QHash<QByteArray, QString> insertSql;   // by the set of columns written
     QHash<QByteArray, QString> updateSql;
@@ -151,9 +151,20 @@ struct RecordsetData {
     std::vector<char> dirty;
     int lastModified = -1;
     bool updatable = false;
+    int lastSet = -1;                  // the field set last by name since AddNew / Edit
+    std::vector<int> nextSet;          // per field (and one for the start): the field set after it last time
 };
 
 // ---------------------------------------------------------------------------------------------
+
+// A value of the edit buffer as the program sees it: a Date/Time field holds its Jet date number there
+// (the form the file stores) and is shown as QDateTime.
+static QVariant shownValue(const RecordsetData& d, int index, const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double && d.fields[size_t(index)]->type() == DaoType::Date)
+        return JetValue::fromJetDate(*static_cast<const double*>(v.constData()));
+    return v;
+}
 
 static QString unbracket(const QString& name)
 {
@@ -632,7 +643,18 @@ QVariant Recordset::value(const QString& name) const
 
 void Recordset::setValue(const QString& name, const QVariant& value)
 {
-    int i = findField(*d, name);
+    // a row is usually filled field after field in the same order each time: the field that followed
+    // the previous one last time is tried first
+    if (d->nextSet.size() != size_t(d->visible) + 1)
+        d->nextSet.assign(size_t(d->visible) + 1, -1);
+    int& predicted = d->nextSet[size_t(d->lastSet < 0 ? d->visible : d->lastSet)];
+    int i = predicted;
+    if (i < 0 || d->fields[size_t(i)]->name() != name) {
+        i = findField(*d, name);
+        if (i >= 0)
+            predicted = i;
+    }
+    d->lastSet = i;
     if (i < 0)
         throw DbError(QStringLiteral("Поле \"%1\" не найдено в наборе записей.").arg(name), d->shown);
     setFieldValue(i, value);
@@ -647,8 +669,10 @@ QVariant Recordset::fieldValue(int index) const
 {
     if (!d->open)
         throw DbError(QStringLiteral("Набор записей закрыт."), d->shown);
+    if (d->mode == EditMode::AddNew && !d->dirty[size_t(index)] && !d->isCounter[size_t(index)])
+        return QVariant();
     if (d->mode != EditMode::None)
-        return d->buffer[size_t(index)];
+        return shownValue(*d, index, d->buffer[size_t(index)]);
     if (d->onDeleted || d->pos < 0 || d->pos >= int(d->rows.size()))
         throw DbError(QStringLiteral("Нет текущей записи."), d->shown);
     return rowAt(*d, d->pos)[size_t(index)];
@@ -663,7 +687,21 @@ void Recordset::setFieldValue(int index, const QVariant& value)
         throw DbError(QStringLiteral("Изменить поле \"%1\" можно только после AddNew или Edit.").arg(f.name()), d->shown);
     if (d->columnSource[size_t(index)] < 0)
         throw DbError(QStringLiteral("Поле \"%1\" нельзя изменить.").arg(f.name()), d->shown);
-    d->buffer[size_t(index)] = JetValue::convertForField(value, f.type(), f.size(), f.name());
+    QVariant& slot = d->buffer[size_t(index)];
+    // the usual assignments that need no conversion are written in place
+    const int typeId = value.typeId();
+    if (typeId == QMetaType::Int && f.type() == DaoType::Long)
+        slot.setValue(*static_cast<const int*>(value.constData()));
+    else if (typeId == QMetaType::Double && f.type() == DaoType::Double)
+        slot.setValue(*static_cast<const double*>(value.constData()));
+    else if (typeId == QMetaType::Double && f.type() == DaoType::Date) {
+        const double date = *static_cast<const double*>(value.constData());
+        if (!(date >= -657434.0 && date <= 2958466.0))
+            slot = JetValue::convertForStorage(value, f.type(), f.size(), f.name());   // raises the error
+        slot.setValue(JetValue::roundJetDate(date));
+    } else {
+        slot = JetValue::convertForStorage(value, f.type(), f.size(), f.name());
+    }
     d->dirty[size_t(index)] = 1;
 }
 
@@ -692,21 +730,29 @@ void Recordset::addNew()
 {
     requireUpdatable(*d);
     dropPending(*d);
-    d->buffer.assign(size_t(d->visible), QVariant());
+    // A new row holds only what is assigned to it (dirty) and the reserved key: the buffer keeps the
+    // previous row's values, unread, so that a run of AddNew does not clear every field each time.
+    if (d->buffer.size() != size_t(d->visible))
+        d->buffer.assign(size_t(d->visible), QVariant());
     d->dirty.assign(size_t(d->visible), 0);
-    for (size_t s = 0; s < d->sources.size(); ++s) {
-        RecordsetSource& src = d->sources[s];
-        if (src.rowidColumn < 0 || src.counterField.isEmpty())
+    d->lastSet = -1;
+    // The key of the new row is known before Update, as Jet hands it out at AddNew: the first column
+    // showing a source's auto-increment field gets it; other counter columns stay Null.
+    std::vector<char>& given = d->scratchSeen;
+    given.assign(d->sources.size(), 0);
+    for (int i = 0; i < d->visible; ++i) {
+        if (!d->isCounter[size_t(i)])
             continue;
-        for (int i = 0; i < d->visible; ++i) {
-            if (d->columnSource[size_t(i)] == int(s) && d->isCounter[size_t(i)]) {
-                // The key of the new row is known before Update, as Jet hands it out at AddNew.
-                if (!src.reservation)
-                    src.reservation = d->core->reservation(src.key);
-                d->buffer[size_t(i)] = int(d->core->reserveAutoNumber(src.table, *src.reservation));
-                break;
-            }
+        const int s = d->columnSource[size_t(i)];
+        RecordsetSource* src = s >= 0 ? &d->sources[size_t(s)] : nullptr;
+        if (!src || src->rowidColumn < 0 || src->counterField.isEmpty() || given[size_t(s)]) {
+            d->buffer[size_t(i)] = QVariant();
+            continue;
         }
+        given[size_t(s)] = 1;
+        if (!src->reservation)
+            src->reservation = d->core->reservation(src->key);
+        d->buffer[size_t(i)].setValue(int(d->core->reserveAutoNumber(src->table, *src->reservation)));
     }
     d->mode = EditMode::AddNew;
 }
@@ -719,6 +765,7 @@ void Recordset::edit()
     const auto& row = rowAt(*d, d->pos);
     d->buffer.assign(row.begin(), row.begin() + d->visible);
     d->dirty.assign(size_t(d->visible), 0);
+    d->lastSet = -1;
     d->mode = EditMode::Edit;
 }
 
@@ -729,7 +776,7 @@ void Recordset::cancelUpdate()
 
 // Columns of one source to write: dirty ones (the last of repeated columns wins), plus the reserved key.
 // `key` names the set of columns, to find the statement made for the same set before.
-static const std::vector<int>& columnsToWrite(RecordsetData& d, int source, bool adding, QByteArray& key)
+static const std::vector<int>& columnsToWrite(RecordsetData& d, int source, bool adding)
 {
     std::vector<int>& cols = d.scratchColumns;
     cols.clear();
@@ -757,22 +804,26 @@ static const std::vector<int>& columnsToWrite(RecordsetData& d, int source, bool
         }
         std::reverse(cols.begin(), cols.end());
     }
+    return cols;
+}
+
+// The set of columns as a key of the statements made for it.
+static void keyOf(const std::vector<int>& cols, QByteArray& key)
+{
     key.resize(qsizetype(cols.size() * 2));
     char* k = key.data();
     for (size_t n = 0; n < cols.size(); ++n) {
         k[2 * n] = char(cols[n] & 0xff);
         k[2 * n + 1] = char((cols[n] >> 8) & 0xff);
     }
-    return cols;
 }
 
 static qint64 insertRow(RecordsetData& d, int source)
 {
     RecordsetSource& src = d.sources[size_t(source)];
-    QByteArray& key = d.scratchKey;
-    const std::vector<int>& cols = columnsToWrite(d, source, true, key);
+    const std::vector<int>& cols = columnsToWrite(d, source, true);
     DatabaseCore::CachedStatement* last = src.lastInsert.get();
-    if (key == src.lastInsertKey && last && last->stmt && !last->inUse && d.core->isOpen()) {
+    if (cols == src.lastInsertColumns && last && last->stmt && !last->inUse && d.core->isOpen()) {
         // The statement of the previous row, used in place (the common run of AddNew/Update).
         struct Loan {
             DatabaseCore::CachedStatement* s;
@@ -793,6 +844,8 @@ static qint64 insertRow(RecordsetData& d, int source)
             d.core->noteInsert(*src.reservation, rowid, changesBefore);
         return rowid;
     }
+    QByteArray& key = d.scratchKey;
+    keyOf(cols, key);
     QString& sql = src.insertSql[key];
     if (sql.isEmpty()) {
         if (cols.empty()) {
@@ -808,7 +861,7 @@ static qint64 insertRow(RecordsetData& d, int source)
         }
     }
     DatabaseCore::Statement st = d.core->prepare(sql, d.shown);
-    src.lastInsertKey = key;
+    src.lastInsertColumns = cols;
     src.lastInsert = st.cached();
     int n = 1;
     for (int c : cols)
@@ -858,8 +911,12 @@ void Recordset::update()
             bool atEnd = d->pos >= int(d->rows.size());
             if (d->lazyAppend && rowids.size() == 1) {
                 d->rows.emplace_back();
-                d->lazyRowid.resize(d->rows.size(), 0);
-                d->lazyRowid.back() = rowids.front();
+                if (d->lazyRowid.size() + 1 == d->rows.size())
+                    d->lazyRowid.push_back(rowids.front());
+                else {
+                    d->lazyRowid.resize(d->rows.size(), 0);
+                    d->lazyRowid.back() = rowids.front();
+                }
                 d->lastModified = int(d->rows.size()) - 1;
                 if (atEnd)
                     d->pos = int(d->rows.size());
@@ -869,6 +926,8 @@ void Recordset::update()
                 return;
             }
             std::vector<QVariant> row = std::move(d->buffer);
+            for (int i = 0; i < d->visible; ++i)
+                row[size_t(i)] = d->dirty[size_t(i)] || d->isCounter[size_t(i)] ? shownValue(*d, i, row[size_t(i)]) : QVariant();
             row.resize(size_t(d->total));
             for (size_t k = 0; k < targets.size(); ++k) {
                 int s = targets[k];
@@ -901,8 +960,9 @@ void Recordset::update()
                     row[size_t(src.rowidColumn)] = wholeNumber(insertRow(*d, s));
                     continue;
                 }
+                std::vector<int> cols = columnsToWrite(*d, s, false);
                 QByteArray key;
-                std::vector<int> cols = columnsToWrite(*d, s, false, key);
+                keyOf(cols, key);
                 QString& sql = src.updateSql[key];
                 if (sql.isEmpty()) {
                     QStringList sets;
@@ -924,12 +984,12 @@ void Recordset::update()
                     if (&other == &row || other.empty() || other[size_t(src.rowidColumn)] != rowid)
                         continue;
                     for (int c : cols)
-                        other[size_t(c)] = d->buffer[size_t(c)];
+                        other[size_t(c)] = shownValue(*d, c, d->buffer[size_t(c)]);
                 }
             }
             for (int i = 0; i < d->visible; ++i)
                 if (d->dirty[size_t(i)])
-                    row[size_t(i)] = d->buffer[size_t(i)];
+                    row[size_t(i)] = shownValue(*d, i, d->buffer[size_t(i)]);
             d->lastModified = d->pos;
         }
         if (several)

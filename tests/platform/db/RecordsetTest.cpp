@@ -233,6 +233,32 @@ TEST_F(RecordsetTest, AddNewHandsOutTheKeyBeforeUpdate)
     EXPECT_EQ(column("SELECT count(*) AS n FROM item", "n"), QStringList{"10"});
 }
 
+TEST_F(RecordsetTest, ARunOfNewRowsCarriesNothingOverFromThePreviousRow)
+{
+    run({"CREATE TABLE ev (id COUNTER PRIMARY KEY, n LONG, q DOUBLE, d DATETIME, t TEXT(10))"});
+    for (const char* source : {"ev", "SELECT id, n, q, d, t FROM ev WHERE n > 100"}) {
+        SCOPED_TRACE(source);
+        run({"DELETE * FROM ev"});
+        auto rs = db->openRecordset(QString::fromUtf8(source));
+        rs->addNew();
+        rs->setValue("n", 7);
+        rs->setValue("q", 1.5);
+        rs->setValue("d", 45000.5);   // a Jet date number
+        rs->setValue("t", "первая");
+        // a pending value reads back as the field's type
+        EXPECT_EQ(rs->value("d").toDateTime().date(), QDate(2023, 3, 15));
+        EXPECT_EQ(rs->value("d").toDateTime().time(), QTime(12, 0));
+        rs->update();
+        rs->addNew();
+        EXPECT_TRUE(rs->value("n").isNull());
+        EXPECT_TRUE(rs->value("d").isNull());
+        rs->setValue("t", "вторая");
+        rs->update();
+        EXPECT_EQ(column("SELECT n & '|' & q & '|' & Format(d, 'dd.mm.yyyy hh:nn') & '|' & t AS r FROM ev ORDER BY id", "r"),
+                  (QStringList{"7|1,5|15.03.2023 12:00|первая", "|||вторая"}));
+    }
+}
+
 TEST_F(RecordsetTest, AfterUpdateOfANewRowTheFormerRowStaysCurrentAndTheNewOneIsLast)
 {
     auto rs = db->openRecordset("SELECT * FROM item ORDER BY id");
