@@ -289,6 +289,10 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
     core->m_db = db;
     try {
         sqlite3_extended_result_codes(db, 1);
+        // A name SQLite cannot find is an error, never taken as a text in double quotes (the
+        // translator writes every name in double quotes and every text in single ones).
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_busy_timeout(db, exclusive ? 0 : 2000);
         registerJetFunctions(db);
         if (exclusive)

@@ -306,6 +306,34 @@ JetSqlWriter::Value JetSqlWriter::column(const JetExpr* e, Scope& scope)
                     return v;
                 }
         }
+        // a bare name finds the one column a query or derived table named "x.name" (ORDER BY id over a
+        // query whose column is "prihod.id")
+        for (Scope* s = &scope; s; s = s->parent) {
+            const Source* found = nullptr;
+            const Col* col = nullptr;
+            int count = 0;
+            bool unknownSource = false;
+            const QString& name = parts[0];
+            for (const Source& src : s->sources) {
+                if (!src.known) unknownSource = true;
+                for (const Col& c : src.cols)
+                    if (c.name.size() > name.size() + 1 && c.name.endsWith(name, Qt::CaseInsensitive)
+                        && c.name[c.name.size() - name.size() - 1] == u'.') {
+                        found = &src;
+                        col = &c;
+                        ++count;
+                    }
+            }
+            if (unknownSource || count > 1) break;
+            if (count == 1) {
+                Value v;
+                v.sql = ref(*found, *col);
+                v.hint = col->hint;
+                v.col = col;
+                v.qualifier = found->alias;
+                return v;
+            }
+        }
     }
     Value v;
     if (parts.size() == 3) {

@@ -48,6 +48,9 @@ protected:
     {
         ASSERT_EQ(sqlite3_open(":memory:", &m_db), SQLITE_OK);
         db::registerJetFunctions(m_db);
+        // as the database layer opens its files: an unknown name is an error, never a text
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     }
     void TearDown() override { sqlite3_close(m_db); }
 

@@ -36,6 +36,24 @@ TEST_F(StoredQueryTest, QueriesReadQueriesAndPersist)
     EXPECT_FALSE(db->tableNames().contains("korvel_querydefs"));
 }
 
+TEST_F(StoredQueryTest, BareNamesFindAQuerysDottedColumnAndUnknownNamesAreErrors)
+{
+    run({"CREATE TABLE s (id COUNTER PRIMARY KEY, p_id LONG, qty DOUBLE)", "INSERT INTO s (p_id, qty) VALUES (3, 1)",
+         "INSERT INTO s (p_id, qty) VALUES (1, 2)", "INSERT INTO s (p_id, qty) VALUES (2, 3)"});
+    // both sources have id, so the queries name their columns "p.id" and "s.id"
+    db->createQueryDef("ps", "SELECT p.id, s.id, name FROM p, s WHERE p.id = s.p_id");
+    db->createQueryDef("big", "SELECT p.id, name FROM p, s WHERE p.id = s.p_id AND s.qty > 1");
+    EXPECT_EQ(db->openRecordset("ps")->fieldNames(), (QStringList{"p.id", "s.id", "name"}));
+    EXPECT_EQ(column("SELECT name FROM big ORDER BY id DESC", "name"), (QStringList{"b", "a"}));
+    EXPECT_EQ(column("SELECT Count(id) AS n FROM (SELECT DISTINCT name, p.id FROM p, s WHERE p.id = s.p_id)", "n"),
+              QStringList{"3"});
+    // a name nothing has, or two columns share, is refused rather than read as a text
+    for (const char* sql : {"SELECT nosuch FROM p", "SELECT name FROM p ORDER BY nosuch", "SELECT id FROM ps"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(column(QString::fromUtf8(sql), "name"), DbError);
+    }
+}
+
 TEST_F(StoredQueryTest, ActionQueriesRunByNameAndNamesDoNotClashWithTables)
 {
     db->createQueryDef("raise", "UPDATE p SET price = price * 2 WHERE price > 4");
