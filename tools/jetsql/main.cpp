@@ -17,14 +17,15 @@
 
 namespace {
 
-QString formatNumber(double v)
+template <typename T>
+QString formatNumber(T v)
 {
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     return QString::fromLatin1(buf, int(res.ptr - buf));
 }
 
-QString formatValue(const QVariant& v)
+QString formatValue(const QVariant& v, bool single)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("<Null>");
@@ -37,7 +38,8 @@ QString formatValue(const QVariant& v)
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        return formatNumber(v.toDouble());
+        // a Single field's value in the shortest form that reads back as the same Single
+        return single ? formatNumber(float(v.toDouble())) : formatNumber(v.toDouble());
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
     default:
@@ -83,7 +85,7 @@ int main(int argc, char** argv)
             for (; !rs->eof(); rs->moveNext()) {
                 QStringList values;
                 for (int c = 0; c < rs->fieldCount(); ++c)
-                    values << formatValue(rs->value(c));
+                    values << formatValue(rs->value(c), rs->field(c).type() == db::DaoType::Single);
                 printLine(values.join(QLatin1Char('\t')));
             }
         }
