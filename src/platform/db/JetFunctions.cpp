@@ -409,6 +409,25 @@ void fnToSingle(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultNumber(ctx, double(float(d)));
 }
 
+// Assignment to a Yes/No column: -1 for Yes (any number but 0, a text reading as Yes), 0 for No and Null.
+void fnToBool(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL: sqlite3_result_int(ctx, 0); return;
+    case SQLITE_INTEGER: sqlite3_result_int(ctx, sqlite3_value_int64(argv[0]) != 0 ? -1 : 0); return;
+    case SQLITE_FLOAT: sqlite3_result_int(ctx, sqlite3_value_double(argv[0]) != 0 ? -1 : 0); return;
+    case SQLITE_TEXT: {
+        const QString t = textArg(argv[0]);
+        if (auto b = JetValue::textToBoolean(t)) { sqlite3_result_int(ctx, *b != 0 ? -1 : 0); return; }
+        if (auto n = JetValue::textToNumber(t)) { sqlite3_result_int(ctx, *n != 0 ? -1 : 0); return; }
+        if (t.trimmed().isEmpty()) { sqlite3_result_int(ctx, 0); return; }
+        break;
+    }
+    default: break;
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 // Assignment to a Currency column: four decimals, halves to even.
 void fnToCurrency(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -1049,6 +1068,7 @@ void JetFunctions::registerOn(sqlite3* db)
         {"jet_todate", 1, fnToDate, det},
         {"jet_tosingle", 1, fnToSingle, det},
         {"jet_tocurrency", 1, fnToCurrency, det},
+        {"jet_tobool", 1, fnToBool, det},
         {"jet_fit", 3, fnFit, det},
         {"jet_toint", 1, fnToInt, det},
         {"jet_datevalue", 1, fnDateValue, det},

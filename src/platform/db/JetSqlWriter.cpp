@@ -1254,9 +1254,11 @@ QString JetSqlWriter::assigned(const Value& v, const Target& target)
         // Single keeps single precision, Currency four decimals (halves to even); both read text too
         if (target.daoType == int(DaoType::Single)) return QStringLiteral("jet_tosingle(") + sql + u')';
         if (target.daoType == int(DaoType::Currency)) return QStringLiteral("jet_tocurrency(") + sql + u')';
-        [[fallthrough]];
-    case ColumnHint::Boolean:
         if (text) sql = QStringLiteral("jet_tonumber(") + sql + u')';
+        break;
+    case ColumnHint::Boolean:
+        // a Yes/No field holds -1 or 0: any other number is Yes, Null is No
+        sql = QStringLiteral("jet_tobool(") + sql + u')';
         break;
     case ColumnHint::Text:
         // a Text(n) column refuses a longer text, naming the field

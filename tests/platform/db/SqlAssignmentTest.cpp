@@ -11,7 +11,7 @@ protected:
     void SetUp() override
     {
         DbFixture::SetUp();
-        run({"CREATE TABLE w (id COUNTER PRIMARY KEY, k LONG, s SINGLE, c CURRENCY, x TEXT(5), m MEMO)",
+        run({"CREATE TABLE w (id COUNTER PRIMARY KEY, k LONG, s SINGLE, c CURRENCY, x TEXT(5), m MEMO, b BIT)",
              "CREATE TABLE src (id COUNTER PRIMARY KEY, k LONG, v DOUBLE, t MEMO)"});
     }
     long long count(const QString& sql) { return column(sql, "n").value(0).toLongLong(); }
@@ -44,7 +44,7 @@ TEST_F(SqlAssignmentTest, SingleAndCurrencyColumnsStoreWhatARecordsetStores)
             QStringLiteral("INSERT INTO w (k, s, c) SELECT 4, v, v FROM src"),
             QStringLiteral("INSERT INTO w (k, s, c) SELECT 5, t, t FROM src"),
             QStringLiteral("INSERT INTO w (k, s, c) SELECT 6, v, v FROM src UNION ALL SELECT 7, src.v * 1, v FROM src"),
-            QStringLiteral("INSERT INTO w SELECT 100 AS id, 8 AS k, v, v, Null, Null FROM src"),
+            QStringLiteral("INSERT INTO w SELECT 100 AS id, 8 AS k, v, v, Null, Null, 0 FROM src"),
             QStringLiteral("INSERT INTO w (k) VALUES (9)"),
             QStringLiteral("INSERT INTO w (k) VALUES (10)"),
             QStringLiteral("INSERT INTO w (k) VALUES (11)"),
@@ -105,4 +105,27 @@ TEST_F(SqlAssignmentTest, TextTooLongForItsColumnIsRefusedAndNothingIsWritten)
     db->execute(QStringLiteral("UPDATE w SET m = '%1' WHERE k = 1").arg(QString(1000, QChar(0x044F))));
     EXPECT_EQ(column("SELECT x FROM w WHERE k = 2", "x"), QStringList{"абвгд"});
     EXPECT_EQ(column("SELECT Len(m) AS n FROM w WHERE k IN (1, 5) ORDER BY k", "n"), (QStringList{"1000", "24"}));
+}
+
+TEST_F(SqlAssignmentTest, YesNoColumnsHoldMinusOneOrZero)
+{
+    run({"INSERT INTO src (k, v, t) VALUES (1, 5, 'Да')", "INSERT INTO src (k, v, t) VALUES (2, 0, '0')"});
+    // statement, then the k of the rows that must read Yes in SQL (b = -1)
+    struct Case { const char* sql; const char* yes; };
+    const Case cases[] = {
+        {"INSERT INTO w (k, b) VALUES (1, 1)", "1"},
+        {"INSERT INTO w (k, b) VALUES (1, '1'), (2, 'False'), (3, 'Yes'), (4, Null), (5, 2.5)", "1,3,5"},
+        {"INSERT INTO w (k, b) SELECT k, v FROM src", "1"},
+        {"INSERT INTO w (k, b) SELECT k, t FROM src UNION ALL SELECT 3, True FROM src WHERE k = 1", "1,3"},
+        {"INSERT INTO w (k, b) VALUES (1, 0), (2, 0)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        run({"DELETE * FROM w"});
+        db->execute(QString::fromUtf8(c.sql));
+        EXPECT_EQ(column("SELECT k FROM w WHERE b = -1 ORDER BY k", "k").join(u','), QString::fromUtf8(c.yes));
+        EXPECT_EQ(column("SELECT Count(*) AS n FROM w WHERE b <> -1 AND b <> 0", "n"), QStringList{"0"});
+    }
+    run({"UPDATE w INNER JOIN src ON w.k = src.k SET w.b = src.v", "UPDATE w SET b = 7 WHERE k = 2"});
+    EXPECT_EQ(column("SELECT k FROM w WHERE b = -1 ORDER BY k", "k"), (QStringList{"1", "2"}));
 }
