@@ -1261,8 +1261,13 @@ QString JetSqlWriter::assigned(const Value& v, const Target& target)
         sql = QStringLiteral("jet_tobool(") + sql + u')';
         break;
     case ColumnHint::Text:
+        // numbers and dates become text as Jet writes them (decimal comma, dd.MM.yyyy)
+        if (v.hint == ColumnHint::Real || v.hint == ColumnHint::None)
+            sql = QStringLiteral("jet_cstr(") + sql + u')';
+        else if (v.hint == ColumnHint::Date)
+            sql = QStringLiteral("jet_datetext(") + sql + u')';
         // a Text(n) column refuses a longer text, naming the field
-        if (target.size > 0 && (text || v.hint == ColumnHint::None)) {
+        if (target.size > 0 && v.hint != ColumnHint::Integer && v.hint != ColumnHint::Boolean) {
             QString name = target.name;
             name.replace(u'\'', QLatin1String("''"));
             sql = QStringLiteral("jet_fit(") + sql + QStringLiteral(", %1, '").arg(target.size) + name + QStringLiteral("')");

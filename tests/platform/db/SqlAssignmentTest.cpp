@@ -129,3 +129,28 @@ TEST_F(SqlAssignmentTest, YesNoColumnsHoldMinusOneOrZero)
     run({"UPDATE w INNER JOIN src ON w.k = src.k SET w.b = src.v", "UPDATE w SET b = 7 WHERE k = 2"});
     EXPECT_EQ(column("SELECT k FROM w WHERE b = -1 ORDER BY k", "k"), (QStringList{"1", "2"}));
 }
+
+TEST_F(SqlAssignmentTest, NumbersAndDatesWrittenToTextAsJetWritesThem)
+{
+    run({"CREATE TABLE d (id COUNTER PRIMARY KEY, dt DATETIME, r DOUBLE)",
+         "INSERT INTO d (dt, r) VALUES (#12/31/2025#, 2.25)"});
+    struct Case { const char* sql; const char* x; const char* m; };
+    const Case cases[] = {
+        {"INSERT INTO w (k, x, m) VALUES (1, 1.5, 0.125)", "1,5", "0,125"},
+        {"INSERT INTO w (k, x, m) SELECT 1, r, dt FROM d", "2,25", "31.12.2025"},
+        {"INSERT INTO w (k, x, m) SELECT 1, r * 2, dt + 0.5 FROM d", "4,5", "31.12.2025 12:00:00"},
+        {"INSERT INTO w (k, x, m) VALUES (1, 12, -1)", "12", "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        run({"DELETE * FROM w"});
+        db->execute(QString::fromUtf8(c.sql));
+        EXPECT_EQ(column("SELECT x FROM w", "x"), QStringList{QString::fromUtf8(c.x)});
+        EXPECT_EQ(column("SELECT m FROM w", "m"), QStringList{QString::fromUtf8(c.m)});
+    }
+    run({"UPDATE w, d SET w.x = d.r / 3 * 3, w.m = d.dt"});
+    EXPECT_EQ(column("SELECT x & '|' & m AS r FROM w", "r"), QStringList{"2,25|31.12.2025"});
+    // the text a number or date becomes must fit too
+    EXPECT_THROW(db->execute("UPDATE w, d SET w.x = d.dt + 0.5"), DbError);
+    EXPECT_THROW(db->execute("UPDATE w SET x = 1 / 3"), DbError);
+}
