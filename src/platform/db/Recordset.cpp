@@ -9,6 +9,7 @@
 #include <QSet>
 #include <deque>
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace db {
@@ -641,6 +642,14 @@ QVariant Recordset::value(const QString& name) const
     return field(name).value();
 }
 
+// Exact equality of two names, without the general comparison's overhead.
+static inline bool sameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size()
+           && (a.constData() == b.constData()
+               || std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
 void Recordset::setValue(const QString& name, const QVariant& value)
 {
     // a row is usually filled field after field in the same order each time: the field that followed
@@ -649,7 +658,7 @@ void Recordset::setValue(const QString& name, const QVariant& value)
         d->nextSet.assign(size_t(d->visible) + 1, -1);
     int& predicted = d->nextSet[size_t(d->lastSet < 0 ? d->visible : d->lastSet)];
     int i = predicted;
-    if (i < 0 || d->fields[size_t(i)]->name() != name) {
+    if (i < 0 || !sameText(d->fields[size_t(i)]->name(), name)) {
         i = findField(*d, name);
         if (i >= 0)
             predicted = i;
