@@ -54,8 +54,12 @@ struct TranslatedSql {
 // ordered ignoring letter case in Russian order (COLLATE JETTEXT in the query, never in the schema), the
 // Jet functions (IIf becomes CASE, IsNull IS NULL, Nz COALESCE), TOP, DELETE t.* / DELETE * / delete with
 // a join, UPDATE with a join, inner ";" and per-branch ORDER BY of unions, stored queries inlined by name,
-// and Jet's result column names ("alias.field" for a field several sources share). DDL is not translated
-// (kind Other, text unchanged). Raises JetSqlError for text it cannot read.
+// and Jet's result column names ("alias.field" for a field several sources share). Values that INSERT
+// (VALUES or SELECT) and UPDATE store are converted as Jet stores them: text read as numbers and dates,
+// whole numbers rounded half to even, Single kept at single precision, Currency at four decimals, Yes/No
+// as -1/0, numbers and dates written into Text as Jet writes them, and a text too long for its Text(n)
+// column refused with an error naming the field (the statement then changes nothing). DDL is not
+// translated (kind Other, text unchanged). Raises JetSqlError for text it cannot read.
 class JetSql {
 public:
     static TranslatedSql translate(const QString& jetSql, const SqlCatalog& catalog,
