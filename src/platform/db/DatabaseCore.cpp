@@ -40,6 +40,24 @@ struct OpenFile {
 QMutex g_openMutex;
 std::map<std::pair<dev_t, ino_t>, OpenFile> g_openFiles;
 
+// A failure of the engine as the layer reports it: a locked file apart, and a value a statement could
+// not store into a field (a text too long for its Text(n) column, refused by jet_fit) as a
+// ConversionError naming the field, as a recordset assignment reports it.
+[[noreturn]] void throwEngineError(const QString& message, const QString& statement, int code)
+{
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        throw DatabaseLockedError(message, statement, code);
+    static const QString kField = QStringLiteral("нельзя записать в поле \"");
+    static const QString kTooLong = QStringLiteral("\": текст длиннее ");
+    if ((code & 0xff) == SQLITE_ERROR && message.endsWith(QStringLiteral(" знаков"))) {
+        const qsizetype end = message.lastIndexOf(kTooLong);
+        const qsizetype start = end > 0 ? message.lastIndexOf(kField, end) : -1;
+        if (start >= 0)
+            throw ConversionError(message.mid(start + kField.size(), end - start - kField.size()), message, statement);
+    }
+    throw DbError(message, statement, code);
+}
+
 // The engine's message, preceded by a Russian explanation for the failures a user can meet.
 QString engineMessage(sqlite3* db, int code)
 {
@@ -133,9 +151,7 @@ bool DatabaseCore::stepStatement(sqlite3_stmt* stmt, const QString& shown)
     int code = sqlite3_extended_errcode(sqlite3_db_handle(stmt));
     QString message = engineMessage(sqlite3_db_handle(stmt), code);
     sqlite3_reset(stmt);
-    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
-        throw DatabaseLockedError(message, shown, code);
-    throw DbError(message, shown, code);
+    throwEngineError(message, shown, code);
 }
 
 void DatabaseCore::Statement::bind(int index, const QVariant& value)
@@ -365,10 +381,7 @@ sqlite3* DatabaseCore::handle() const
 void DatabaseCore::fail(const QString& statement) const
 {
     int code = sqlite3_extended_errcode(m_db);
-    QString message = engineMessage(m_db, code);
-    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
-        throw DatabaseLockedError(message, statement, code);
-    throw DbError(message, statement, code);
+    throwEngineError(engineMessage(m_db, code), statement, code);
 }
 
 void DatabaseCore::check(int rc, const QString& statement) const

@@ -14,8 +14,8 @@ DbError::DbError(const QString& message, const QString& statement, int code)
 {
 }
 
-ConversionError::ConversionError(const QString& fieldName, const QString& message)
-    : DbError(message), m_fieldName(fieldName)
+ConversionError::ConversionError(const QString& fieldName, const QString& message, const QString& statement)
+    : DbError(message, statement), m_fieldName(fieldName)
 {
 }
 

@@ -28,7 +28,7 @@ public:
 // A value assigned to a field cannot be stored in it (cannot convert, too long, out of range).
 class ConversionError : public DbError {
 public:
-    ConversionError(const QString& fieldName, const QString& message);
+    ConversionError(const QString& fieldName, const QString& message, const QString& statement = {});
     QString fieldName() const { return m_fieldName; }
 
 private:

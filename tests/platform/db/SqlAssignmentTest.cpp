@@ -85,7 +85,8 @@ TEST_F(SqlAssignmentTest, TextTooLongForItsColumnIsRefusedAndNothingIsWritten)
             try {
                 db->execute(QString::fromUtf8(sql));
                 ADD_FAILURE() << "accepted";
-            } catch (const DbError& e) {
+            } catch (const ConversionError& e) {
+                EXPECT_EQ(e.fieldName(), "x");
                 EXPECT_TRUE(e.message().contains(QStringLiteral("поле \"x\""))) << e.message().toStdString();
                 EXPECT_TRUE(e.message().contains(QStringLiteral("длиннее 5"))) << e.message().toStdString();
                 EXPECT_EQ(e.statement(), QString::fromUtf8(sql));
