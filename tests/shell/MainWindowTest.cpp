@@ -120,8 +120,9 @@ TEST_F(MainWindow, MenuItemsHaveTheirInitialStatesAfterLoad)
         const QString name = QString::fromLatin1(c.name);
         ASSERT_NE(w->menuItem(name), nullptr) << c.name;
         EXPECT_EQ(w->isControlVisible(name), c.visible) << c.name;
-        if (c.visible)   // a hidden action counts as disabled anyway
+        if (c.visible) {   // a hidden action counts as disabled anyway
             EXPECT_EQ(w->isControlEnabled(name), c.enabled) << c.name;
+        }
     }
     EXPECT_EQ(w->menuItem(QStringLiteral("mnuPoisk"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
     EXPECT_EQ(w->menuItem(QStringLiteral("mnuPoiskd"))->shortcut(), QKeySequence(Qt::Key_F3));

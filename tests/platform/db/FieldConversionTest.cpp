@@ -49,7 +49,7 @@ TEST_F(FieldConversionTest, AssignmentConvertsAsJetDoes)
         {"x", 1.5, "1,5"},
         {"x", "abcde", "abcde"},
         {"x", "", ""},
-        {"m", QString(1000, QLatin1Char('я')), QString(1000, QLatin1Char('я'))},
+        {"m", QString(1000, QChar(u'я')), QString(1000, QChar(u'я'))},
         {"t", "08:30", QDateTime(QDate(1899, 12, 30), QTime(8, 30))},
         {"t", "8:00:00", QDateTime(QDate(1899, 12, 30), QTime(8, 0))},
         {"t", "08:00:00 AM", QDateTime(QDate(1899, 12, 30), QTime(8, 0))},
