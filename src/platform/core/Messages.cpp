@@ -1,5 +1,6 @@
 #include "platform/core/Messages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -68,9 +69,13 @@ MsgAnswer Messages::show(const QString& text, MsgIcon icon, MsgButtons buttons, 
     box.setStandardButtons(set);
     if (set.testFlag(toStandard(defaultButton)))
         box.setDefaultButton(toStandard(defaultButton));
-    box.button(QMessageBox::Yes) ? box.setButtonText(QMessageBox::Yes, QStringLiteral("Да")) : void();
-    box.button(QMessageBox::No) ? box.setButtonText(QMessageBox::No, QStringLiteral("Нет")) : void();
-    box.button(QMessageBox::Cancel) ? box.setButtonText(QMessageBox::Cancel, QStringLiteral("Отмена")) : void();
+    const std::pair<QMessageBox::StandardButton, QString> captions[] = {
+        {QMessageBox::Yes, QStringLiteral("Да")}, {QMessageBox::No, QStringLiteral("Нет")},
+        {QMessageBox::Cancel, QStringLiteral("Отмена")}};
+    for (const auto& [which, caption] : captions) {
+        if (QAbstractButton* b = box.button(which))
+            b->setText(caption);
+    }
     switch (box.exec()) {
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;

@@ -103,8 +103,9 @@ TEST(AssistantPages, EveryLinkOfTheShippedPageIsALinkWordOrAPage)
         EXPECT_TRUE(known) << h.toStdString();
     }
     for (const auto& [word, member] : AssistantLinks::table()) {
-        if (!member.isEmpty())
+        if (!member.isEmpty()) {
             EXPECT_TRUE(hrefs.contains(word)) << "no link for " << word.toStdString();
+        }
     }
 }
 
