@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev sqlite3 libzip-dev libpugixml-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-translations-l10n fonts-dejavu-core
+  qt6-translations-l10n fonts-dejavu-core adwaita-icon-theme
   xvfb xauth
 )
 
