@@ -1,36 +1,24 @@
 #include "shell/BooleanText.h"
 
+#include "platform/db/JetValue.h"
+
 std::optional<bool> BooleanText::parse(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-    case QMetaType::SChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble() != 0.0;
-    default:
-        break;
+    // Texts read as the database reads them ("True", "False", numbers with either decimal mark).
+    if (value.typeId() == QMetaType::QString) {
+        const std::optional<int> b = db::JetValue::textToBoolean(value.toString());
+        if (!b)
+            return std::nullopt;
+        return *b != 0;
     }
-    const QString text = value.toString().trimmed();
-    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const double number = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (ok)
-        return number != 0.0;
-    return std::nullopt;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const std::optional<double> n = db::JetValue::toNumber(value);
+    if (!n)
+        return std::nullopt;
+    return *n != 0.0;
 }
 
 QString BooleanText::format(bool value)
