@@ -3,7 +3,28 @@
 #include <gtest/gtest.h>
 
 namespace {
-thread_local Messages::Responder* g_previousHolder = nullptr;
+// The answer that lets nothing happen: Cancel where there is one, No for Yes/No, else OK.
+MsgAnswer refusal(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok: return MsgAnswer::Ok;
+    case MsgButtons::YesNo: return MsgAnswer::No;
+    default: return MsgAnswer::Cancel;
+    }
+}
+
+MessageReply failUnexpected(const MessageRequest& req)
+{
+    ADD_FAILURE() << "unexpected box: " << req.text.toStdString();
+    MessageReply r;
+    r.answer = refusal(req.buttons);
+    return r;
+}
+}
+
+void ScriptedMessages::installStrict()
+{
+    Messages::setResponder(failUnexpected);
 }
 
 ScriptedMessages::ScriptedMessages()
@@ -15,14 +36,7 @@ ScriptedMessages::~ScriptedMessages()
 {
     for (const Step& s : m_script)
         ADD_FAILURE() << "an expected box was never shown: " << s.textPart.toStdString();
-    // Back to the suite's default: any box fails the test.
-    Messages::setResponder([](const MessageRequest& req) {
-        ADD_FAILURE() << "unexpected box: " << req.text.toStdString();
-        MessageReply r;
-        r.answer = req.buttons == MsgButtons::Ok ? MsgAnswer::Ok : (req.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel);
-        return r;
-    });
-    (void)g_previousHolder;
+    installStrict();
 }
 
 ScriptedMessages& ScriptedMessages::expect(const QString& textPart, MsgAnswer answer)
@@ -41,20 +55,15 @@ MessageReply ScriptedMessages::answer(const MessageRequest& req)
 {
     m_shown << req.text;
     m_requests.push_back(req);
+    if (m_script.empty())
+        return failUnexpected(req);
     MessageReply reply;
-    const MsgAnswer refuse = req.buttons == MsgButtons::Ok ? MsgAnswer::Ok
-                           : req.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
-    if (m_script.empty()) {
-        ADD_FAILURE() << "unexpected box: " << req.text.toStdString();
-        reply.answer = refuse;
-        return reply;
-    }
     const Step step = m_script.front();
     m_script.pop_front();
     if (step.kind != req.kind || !req.text.contains(step.textPart)) {
         ADD_FAILURE() << "expected a box with \"" << step.textPart.toStdString() << "\", got \"" << req.text.toStdString()
                       << "\"";
-        reply.answer = refuse;
+        reply.answer = refusal(req.buttons);
         return reply;
     }
     reply.answer = step.answer;

@@ -27,6 +27,9 @@ public:
     const std::deque<MessageRequest>& requests() const { return m_requests; }
     bool allUsed() const { return m_script.empty(); }
 
+    // The suite's default between scripts: any box fails the running test and is refused.
+    static void installStrict();
+
 private:
     struct Step {
         MessageRequest::Kind kind;
@@ -39,5 +42,4 @@ private:
     std::deque<Step> m_script;
     QStringList m_shown;
     std::deque<MessageRequest> m_requests;
-    Messages::Responder m_previous;
 };

@@ -1,7 +1,7 @@
 // The main() of every test program: a QApplication on the offscreen platform, the data folder and
 // the settings folder in fresh temporary folders (no test touches a user's files), and message boxes
 // answered by the test's script: a box nobody expected fails the test instead of waiting.
-#include "platform/core/Messages.h"
+#include "support/ScriptedMessages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,12 +22,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
-    Messages::setResponder([](const MessageRequest& req) {
-        ADD_FAILURE() << "unexpected box: " << req.text.toStdString();
-        MessageReply r;
-        r.answer = req.buttons == MsgButtons::Ok ? MsgAnswer::Ok : (req.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel);
-        return r;
-    });
+    ScriptedMessages::installStrict();
 
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
