@@ -27,19 +27,16 @@ endfunction()
 # One GoogleTest program of the calling directory's *.cpp, run by CTest under the offscreen platform
 # with KORVEL_HOME and the settings folder pointed at fresh temporary folders (tests/support does that).
 function(korvel_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(_exe test_${name})
   add_executable(${_exe} ${_sources})
   target_compile_options(${_exe} PRIVATE ${KORVEL_WARNINGS})
   target_link_libraries(${_exe} PRIVATE korvel_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
   target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
-  endif()
   add_test(NAME ${name} COMMAND ${_exe})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVEL_TEST=1;LC_ALL=C.UTF-8")
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
 
 # korvel_benchmark(<name> [DEPS <targets...>])

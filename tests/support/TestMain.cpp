@@ -17,7 +17,6 @@ int main(int argc, char** argv)
     QTemporaryDir config(QDir::tempPath() + QStringLiteral("/korvel-config-XXXXXX"));
     qputenv("KORVEL_HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    qputenv("KORVEL_TEST", "1");
 
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
