@@ -116,11 +116,6 @@ void Messages::setResponder(Responder r)
     responder() = std::move(r);
 }
 
-bool Messages::hasResponder()
-{
-    return static_cast<bool>(responder());
-}
-
 void Messages::setParentWindow(QWidget* parent)
 {
     parentWindow() = parent;

@@ -46,7 +46,6 @@ public:
     using Responder = std::function<MessageReply(const MessageRequest&)>;
     // Installs a responder that answers every box instead of showing it; an empty one restores the boxes.
     static void setResponder(Responder responder);
-    static bool hasResponder();
     // The parent of the boxes (the main window once it exists).
     static void setParentWindow(QWidget* parent);
 };
