@@ -18,6 +18,48 @@ bool isAllDigits(const QString& s, int from, int to)
     return to > from;
 }
 
+// The run [from, to) of name characters starts with a digit: true when it reads as a number
+// (digits, or 1e5 / 1E+5 written without a fraction), false when it is a name (5week).
+bool readsAsNumber(const QString& sql, int from, int to)
+{
+    if (isAllDigits(sql, from, to)) return true;
+    if (to <= from) return false;
+    const int n = sql.size();
+    int k = from;
+    while (k < to && sql[k].isDigit()) ++k;
+    if (k < to && (sql[k] == u'e' || sql[k] == u'E') && k > from) {
+        if (k + 1 == to && to < n && (sql[to] == u'+' || sql[to] == u'-') && to + 1 < n && sql[to + 1].isDigit())
+            return true;
+        if (isAllDigits(sql, k + 1, to)) return true;
+    }
+    return false;
+}
+
+// The end of the number written at from: digits, a fraction, an exponent. real tells whether it has
+// a fraction or an exponent.
+int numberEnd(const QString& sql, int from, bool& real)
+{
+    const int n = sql.size();
+    real = false;
+    int j = from;
+    while (j < n && sql[j].isDigit()) ++j;
+    if (j < n && sql[j] == u'.') {
+        real = true;
+        ++j;
+        while (j < n && sql[j].isDigit()) ++j;
+    }
+    if (j < n && (sql[j] == u'e' || sql[j] == u'E')) {
+        int k = j + 1;
+        if (k < n && (sql[k] == u'+' || sql[k] == u'-')) ++k;
+        if (k < n && sql[k].isDigit()) {
+            while (k < n && sql[k].isDigit()) ++k;
+            j = k;
+            real = true;
+        }
+    }
+    return j;
+}
+
 } // namespace
 
 std::vector<JetToken> JetSqlLexer::tokenize(const QString& sql)
@@ -67,41 +109,15 @@ std::vector<JetToken> JetSqlLexer::tokenize(const QString& sql)
                                    && (out.empty() || !(out.back().kind == JetToken::Word
                                                         || out.back().kind == JetToken::Bracketed
                                                         || out.back().isSymbol(")"))))) {
-            // A run of name characters starting with a digit is a name (5week) unless it reads as a number.
             int j = i;
             while (j < n && isNameChar(sql[j])) ++j;
-            const bool digitsOnly = isAllDigits(sql, i, j);
-            bool exponent = false;
-            if (!digitsOnly && j > i) {
-                // 1e5 / 1E+5 written without a fraction
-                int k = i;
-                while (k < j && sql[k].isDigit()) ++k;
-                if (k < j && (sql[k] == u'e' || sql[k] == u'E') && k > i) {
-                    if (k + 1 == j && j < n && (sql[j] == u'+' || sql[j] == u'-') && j + 1 < n && sql[j + 1].isDigit())
-                        exponent = true;
-                    else if (isAllDigits(sql, k + 1, j))
-                        exponent = true;
-                }
-            }
-            if (c != u'.' && !digitsOnly && !exponent) {
+            if (c != u'.' && !readsAsNumber(sql, i, j)) {
                 t.kind = JetToken::Word;
                 t.text = sql.mid(i, j - i);
                 i = j;
             } else {
-                j = i;
-                while (j < n && sql[j].isDigit()) ++j;
-                if (j < n && sql[j] == u'.') {
-                    ++j;
-                    while (j < n && sql[j].isDigit()) ++j;
-                }
-                if (j < n && (sql[j] == u'e' || sql[j] == u'E')) {
-                    int k = j + 1;
-                    if (k < n && (sql[k] == u'+' || sql[k] == u'-')) ++k;
-                    if (k < n && sql[k].isDigit()) {
-                        while (k < n && sql[k].isDigit()) ++k;
-                        j = k;
-                    }
-                }
+                bool real = false;
+                j = numberEnd(sql, i, real);
                 t.kind = JetToken::Number;
                 t.text = sql.mid(i, j - i);
                 i = j;
@@ -183,41 +199,14 @@ bool JetSqlLexer::fingerprint(const QString& sql, QString& key, std::vector<Lite
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit() && !afterName)) {
             int j = i;
             while (j < n && isNameChar(sql[j])) ++j;
-            const bool digitsOnly = isAllDigits(sql, i, j);
-            bool exponent = false;
-            if (!digitsOnly && j > i) {
-                int k = i;
-                while (k < j && sql[k].isDigit()) ++k;
-                if (k < j && (sql[k] == u'e' || sql[k] == u'E') && k > i) {
-                    if (k + 1 == j && j < n && (sql[j] == u'+' || sql[j] == u'-') && j + 1 < n && sql[j + 1].isDigit())
-                        exponent = true;
-                    else if (isAllDigits(sql, k + 1, j))
-                        exponent = true;
-                }
-            }
-            if (c != u'.' && !digitsOnly && !exponent) {
+            if (c != u'.' && !readsAsNumber(sql, i, j)) {
                 key += QStringView(sql).mid(i, j - i);
                 i = j;
                 afterName = true;
                 continue;
             }
-            j = i;
             bool real = false;
-            while (j < n && sql[j].isDigit()) ++j;
-            if (j < n && sql[j] == u'.') {
-                real = true;
-                ++j;
-                while (j < n && sql[j].isDigit()) ++j;
-            }
-            if (j < n && (sql[j] == u'e' || sql[j] == u'E')) {
-                int k = j + 1;
-                if (k < n && (sql[k] == u'+' || sql[k] == u'-')) ++k;
-                if (k < n && sql[k].isDigit()) {
-                    while (k < n && sql[k].isDigit()) ++k;
-                    j = k;
-                    real = true;
-                }
-            }
+            j = numberEnd(sql, i, real);
             literals.push_back({real ? 'R' : 'I', i, j - i});
             key += QChar(1);
             key += real ? u'R' : u'I';
