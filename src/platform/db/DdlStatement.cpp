@@ -109,6 +109,27 @@ private:
     {
         const QString& s = m_sql;
         int i = 0, n = int(s.size());
+        // the text between the quote at `at` and its closing twin (a doubled quote stands for one); `at` moves past it
+        auto quoted = [&](int& at) {
+            const QChar q = s.at(at);
+            QString text;
+            int j = at + 1;
+            for (;; ++j) {
+                if (j >= n)
+                    fail();
+                if (s.at(j) == q) {
+                    if (j + 1 < n && s.at(j + 1) == q) {
+                        text += q;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                text += s.at(j);
+            }
+            at = j + 1;
+            return text;
+        };
         while (i < n) {
             QChar c = s.at(i);
             if (c.isSpace()) {
@@ -120,41 +141,9 @@ private:
                 m_tokens.push_back({Token::Name, s.mid(i + 1, j - i - 1)});
                 i = j + 1;
             } else if (c == QLatin1Char('"') || c == QLatin1Char('`')) {
-                QString text;
-                int j = i + 1;
-                for (;; ++j) {
-                    if (j >= n)
-                        fail();
-                    if (s.at(j) == c) {
-                        if (j + 1 < n && s.at(j + 1) == c) {
-                            text += c;
-                            ++j;
-                            continue;
-                        }
-                        break;
-                    }
-                    text += s.at(j);
-                }
-                m_tokens.push_back({Token::Name, text});
-                i = j + 1;
+                m_tokens.push_back({Token::Name, quoted(i)});
             } else if (c == QLatin1Char('\'')) {
-                QString text;
-                int j = i + 1;
-                for (;; ++j) {
-                    if (j >= n)
-                        fail();
-                    if (s.at(j) == c) {
-                        if (j + 1 < n && s.at(j + 1) == c) {
-                            text += c;
-                            ++j;
-                            continue;
-                        }
-                        break;
-                    }
-                    text += s.at(j);
-                }
-                m_tokens.push_back({Token::Number, QLatin1Char('\'') + text});
-                i = j + 1;
+                m_tokens.push_back({Token::Number, QLatin1Char('\'') + quoted(i)});
             } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && i + 1 < n && s.at(i + 1).isDigit())) {
                 int j = i + 1;
                 while (j < n && (s.at(j).isDigit() || s.at(j) == QLatin1Char('.')))
