@@ -1290,6 +1290,24 @@ void JetSqlWriter::leaves(const JetFrom* f, std::vector<const JetFrom*>& out, st
     }
 }
 
+int JetSqlWriter::sourceNamed(const Scope& scope, const QString& name)
+{
+    for (size_t i = 0; i < scope.sources.size(); ++i)
+        if (same(scope.sources[i].alias, name) || same(scope.sources[i].table, name)) return int(i);
+    return -1;
+}
+
+JetSqlWriter::Source& JetSqlWriter::modifiedTable(Scope& scope, const std::vector<const JetFrom*>& from, size_t index,
+                                                  const QString& notATable) const
+{
+    Source& ts = scope.sources[index];
+    if (ts.table.isEmpty()) {
+        if (from[index]->kind != JetFrom::Table || m_catalog.isQuery(from[index]->name)) fail(notATable);
+        ts.table = from[index]->name;   // not in the catalogue: SQLite reports the missing table
+    }
+    return ts;
+}
+
 TranslatedSql JetSqlWriter::writeInsert(const JetStatement& st)
 {
     TranslatedSql out;
@@ -1351,20 +1369,14 @@ TranslatedSql JetSqlWriter::writeUpdate(const JetStatement& st)
         QStringList parts = t->parts;
         if (parts.size() == 1 && parts[0].contains(u'.')) parts = parts[0].split(u'.');
         if (parts.size() >= 2) {
-            for (size_t i = 0; i < scope.sources.size(); ++i)
-                if (same(scope.sources[i].alias, parts[0]) || same(scope.sources[i].table, parts[0])) target = i;
+            if (const int i = sourceNamed(scope, parts[0]); i >= 0) target = size_t(i);
         } else {
             // an unqualified field: the source that has it
             for (size_t i = 0; i < scope.sources.size(); ++i)
                 if (findCol(scope.sources[i], parts[0])) { target = i; break; }
         }
     }
-    Source& ts = scope.sources[target];
-    if (ts.table.isEmpty()) {
-        if (ls[target]->kind != JetFrom::Table || m_catalog.isQuery(ls[target]->name))
-            fail(QStringLiteral("Обновлять можно только таблицу."));
-        ts.table = ls[target]->name;   // not in the catalogue: SQLite reports the missing table
-    }
+    Source& ts = modifiedTable(scope, ls, target, QStringLiteral("Обновлять можно только таблицу."));
     out.targetTable = ts.table;
     QString sql = QStringLiteral("UPDATE ") + quoteName(ts.table);
     if (!same(ts.alias, ts.table)) sql += QStringLiteral(" AS ") + quoteName(ts.alias);
@@ -1401,21 +1413,11 @@ TranslatedSql JetSqlWriter::writeDelete(const JetStatement& st)
     for (const JetFrom* f : ls) collectSources(f, scope);
     size_t target = 0;
     if (!st.deleteTarget.isEmpty()) {
-        bool found = false;
-        for (size_t i = 0; i < scope.sources.size(); ++i)
-            if (same(scope.sources[i].alias, st.deleteTarget) || same(scope.sources[i].table, st.deleteTarget)) {
-                target = i;
-                found = true;
-                break;
-            }
-        if (!found) fail(QStringLiteral("Таблица «%1» не указана в предложении FROM.").arg(st.deleteTarget));
+        const int i = sourceNamed(scope, st.deleteTarget);
+        if (i < 0) fail(QStringLiteral("Таблица «%1» не указана в предложении FROM.").arg(st.deleteTarget));
+        target = size_t(i);
     }
-    Source& ts = scope.sources[target];
-    if (ts.table.isEmpty()) {
-        if (ls[target]->kind != JetFrom::Table || m_catalog.isQuery(ls[target]->name))
-            fail(QStringLiteral("Удалять записи можно только из таблицы."));
-        ts.table = ls[target]->name;   // not in the catalogue: SQLite reports the missing table
-    }
+    Source& ts = modifiedTable(scope, ls, target, QStringLiteral("Удалять записи можно только из таблицы."));
     out.targetTable = ts.table;
     if (ls.size() == 1) {
         QString sql = QStringLiteral("DELETE FROM ") + quoteName(ts.table);

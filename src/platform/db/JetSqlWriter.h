@@ -103,6 +103,11 @@ private:
     TranslatedSql writeUpdate(const JetStatement& st);
     TranslatedSql writeDelete(const JetStatement& st);
     void leaves(const JetFrom* f, std::vector<const JetFrom*>& out, std::vector<const JetExpr*>& ons) const;
+    // the first source the name picks by its alias or its table's name, or -1
+    static int sourceNamed(const Scope& scope, const QString& name);
+    // the table an UPDATE or DELETE writes to, the source at index; anything but a table is refused with notATable
+    Source& modifiedTable(Scope& scope, const std::vector<const JetFrom*>& from, size_t index,
+                          const QString& notATable) const;
     QString literalFor(const JetExpr* e, const Target& target, Scope& scope);
     // A value as stored into the target column: converted as Jet converts on assignment, kept at the
     // column's precision, too long a text refused.
