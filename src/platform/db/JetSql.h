@@ -44,7 +44,6 @@ struct TranslatedSql {
     int visibleColumnCount = 0;           // columns before the hidden rowid ones
     QString targetTable;                  // INSERT/UPDATE/DELETE/SELECT INTO target table (stored name if known)
     QString selectSql;                    // for SelectInto: the SELECT alone (sql is "CREATE TABLE t AS <select>")
-    bool isSingleTable() const { return sources.size() == 1 && !sources.front().table.isEmpty(); }
 };
 
 // Translates Jet SQL (SELECT, SELECT INTO, INSERT, UPDATE, DELETE) into SQLite SQL that gives Jet's
