@@ -31,6 +31,12 @@ QString foldName(const QString& name)
 
 namespace {
 
+// a text column of the current row of a statement
+QString columnText(sqlite3_stmt* st, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
+}
+
 // Files open in this process: the lock on a file is per process, so a second opener here is refused
 // from this list (and another process by the lock on the file itself).
 struct OpenFile {
@@ -696,7 +702,7 @@ void DatabaseCore::loadTableNames()
     m_tableOrder.clear();
     Statement st = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
     while (st.step()) {
-        QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        QString name = columnText(st.get(), 0);
         if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
             || name.compare(QLatin1String(kQueryTable), Qt::CaseInsensitive) == 0
             || name.compare(kRebuildTable, Qt::CaseInsensitive) == 0)
@@ -744,7 +750,7 @@ TableDef DatabaseCore::readTableDef(const QString& stored)
         Statement st = prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
         st.bind(1, stored);
         if (st.step())
-            createSql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+            createSql = columnText(st.get(), 0);
     }
     struct Col {
         QString name, decl;
@@ -756,8 +762,8 @@ TableDef DatabaseCore::readTableDef(const QString& stored)
         Statement st = prepare(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"));
         st.bind(1, stored);
         while (st.step())
-            cols.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))),
-                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1))),
+            cols.push_back({columnText(st.get(), 0),
+                            columnText(st.get(), 1),
                             sqlite3_column_int(st.get(), 2) != 0, sqlite3_column_int(st.get(), 3)});
     }
     int pkCount = int(std::count_if(cols.begin(), cols.end(), [](const Col& c) { return c.pk > 0; }));
@@ -805,9 +811,9 @@ TableDef DatabaseCore::readTableDef(const QString& stored)
         Statement st = prepare(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?)"));
         st.bind(1, stored);
         while (st.step())
-            raw.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))),
+            raw.push_back({columnText(st.get(), 0),
                            sqlite3_column_int(st.get(), 1) != 0,
-                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 2)))});
+                           columnText(st.get(), 2)});
     }
     std::reverse(raw.begin(), raw.end());   // the list gives the newest first
     std::vector<IndexDef> others;
@@ -1096,7 +1102,7 @@ void DatabaseCore::rebuildTable(const QString& table, const TableDef& input, con
                 switch (sqlite3_column_type(r, 1)) {
                 case SQLITE_INTEGER: v = qint64(sqlite3_column_int64(r, 1)); break;
                 case SQLITE_FLOAT: v = sqlite3_column_double(r, 1); break;
-                case SQLITE_TEXT: v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(r, 1))); break;
+                case SQLITE_TEXT: v = columnText(r, 1); break;
                 default: break;
                 }
                 const FieldDef& before = tableDef(table).fields[size_t(convertField)];
@@ -1146,8 +1152,8 @@ void DatabaseCore::loadQueries()
     Statement st = prepare(QStringLiteral("SELECT name, sql FROM %1").arg(QLatin1String(kQueryTable)));
     while (st.step()) {
         Query q;
-        q.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
-        q.sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+        q.name = columnText(st.get(), 0);
+        q.sql = columnText(st.get(), 1);
         m_queries.insert(foldName(q.name), q);
     }
 }
