@@ -64,6 +64,12 @@ TEST_F(DialectStatementTest, UpdateForms)
               QString()) << m_lastSql.toStdString();
     EXPECT_EQ(run("select gname from norms where id = 3"), QStringLiteral("<Null>"));
 
+    // a table joined to itself: the SET names the unaliased copy, so that copy's rows change
+    EXPECT_EQ(run("UPDATE norms_point INNER JOIN norms_point AS child ON child.id = norms_point.id + 1 "
+                  "SET norms_point.txt = \"prev\" WHERE child.id = 4"),
+              QString()) << m_lastSql.toStdString();
+    EXPECT_EQ(run("select id from norms_point where txt = \"prev\""), QStringLiteral("3"));
+
     // text written into number and date columns is converted as Jet does
     EXPECT_EQ(run("UPDATE norms SET kol = \"12,5\", ddate = \"05.03.2024\", status = True WHERE id = 2"), QString());
     EXPECT_EQ(run("select kol, ddate, status from norms where id = 2"), QStringLiteral("12.5|45356|-1"));
