@@ -739,8 +739,6 @@ void frmMain::Form_Load()
     hooks.runCommand = [this](const QString& member) { runCommand(member); };
     hooks.setNormsCommandsEnabled = [this](bool on) { setNormsCommandsEnabled(on); };
     hooks.switchStore = [this](bool on) { ВключениеВыключениеСклада(on); };
-    hooks.mainWindow = this;
-    hooks.mdiArea = m_mdi;
 
     ignoringErrors([this] { RestoreMainWindowPlacement(this); });
     ignoringErrors([] { UpdaterHandOver::FinishUpdaterReplacement(); });
@@ -833,12 +831,12 @@ void frmMain::Form_Unload()
 
 void frmMain::uninstall()
 {
-    if (MainWindowHost::instance() == this)
+    // The hooks were installed together with the host, so they are ours while the host is.
+    if (MainWindowHost::instance() == this) {
         MainWindowHost::install(nullptr);
+        shellHooks() = ShellHooks();
+    }
     if (&StatusReporter::current() == static_cast<StatusReporter*>(this))
         StatusReporter::install(nullptr);
-    ShellHooks& hooks = shellHooks();
-    if (hooks.mainWindow == this)
-        hooks = ShellHooks();
     Messages::setParentWindow(nullptr);
 }
