@@ -158,10 +158,10 @@ void frmMain::buildWindow()
     bar->addPermanentWidget(m_progress);
     bar->addPermanentWidget(m_panels[1]);
     bar->addPermanentWidget(m_panels[2]);
-    m_clock = new QTimer(this);
-    m_clock->setInterval(1000);
-    connect(m_clock, &QTimer::timeout, this, &frmMain::updateClock);
-    m_clock->start();
+    auto* clock = new QTimer(this);
+    clock->setInterval(1000);
+    connect(clock, &QTimer::timeout, this, &frmMain::updateClock);
+    clock->start();
     updateClock();
 }
 
@@ -377,9 +377,7 @@ void frmMain::applyAvailability()
 QAction* frmMain::menuItem(const QString& name) { return m_items.value(name); }
 QMenu* frmMain::menu(const QString& name) { return m_menus.value(name); }
 QToolButton* frmMain::toolButton(const QString& key) const { return m_buttons.value(key); }
-QAction* frmMain::toolButtonPlacement(const QString& key) const { return m_placements.value(key); }
 QAction* frmMain::toolMenuItem(const QString& key) const { return m_toolMenuItems.value(key); }
-QStatusBar* frmMain::sbStatusBar() const { return statusBar(); }
 
 QString frmMain::panelText(int panel) const
 {

@@ -12,8 +12,6 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class QProgressBar;
-class QStatusBar;
-class QTimer;
 class QToolBar;
 class QToolButton;
 class ChildWindowCommands;
@@ -38,13 +36,11 @@ public:
     QAction* menuItem(const QString& name) override;  // a menu item, separator or menu
     QMenu* menu(const QString& name) override;        // a top-level menu or sub-menu
     QToolButton* toolButton(const QString& key) const;
-    QAction* toolButtonPlacement(const QString& key) const;   // the toolbar action that shows or hides it
     QAction* toolMenuItem(const QString& key) const;  // an item of a drop-down button's menu
     bool isControlVisible(const QString& name) const;
     bool isControlEnabled(const QString& name) const;
     QToolBar* tbToolBar() const { return m_mainBar; }
     QToolBar* Toolbar11() const { return m_operationsBar; }
-    QStatusBar* sbStatusBar() const;
     QString panelText(int panel) const;                // 1 status text, 2 date, 3 time
     QProgressBar* ProgressBar1() const { return m_progress; }
 
@@ -106,7 +102,6 @@ private:
     QToolBar* m_operationsBar = nullptr;
     QLabel* m_panels[3] = {};
     QProgressBar* m_progress = nullptr;
-    QTimer* m_clock = nullptr;
     QHash<QString, QAction*> m_items;
     QHash<QString, QMenu*> m_menus;
     QHash<QString, QToolButton*> m_buttons;
