@@ -4,6 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
 
 #include <cmath>
 
@@ -37,13 +38,10 @@ long long firstMenuTypeId()
 
 bool PlanDayCreation::parseDayCount(const QString& text, int& count)
 {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double number = t.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
+    const std::optional<double> number = db::JetValue::textToNumber(text);
+    if (!number || !std::isfinite(*number))
         return false;
-    const double rounded = std::nearbyint(number);   // halves to the even neighbour
+    const double rounded = db::JetValue::roundHalfEven(*number);
     if (rounded < -32768 || rounded > 32767)
         return false;
     count = static_cast<int>(rounded);
