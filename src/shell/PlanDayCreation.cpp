@@ -10,21 +10,6 @@
 
 namespace {
 
-int countPlanDays(db::Database* database)
-{
-    try {
-        auto rs = database->openRecordset(QStringLiteral("select count(id)as v from days;"),
-                                          db::RecordsetType::Snapshot);
-        int count = 0;
-        if (!rs->eof())
-            count = rs->value(QStringLiteral("v")).toInt();
-        CloseRecordset(rs);
-        return count;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 long long firstMenuTypeId()
 {
     // The first menu type is the one with the lowest key.
@@ -53,9 +38,9 @@ bool PlanDayCreation::run()
     db::Database* database = currentDatabase();
     if (!database)
         return true;
-    int dayCount = countPlanDays(database);
-    if (dayCount > 0)
+    if (DbRecordCount(database, QStringLiteral("select * from days")) > 0)
         return true;
+    int dayCount = 0;
 
     const QString answer = Messages::input(
         QStringLiteral("Введите количество дней, на которое Вы будете составлять план-меню (например, для "
