@@ -174,12 +174,6 @@ void WindowRouter::unregisterFactory(WindowClass windowClass)
     factories().erase(windowClass);
 }
 
-bool WindowRouter::hasFactory(WindowClass windowClass)
-{
-    auto it = factories().find(windowClass);
-    return it != factories().end() && it->second;
-}
-
 WindowClass WindowRouter::windowClassFor(int code)
 {
     switch (code) {

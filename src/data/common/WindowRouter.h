@@ -26,7 +26,6 @@ public:
 
     static void registerFactory(WindowClass windowClass, Factory factory);
     static void unregisterFactory(WindowClass windowClass);
-    static bool hasFactory(WindowClass windowClass);
 
     // The class a window code calls for.
     static WindowClass windowClassFor(int code);
