@@ -70,11 +70,6 @@ const QString& NutrientDistributionText()
     return g_text;
 }
 
-const QStringList& NutrientDistributionFieldNames()
-{
-    return g_fieldNames;
-}
-
 void WriteNutrientDistribution(db::Database* database)
 {
     if (!database || g_fieldNames.size() != 5)

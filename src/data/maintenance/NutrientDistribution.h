@@ -14,9 +14,8 @@ class Database;
 // Chooses the default text of one institution kind from the regime code and the legal-act codes of the
 // application state; an unknown regime code chooses an empty text for kindergarten.
 void SetDefaultNutrientDistribution(bool school);
-// The text the last SetDefaultNutrientDistribution chose, and the field names of its five values.
+// The text the last SetDefaultNutrientDistribution chose.
 const QString& NutrientDistributionText();
-const QStringList& NutrientDistributionFieldNames();
 
 // Appends the rows of the chosen text to RASPS_CALL of `database`, linking each to the meal of the same
 // name (letter case ignored); a meal that is missing leaves the row's meal empty. Nothing is written
