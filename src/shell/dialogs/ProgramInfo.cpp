@@ -8,24 +8,9 @@ QString ProgramInfo::productName()
     return Messages::appTitle();
 }
 
-int ProgramInfo::major()
-{
-    return ProgramVersion::majorNumber();
-}
-
-int ProgramInfo::minor()
-{
-    return ProgramVersion::minorNumber();
-}
-
-int ProgramInfo::revision()
-{
-    return ProgramVersion::revisionNumber();
-}
-
 QString ProgramInfo::versionNumber()
 {
-    return versionNumber(major(), minor(), revision());
+    return versionNumber(ProgramVersion::majorNumber(), ProgramVersion::minorNumber(), ProgramVersion::revisionNumber());
 }
 
 QString ProgramInfo::versionNumber(int major, int minor, int revision)
@@ -35,7 +20,7 @@ QString ProgramInfo::versionNumber(int major, int minor, int revision)
 
 QString ProgramInfo::versionText()
 {
-    return versionText(major(), minor(), revision());
+    return versionText(ProgramVersion::majorNumber(), ProgramVersion::minorNumber(), ProgramVersion::revisionNumber());
 }
 
 QString ProgramInfo::versionText(int major, int minor, int revision)

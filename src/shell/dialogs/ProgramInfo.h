@@ -6,9 +6,6 @@
 class ProgramInfo {
 public:
     static QString productName();                   // "Korvel"
-    static int major();
-    static int minor();
-    static int revision();
     // "5.2.17": the three numbers in decimal without leading zeros.
     static QString versionNumber();
     static QString versionNumber(int major, int minor, int revision);
