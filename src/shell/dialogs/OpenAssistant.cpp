@@ -6,6 +6,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Twips.h"
 #include "data/common/ActionLog.h"
+#include "shell/dialogs/ProgramOptions.h"
 #include "shell/dialogs/frmBrowser.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QRegularExpression>
 
 namespace {
 
@@ -38,12 +38,6 @@ public:
     }
 };
 
-int leadingNumber(const QString& text)
-{
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^\\s*([+-]?\\d+)")).match(text);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-
 }
 
 QString assistantPagePath()
@@ -63,7 +57,7 @@ int assistantWish()
         wish = QStringLiteral("1");
         SaveSetting(QStringLiteral("User"), QStringLiteral("IsOurHelp"), wish);
     }
-    return leadingNumber(wish);
+    return static_cast<int>(ProgramOptions::leadingNumber(wish));
 }
 
 void OpenAssistant(bool onRequest)
