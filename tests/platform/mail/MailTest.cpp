@@ -2,11 +2,10 @@
 #include "platform/mail/MailConfig.h"
 #include "platform/mail/MailMessage.h"
 #include "platform/mail/MailSender.h"
+#include "support/EventLoopProbe.h"
 #include "support/TempDir.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
@@ -162,14 +161,9 @@ TEST(MailSender, SilentServerTimesOutWhileTheEventLoopKeepsRunning)
 {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(50);
-    QElapsedTimer clock;
-    clock.start();
+    EventLoopProbe probe;
     const MailResult r = MailSender::send(loopbackConfig(silent.serverPort()), letter(), 1);
     EXPECT_EQ(r.code, MailResult::ConnectionFailed) << r.detail.toStdString();
-    EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_GT(ticks, 5);
+    EXPECT_LT(probe.elapsedMs(), 5000);
+    EXPECT_GT(probe.ticks(), 5);
 }

@@ -1,10 +1,9 @@
 #include "platform/web/LoopbackHttpServer.h"
 #include "platform/web/WebRequest.h"
+#include "support/EventLoopProbe.h"
 #include "support/TempDir.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 TEST(WebRequest, GetAndPostReachTheServer)
@@ -41,17 +40,12 @@ TEST(WebRequest, DownloadWritesOnlyAnAnswerWithStatus200)
 TEST(WebRequest, SilentServerTimesOutWhileTheEventLoopKeepsRunning)
 {
     LoopbackHttpServer server(200, "", true);
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(50);
-    QElapsedTimer clock;
-    clock.start();
+    EventLoopProbe probe;
     const WebReply r = WebRequest::get(server.url(), 1);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
-    EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_GT(ticks, 5);
+    EXPECT_LT(probe.elapsedMs(), 5000);
+    EXPECT_GT(probe.ticks(), 5);
 }
 
 TEST(WebRequest, EmptyAddressIsNotRequested)
