@@ -2,9 +2,6 @@
 #include <QString>
 #include <functional>
 
-class QMdiArea;
-class QWidget;
-
 // What the dialogs need of the main window, installed by the main window when it loads. An empty
 // member is skipped, so the dialogs also run (and are tested) without a main window.
 struct ShellHooks {
@@ -14,10 +11,6 @@ struct ShellHooks {
     std::function<void(bool enabled)> setNormsCommandsEnabled;
     // Switches the store commands on or off (ВключениеВыключениеСклада).
     std::function<void(bool on)> switchStore;
-    // Not read by the dialogs any more: the main window and its area come from MainWindowHost. Kept until
-    // the main window stops setting them.
-    QWidget* mainWindow = nullptr;
-    QMdiArea* mdiArea = nullptr;
 };
 
 ShellHooks& shellHooks();
