@@ -109,6 +109,6 @@ void RemoteSupport::mnuSpravUD()
 bool RemoteSupport::DownloadFile(const QString& url, const QString& savePath)
 {
     StatusReporter::current().setStatusText(QStringLiteral("Идет скачивание программы удаленного доступа..."));
-    WebRequest::download(url, savePath);
-    return QFileInfo::exists(savePath);
+    // The download's own answer: a file left at the path by an earlier run is no success.
+    return WebRequest::download(url, savePath) && QFileInfo::exists(savePath);
 }

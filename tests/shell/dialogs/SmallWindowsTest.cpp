@@ -331,4 +331,6 @@ TEST(RemoteSupportCommands, DownloadFileSavesOnlyAnAnswerWithStatus200)
     LoopbackHttpServer missing(404, "");
     EXPECT_FALSE(RemoteSupport::DownloadFile(missing.url(QStringLiteral("/AnyDesk")), dir.file(QStringLiteral("other"))));
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("other"))));
+    // A failed download over a file from an earlier run is still a failure.
+    EXPECT_FALSE(RemoteSupport::DownloadFile(missing.url(QStringLiteral("/AnyDesk")), dir.file(QStringLiteral("AnyDesk"))));
 }
