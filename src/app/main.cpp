@@ -1,4 +1,6 @@
+#include "nutrition/SeasonalLosses.h"
 #include "platform/core/Messages.h"
+#include "shell/CommandHooks.h"
 #include "shell/StartUp.h"
 #include "shell/ToolbarIcons.h"
 #include "shell/frmMain.h"
@@ -21,6 +23,9 @@ int main(int argc, char** argv)
     if (qtTexts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
+
+    // The routines of the later subsystems that the main window's commands and load hand over to.
+    commandHooks().seedSeasonalLosses = [] { SeedSeasonalLosses(); };
 
     // The command line without the program's own path.
     QStringList arguments = QApplication::arguments();

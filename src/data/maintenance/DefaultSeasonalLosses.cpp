@@ -18,6 +18,20 @@ const SeasonalLossPeriod kRootPeriods[] = {
     {1, 0, 31, 7, 25},
 };
 
+// The potato year as the first load writes it: August is the base period.
+const SeasonalLossPeriod kFirstLoadPotatoPeriods[] = {
+    {1, 7, 31, 7, 20},
+    {1, 8, 31, 9, 25},
+    {1, 2, 31, 6, 40},
+    {1, 0, 29, 1, 35},
+    {1, 10, 31, 11, 30},
+};
+
+const SeasonalLossDefault kFirstLoadDefaults[] = {
+    {kPotatoWords, 1, kFirstLoadPotatoPeriods},
+    {kRootWords, 2, kRootPeriods},
+};
+
 const SeasonalLossDefault kDefaults[] = {
     {kPotatoWords, 1, kPotatoPeriods},
     {kRootWords, 2, kRootPeriods},
@@ -28,6 +42,11 @@ const SeasonalLossDefault kDefaults[] = {
 std::span<const SeasonalLossDefault> DefaultSeasonalLosses()
 {
     return kDefaults;
+}
+
+std::span<const SeasonalLossDefault> FirstLoadSeasonalLosses()
+{
+    return kFirstLoadDefaults;
 }
 
 std::span<const SeasonalLossPeriod> DefaultSeasonalLossPeriods(const QString& productName)

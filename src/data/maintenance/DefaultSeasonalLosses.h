@@ -24,5 +24,9 @@ struct SeasonalLossDefault {
 // its lower-cased name contains.
 std::span<const SeasonalLossDefault> DefaultSeasonalLosses();
 
+// The defaults the main window writes into an empty reference book at its first load, in the same
+// form and order: potatoes over five periods (August, the base period, at 20 %), then carrots and beets.
+std::span<const SeasonalLossDefault> FirstLoadSeasonalLosses();
+
 // The periods for a product name (letter case ignored), or an empty span when no word matches.
 std::span<const SeasonalLossPeriod> DefaultSeasonalLossPeriods(const QString& productName);

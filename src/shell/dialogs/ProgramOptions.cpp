@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "nutrition/VitaminLists.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "shell/dialogs/SettingCipher.h"
@@ -222,59 +223,14 @@ QStringList ProgramOptions::vitaminCodes(int kg, int sch)
 
 QString ProgramOptions::vitaminName(const QString& code)
 {
-    static const QList<QPair<QString, QString>> names = {
-        {QStringLiteral("B1"), QStringLiteral("Витамин B1 (тиамин)")},
-        {QStringLiteral("B2"), QStringLiteral("Витамин B2 (рибофлавин)")},
-        {QStringLiteral("C"), QStringLiteral("Витамин C")},
-        {QStringLiteral("Fe"), QStringLiteral("Железо")},
-        {QStringLiteral("Ca"), QStringLiteral("Кальций")},
-        {QStringLiteral("A"), QStringLiteral("Витамин A")},
-        {QStringLiteral("Mg"), QStringLiteral("Магний")},
-        {QStringLiteral("E"), QStringLiteral("Витамин E")},
-        {QStringLiteral("D"), QStringLiteral("Витамин D")},
-        {QStringLiteral("K"), QStringLiteral("Калий")},
-        {QStringLiteral("P"), QStringLiteral("Фосфор")},
-        {QStringLiteral("I"), QStringLiteral("Йод")},
-        {QStringLiteral("Se"), QStringLiteral("Селен")},
-        {QStringLiteral("F"), QStringLiteral("Фтор")},
-        {QStringLiteral("Zn"), QStringLiteral("Цинк")},
-    };
-    for (const auto& n : names) {
-        if (n.first == code)
-            return n.second;
-    }
-    return code;
+    return VitaminFullName(code);
 }
 
 void ProgramOptions::updateVitaminList(int kg, int sch)
 {
     const QStringList codes = vitaminCodes(kg, sch);
-    db::Database* database = currentDatabase();
-    if (codes.isEmpty() || !database)
-        return;
-    try {
-        database->beginTrans();
-        database->execute(QStringLiteral("UPDATE vitamin SET ispCard = 0;"));
-        for (const QString& code : codes) {
-            std::unique_ptr<db::Recordset> rs = database->openRecordset(
-                QStringLiteral("select * from vitamin where shname=\"") + SqlEscape(code) + QStringLiteral("\";"));
-            if (rs->eof())
-                rs->addNew();
-            else
-                rs->edit();
-            rs->setValue(QStringLiteral("vname"), vitaminName(code));
-            rs->setValue(QStringLiteral("shname"), code);
-            rs->setValue(QStringLiteral("ispCard"), -1);
-            rs->update();
-            CloseRecordset(rs);
-        }
-        database->commitTrans();
-    } catch (...) {
-        try {
-            database->rollback();
-        } catch (...) {
-        }
-    }
+    if (!codes.isEmpty())
+        MarkCalculationVitamins(codes);
 }
 
 QString ProgramOptions::legalActMessage()

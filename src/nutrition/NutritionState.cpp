@@ -1,0 +1,7 @@
+#include "nutrition/NutritionState.h"
+
+NutritionState& nutritionState()
+{
+    static NutritionState state;
+    return state;
+}

@@ -1,0 +1,126 @@
+#include "nutrition/SeasonalLosses.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/maintenance/DefaultSeasonalLosses.h"
+#include "nutrition/SeasonalPeriod.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+
+#include <QSet>
+#include <vector>
+
+namespace {
+
+struct ProductName {
+    QVariant id;
+    QString lowerName;
+};
+
+std::vector<ProductName> productsByName(db::Database& database)
+{
+    std::vector<ProductName> products;
+    auto rs = database.openRecordset(QStringLiteral("select * from products order by pname"), db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        products.push_back({rs->value(QStringLiteral("id")), rs->value(QStringLiteral("pname")).toString().toLower()});
+    return products;
+}
+
+int writeDefaults(db::Database& database, const std::vector<ProductName>& products)
+{
+    int written = 0;
+    auto rows = database.openRecordset(QStringLiteral("select * from sezon"));
+    for (const SeasonalLossDefault& d : FirstLoadSeasonalLosses()) {
+        // A name holding two words of one vegetable ("морковь и свекла") still gets its periods once.
+        QSet<int> given;
+        for (int w = 0; w < d.nameWordCount; ++w) {
+            const QString word = QString::fromUtf8(d.nameWords[w]);
+            for (int i = 0; i < int(products.size()); ++i) {
+                if (given.contains(i) || !products[i].lowerName.contains(word))
+                    continue;
+                given.insert(i);
+                for (const SeasonalLossPeriod& p : d.periods) {
+                    try {
+                        rows->addNew();
+                        rows->setValue(QStringLiteral("id_PRODUCT"), products[i].id);
+                        rows->setValue(QStringLiteral("DAY_N"), p.dayFrom);
+                        rows->setValue(QStringLiteral("MES_N"), p.monthFrom);
+                        rows->setValue(QStringLiteral("DAY_O"), p.dayTo);
+                        rows->setValue(QStringLiteral("MES_O"), p.monthTo);
+                        rows->setValue(QStringLiteral("PROZ"), p.percent);
+                        rows->update();
+                        ++written;
+                    } catch (...) {
+                        // A row that cannot be written is left out; the others are still written.
+                        try {
+                            rows->cancelUpdate();
+                        } catch (...) {
+                        }
+                    }
+                }
+            }
+        }
+    }
+    CloseRecordset(rows);
+    return written;
+}
+
+}  // namespace
+
+double ApplySeasonalLoss(const QDate& date, long long productId, double quantity)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return quantity;
+    double base = 0.0;
+    double season = 0.0;
+    try {
+        auto rs = database->openRecordset(QStringLiteral("select sezon.*,pname from sezon,products where id_product=") +
+                                              QString::number(productId) +
+                                              QStringLiteral("  and products.id=sezon.id_product order by proz;"),
+                                          db::RecordsetType::Snapshot);
+        if (rs->eof())
+            return quantity;
+        base = db::JetValue::toNumber(rs->value(QStringLiteral("proz"))).value_or(0.0);
+        for (; !rs->eof(); rs->moveNext()) {
+            const SeasonalPeriod period =
+                SeasonalPeriod::fromStored(rs->value(QStringLiteral("mes_n")).toInt(), rs->value(QStringLiteral("mes_o")).toInt());
+            if (period.contains(date)) {
+                season = db::JetValue::toNumber(rs->value(QStringLiteral("proz"))).value_or(0.0);
+                break;
+            }
+        }
+    } catch (...) {
+        return quantity;
+    }
+    if (season == 100.0)
+        return quantity;
+    return db::JetValue::roundHalfEven((100.0 - base) * quantity / (100.0 - season), 2);
+}
+
+int SeedSeasonalLosses()
+{
+    db::Database* database = currentDatabase();
+    if (!database || DbRecordCount(QStringLiteral("select * from sezon")) > 0)
+        return 0;
+    int written = 0;
+    try {
+        const std::vector<ProductName> products = productsByName(*database);
+        database->beginTrans();
+        written = writeDefaults(*database, products);
+        database->commitTrans();
+    } catch (...) {
+        try {
+            if (database->transactionLevel() > 0)
+                database->rollback();
+        } catch (...) {
+        }
+        written = 0;
+    }
+    if (written > 0)
+        Messages::info(QStringLiteral("Проверьте, пожалуйста, справочник \"Сезонные проценты потерь\" на ввод корректных "
+                                      "данных, если Вы будете использовать при расчетах сезонность."));
+    return written;
+}

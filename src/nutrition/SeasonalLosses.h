@@ -1,0 +1,19 @@
+#pragma once
+#include <QDate>
+
+// Seasonal losses: the gross weight of a vegetable rescaled from the loss its recipes were written for
+// (the product's smallest seasonal percentage) to the loss of the season of a given date, and the
+// default periods written into an empty reference book.
+
+// The quantity in grams rescaled to the season of `date`: (100 − base) × quantity / (100 − season),
+// rounded half to even to 2 decimals, where base is the product's smallest percentage and season the
+// percentage of its first period (in ascending percentage) containing the date, 0 when none does.
+// A product without periods, a season of 100 % or a database that cannot be read return the quantity
+// unchanged and unrounded.
+double ApplySeasonalLoss(const QDate& date, long long productId, double quantity);
+
+// When the reference book of seasonal losses is empty: writes the default periods for every product
+// whose lower-cased name contains one of the vegetable words (each product gets a vegetable's periods
+// once), in one transaction, and then asks the user to check the reference book. With rows already
+// there, or no product matching, it writes and shows nothing. Returns the number of rows written.
+int SeedSeasonalLosses();
