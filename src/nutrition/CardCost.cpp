@@ -1,0 +1,177 @@
+#include "nutrition/CardCost.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "nutrition/CalculationTransaction.h"
+#include "nutrition/SeasonalLosses.h"
+#include "nutrition/SqlNumber.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+
+#include <QDate>
+#include <QSet>
+#include <vector>
+
+namespace {
+
+bool seasonalLossesOn()
+{
+    const auto flag = db::JetValue::toNumber(DbLookupValue(QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost")));
+    return flag && *flag != 0;
+}
+
+double roundToDigits(double value)
+{
+    return db::JetValue::roundHalfEven(value, appState().roundingDigits);
+}
+
+struct ProductRow {
+    long long productId = 0;
+    QString name;
+    QVariant plannedPrice;
+    QVariant unit;
+    double brutto = 0.0;
+};
+
+// The price of one gram at the planned price; 0 when there is none to use.
+double plannedPricePerGram(const ProductRow& row)
+{
+    const auto price = db::JetValue::toNumber(row.plannedPrice);
+    if (!price)
+        return 0.0;
+    const QVariant factor = row.unit.isNull() || !row.unit.isValid()
+                                ? QVariant()
+                                : DbLookupValue(QStringLiteral("select * from ed_izmer where id=") + row.unit.toString() + QStringLiteral(";"),
+                                                QStringLiteral("koef"));
+    const double koef = ValueOrZero(factor);
+    if (koef == 0.0) {
+        WriteLog(QStringLiteral("Расчет стоимости: у продукта \"%1\" нет единицы измерения с ненулевым коэффициентом, цена принята за 0")
+                     .arg(row.name));
+        return 0.0;
+    }
+    return *price / koef;
+}
+
+double plannedCost(long long card, bool seasonal, const QDate& today, QSet<long long>& path)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return 0.0;
+    double sum = 0.0;
+    std::vector<ProductRow> rows;
+    std::vector<std::pair<long long, double>> nested;
+    try {
+        auto rs = database->openRecordset(QStringLiteral("select pname,plpris,id_ed_izmer,recipes.* from products,recipes where "
+                                                         "products.id=recipes.id_product and id_card_recipes=") +
+                                              SqlInteger(card) + QStringLiteral(" and isvariant=0 and iscomment=0 and iscard=0;"),
+                                          db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            rows.push_back({rs->value(QStringLiteral("id_product")).toLongLong(), rs->value(QStringLiteral("pname")).toString(),
+                            rs->value(QStringLiteral("plpris")), rs->value(QStringLiteral("id_ed_izmer")),
+                            ValueOrZero(rs->value(QStringLiteral("brutto")))});
+        const QString nestedSql = QStringLiteral("select * from recipes where id_card_recipes=") + SqlInteger(card) +
+                                  QStringLiteral(" and iscard=-1 and isvariant=0 and iscomment=0");
+        if (DbRecordCount(nestedSql) > 0) {
+            auto n = database->openRecordset(nestedSql, db::RecordsetType::Snapshot);
+            for (; !n->eof(); n->moveNext())
+                nested.emplace_back(n->value(QStringLiteral("id_product")).toLongLong(), ValueOrZero(n->value(QStringLiteral("netto"))));
+        }
+    } catch (...) {
+    }
+    for (const ProductRow& row : rows) {
+        const double grams = seasonal ? ApplySeasonalLoss(today, row.productId, row.brutto) : row.brutto;
+        sum += grams * plannedPricePerGram(row);
+    }
+    path.insert(card);
+    for (const auto& [nestedCard, netto] : nested) {
+        if (nestedCard == card)
+            continue;
+        if (path.contains(nestedCard)) {
+            WriteLog(QStringLiteral("Расчет стоимости: технологическая карта %1 входит сама в себя через вложенные блюда (карта %2); "
+                                    "повторное вложение не учтено")
+                         .arg(nestedCard)
+                         .arg(card));
+            continue;
+        }
+        sum += netto * roundToDigits(plannedCost(nestedCard, seasonal, today, path)) / 100.0;
+    }
+    path.remove(card);
+    return sum;
+}
+
+}  // namespace
+
+double CardPlannedCost(long long cardId)
+{
+    QSet<long long> path;
+    return roundToDigits(plannedCost(cardId, seasonalLossesOn(), QDate::currentDate(), path));
+}
+
+bool StoreCardPlannedCost(long long cardId)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return false;
+    try {
+        auto rs = database->openRecordset(QStringLiteral("select * from card_recipes where id = ") + SqlInteger(cardId) + QStringLiteral(";"));
+        if (rs->eof())
+            return false;
+        const double cost = CardPlannedCost(cardId);
+        rs->edit();
+        rs->setValue(QStringLiteral("cost"), cost);
+        rs->update();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int RecalcCardCosts(long long categoryId)
+{
+    const QString category =
+        DbLookupValue(QStringLiteral("select * from type_meal where id=") + SqlInteger(categoryId) + QStringLiteral(";"), QStringLiteral("tname"))
+            .toString();
+    const MsgAnswer answer = Messages::show(
+        QStringLiteral("Пересчитать стоимость технологических карт категории \"") + category +
+            QStringLiteral("\"? \"Да\" - пересчет стоимости карт только выбранной категории, \"Нет\" - пересчет стоимости всех "
+                           "технологических карт, \"Отмена\" - не пересчитывать."),
+        MsgIcon::Question, MsgButtons::YesNoCancel);
+    QString cardsSql;
+    long long total = 0;
+    if (answer == MsgAnswer::Yes) {
+        cardsSql = QStringLiteral("select * from card_recipes where id_type_meal=") + SqlInteger(categoryId) + QStringLiteral(";");
+        total = DbRecordCount(cardsSql);
+    } else if (answer == MsgAnswer::No) {
+        cardsSql = QStringLiteral("select * from card_recipes ;");
+        total = DbRecordCount(QStringLiteral("select * from card_recipes;"));
+    } else {
+        return 0;
+    }
+    db::Database* database = currentDatabase();
+    if (!database)
+        return 0;
+    std::vector<long long> cards;
+    try {
+        auto rs = database->openRecordset(cardsSql, db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            cards.push_back(rs->value(QStringLiteral("id")).toLongLong());
+    } catch (...) {
+    }
+    int done = 0;
+    CalculationTransaction transaction(database);
+    for (long long card : cards) {
+        StoreCardPlannedCost(card);
+        ++done;
+        StatusReporter::current().setStatusText(QStringLiteral("Пересчитана стоимость карт %1 из %2").arg(done).arg(total));
+    }
+    transaction.commit();
+    if (done > 0) {
+        Messages::info(QStringLiteral("Пересчет выполнен."));
+        StatusReporter::current().setStatusText(QStringLiteral("Готово."));
+    }
+    return done;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// The planned cost of tech cards: the money value of 100 g of a card's output at the planned prices
+// of its products (price per unit divided by the unit's gram factor), nested dishes included, and
+// the recalculation of the stored costs of one dish category or of all cards.
+
+// The planned cost of 100 g of card `cardId`'s output, rounded to the program's rounding digits. With
+// seasonal losses switched on (INF.Sezonnost) each gross weight is first rescaled to today's season.
+// A product without a planned price, unit or usable gram factor counts at price 0 (a usable price
+// with an unusable unit goes to the action log); a nested row naming the card itself and a card met
+// again on its own nesting path (logged) add nothing. Reads only.
+double CardPlannedCost(long long cardId);
+
+// Asks whether to recompute the costs of the cards of dish category `categoryId` ("Да"), of all cards
+// ("Нет") or none, then stores each card's cost in one transaction, counting on the status line, and
+// reports the end. Returns the number of cards recomputed.
+int RecalcCardCosts(long long categoryId);
+
+// Stores the planned cost of one card (rounded to the program's rounding digits); false when the card
+// does not exist or cannot be written.
+bool StoreCardPlannedCost(long long cardId);

@@ -1,0 +1,223 @@
+#include "nutrition/CardNutrients.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "nutrition/CalculationTransaction.h"
+#include "nutrition/CardExpansion.h"
+#include "nutrition/NutritionState.h"
+#include "nutrition/SqlNumber.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+
+#include <QHash>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace {
+
+double round2(double v)
+{
+    return db::JetValue::roundHalfEven(v, 2);
+}
+
+double round4(double v)
+{
+    return db::JetValue::roundHalfEven(v, 4);
+}
+
+struct Vitamin {
+    QVariant id;
+    QString shortName;
+    double cardLoss = 0.0;   // the card's own loss percentage of this vitamin
+    double total = 0.0;
+};
+
+// Fat, protein, carbohydrates, energy: the order of the card's loss and content fields.
+const std::array<const char*, 4> kNutrients = {"fat", "protein", "carbohyd", "calories"};
+
+struct Product {
+    std::array<double, 4> content{};
+    double edible = 1.0;                       // (100 − inedible part) / 100
+    QHash<QString, double> vitaminQuantity;    // by vitamin id; the first row of each counts
+};
+
+std::vector<Vitamin> calculationVitamins(db::Database& database)
+{
+    std::vector<Vitamin> vitamins;
+    auto rs = database.openRecordset(QStringLiteral("select * from vitamin where ispCard=true order by id"), db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        vitamins.push_back({rs->value(QStringLiteral("id")), rs->value(QStringLiteral("shname")).toString()});
+    return vitamins;
+}
+
+void readCardLosses(db::Database& database, long long card, std::vector<Vitamin>& vitamins)
+{
+    if (vitamins.empty())
+        return;
+    QString sql = QStringLiteral("select pr_fat,pr_protein,pr_carbohyd,pr_calories");
+    for (const Vitamin& v : vitamins)
+        sql += QStringLiteral(", (SELECT KOLpr from card_vitamin,vitamin where vitamin.id=card_vitamin.id_vitamin and shname=\"") +
+               SqlEscape(v.shortName) + QStringLiteral("\" and  card_vitamin.id_card_recipes=") + SqlInteger(card) +
+               QStringLiteral(" ) as [pr_") + v.shortName + QStringLiteral("]");
+    sql += QStringLiteral(" from card_recipes where id=") + SqlInteger(card) + QStringLiteral(";");
+    try {
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        if (rs->eof())
+            return;
+        for (Vitamin& v : vitamins)
+            v.cardLoss = ValueOrZero(rs->value(QStringLiteral("pr_") + v.shortName));
+    } catch (...) {
+    }
+}
+
+const Product& product(db::Database& database, QHash<qint64, Product>& cache, qint64 id)
+{
+    auto it = cache.find(id);
+    if (it != cache.end())
+        return *it;
+    Product p;
+    auto rs = database.openRecordset(QStringLiteral("SELECT * from products where id=") + SqlInteger(id) + QStringLiteral(";"),
+                                     db::RecordsetType::Snapshot);
+    if (!rs->eof()) {
+        for (size_t i = 0; i < kNutrients.size(); ++i)
+            p.content[i] = ValueOrZero(rs->value(QString::fromLatin1(kNutrients[i])));
+        p.edible = (100.0 - ValueOrZero(rs->value(QStringLiteral("procNe")))) / 100.0;
+    }
+    auto q = database.openRecordset(QStringLiteral("select id_vitamin,quantity from vitamin_quantity where id_product=") + SqlInteger(id) +
+                                        QStringLiteral(";"),
+                                    db::RecordsetType::Snapshot);
+    for (; !q->eof(); q->moveNext()) {
+        const QString vitamin = q->value(QStringLiteral("id_vitamin")).toString();
+        if (!p.vitaminQuantity.contains(vitamin))
+            p.vitaminQuantity.insert(vitamin, ValueOrZero(q->value(QStringLiteral("quantity"))));
+    }
+    return *cache.insert(id, p);
+}
+
+// Adds the products of every holding card into the totals, each card with its own losses.
+void sumHoldingCards(db::Database& database, std::array<double, 4>& totals, std::vector<Vitamin>& vitamins)
+{
+    QString sql = QStringLiteral("SELECT distinct id_card_recipes,pr_fat,pr_protein,pr_carbohyd,pr_calories");
+    for (const Vitamin& v : vitamins)
+        sql += QStringLiteral(",[pr_") + v.shortName + QStringLiteral("]");
+    sql += QStringLiteral(" from ccTable ;");
+    QHash<qint64, Product> products;
+    auto cards = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !cards->eof(); cards->moveNext()) {
+        std::array<double, 4> sums{};
+        std::vector<double> vitaminSums(vitamins.size(), 0.0);
+        auto rows = database.openRecordset(QStringLiteral("SELECT * from ccTable where id_card_recipes=") +
+                                               SqlInteger(cards->value(QStringLiteral("id_card_recipes")).toLongLong()) + QStringLiteral(";"),
+                                           db::RecordsetType::Snapshot);
+        for (; !rows->eof(); rows->moveNext()) {
+            const Product& p = product(database, products, rows->value(QStringLiteral("id")).toLongLong());
+            const double w = ValueOrZero(rows->value(QStringLiteral("w")));
+            for (size_t i = 0; i < sums.size(); ++i)
+                sums[i] += w * (p.content[i] * p.edible) / 100.0;
+            for (size_t k = 0; k < vitamins.size(); ++k) {
+                auto q = p.vitaminQuantity.constFind(vitamins[k].id.toString());
+                if (q != p.vitaminQuantity.constEnd())
+                    vitaminSums[k] = round4(vitaminSums[k] + w * (*q * p.edible) / 100.0);
+            }
+        }
+        for (size_t i = 0; i < totals.size(); ++i) {
+            const double loss = ValueOrZero(cards->value(QStringLiteral("pr_") + QString::fromLatin1(kNutrients[i])));
+            totals[i] = round2(totals[i] + sums[i] * (100.0 - loss) / 100.0);
+        }
+        for (size_t k = 0; k < vitamins.size(); ++k) {
+            const double loss = ValueOrZero(cards->value(QStringLiteral("pr_") + vitamins[k].shortName));
+            vitamins[k].total = round4(vitamins[k].total + vitaminSums[k] * (100.0 - loss) / 100.0);
+        }
+    }
+}
+
+// Writes the card's row and its vitamin rows; returns the output values (protein, fat, carbohydrates,
+// energy, then each vitamin) or nothing when the card does not exist.
+std::optional<QList<double>> storeComposition(db::Database& database, long long card, const std::array<double, 4>& totals,
+                                              const std::vector<Vitamin>& vitamins)
+{
+    auto rs = database.openRecordset(QStringLiteral("select * from card_recipes where id=") + SqlInteger(card) + QStringLiteral(";"));
+    if (rs->eof())
+        return std::nullopt;
+    const QVariant vih = rs->value(QStringLiteral("vih"));
+    const double output = (vih.isNull() || !vih.isValid() || vih.toString().isEmpty()) ? 100.0 : ValueOrZero(vih);
+    std::array<double, 4> perOutput{};
+    rs->edit();
+    for (size_t i = 0; i < totals.size(); ++i) {
+        const QString field = QString::fromLatin1(kNutrients[i]);
+        rs->setValue(field, round2(totals[i]));
+        perOutput[i] = round2(round2(totals[i]) * output / 100.0);
+        rs->setValue(field + QStringLiteral("_vih"), perOutput[i]);
+    }
+    rs->update();
+    CloseRecordset(rs);
+
+    QList<double> values = {round2(perOutput[1]), round2(perOutput[0]), round2(perOutput[2]), round2(perOutput[3])};
+    if (vitamins.empty())
+        return values;
+    database.execute(QStringLiteral("DELETE card_vitamin.* From card_vitamin WHERE id_card_recipes=") + SqlInteger(card) + QStringLiteral(";"));
+    auto rows = database.openRecordset(QStringLiteral("select * from card_vitamin;"));
+    for (const Vitamin& v : vitamins) {
+        const double kolVih = round2(v.total * output / 100.0);
+        rows->addNew();
+        rows->setValue(QStringLiteral("id_vitamin"), v.id);
+        rows->setValue(QStringLiteral("id_card_recipes"), card);
+        rows->setValue(QStringLiteral("kol"), v.total);
+        rows->setValue(QStringLiteral("kol_vih"), kolVih);
+        rows->setValue(QStringLiteral("kolpr"), v.cardLoss);
+        rows->update();
+        values << kolVih;
+    }
+    CloseRecordset(rows);
+    return values;
+}
+
+}  // namespace
+
+void RebuildCcTable()
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    try {
+        database->execute(QStringLiteral("DROP TABLE ccTable"));
+    } catch (...) {
+    }
+    try {
+        database->execute(QStringLiteral("select cc.* into ccTable from cc"));
+    } catch (...) {
+    }
+}
+
+bool ComputeCardNutrients(long long cardId, bool fillEditorFields)
+{
+    NutritionState& state = nutritionState();
+    state.lossFieldList.clear();
+    db::Database* database = currentDatabase();
+    if (!database)
+        return false;
+    std::vector<Vitamin> vitamins;
+    std::optional<QList<double>> stored;
+    CalculationTransaction transaction(database);
+    try {
+        vitamins = calculationVitamins(*database);
+        readCardLosses(*database, cardId, vitamins);
+        state.accumulatedSql.clear();
+        CardNutrientsSql(cardId);
+        RebuildCcTable();
+        std::array<double, 4> totals{};
+        sumHoldingCards(*database, totals, vitamins);
+        stored = storeComposition(*database, cardId, totals, vitamins);
+        if (!transaction.commit())
+            return false;
+    } catch (const std::exception& e) {
+        WriteLog(QStringLiteral("Расчет химического состава карты %1 не выполнен: %2").arg(cardId).arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    if (fillEditorFields && !vitamins.empty())
+        state.lossFieldList = stored ? *stored : QList<double>(4 + int(vitamins.size()), 0.0);
+    return true;
+}

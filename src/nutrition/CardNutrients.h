@@ -1,0 +1,17 @@
+#pragma once
+
+// The chemical composition of a tech card: fat, protein, carbohydrates and energy of 100 g of the dish
+// and of its output, and the content of every calculation vitamin, from the composition of its
+// products (less their inedible part) and the heat-treatment losses of the card that directly holds
+// each product, nested cards included. The results are stored in the card's row and its CARD_VITAMIN
+// rows in one transaction, together with the work query "cc" and the work table "ccTable".
+
+// Computes and stores the composition of card `cardId`. With `fillEditorFields` (and at least one
+// calculation vitamin) leaves the output values in nutritionState().lossFieldList: protein, fat,
+// carbohydrates, energy, then each vitamin's output value; otherwise leaves the list empty. A card
+// that does not exist writes nothing (the list then holds zeros). Returns false when nothing could be
+// stored (no database, a failing write): the stored composition is then unchanged.
+bool ComputeCardNutrients(long long cardId, bool fillEditorFields);
+
+// Replaces the work table "ccTable" with the rows of the stored query "cc".
+void RebuildCcTable();

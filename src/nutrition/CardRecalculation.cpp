@@ -1,0 +1,91 @@
+#include "nutrition/CardRecalculation.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/WindowCodes.h"
+#include "nutrition/CalculationTransaction.h"
+#include "nutrition/CardCost.h"
+#include "nutrition/CardNutrients.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Settings.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+
+#include <vector>
+
+namespace {
+
+bool askNo(const QString& text)
+{
+    return Messages::show(text, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
+}
+
+}  // namespace
+
+bool CardRecalculationOffered()
+{
+    const QString setting = GetSetting(QStringLiteral("User"), QStringLiteral("ispAvtRas"), QString()).trimmed();
+    if (setting.isEmpty())
+        return true;
+    const auto number = db::JetValue::textToNumber(setting);
+    return !number || *number == 1.0;
+}
+
+void OfferCardRecalculation(const QString& cardName, long long cardId, bool fillEditorFields)
+{
+    if (!CardRecalculationOffered())
+        return;
+    const QString q = QStringLiteral("\"");
+    if (askNo(QStringLiteral("Вы изменили рецептуру. Пересчитать пищевую ценность технологической карты ") + q + cardName + q +
+              QStringLiteral(" с учетом химического состава продуктов и  ") + q + QStringLiteral("% несъедобной части") + q +
+              QStringLiteral(" продукта  из справочника ") + q + QStringLiteral("Продукты") + q + QStringLiteral(", а также с учетом ") + q +
+              QStringLiteral("Потери при тепловой обработке, %") + q + QStringLiteral("?")))
+        ComputeCardNutrients(cardId, fillEditorFields);
+    if (DbRecordCount(QStringLiteral("select * from products where plpris<>0")) <= 0)
+        return;
+    if (!askNo(QStringLiteral("Вы изменили рецептуру, пересчитать стоимость технологической карты ") + q + cardName + q + QStringLiteral("?")))
+        return;
+    CalculationTransaction transaction(currentDatabase());
+    StoreCardPlannedCost(cardId);
+    transaction.commit();
+}
+
+bool RecalculateCardComposition(int windowCode, long long selectedCardId)
+{
+    if (windowCode != KindRecipes && windowCode != KindTechCards)
+        return false;
+    const MsgAnswer answer = Messages::show(QStringLiteral("Рассчитывать химический состав всех блюд? \"Да\" - все блюда, \"Нет\" - "
+                                                           "выделенное блюдо, \"Отмена\" - не рассчитывать."),
+                                            MsgIcon::Question, MsgButtons::YesNoCancel);
+    if (answer == MsgAnswer::Yes) {
+        std::vector<long long> cards;
+        if (db::Database* database = currentDatabase()) {
+            try {
+                auto rs = database->openRecordset(QStringLiteral("select * from card_recipes"), db::RecordsetType::Snapshot);
+                for (; !rs->eof(); rs->moveNext())
+                    cards.push_back(rs->value(QStringLiteral("id")).toLongLong());
+            } catch (...) {
+            }
+        }
+        // One transaction over the whole run: the file is written once, not once per card.
+        CalculationTransaction transaction(currentDatabase());
+        int counter = 0;
+        for (long long card : cards) {
+            ComputeCardNutrients(card, false);
+            ++counter;
+            StatusReporter::current().setStatusText(QStringLiteral("Пересчитано %1 технологических карт").arg(counter));
+        }
+        transaction.commit();
+    } else if (answer == MsgAnswer::No) {
+        ComputeCardNutrients(selectedCardId, false);
+    } else {
+        return false;
+    }
+    if (windowCode == KindTechCards)
+        Messages::info(QStringLiteral("Расчет химического состава завершен."));
+    else
+        Messages::info(QStringLiteral("Расчет химического состава завершен. Данные можно посмотреть в справочнике \"Технологические карты\"."));
+    return true;
+}
