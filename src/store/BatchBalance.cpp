@@ -1,0 +1,210 @@
+#include "store/BatchBalance.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+QString idList(const QList<long long>& ids)
+{
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (long long id : ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+
+double number(const QVariant& value)
+{
+    return db::JetValue::toNumber(value).value_or(0.0);
+}
+
+long long wholeNumber(const QVariant& value)
+{
+    return static_cast<long long>(number(value));
+}
+
+// The sums of the counted lines of one issuing kind, per batch.
+struct IssueTable {
+    const char* lines;        // the line table
+    const char* header;       // the document table
+    const char* documentKey;  // the line's key of its document
+    const char* dateField;    // the document's date
+    int kind;                 // 22 expense, 25 write-off
+};
+
+const IssueTable kExpenses = {"expense", "expence_docum", "id_expence_docum", "ddate", 22};
+const IssueTable kWriteOffs = {"spisanie_point", "spisanie", "id_spisanie", "wdate", 25};
+
+QHash<long long, double> issuedPerBatch(db::Database& database, const IssueTable& t, const BalanceScope& scope,
+                                        const QString& dayLiteral)
+{
+    const QString lines = QString::fromLatin1(t.lines);
+    QString approved = QStringLiteral("d.status=-1");
+    if (!scope.issuesOfAnyDate)
+        approved += QStringLiteral(" and d.%1<=%2").arg(QString::fromLatin1(t.dateField), dayLiteral);
+    QString counted = QStringLiteral("(%1)").arg(approved);
+    if (scope.documentKind == t.kind && scope.documentId > 0)
+        counted = QStringLiteral("(d.id=%1 or %2)").arg(scope.documentId).arg(counted);
+    QString sql = QStringLiteral("select l.id_storage, sum(l.quantity) as q from %1 as l inner join %2 as d on "
+                                 "l.%3=d.id where %4")
+                      .arg(lines, QString::fromLatin1(t.header), QString::fromLatin1(t.documentKey), counted);
+    if (scope.leftOutLineKind == t.kind && scope.leftOutLineId > 0)
+        sql += QStringLiteral(" and l.id<>%1").arg(scope.leftOutLineId);
+    if (!scope.batchIds.isEmpty())
+        sql += QStringLiteral(" and l.id_storage in (%1)").arg(idList(scope.batchIds));
+    sql += QStringLiteral(" group by l.id_storage");
+
+    QHash<long long, double> sums;
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        sums.insert(wholeNumber(rs->value(0)), number(rs->value(1)));
+    return sums;
+}
+
+}  // namespace
+
+double BatchStock::remainder() const
+{
+    return db::JetValue::roundHalfEven(received - expensed - writtenOff, 3);
+}
+
+QString BatchBalance::dateLiteral(const QDate& date)
+{
+    return QLatin1Char('#') + date.toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('#');
+}
+
+std::vector<BatchStock> BatchBalance::compute(db::Database& database, const BalanceScope& scope)
+{
+    std::vector<BatchStock> result;
+    const QString day = dateLiteral(scope.date.isValid() ? scope.date : QDate::currentDate());
+    try {
+        QString sql = QStringLiteral(
+                          "select s.id, s.id_product, s.IDSS, s.quantity from storage as s left join receipt as r on "
+                          "s.id_receipt=r.id where iif(s.status=-1,s.status,r.status)=-1 and "
+                          "iif(s.status=-1,iif(not s.rddate is null,s.rddate,#01/01/1990#),r.rdate)<=%1 and "
+                          "s.IDSS in (select IDSS from STORAGES)")
+                          .arg(day);
+        if (!scope.batchIds.isEmpty())
+            sql += QStringLiteral(" and s.id in (%1)").arg(idList(scope.batchIds));
+        sql += QStringLiteral(" order by s.id");
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            BatchStock stock;
+            stock.batchId = wholeNumber(rs->value(0));
+            stock.productId = wholeNumber(rs->value(1));
+            stock.storeId = wholeNumber(rs->value(2));
+            stock.received = number(rs->value(3));
+            result.push_back(stock);
+        }
+        rs.reset();
+        if (result.empty())
+            return result;
+        const QHash<long long, double> expensed = issuedPerBatch(database, kExpenses, scope, day);
+        const QHash<long long, double> writtenOff = issuedPerBatch(database, kWriteOffs, scope, day);
+        for (BatchStock& stock : result) {
+            // A negative sum (a correcting line) never adds stock, as the stock lists count it.
+            stock.expensed = std::max(0.0, expensed.value(stock.batchId));
+            stock.writtenOff = std::max(0.0, writtenOff.value(stock.batchId));
+        }
+    } catch (const std::exception&) {
+        result.clear();
+    }
+    return result;
+}
+
+std::optional<BatchStock> BatchBalance::ofBatch(db::Database& database, long long batchId, BalanceScope scope)
+{
+    scope.batchIds = {batchId};
+    const std::vector<BatchStock> stocks = compute(database, scope);
+    if (stocks.empty())
+        return std::nullopt;
+    return stocks.front();
+}
+
+std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& database, int documentKind,
+                                                             long long documentId, const QDate& documentDate)
+{
+    std::vector<BatchShortage> shortages;
+    const IssueTable& t = documentKind == 22 ? kExpenses : kWriteOffs;
+    if ((documentKind != 22 && documentKind != 25) || documentId <= 0)
+        return shortages;
+    try {
+        // What the document takes from each batch, with the names the question shows.
+        const QString sql =
+            QStringLiteral("select l.id_storage, sum(l.quantity) as q, first(p.pname) as pn, first(r.[№docum]) as rn, "
+                           "first(iif(s.status=-1,s.rddate,r.rdate)) as rd, first(s.status) as st "
+                           "from ((%1 as l left join storage as s on s.id=l.id_storage) left join products as p on "
+                           "p.id=s.id_product) left join receipt as r on r.id=s.id_receipt where l.%2=%3 "
+                           "group by l.id_storage order by l.id_storage")
+                .arg(QString::fromLatin1(t.lines), QString::fromLatin1(t.documentKey))
+                .arg(documentId);
+        std::vector<BatchShortage> taken;
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            BatchShortage s;
+            s.batchId = wholeNumber(rs->value(0));
+            s.quantity = number(rs->value(1));
+            s.productName = db::JetValue::toText(rs->value(2));
+            const QString receiptNumber = db::JetValue::toText(rs->value(3));
+            const std::optional<double> date = db::JetValue::toDateNumber(rs->value(4));
+            const QString dateText =
+                date ? db::JetValue::fromJetDate(*date).date().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+            if (number(rs->value(5)) != 0 || receiptNumber.isEmpty())
+                s.batchText = QStringLiteral("остаток") + (dateText.isEmpty() ? QString() : QStringLiteral(" от ") + dateText);
+            else
+                s.batchText = QStringLiteral("приход № ") + receiptNumber +
+                              (dateText.isEmpty() ? QString() : QStringLiteral(" от ") + dateText);
+            taken.push_back(s);
+        }
+        rs.reset();
+        if (taken.empty())
+            return shortages;
+
+        BalanceScope withDocument;
+        withDocument.date = documentDate;
+        withDocument.issuesOfAnyDate = true;
+        withDocument.documentKind = documentKind;
+        withDocument.documentId = documentId;
+        for (const BatchShortage& s : taken)
+            withDocument.batchIds << s.batchId;
+
+        QHash<long long, BatchStock> after;
+        for (const BatchStock& b : compute(database, withDocument))
+            after.insert(b.batchId, b);
+        for (BatchShortage s : taken) {
+            const auto it = after.constFind(s.batchId);
+            if (it == after.constEnd()) {
+                s.received = false;
+                s.available = 0;
+                shortages.push_back(s);
+                continue;
+            }
+            if (it->remainder() < 0) {
+                s.received = true;
+                s.available = db::JetValue::roundHalfEven(it->remainder() + s.quantity, 3);
+                shortages.push_back(s);
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return shortages;
+}
+
+QString BatchBalance::shortageQuestion(const BatchShortage& shortage)
+{
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const QString quantity = ru.toString(shortage.quantity, 'f', 3);
+    if (!shortage.received)
+        return QStringLiteral("Партия продукта \"%1\" (%2) не поступила на склад к дате документа, а документ "
+                              "списывает с нее %3. Продолжить?")
+            .arg(shortage.productName, shortage.batchText, quantity);
+    return QStringLiteral("На складе не хватает продукта \"%1\" (%2): остаток %3, а документ списывает %4. "
+                          "Продолжить?")
+        .arg(shortage.productName, shortage.batchText, ru.toString(shortage.available, 'f', 3), quantity);
+}

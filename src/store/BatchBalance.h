@@ -1,0 +1,84 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+// The stock of store batches: what a batch received, what approved expenses and write-offs took from
+// it, and what remains, at the end of a given day. Every part of the program that asks how much of a
+// batch is left (the line checks of expenses and write-offs, executing a document, the offer of
+// expired batches, batch accounting) asks here, so that they all count alike.
+//
+// A batch counts as received when it was entered directly as a balance (`storage.status` true, dated
+// by its `rddate`, 01.01.1990 when it has none) or when its receipt is approved (dated by the
+// receipt's `rdate`), and when its store still exists. Approved expense lines (dated by the
+// document's `ddate`) and approved write-off lines (by `wdate`) reduce it. Remainders are kept to the
+// thousandth, halves going to the even neighbour.
+
+// The stock of one batch.
+struct BatchStock {
+    long long batchId = 0;
+    long long productId = 0;
+    long long storeId = 0;
+    double received = 0;     // the batch's quantity
+    double expensed = 0;     // issued by the counted expense lines
+    double writtenOff = 0;   // written off by the counted write-off lines
+    // What is left, rounded to three decimals.
+    double remainder() const;
+};
+
+// What a balance counts.
+struct BalanceScope {
+    // The stock at the end of this day (documents dated that day count); an invalid date is today.
+    QDate date;
+    // Count approved issues of every date, not only those up to `date` (the state an approval leaves
+    // for good: an issue dated later must not be left without stock either).
+    bool issuesOfAnyDate = false;
+    // The lines of this document count as if it were approved, whatever its status or date: the
+    // document being executed, or the expense whose other lines a line check adds up. 22 expense,
+    // 25 write-off; 0 none.
+    int documentKind = 0;
+    long long documentId = 0;
+    // A line left out of the counting (the line being edited): 22 an expense line, 25 a write-off
+    // line; 0 none.
+    int leftOutLineKind = 0;
+    long long leftOutLineId = 0;
+    // Only these batches; empty: every received batch.
+    QList<long long> batchIds;
+};
+
+// A batch that a document would take below zero.
+struct BatchShortage {
+    long long batchId = 0;
+    QString productName;
+    QString batchText;       // what names the batch to the user: its receipt number and date, or "остаток"
+    bool received = false;   // false: the batch is not received by the document's date
+    double available = 0;    // what is left without the document, to the thousandth
+    double quantity = 0;     // what the document takes from it
+};
+
+class BatchBalance {
+public:
+    // The received batches of the scope with what they issued, ordered by batch id. A failing query
+    // gives an empty list (no stock is then known, which the callers treat as nothing available).
+    static std::vector<BatchStock> compute(db::Database& database, const BalanceScope& scope);
+    // One batch; std::nullopt when it is not received by the scope's date (or does not exist).
+    static std::optional<BatchStock> ofBatch(db::Database& database, long long batchId, BalanceScope scope);
+
+    // The batches an expense (22) or a write-off (25) would take below zero when it is approved as it
+    // stands: each batch of its lines must be received by `documentDate`, and the approved issues of
+    // every date together with this document's lines must stay within the received quantity. Empty when
+    // every batch holds.
+    static std::vector<BatchShortage> shortagesOnApproval(db::Database& database, int documentKind,
+                                                          long long documentId, const QDate& documentDate);
+    // The question that names one shortage ("... Продолжить?").
+    static QString shortageQuestion(const BatchShortage& shortage);
+
+    // A date as a Jet SQL literal, "#MM/dd/yyyy#".
+    static QString dateLiteral(const QDate& date);
+};

@@ -1,0 +1,164 @@
+#include "StoreDatabase.h"
+
+#include "platform/db/Database.h"
+#include "store/BatchBalance.h"
+#include "store/DocumentTotal.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kDay(2026, 3, 10);
+
+class BatchBalanceTest : public ::testing::Test {
+protected:
+    StoreDatabase w;
+    long long milk = w.product(QStringLiteral("Молоко"));
+
+    double remainder(long long batchId, BalanceScope scope = {})
+    {
+        if (!scope.date.isValid())
+            scope.date = kDay;
+        const std::optional<BatchStock> stock = BatchBalance::ofBatch(w.db(), batchId, scope);
+        return stock ? stock->remainder() : -999;
+    }
+};
+
+TEST_F(BatchBalanceTest, BatchCountsWhenReceivedByTheDay)
+{
+    struct Case {
+        const char* name;
+        bool directBalance;
+        bool approved;
+        QDate date;          // receipt date or delivery date
+        long long store;
+        bool counted;
+    };
+    const long long otherStore = w.store(QStringLiteral("Второй склад"));
+    const Case cases[] = {
+        {"approved receipt before the day", false, true, kDay.addDays(-1), 1, true},
+        {"approved receipt on the day", false, true, kDay, 1, true},
+        {"approved receipt after the day", false, true, kDay.addDays(1), 1, false},
+        {"draft receipt", false, false, kDay.addDays(-1), 1, false},
+        {"balance without a delivery date", true, true, QDate(), 1, true},
+        {"balance delivered after the day", true, true, kDay.addDays(2), 1, false},
+        {"approved receipt in a second store", false, true, kDay, otherStore, true},
+        {"approved receipt in a store that is gone", false, true, kDay, 999, false},
+    };
+    for (const Case& c : cases) {
+        long long batchId = 0;
+        if (c.directBalance) {
+            batchId = w.balanceBatch(milk, 5, 80, kDay.addDays(30), c.date, c.store);
+        } else {
+            const long long r = w.receipt(QStringLiteral("1"), c.date, c.approved);
+            batchId = w.batch(r, milk, 5, 80, kDay.addDays(30), c.store);
+        }
+        EXPECT_EQ(BatchBalance::ofBatch(w.db(), batchId, {kDay}).has_value(), c.counted) << c.name;
+    }
+}
+
+TEST_F(BatchBalanceTest, ApprovedIssuesReduceTheRemainderToTheThousandth)
+{
+    const long long r = w.receipt(QStringLiteral("1"), kDay.addDays(-5), true);
+    const long long b = w.batch(r, milk, 10, 80, kDay.addDays(30));
+    const long long e1 = w.expenseDocument(QStringLiteral("1"), kDay.addDays(-1), true);
+    w.expenseLine(e1, b, 2.1235);
+    const long long draft = w.expenseDocument(QStringLiteral("2"), kDay, false);
+    const long long draftLine = w.expenseLine(draft, b, 4);
+    const long long later = w.expenseDocument(QStringLiteral("3"), kDay.addDays(3), true);
+    w.expenseLine(later, b, 1);
+    const long long s1 = w.writeOff(QStringLiteral("1"), kDay, true);
+    const long long woLine = w.writeOffLine(s1, b, 0.5);
+
+    EXPECT_DOUBLE_EQ(remainder(b), 7.376);            // 10 - 2.1235 - 0.5, halves to even
+    BalanceScope anyDate;
+    anyDate.issuesOfAnyDate = true;
+    EXPECT_DOUBLE_EQ(remainder(b, anyDate), 6.376);
+    BalanceScope withDraft;
+    withDraft.documentKind = 22;
+    withDraft.documentId = draft;
+    EXPECT_DOUBLE_EQ(remainder(b, withDraft), 3.376);
+    BalanceScope withDraftLessLine = withDraft;
+    withDraftLessLine.leftOutLineKind = 22;
+    withDraftLessLine.leftOutLineId = draftLine;
+    EXPECT_DOUBLE_EQ(remainder(b, withDraftLessLine), 7.376);
+    BalanceScope lessWriteOff;
+    lessWriteOff.leftOutLineKind = 25;
+    lessWriteOff.leftOutLineId = woLine;
+    EXPECT_DOUBLE_EQ(remainder(b, lessWriteOff), 7.876);
+    // A day before the write-off and the first expense counts neither.
+    EXPECT_DOUBLE_EQ(remainder(b, {kDay.addDays(-2)}), 10);
+}
+
+TEST_F(BatchBalanceTest, ApprovalShortagesNameProductBatchRemainderAndQuantity)
+{
+    const long long r = w.receipt(QStringLiteral("П-7"), kDay.addDays(-5), true);
+    const long long enough = w.batch(r, milk, 10, 80, kDay.addDays(30));
+    const long long scarce = w.batch(r, milk, 3, 85, kDay.addDays(30));
+    const long long draftReceipt = w.receipt(QStringLiteral("П-8"), kDay.addDays(-5), false);
+    const long long notReceived = w.batch(draftReceipt, milk, 3, 85, kDay.addDays(30));
+    const long long earlier = w.expenseDocument(QStringLiteral("1"), kDay.addDays(2), true);
+    w.expenseLine(earlier, scarce, 2);
+
+    const long long doc = w.expenseDocument(QStringLiteral("2"), kDay, false);
+    w.expenseLine(doc, enough, 6);
+    w.expenseLine(doc, enough, 4);        // a second eater type on the same batch: 10 in all
+    w.expenseLine(doc, scarce, 1.5);
+    w.expenseLine(doc, notReceived, 1);
+
+    const std::vector<BatchShortage> s = BatchBalance::shortagesOnApproval(w.db(), 22, doc, kDay);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].batchId, scarce);
+    EXPECT_TRUE(s[0].received);
+    EXPECT_DOUBLE_EQ(s[0].available, 1);      // the later approved expense counts too
+    EXPECT_DOUBLE_EQ(s[0].quantity, 1.5);
+    EXPECT_EQ(s[1].batchId, notReceived);
+    EXPECT_FALSE(s[1].received);
+    const QString q = BatchBalance::shortageQuestion(s[0]);
+    EXPECT_TRUE(q.contains(QStringLiteral("Молоко"))) << q.toStdString();
+    EXPECT_TRUE(q.contains(QStringLiteral("приход № П-7"))) << q.toStdString();
+    EXPECT_TRUE(q.contains(QStringLiteral("1,000"))) << q.toStdString();
+    EXPECT_TRUE(q.contains(QStringLiteral("1,500"))) << q.toStdString();
+
+    // Once approved, the document is not counted twice.
+    w.exec(QStringLiteral("update expence_docum set status=-1 where id=%1").arg(doc));
+    EXPECT_EQ(BatchBalance::shortagesOnApproval(w.db(), 22, doc, kDay).size(), 2u);
+}
+
+TEST_F(BatchBalanceTest, DocumentTotalsPerKind)
+{
+    const long long r = w.receipt(QStringLiteral("1"), kDay, true);
+    const long long b1 = w.batch(r, milk, 2.5, 80.4);
+    const long long b2 = w.batch(r, milk, 1, 19.95);
+    const long long e = w.expenseDocument(QStringLiteral("1"), kDay, false);
+    w.expenseLine(e, b1, 1.5);
+    w.expenseLine(e, b2, 0.333);
+    const long long s = w.writeOff(QStringLiteral("1"), kDay, false);
+    w.writeOffLine(s, b2, 0.5);
+    const long long o = w.order(QStringLiteral("1"), kDay);
+    w.orderLine(o, milk, 3, 10.1);
+
+    struct Case {
+        int code;
+        long long id;
+        const char* header;
+        double total;
+    };
+    const Case cases[] = {
+        {24, r, "receipt", 220.95},
+        {22, e, "expence_docum", 127.243},     // 120.6 + 6.64335
+        {25, s, "spisanie", 9.975},
+        {28, o, "orders", 30.3},
+    };
+    for (const Case& c : cases) {
+        UpdateDocumentTotal(c.code, c.id);
+        w.reopen();
+        EXPECT_NEAR(w.value(QStringLiteral("select [sum] from %1 where id=%2").arg(QLatin1String(c.header)).arg(c.id))
+                        .toDouble(),
+                    c.total, 1e-9)
+            << c.header;
+    }
+    EXPECT_FALSE(WriteDocumentTotal(w.db(), 11, 1).has_value());
+}
+
+}  // namespace

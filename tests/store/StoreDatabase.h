@@ -1,0 +1,52 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+namespace db {
+class Database;
+}
+
+// A working database for one store test: a copy of a file made once per test program by the program's
+// own create and open calls, installed as the working database, closed and removed afterwards. The
+// small writers put in the rows the store tests need and return their keys.
+class StoreDatabase {
+public:
+    StoreDatabase();
+    ~StoreDatabase();
+    StoreDatabase(const StoreDatabase&) = delete;
+    StoreDatabase& operator=(const StoreDatabase&) = delete;
+
+    db::Database& db();
+    QString path() const { return m_path; }
+    // Closes and opens the file again, as a later run of the program would find it.
+    void reopen();
+    // The file's whole contents as SQL text, to compare before and after a refused write.
+    QString dump();
+
+    void exec(const QString& jetSql);
+    QVariant value(const QString& sql);
+    long long count(const QString& sql);
+
+    long long product(const QString& name, int ruleOkr = 0);
+    long long store(const QString& name);
+    long long receipt(const QString& number, const QDate& date, bool approved, long long supplier = 0);
+    long long batch(long long receiptId, long long productId, double quantity, double cost,
+                    const QDate& useBy = QDate(2030, 1, 1), long long storeId = 1);
+    // A batch entered directly as a balance (status true), dated `delivered` (none when invalid).
+    long long balanceBatch(long long productId, double quantity, double cost, const QDate& useBy,
+                           const QDate& delivered, long long storeId = 1);
+    long long expenseDocument(const QString& number, const QDate& date, bool approved);
+    long long expenseLine(long long documentId, long long batchId, double quantity, long long eaterType = 0);
+    long long writeOff(const QString& number, const QDate& date, bool approved);
+    long long writeOffLine(long long documentId, long long batchId, double quantity);
+    long long order(const QString& number, const QDate& date);
+    long long orderLine(long long orderId, long long productId, double quantity, double cost);
+
+    static QString d(const QDate& date);   // a Jet date literal
+
+private:
+    long long insert(const QString& table, const QString& key, const QString& columns, const QString& values);
+    QString m_folder;
+    QString m_path;
+};
