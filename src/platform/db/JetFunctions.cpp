@@ -78,7 +78,7 @@ void typeMismatch(sqlite3_context* ctx, const char* fn)
 // A number as Jet writes it; a value that a Single holds exactly is written with Single precision.
 std::string numberText(double d)
 {
-    const bool single = std::isfinite(d) && double(float(d)) == d && std::fabs(d) < 1e30;
+    const bool single = std::isfinite(d) && (JetValue::singleValue(d) == d || double(float(d)) == d) && std::fabs(d) < 1e30;
     return JetValue::numberToText(d, single).toStdString();
 }
 
@@ -269,7 +269,7 @@ void fnCSng(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
     const auto x = numberArg(argv[0]);
     if (!x) { typeMismatch(ctx, "CSng"); return; }
-    sqlite3_result_double(ctx, double(float(*x)));
+    sqlite3_result_double(ctx, JetValue::singleValue(*x));
 }
 
 void fnCDbl(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -406,7 +406,7 @@ void fnToSingle(sqlite3_context* ctx, int, sqlite3_value** argv)
     default: sqlite3_result_value(ctx, argv[0]); return;
     }
     if (std::fabs(d) > 3.402823466e38) { sqlite3_result_double(ctx, d); return; }
-    resultNumber(ctx, double(float(d)));
+    resultNumber(ctx, JetValue::singleValue(d));
 }
 
 // Assignment to a Yes/No column: -1 for Yes (any number but 0, a text reading as Yes), 0 for No and Null.

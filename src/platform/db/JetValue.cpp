@@ -3,7 +3,9 @@
 #include "platform/db/DbError.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace db {
 
@@ -236,12 +238,58 @@ std::optional<int> JetValue::textToBoolean(const QString& input)
 
 double JetValue::roundHalfEven(double value, int digits)
 {
-    if (digits == 0)
-        return std::nearbyint(value);   // the default rounding mode: to nearest, ties to even
-    double scale = std::pow(10.0, digits);
-    double x = value * scale;
-    double r = std::nearbyint(x);   // the default rounding mode: to nearest, ties to even
-    return r / scale;
+    if (!std::isfinite(value) || digits < 0 || value == std::trunc(value))
+        return value;
+    // The shortest decimal that reads back as the value, in fixed notation: the number as written.
+    char buf[400];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return value;
+    std::string text(buf, written.ptr);
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        text.erase(0, 1);
+    const size_t point = text.find('.');
+    if (point == std::string::npos || text.size() - point - 1 <= size_t(digits))
+        return value;   // no more decimals than asked for
+    std::string kept = text.substr(0, point) + text.substr(point + 1, size_t(digits));
+    const char next = text[point + 1 + size_t(digits)];
+    const std::string rest = text.substr(point + 2 + size_t(digits));
+    const bool restZero = rest.find_first_not_of('0') == std::string::npos;
+    bool up = next > '5' || (next == '5' && !restZero);
+    if (next == '5' && restZero)
+        up = (kept.back() - '0') % 2 == 1;   // an exact half goes to the even neighbour
+    if (up) {
+        int i = int(kept.size()) - 1;
+        for (; i >= 0; --i) {
+            if (kept[size_t(i)] == '9') {
+                kept[size_t(i)] = '0';
+            } else {
+                ++kept[size_t(i)];
+                break;
+            }
+        }
+        if (i < 0)
+            kept.insert(kept.begin(), '1');
+    }
+    if (digits > 0)
+        kept.insert(kept.size() - size_t(digits), 1, '.');
+    double result = 0.0;
+    std::from_chars(kept.data(), kept.data() + kept.size(), result);
+    return negative ? -result : result;
+}
+
+double JetValue::singleValue(double value)
+{
+    const float single = float(value);
+    if (!std::isfinite(single))
+        return double(single);
+    char buf[64];
+    const auto written = std::to_chars(buf, buf + sizeof buf, single);
+    double result = double(single);
+    if (written.ec == std::errc())
+        std::from_chars(buf, written.ptr, result);
+    return result;
 }
 
 std::optional<double> JetValue::toDateNumber(const QVariant& value)
@@ -424,7 +472,7 @@ QVariant JetValue::convertForStorage(const QVariant& value, DaoType type, int si
     case DaoType::Single: {
         if (std::fabs(v) > 3.402823466e38)
             conversionFailed(value, fieldName, QStringLiteral("число вне допустимого диапазона"));
-        return double(float(v));
+        return singleValue(v);
     }
     default:
         return v;

@@ -38,8 +38,14 @@ public:
     // "-1", "1", "0", "True"/"False", "Yes"/"No", "Истина"/"Ложь", "Да"/"Нет" and numbers to -1/0.
     static std::optional<int> textToBoolean(const QString& text);
 
-    // Round half to even (Jet's CInt/CLng and integer field assignment).
+    // Round half to even on the decimal value the number stands for (its shortest decimal form), so
+    // 0.125 gives 0.12 and 2.675 gives 2.68 at two decimals; the result is the double nearest the
+    // rounded decimal. Jet's Round, CInt/CLng and integer field assignment.
     static double roundHalfEven(double value, int digits = 0);
+    // A value kept at single precision, as the double nearest the shortest decimal that reads back as
+    // the same single: 0.165 stays 0.165 and 12.13 stays 12.13, so the arithmetic over a Single column
+    // reckons with the decimal the user typed.
+    static double singleValue(double value);
 
     // Any value to a Jet date number; std::nullopt when it cannot be read as one (Null included).
     static std::optional<double> toDateNumber(const QVariant& value);

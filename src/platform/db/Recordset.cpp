@@ -66,7 +66,7 @@ QVariant readColumn(sqlite3_stmt* st, int col, Reader reader)
         break;
     case Reader::Single:
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return double(float(sqlite3_column_double(st, col)));
+            return JetValue::singleValue(sqlite3_column_double(st, col));
         break;
     case Reader::Real:
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)

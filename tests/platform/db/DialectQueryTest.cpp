@@ -248,7 +248,7 @@ const Case kFunctions[] = {
     {"select round(cost, sezon - 1) from products where id=3", "300.2"},
     {"select round(cost, null) from products where id=3", "<Null>"},
     {"select int(-2.5), fix(-2.5), int(2.7), cint(2.5), clng(3.5), cint(\"40000\") from t5", "-3|-2|2|2|4|40000"},
-    {"select csng(0.1) = 0.1, cdbl(\"12,5\") from t5", "0|12.5"},
+    {"select csng(0.1) = 0.1, cdbl(\"12,5\") from t5", "-1|12.5"},
     {"select cstr(cost), cstr(rdate) from products, storage where products.id=1 and storage.id=1", "55,5|15.03.2023"},
     {"select val(\"12.5kg\"), val(\" 1 2 \"), val(\"abc\"), val(\"&H10\"), val(\"1e3\") from t5", "12.5|12|0|16|1000"},
     {"select str(5), str(-0.5) from t5", " 5|-.5"},

@@ -110,13 +110,32 @@ TEST_F(FieldConversionTest, YesNoFieldsReadNoInsteadOfNull)
     EXPECT_EQ(column("v", "b"), (QStringList{"0", "0"}));
 }
 
-TEST_F(FieldConversionTest, SingleColumnsKeepSinglePrecision)
+TEST_F(FieldConversionTest, SingleColumnsKeepSinglePrecisionAsTheTypedDecimal)
 {
-    QVariant got = roundTrip("s", 0.1);
-    EXPECT_EQ(got.toDouble(), double(0.1f));
-    EXPECT_NE(got.toDouble(), 0.1);
+    // A Single holds 7 significant digits; what reads back is the decimal that was typed, not the
+    // binary neighbour of the single, so code and SQL reckon with the same number.
+    struct Case { double typed; double stored; } cases[] = {
+        {0.1, 0.1}, {0.165, 0.165}, {12.13, 12.13}, {3.6, 3.6}, {1.0 / 3, 0.33333334}, {123456789.0, 123456792.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(roundTrip("s", c.typed).toDouble(), c.stored) << c.typed;
     EXPECT_EQ(db->tableDef("v").field("s")->type, DaoType::Single);
     EXPECT_EQ(roundTrip("d", 0.1).toDouble(), 0.1);
+}
+
+TEST(JetValue, RoundHalfToEvenOnTheDecimalValue)
+{
+    struct Case { double value; int digits; double rounded; } cases[] = {
+        {0.125, 2, 0.12}, {0.135, 2, 0.14}, {2.675, 2, 2.68}, {2.665, 2, 2.66}, {-2.675, 2, -2.68},
+        {1.0005, 3, 1.0}, {1.0015, 3, 1.002}, {0.00125, 4, 0.0012}, {0.00135, 4, 0.0014}, {6.065, 2, 6.06},
+        {0.5, 0, 0}, {1.5, 0, 2}, {2.5, 0, 2}, {-2.5, 0, -2}, {9.995, 2, 10.0}, {99.9995, 3, 100.0},
+        {1.2344, 3, 1.234}, {1.2346, 3, 1.235}, {7, 2, 7}, {0.1 + 0.2, 2, 0.3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JetValue::roundHalfEven(c.value, c.digits), c.rounded) << c.value << " at " << c.digits;
+    // A Single-stored price times a half reckons as the kopecks typed: 12.13 × 0.5 = 6.065 → 6.06.
+    EXPECT_EQ(JetValue::roundHalfEven(JetValue::singleValue(12.13) * 0.5, 2), 6.06);
+    EXPECT_EQ(JetValue::roundHalfEven(JetValue::singleValue(0.165), 2), 0.16);
 }
 
 TEST(JetValue, NumbersAndDatesAsTextTheRussianWay)
