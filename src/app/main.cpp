@@ -1,6 +1,5 @@
-#include "nutrition/SeasonalLosses.h"
+#include "app/ProgramWiring.h"
 #include "platform/core/Messages.h"
-#include "shell/CommandHooks.h"
 #include "shell/StartUp.h"
 #include "shell/ToolbarIcons.h"
 #include "shell/frmMain.h"
@@ -24,8 +23,7 @@ int main(int argc, char** argv)
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
 
-    // The routines of the later subsystems that the main window's commands and load hand over to.
-    commandHooks().seedSeasonalLosses = [] { SeedSeasonalLosses(); };
+    WireProgram();
 
     // The command line without the program's own path.
     QStringList arguments = QApplication::arguments();

@@ -13,8 +13,39 @@
 QString frmDrive::chosenDrive;
 bool frmDrive::dialogResult = false;
 
-frmDrive::frmDrive(QWidget* parent)
+namespace {
+
+class MountedVolumes : public DriveList {
+public:
+    QStringList drives() const override
+    {
+        QStringList result;
+        for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+            result.append(volume.rootPath());
+        result.removeDuplicates();
+        return result;
+    }
+    bool isReady(const QString& drive) const override
+    {
+        if (drive.isEmpty())
+            return false;
+        const QStorageInfo volume(drive);
+        return volume.isValid() && volume.isReady() && volume.rootPath() == drive;
+    }
+    QString currentDrive() const override { return QStorageInfo(QDir::currentPath()).rootPath(); }
+};
+
+}  // namespace
+
+const DriveList& DriveList::mounted()
+{
+    static const MountedVolumes volumes;
+    return volumes;
+}
+
+frmDrive::frmDrive(QWidget* parent, const DriveList& driveList)
     : QDialog(parent)
+    , m_drives(driveList)
 {
     setObjectName(QStringLiteral("frmDrive"));
     setWindowTitle(QStringLiteral("Выбор диска"));
@@ -41,28 +72,11 @@ frmDrive::frmDrive(QWidget* parent)
     Form_Load();
 }
 
-QStringList frmDrive::drives()
-{
-    QStringList result;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-        result.append(volume.rootPath());
-    result.removeDuplicates();
-    return result;
-}
-
-bool frmDrive::isDriveReady(const QString& drive)
-{
-    if (drive.isEmpty())
-        return false;
-    const QStorageInfo volume(drive);
-    return volume.isValid() && volume.isReady() && volume.rootPath() == drive;
-}
-
 void frmDrive::Form_Load()
 {
-    Drive1->addItems(drives());
+    Drive1->addItems(m_drives.drives());
     // The current drive (the one of the current folder) is shown first selected.
-    const QString current = QStorageInfo(QDir::currentPath()).rootPath();
+    const QString current = m_drives.currentDrive();
     auto select = [this](const QString& drive) {
         const QList<QListWidgetItem*> found = Drive1->findItems(drive, Qt::MatchExactly);
         if (found.isEmpty())
@@ -78,7 +92,7 @@ void frmDrive::Form_Load()
 void frmDrive::OKButton_Click()
 {
     const QString drive = Drive1->currentItem() ? Drive1->currentItem()->text() : QString();
-    if (!isDriveReady(drive)) {
+    if (!m_drives.isReady(drive)) {
         Messages::warning(QStringLiteral("Выбранный диск не существует, либо не готов носитель. Выберите другой диск "
                                          "или нажмите Отмена."));
         return;

@@ -1,9 +1,26 @@
 #pragma once
 #include <QDialog>
+#include <QStringList>
 
 class QListWidget;
 class QPushButton;
 class QGroupBox;
+
+// The drives the chooser offers and whether one is ready. The program reads the mounted volumes of
+// the machine; tests hand in a list of their own, since a container or a build machine may have none.
+class DriveList {
+public:
+    virtual ~DriveList() = default;
+    // The root paths of the drives, each once.
+    virtual QStringList drives() const = 0;
+    // True when the drive exists and its medium is ready.
+    virtual bool isReady(const QString& drive) const = 0;
+    // The drive that holds the current folder ("" when none of the list does).
+    virtual QString currentDrive() const = 0;
+
+    // The mounted volumes of this machine.
+    static const DriveList& mounted();
+};
 
 // "Выбор диска": picks a drive (a mounted volume) that exists and is ready. The opener sets
 // `chosenDrive` (the drive to preselect, "" for none), shows the dialog modally and reads
@@ -11,7 +28,7 @@ class QGroupBox;
 class frmDrive : public QDialog {
     Q_OBJECT
 public:
-    explicit frmDrive(QWidget* parent = nullptr);
+    explicit frmDrive(QWidget* parent = nullptr, const DriveList& driveList = DriveList::mounted());
 
     static QString chosenDrive;
     static bool dialogResult;
@@ -21,13 +38,10 @@ public:
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
-    // The drives offered: the root paths of the mounted volumes.
-    static QStringList drives();
-    // True when the drive exists and its medium is ready.
-    static bool isDriveReady(const QString& drive);
-
 private:
     void Form_Load();
     void OKButton_Click();
     void CancelButton_Click();
+
+    const DriveList& m_drives;
 };

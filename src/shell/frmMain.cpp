@@ -100,6 +100,8 @@ frmMain::frmMain(QWidget* parent)
 
 frmMain::~frmMain()
 {
+    // The child windows close while the base class goes; nothing of this class may answer them then.
+    m_mdi->disconnect(this);
     uninstall();
 }
 
@@ -172,13 +174,17 @@ void frmMain::command(const QString& name, std::function<void()> run)
 
 void frmMain::registerCommands()
 {
-    // Window-code commands: the code into `windowCode`, then the window router.
+    // Window-code commands: the code into `windowCode`, then the window router. Only codes whose window
+    // class has registered with the router are offered.
     for (const MenuItemDef& def : MenuTree::items()) {
-        if (def.command == MenuCommand::WindowCode) {
+        if (def.command == MenuCommand::WindowCode && WindowRouter::canOpen(def.windowCode)) {
             const int code = def.windowCode;
             command(QString::fromUtf16(def.name), [this, code] { openWindowCode(code); });
         }
     }
+    const auto hasActiveChild = [this] { return m_mdi->activeSubWindow() != nullptr; };
+    const auto hasChildCommands = [this] { return activeChildCommands() != nullptr; };
+    const auto hasChildren = [this] { return !m_mdi->subWindowList().isEmpty(); };
     const CommandHooks& hooks = commandHooks();
 
     // File menu.
@@ -186,11 +192,11 @@ void frmMain::registerCommands()
         const QFileInfo file(appState().databasePath);
         DesktopLinks::open(QUrl::fromLocalFile(file.absolutePath()));
     });
-    command(QStringLiteral("mnuFileClose"), [this] {
+    commandWhile(QStringLiteral("mnuFileClose"), hasActiveChild, [this] {
         if (QMdiSubWindow* sub = m_mdi->activeSubWindow())
             sub->close();
     });
-    command(QStringLiteral("mnuFilePrint"), [this] {
+    commandWhile(QStringLiteral("mnuFilePrint"), hasChildCommands, [this] {
         if (ChildWindowCommands* child = activeChildCommands())
             child->bPrint_Click();
     });
@@ -211,7 +217,7 @@ void frmMain::registerCommands()
     command(QStringLiteral("mnuViewToolbar"), [this] { toggleBar(QStringLiteral("mnuViewToolbar")); });
     command(QStringLiteral("mnuOper"), [this] { toggleBar(QStringLiteral("mnuOper")); });
     command(QStringLiteral("mnuViewStatusBar"), [this] { toggleBar(QStringLiteral("mnuViewStatusBar")); });
-    command(QStringLiteral("mnuViewRefresh"), [this] {
+    commandWhile(QStringLiteral("mnuViewRefresh"), hasChildCommands, [this] {
         if (ChildWindowCommands* child = activeChildCommands())
             child->ref();
     });
@@ -219,7 +225,7 @@ void frmMain::registerCommands()
     // The "Действия" menus press a button of the active child window's own toolbar.
     for (auto it = actionItemKeys().begin(); it != actionItemKeys().end(); ++it) {
         const QString key = it.value();
-        command(it.key(), [this, key] { forwardToChild(key); });
+        commandWhile(it.key(), hasChildCommands, [this, key] { forwardToChild(key); });
     }
 
     // Reference books.
@@ -232,15 +238,20 @@ void frmMain::registerCommands()
             commandHooks().showOrganisationCard();
         });
     }
-    command(QStringLiteral("mnuNovCard"), [this] {
-        appState().cardDialogCardId = 0;
-        appState().cardDialogFilterId = 0;
-        openWindowCode(KindTechCard);
-    });
-    command(QStringLiteral("mnuDays"), [this] {
-        if (PlanDayCreation::run())
-            openWindowCode(KindPlanDays);
-    });
+    if (WindowRouter::canOpen(KindTechCard)) {
+        command(QStringLiteral("mnuNovCard"), [this] {
+            appState().cardDialogCardId = 0;
+            appState().cardDialogFilterId = 0;
+            openWindowCode(KindTechCard);
+        });
+    }
+    // The plan days are written only where their list can then show them.
+    if (WindowRouter::canOpen(KindPlanDays)) {
+        command(QStringLiteral("mnuDays"), [this] {
+            if (PlanDayCreation::run())
+                openWindowCode(KindPlanDays);
+        });
+    }
 
     // Plan-menu analyses: always ask for the plan-menu when started from the menu.
     auto analysis = [this](const QString& name, const std::function<void()>& hook, bool statusText) {
@@ -308,9 +319,9 @@ void frmMain::registerCommands()
     command(QStringLiteral("mnuSpravUD"), [] { RemoteSupport::mnuSpravUD(); });
 
     // Window menu.
-    command(QStringLiteral("mnuWindowCascade"), [this] { m_mdi->cascadeSubWindows(); });
-    command(QStringLiteral("mnuWindowTileHorizontal"), [this] { tileSubWindows(Qt::Vertical); });
-    command(QStringLiteral("mnuWindowTileVertical"), [this] { tileSubWindows(Qt::Horizontal); });
+    commandWhile(QStringLiteral("mnuWindowCascade"), hasChildren, [this] { m_mdi->cascadeSubWindows(); });
+    commandWhile(QStringLiteral("mnuWindowTileHorizontal"), hasChildren, [this] { tileSubWindows(Qt::Vertical); });
+    commandWhile(QStringLiteral("mnuWindowTileVertical"), hasChildren, [this] { tileSubWindows(Qt::Horizontal); });
 
     // Help.
     command(QStringLiteral("mnuHelpManual"), [] { OpenUserManual(); });
@@ -325,29 +336,63 @@ void frmMain::registerCommands()
     });
 }
 
+void frmMain::commandWhile(const QString& name, std::function<bool()> ready, std::function<void()> run)
+{
+    command(name, std::move(run));
+    m_readiness.insert(name, std::move(ready));
+}
+
+bool frmMain::offers(const QString& name) const
+{
+    if (!m_commands.contains(name))
+        return false;
+    const auto ready = m_readiness.constFind(name);
+    return ready == m_readiness.constEnd() || ready.value()();
+}
+
+bool frmMain::menuOffersItem(const QString& menuName) const
+{
+    const auto& items = MenuTree::items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (QString::fromUtf16(items[i].name) != menuName)
+            continue;
+        for (size_t j = i + 1; j < items.size() && items[j].level > items[i].level; ++j) {
+            const MenuItemDef& item = items[j];
+            if (item.command != MenuCommand::Menu && item.command != MenuCommand::Separator
+                && offers(QString::fromUtf16(item.name)))
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 bool frmMain::isCommandAvailable(const QString& name) const
 {
-    if (m_commands.contains(name))
+    if (offers(name))
         return true;
-    if (const MenuItemDef* def = MenuTree::find(name))
-        return def->command == MenuCommand::Menu || def->command == MenuCommand::Separator;
+    if (const MenuItemDef* def = MenuTree::find(name)) {
+        if (def->command == MenuCommand::Menu)
+            return menuOffersItem(name);
+        return def->command == MenuCommand::Separator;
+    }
     // A toolbar button: its own command or one of its menu's items.
     const auto isAvailableButton = [this, &name](const std::vector<ToolButtonDef>& buttons,
                                                  const std::vector<ToolMenuItemDef>& items) -> int {
         for (const ToolButtonDef& b : buttons) {
             if (QString::fromUtf16(b.key) != name)
                 continue;
-            if (m_commands.contains(QString::fromUtf16(b.command)))
+            if (offers(QString::fromUtf16(b.command)))
                 return 1;
             for (const ToolMenuItemDef& item : items) {
-                if (QString::fromUtf16(item.buttonKey) == name && m_commands.contains(QString::fromUtf16(item.command)))
+                if (QString::fromUtf16(item.buttonKey) == name && offers(QString::fromUtf16(item.command)))
                     return 1;
             }
             return 0;
         }
         for (const ToolMenuItemDef& item : items) {
             if (QString::fromUtf16(item.key) == name)
-                return m_commands.contains(QString::fromUtf16(item.command)) ? 1 : 0;
+                return offers(QString::fromUtf16(item.command)) ? 1 : 0;
         }
         return -1;
     };
@@ -357,19 +402,49 @@ bool frmMain::isCommandAvailable(const QString& name) const
     return found == 1 || name == QLatin1String("tbToolBar") || name == QLatin1String("Toolbar11");
 }
 
+void frmMain::refreshEnabled(const QString& name)
+{
+    const bool on = m_wanted.value(name, true) && isCommandAvailable(name);
+    if (QToolButton* button = m_buttons.value(name)) {
+        button->setEnabled(on);
+        // A drop-down button whose own command is not offered opens its menu wherever it is pressed.
+        if (button->menu()) {
+            const QString own = toolCommand(name);
+            button->setPopupMode(!own.isEmpty() && offers(own) ? QToolButton::MenuButtonPopup
+                                                               : QToolButton::InstantPopup);
+        }
+    } else if (QAction* item = m_items.value(name)) {
+        if (!item->isSeparator())
+            item->setEnabled(on);
+    } else if (QAction* toolItem = m_toolMenuItems.value(name)) {
+        if (!toolItem->isSeparator())
+            toolItem->setEnabled(on);
+    }
+}
+
+void frmMain::refreshAllEnabled()
+{
+    for (const MenuItemDef& def : MenuTree::items())
+        refreshEnabled(QString::fromUtf16(def.name));
+    for (auto it = m_buttons.begin(); it != m_buttons.end(); ++it)
+        refreshEnabled(it.key());
+    for (auto it = m_toolMenuItems.begin(); it != m_toolMenuItems.end(); ++it)
+        refreshEnabled(it.key());
+}
+
 void frmMain::applyAvailability()
 {
-    for (const MenuItemDef& def : MenuTree::items()) {
-        const QString name = QString::fromUtf16(def.name);
-        if (!isCommandAvailable(name))
-            m_items.value(name)->setEnabled(false);
-    }
-    for (auto it = m_buttons.begin(); it != m_buttons.end(); ++it)
-        if (!isCommandAvailable(it.key()))
-            it.value()->setEnabled(false);
-    for (auto it = m_toolMenuItems.begin(); it != m_toolMenuItems.end(); ++it)
-        if (!it.value()->isSeparator() && !isCommandAvailable(it.key()))
-            it.value()->setEnabled(false);
+    // Items created disabled stay so until the program enables them.
+    for (const MenuItemDef& def : MenuTree::items())
+        if (def.flags & MenuItemDef::Disabled)
+            m_wanted.insert(QString::fromUtf16(def.name), false);
+    refreshAllEnabled();
+    // Commands that act on a child window follow the windows that open, close and take turns.
+    // Once more after the events of the change, when a closing window has left the area's list.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        refreshAllEnabled();
+        QTimer::singleShot(0, this, [this] { refreshAllEnabled(); });
+    });
 }
 
 // ---- finding controls -----------------------------------------------------------------------------
@@ -425,20 +500,18 @@ void frmMain::setControlVisible(const QString& name, bool visible)
 void frmMain::setControlEnabled(const QString& name, bool enabled)
 {
     // A command the program does not offer stays disabled whatever the options say.
-    const bool on = enabled && isCommandAvailable(name);
-    if (QToolButton* button = m_buttons.value(name))
-        button->setEnabled(on);
-    else if (QAction* item = m_items.value(name))
-        item->setEnabled(on);
+    m_wanted.insert(name, enabled);
+    refreshEnabled(name);
 }
 
 // ---- commands -------------------------------------------------------------------------------------
 
 bool frmMain::runCommand(const QString& member)
 {
-    const auto it = m_commands.constFind(itemName(member));
-    if (it == m_commands.constEnd())
+    const QString name = itemName(member);
+    if (!offers(name))
         return false;
+    const auto it = m_commands.constFind(name);
     ignoringErrors(it.value());
     return true;
 }
@@ -735,6 +808,7 @@ void frmMain::Form_Load()
     Messages::setParentWindow(this);
     ShellHooks& hooks = shellHooks();
     hooks.runCommand = [this](const QString& member) { runCommand(member); };
+    hooks.isCommandAvailable = [this](const QString& member) { return offers(itemName(member)); };
     hooks.setNormsCommandsEnabled = [this](bool on) { setNormsCommandsEnabled(on); };
     hooks.switchStore = [this](bool on) { ВключениеВыключениеСклада(on); };
 

@@ -28,8 +28,10 @@ public:
     ~frmMain() override;
 
     // Runs a command member by name: "mnuProducts1_Click" or the item name "mnuProducts1". Returns
-    // false when no such command is offered.
+    // false when no such command is offered now.
     bool runCommand(const QString& member);
+    // True when the item, button or member does its work now: its window class or hook is there and
+    // the window it acts on is open. A menu is available when one of its items is.
     bool isCommandAvailable(const QString& itemName) const;
 
     // Items and controls by their control name or key.
@@ -83,6 +85,12 @@ private:
     void Form_Unload();
     void uninstall();
     void command(const QString& name, std::function<void()> run);
+    // A command that works only while `ready` holds (a window to act on is open).
+    void commandWhile(const QString& name, std::function<bool()> ready, std::function<void()> run);
+    bool offers(const QString& name) const;
+    bool menuOffersItem(const QString& menuName) const;
+    void refreshEnabled(const QString& name);
+    void refreshAllEnabled();
     void openWindowCode(int code);
     void forwardToChild(const QString& childKey);
     void setControlVisible(const QString& name, bool visible);
@@ -108,6 +116,8 @@ private:
     QHash<QString, QAction*> m_placements;
     QHash<QString, QAction*> m_toolMenuItems;
     QHash<QString, std::function<void()>> m_commands;
+    QHash<QString, std::function<bool()>> m_readiness;
+    QHash<QString, bool> m_wanted;   // the enabled state the options asked for, before availability
     QList<QAction*> m_windowListActions;
     bool m_unloading = false;
     bool m_unloaded = false;

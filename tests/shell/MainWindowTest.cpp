@@ -14,10 +14,12 @@
 #include "shell/CommandHooks.h"
 #include "shell/MenuTree.h"
 #include "shell/dialogs/DesktopLinks.h"
+#include "shell/dialogs/ShellHooks.h"
 #include "support/ScriptedMessages.h"
 #include "shell/frmMain.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QUrl>
 #include <QFile>
@@ -109,12 +111,12 @@ TEST_F(MainWindow, MenuItemsHaveTheirInitialStatesAfterLoad)
         {"mnuFileOpenFrom", true, false}, {"mnuImpSbor", false, false},      {"mnuExportXML", false, false},
         {"mnuEditCut", false, true},      {"mnuPoisk", true, false},         {"mnuPoiskd", true, false},
         {"mnuDeySpr", false, true},       {"keyAct", false, true},           {"mnuCutPM", true, false},
-        {"mnuDS0", false, true},          {"mnuProducts1", true, true},      {"mnuDiet", false, true},
-        {"mnuReceptur", true, true},      {"mnuToolsLock", false, true},     {"mnuTools0", false, true},
+        {"mnuDS0", false, false},         {"mnuProducts1", true, false},      {"mnuDiet", false, true},
+        {"mnuReceptur", true, false},      {"mnuToolsLock", false, true},     {"mnuTools0", false, true},
         {"mnuSprUsers", false, true},     {"mnuUchetZhirov", false, true},   {"mnuVidZhir", false, true},
         {"mnuOtdelenia", false, false},   {"mnuReturn", false, false},       {"mnuToolsAcc", true, false},
         {"mnuObrOkud", true, false},      {"mnuVedKon", true, false},        {"mnuHelpAbout", true, true},
-        {"mnuToolsOptions", true, true},  {"mnuDays", true, true},           {"mnuViewOptions", false, false},
+        {"mnuToolsOptions", true, true},  {"mnuDays", true, false},           {"mnuViewOptions", false, false},
     };
     for (const ItemState& c : cases) {
         const QString name = QString::fromLatin1(c.name);
@@ -159,13 +161,15 @@ TEST_F(MainWindow, EveryItemOfTheTreeIsBuiltAndNothingUnspecifiedIsEnabled)
 
 TEST_F(MainWindow, ToolbarsCarryTheirButtonsAndDropDowns)
 {
+    WindowRouter::registerFactory(WindowClass::ListWindow, [](QWidget*) { return new QWidget; });
     frmMain* w = open();
     EXPECT_EQ(w->tbToolBar()->objectName(), QStringLiteral("tbToolBar"));
     EXPECT_EQ(w->Toolbar11()->objectName(), QStringLiteral("Toolbar11"));
 
     QToolButton* ration = w->toolButton(QStringLiteral("keyVedKontr"));
     ASSERT_NE(ration, nullptr);
-    EXPECT_EQ(ration->popupMode(), QToolButton::MenuButtonPopup);
+    // Its own statement is not offered yet, so the whole button opens its menu.
+    EXPECT_EQ(ration->popupMode(), QToolButton::InstantPopup);
     ASSERT_NE(ration->menu(), nullptr);
     QStringList texts;
     for (QAction* a : ration->menu()->actions())
@@ -328,6 +332,7 @@ TEST_F(MainWindow, WithoutADatabaseTheDatabaseMenusAreSwitchedOff)
 TEST_F(MainWindow, LoadFollowsTheOrganisationOptionsAndCreatesTheWorkingFolders)
 {
     currentDatabase()->execute(QStringLiteral("update INF set norms = -1, VestSkl = 0"));
+    WindowRouter::registerFactory(WindowClass::ListWindow, [](QWidget*) { return new QWidget; });
     frmMain* w = open();
     // The norm items follow INF.norms (the reports themselves are not offered yet and stay disabled).
     EXPECT_TRUE(w->isControlEnabled(QStringLiteral("mnuNorms")));
@@ -438,4 +443,49 @@ TEST_F(MainWindow, DatabaseLocationOpensItsFolderAndTheWindowMenuListsTheChildre
     QMenu* windowMenu = w->menu(QStringLiteral("mnuWindow"));
     emit windowMenu->aboutToShow();
     EXPECT_EQ(windowMenu->actions().last()->text(), QStringLiteral("&1 Продукты"));
+}
+
+TEST_F(MainWindow, ACommandIsEnabledOnlyWhenItsWindowClassOrWindowIsThere)
+{
+    {
+        // No window class registered: the items, buttons and assistant links that open windows are off,
+        // and so is a menu whose every item is; "Плановые дни" writes no days.
+        frmMain* w = open();
+        for (const char* name : {"mnuProducts1", "SpravProducts", "keyPrih", "mnuDays", "mnuNovCard", "keyBlu", "mnuMenu"})
+            EXPECT_FALSE(w->isControlEnabled(QString::fromLatin1(name))) << name;
+        EXPECT_FALSE(w->runCommand(QStringLiteral("mnuDays_Click")));
+        EXPECT_FALSE(w->runCommand(QStringLiteral("mnuProducts1_Click")));
+        EXPECT_EQ(DbRecordCount(QStringLiteral("select * from ") + kindTableName(KindPlanDays)), 0);
+        ASSERT_TRUE(shellHooks().isCommandAvailable);
+        EXPECT_FALSE(shellHooks().isCommandAvailable(QStringLiteral("mnuProducts1_Click")));
+        EXPECT_TRUE(shellHooks().isCommandAvailable(QStringLiteral("mnuHelpAbout_Click")));
+        m_window.reset();
+    }
+    // The list window's class registered: its items light up by themselves; other classes stay off.
+    WindowRouter::registerFactory(WindowClass::ListWindow, [](QWidget*) { return new RecordingChild(appState().windowCode); });
+    frmMain* w = open();
+    for (const char* name : {"mnuProducts1", "SpravProducts", "keyPrih", "mnuDays", "mnuMenu", "keyTex"})
+        EXPECT_TRUE(w->isControlEnabled(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(w->isControlEnabled(QStringLiteral("mnuNovCard")));
+    EXPECT_TRUE(shellHooks().isCommandAvailable(QStringLiteral("mnuProducts1_Click")));
+
+    // Commands on the active child window follow the child windows.
+    for (const char* name : {"mnuFileClose", "mnuFilePrint", "mnuViewRefresh", "mnuWindowCascade", "Print"})
+        EXPECT_FALSE(w->isControlEnabled(QString::fromLatin1(name))) << name;
+    w->menuItem(QStringLiteral("mnuProducts1"))->trigger();
+    ASSERT_EQ(w->mdiArea()->subWindowList().size(), 1);
+    for (const char* name : {"mnuFileClose", "mnuFilePrint", "mnuViewRefresh", "mnuWindowCascade", "Print", "mnuDS1"})
+        EXPECT_TRUE(w->isControlEnabled(QString::fromLatin1(name))) << name;
+    // A plain window offers closing and arranging, not the list commands.
+    QMdiSubWindow* plain = w->mdiArea()->addSubWindow(new QWidget);
+    plain->show();
+    w->mdiArea()->setActiveSubWindow(plain);
+    EXPECT_TRUE(w->isControlEnabled(QStringLiteral("mnuFileClose")));
+    EXPECT_FALSE(w->isControlEnabled(QStringLiteral("mnuFilePrint")));
+    w->mdiArea()->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    for (const char* name : {"mnuFileClose", "mnuFilePrint", "mnuWindowCascade"})
+        EXPECT_FALSE(w->isControlEnabled(QString::fromLatin1(name))) << name;
 }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -187,25 +188,62 @@ TEST_F(ShellCommands, MenuRequirementWorkCopyIsEmptied)
     EXPECT_EQ(rows(), 0);
 }
 
+namespace {
+
+// Drives of the test's own: the chooser never depends on what the machine has mounted.
+class TestDrives : public DriveList {
+public:
+    QStringList drives() const override { return {QStringLiteral("/"), QStringLiteral("/media/флешка"), QStringLiteral("/mnt/cd")}; }
+    bool isReady(const QString& drive) const override { return drive == QStringLiteral("/") || drive == QStringLiteral("/media/флешка"); }
+    QString currentDrive() const override { return QStringLiteral("/"); }
+};
+
+}  // namespace
+
 TEST(DriveChooser, CancelReturnsNothingAndOkTakesAReadyDrive)
 {
+    const TestDrives drives;
     frmDrive::chosenDrive = QStringLiteral("/не/существует");
     {
-        frmDrive dialog;
-        ASSERT_GT(dialog.Drive1->count(), 0);
+        frmDrive dialog(nullptr, drives);
+        ASSERT_EQ(dialog.Drive1->count(), 3);
+        // An unknown preselection falls back to the drive of the current folder.
+        ASSERT_NE(dialog.Drive1->currentItem(), nullptr);
+        EXPECT_EQ(dialog.Drive1->currentItem()->text(), QStringLiteral("/"));
         EXPECT_FALSE(frmDrive::dialogResult);
         dialog.CancelButton->click();
         EXPECT_FALSE(frmDrive::dialogResult);
         EXPECT_TRUE(frmDrive::chosenDrive.isEmpty());
     }
-    frmDrive::chosenDrive = QStringLiteral("/");
-    frmDrive dialog;
-    ASSERT_NE(dialog.Drive1->currentItem(), nullptr);
-    if (frmDrive::isDriveReady(dialog.Drive1->currentItem()->text())) {
+    frmDrive::chosenDrive = QStringLiteral("/media/флешка");
+    {
+        frmDrive dialog(nullptr, drives);
+        ASSERT_NE(dialog.Drive1->currentItem(), nullptr);
+        EXPECT_EQ(dialog.Drive1->currentItem()->text(), QStringLiteral("/media/флешка"));
         dialog.OKButton->click();
         EXPECT_TRUE(frmDrive::dialogResult);
-        EXPECT_EQ(frmDrive::chosenDrive, dialog.Drive1->currentItem()->text());
+        EXPECT_EQ(frmDrive::chosenDrive, QStringLiteral("/media/флешка"));
     }
+    // A drive without a ready medium is refused with a warning and the dialog stays open.
+    frmDrive::chosenDrive = QStringLiteral("/mnt/cd");
+    frmDrive dialog(nullptr, drives);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Выбранный диск не существует, либо не готов носитель"));
+    dialog.OKButton->click();
+    EXPECT_FALSE(frmDrive::dialogResult);
+    EXPECT_EQ(frmDrive::chosenDrive, QStringLiteral("/mnt/cd"));
+}
+
+TEST(DriveChooser, TheMachinesVolumesAreReadWithoutFailing)
+{
+    // A container may list no volume at all; whatever it lists is read and judged without failing.
+    const QStringList drives = DriveList::mounted().drives();
+    EXPECT_EQ(drives.size(), QSet<QString>(drives.begin(), drives.end()).size());
+    for (const QString& drive : drives)
+        DriveList::mounted().isReady(drive);
+    EXPECT_FALSE(DriveList::mounted().isReady(QString()));
+    frmDrive dialog;
+    EXPECT_EQ(dialog.Drive1->count(), drives.size());
 }
 
 TEST_F(ShellCommands, StockRowsAreCopiedAsBalances)

@@ -55,8 +55,13 @@ MessageReply ScriptedMessages::answer(const MessageRequest& req)
 {
     m_shown << req.text;
     m_requests.push_back(req);
-    if (m_script.empty())
-        return failUnexpected(req);
+    if (m_script.empty()) {
+        if (!m_refuseUnexpected)
+            return failUnexpected(req);
+        MessageReply reply;
+        reply.answer = refusal(req.buttons);
+        return reply;
+    }
     MessageReply reply;
     const Step step = m_script.front();
     m_script.pop_front();

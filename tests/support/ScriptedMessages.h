@@ -26,6 +26,13 @@ public:
     const QStringList& shown() const { return m_shown; }
     const std::deque<MessageRequest>& requests() const { return m_requests; }
     bool allUsed() const { return m_script.empty(); }
+    // Boxes beyond the script are recorded and refused (Cancel, No, else OK) instead of failing the test:
+    // for tests that walk commands and only need to know that a box was shown.
+    ScriptedMessages& refuseUnexpected()
+    {
+        m_refuseUnexpected = true;
+        return *this;
+    }
 
     // The suite's default between scripts: any box fails the running test and is refused.
     static void installStrict();
@@ -42,4 +49,5 @@ private:
     std::deque<Step> m_script;
     QStringList m_shown;
     std::deque<MessageRequest> m_requests;
+    bool m_refuseUnexpected = false;
 };

@@ -191,6 +191,12 @@ WindowClass WindowRouter::windowClassFor(int code)
     }
 }
 
+bool WindowRouter::canOpen(int code)
+{
+    const auto it = factories().find(windowClassFor(code));
+    return it != factories().end() && it->second;
+}
+
 QString WindowRouter::titleSought(int code)
 {
     if (isAnalysisCode(code))

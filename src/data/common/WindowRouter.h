@@ -29,6 +29,9 @@ public:
 
     // The class a window code calls for.
     static WindowClass windowClassFor(int code);
+    // True when the class of `code` has registered its factory, so that opening the code shows a window.
+    // Commands that open a code are offered only then.
+    static bool canOpen(int code);
     // The caption of an open window of `code` that the router brings forward instead of opening a new
     // one; empty for codes that never look for an open window (51, 60, 61, 70) or have no title.
     static QString titleSought(int code);

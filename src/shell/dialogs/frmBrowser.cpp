@@ -10,7 +10,10 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,6 +47,7 @@ frmBrowser::frmBrowser(QWidget* parent)
     layout->addLayout(strip);
 
     connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &frmBrowser::navigate);
+    connect(WebBrowser1, &QTextBrowser::sourceChanged, this, &frmBrowser::showDeadLinksAsText);
     connect(Check1, &QCheckBox::clicked, this, &frmBrowser::Check1_Click);
     Check1->setChecked(assistantWish() > 0);
 }
@@ -67,6 +71,8 @@ void frmBrowser::navigate(const QUrl& link)
     case AssistantLinks::Action::Cancel:
         return;
     case AssistantLinks::Action::RunCommand:
+        if (shellHooks().isCommandAvailable && !shellHooks().isCommandAvailable(d.member))
+            return;
         emit linkActivated(d.linkWord, d.member);
         if (shellHooks().runCommand) {
             try {
@@ -91,6 +97,73 @@ void frmBrowser::navigate(const QUrl& link)
     }
     // Web addresses, mail links and documents go to the desktop's browser or default program.
     DesktopLinks::open(url);
+}
+
+bool frmBrowser::linkWorks(const QUrl& link) const
+{
+    const QUrl url = WebBrowser1->source().isValid() ? WebBrowser1->source().resolved(link) : link;
+    const QString word = AssistantLinks::fileNameOf(url);
+    for (const auto& [linkWord, member] : AssistantLinks::table()) {
+        if (linkWord != word)
+            continue;
+        if (member.isEmpty())
+            return false;
+        return !shellHooks().isCommandAvailable || shellHooks().isCommandAvailable(member);
+    }
+    return true;
+}
+
+namespace {
+// Calls `visit` with each anchor fragment of the document.
+template <class F>
+void forEachAnchor(const QTextDocument* document, F&& visit)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().isAnchor() && !fragment.charFormat().anchorHref().isEmpty())
+                visit(fragment);
+        }
+    }
+}
+}  // namespace
+
+QStringList frmBrowser::links() const
+{
+    QStringList result;
+    forEachAnchor(WebBrowser1->document(), [&result](const QTextFragment& fragment) {
+        const QString href = fragment.charFormat().anchorHref();
+        if (!result.contains(href))
+            result.append(href);
+    });
+    return result;
+}
+
+void frmBrowser::showDeadLinksAsText()
+{
+    // The links whose command the program does not offer read as plain, greyed text: a click on them
+    // would do nothing.
+    struct Range {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Range> dead;
+    forEachAnchor(WebBrowser1->document(), [this, &dead](const QTextFragment& fragment) {
+        if (!linkWorks(QUrl(fragment.charFormat().anchorHref())))
+            dead.append({fragment.position(), fragment.length(), fragment.charFormat()});
+    });
+    for (const Range& range : dead) {
+        QTextCursor cursor(WebBrowser1->document());
+        cursor.setPosition(range.position);
+        cursor.setPosition(range.position + range.length, QTextCursor::KeepAnchor);
+        QTextCharFormat format = range.format;
+        format.setAnchor(false);
+        format.setAnchorHref(QString());
+        format.setFontUnderline(false);
+        format.setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+        cursor.setCharFormat(format);
+    }
 }
 
 void frmBrowser::Check1_Click(bool checked)

@@ -19,6 +19,12 @@ public:
     bool loadStartPage();
     // Handles one navigation as the user's click would.
     void navigate(const QUrl& url);
+    // The links the shown page offers as links (their targets as written in the page). A link whose
+    // command the program does not offer is shown as plain text and is not among them.
+    QStringList links() const;
+    // True when following the link does something: it navigates, thanks the user, or runs a command
+    // that the main window offers now.
+    bool linkWorks(const QUrl& link) const;
 
     // The stored placement checked against the client area (all in twips), as the window's load does.
     struct Placement {
@@ -39,4 +45,5 @@ signals:
 
 private:
     void Check1_Click(bool checked);
+    void showDeadLinksAsText();
 };

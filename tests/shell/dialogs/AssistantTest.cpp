@@ -195,6 +195,24 @@ TEST_F(Assistant, LinkWordsReachTheMainWindowCommands)
     EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
+TEST_F(Assistant, LinksToCommandsTheMainWindowDoesNotOfferAreShownAsText)
+{
+    shellHooks().isCommandAvailable = [](const QString& member) { return member == QLatin1String("mnuToolsOptions_Click"); };
+    OpenAssistant(false);
+    frmBrowser* w = assistantWindow();
+    ASSERT_NE(w, nullptr);
+    const QStringList links = w->links();
+    EXPECT_TRUE(links.contains(QStringLiteral("СервисПараметры")));
+    EXPECT_TRUE(links.contains(QStringLiteral("Ссылка")));
+    EXPECT_FALSE(links.contains(QStringLiteral("СправочникПродукты")));
+    EXPECT_FALSE(links.contains(QStringLiteral("Приходы")));
+    // The text of a dead link stays on the page; following it anyway runs nothing.
+    EXPECT_TRUE(w->WebBrowser1->toPlainText().contains(QStringLiteral("Сведения об организации")));
+    w->navigate(QUrl(QStringLiteral("СправочникПродукты")));
+    clickLink(QStringLiteral("СервисПараметры"));
+    EXPECT_EQ(commands, QStringList{QStringLiteral("mnuToolsOptions_Click")});
+}
+
 TEST_F(Assistant, SecondRequestBringsTheSameWindowForward)
 {
     OpenAssistant(true);
