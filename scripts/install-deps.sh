@@ -6,10 +6,12 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config ccache git
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libsqlite3-dev sqlite3 libzip-dev libpugixml-dev libcurl4-openssl-dev
+  libsqlite3-dev sqlite3 libzip-dev libpugixml-dev libfreexl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n fonts-dejavu-core adwaita-icon-theme
   xvfb xauth
+  # The tests open generated workbooks and documents in a real office suite.
+  libreoffice-calc-nogui libreoffice-writer-nogui
 )
 
 missing=()

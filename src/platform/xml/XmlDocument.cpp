@@ -1,0 +1,186 @@
+#include "platform/xml/XmlDocument.h"
+
+#include <QFile>
+
+#include <exception>
+
+namespace {
+
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi;
+
+QString reasonText(pugi::xml_parse_status status)
+{
+    switch (status) {
+    case pugi::status_file_not_found: return QStringLiteral("файл не найден");
+    case pugi::status_io_error: return QStringLiteral("ошибка чтения файла");
+    case pugi::status_out_of_memory: return QStringLiteral("недостаточно памяти");
+    case pugi::status_unrecognized_tag: return QStringLiteral("неверный тег");
+    case pugi::status_bad_pi: return QStringLiteral("неверная инструкция обработки или объявление XML");
+    case pugi::status_bad_comment: return QStringLiteral("неверный комментарий");
+    case pugi::status_bad_cdata: return QStringLiteral("неверный раздел CDATA");
+    case pugi::status_bad_doctype: return QStringLiteral("неверное объявление типа документа");
+    case pugi::status_bad_pcdata: return QStringLiteral("неверный текст");
+    case pugi::status_bad_start_element: return QStringLiteral("неверный открывающий тег");
+    case pugi::status_bad_attribute: return QStringLiteral("неверный атрибут");
+    case pugi::status_bad_end_element: return QStringLiteral("неверный закрывающий тег");
+    case pugi::status_end_element_mismatch: return QStringLiteral("закрывающий тег не соответствует открывающему");
+    case pugi::status_no_document_element: return QStringLiteral("в документе нет корневого элемента");
+    default: return QStringLiteral("внутренняя ошибка разбора");
+    }
+}
+
+void appendText(pugi::xml_node node, QByteArray& out)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            out.append(child.value());
+        else if (child.type() == pugi::node_element)
+            appendText(child, out);
+    }
+}
+
+} // namespace
+
+QString XmlNode::nodeName() const
+{
+    switch (m_node.type()) {
+    case pugi::node_element:
+    case pugi::node_pi:
+        return xmlText(m_node.name());
+    case pugi::node_pcdata: return QStringLiteral("#text");
+    case pugi::node_cdata: return QStringLiteral("#cdata-section");
+    case pugi::node_comment: return QStringLiteral("#comment");
+    case pugi::node_document: return QStringLiteral("#document");
+    case pugi::node_declaration: return QStringLiteral("xml");
+    case pugi::node_doctype: return QStringLiteral("#doctype");
+    default: return {};
+    }
+}
+
+QString XmlNode::baseName() const
+{
+    const QString name = nodeName();
+    if (!isElement())
+        return name;
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+QList<XmlNode> XmlNode::childNodes() const
+{
+    QList<XmlNode> out;
+    for (pugi::xml_node child = m_node.first_child(); child; child = child.next_sibling())
+        out.append(XmlNode(child));
+    return out;
+}
+
+QList<XmlNode> XmlNode::childElements(const QString& name) const
+{
+    QList<XmlNode> out;
+    const QByteArray n = name.toUtf8();
+    for (pugi::xml_node child = m_node.child(n.constData()); child; child = child.next_sibling(n.constData()))
+        out.append(XmlNode(child));
+    return out;
+}
+
+XmlNode XmlNode::firstChildElement(const QString& name) const
+{
+    return XmlNode(m_node.child(name.toUtf8().constData()));
+}
+
+QString XmlNode::text() const
+{
+    QByteArray out;
+    if (m_node.type() == pugi::node_pcdata || m_node.type() == pugi::node_cdata)
+        out = m_node.value();
+    else
+        appendText(m_node, out);
+    return QString::fromUtf8(out).trimmed();
+}
+
+QString XmlNode::attribute(const QString& name) const
+{
+    return xmlText(m_node.attribute(name.toUtf8().constData()).value());
+}
+
+bool XmlNode::hasAttribute(const QString& name) const
+{
+    return m_node.attribute(name.toUtf8().constData());
+}
+
+QList<QPair<QString, QString>> XmlNode::attributes() const
+{
+    QList<QPair<QString, QString>> out;
+    for (pugi::xml_attribute a = m_node.first_attribute(); a; a = a.next_attribute())
+        out.append({xmlText(a.name()), xmlText(a.value())});
+    return out;
+}
+
+QList<XmlNode> XmlNode::selectNodes(const QString& xpath) const
+{
+    QList<XmlNode> out;
+    if (!m_node)
+        return out;
+    try {
+        const pugi::xpath_node_set set = m_node.select_nodes(xpath.toUtf8().constData());
+        for (const pugi::xpath_node& n : set) {
+            if (n.node())
+                out.append(XmlNode(n.node()));
+        }
+    } catch (const std::exception&) {
+        out.clear();
+    }
+    return out;
+}
+
+XmlNode XmlNode::selectSingleNode(const QString& xpath) const
+{
+    const QList<XmlNode> all = selectNodes(xpath);
+    return all.isEmpty() ? XmlNode() : all.first();
+}
+
+XmlDocument::XmlDocument() : m_doc(std::make_unique<pugi::xml_document>()) {}
+
+bool XmlDocument::load(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_doc->reset();
+        m_errorCode = f.exists() ? pugi::status_io_error : pugi::status_file_not_found;
+        m_errorReason = reasonText(static_cast<pugi::xml_parse_status>(m_errorCode));
+        m_errorLine = 0;
+        return false;
+    }
+    return loadText(f.readAll());
+}
+
+bool XmlDocument::loadText(const QByteArray& text)
+{
+    m_doc->reset();
+    const pugi::xml_parse_result r = m_doc->load_buffer(text.constData(), static_cast<size_t>(text.size()), kParseOptions);
+    return finish(r, text.constData(), static_cast<size_t>(text.size()));
+}
+
+bool XmlDocument::finish(const pugi::xml_parse_result& result, const char* data, size_t size)
+{
+    if (result) {
+        m_errorCode = 0;
+        m_errorReason.clear();
+        m_errorLine = 0;
+        return true;
+    }
+    m_doc->reset();
+    m_errorCode = result.status;
+    m_errorLine = 1;
+    const size_t end = result.offset < 0 ? 0 : std::min(size, static_cast<size_t>(result.offset));
+    for (size_t i = 0; i < end; ++i)
+        m_errorLine += data[i] == '\n';
+    m_errorReason = reasonText(result.status) + QStringLiteral(" (строка %1)").arg(m_errorLine);
+    return false;
+}
+
+XmlNode XmlDocument::documentElement() const
+{
+    return XmlNode(m_doc->document_element());
+}

@@ -1,0 +1,325 @@
+#include "platform/zip/ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+using ZipFileHandle = std::unique_ptr<zip_file_t, ZipFileCloser>;
+
+// The upper half of code page 866, from 0x80.
+const char16_t kCp866High[128] = {
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C,
+    0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429,
+    0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436,
+    0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, 0x0401, 0x0451, 0x0404, 0x0454, 0x0407,
+    0x0457, 0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
+};
+
+QString libzipError(zip_t* z)
+{
+    return QString::fromLocal8Bit(zip_strerror(z));
+}
+
+QString openError(int code)
+{
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return text;
+}
+
+ZipHandle openForReading(const QString& path, QString* error)
+{
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!z && error)
+        *error = openError(code);
+    return ZipHandle(z);
+}
+
+// The entry's name as text: UTF-8 when the archive marks it so, else CP866. An archive that marks
+// a name UTF-8 gives the same bytes raw and strictly decoded; an unmarked name with high bytes is
+// converted from CP437 by the strict reading and so differs.
+QString entryName(zip_t* z, zip_uint64_t index)
+{
+    const char* raw = zip_get_name(z, index, ZIP_FL_ENC_RAW);
+    if (!raw)
+        return {};
+    const QByteArray rawBytes(raw);
+    const char* strict = zip_get_name(z, index, ZIP_FL_ENC_STRICT);
+    bool ascii = true;
+    for (char ch : rawBytes)
+        ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+    if (ascii || (strict && rawBytes == QByteArray(strict)))
+        return QString::fromUtf8(rawBytes);
+    return ZipArchive::decodeCp866(rawBytes);
+}
+
+// Reads one entry whole; the declared size bounds what is read, and libzip checks the CRC.
+std::optional<QByteArray> readEntry(zip_t* z, zip_uint64_t index, zip_uint64_t size, QString* error)
+{
+    ZipFileHandle f(zip_fopen_index(z, index, 0));
+    if (!f) {
+        if (error)
+            *error = libzipError(z);
+        return std::nullopt;
+    }
+    QByteArray data;
+    data.resize(static_cast<qsizetype>(size));
+    zip_uint64_t done = 0;
+    while (done < size) {
+        const zip_int64_t n = zip_fread(f.get(), data.data() + done, size - done);
+        if (n <= 0) {
+            if (error)
+                *error = n < 0 ? QString::fromLocal8Bit(zip_file_strerror(f.get())) : QStringLiteral("unexpected end of entry");
+            return std::nullopt;
+        }
+        done += static_cast<zip_uint64_t>(n);
+    }
+    char extra;
+    if (zip_fread(f.get(), &extra, 1) != 0) {
+        if (error)
+            *error = QStringLiteral("entry longer than declared");
+        return std::nullopt;
+    }
+    return data;
+}
+
+struct EntryInfo {
+    zip_uint64_t index = 0;
+    QString name;
+    zip_uint64_t size = 0;
+};
+
+// Every file entry with its declared size, checked against the limits. Folder entries are skipped.
+std::optional<QList<EntryInfo>> listEntries(zip_t* z, qint64 maxUnpackedBytes, UnzipResult::Code* failure,
+                                            QString* error)
+{
+    const zip_int64_t count = zip_get_num_entries(z, 0);
+    if (count > ZipArchive::kMaxEntries) {
+        *failure = UnzipResult::TooLarge;
+        *error = QStringLiteral("%1 files").arg(count);
+        return std::nullopt;
+    }
+    QList<EntryInfo> entries;
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            *failure = UnzipResult::ArchiveDamaged;
+            *error = libzipError(z);
+            return std::nullopt;
+        }
+        EntryInfo e{static_cast<zip_uint64_t>(i), entryName(z, static_cast<zip_uint64_t>(i)), st.size};
+        if (e.name.endsWith(QLatin1Char('/')) || e.name.endsWith(QLatin1Char('\\')))
+            continue;
+        total += static_cast<qint64>(st.size);
+        if (st.size > static_cast<zip_uint64_t>(maxUnpackedBytes) || total > maxUnpackedBytes) {
+            *failure = UnzipResult::TooLarge;
+            *error = e.name;
+            return std::nullopt;
+        }
+        entries.append(e);
+    }
+    return entries;
+}
+
+// The base name an entry unpacks to, or nothing when the name is unsafe: empty, ".", "..",
+// absolute, or with a ".." step that would climb out of the folder.
+std::optional<QString> safeBaseName(const QString& name)
+{
+    QString path = name;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.startsWith(QLatin1Char('/')) || (path.size() > 1 && path.at(1) == QLatin1Char(':')))
+        return std::nullopt;
+    const QStringList steps = path.split(QLatin1Char('/'));
+    for (const QString& step : steps) {
+        if (step == QLatin1String(".."))
+            return std::nullopt;
+    }
+    const QString base = steps.last();
+    if (base.isEmpty() || base == QLatin1String(".") || base.contains(QChar(0)))
+        return std::nullopt;
+    return base;
+}
+
+void clearFiles(const QString& folder)
+{
+    QDir dir(folder);
+    for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(f);
+}
+
+} // namespace
+
+QString ZipArchive::decodeCp866(const QByteArray& raw)
+{
+    QString out;
+    out.reserve(raw.size());
+    for (char ch : raw) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        out.append(b < 0x80 ? QChar(b) : QChar(kCp866High[b - 0x80]));
+    }
+    return out;
+}
+
+std::optional<QList<ZipEntry>> ZipArchive::readAll(const QString& path, QString* error, qint64 maxUnpackedBytes)
+{
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("file not found");
+        return std::nullopt;
+    }
+    ZipHandle z = openForReading(path, error);
+    if (!z)
+        return std::nullopt;
+    UnzipResult::Code failure = UnzipResult::Unpacked;
+    QString why;
+    const auto infos = listEntries(z.get(), maxUnpackedBytes, &failure, &why);
+    if (!infos) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
+    QList<ZipEntry> entries;
+    entries.reserve(infos->size());
+    for (const EntryInfo& info : *infos) {
+        auto data = readEntry(z.get(), info.index, info.size, error);
+        if (!data)
+            return std::nullopt;
+        entries.append({info.name, std::move(*data)});
+    }
+    return entries;
+}
+
+bool ZipArchive::write(const QString& path, const QList<ZipEntry>& entries, QString* error)
+{
+    const QFileInfo target(path);
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open()) {
+        if (error)
+            *error = temp.errorString();
+        return false;
+    }
+    temp.close();
+    int code = 0;
+    zip_t* raw = zip_open(QFile::encodeName(temp.fileName()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!raw) {
+        if (error)
+            *error = openError(code);
+        return false;
+    }
+    ZipHandle z(raw);
+    for (const ZipEntry& e : entries) {
+        zip_source_t* src = zip_source_buffer(z.get(), e.data.constData(), static_cast<zip_uint64_t>(e.data.size()), 0);
+        if (!src || zip_file_add(z.get(), e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            if (src)
+                zip_source_free(src);
+            if (error)
+                *error = libzipError(z.get());
+            return false;
+        }
+    }
+    if (zip_close(z.get()) != 0) {
+        if (error)
+            *error = libzipError(z.get());
+        return false;
+    }
+    z.release();
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    temp.setAutoRemove(false);
+    return true;
+}
+
+UnzipResult ZipArchive::unpackFlat(const QString& archivePath, const QString& folder, bool clearFolder,
+                                   qint64 maxUnpackedBytes)
+{
+    UnzipResult result;
+    if (!QFileInfo(archivePath).isFile()) {
+        result.code = UnzipResult::ArchiveMissing;
+        result.detail = archivePath;
+        return result;
+    }
+    ZipHandle z = openForReading(archivePath, &result.detail);
+    if (!z) {
+        result.code = UnzipResult::ArchiveDamaged;
+        return result;
+    }
+    UnzipResult::Code failure = UnzipResult::Unpacked;
+    const auto infos = listEntries(z.get(), maxUnpackedBytes, &failure, &result.detail);
+    if (!infos) {
+        result.code = failure;
+        return result;
+    }
+    QStringList bases;
+    for (const EntryInfo& info : *infos) {
+        const auto base = safeBaseName(info.name);
+        if (!base) {
+            result.code = UnzipResult::UnsafeEntry;
+            result.detail = info.name;
+            return result;
+        }
+        bases.append(*base);
+    }
+    if (!QDir().mkpath(folder)) {
+        result.code = UnzipResult::WriteFailed;
+        result.detail = folder;
+        return result;
+    }
+    if (clearFolder)
+        clearFiles(folder);
+    const QDir dir(folder);
+    for (qsizetype i = 0; i < infos->size(); ++i) {
+        const EntryInfo& info = infos->at(i);
+        QString why;
+        auto data = readEntry(z.get(), info.index, info.size, &why);
+        const QString target = dir.filePath(bases.at(i));
+        bool written = false;
+        if (data) {
+            QFile out(target);
+            written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(*data) == data->size();
+            if (!written)
+                why = out.errorString();
+        }
+        if (!written) {
+            for (const QString& f : std::as_const(result.files))
+                QFile::remove(f);
+            result.files.clear();
+            result.code = data ? UnzipResult::WriteFailed : UnzipResult::ArchiveDamaged;
+            result.detail = info.name + QStringLiteral(": ") + why;
+            return result;
+        }
+        if (!result.files.contains(target))
+            result.files.append(target);
+    }
+    result.code = UnzipResult::Unpacked;
+    return result;
+}

@@ -1,0 +1,100 @@
+#include "platform/xml/XmlDocument.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kPackage = R"(<?xml version="1.0" encoding="UTF-8"?>
+<entities xmlns:k="urn:korvel">
+  <!-- note -->
+  <sanpin>  СанПиН 2.3/2.4.3590-20 </sanpin>
+  <recipe id="7">
+    <author><namev>Иванова</namev> <namesh>А. А.</namesh></author>
+    <k:name>Каша</k:name>
+  </recipe>
+  <vitamins><vitamin>C</vitamin></vitamins>
+</entities>
+)";
+
+} // namespace
+
+TEST(XmlDocument, NamesChildrenTextAndAttributes)
+{
+    XmlDocument doc;
+    ASSERT_TRUE(doc.loadText(kPackage));
+    EXPECT_EQ(doc.errorCode(), 0);
+    const XmlNode root = doc.documentElement();
+    EXPECT_EQ(root.nodeName(), QStringLiteral("entities"));
+    const QList<XmlNode> top = doc.documentNode().childNodes();
+    ASSERT_EQ(top.size(), 2);
+    EXPECT_EQ(top.at(0).nodeName(), QStringLiteral("xml"));
+    EXPECT_EQ(top.at(1), root) << "the root element is the second node after the declaration";
+
+    const QList<XmlNode> children = root.childNodes();
+    ASSERT_EQ(children.size(), 4) << "whitespace-only text is dropped, comments kept";
+    EXPECT_EQ(children.at(0).nodeName(), QStringLiteral("#comment"));
+    EXPECT_EQ(children.at(1).text(), QStringLiteral("СанПиН 2.3/2.4.3590-20"));
+
+    const XmlNode recipe = root.firstChildElement(QStringLiteral("recipe"));
+    EXPECT_TRUE(recipe.hasAttributes());
+    EXPECT_EQ(recipe.attribute(QStringLiteral("id")), QStringLiteral("7"));
+    EXPECT_FALSE(root.firstChildElement(QStringLiteral("sanpin")).hasAttributes());
+    EXPECT_EQ(recipe.firstChildElement(QStringLiteral("author")).text(), QStringLiteral("ИвановаА. А."))
+        << "texts of the subtree run together";
+    const XmlNode name = recipe.childNodes().at(1);
+    EXPECT_EQ(name.nodeName(), QStringLiteral("k:name"));
+    EXPECT_EQ(name.baseName(), QStringLiteral("name"));
+    EXPECT_EQ(name.parent(), recipe);
+}
+
+TEST(XmlDocument, PathLookups)
+{
+    XmlDocument doc;
+    ASSERT_TRUE(doc.loadText(kPackage));
+    const XmlNode root = doc.documentElement();
+    struct Case {
+        const char* xpath;
+        int count;
+        const char* firstText;
+    };
+    const Case cases[] = {
+        {"//sanpin", 1, "СанПиН 2.3/2.4.3590-20"},
+        {"//entities/vitamins", 1, "C"},
+        {"//entities/missing", 0, ""},
+        {".//namev", 1, "Иванова"},
+        {"//*", 9, ""},
+        {"///broken[", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const QList<XmlNode> found = root.selectNodes(QString::fromUtf8(c.xpath));
+        EXPECT_EQ(found.size(), c.count) << c.xpath;
+        if (c.count > 0 && *c.firstText) {
+            EXPECT_EQ(found.first().text(), QString::fromUtf8(c.firstText)) << c.xpath;
+        }
+    }
+    EXPECT_TRUE(root.selectSingleNode(QStringLiteral("//nothing")).isNull());
+}
+
+TEST(XmlDocument, ParseErrorsGiveCodeReasonAndLine)
+{
+    XmlDocument doc;
+    EXPECT_FALSE(doc.loadText("<?xml version=\"1.0\"?>\n<entities>\n<a></b>\n</entities>"));
+    EXPECT_NE(doc.errorCode(), 0);
+    EXPECT_EQ(doc.errorLine(), 3);
+    EXPECT_TRUE(doc.errorReason().contains(QStringLiteral("закрывающий тег"))) << doc.errorReason().toStdString();
+    EXPECT_TRUE(doc.documentElement().isNull());
+
+    TempDir dir;
+    EXPECT_FALSE(doc.load(dir.file(QStringLiteral("none.xml"))));
+    EXPECT_NE(doc.errorCode(), 0);
+
+    QFile f(dir.file(QStringLiteral("ok.xml")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kPackage);
+    f.close();
+    ASSERT_TRUE(doc.load(f.fileName()));
+    EXPECT_EQ(doc.errorCode(), 0);
+    EXPECT_EQ(doc.documentElement().nodeName(), QStringLiteral("entities"));
+}
