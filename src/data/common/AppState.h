@@ -1,5 +1,7 @@
 #pragma once
+#include <QDate>
 #include <QPointer>
+#include <QStringList>
 #include <QString>
 #include <array>
 #include <memory>
@@ -32,6 +34,40 @@ struct AppState {
     int dialogResult = 0;
     long long selectedId = -1;
     int dialogMode = 0;
+
+    // What the openers of the record dialog hand to it (the list window's add, edit and copy commands,
+    // the editors of tech cards, store documents, plan-menus and menu-requirements). Each is 0 or empty
+    // when the opener has nothing to hand over.
+    long long presetId1 = 0;               // a first value to preselect (product, list position, item)
+    long long presetId2 = 0;               // the owner or filter of the list the record was added from
+    QString presetText1;                   // a text to select by item text (the group of a new food norm)
+    QString presetText2;                   // the unit text of an expense or write-off line
+    QString presetText3;                   // the product group of the food-norm row opened
+    long long presetLineId = 0;            // the batch of an expense line
+    long long planMenuPresetId = 0;        // category or meal of a new plan-menu row; -1: none
+    int printOptionPreset = 0;             // the print-range box to tick in the print options
+    bool recordDialogFromCard = false;     // the tech card editor opened a recipe row or output
+    bool baseVitaminEdit = false;          // a base vitamin is edited: only its use in calculations
+    bool stockRowFromList = false;         // a stock batch opened from the store-balance list
+    long long currentDocumentId = 0;       // the document or card an editor works on
+    QDate periodStart;                     // date of the expense document of an expense line
+    QDate periodEnd;                       // the list window's date: a new stock batch takes it
+    QDate documentDate;                    // date of the write-off or receipt document of a line
+    QString dayMenuTypeMenuIds;            // "id*.../id*..." menu types of the current day menu
+    long long outputsComboId = 0;          // dish category of the outputs by category
+    long long outputsTypeEatingId = 0;     // eater type of the outputs by category
+    int typeMenuStatus = 0;                // how the current menu type is formed: 1 categories, 2 meals
+    // The menu-requirement line shown by the record dialog (codes 45 and 46), and the per-row shares
+    // of its quantities (element 0 empty, element n the share in percent of row n).
+    long long lineMenuReqId = 0;
+    long long lineTypeEatingId = 0;
+    long long lineCardId = 0;
+    long long lineEatingId = 0;
+    long long lineProductId = 0;
+    long long lineEaterCount = 0;
+    QStringList lineValuesA, lineValuesB, lineValuesC, lineValuesD;
+    // The date of the record dialog's date field (today when it opens).
+    QDate recordDialogDate;
 
     // Opening and maintenance of the working database.
     // Set nowhere: the database is always opened exclusively.

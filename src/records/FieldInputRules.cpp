@@ -1,0 +1,117 @@
+#include "records/FieldInputRules.h"
+
+#include "platform/db/JetFunctions.h"
+#include "platform/db/JetValue.h"
+#include "records/FieldDescriptor.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+const QLocale& russian()
+{
+    static const QLocale locale(QLocale::Russian, QLocale::Russia);
+    return locale;
+}
+
+bool isTaxpayerId(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^(\\d{10}|\\d{12})$"));
+    return text.isEmpty() || digits.match(text).hasMatch();
+}
+
+}  // namespace
+
+double LeadingNumber(const QString& text, bool commasAsPoints)
+{
+    QString t = text;
+    if (commasAsPoints)
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return db::JetFunctions::val(t);
+}
+
+bool StrictNumber(const QString& text, double& value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.contains(QLatin1Char('.')))
+        return false;
+    bool ok = false;
+    QLocale locale = russian();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    const double v = locale.toDouble(t, &ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+
+bool StrictWholeNumber(const QString& text, long long& value)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch())
+        return false;
+    bool ok = false;
+    const long long v = t.toLongLong(&ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+
+QString NumberText(double value) { return db::JetValue::numberToText(value); }
+
+LeaveOutcome ApplyLeaveRules(const QString& text, int numberFormat, int check)
+{
+    LeaveOutcome out;
+    out.text = text;
+    if (numberFormat == NumberTaxpayerId) {
+        out.text = text.trimmed();
+        if (!isTaxpayerId(out.text))
+            out.failure = LeaveFailure::TaxpayerId;
+        return out;
+    }
+    if (numberFormat == NumberFraction) {
+        if (LeadingNumber(out.text, false) < 0)
+            out.negativeNotice = true;
+        out.text.replace(QLatin1Char('.'), QLatin1Char(','));
+    }
+    const bool number = numberFormat == NumberWhole || numberFormat == NumberFraction;
+    if (number && out.text.trimmed().isEmpty() && check == CheckNone)
+        out.text = QStringLiteral("0");
+    if (numberFormat == NumberWhole) {
+        // The whole text must be a whole number: "12,5" and "12abc" are refused too.
+        long long v = 0;
+        if (!StrictWholeNumber(out.text, v))
+            out.failure = LeaveFailure::WholeNumber;
+    } else if (numberFormat == NumberFraction) {
+        double v = 0;
+        if (!StrictNumber(out.text, v))
+            out.failure = LeaveFailure::Fraction;
+    }
+    return out;
+}
+
+QString LeaveFailureMessage(LeaveFailure failure)
+{
+    switch (failure) {
+    case LeaveFailure::WholeNumber:
+        return QStringLiteral("Введите целое число. Здесь можно вводить только цифры!");
+    case LeaveFailure::Fraction:
+        return QStringLiteral("Введите целое или дробное число. Здесь можно вводить только цифры, а целая часть от "
+                              "дробной отделяется запятой!");
+    case LeaveFailure::TaxpayerId:
+        return QStringLiteral("ИНН состоит из 10 цифр (у организации) или 12 цифр (у индивидуального "
+                              "предпринимателя). Исправьте значение или оставьте поле пустым.");
+    case LeaveFailure::None:
+        break;
+    }
+    return QString();
+}
+
+QString NegativeValueMessage() { return QStringLiteral("Вы ввели отрицательное значение!"); }
+
+QString VitaminJournalTotal(const QString& eaters, const QString& vitaminPerEater)
+{
+    const double product = LeadingNumber(eaters, true) * LeadingNumber(vitaminPerEater, true);
+    return NumberText(db::JetValue::roundHalfEven(product, 3));
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+
+// What the record dialog does with the text of a one-line field when the user leaves it, without
+// widgets: the decimal comma, an empty number field taken as 0, and the checks of whole numbers,
+// fractions and taxpayer numbers. Numbers are read in the program's fixed Russian format.
+
+// The message of a field left with a bad number.
+enum class LeaveFailure {
+    None,
+    WholeNumber,   // "Введите целое число. …": focus back, caret at the start
+    Fraction,      // "Введите целое или дробное число. …": focus back, whole text selected
+    TaxpayerId,    // a taxpayer number that is not 10 or 12 digits: focus back, whole text selected
+};
+
+struct LeaveOutcome {
+    QString text;                 // the field's text afterwards (kept as typed on failure, "." made ",")
+    bool negativeNotice = false;  // "Вы ввели отрицательное значение!" is shown first; the steps go on
+    LeaveFailure failure = LeaveFailure::None;
+};
+
+// The leave rules of a field of number format `numberFormat` and check `check` holding `text`.
+LeaveOutcome ApplyLeaveRules(const QString& text, int numberFormat, int check);
+
+// The texts of the messages.
+QString LeaveFailureMessage(LeaveFailure failure);
+QString NegativeValueMessage();
+
+// The number at the start of a text, as the program's leading-number reading gives it ("12abc" 12,
+// "abc" 0); with `commasAsPoints` every "," is read as the decimal point first ("-3,5" -3.5).
+double LeadingNumber(const QString& text, bool commasAsPoints);
+// The whole text (blanks around it ignored) as a number with a decimal comma; false when it is not one.
+bool StrictNumber(const QString& text, double& value);
+// The whole text (blanks around it ignored) as a whole number; false when it is not one.
+bool StrictWholeNumber(const QString& text, long long& value);
+// A number as the dialog writes it into a field: decimal comma, no grouping, up to 15 digits.
+QString NumberText(double value);
+
+// The vitaminisation journal's amount: the product of the number of eaters and the vitamin per eater
+// (empty fields count 0), rounded to 3 decimals, halves to even.
+QString VitaminJournalTotal(const QString& eaters, const QString& vitaminPerEater);

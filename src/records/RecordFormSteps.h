@@ -1,0 +1,23 @@
+#pragma once
+#include <functional>
+
+class frmSD1;
+
+// Steps a form adds to the record dialog's load, by window code, at fixed points of the load's
+// completion (in this order, after every field is made and filled).
+enum class CompletionStep {
+    OptionPair,        // the final state of an exact/interval option pair
+    ZeroAmounts,       // zero amounts of new store lines
+    Search,            // the search dialog's set-up
+    PlanMenuPreset,    // the plan-menu preset and dish category of a new plan-menu row
+    PrintOptions,      // the ticks of the print options
+    NewRecordPresets,  // presets of new records and the states that follow them
+    Activate,          // each time the dialog becomes the active window (focus, shares)
+};
+
+using CompletionStepRun = std::function<void(frmSD1& dialog)>;
+
+// Adds `run` at `step` for window code `code` (several steps of one code run in registration order).
+void RegisterCompletionStep(int code, CompletionStep step, CompletionStepRun run);
+// Runs the steps registered for `code` at `step`; a step that throws is skipped.
+void RunCompletionSteps(int code, CompletionStep step, frmSD1& dialog);

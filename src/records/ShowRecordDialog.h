@@ -1,0 +1,28 @@
+#pragma once
+#include <functional>
+
+class QWidget;
+
+// Opening the record dialog. The opener sets the program-wide opening values (windowCode,
+// currentRecordId, copyRecord, parentRecordId, the presets and the line context) and calls
+// ShowRecordDialog; the dialog reads them while it loads.
+
+// Shows the record dialog for the program-wide `windowCode`: modally, except the search dialog (code 40),
+// which stays loaded, hidden after its search, and is shown again unchanged while it was built for the
+// same list. Returns dialogResult: true when a record was saved. A record that is no longer there gets
+// "Не найдена … запись" and nothing opens.
+bool ShowRecordDialog(QWidget* parent = nullptr);
+
+// Unloads a record dialog still loaded (the hidden search dialog), as openers do before they open one.
+void UnloadRecordDialog();
+
+// The dialog instance loaded now (the search dialog kept hidden, or a modal one while it runs); nullptr
+// when none.
+class frmSD1;
+frmSD1* LoadedRecordDialog();
+
+// What the start wires for the dialog: "Помощь" opens the user manual.
+struct RecordDialogHooks {
+    std::function<void()> showHelp;
+};
+RecordDialogHooks& recordDialogHooks();

@@ -1,0 +1,237 @@
+// The record dialog on screen (offscreen platform): loading, typing, leaving fields, keys, closing and
+// the hand-over to the saving rules.
+#include "RecordsDatabase.h"
+
+#include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/db/Database.h"
+#include "records/RecordSavingRules.h"
+#include "records/ShowRecordDialog.h"
+#include "records/frmSD1.h"
+#include "support/ScriptedMessages.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Saving rules for the tests: OK refuses with a message, or writes field 0 into type_meal.
+class FakeSaver : public RecordSavingRules {
+public:
+    bool refuse = false;
+    int presses = 0;
+    OkOutcome Ok_Click(RecordDialog& dialog) override
+    {
+        ++presses;
+        if (refuse) {
+            Messages::warning("Необходимо обязательно заполнить поле \"Категория блюд\".");
+            dialog.focusField(0);
+            return OkOutcome::Refused;
+        }
+        appState().currentDatabase->execute("INSERT INTO type_meal (tname) VALUES (\"" + dialog.fieldText(0) + "\")");
+        return OkOutcome::Saved;
+    }
+    bool canSave(int) const override { return true; }
+};
+
+struct SaverScope {
+    FakeSaver* saver;
+    SaverScope()
+    {
+        auto owned = std::make_unique<FakeSaver>();
+        saver = owned.get();
+        RegisterRecordSavingRules(std::move(owned));
+    }
+    ~SaverScope() { RegisterRecordSavingRules(nullptr); }
+};
+
+void open(int code, long long id = 0, bool copy = false)
+{
+    appState().windowCode = code;
+    appState().currentRecordId = id;
+    appState().copyRecord = copy;
+}
+
+// Types `text` (Cyrillic too) into the widget that has or gets the focus.
+void typeInto(QWidget* w, const QString& text)
+{
+    w->setFocus();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_unknown, Qt::NoModifier,
+                        QString(ch));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+}  // namespace
+
+TEST(RecordDialog, OrganisationCardShowsTheSettingsRow)
+{
+    RecordsDatabase db;
+    db.execAll({"UPDATE INF SET Naim=\"Детский сад №5\", inn=\"7701234567\", tupe_dou=\"12 часов\", FamDir=\"Иванова\""});
+    open(KindOrganisation, db.value("select IDLU from INF").toLongLong());
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Организация: Детский сад №5");
+    EXPECT_EQ(dialog.fieldCount(), 31);
+    EXPECT_EQ(dialog.fieldText(1), "Детский сад №5");
+    EXPECT_EQ(dialog.fieldText(4), "7701234567");
+    EXPECT_EQ(dialog.fieldText(8), "Иванова");
+    // The regime is shown, not edited; headings are bold labels across the row.
+    auto* regime = qobject_cast<QLineEdit*>(dialog.FieldControl(6));
+    ASSERT_NE(regime, nullptr);
+    EXPECT_TRUE(regime->isReadOnly());
+    EXPECT_EQ(regime->text(), "12 часов");
+    auto* heading = qobject_cast<QLabel*>(dialog.FieldControl(7));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->font().bold());
+    // 31 fields with a note wrap into the second column; the frame holds both.
+    EXPECT_EQ(dialog.panel()->geometry().lastColumn, 1);
+    for (int i = 0; i < dialog.fieldCount(); ++i) {
+        const QWidget* w = dialog.FieldControl(i);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(dialog.panel()->rect().contains(w->geometry())) << "field " << i;
+    }
+    // The first "Фамилия" is the head's; a caption nobody has gives -1.
+    EXPECT_EQ(dialog.FieldIndexByCaption("фамилия"), 8);
+    EXPECT_EQ(dialog.FieldIndexByCaption("Телефон"), -1);
+    // Unchanged: Esc closes at once.
+    QTest::keyClick(dialog.FieldControl(8), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(RecordDialog, TaxpayerNumberIsCheckedWhenLeft)
+{
+    RecordsDatabase db;
+    open(KindOrganisation, db.value("select IDLU from INF").toLongLong());
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* inn = qobject_cast<QLineEdit*>(dialog.FieldControl(4));
+    ScriptedMessages msgs;
+    msgs.expect("ИНН состоит из 10 цифр");
+    typeInto(inn, "12345");
+    dialog.FieldControl(8)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(inn->text(), "12345");
+    EXPECT_TRUE(inn->hasFocus());
+    EXPECT_TRUE(dialog.windowTitle().endsWith(" *"));
+}
+
+TEST(RecordDialog, NewRecordMarksOneChangeAndAsksOnEsc)
+{
+    RecordsDatabase db;
+    open(KindDishCategories);
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Категория блюд: Новая");
+    EXPECT_FALSE(dialog.recordModified());
+    // Without saving rules OK is disabled: nothing pretends to save.
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    typeInto(dialog.FieldControl(0), "Супы");
+    EXPECT_EQ(dialog.windowTitle(), "Категория блюд: Новая *");
+    EXPECT_TRUE(dialog.recordModified());
+    {
+        ScriptedMessages msgs;
+        msgs.expect("Сохранить изменения?", MsgAnswer::Cancel);
+        QTest::keyClick(dialog.FieldControl(0), Qt::Key_Escape);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.fieldText(0), "Супы");
+    }
+    {
+        ScriptedMessages msgs;
+        msgs.expect("Сохранить изменения?", MsgAnswer::No);
+        QTest::keyClick(dialog.FieldControl(0), Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(db.value("select count(*) from type_meal where tname=\"Супы\""), "0");
+}
+
+TEST(RecordDialog, RefusedSaveKeepsTheDialogOpenOnTheCloseBoxToo)
+{
+    RecordsDatabase db;
+    SaverScope rules;
+    rules.saver->refuse = true;
+    open(KindDishCategories);
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    dialog.show();
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    typeInto(dialog.FieldControl(0), "Каши");
+    {
+        ScriptedMessages msgs;
+        msgs.expect("Сохранить изменения?", MsgAnswer::Yes);
+        msgs.expect("Необходимо обязательно заполнить поле");
+        dialog.close();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.fieldText(0), "Каши");
+    }
+    // Accepted: Ctrl+Enter saves and closes, dialogResult True.
+    rules.saver->refuse = false;
+    QTest::keyClick(dialog.FieldControl(0), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_NE(appState().dialogResult, 0);
+    EXPECT_EQ(db.value("select count(*) from type_meal where tname=\"Каши\""), "1");
+}
+
+TEST(RecordDialog, EditedAndCopiedRecordsAndTheMissingRecord)
+{
+    RecordsDatabase db;
+    db.execAll({"INSERT INTO type_meal (tname) VALUES (\"Вторые *блюда\")"});
+    const long long id = db.value("select max(id) from type_meal").toLongLong();
+    {
+        open(KindDishCategories, id);
+        frmSD1 dialog;
+        ASSERT_TRUE(dialog.load());
+        EXPECT_EQ(dialog.windowTitle(), "Категория блюд: Вторые блюда");
+        EXPECT_EQ(dialog.fieldText(0), "Вторые *блюда");
+        EXPECT_FALSE(dialog.recordModified());
+    }
+    {
+        open(KindDishCategories, id, true);
+        frmSD1 dialog;
+        ASSERT_TRUE(dialog.load());
+        EXPECT_EQ(dialog.windowTitle(), "Категория блюд: Новая");
+        EXPECT_TRUE(dialog.recordModified());
+    }
+    for (bool copy : {false, true}) {
+        open(KindDishCategories, id + 100, copy);
+        ScriptedMessages msgs;
+        msgs.expect(copy ? "Не найдена копируемая запись. Обновите окно (F5), выделите другую строку."
+                         : "Не найдена редактируемая запись. Обновите окно (F5), выделите другую строку.");
+        frmSD1 dialog;
+        EXPECT_FALSE(dialog.load());
+    }
+    // Through the opening call nothing opens and the result is False.
+    open(KindDishCategories, id + 100);
+    ScriptedMessages msgs;
+    msgs.expect("Не найдена редактируемая запись");
+    EXPECT_FALSE(ShowRecordDialog());
+}
+
+TEST(RecordDialog, HelpGoesThroughTheHook)
+{
+    RecordsDatabase db;
+    int calls = 0;
+    recordDialogHooks().showHelp = [&calls] { ++calls; };
+    open(KindProductGroups);
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    dialog.show();
+    QTest::mouseClick(dialog.helpButton(), Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    recordDialogHooks().showHelp = nullptr;
+}
