@@ -1,7 +1,9 @@
 #include "app/ProgramWiring.h"
 
 #include "nutrition/SeasonalLosses.h"
+#include "records/ShowRecordDialog.h"
 #include "shell/CommandHooks.h"
+#include "shell/dialogs/UserManual.h"
 
 void WireProgram()
 {
@@ -10,4 +12,8 @@ void WireProgram()
 
     // Nutrition: the default seasonal losses written at the main window's load.
     commandHooks().seedSeasonalLosses = [] { SeedSeasonalLosses(); };
+
+    // Record dialog: "Помощь" opens the user manual; "Организация" opens the organisation card.
+    recordDialogHooks().showHelp = [] { OpenUserManual(); };
+    commandHooks().showOrganisationCard = [] { ShowRecordDialog(); };
 }
