@@ -705,10 +705,38 @@ void frmSD1::Form_Activate()
         if (s.currentRecordId != 0)
             focusField(3);
         break;
+    case KindMenuRequirementProducts:
+        if (s.lineTypeEatingId == 0)
+            ignoringErrors([this] { computeLineShares(); });
+        break;
     default:
         break;
     }
     RunCompletionSteps(m_kind, CompletionStep::Activate, *this);
+}
+
+// The share of each work row of the product line in the four totals shown, for spreading a changed total
+// over the rows.
+void frmSD1::computeLineShares()
+{
+    AppState& s = appState();
+    const QString sql = QStringLiteral("SeLECT * FROM menutr_point1, products,ed_izmer WHERE  id_card=") +
+                        QString::number(s.lineCardId) + QStringLiteral(" ") +
+                        (s.lineEatingId == 0 ? QStringLiteral(" ") : QStringLiteral("and id_eating=") + QString::number(s.lineEatingId)) +
+                        QStringLiteral("  and id_product=") + QString::number(s.lineProductId) +
+                        QStringLiteral(" and products.id=menutr_point1.id_product and ed_izmer.id=products.id_ed_izmer and idm1=") +
+                        QString::number(s.lineMenuReqId) + QStringLiteral(";");
+    const char* columns[] = {"kol", "kolv", "kolN", "kolNv"};
+    QVector<double> values[4];
+    auto rows = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rows->eof(); rows->moveNext()) {
+        for (int c = 0; c < 4; ++c)
+            values[c] << db::JetValue::toNumber(rows->value(QString::fromLatin1(columns[c]))).value_or(0);
+    }
+    const int fields[] = {1, 2, 4, 5};
+    QStringList* targets[] = {&s.lineValuesA, &s.lineValuesB, &s.lineValuesC, &s.lineValuesD};
+    for (int c = 0; c < 4; ++c)
+        *targets[c] = LineShares(values[c], LeadingNumber(fieldText(fields[c]), true));
 }
 
 // ---- Text fields -----------------------------------------------------------------------------------

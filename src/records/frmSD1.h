@@ -99,6 +99,7 @@ private:
     void fillOther(int i);
     void completeLoad();
     void Form_Activate();
+    void computeLineShares();
     QVariant storedValue(int i) const;
     QVariant storedColumn(const QString& name) const;
     bool hasStoredRow() const;
