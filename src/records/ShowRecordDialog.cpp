@@ -4,6 +4,7 @@
 #include "data/common/WindowCodes.h"
 #include "records/frmSD1.h"
 
+#include <QApplication>
 #include <QPointer>
 
 namespace {
@@ -30,6 +31,9 @@ void UnloadRecordDialog()
 bool ShowRecordDialog(QWidget* parent)
 {
     AppState& s = appState();
+    // The dialog belongs to the window it was opened from.
+    if (!parent)
+        parent = QApplication::activeWindow();
     if (s.windowCode == KindSearch) {
         // The search dialog built for this list is shown again as it was left.
         frmSD1* kept = loaded().data();

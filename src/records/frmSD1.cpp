@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/ListCatalogue.h"
+#include "data/common/ListTarget.h"
 #include "data/common/WindowCodes.h"
 #include "data/views/ComboAutoComplete.h"
 #include "data/views/SearchState.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -118,6 +120,57 @@ frmSD1::~frmSD1()
     m_panel = nullptr;
     CloseRecordset(m_edited);
     CloseRecordset(m_aux);
+}
+
+// ---- Lists -----------------------------------------------------------------------------------------
+
+namespace {
+
+// The items of one filling, collected before they go into a list in one step.
+struct ListItems : ListTarget {
+    QStringList texts;
+    QList<int> keys;
+    void clearListItems() override
+    {
+        texts.clear();
+        keys.clear();
+    }
+    void addListItem(const QString& text) override
+    {
+        texts << text;
+        keys << 0;
+    }
+    int listItemCount() const override { return static_cast<int>(texts.size()); }
+    void setListItemData(int index, int data) override { keys[index] = data; }
+    int listItemData(int index) const override { return keys.value(index); }
+};
+
+}  // namespace
+
+// Fills a list of the dialog from the list catalogue. While the dialog loads, lists that run the same
+// query (the two product lists of a replacement) share one reading of the rows.
+void frmSD1::fillCombo(ComboBoxControl& combo, int listId, int id1, bool useExtra, int id2, const QString& filter)
+{
+    const QString sql = FillListSql(listId, ListSqlQuery, id1, useExtra ? id2 : 0, useExtra ? filter : QString());
+    ListItems items;
+    const bool cached = m_loading && !sql.isNull() && listId != ListStockBatches;
+    if (cached && m_listCache.contains(sql)) {
+        const auto& entry = m_listCache[sql];
+        items.texts = entry.first;
+        items.keys = entry.second;
+    } else {
+        FillList(items, listId, false, id1, useExtra, id2, filter);
+        if (cached)
+            m_listCache.insert(sql, {items.texts, items.keys});
+    }
+    const QSignalBlocker quiet(&combo);
+    combo.clearListItems();
+    combo.addItems(items.texts);
+    for (int n = 0; n < items.keys.size(); ++n) {
+        if (items.keys[n] != 0)
+            combo.setItemKey(n, items.keys[n]);
+    }
+    combo.setCurrentIndex(-1);
 }
 
 // ---- Loading ---------------------------------------------------------------------------------------
@@ -214,6 +267,7 @@ bool frmSD1::load()
     }
     m_fillIndex = m_panel->fieldCount();
     completeLoad();
+    m_listCache.clear();
     m_loading = false;
     return true;
 }
@@ -367,10 +421,12 @@ void frmSD1::fillList(int i)
         useExtra = true;
         filter = DayMenuEaterTypeFilter(s.dayMenuTypeMenuIds);
     }
-    FillList(*combo, f.size, false, id1, useExtra, 0, filter);
-    if (m_kind == KindReplacements && i == 0)
-        FillList(*combo, f.size, false, static_cast<int>(s.presetId2));
-    combo->setCurrentIndex(-1);
+    fillCombo(*combo, f.size, id1, useExtra, 0, filter);
+    // The product list of a replacement is filled again for the owner; a list whose query does not take
+    // the owner gives the same items, which it already has.
+    if (m_kind == KindReplacements && i == 0 &&
+        FillListSql(f.size, ListSqlQuery, static_cast<int>(s.presetId2)) != FillListSql(f.size, ListSqlQuery, id1))
+        fillCombo(*combo, f.size, static_cast<int>(s.presetId2));
 
     // Selections right after filling.
     if (m_kind == KindSearch && (i == 2 || i == 3) && combo->count() > 0)
@@ -580,7 +636,7 @@ void frmSD1::fillOther(int i)
         break;
     case FieldList2: {
         if (ComboBoxControl* combo = m_panel->combo(i))
-            FillList(*combo, f.size, false);
+            fillCombo(*combo, f.size);
         m_panel->setText(i, valueText(v));
         m_panel->setTag(i, valueText(v));
         break;
@@ -1405,10 +1461,8 @@ void frmSD1::clearCombo(int i)
 
 void frmSD1::refillCombo(int i, int listId, int id1, bool useExtra, int id2, const QString& filter)
 {
-    if (ComboBoxControl* c = m_panel->combo(i)) {
-        FillList(*c, listId, false, id1, useExtra, id2, filter);
-        c->setCurrentIndex(-1);
-    }
+    if (ComboBoxControl* c = m_panel->combo(i))
+        fillCombo(*c, listId, id1, useExtra, id2, filter);
 }
 
 int frmSD1::checkValue(int i) const { return m_panel->checkBox(i) ? m_panel->text(i).toInt() : 0; }

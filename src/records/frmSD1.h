@@ -3,8 +3,10 @@
 #include "records/RecordDialog.h"
 
 #include <QDialog>
+#include <QHash>
 #include <memory>
 
+class ComboBoxControl;
 class QPushButton;
 
 // The record dialog: adds, edits or copies one record of a window code, with one labelled control per
@@ -99,6 +101,8 @@ private:
     void fillOther(int i);
     void completeLoad();
     void Form_Activate();
+    void fillCombo(ComboBoxControl& combo, int listId, int id1 = 0, bool useExtra = false, int id2 = 0,
+                   const QString& filter = QString());
     void computeLineShares();
     QVariant storedValue(int i) const;
     QVariant storedColumn(const QString& name) const;
@@ -146,4 +150,5 @@ private:
     bool m_leaveFailed = false;   // a field just refused its text: the OK that follows does nothing
     int m_fillIndex = -1;         // while loading: the field being filled (later fields do not exist yet)
     QString m_caption;
+    QHash<QString, std::pair<QStringList, QList<int>>> m_listCache;   // while loading: rows by list query
 };
