@@ -15,8 +15,15 @@
 #include "shell/frmMain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,7 +51,53 @@ void secondPhaseStep(F&& step)
     }
 }
 
+void removeWithCompanions(const QString& file)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// Makes the rename of a new file in `folder` survive a power cut.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
 }  // namespace
+
+QString StartUp::creationPath(const QString& databasePath)
+{
+    return databasePath + QStringLiteral(".new");
+}
+
+void StartUp::protectDataFolder()
+{
+    QFile::setPermissions(Folders::dataFolder(), kOwnerOnly | QFile::ExeOwner);
+}
+
+bool StartUp::warnIfDataFolderReadOnly()
+{
+    const QString folder = Folders::dataFolder();
+    // Tried by writing, since the permission bits do not tell everything (a read-only mount, a full disk).
+    QFile probe(QDir(folder).filePath(QStringLiteral(".korvel-write-check")));
+    const bool writable = probe.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (writable) {
+        probe.close();
+        probe.remove();
+        return true;
+    }
+    Messages::show(QStringLiteral("Папка данных программы ") + QDir::toNativeSeparators(folder)
+                       + QStringLiteral(" недоступна для записи. Журнал действий, документы, архивы и новые файлы "
+                                        "программы сохраняться не будут. Проверьте права доступа к этой папке."),
+                   MsgIcon::Warning);
+    return false;
+}
 
 int StartUp::roundingDigitsFromText(const QString& text)
 {
@@ -111,13 +164,32 @@ bool StartUp::prepareWorkingDatabase()
 {
     AppState& state = appState();
     const QString path = state.databasePath;
+    const QString temporary = creationPath(path);
+    // What a creation cut short (a kill, a power cut) left under the temporary name goes: the file under
+    // the real name is only ever a complete one.
+    removeWithCompanions(temporary);
     if (!QFileInfo::exists(path)) {
-        // A new database: its schema with one empty INF row, then the same verification as any file.
-        if (!OpenAndVerifyDatabase(path, true))
+        // A new database: its schema with one empty INF row under the temporary name, which becomes the
+        // real one when the creation has finished.
+        if (!OpenAndVerifyDatabase(temporary, true)) {
+            removeWithCompanions(temporary);
             return false;
+        }
+        QFile::setPermissions(temporary, kOwnerOnly);
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            removeWithCompanions(temporary);
+            Messages::show(QStringLiteral("Не удалось создать файл базы данных ") + QDir::toNativeSeparators(path)
+                               + QStringLiteral(": ") + reason,
+                           MsgIcon::Error);
+            return false;
+        }
+        syncFolder(QFileInfo(path).absolutePath());
     }
     if (!OpenAndVerifyDatabase(path, false))
         return false;
+    // The organisation's data are for its user only (a file of another owner is left as it is).
+    QFile::setPermissions(path, kOwnerOnly);
     // Another program may have taken the file since the verification released it: shown as an error.
     try {
         state.currentDatabase = db::Database::open(path, true);
@@ -140,6 +212,7 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
         state.comboAutoComplete = true;
         state.assistantPagePath = assistantPagePath();
         state.databasePath = databasePathSetting();
+        protectDataFolder();
         if (options.showSplash)
             frmSplash::showModalSplash();
     } catch (const std::exception& error) {
@@ -158,6 +231,7 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
     if (options.showSplash)
         secondPhaseStep([] { frmSplash::showModelessSplash(); });
 
+    secondPhaseStep([] { warnIfDataFolderReadOnly(); });
     bool prepared = false;
     secondPhaseStep([&prepared] { prepared = prepareWorkingDatabase(); });
     if (!prepared)

@@ -28,6 +28,14 @@ public:
     static QString databasePathSetting();
     // Prepares the working database at `appState().databasePath`: an existing file is opened and
     // verified, then opened exclusively as the working database; a missing file is created with its
-    // schema and one empty INF row first. False when that fails (the messages are shown).
+    // schema and one empty INF row first, under `creationPath`, and renamed to its name when complete.
+    // A left-over file under `creationPath` is removed first. The database file is made readable and
+    // writable by its owner only. False when that fails (the messages are shown).
     static bool prepareWorkingDatabase();
+    // The temporary name a new database is made under: beside it, in the same folder.
+    static QString creationPath(const QString& databasePath);
+    // Makes the data folder accessible to its owner only.
+    static void protectDataFolder();
+    // Warns, naming the folder, when nothing can be written into the data folder; false then.
+    static bool warnIfDataFolderReadOnly();
 };

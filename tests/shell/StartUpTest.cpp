@@ -4,14 +4,24 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "shell/StartUp.h"
 #include "shell/frmMain.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -125,4 +135,201 @@ TEST_F(StartUpRun, ASecondInstanceIsRefusedByTheExclusiveOpen)
     EXPECT_FALSE(appState().databasePrepared);
     // The file was not touched: the first copy still works on it.
     EXPECT_NO_THROW(first->execute(QStringLiteral("insert into days (dname, id_type_menu) values ('x', 0)")));
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A complete working database, made by the start-up preparation in a folder of its own.
+QByteArray completeDatabaseBytes()
+{
+    static QByteArray bytes;
+    if (bytes.isEmpty()) {
+        ShellTestDatabase seed(QDir::tempPath());
+        appState().currentDatabase.reset();
+        bytes = bytesOf(seed.path());
+        QFile::remove(seed.path());
+    }
+    return bytes;
+}
+
+// The test program run again as a child for one task (see StartUpChild.RunsTheTaskItIsGiven).
+QProcess* startChild(const QString& task, const QString& path, const QString& tempFolder)
+{
+    auto* child = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVEL_CHILD_TASK"), task);
+    env.insert(QStringLiteral("KORVEL_CHILD_PATH"), path);
+    env.insert(QStringLiteral("TMPDIR"), tempFolder);   // what a killed child leaves goes with the test's folder
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    child->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=StartUpChild.RunsTheTaskItIsGiven")});
+    return child;
+}
+
+}  // namespace
+
+// Runs only as a child of the tests below.
+TEST(StartUpChild, RunsTheTaskItIsGiven)
+{
+    const QString task = qEnvironmentVariable("KORVEL_CHILD_TASK");
+    const QString path = qEnvironmentVariable("KORVEL_CHILD_PATH");
+    if (task.isEmpty())
+        GTEST_SKIP() << "a child task only";
+    if (task == QLatin1String("create")) {
+        appState().databasePath = path;
+        EXPECT_TRUE(StartUp::prepareWorkingDatabase());
+        appState().currentDatabase.reset();
+    } else if (task == QLatin1String("open-as-another-user")) {
+        // Root may write any file: the check runs as the unprivileged user.
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::setgid(65534), 0);
+            ASSERT_EQ(::setuid(65534), 0);
+        }
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Нет прав на чтение и запись файла базы данных ") + path);
+        EXPECT_FALSE(OpenAndVerifyDatabase(path, false));
+    }
+}
+
+TEST_F(StartUpRun, DamagedFilesAreNamedAndLeftUnchanged)
+{
+    const QByteArray complete = completeDatabaseBytes();
+    QByteArray random(8192, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"an empty file", QByteArray()},
+        {"random bytes", random},
+        {"a text file", QByteArray("Это не база данных\n")},
+        {"the first half of a database", complete.left(complete.size() / 2)},
+        {"a database without its first page", complete.mid(4096)},
+    };
+    for (const auto& c : cases) {
+        const QString path = m_dir.file(QStringLiteral("damaged.db"));
+        writeBytes(path, c.bytes);
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Файл ") + path + QStringLiteral(" не является базой данных программы или поврежден"));
+            EXPECT_EQ(start(path), nullptr) << c.what;
+            EXPECT_TRUE(msgs.allUsed()) << c.what;
+        }
+        EXPECT_EQ(bytesOf(path), c.bytes) << c.what;
+        EXPECT_EQ(QFileInfo(path).size(), c.bytes.size()) << c.what;
+        for (const char* companion : {"-journal", "-wal", "-shm"})
+            EXPECT_FALSE(QFileInfo::exists(path + QLatin1String(companion))) << c.what << companion;
+        EXPECT_EQ(currentDatabase(), nullptr) << c.what;
+        ShellTestDatabase::resetState();
+        QFile::remove(path);
+    }
+}
+
+TEST_F(StartUpRun, AFileTheUserMayNotWriteIsToldApart)
+{
+    // The file and its folder open to everybody but the file written by its owner only.
+    QFile::setPermissions(m_dir.path(), QFile::permissions(m_dir.path()) | QFile::ReadOther | QFile::ExeOther);
+    const QString path = m_dir.file(QStringLiteral("readonly.db"));
+    writeBytes(path, completeDatabaseBytes());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    std::unique_ptr<QProcess> child(startChild(QStringLiteral("open-as-another-user"), path, m_dir.path()));
+    ASSERT_TRUE(child->waitForFinished(60000));
+    EXPECT_EQ(child->exitCode(), 0) << child->readAll().toStdString();
+    EXPECT_EQ(bytesOf(path), completeDatabaseBytes());
+}
+
+TEST_F(StartUpRun, AKilledCreationNeverBlocksTheNextStart)
+{
+    const QString path = m_dir.file(QStringLiteral("revoded.db"));
+    // How long one whole creation in a child takes, to spread the kills over it.
+    QElapsedTimer clock;
+    clock.start();
+    {
+        std::unique_ptr<QProcess> child(startChild(QStringLiteral("create"), path, m_dir.path()));
+        ASSERT_TRUE(child->waitForFinished(60000));
+        ASSERT_EQ(child->exitCode(), 0) << child->readAll().toStdString();
+    }
+    const qint64 whole = std::max<qint64>(clock.elapsed(), 50);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    QFile::remove(path);
+
+    QRandomGenerator random(20261212);
+    for (int round = 0; round < 8; ++round) {
+        const qint64 killAt = random.bounded(whole);
+        {
+            std::unique_ptr<QProcess> child(startChild(QStringLiteral("create"), path, m_dir.path()));
+            ASSERT_TRUE(child->waitForStarted(10000));
+            QThread::msleep(static_cast<unsigned long>(killAt));
+            child->kill();
+            child->waitForFinished(10000);
+        }
+        // A file under the real name is a complete database, or there is none; either way the next start
+        // works without anybody's help and leaves no temporary file.
+        const bool completed = QFileInfo::exists(path);
+        ScriptedMessages msgs;
+        appState().databasePath = path;
+        EXPECT_TRUE(StartUp::prepareWorkingDatabase()) << "kill at " << killAt << " ms";
+        EXPECT_EQ(DbRecordCount(QStringLiteral("select * from INF")), 1) << "kill at " << killAt << " ms";
+        EXPECT_FALSE(QFileInfo::exists(StartUp::creationPath(path)));
+        ShellTestDatabase::resetState();
+        if (!completed || round % 2 == 0)
+            QFile::remove(path);
+    }
+}
+
+TEST_F(StartUpRun, ALeftOverTemporaryFileIsRemovedAtTheNextStart)
+{
+    const QString path = m_dir.file(QStringLiteral("revoded.db"));
+    writeBytes(StartUp::creationPath(path), QByteArray("half-made"));
+    writeBytes(StartUp::creationPath(path) + QStringLiteral("-journal"), QByteArray("journal"));
+    ASSERT_NE(start(path), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(StartUp::creationPath(path)));
+    EXPECT_FALSE(QFileInfo::exists(StartUp::creationPath(path) + QStringLiteral("-journal")));
+    EXPECT_EQ(DbRecordCount(QStringLiteral("select * from INF")), 1);
+}
+
+TEST_F(StartUpRun, TheDataFolderAndTheStoredFilesAreTheOwnersOnly)
+{
+    SaveSetting(QStringLiteral("Settings"), QStringLiteral("Tool0"), QStringLiteral("True"));
+    QFile::setPermissions(settingsFilePath(appExeName()), QFile::permissions(settingsFilePath(appExeName()))
+                                                              | QFile::ReadOther | QFile::ReadGroup);
+    const QString path = m_dir.file(QStringLiteral("revoded.db"));
+    ASSERT_NE(start(path), nullptr);
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(path) & (ownerOnly | others), ownerOnly);
+    EXPECT_EQ(QFile::permissions(Folders::dataFolder()) & others, QFile::Permissions());
+    SaveSetting(QStringLiteral("Settings"), QStringLiteral("Tool0"), QStringLiteral("False"));
+    EXPECT_EQ(QFile::permissions(settingsFilePath(appExeName())) & (ownerOnly | others), ownerOnly);
+}
+
+TEST_F(StartUpRun, AReadOnlyDataFolderIsNamedAtStart)
+{
+    // A data folder that cannot be made: its parent is a file.
+    writeBytes(m_dir.file(QStringLiteral("not-a-folder")), QByteArray("x"));
+    const QByteArray home = qgetenv("KORVEL_HOME");
+    const QString folder = m_dir.file(QStringLiteral("not-a-folder/Korvel"));
+    qputenv("KORVEL_HOME", folder.toUtf8());
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Папка данных программы ") + folder + QStringLiteral(" недоступна для записи"));
+        EXPECT_NE(start(m_dir.file(QStringLiteral("revoded.db"))), nullptr);
+    }
+    qputenv("KORVEL_HOME", home);
 }

@@ -17,7 +17,11 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +56,48 @@ OpeningFailure openFailure(const QString& path, bool exclusive)
     return OpeningFailure(QStringLiteral("Для открытия базы данных: ") + path + QStringLiteral(" требуется монопольный доступ.")
                               + tail,
                           MsgIcon::Warning);
+}
+
+OpeningFailure notADatabase(const QString& path)
+{
+    return OpeningFailure(QStringLiteral("Файл ") + QDir::toNativeSeparators(path)
+                              + QStringLiteral(" не является базой данных программы или поврежден. Файл оставлен без "
+                                               "изменений. Выберите другой файл или восстановите базу данных из архива."),
+                          MsgIcon::Error);
+}
+
+OpeningFailure noPermission(const QString& path)
+{
+    return OpeningFailure(QStringLiteral("Нет прав на чтение и запись файла базы данных ") + QDir::toNativeSeparators(path)
+                              + QStringLiteral(". Проверьте права доступа к файлу и к его папке."),
+                          MsgIcon::Error);
+}
+
+// Opens an existing file, telling apart why it cannot be opened: another program holds it, it is not
+// a database (an empty file included: it is never written to), or the user may not read and write it.
+std::unique_ptr<db::Database> openExisting(const QString& path, bool exclusive)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw OpeningFailure(QStringLiteral("Файл базы данных ") + path + QStringLiteral(" не найден!"), MsgIcon::Error);
+    if (info.size() == 0)
+        throw notADatabase(path);
+    const QByteArray native = QFile::encodeName(path);
+    if (::access(native.constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        throw noPermission(path);
+    try {
+        return db::Database::open(path, exclusive);
+    } catch (const db::DatabaseLockedError&) {
+        throw openFailure(path, exclusive);
+    } catch (const db::DatabaseDamagedError&) {
+        throw notADatabase(path);
+    } catch (const db::DatabaseAccessError&) {
+        throw noPermission(path);
+    } catch (const db::DbError& e) {
+        throw OpeningFailure(QStringLiteral("Не удалось открыть файл базы данных ") + QDir::toNativeSeparators(path)
+                                 + QStringLiteral(": ") + e.message(),
+                             MsgIcon::Error);
+    }
 }
 
 double versionPart(const db::Recordset& inf, const char* field)
@@ -197,16 +243,7 @@ bool OpenAndVerifyDatabase(const QString& path, bool createNew)
                 throw creationFailure(e);
             }
         } else {
-            if (!QFileInfo(path).isFile()) {
-                throw OpeningFailure(QStringLiteral("Файл базы данных ") + path + QStringLiteral(" не найден!"),
-                                     MsgIcon::Error);
-            }
-            const bool exclusive = state.exclusiveSwitch || !state.multiUserMode;
-            try {
-                database = db::Database::open(path, exclusive);
-            } catch (const db::DbError&) {
-                throw openFailure(path, exclusive);
-            }
+            database = openExisting(path, state.exclusiveSwitch || !state.multiUserMode);
         }
 
         const bool newer = checkVersion(*database);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -38,6 +39,14 @@ QString settingsFilePath(const QString& appName)
     return dir + QStringLiteral("/Korvel/") + appName + QStringLiteral(".ini");
 }
 
+namespace {
+// The settings hold the user's paths and options: readable and writable by the user only.
+void keepPrivate(const QString& file)
+{
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+}
+
 QString GetSetting(const QString& appName, const QString& section, const QString& key, const QString& defaultValue)
 {
     QSettings s(settingsFilePath(appName), QSettings::IniFormat);
@@ -56,6 +65,7 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
     s.setValue(key, value);
     s.endGroup();
     s.sync();
+    keepPrivate(s.fileName());
 }
 
 void DeleteSetting(const QString& appName, const QString& section, const QString& key)
@@ -65,6 +75,7 @@ void DeleteSetting(const QString& appName, const QString& section, const QString
     s.remove(key);
     s.endGroup();
     s.sync();
+    keepPrivate(s.fileName());
 }
 
 QString GetSetting(const QString& section, const QString& key, const QString& defaultValue)

@@ -271,8 +271,14 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
     }
 
     int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        throw DbError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    if (fd < 0) {
+        const int error = errno;
+        const QString message =
+            QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(error)));
+        if (error == EACCES || error == EPERM || error == EROFS)
+            throw DatabaseAccessError(message);
+        throw DbError(message);
+    }
     struct stat st {};
     ::fstat(fd, &st);
     auto key = std::make_pair(st.st_dev, st.st_ino);
@@ -328,8 +334,10 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
         core->close();
         if ((e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED)
             throw DatabaseLockedError(lockedMessage(path), {}, e.code());
-        if ((e.code() & 0xff) == SQLITE_NOTADB)
-            throw DbError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, e.code());
+        if ((e.code() & 0xff) == SQLITE_NOTADB || (e.code() & 0xff) == SQLITE_CORRUPT)
+            throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, e.code());
+        if ((e.code() & 0xff) == SQLITE_READONLY || (e.code() & 0xff) == SQLITE_PERM)
+            throw DatabaseAccessError(QStringLiteral("Файл \"%1\" доступен только для чтения.").arg(path), {}, e.code());
         throw;
     }
     return core;

@@ -25,6 +25,18 @@ public:
     using DbError::DbError;
 };
 
+// The file is not a database, or a damaged one. Nothing was written to it.
+class DatabaseDamagedError : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// This user may not read and write the file (its permissions, or a read-only medium).
+class DatabaseAccessError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // A value assigned to a field cannot be stored in it (cannot convert, too long, out of range).
 class ConversionError : public DbError {
 public:
