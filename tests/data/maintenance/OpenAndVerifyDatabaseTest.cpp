@@ -147,8 +147,9 @@ TEST_F(OpenAndVerifyDatabaseTest, FileThatIsNotADatabaseCannotBeOpened)
         f.write(QByteArray(4096, 'x'));
     }
     ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("требуется монопольный доступ"));
+    msgs.expect(QStringLiteral("Файл ") + path() + QStringLiteral(" не является базой данных программы или поврежден"));
     EXPECT_FALSE(OpenAndVerifyDatabase(path(), false));
+    EXPECT_EQ(QFileInfo(path()).size(), 4096);
 }
 
 TEST_F(OpenAndVerifyDatabaseTest, NewerFileIsUpgradedButKeepsItsStamp)
