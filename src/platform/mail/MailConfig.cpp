@@ -2,6 +2,7 @@
 
 #include "platform/core/Settings.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -14,6 +15,13 @@ bool MailConfig::complete() const
 QString MailConfig::defaultPath()
 {
     return QFileInfo(settingsFilePath(appExeName())).absolutePath() + QStringLiteral("/mail.ini");
+}
+
+bool MailConfig::readableByOthers(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    return QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther);
 }
 
 MailConfig MailConfig::load(const QString& path)
@@ -45,4 +53,5 @@ void MailConfig::save(const QString& path) const
     s.setValue(QStringLiteral("mailbox"), mailbox);
     s.endGroup();
     s.sync();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -8,7 +8,8 @@
 //   [Mail]
 //   server=smtp.example.ru
 //   port=465
-//   ssl=true            ; SMTP over SSL (port 465); false sends plain SMTP (loopback tests only)
+//   ssl=true            ; SMTP over SSL (port 465); false starts plain SMTP and turns to TLS (STARTTLS)
+//                       ; whenever the server offers it
 //   account=sender@example.ru
 //   password=...
 //   mailbox=support@example.ru
@@ -24,6 +25,8 @@ struct MailConfig {
     bool complete() const;
 
     static QString defaultPath();
+    // True when users other than the owner may read the file (it holds the mailbox password).
+    static bool readableByOthers(const QString& path = defaultPath());
     static MailConfig load(const QString& path = defaultPath());
     void save(const QString& path = defaultPath()) const;
 };

@@ -107,8 +107,10 @@ MailResult MailSender::send(const MailConfig& config, MailMessage message, int t
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+        // Without "ssl" the connection still turns to TLS when the server offers it, so that the password
+        // crosses the network in the clear only where the server leaves no other way.
         if (!config.ssl)
-            curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+            curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
         const CURLcode rc = curl_easy_perform(curl);
         if (rc == CURLE_OK) {
             result.code = MailResult::Sent;

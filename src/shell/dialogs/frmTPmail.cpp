@@ -10,6 +10,7 @@
 #include "data/common/ActionLog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -257,6 +258,14 @@ void frmTPmail::okCommand()
         return;
     }
 
+    if (MailConfig::readableByOthers()) {
+        const QString file = QDir::toNativeSeparators(MailConfig::defaultPath());
+        Messages::warning(QStringLiteral("Файл настроек почты ") + file
+                          + QStringLiteral(" доступен для чтения другим пользователям компьютера, а в нем хранится пароль "
+                                           "почтового ящика. Закройте к нему доступ другим пользователям (команда "
+                                           "chmod 600 ")
+                          + file + QStringLiteral(")."));
+    }
     WriteLog(QStringLiteral("Отправка письма в ТП"));
     Ok->setEnabled(false);
     Cancel->setEnabled(false);

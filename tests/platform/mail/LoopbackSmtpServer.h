@@ -10,7 +10,8 @@
 
 class LoopbackSmtpServer {
 public:
-    enum class Mode { Accept, RefuseLogin, RefuseRecipient, RefuseTemporarily };
+    // OfferTls advertises STARTTLS, then answers the request that TLS is not available after all.
+    enum class Mode { Accept, RefuseLogin, RefuseRecipient, RefuseTemporarily, OfferTls };
 
     explicit LoopbackSmtpServer(Mode mode = Mode::Accept)
         : m_mode(mode)
@@ -28,6 +29,8 @@ public:
     const QByteArray& mailFrom() const { return m_from; }
     const QList<QByteArray>& recipients() const { return m_rcpt; }
     const QByteArray& authentication() const { return m_auth; }
+    // True when a client asked for STARTTLS.
+    bool tlsRequested() const { return m_tlsRequested; }
 
 private:
     struct Session {
@@ -107,8 +110,14 @@ private:
             authDone(s);
             return;
         }
-        if (upper.startsWith("EHLO")) {
-            s->write("250-localhost\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n");
+        if (upper.startsWith("STARTTLS")) {
+            m_tlsRequested = true;
+            s->write("454 4.7.0 TLS not available due to temporary reason\r\n");
+        } else if (upper.startsWith("EHLO")) {
+            if (m_mode == Mode::OfferTls)
+                s->write("250-localhost\r\n250-STARTTLS\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n");
+            else
+                s->write("250-localhost\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n");
         } else if (upper.startsWith("HELO")) {
             s->write("250 localhost\r\n");
         } else if (upper.startsWith("AUTH PLAIN")) {
@@ -153,4 +162,5 @@ private:
     QByteArray m_from;
     QList<QByteArray> m_rcpt;
     QByteArray m_auth;
+    bool m_tlsRequested = false;
 };

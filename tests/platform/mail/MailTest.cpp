@@ -125,6 +125,29 @@ TEST(MailSender, LetterReachesTheServer)
     EXPECT_TRUE(server.letters().at(0).contains("Subject: =?utf-8?B?"));
 }
 
+TEST(MailSender, WithoutSslTheConnectionAsksForTlsWhenTheServerOffersIt)
+{
+    LoopbackSmtpServer offering(LoopbackSmtpServer::Mode::OfferTls);
+    const MailResult r = MailSender::send(loopbackConfig(offering.port()), letter(), 20);
+    EXPECT_TRUE(offering.tlsRequested());
+    // This server then declines after all: the letter still goes, as it would to a server without TLS.
+    EXPECT_EQ(r.code, MailResult::Sent) << r.detail.toStdString();
+
+    LoopbackSmtpServer plain;
+    EXPECT_EQ(MailSender::send(loopbackConfig(plain.port()), letter(), 20).code, MailResult::Sent);
+    EXPECT_FALSE(plain.tlsRequested());
+}
+
+TEST(MailConfig, TheSavedFileIsTheOwnersOnly)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("mail.ini"));
+    loopbackConfig(465).save(path);
+    EXPECT_FALSE(MailConfig::readableByOthers(path));
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadGroup);
+    EXPECT_TRUE(MailConfig::readableByOthers(path));
+}
+
 TEST(MailSender, RefusalsAreReportedAsNotSent)
 {
     struct Case {

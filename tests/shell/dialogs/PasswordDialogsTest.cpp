@@ -39,13 +39,14 @@ void setPassword(frmLogin& dialog, const QString& first, const QString& second)
 
 }
 
-TEST_F(PasswordDialogs, StoredAsSaltedHashAndCheckedWithTheSameTrimming)
+TEST_F(PasswordDialogs, StoredAsADerivedKeyAndCheckedWithTheSameTrimming)
 {
     EXPECT_FALSE(ProgramPassword::isSet());
     EXPECT_TRUE(ProgramPassword::store(QStringLiteral("  Секрет1 ")));
     const QString stored = GetSetting(QStringLiteral("User"), QStringLiteral("Passw"));
     EXPECT_FALSE(stored.contains(QStringLiteral("Секрет1")));
-    EXPECT_TRUE(stored.startsWith(QStringLiteral("sha256$")));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(ProgramPassword::kIterations)));
+    EXPECT_GE(ProgramPassword::kIterations, 100000);
 
     struct Case {
         const char* typed;
@@ -62,6 +63,24 @@ TEST_F(PasswordDialogs, StoredAsSaltedHashAndCheckedWithTheSameTrimming)
     EXPECT_NE(GetSetting(QStringLiteral("User"), QStringLiteral("Passw")), stored);
     EXPECT_FALSE(ProgramPassword::store(QStringLiteral("   ")));
     EXPECT_FALSE(ProgramPassword::isSet());
+}
+
+TEST_F(PasswordDialogs, AnOlderHashIsAcceptedOnceAndReplacedByADerivedKey)
+{
+    const QString old = ProgramPassword::oldHashed(QStringLiteral("Секрет1"), QStringLiteral("00ff"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("Passw"), old);
+    // A wrong password leaves the older form as it is.
+    EXPECT_FALSE(ProgramPassword::check(QStringLiteral("секрет1")));
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("Passw")), old);
+    EXPECT_TRUE(ProgramPassword::check(QStringLiteral(" Секрет1 ")));
+    const QString now = GetSetting(QStringLiteral("User"), QStringLiteral("Passw"));
+    EXPECT_TRUE(now.startsWith(QStringLiteral("pbkdf2-sha256$")));
+    EXPECT_TRUE(ProgramPassword::check(QStringLiteral("Секрет1")));
+    EXPECT_FALSE(ProgramPassword::check(QStringLiteral("Секрет2")));
+    // A stored text of neither form lets nobody in.
+    SaveSetting(QStringLiteral("User"), QStringLiteral("Passw"), QStringLiteral("md5$xx$yy"));
+    EXPECT_FALSE(ProgramPassword::check(QStringLiteral("Секрет1")));
+    ProgramPassword::store(QString());
 }
 
 TEST_F(PasswordDialogs, CheckModeRetriesUntilTheRightPassword)

@@ -340,3 +340,22 @@ TEST_F(SupportLetterDialog, ClearingAnAttachmentAsksFirst)
     EXPECT_TRUE(d.Text3[0]->property("Tag").toString().isEmpty());
     d.Command2[1]->click();   // an empty row asks nothing
 }
+
+TEST_F(SupportLetterDialog, AMailConfigurationOthersMayReadIsNamedBeforeSending)
+{
+    LoopbackSmtpServer server;
+    configure(server.port());
+    EXPECT_FALSE(MailConfig::readableByOthers());
+    QFile::setPermissions(MailConfig::defaultPath(), QFile::permissions(MailConfig::defaultPath()) | QFile::ReadOther);
+    ASSERT_TRUE(MailConfig::readableByOthers());
+
+    frmTPmail d;
+    d.show();
+    fill(d);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Файл настроек почты ") + MailConfig::defaultPath()
+                + QStringLiteral(" доступен для чтения другим пользователям"));
+    msgs.expect(QStringLiteral("Сообщение успешно отправлено."));
+    d.Ok->click();
+    EXPECT_EQ(server.letters().size(), 1);
+}
