@@ -31,9 +31,9 @@ MenuBuilder::Result MenuBuilder::build(QMenuBar* bar, const std::function<void(c
             const QString shortcut = QString::fromUtf16(def.shortcut);
             if (!shortcut.isEmpty())
                 action->setShortcut(QKeySequence(shortcut, QKeySequence::PortableText));
-            if (def.command == MenuCommand::NotSpecified)
+            if (def.command == MenuCommand::NoCommand)
                 action->setEnabled(false);
-            if (def.command != MenuCommand::NoCommand && def.command != MenuCommand::NotSpecified)
+            else
                 QObject::connect(action, &QAction::triggered, bar, [onTriggered, name] { onTriggered(name); });
         }
         action->setObjectName(name);

@@ -6,8 +6,7 @@ enum class MenuCommand {
     Separator,      // a separator line
     WindowCode,     // sets the window code and calls the window router
     Command,        // a command member of the main window
-    NotSpecified,   // a command the program does not offer yet: the item is shown disabled
-    NoCommand,      // an item without any command
+    NoCommand,      // an item with no command of its own: shown disabled
 };
 
 // One item of the main menu tree: its place (the level below the menu bar; an item's sub-items follow it

@@ -11,6 +11,4 @@ public:
     static const std::vector<MenuItemDef>& items();
     // The item of that control name, or nullptr.
     static const MenuItemDef* find(const QString& name);
-    // The control name of the menu that holds the item ("" for a top-level menu or an unknown name).
-    static QString parentOf(const QString& name);
 };

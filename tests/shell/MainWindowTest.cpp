@@ -143,20 +143,20 @@ TEST_F(MainWindow, MenuItemsHaveTheirInitialStatesAfterLoad)
                                    QStringLiteral("&Окно"), QStringLiteral("&Справка")}));
 }
 
-TEST_F(MainWindow, EveryItemOfTheTreeIsBuiltAndNothingUnspecifiedIsEnabled)
+TEST_F(MainWindow, EveryItemOfTheTreeIsBuiltAndNoItemWithoutACommandIsEnabled)
 {
     frmMain* w = open();
-    int notSpecified = 0;
+    int withoutCommand = 0;
     for (const MenuItemDef& def : MenuTree::items()) {
         const QString name = QString::fromUtf16(def.name);
         ASSERT_NE(w->menuItem(name), nullptr) << name.toStdString();
-        if (def.command == MenuCommand::NotSpecified) {
-            ++notSpecified;
+        if (def.command == MenuCommand::NoCommand) {
+            ++withoutCommand;
             EXPECT_FALSE(w->menuItem(name)->isEnabled()) << name.toStdString();
         }
     }
     EXPECT_EQ(MenuTree::items().size(), 220u);
-    EXPECT_GT(notSpecified, 40);
+    EXPECT_GT(withoutCommand, 40);
 }
 
 TEST_F(MainWindow, ToolbarsCarryTheirButtonsAndDropDowns)

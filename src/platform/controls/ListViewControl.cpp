@@ -233,12 +233,6 @@ void ListViewControl::setMultiSelect(bool multi)
 
 bool ListViewControl::isMultiSelect() const { return selectionMode() == QAbstractItemView::ExtendedSelection; }
 
-bool ListViewControl::isRowSelected(int row) const
-{
-    const QTreeWidgetItem* it = item(row);
-    return it && it->isSelected();
-}
-
 void ListViewControl::setRowSelected(int row, bool selected)
 {
     QTreeWidgetItem* it = item(row);
@@ -280,12 +274,6 @@ void ListViewControl::ensureRowVisible(int row)
 }
 
 // ---- sorting ----
-
-QVariant ListViewControl::sortKey(int row) const
-{
-    const QTreeWidgetItem* it = item(row);
-    return it ? it->data(0, SortKeyRole) : QVariant();
-}
 
 void ListViewControl::setSortKey(int row, const QVariant& key)
 {

@@ -56,7 +56,6 @@ public:
     // Selection and position.
     void setMultiSelect(bool multi);
     bool isMultiSelect() const;
-    bool isRowSelected(int row) const;
     void setRowSelected(int row, bool selected);
     QList<int> selectedRows() const;
     // The row with the focus mark, 0 when none.
@@ -67,7 +66,6 @@ public:
     // Sorting. Every row carries a sort key; `sortRows` orders the rows by it with `less`, keeping the
     // order of rows whose keys are equal. Descending puts the greatest key first.
     using KeyLess = std::function<bool(const QVariant&, const QVariant&)>;
-    QVariant sortKey(int row) const;
     void setSortKey(int row, const QVariant& key);
     void sortRows(const KeyLess& less, bool descending);
     // The column and direction of the last sort made through `setLastSort` (0 when none yet); callers

@@ -49,19 +49,22 @@ void OpenUserManual()
 
     WriteLog(QStringLiteral("Открытие руководства"));
     const QString path = localManualPath();
-    const QString tail = QStringLiteral(" - Руководство пользователя, либо найдите файл руководства самостоятельно с помощью Проводника.");
+    const QString fileName = QStringLiteral("Руководство пользователя.pdf");
     if (!QFileInfo::exists(path)) {
         Messages::show(QStringLiteral("Руководство пользователя не найдено. Оно должно находиться в папке программы: ")
                            + QDir::toNativeSeparators(Folders::programFolder()) + QStringLiteral(" в файле: \"")
-                           + QStringLiteral("Руководство пользователя.pdf")
-                           + QStringLiteral("\". Для открытия Руководства пользователя выполните: Пуск - Программы - ")
-                           + Messages::appTitle() + tail,
+                           + fileName
+                           + QStringLiteral("\". Найдите файл руководства самостоятельно с помощью файлового менеджера "
+                                            "или установите программу заново."),
                        MsgIcon::Warning);
         return;
     }
     if (!DesktopLinks::open(QUrl::fromLocalFile(path))) {
-        Messages::show(QStringLiteral("Не удается открыть Руководство пользователя. Для открытия Руководства пользователя выполните: Пуск - Программы - ")
-                           + Messages::appTitle() + tail,
+        Messages::show(QStringLiteral("Не удается открыть Руководство пользователя: для файлов PDF не выбрана программа "
+                                      "просмотра. Откройте файл ")
+                           + QDir::toNativeSeparators(path)
+                           + QStringLiteral(" с помощью файлового менеджера, либо, выбрав программу просмотра PDF, "
+                                            "снова через меню программы Справка - Руководство пользователя."),
                        MsgIcon::None);
     }
 }

@@ -152,7 +152,7 @@ TEST(AmountInWords, SpellsRoublesAndKopecks)
          QStringLiteral("Двадцать миллионов девятьсот девяносто девять тысяч девятьсот девяносто девять руб. 99 коп.")},
         {11, true, QStringLiteral("Одиннадцать руб. 00 коп.")},
         {0.07, false, QStringLiteral("Ноль руб. 07 коп.")},
-        // Beyond the original word table: millions and billions with their case endings.
+        // Millions and billions, each with its case ending.
         {21000000, false, QStringLiteral("Двадцать один миллион руб. ")},
         {34000000, false, QStringLiteral("Тридцать четыре миллиона руб. ")},
         {111000000, false, QStringLiteral("Сто одиннадцать миллионов руб. ")},

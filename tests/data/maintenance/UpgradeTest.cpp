@@ -256,3 +256,80 @@ TEST_F(UpgradeTest, MenuTypeShareSumFollowsTheDistribution)
 }
 
 } // namespace
+
+TEST_F(UpgradeTest, SeededRowsHoldTheirContents)
+{
+    makeOlderFile();
+    {
+        ScriptedMessages msgs;
+        ASSERT_TRUE(OpenAndVerifyDatabase(path(), false));
+    }
+    auto db = open();
+
+    // The captions of the search fields of each list (window code) and the column each one searches.
+    const struct {
+        const char* caption;
+        int windowCode;
+        int column;
+    } captions[] = {
+        {"Наименование", 0, 1},          {"Наименование", 1, 1},     {"Номер", 2, 1},
+        {"Наименование", 2, 3},          {"Номер рецептуры", 2, 2},  {"Наименование", 3, 1},
+        {"Краткое наименование", 3, 2},  {"Номер", 4, 1},            {"Наименование", 4, 2},
+        {"Описание", 4, 13},             {"Наименование", 7, 1},     {"Группа продуктов", 8, 1},
+        {"Продукт", 8, 2},               {"Наименование", 10, 1},    {"Наименование", 12, 1},
+        {"Шифр", 12, 3},                 {"Наименование", 13, 1},    {"Краткое наименование", 13, 2},
+        {"Продукт", 14, 1},              {"Наименование", 15, 1},    {"Витамин", 16, 2},
+        {"Блюдо", 16, 3},                {"Продукт", 19, 1},         {"Номер", 22, 3},
+        {"Номер", 24, 3},                {"Поставщик", 24, 5},       {"Номер", 25, 3},
+        {"Номер", 28, 4},                {"Поставщик", 28, 6},       {"Наименование", 29, 1},
+        {"Контактное лицо", 29, 2},      {"Телефон", 29, 3},         {"Адрес", 29, 4},
+        {"Директор", 29, 5},             {"Наименование", 30, 1},    {"Номер", 32, 1},
+        {"Наименование", 32, 3},         {"Номер рецептуры", 32, 2}, {"Наименование", 35, 1},
+        {"Пользователь", 36, 1},         {"Наименование", 37, 1},    {"Наименование", 43, 1},
+        {"Краткое наименование", 43, 2},
+    };
+    QStringList expected;
+    for (const auto& c : captions)
+        expected << QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(c.caption)).arg(c.windowCode).arg(c.column);
+    QStringList stored;
+    {
+        auto rs = db->openRecordset(QStringLiteral("select * from NAMETABLE order by IDNT"));
+        for (; !rs->eof(); rs->moveNext()) {
+            stored << QStringLiteral("%1|%2|%3")
+                          .arg(rs->value(QStringLiteral("namePole")).toString())
+                          .arg(rs->value(QStringLiteral("nomTable")).toInt())
+                          .arg(rs->value(QStringLiteral("xpole")).toInt());
+        }
+    }
+    EXPECT_EQ(stored, expected);
+
+    // The one currency, the base one.
+    EXPECT_EQ(count(*db, QStringLiteral("select * from VALUTA")), 1);
+    EXPECT_EQ(count(*db, QStringLiteral("select * from VALUTA where namev=\"Рубли\" and shnamev=\"руб.\" and status=-1")), 1);
+
+    // The default seasonal losses of each product: its periods (first day and month, last day and month,
+    // months from 0) with the loss percentage, in the order written.
+    const struct {
+        int product;
+        const char* periods;
+    } losses[] = {
+        {1, "1.8-31.9:25 1.10-31.11:30 1.0-29.1:35 1.2-31.7:40"},   // "  Картофель молодой "
+        {2, "1.8-31.11:20 1.0-31.7:25"},                           // "МОРКОВЬ столовая"
+        {3, ""},                                                   // "Свёкла": "ё" is not "е"
+        {4, "1.8-31.11:20 1.0-31.7:25"},                           // "Свекла  "
+        {5, ""},                                                   // "Молоко"
+    };
+    for (const auto& l : losses) {
+        QStringList periods;
+        auto rs = db->openRecordset(QStringLiteral("select * from SEZON where id_PRODUCT=%1 order by idSEZ").arg(l.product));
+        for (; !rs->eof(); rs->moveNext()) {
+            periods << QStringLiteral("%1.%2-%3.%4:%5")
+                           .arg(rs->value(QStringLiteral("DAY_N")).toInt())
+                           .arg(rs->value(QStringLiteral("MES_N")).toInt())
+                           .arg(rs->value(QStringLiteral("DAY_O")).toInt())
+                           .arg(rs->value(QStringLiteral("MES_O")).toInt())
+                           .arg(rs->value(QStringLiteral("PROZ")).toDouble());
+        }
+        EXPECT_EQ(periods.join(QLatin1Char(' ')), QString::fromUtf8(l.periods)) << "product " << l.product;
+    }
+}

@@ -139,9 +139,8 @@ TEST(UserManual, LocalManualOpensOrIsReportedMissing)
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Руководство пользователя не найдено. Оно должно находиться в папке программы: ")
                     + QDir::toNativeSeparators(program.path())
-                    + QStringLiteral(" в файле: \"Руководство пользователя.pdf\". Для открытия Руководства "
-                                     "пользователя выполните: Пуск - Программы - Korvel - Руководство пользователя, "
-                                     "либо найдите файл руководства самостоятельно с помощью Проводника."));
+                    + QStringLiteral(" в файле: \"Руководство пользователя.pdf\". Найдите файл руководства "
+                                     "самостоятельно с помощью файлового менеджера или установите программу заново."));
         OpenUserManual();
     }
     EXPECT_TRUE(desktop.opened.isEmpty());
@@ -155,9 +154,11 @@ TEST(UserManual, LocalManualOpensOrIsReportedMissing)
 
     desktop.openResult = false;
     ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("Не удается открыть Руководство пользователя. Для открытия Руководства пользователя "
-                               "выполните: Пуск - Программы - Korvel - Руководство пользователя, либо найдите файл "
-                               "руководства самостоятельно с помощью Проводника."));
+    msgs.expect(QStringLiteral("Не удается открыть Руководство пользователя: для файлов PDF не выбрана программа "
+                               "просмотра. Откройте файл ")
+                + QDir::toNativeSeparators(pdf.fileName())
+                + QStringLiteral(" с помощью файлового менеджера, либо, выбрав программу просмотра PDF, снова через меню "
+                                 "программы Справка - Руководство пользователя."));
     OpenUserManual();
     Folders::setProgramFolderOverride(QString());
 }
