@@ -180,34 +180,33 @@ protected:
         settle();
     }
 
-    // Closes what the command opened; false when a window refused.
+    // Closes what the command opened; a window that refuses fails the walk and is taken away.
     void closeNewWindows(const Snapshot& before, const QString& item)
     {
-        const Snapshot after = Snapshot::take(m_main);
-        for (QMdiSubWindow* sub : after.children) {
-            if (before.children.count(sub))
-                continue;
-            QPointer<QMdiSubWindow> guard = sub;
-            sub->close();
+        const auto closeOrReport = [&item](QWidget* window) {
+            QPointer<QWidget> guard = window;
+            const QString name = describe(window);
+            window->close();
             settle();
             if (guard && guard->isVisible()) {
-                ADD_FAILURE() << item.toStdString() << ": the window " << describe(sub).toStdString()
-                              << " it opened refused to close";
-                delete guard.data();
-            }
-        }
-        for (QWidget* w : after.windows) {
-            if (before.windows.count(w) || w == m_main.data())
-                continue;
-            QPointer<QWidget> guard = w;
-            w->close();
-            settle();
-            if (guard && guard->isVisible()) {
-                ADD_FAILURE() << item.toStdString() << ": the window " << describe(w).toStdString()
-                              << " it opened refused to close";
+                ADD_FAILURE() << item.toStdString() << ": the window " << name.toStdString() << " it opened refused to close";
                 guard->hide();
+                guard->deleteLater();
+                settle();
             }
-        }
+        };
+        // Closing one window may take others with it: each is looked at again before it is closed.
+        const Snapshot after = Snapshot::take(m_main);
+        QList<QPointer<QWidget>> opened;
+        for (QMdiSubWindow* sub : after.children)
+            if (!before.children.count(sub))
+                opened << QPointer<QWidget>(sub);
+        for (QWidget* w : after.windows)
+            if (!before.windows.count(w) && w != m_main.data())
+                opened << QPointer<QWidget>(w);
+        for (const QPointer<QWidget>& window : opened)
+            if (window && window->isVisible())
+                closeOrReport(window.data());
         settle();
     }
 
