@@ -29,6 +29,7 @@
 #include "shell/dialogs/ShellHooks.h"
 #include "shell/dialogs/UserManual.h"
 #include "shell/dialogs/frmAbout.h"
+#include "shell/dialogs/frmBrowser.h"
 #include "shell/dialogs/frmLogin.h"
 #include "shell/dialogs/frmParameters.h"
 #include "shell/dialogs/frmTPmail.h"
@@ -726,6 +727,8 @@ void frmMain::setNormsCommandsEnabled(bool enabled)
 {
     for (const QString& name : MainWindowItems::normItems())
         setControlEnabled(name, enabled);
+    if (frmBrowser* assistant = assistantWindow())
+        assistant->refreshLinks();
 }
 
 void frmMain::ShowDatabaseMenus(bool show)
@@ -808,7 +811,11 @@ void frmMain::Form_Load()
     Messages::setParentWindow(this);
     ShellHooks& hooks = shellHooks();
     hooks.runCommand = [this](const QString& member) { runCommand(member); };
-    hooks.isCommandAvailable = [this](const QString& member) { return offers(itemName(member)); };
+    // What the menu shows grey, a link does not run either.
+    hooks.isCommandAvailable = [this](const QString& member) {
+        const QString name = itemName(member);
+        return offers(name) && m_wanted.value(name, true);
+    };
     hooks.setNormsCommandsEnabled = [this](bool on) { setNormsCommandsEnabled(on); };
     hooks.switchStore = [this](bool on) { ВключениеВыключениеСклада(on); };
 

@@ -468,6 +468,12 @@ TEST_F(MainWindow, ACommandIsEnabledOnlyWhenItsWindowClassOrWindowIsThere)
         EXPECT_TRUE(w->isControlEnabled(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(w->isControlEnabled(QStringLiteral("mnuNovCard")));
     EXPECT_TRUE(shellHooks().isCommandAvailable(QStringLiteral("mnuProducts1_Click")));
+    // What the options switch off in the menu, a link does not run either.
+    w->setNormsCommandsEnabled(false);
+    EXPECT_FALSE(w->isControlEnabled(QStringLiteral("mnuNorms")));
+    EXPECT_FALSE(shellHooks().isCommandAvailable(QStringLiteral("mnuNorms_Click")));
+    w->setNormsCommandsEnabled(true);
+    EXPECT_TRUE(shellHooks().isCommandAvailable(QStringLiteral("mnuNorms_Click")));
 
     // Commands on the active child window follow the child windows.
     for (const char* name : {"mnuFileClose", "mnuFilePrint", "mnuViewRefresh", "mnuWindowCascade", "Print"})

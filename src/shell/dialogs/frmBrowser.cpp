@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -137,6 +138,17 @@ QStringList frmBrowser::links() const
             result.append(href);
     });
     return result;
+}
+
+void frmBrowser::refreshLinks()
+{
+    if (!WebBrowser1->source().isValid())
+        return;
+    // A link once shown as text has lost its target: the page is read again.
+    const int position = WebBrowser1->verticalScrollBar()->value();
+    WebBrowser1->reload();
+    showDeadLinksAsText();
+    WebBrowser1->verticalScrollBar()->setValue(position);
 }
 
 void frmBrowser::showDeadLinksAsText()

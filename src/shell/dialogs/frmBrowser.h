@@ -25,6 +25,8 @@ public:
     // True when following the link does something: it navigates, thanks the user, or runs a command
     // that the main window offers now.
     bool linkWorks(const QUrl& link) const;
+    // Shows the page again with its links as the commands now stand.
+    void refreshLinks();
 
     // The stored placement checked against the client area (all in twips), as the window's load does.
     struct Placement {

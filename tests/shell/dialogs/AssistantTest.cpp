@@ -211,6 +211,14 @@ TEST_F(Assistant, LinksToCommandsTheMainWindowDoesNotOfferAreShownAsText)
     w->navigate(QUrl(QStringLiteral("СправочникПродукты")));
     clickLink(QStringLiteral("СервисПараметры"));
     EXPECT_EQ(commands, QStringList{QStringLiteral("mnuToolsOptions_Click")});
+
+    // When the commands change, the page shows its links anew.
+    shellHooks().isCommandAvailable = [](const QString& member) { return member == QLatin1String("mnuProducts1_Click"); };
+    w->refreshLinks();
+    EXPECT_TRUE(w->links().contains(QStringLiteral("СправочникПродукты")));
+    EXPECT_FALSE(w->links().contains(QStringLiteral("СервисПараметры")));
+    clickLink(QStringLiteral("СправочникПродукты"));
+    EXPECT_EQ(commands.last(), QStringLiteral("mnuProducts1_Click"));
 }
 
 TEST_F(Assistant, SecondRequestBringsTheSameWindowForward)
