@@ -16,6 +16,19 @@ QHash<int, DescriptorBuilder>& forms()
 
 void RegisterSimpleReferenceForms();
 void RegisterOrganisationForm();
+void RegisterDishRowForms();
+void RegisterNormAndMenuLineForms();
+void RegisterProductForm();
+void RegisterStockBatchForm();
+void RegisterStoreLineForms();
+void RegisterCardForms();
+void RegisterSmallReferenceForms();
+void RegisterPhysiologicalNormForm();
+void RegisterParameterForms();
+void RegisterMenuRequirementForms();
+void RegisterSmallTableForms();
+void RegisterRoomForms();
+void RegisterFormCompletionSteps();
 
 void RegisterBuiltInFieldDescriptors()
 {
@@ -25,6 +38,19 @@ void RegisterBuiltInFieldDescriptors()
     done = true;
     RegisterSimpleReferenceForms();
     RegisterOrganisationForm();
+    RegisterDishRowForms();
+    RegisterNormAndMenuLineForms();
+    RegisterProductForm();
+    RegisterStockBatchForm();
+    RegisterStoreLineForms();
+    RegisterCardForms();
+    RegisterSmallReferenceForms();
+    RegisterPhysiologicalNormForm();
+    RegisterParameterForms();
+    RegisterMenuRequirementForms();
+    RegisterSmallTableForms();
+    RegisterRoomForms();
+    RegisterFormCompletionSteps();
 }
 
 void RegisterFieldDescriptors(int code, DescriptorBuilder builder) { forms().insert(code, std::move(builder)); }

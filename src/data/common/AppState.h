@@ -46,6 +46,7 @@ struct AppState {
     long long presetLineId = 0;            // the batch of an expense line
     long long planMenuPresetId = 0;        // category or meal of a new plan-menu row; -1: none
     int printOptionPreset = 0;             // the print-range box to tick in the print options
+    bool cardPrintFromPlanMenu = false;    // the print options serve the plan-menu window
     bool recordDialogFromCard = false;     // the tech card editor opened a recipe row or output
     bool baseVitaminEdit = false;          // a base vitamin is edited: only its use in calculations
     bool stockRowFromList = false;         // a stock batch opened from the store-balance list

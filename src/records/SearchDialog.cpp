@@ -1,0 +1,43 @@
+#include "records/SearchDialog.h"
+
+#include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
+#include "data/views/SearchCommands.h"
+#include "data/views/SearchState.h"
+#include "records/ShowRecordDialog.h"
+#include "records/frmSD1.h"
+
+#include <QWidget>
+
+bool FindInList(QWidget* searched)
+{
+    SearchState& search = searchState();
+    AppState& s = appState();
+    const QString caption = searched ? searched->windowTitle() : QString();
+    search.searchFormCaption = caption;
+    s.searchWindowCode = SearchCommands::searchWindowCodeFor(caption);
+    if (s.searchWindowCode < 0 || !SearchCommands::hasSearchFields(s.searchWindowCode))
+        return false;
+    search.searchForm = searched;
+    s.windowCode = KindSearch;
+    ShowRecordDialog();
+    return true;
+}
+
+void FindNextInList(QWidget* active, const QStringList& openWindowCaptions, const std::function<void()>& runStep)
+{
+    frmSD1* dialog = LoadedRecordDialog();
+    const bool loaded = dialog && dialog->dialogKind() == KindSearch;
+    switch (SearchCommands::nextAction(loaded, openWindowCaptions, searchState().searchFormCaption,
+                                       active ? active->windowTitle() : QString())) {
+    case SearchCommands::NextAction::RunStep:
+        if (runStep)
+            runStep();
+        break;
+    case SearchCommands::NextAction::Nothing:
+        break;
+    case SearchCommands::NextAction::OpenDialog:
+        FindInList(active);
+        break;
+    }
+}
