@@ -256,6 +256,12 @@ void FieldPanel::build(const FieldDescriptors& fields, const FieldPanelLayout& l
             label->setBuddy(w);
     }
     m_geometry = finishGeometry(walk, layout);
+    // A heading is as wide as a row; it ends at the frame's edge.
+    const int frameRight = Twips::toPixelsX(m_geometry.frameWidth);
+    for (const Slot& slot : std::as_const(m_fields)) {
+        if (slot.label && slot.label->x() + slot.label->width() > frameRight)
+            slot.label->resize(std::max(0, frameRight - slot.label->x()), slot.label->height());
+    }
     setFixedSize(Twips::toPixelsX(m_geometry.frameWidth), Twips::toPixelsY(m_geometry.frameHeight));
 }
 

@@ -1,0 +1,333 @@
+// The forms of the record dialog on screen: every code's caption, products, stock batches, option
+// pairs, print options, the search dialog, recipe rows, plan-menu rows and menu-requirement lines.
+#include "RecordsDatabase.h"
+
+#include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
+#include "data/views/SearchState.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "records/RecordSavingRules.h"
+#include "records/SearchDialog.h"
+#include "records/ShowRecordDialog.h"
+#include "records/frmSD1.h"
+#include "support/ScriptedMessages.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+void open(int code, long long id = 0, bool copy = false)
+{
+    appState().windowCode = code;
+    appState().currentRecordId = id;
+    appState().copyRecord = copy;
+}
+
+long long idOf(RecordsDatabase& db, const QString& sql) { return db.value(sql).toLongLong(); }
+
+}  // namespace
+
+TEST(FormsOnScreen, EveryFormOpensNewWithItsCaption)
+{
+    RecordsDatabase db;
+    const int codes[] = {0, 1, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 19, 22, 24, 25, 28, 29, 30, 31, 32, 43,
+                         35, 36, 37, 38, 42, 52, 55, 57, 59, 64, 65, 66, 67};
+    for (int code : codes) {
+        open(code);
+        frmSD1 dialog;
+        ASSERT_TRUE(dialog.load()) << code;
+        EXPECT_EQ(dialog.windowTitle(), kindSingularCaption(code) + ": Новая") << code;
+        EXPECT_GT(dialog.fieldCount(), 0) << code;
+        EXPECT_FALSE(dialog.recordModified()) << code;
+        for (int i = 0; i < dialog.fieldCount(); ++i) {
+            if (const QWidget* w = dialog.FieldControl(i))
+                EXPECT_TRUE(dialog.panel()->rect().contains(w->geometry())) << "code " << code << " field " << i;
+        }
+    }
+    // The vitaminisation journal is titled by its dish.
+    open(KindVitaminisationJournal);
+    frmSD1 journal;
+    ASSERT_TRUE(journal.load());
+    EXPECT_EQ(journal.windowTitle(), "Журнал витаминизации: ");
+    open(KindCategoryOutputs);
+    frmSD1 outputs;
+    ASSERT_TRUE(outputs.load());
+    EXPECT_EQ(outputs.windowTitle(), "Выход по категориям блюд");
+}
+
+TEST(FormsOnScreen, NewProductProposesWhatMostProductsHave)
+{
+    RecordsDatabase db;
+    db.execAll({
+        "INSERT INTO product_group (pname) VALUES (\"Молочные\")",
+        "INSERT INTO product_group (pname) VALUES (\"Овощи\")",
+        "INSERT INTO ed_izmer (ename, koef) VALUES (\"кг\", 1000)",
+        "INSERT INTO ed_izmer (ename, koef) VALUES (\"л\", 1000)",
+        "INSERT INTO products (pname, id_ed_izmer, time_period, rule_okr, id_product_group) VALUES (\"Молоко\", 2, 2, 3, 1)",
+        "INSERT INTO products (pname, id_ed_izmer, time_period, rule_okr) VALUES (\"Кефир\", 2, 2, Null)",
+        "INSERT INTO products (pname, id_ed_izmer, time_period, rule_okr) VALUES (\"Морковь\", 1, 3, Null)",
+        "INSERT INTO vitamin (vname, shname, ispCard) VALUES (\"Витамин C\", \"C\", -1)",
+        "INSERT INTO vitamin (vname, shname, ispCard) VALUES (\"Кальций\", \"Ca\", 0)",
+    });
+    const long long milkGroup = idOf(db, "select id from product_group where pname=\"Молочные\"");
+    appState().presetId2 = milkGroup;
+    open(KindProducts);
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    ASSERT_EQ(dialog.fieldCount(), 16);
+    EXPECT_EQ(dialog.fieldText(0), "Молочные");
+    EXPECT_EQ(dialog.fieldText(2), "л");
+    EXPECT_EQ(dialog.comboKey(9), 2);
+    EXPECT_EQ(dialog.comboKey(10), 3);
+    EXPECT_EQ(dialog.labelText(14), "C");
+    EXPECT_EQ(dialog.fieldText(14), "0");
+    EXPECT_EQ(dialog.labelText(12), "Плановая цена, руб., на ед. измер.");
+
+    // An edited product shows its vitamin contents; one without a row shows 0.
+    const long long milk = idOf(db, "select id from products where pname=\"Молоко\"");
+    db.execAll({QString("INSERT INTO vitamin_quantity (id_product, id_vitamin, quantity) VALUES (%1, %2, 1.5)")
+                    .arg(milk)
+                    .arg(idOf(db, "select id from vitamin where shname=\"C\""))});
+    open(KindProducts, milk);
+    frmSD1 edited;
+    ASSERT_TRUE(edited.load());
+    EXPECT_EQ(edited.fieldText(14), "1,5");
+    EXPECT_EQ(edited.fieldText(15), "0");
+    // A product's dialog is titled by its first field, the product group.
+    EXPECT_EQ(edited.windowTitle(), "Продукты: " + edited.fieldText(0));
+    EXPECT_FALSE(edited.fieldText(0).isEmpty());
+}
+
+TEST(FormsOnScreen, StockBatchFromTheBalanceList)
+{
+    RecordsDatabase db;
+    db.execAll({
+        "INSERT INTO ed_izmer (ename, koef) VALUES (\"кг\", 1000)",
+        "INSERT INTO ed_izmer (ename, koef) VALUES (\"л\", 1000)",
+        "INSERT INTO products (pname, id_ed_izmer) VALUES (\"Молоко\", 2)",
+        "INSERT INTO products (pname, id_ed_izmer) VALUES (\"Морковь\", 1)",
+    });
+    const long long carrot = idOf(db, "select id from products where pname=\"Морковь\"");
+    const long long kg = idOf(db, "select id from ed_izmer where ename=\"кг\"");
+    appState().stockRowFromList = true;
+    appState().periodEnd = QDate(2026, 3, 2);
+    appState().presetId3 = carrot;
+    open(KindStoreBalances);
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    dialog.show();
+    ASSERT_EQ(dialog.fieldCount(), 14);
+    EXPECT_EQ(dialog.fieldText(0), "Морковь");
+    EXPECT_EQ(dialog.comboKey(1), kg);          // the unit follows the preset product
+    EXPECT_EQ(dialog.fieldText(2), "0");
+    EXPECT_EQ(dialog.fieldText(8), "02.03.2026");
+    EXPECT_EQ(dialog.fieldText(12), "02.03.2026");
+    EXPECT_EQ(dialog.fieldText(7), "02.03.2026");
+    EXPECT_FALSE(dialog.fieldEnabled(5));       // the sum with VAT is computed
+    EXPECT_FALSE(dialog.recordModified());
+    // Choosing the same product again marks nothing; another product brings its unit.
+    auto* product = qobject_cast<ComboBoxControl*>(dialog.FieldControl(0));
+    product->setCurrentIndex(product->findText("Морковь"));
+    EXPECT_FALSE(dialog.recordModified());
+    dialog.setComboIndex(1, -1);
+    product->setCurrentIndex(product->findText("Молоко"));
+    EXPECT_EQ(dialog.fieldText(1), "л");
+    EXPECT_TRUE(dialog.windowTitle().endsWith(" *"));
+    appState().stockRowFromList = false;
+    appState().presetId3 = 0;
+}
+
+TEST(FormsOnScreen, ExactOrIntervalPair)
+{
+    RecordsDatabase db;
+    {
+        open(KindNutrientDistribution);
+        frmSD1 dialog;
+        ASSERT_TRUE(dialog.load());
+        EXPECT_TRUE(dialog.optionValue(2));
+        EXPECT_FALSE(dialog.optionValue(4));
+        EXPECT_TRUE(dialog.fieldEnabled(3));
+        EXPECT_FALSE(dialog.fieldEnabled(5));
+        EXPECT_FALSE(dialog.fieldEnabled(6));
+        EXPECT_EQ(dialog.fieldText(0), "Школа");
+    }
+    db.execAll({"INSERT INTO rasps_call (vidTipDovl, id_eating, status, proz1, proz2) VALUES (0, 1, -1, 20, 25)"});
+    open(KindNutrientDistribution, idOf(db, "select max(idrc) from rasps_call"));
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    EXPECT_FALSE(dialog.optionValue(2));
+    EXPECT_TRUE(dialog.optionValue(4));
+    EXPECT_FALSE(dialog.fieldEnabled(3));
+    EXPECT_TRUE(dialog.fieldEnabled(5));
+    EXPECT_EQ(dialog.fieldText(6), "25");
+    EXPECT_EQ(dialog.fieldText(0), "Детский сад");
+}
+
+TEST(FormsOnScreen, PrintOptionsTickWhatIsStoredAndAskNothing)
+{
+    RecordsDatabase db;
+    db.execAll({"UPDATE INF SET allPrint=3, [out]=2, vloj=-1, genVloj=0 WHERE idlu=1"});
+    if (db.value("select idlu from INF") != "1")
+        GTEST_SKIP() << "the settings row is not 1";
+    {
+        open(KindPrintOptions, 1);
+        frmSD1 dialog;
+        ASSERT_TRUE(dialog.load());
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), "Параметры печати");
+        EXPECT_EQ(dialog.checkValue(3), 1);
+        EXPECT_EQ(dialog.checkValue(1), 0);
+        EXPECT_EQ(dialog.checkValue(6), 1);
+        EXPECT_EQ(dialog.checkValue(8), 1);
+        EXPECT_TRUE(dialog.recordModified());
+        // Cancelling asks nothing although the dialog counts as changed.
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    appState().printOptionPreset = 1;
+    open(KindCardPrintOptions, 1);
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    EXPECT_EQ(dialog.fieldCount(), 4);
+    EXPECT_EQ(dialog.checkValue(1), 1);
+    EXPECT_EQ(dialog.checkValue(3), 0);
+    EXPECT_EQ(appState().printOptionPreset, 0);
+}
+
+TEST(FormsOnScreen, SearchDialogIsKeptForOneList)
+{
+    RecordsDatabase db;
+    QWidget products;
+    products.setWindowTitle(kindWindowTitle(KindProducts));
+    ASSERT_TRUE(FindInList(&products));
+    frmSD1* dialog = LoadedRecordDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->windowTitle(), "Найти: " + kindWindowTitle(KindProducts));
+    EXPECT_EQ(dialog->okButton()->text(), "Найти далее");
+    EXPECT_EQ(dialog->fieldText(0), "");
+    EXPECT_GT(dialog->comboCount(2), 0);
+    EXPECT_EQ(dialog->comboIndex(3), 0);
+    EXPECT_EQ(dialog->checkValue(4), 1);
+    EXPECT_EQ(dialog->checkValue(5), 1);
+    dialog->setFieldText(0, "Молоко");
+    dialog->hide();
+    // The same list again: the dialog as it was left.
+    ASSERT_TRUE(FindInList(&products));
+    EXPECT_EQ(LoadedRecordDialog(), dialog);
+    EXPECT_EQ(dialog->fieldText(0), "Молоко");
+    // Another list: loaded anew.
+    QWidget groups;
+    groups.setWindowTitle(kindWindowTitle(KindProductGroups));
+    ASSERT_TRUE(FindInList(&groups));
+    EXPECT_EQ(LoadedRecordDialog()->fieldText(0), "");
+    EXPECT_EQ(appState().searchDialogWindowCode, KindProductGroups);
+    // A window that is no list opens nothing.
+    QWidget other;
+    other.setWindowTitle("Прочее");
+    EXPECT_FALSE(FindInList(&other));
+    UnloadRecordDialog();
+    QApplication::processEvents();
+}
+
+namespace {
+
+// Saving rules that count the recipe-row and plan-menu procedures the dialog calls.
+class CountingRules : public RecordSavingRules {
+public:
+    int refills = 0;
+    int recipeCalls = 0;
+    void RefillDishesByCategory(RecordDialog&) override { ++refills; }
+    void ОснПродукт(RecordDialog&) override { ++recipeCalls; }
+};
+
+}  // namespace
+
+TEST(FormsOnScreen, RecipeRowsAndPlanMenuRows)
+{
+    RecordsDatabase db;
+    db.execAll({
+        "INSERT INTO card_recipes (cname, id_type_meal) VALUES (\"Каша\", 1)",
+        "INSERT INTO card_recipes (cname, id_type_meal) VALUES (\"Суп\", 2)",
+        "INSERT INTO products (pname) VALUES (\"Крупа\")",
+        "INSERT INTO type_meal (tname) VALUES (\"Каши\")",
+        "INSERT INTO type_meal (tname) VALUES (\"Супы\")",
+    });
+    const long long porridge = idOf(db, "select id from card_recipes where cname=\"Каша\"");
+    db.execAll({QString("INSERT INTO recipes (id_card_recipes, id_product, brutto, netto, isVariant, isComment, isCard, "
+                        "vih_kol) VALUES (%1, 1, 10, 8, -1, 0, 0, 0)")
+                    .arg(porridge),
+                QString("INSERT INTO recipes (id_card_recipes, comment, isComment, isCard, isVariant) VALUES (%1, "
+                        "\"Подавать горячим\", -1, 0, 0)")
+                    .arg(porridge)});
+    auto owned = std::make_unique<CountingRules>();
+    CountingRules* rules = owned.get();
+    RegisterRecordSavingRules(std::move(owned));
+    {
+        appState().presetId3 = porridge;
+        open(KindRecipes);
+        frmSD1 dialog;
+        ASSERT_TRUE(dialog.load());
+        EXPECT_EQ(dialog.fieldText(0), "100");
+        EXPECT_EQ(dialog.comboKey(1), porridge);
+        EXPECT_EQ(dialog.labelText(3), "Продукт");
+        EXPECT_FALSE(dialog.fieldEnabled(8));
+        EXPECT_EQ(rules->recipeCalls, 0);   // choosing during the load runs no rule
+        dialog.setComboIndex(1, 1);
+        EXPECT_EQ(rules->recipeCalls, 1);
+    }
+    {
+        open(KindRecipes, idOf(db, "select min(id) from recipes"));
+        frmSD1 dialog;
+        ASSERT_TRUE(dialog.load());
+        EXPECT_EQ(dialog.fieldText(0), "100");     // a stored dish weight of 0 shows 100
+        EXPECT_EQ(dialog.fieldText(4), "10");
+        EXPECT_TRUE(dialog.fieldEnabled(8));       // a variant
+        EXPECT_TRUE(dialog.state().loadedIsVariant);
+    }
+    {
+        open(KindRecipes, idOf(db, "select max(id) from recipes"));
+        frmSD1 dialog;
+        ASSERT_TRUE(dialog.load());
+        EXPECT_EQ(dialog.labelText(3), "Комментарий");
+        EXPECT_TRUE(dialog.state().recipeLineIsComment);
+        EXPECT_TRUE(dialog.fieldEnabled(8));
+    }
+    RegisterRecordSavingRules(nullptr);
+    appState().presetId3 = 0;
+}
+
+TEST(FormsOnScreen, MenuRequirementProductLine)
+{
+    RecordsDatabase db;
+    db.execAll({
+        "INSERT INTO ed_izmer (ename, koef) VALUES (\"кг\", 1000)",
+        "INSERT INTO products (pname, id_ed_izmer) VALUES (\"Сахар\", 1)",
+        "INSERT INTO menutr_point1 (idm1, id_card, id_product, id_type_eating, id_eating, kol, kolv, kolN, kolNv) "
+        "VALUES (5, 7, 1, 1, 0, 10, 0.3, 10, 0.3)",
+        "INSERT INTO menutr_point1 (idm1, id_card, id_product, id_type_eating, id_eating, kol, kolv, kolN, kolNv) "
+        "VALUES (5, 7, 1, 2, 0, 20, 0.9, 20, 0.9)",
+    });
+    AppState& s = appState();
+    s.lineMenuReqId = 5;
+    s.lineCardId = 7;
+    s.lineProductId = idOf(db, "select id from products");
+    s.lineTypeEatingId = 0;
+    s.typeMenuStatus = 1;
+    open(KindMenuRequirementProducts);
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    EXPECT_EQ(dialog.windowTitle(), "Продукт: Сахар");
+    EXPECT_EQ(dialog.labelText(2), "Общее кол-во (кг)");
+    EXPECT_EQ(dialog.fieldText(1), "30");
+    EXPECT_EQ(dialog.fieldText(2), "1,2");
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QApplication::processEvents();
+    EXPECT_EQ(s.lineValuesA, QStringList({"", "33,33333", "66,66667"}));
+    EXPECT_EQ(s.lineValuesB, QStringList({"", "25", "75"}));
+}
