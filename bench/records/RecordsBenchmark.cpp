@@ -2,6 +2,9 @@
 //  - Replacement: loading a new replacement (two lists of 10,000 products each) in the record dialog
 //    (raw: the list query stepped through the SQLite C API, the same texts and ids added to two plain
 //    combo boxes).
+//  - Product: loading a new product (code 12) with 40 vitamins, proposals over 10,000 products and three
+//    lists (raw: the vitamin rows, the three proposal queries and the group, unit, period and rounding
+//    lists stepped through the SQLite C API into plain combo boxes, one line edit per vitamin).
 // After the runs the ratio dialog/raw is printed (target: within 2). Build with CMAKE_BUILD_TYPE=Release.
 
 #include "data/common/AppState.h"
@@ -12,12 +15,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -32,6 +37,11 @@ void makeDatabase(const QString& path)
     database->beginTrans();
     for (int i = 0; i < 10000; ++i)
         database->execute(QStringLiteral("INSERT INTO products (pname, id_ed_izmer) VALUES (\"Продукт %1\", 1)").arg(i, 5, 10, QLatin1Char('0')));
+    for (int v = 0; v < 40; ++v)
+        database->execute(QStringLiteral("INSERT INTO vitamin (vname, shname, ispCard) VALUES (\"Вещество %1\", \"V%1\", -1)").arg(v));
+    for (int g = 0; g < 30; ++g)
+        database->execute(QStringLiteral("INSERT INTO product_group (pname) VALUES (\"Группа %1\")").arg(g));
+    database->execute(QStringLiteral("UPDATE products SET time_period=2, rule_okr=3, id_product_group=1"));
     database->commitTrans();
 }
 
@@ -46,6 +56,58 @@ void Replacement_Dialog(benchmark::State& state)
         benchmark::DoNotOptimize(dialog.comboCount(1));
     }
     appState().currentDatabase.reset();
+}
+
+void Product_Dialog(benchmark::State& state)
+{
+    appState().currentDatabase = db::Database::open(g_path, true);
+    appState().windowCode = KindProducts;
+    appState().currentRecordId = 0;
+    appState().presetId2 = 1;
+    for (auto _ : state) {
+        frmSD1 dialog;
+        dialog.load();
+        benchmark::DoNotOptimize(dialog.fieldCount());
+    }
+    appState().currentDatabase.reset();
+}
+
+void Product_Raw(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    auto rows = [h](const char* sql, const std::function<void(sqlite3_stmt*)>& each) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            each(st);
+        sqlite3_finalize(st);
+    };
+    for (auto _ : state) {
+        QWidget panel;
+        QComboBox lists[4];
+        const char* listSql[] = {"select id, pname from product_group order by pname", "select id, ename from ed_izmer",
+                                 "select 1, 'часов' union all select 2, 'суток'", "select 1, '0' union all select 2, '1'"};
+        for (int l = 0; l < 4; ++l)
+            rows(listSql[l], [&](sqlite3_stmt* st) {
+                lists[l].addItem(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
+                                 sqlite3_column_int(st, 0));
+            });
+        for (const char* sql : {"select count(id),time_period from products group by time_period order by count(id) desc",
+                                "select count(id),id_ed_izmer from products group by id_ed_izmer order by count(id) desc",
+                                "select count(id),rule_okr from products where rule_okr is not null group by rule_okr order by count(id) desc"})
+            rows(sql, [](sqlite3_stmt* st) { benchmark::DoNotOptimize(sqlite3_column_int(st, 1)); });
+        QList<QLineEdit*> edits;
+        rows("select id, shname from vitamin order by id", [&](sqlite3_stmt* st) {
+            auto* e = new QLineEdit(&panel);
+            e->setText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+            edits << e;
+        });
+        for (int f = 0; f < 12; ++f)
+            edits << new QLineEdit(&panel);
+        benchmark::DoNotOptimize(edits.size());
+    }
+    sqlite3_close(h);
 }
 
 void Replacement_Raw(benchmark::State& state)
@@ -75,6 +137,8 @@ double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", minimum)
 KORVEL_RECORDS_BENCH(Replacement_Dialog);
 KORVEL_RECORDS_BENCH(Replacement_Raw);
+KORVEL_RECORDS_BENCH(Product_Dialog);
+KORVEL_RECORDS_BENCH(Product_Raw);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -102,7 +166,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* w : {"Replacement"}) {
+    for (const char* w : {"Replacement", "Product"}) {
         auto dialog = reporter.times.find(std::string(w) + "_Dialog");
         auto raw = reporter.times.find(std::string(w) + "_Raw");
         if (dialog != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)

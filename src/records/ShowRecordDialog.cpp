@@ -71,3 +71,13 @@ RecordDialogHooks& recordDialogHooks()
     static RecordDialogHooks hooks;
     return hooks;
 }
+
+bool ShowPrintOptions(int code, int presetBox, QWidget* parent)
+{
+    AppState& s = appState();
+    s.windowCode = code;
+    s.currentRecordId = 1;
+    s.copyRecord = false;
+    s.printOptionPreset = presetBox;
+    return ShowRecordDialog(parent);
+}

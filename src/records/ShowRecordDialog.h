@@ -13,6 +13,11 @@ class QWidget;
 // "Не найдена … запись" and nothing opens.
 bool ShowRecordDialog(QWidget* parent = nullptr);
 
+// The print options of tech cards: `code` 39 (full) or 58 (short), on the settings row, with the
+// print-range box `presetBox` (1 to 3) ticked instead of the stored range, or 0 for the stored one.
+// Returns dialogResult.
+bool ShowPrintOptions(int code, int presetBox, QWidget* parent = nullptr);
+
 // Unloads a record dialog still loaded (the hidden search dialog), as openers do before they open one.
 void UnloadRecordDialog();
 
