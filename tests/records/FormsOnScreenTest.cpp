@@ -331,3 +331,69 @@ TEST(FormsOnScreen, MenuRequirementProductLine)
     EXPECT_EQ(s.lineValuesA, QStringList({"", "33,33333", "66,66667"}));
     EXPECT_EQ(s.lineValuesB, QStringList({"", "25", "75"}));
 }
+
+TEST(FormsOnScreen, PlanMenuRowFollowsTheChosenCategory)
+{
+    RecordsDatabase db;
+    db.execAll({
+        "INSERT INTO type_menu (tname, status, sezon) VALUES (\"Основное\", 1, 1)",
+        "INSERT INTO type_meal (tname) VALUES (\"Каши\")",
+        "INSERT INTO type_meal (tname) VALUES (\"Супы\")",
+    });
+    const long long menu = idOf(db, "select max(id) from type_menu");
+    const long long porridges = idOf(db, "select id from type_meal where tname=\"Каши\"");
+    const long long soups = idOf(db, "select id from type_meal where tname=\"Супы\"");
+    db.execAll({
+        QString("INSERT INTO type_eating (ename, shname, id_type_menu, status) VALUES (\"Ясли\", \"Я\", %1, -1)").arg(menu),
+        QString("INSERT INTO card_recipes (cname, id_type_meal) VALUES (\"Каша манная\", %1)").arg(porridges),
+        QString("INSERT INTO card_recipes (cname, id_type_meal) VALUES (\"Борщ\", %1)").arg(soups),
+        QString("INSERT INTO days (dname, id_type_menu) VALUES (\"День 1\", %1)").arg(menu),
+    });
+    const long long eater = idOf(db, "select max(id) from type_eating");
+    db.execAll({QString("INSERT INTO output (id_card_recipe, id_type_eating, output1) SELECT id, %1, 200 FROM card_recipes").arg(eater)});
+
+    auto owned = std::make_unique<CountingRules>();
+    CountingRules* rules = owned.get();
+    RegisterRecordSavingRules(std::move(owned));
+    AppState& s = appState();
+    s.typeMenuStatus = 1;
+    s.presetId2 = menu;
+    s.planMenuPresetId = -1;
+    open(KindPlanMenu);
+    {
+        frmSD1 dialog;
+        ASSERT_TRUE(dialog.load());
+        EXPECT_EQ(dialog.labelText(2), "Категория блюда");
+        EXPECT_EQ(dialog.comboKey(0), menu);
+        EXPECT_EQ(dialog.comboCount(1), 1);
+        ASSERT_EQ(dialog.comboCount(2), 2);
+        EXPECT_EQ(dialog.comboIndex(2), 0);
+        // The dish list holds the dishes of the category chosen first.
+        ASSERT_EQ(dialog.comboCount(3), 1);
+        EXPECT_EQ(dialog.comboItemKey(3, 0), idOf(db, "select id from card_recipes where cname=\"Каша манная\""));
+        EXPECT_EQ(s.dialogCategoryId, -1);   // a new row leaves no category after the load
+        EXPECT_EQ(rules->refills, 0);
+        // Another category: the rules refill the dishes of that category.
+        dialog.setComboIndex(2, dialog.comboIndex(2) == 0 ? 1 : 0);
+        EXPECT_EQ(rules->refills, 1);
+        EXPECT_TRUE(dialog.windowTitle().endsWith(" *"));
+    }
+    RegisterRecordSavingRules(nullptr);
+}
+
+TEST(FormsOnScreen, ReceiptLineTakesThePlannedPriceOfTheChosenProduct)
+{
+    RecordsDatabase db;
+    db.execAll({"INSERT INTO products (pname, plpris) VALUES (\"Масло\", 650.5)",
+                "INSERT INTO products (pname, plpris) VALUES (\"Хлеб\", 40)"});
+    for (int code : {KindReceipts, KindOrders}) {
+        open(code);
+        frmSD1 dialog;
+        ASSERT_TRUE(dialog.load());
+        EXPECT_EQ(dialog.fieldCount(), code == KindReceipts ? 12 : 6);
+        EXPECT_EQ(dialog.fieldText(3), "0");
+        EXPECT_EQ(dialog.labelText(3), "Цена, руб.");
+        dialog.setComboIndex(0, qobject_cast<ComboBoxControl*>(dialog.FieldControl(0))->findText("Масло"));
+        EXPECT_EQ(dialog.fieldText(3), "650,5") << code;
+    }
+}
