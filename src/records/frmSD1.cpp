@@ -1052,9 +1052,35 @@ void frmSD1::stepRecipeDish(int k)
     recordSavingRules().Коммент(*this);
 }
 
-void frmSD1::Cm1_Click(int k)
+// The category toggle, the menu type's way of forming and the dish refill of plan-menu rows and day-menu
+// lines.
+void frmSD1::stepMenuChain(int k, bool refillDays)
+{
+    if (m_kind == KindPlanMenu || m_kind == KindDayMenus) {
+        stepCategoryToggle();
+        if (m_kind == KindPlanMenu && stepMenuTypeStatus(refillDays, k) && k == 0)
+            recordSavingRules().ApplyPlanMenuType(*this);
+    }
+    stepDishRefill(k);
+}
+
+// What follows a list's choice: the unit of a line's product or batch, the norm of a group, the eater
+// count of a day-menu line.
+void frmSD1::stepDependentLookups(int k)
 {
     RecordSavingRules& rules = recordSavingRules();
+    if ((m_kind == KindReceipts || m_kind == KindOrders) && k == 0)
+        rules.SelectDefaultLineUnit(*this);
+    if (m_kind == KindExpense || m_kind == KindWriteOffs)
+        rules.ShowBatchUnitName(*this);
+    if (m_kind == KindFoodNorms && (k == 0 || k == 1))
+        rules.ShowGroupNorm(*this);
+    if (m_kind == KindDayMenus && k == 2)
+        rules.LoadEaterCount(*this);
+}
+
+void frmSD1::Cm1_Click(int k)
+{
     stepEquipmentMake(k);
     if ((m_kind == KindOrders || m_kind == KindReceipts) && k == 0 && fieldMade(3)) {
         setFieldText(3, QStringLiteral("0"));
@@ -1074,28 +1100,15 @@ void frmSD1::Cm1_Click(int k)
         return;
     if (batchProduct ? batchTag != QString::number(comboKey(0)) : tag(k).toInt() != comboIndex(k))
         MarkRecordModified();
-    if (m_kind == KindExpense || m_kind == KindWriteOffs) {
-        rules.ShowBatchUnitName(*this);
-        rules.ShowBatchStoreName(*this);
-    }
+    if (m_kind == KindExpense || m_kind == KindWriteOffs)
+        recordSavingRules().ShowBatchStoreName(*this);
     stepRecipeDish(k);
-    if (m_kind == KindPlanMenu || m_kind == KindDayMenus) {
-        stepCategoryToggle();
-        if (m_kind == KindPlanMenu && stepMenuTypeStatus(true, k) && k == 0)
-            rules.ApplyPlanMenuType(*this);
-    }
-    stepDishRefill(k);
-    if ((m_kind == KindReceipts || m_kind == KindOrders) && k == 0)
-        rules.SelectDefaultLineUnit(*this);
-    if (m_kind == KindFoodNorms && (k == 0 || k == 1))
-        rules.ShowGroupNorm(*this);
-    if (m_kind == KindDayMenus && k == 2)
-        rules.LoadEaterCount(*this);
+    stepMenuChain(k, true);
+    stepDependentLookups(k);
 }
 
 void frmSD1::Cm1_Change(int k)
 {
-    RecordSavingRules& rules = recordSavingRules();
     if (m_kind == KindSearch) {
         stepSearchReset();
         return;
@@ -1106,26 +1119,13 @@ void frmSD1::Cm1_Change(int k)
     if (ComboBoxControl* combo = m_panel->combo(k))
         ComboAutoComplete(*combo);
     stepRecipeDish(k);
-    if (m_kind == KindPlanMenu || m_kind == KindDayMenus) {
-        stepCategoryToggle();
-        if (m_kind == KindPlanMenu && stepMenuTypeStatus(false, k) && k == 0)
-            rules.ApplyPlanMenuType(*this);
-    }
-    stepDishRefill(k);
-    if ((m_kind == KindReceipts || m_kind == KindOrders) && k == 0)
-        rules.SelectDefaultLineUnit(*this);
-    if (m_kind == KindDayMenus && k == 2)
-        rules.LoadEaterCount(*this);
-    if (m_kind == KindExpense || m_kind == KindWriteOffs)
-        rules.ShowBatchUnitName(*this);
-    if (m_kind == KindFoodNorms && (k == 0 || k == 1))
-        rules.ShowGroupNorm(*this);
+    stepMenuChain(k, false);
+    stepDependentLookups(k);
     stepBatchUnit(k);
 }
 
 void frmSD1::Cm1_KeyDown(int k, int key, Qt::KeyboardModifiers modifiers)
 {
-    RecordSavingRules& rules = recordSavingRules();
     if (m_kind == KindSearch) {
         stepSearchReset();
         return;
@@ -1134,20 +1134,8 @@ void frmSD1::Cm1_KeyDown(int k, int key, Qt::KeyboardModifiers modifiers)
         if (ComboBoxControl* combo = m_panel->combo(k))
             ComboAutoCompleteBackspace(*combo);
     }
-    if (m_kind == KindPlanMenu || m_kind == KindDayMenus) {
-        stepCategoryToggle();
-        if (m_kind == KindPlanMenu && stepMenuTypeStatus(false, k) && k == 0)
-            rules.ApplyPlanMenuType(*this);
-    }
-    stepDishRefill(k);
-    if ((m_kind == KindReceipts || m_kind == KindOrders) && k == 0)
-        rules.SelectDefaultLineUnit(*this);
-    if (m_kind == KindExpense || m_kind == KindWriteOffs)
-        rules.ShowBatchUnitName(*this);
-    if (m_kind == KindFoodNorms && (k == 0 || k == 1))
-        rules.ShowGroupNorm(*this);
-    if (m_kind == KindDayMenus && k == 2)
-        rules.LoadEaterCount(*this);
+    stepMenuChain(k, false);
+    stepDependentLookups(k);
 }
 
 void frmSD1::Cm1_LostFocus(int k)
@@ -1168,16 +1156,9 @@ void frmSD1::Cm1_LostFocus(int k)
         rules.ApplyPlanMenuType(*this);
     if (m_kind == KindPlanMenu && k == 2 && s.dialogCategoryId > 0 && s.typeMenuStatus == 1)
         rules.RefillDishesByCategory(*this);
-    if ((m_kind == KindReceipts || m_kind == KindOrders) && k == 0)
-        rules.SelectDefaultLineUnit(*this);
+    stepDependentLookups(k);
     if ((m_kind == KindReceipts || m_kind == KindStoreBalances) && k == 0)
         rules.RecalcUseByDate(*this);
-    if (m_kind == KindExpense || m_kind == KindWriteOffs)
-        rules.ShowBatchUnitName(*this);
-    if (m_kind == KindDayMenus && k == 2)
-        rules.LoadEaterCount(*this);
-    if (m_kind == KindFoodNorms && (k == 0 || k == 1))
-        rules.ShowGroupNorm(*this);
 }
 
 // ---- Keys and closing ------------------------------------------------------------------------------

@@ -130,6 +130,8 @@ private:
     void stepEquipmentMake(int k);
     void stepBatchUnit(int k);
     void stepRecipeDish(int k);
+    void stepMenuChain(int k, bool refillDays);
+    void stepDependentLookups(int k);
     void FocusNextField(int i);
     void runOk();
     bool askToSave();

@@ -19,12 +19,6 @@
 
 namespace {
 
-void open(int code, long long id = 0, bool copy = false)
-{
-    appState().windowCode = code;
-    appState().currentRecordId = id;
-    appState().copyRecord = copy;
-}
 
 long long idOf(RecordsDatabase& db, const QString& sql) { return db.value(sql).toLongLong(); }
 
@@ -36,23 +30,24 @@ TEST(FormsOnScreen, EveryFormOpensNewWithItsCaption)
     const int codes[] = {0, 1, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 19, 22, 24, 25, 28, 29, 30, 31, 32, 43,
                          35, 36, 37, 38, 42, 52, 55, 57, 59, 64, 65, 66, 67};
     for (int code : codes) {
-        open(code);
+        OpenRecord(code);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load()) << code;
         EXPECT_EQ(dialog.windowTitle(), kindSingularCaption(code) + ": Новая") << code;
         EXPECT_GT(dialog.fieldCount(), 0) << code;
         EXPECT_FALSE(dialog.recordModified()) << code;
         for (int i = 0; i < dialog.fieldCount(); ++i) {
-            if (const QWidget* w = dialog.FieldControl(i))
+            if (const QWidget* w = dialog.FieldControl(i)) {
                 EXPECT_TRUE(dialog.panel()->rect().contains(w->geometry())) << "code " << code << " field " << i;
+            }
         }
     }
     // The vitaminisation journal is titled by its dish.
-    open(KindVitaminisationJournal);
+    OpenRecord(KindVitaminisationJournal);
     frmSD1 journal;
     ASSERT_TRUE(journal.load());
     EXPECT_EQ(journal.windowTitle(), "Журнал витаминизации: ");
-    open(KindCategoryOutputs);
+    OpenRecord(KindCategoryOutputs);
     frmSD1 outputs;
     ASSERT_TRUE(outputs.load());
     EXPECT_EQ(outputs.windowTitle(), "Выход по категориям блюд");
@@ -74,7 +69,7 @@ TEST(FormsOnScreen, NewProductProposesWhatMostProductsHave)
     });
     const long long milkGroup = idOf(db, "select id from product_group where pname=\"Молочные\"");
     appState().presetId2 = milkGroup;
-    open(KindProducts);
+    OpenRecord(KindProducts);
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     ASSERT_EQ(dialog.fieldCount(), 16);
@@ -91,7 +86,7 @@ TEST(FormsOnScreen, NewProductProposesWhatMostProductsHave)
     db.execAll({QString("INSERT INTO vitamin_quantity (id_product, id_vitamin, quantity) VALUES (%1, %2, 1.5)")
                     .arg(milk)
                     .arg(idOf(db, "select id from vitamin where shname=\"C\""))});
-    open(KindProducts, milk);
+    OpenRecord(KindProducts, milk);
     frmSD1 edited;
     ASSERT_TRUE(edited.load());
     EXPECT_EQ(edited.fieldText(14), "1,5");
@@ -115,7 +110,7 @@ TEST(FormsOnScreen, StockBatchFromTheBalanceList)
     appState().stockRowFromList = true;
     appState().periodEnd = QDate(2026, 3, 2);
     appState().presetId3 = carrot;
-    open(KindStoreBalances);
+    OpenRecord(KindStoreBalances);
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
@@ -144,7 +139,7 @@ TEST(FormsOnScreen, ExactOrIntervalPair)
 {
     RecordsDatabase db;
     {
-        open(KindNutrientDistribution);
+        OpenRecord(KindNutrientDistribution);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_TRUE(dialog.optionValue(2));
@@ -155,7 +150,7 @@ TEST(FormsOnScreen, ExactOrIntervalPair)
         EXPECT_EQ(dialog.fieldText(0), "Школа");
     }
     db.execAll({"INSERT INTO rasps_call (vidTipDovl, id_eating, status, proz1, proz2) VALUES (0, 1, -1, 20, 25)"});
-    open(KindNutrientDistribution, idOf(db, "select max(idrc) from rasps_call"));
+    OpenRecord(KindNutrientDistribution, idOf(db, "select max(idrc) from rasps_call"));
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     EXPECT_FALSE(dialog.optionValue(2));
@@ -173,7 +168,7 @@ TEST(FormsOnScreen, PrintOptionsTickWhatIsStoredAndAskNothing)
     if (db.value("select idlu from INF") != "1")
         GTEST_SKIP() << "the settings row is not 1";
     {
-        open(KindPrintOptions, 1);
+        OpenRecord(KindPrintOptions, 1);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
         dialog.show();
@@ -188,7 +183,7 @@ TEST(FormsOnScreen, PrintOptionsTickWhatIsStoredAndAskNothing)
         EXPECT_FALSE(dialog.isVisible());
     }
     appState().printOptionPreset = 1;
-    open(KindCardPrintOptions, 1);
+    OpenRecord(KindCardPrintOptions, 1);
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     EXPECT_EQ(dialog.fieldCount(), 4);
@@ -269,7 +264,7 @@ TEST(FormsOnScreen, RecipeRowsAndPlanMenuRows)
     RegisterRecordSavingRules(std::move(owned));
     {
         appState().presetId3 = porridge;
-        open(KindRecipes);
+        OpenRecord(KindRecipes);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.fieldText(0), "100");
@@ -281,7 +276,7 @@ TEST(FormsOnScreen, RecipeRowsAndPlanMenuRows)
         EXPECT_EQ(rules->recipeCalls, 1);
     }
     {
-        open(KindRecipes, idOf(db, "select min(id) from recipes"));
+        OpenRecord(KindRecipes, idOf(db, "select min(id) from recipes"));
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.fieldText(0), "100");     // a stored dish weight of 0 shows 100
@@ -290,7 +285,7 @@ TEST(FormsOnScreen, RecipeRowsAndPlanMenuRows)
         EXPECT_TRUE(dialog.state().loadedIsVariant);
     }
     {
-        open(KindRecipes, idOf(db, "select max(id) from recipes"));
+        OpenRecord(KindRecipes, idOf(db, "select max(id) from recipes"));
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.labelText(3), "Комментарий");
@@ -318,7 +313,7 @@ TEST(FormsOnScreen, MenuRequirementProductLine)
     s.lineProductId = idOf(db, "select id from products");
     s.lineTypeEatingId = 0;
     s.typeMenuStatus = 1;
-    open(KindMenuRequirementProducts);
+    OpenRecord(KindMenuRequirementProducts);
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     EXPECT_EQ(dialog.windowTitle(), "Продукт: Сахар");
@@ -359,7 +354,7 @@ TEST(FormsOnScreen, PlanMenuRowFollowsTheChosenCategory)
     s.typeMenuStatus = 1;
     s.presetId2 = menu;
     s.planMenuPresetId = -1;
-    open(KindPlanMenu);
+    OpenRecord(KindPlanMenu);
     {
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
@@ -387,7 +382,7 @@ TEST(FormsOnScreen, ReceiptLineTakesThePlannedPriceOfTheChosenProduct)
     db.execAll({"INSERT INTO products (pname, plpris) VALUES (\"Масло\", 650.5)",
                 "INSERT INTO products (pname, plpris) VALUES (\"Хлеб\", 40)"});
     for (int code : {KindReceipts, KindOrders}) {
-        open(code);
+        OpenRecord(code);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.fieldCount(), code == KindReceipts ? 12 : 6);

@@ -52,26 +52,7 @@ struct SaverScope {
     ~SaverScope() { RegisterRecordSavingRules(nullptr); }
 };
 
-void open(int code, long long id = 0, bool copy = false)
-{
-    appState().windowCode = code;
-    appState().currentRecordId = id;
-    appState().copyRecord = copy;
-}
 
-// Types `text` (Cyrillic too) into the widget that has or gets the focus.
-void typeInto(QWidget* w, const QString& text)
-{
-    w->setFocus();
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_unknown, Qt::NoModifier,
-                        QString(ch));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &release);
-    }
-}
 
 }  // namespace
 
@@ -79,7 +60,7 @@ TEST(RecordDialog, OrganisationCardShowsTheSettingsRow)
 {
     RecordsDatabase db;
     db.execAll({"UPDATE INF SET Naim=\"Детский сад №5\", inn=\"7701234567\", tupe_dou=\"12 часов\", FamDir=\"Иванова\""});
-    open(KindOrganisation, db.value("select IDLU from INF").toLongLong());
+    OpenRecord(KindOrganisation, db.value("select IDLU from INF").toLongLong());
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
@@ -114,7 +95,7 @@ TEST(RecordDialog, OrganisationCardShowsTheSettingsRow)
 TEST(RecordDialog, TaxpayerNumberIsCheckedWhenLeft)
 {
     RecordsDatabase db;
-    open(KindOrganisation, db.value("select IDLU from INF").toLongLong());
+    OpenRecord(KindOrganisation, db.value("select IDLU from INF").toLongLong());
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
@@ -122,7 +103,7 @@ TEST(RecordDialog, TaxpayerNumberIsCheckedWhenLeft)
     auto* inn = qobject_cast<QLineEdit*>(dialog.FieldControl(4));
     ScriptedMessages msgs;
     msgs.expect("ИНН состоит из 10 цифр");
-    typeInto(inn, "12345");
+    TypeInto(inn, "12345");
     dialog.FieldControl(8)->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(inn->text(), "12345");
@@ -133,7 +114,7 @@ TEST(RecordDialog, TaxpayerNumberIsCheckedWhenLeft)
 TEST(RecordDialog, NewRecordMarksOneChangeAndAsksOnEsc)
 {
     RecordsDatabase db;
-    open(KindDishCategories);
+    OpenRecord(KindDishCategories);
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
@@ -141,7 +122,7 @@ TEST(RecordDialog, NewRecordMarksOneChangeAndAsksOnEsc)
     EXPECT_FALSE(dialog.recordModified());
     // Without saving rules OK is disabled: nothing pretends to save.
     EXPECT_FALSE(dialog.okButton()->isEnabled());
-    typeInto(dialog.FieldControl(0), "Супы");
+    TypeInto(dialog.FieldControl(0), "Супы");
     EXPECT_EQ(dialog.windowTitle(), "Категория блюд: Новая *");
     EXPECT_TRUE(dialog.recordModified());
     {
@@ -165,12 +146,12 @@ TEST(RecordDialog, RefusedSaveKeepsTheDialogOpenOnTheCloseBoxToo)
     RecordsDatabase db;
     SaverScope rules;
     rules.saver->refuse = true;
-    open(KindDishCategories);
+    OpenRecord(KindDishCategories);
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     EXPECT_TRUE(dialog.okButton()->isEnabled());
-    typeInto(dialog.FieldControl(0), "Каши");
+    TypeInto(dialog.FieldControl(0), "Каши");
     {
         ScriptedMessages msgs;
         msgs.expect("Сохранить изменения?", MsgAnswer::Yes);
@@ -193,7 +174,7 @@ TEST(RecordDialog, EditedAndCopiedRecordsAndTheMissingRecord)
     db.execAll({"INSERT INTO type_meal (tname) VALUES (\"Вторые *блюда\")"});
     const long long id = db.value("select max(id) from type_meal").toLongLong();
     {
-        open(KindDishCategories, id);
+        OpenRecord(KindDishCategories, id);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.windowTitle(), "Категория блюд: Вторые блюда");
@@ -201,14 +182,14 @@ TEST(RecordDialog, EditedAndCopiedRecordsAndTheMissingRecord)
         EXPECT_FALSE(dialog.recordModified());
     }
     {
-        open(KindDishCategories, id, true);
+        OpenRecord(KindDishCategories, id, true);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.windowTitle(), "Категория блюд: Новая");
         EXPECT_TRUE(dialog.recordModified());
     }
     for (bool copy : {false, true}) {
-        open(KindDishCategories, id + 100, copy);
+        OpenRecord(KindDishCategories, id + 100, copy);
         ScriptedMessages msgs;
         msgs.expect(copy ? "Не найдена копируемая запись. Обновите окно (F5), выделите другую строку."
                          : "Не найдена редактируемая запись. Обновите окно (F5), выделите другую строку.");
@@ -216,7 +197,7 @@ TEST(RecordDialog, EditedAndCopiedRecordsAndTheMissingRecord)
         EXPECT_FALSE(dialog.load());
     }
     // Through the opening call nothing opens and the result is False.
-    open(KindDishCategories, id + 100);
+    OpenRecord(KindDishCategories, id + 100);
     ScriptedMessages msgs;
     msgs.expect("Не найдена редактируемая запись");
     EXPECT_FALSE(ShowRecordDialog());
@@ -227,7 +208,7 @@ TEST(RecordDialog, HelpGoesThroughTheHook)
     RecordsDatabase db;
     int calls = 0;
     recordDialogHooks().showHelp = [&calls] { ++calls; };
-    open(KindProductGroups);
+    OpenRecord(KindProductGroups);
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();

@@ -19,25 +19,7 @@
 
 namespace {
 
-void open(int code, long long id = 0, bool copy = false)
-{
-    appState().windowCode = code;
-    appState().currentRecordId = id;
-    appState().copyRecord = copy;
-}
 
-void typeInto(QWidget* w, const QString& text)
-{
-    w->setFocus();
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_unknown, Qt::NoModifier,
-                        QString(ch));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &release);
-    }
-}
 
 void leaveTo(QWidget* next)
 {
@@ -71,7 +53,7 @@ TEST(RecordForms, EaterTypesNewEditedAndCopied)
                         "(\"Школьники 7-11 лет\", \"7-11\", \"Ш1\", %1, -1, 0, 1)").arg(diet)});
     const long long id = idOf(db, "select max(id) from type_eating");
     {
-        open(KindEaterTypes);
+        OpenRecord(KindEaterTypes);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.windowTitle(), "Типы довольствующихся: Новая");
@@ -83,7 +65,7 @@ TEST(RecordForms, EaterTypesNewEditedAndCopied)
         EXPECT_EQ(dialog.checkValue(4), 0);
     }
     for (bool copy : {false, true}) {
-        open(KindEaterTypes, id, copy);
+        OpenRecord(KindEaterTypes, id, copy);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
         EXPECT_EQ(dialog.windowTitle(), copy ? "Типы довольствующихся: Новая" : "Типы довольствующихся: Школьники 7-11 лет");
@@ -106,7 +88,7 @@ TEST(RecordForms, MealsWithAndWithoutTheirTime)
     const long long id = idOf(db, "select max(id) from eating");
     db.execAll({"UPDATE INF SET NewSanpin=2"});
     {
-        open(KindMeals, id);
+        OpenRecord(KindMeals, id);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
         ASSERT_EQ(dialog.fieldCount(), 2);
@@ -114,7 +96,7 @@ TEST(RecordForms, MealsWithAndWithoutTheirTime)
         EXPECT_EQ(dialog.tag(1), "12:30:00");
     }
     db.execAll({"UPDATE INF SET NewSanpin=4"});
-    open(KindMeals, id);
+    OpenRecord(KindMeals, id);
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     EXPECT_EQ(dialog.fieldCount(), 1);
@@ -127,7 +109,7 @@ TEST(RecordForms, BaseVitaminOnlyItsUseCanChange)
     db.execAll({"INSERT INTO vitamin (vname, shname, ispCard) VALUES (\"Витамин C\", \"C\", -1)"});
     const long long id = idOf(db, "select max(id) from vitamin");
     appState().baseVitaminEdit = true;
-    open(KindVitamins, id);
+    OpenRecord(KindVitamins, id);
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
@@ -148,7 +130,7 @@ TEST(RecordForms, ReplacementListsCompleteTypedTextAndNumbersAreCheckedWhenLeft)
 {
     RecordsDatabase db;
     addReferenceRows(db);
-    open(KindReplacements);
+    OpenRecord(KindReplacements);
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
@@ -157,25 +139,25 @@ TEST(RecordForms, ReplacementListsCompleteTypedTextAndNumbersAreCheckedWhenLeft)
     ASSERT_EQ(dialog.comboCount(1), 4);
     auto* product = qobject_cast<ComboBoxControl*>(dialog.FieldControl(0));
     // Typing completes with the first item that begins so, the completed tail selected.
-    typeInto(product, "мол");
+    TypeInto(product, "мол");
     EXPECT_EQ(product->currentText(), "Молоко");
     EXPECT_EQ(product->selectedText(), "око");
     EXPECT_TRUE(dialog.windowTitle().endsWith(" *"));
     // Leaving a list with a text no item has clears it.
     auto* substitute = qobject_cast<ComboBoxControl*>(dialog.FieldControl(1));
-    typeInto(substitute, "Хлеб");
+    TypeInto(substitute, "Хлеб");
     leaveTo(dialog.FieldControl(2));
     EXPECT_EQ(substitute->currentText(), "");
 
     auto* weight = qobject_cast<QLineEdit*>(dialog.FieldControl(2));
     weight->selectAll();
-    typeInto(weight, "12.5");
+    TypeInto(weight, "12.5");
     leaveTo(dialog.FieldControl(3));
     EXPECT_EQ(weight->text(), "12,5");
 
     auto* forWeight = qobject_cast<QLineEdit*>(dialog.FieldControl(3));
     forWeight->selectAll();
-    typeInto(forWeight, "1,2,3");
+    TypeInto(forWeight, "1,2,3");
     {
         ScriptedMessages msgs;
         msgs.expect("Введите целое или дробное число. Здесь можно вводить только цифры, а целая часть от дробной "
@@ -187,7 +169,7 @@ TEST(RecordForms, ReplacementListsCompleteTypedTextAndNumbersAreCheckedWhenLeft)
     EXPECT_EQ(forWeight->selectedText(), "1,2,3");
 
     forWeight->selectAll();
-    typeInto(forWeight, "-3");
+    TypeInto(forWeight, "-3");
     {
         ScriptedMessages msgs;
         msgs.expect("Вы ввели отрицательное значение!");
@@ -220,7 +202,7 @@ TEST(RecordForms, EnterSkipsOneLabelOrCheckBoxAndEndsOnOk)
     addReferenceRows(db);
     RegisterRecordSavingRules(std::make_unique<WatchingSaver>());
     {
-        open(KindEaterTypes);
+        OpenRecord(KindEaterTypes);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
         dialog.show();
@@ -233,7 +215,7 @@ TEST(RecordForms, EnterSkipsOneLabelOrCheckBoxAndEndsOnOk)
         QTest::keyClick(dialog.FieldControl(6), Qt::Key_Return);
         EXPECT_TRUE(dialog.okButtonHasFocus());
     }
-    open(KindOrganisation, idOf(db, "select IDLU from INF"));
+    OpenRecord(KindOrganisation, idOf(db, "select IDLU from INF"));
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
@@ -258,7 +240,7 @@ TEST(RecordForms, CtrlEnterInAListAppliesItsLeavingRuleFirst)
     auto owned = std::make_unique<WatchingSaver>();
     WatchingSaver* saver = owned.get();
     RegisterRecordSavingRules(std::move(owned));
-    open(KindVitaminContents);
+    OpenRecord(KindVitaminContents);
     {
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());

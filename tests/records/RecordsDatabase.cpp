@@ -6,7 +6,10 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -88,4 +91,24 @@ void ResetOpeningValues()
     s.dialogCategoryId = 0;
     s.lineMenuReqId = s.lineTypeEatingId = s.lineCardId = s.lineEatingId = s.lineProductId = 0;
     s.lineEaterCount = 0;
+}
+
+void OpenRecord(int code, long long id, bool copy)
+{
+    appState().windowCode = code;
+    appState().currentRecordId = id;
+    appState().copyRecord = copy;
+}
+
+void TypeInto(QWidget* w, const QString& text)
+{
+    w->setFocus();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+    for (const QChar ch : text) {
+        const int key = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_unknown;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &release);
+    }
 }

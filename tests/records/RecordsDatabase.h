@@ -27,3 +27,9 @@ private:
 
 // Resets the program-wide opening values of the record dialog.
 void ResetOpeningValues();
+
+class QWidget;
+// Sets the opening values for a record of `code`: 0 a new one, else the record `id` (a copy of it).
+void OpenRecord(int code, long long id = 0, bool copy = false);
+// Types `text` (Cyrillic too) into `w`, which gets the focus first.
+void TypeInto(QWidget* w, const QString& text);
