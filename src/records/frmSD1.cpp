@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
@@ -178,6 +179,9 @@ void frmSD1::fillCombo(ComboBoxControl& combo, int listId, int id1, bool useExtr
 bool frmSD1::isNewRecord() const { return appState().currentRecordId < 1; }
 
 bool frmSD1::hasStoredRow() const { return m_edited && m_edited->isOpen() && !m_edited->eof(); }
+
+// The field whose text names the record in the caption.
+int frmSD1::titleField() const { return m_kind >= 0 && m_kind < KindTitleFieldCount ? kindTitleFieldIndex[m_kind] : -1; }
 
 bool frmSD1::fieldMade(int i) const { return m_panel->hasField(i) && (!m_loading || i <= m_fillIndex); }
 
@@ -386,7 +390,7 @@ void frmSD1::fillText(int i)
                 put(amount.isNull() || !amount.isValid() ? QStringLiteral("0") : valueText(amount), true);
         }
     }
-    if (i == (m_kind >= 0 && m_kind < KindTitleFieldCount ? kindTitleFieldIndex[m_kind] : -1))
+    if (i == titleField())
         m_state.recordTitleText = m_panel->text(i);
     if (f.name == QStringLiteral("sum") && hasStoredRow() && !isNewRecord() && i >= 2) {
         const double product = db::JetValue::toNumber(storedValue(i - 1)).value_or(0) *
@@ -554,7 +558,7 @@ void frmSD1::fillList(int i)
     if (m_kind == KindOutputs && i == 0 && (isNewRecord() || s.copyRecord))
         select(s.parentRecordId);
 
-    if (i == (m_kind >= 0 && m_kind < KindTitleFieldCount ? kindTitleFieldIndex[m_kind] : -1))
+    if (i == titleField())
         m_state.recordTitleText = combo->currentText();
 }
 
@@ -657,7 +661,7 @@ void frmSD1::fillOther(int i)
         break;
     }
     if (f.controlType == FieldNote || f.controlType == FieldList2 || f.controlType == FieldSpin) {
-        if (i == (m_kind >= 0 && m_kind < KindTitleFieldCount ? kindTitleFieldIndex[m_kind] : -1))
+        if (i == titleField())
             m_state.recordTitleText = m_panel->text(i);
     }
 }
@@ -721,10 +725,12 @@ void frmSD1::completeLoad()
     m_ok->setEnabled(recordSavingRules().canSave(m_kind));
 }
 
-void frmSD1::changeEvent(QEvent* event)
+// The dialog's own message boxes give the activation back without the dialog having been left, so the
+// activation steps run when the dialog is shown (the kept search dialog each time it shows again).
+void frmSD1::showEvent(QShowEvent* event)
 {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
         Form_Activate();
 }
 

@@ -89,7 +89,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
@@ -109,6 +109,7 @@ private:
     bool hasStoredRow() const;
     bool isNewRecord() const;
     bool fieldMade(int i) const;
+    int titleField() const;
 
     // Events.
     void onTextChanged(int i);

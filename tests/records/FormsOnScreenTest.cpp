@@ -392,3 +392,52 @@ TEST(FormsOnScreen, ReceiptLineTakesThePlannedPriceOfTheChosenProduct)
         EXPECT_EQ(dialog.fieldText(3), "650,5") << code;
     }
 }
+
+TEST(FormsOnScreen, PhysiologicalNormShowsTheNormsOfItsVitamins)
+{
+    RecordsDatabase db;
+    db.execAll({
+        "INSERT INTO type_eating (ename, shname, status) VALUES (\"Дети 3-7 лет\", \"3-7\", -1)",
+        "INSERT INTO vitamin (vname, shname, ispCard) VALUES (\"Витамин C\", \"C\", -1)",
+        "INSERT INTO vitamin (vname, shname, ispCard) VALUES (\"Кальций\", \"Ca\", -1)",
+        "INSERT INTO vitamin (vname, shname, ispCard) VALUES (\"Йод\", \"I\", 0)",
+        "INSERT INTO fnorms (id_type_eating, nprotein, nfat, ncarbohyd, ncalories) VALUES (1, 54, 60, 261, 1800)",
+    });
+    const long long norm = idOf(db, "select max(IDF) from fnorms");
+    db.execAll({QString("INSERT INTO fnorms_vit (idf, id_vitamin, kol) VALUES (%1, %2, 50)")
+                    .arg(norm)
+                    .arg(idOf(db, "select id from vitamin where shname=\"C\""))});
+    OpenRecord(KindPhysiologicalNorms, norm);
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    ASSERT_EQ(dialog.fieldCount(), 9);
+    EXPECT_EQ(dialog.fieldText(2), "54");
+    EXPECT_EQ(dialog.labelText(7), "C");
+    EXPECT_EQ(dialog.fieldText(7), "50");
+    EXPECT_EQ(dialog.labelText(8), "Ca");
+    EXPECT_EQ(dialog.fieldText(8), "0");
+    EXPECT_EQ(dialog.windowTitle(), "Физиологические нормы: " + dialog.fieldText(0));
+}
+
+TEST(FormsOnScreen, DishVolumeOpensOnItsStoredChoiceAndFocusFollowsTheCode)
+{
+    RecordsDatabase db;
+    db.execAll({"INSERT INTO sobblud (id_type_eating, id_eating, status, objemMin, objemMax) VALUES (1, 1, 0, 350, 0)"});
+    {
+        OpenRecord(KindTotalDishVolumes, idOf(db, "select max(idso) from sobblud"));
+        frmSD1 dialog;
+        ASSERT_TRUE(dialog.load());
+        EXPECT_TRUE(dialog.optionValue(2));
+        EXPECT_FALSE(dialog.optionValue(4));
+        EXPECT_TRUE(dialog.fieldEnabled(3));
+        EXPECT_FALSE(dialog.fieldEnabled(6));
+        EXPECT_EQ(dialog.fieldText(3), "350");
+    }
+    db.execAll({"INSERT INTO products (pname) VALUES (\"Шиповник\")"});
+    OpenRecord(KindVitaminContents);
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    dialog.show();
+    // A new vitamin content starts on the vitamin.
+    EXPECT_EQ(dialog.focusWidget(), dialog.FieldControl(1));
+}
