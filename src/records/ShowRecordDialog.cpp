@@ -55,14 +55,18 @@ bool ShowRecordDialog(QWidget* parent)
         return false;
     }
     UnloadRecordDialog();
-    frmSD1 dialog(parent);
-    loaded() = &dialog;
-    if (!dialog.load()) {
+    QPointer<frmSD1> dialog = new frmSD1(parent);
+    loaded() = dialog;
+    if (!dialog->load()) {
         loaded().clear();
+        delete dialog.data();
         return false;
     }
-    dialog.exec();
-    loaded().clear();
+    dialog->exec();
+    // An unload while it ran may already have scheduled its deletion.
+    if (loaded() == dialog)
+        loaded().clear();
+    delete dialog.data();
     return s.dialogResult != 0;
 }
 

@@ -1279,17 +1279,10 @@ void frmSD1::reject() { Cancel_Click(); }
 
 void frmSD1::closeEvent(QCloseEvent* event)
 {
-    if (m_unloading || !m_modified || isOneOf(m_kind, {KindSearch, KindPrintOptions, KindCardPrintOptions})) {
-        m_unloading = true;
-        QDialog::closeEvent(event);
-        if (isVisible())
-            done(QDialog::Rejected);
-        return;
-    }
-    if (askToSave()) {
-        m_unloading = true;
-        done(QDialog::Rejected);
+    if (m_unloading || !m_modified || isOneOf(m_kind, {KindSearch, KindPrintOptions, KindCardPrintOptions}) ||
+        askToSave()) {
         event->accept();
+        unload();
         return;
     }
     event->ignore();
@@ -1301,6 +1294,11 @@ void frmSD1::unload()
         return;
     m_unloading = true;
     CloseRecordset(m_edited);
+    // The search dialog kept between searches goes for good: the next search loads it anew.
+    if (LoadedRecordDialog() == this && !isModal()) {
+        UnloadRecordDialog();
+        return;
+    }
     done(appState().dialogResult ? QDialog::Accepted : QDialog::Rejected);
 }
 

@@ -441,3 +441,22 @@ TEST(FormsOnScreen, DishVolumeOpensOnItsStoredChoiceAndFocusFollowsTheCode)
     // A new vitamin content starts on the vitamin.
     EXPECT_EQ(dialog.focusWidget(), dialog.FieldControl(1));
 }
+
+TEST(FormsOnScreen, CancelledSearchDialogLoadsAnewNextTime)
+{
+    RecordsDatabase db;
+    QWidget products;
+    products.setWindowTitle(kindWindowTitle(KindProducts));
+    ASSERT_TRUE(FindInList(&products));
+    frmSD1* dialog = LoadedRecordDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setFieldText(0, "Молоко");
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(LoadedRecordDialog(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(FindInList(&products));
+    ASSERT_NE(LoadedRecordDialog(), nullptr);
+    EXPECT_EQ(LoadedRecordDialog()->fieldText(0), "");
+    UnloadRecordDialog();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
