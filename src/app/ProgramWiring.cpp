@@ -1,9 +1,27 @@
 #include "app/ProgramWiring.h"
 
+#include "data/common/MainWindowHost.h"
+
 #include "nutrition/SeasonalLosses.h"
+#include "records/SearchDialog.h"
 #include "records/ShowRecordDialog.h"
 #include "shell/CommandHooks.h"
 #include "shell/dialogs/UserManual.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+// The active child window of the main window; nullptr when none.
+QWidget* activeChildWindow()
+{
+    MainWindowHost* host = MainWindowHost::instance();
+    QMdiSubWindow* sub = host && host->mdiArea() ? host->mdiArea()->activeSubWindow() : nullptr;
+    return sub ? sub->widget() : nullptr;
+}
+
+}  // namespace
 
 void WireProgram()
 {
@@ -16,4 +34,14 @@ void WireProgram()
     // Record dialog: "Помощь" opens the user manual; "Организация" opens the organisation card.
     recordDialogHooks().showHelp = [] { OpenUserManual(); };
     commandHooks().showOrganisationCard = [] { ShowRecordDialog(); };
+    // "Найти..." and "Найти далее..." search the active list window through the search dialog.
+    commandHooks().findInList = [] { FindInList(activeChildWindow()); };
+    commandHooks().findNextInList = [] {
+        QStringList captions;
+        if (MainWindowHost* host = MainWindowHost::instance()) {
+            for (QMdiSubWindow* sub : host->mdiArea()->subWindowList())
+                captions << sub->windowTitle();
+        }
+        FindNextInList(activeChildWindow(), captions, &RunSearchStep);
+    };
 }

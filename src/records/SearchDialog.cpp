@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "data/views/SearchCommands.h"
+#include "data/views/ReferenceSearch.h"
 #include "data/views/SearchState.h"
 #include "records/ShowRecordDialog.h"
 #include "records/frmSD1.h"
@@ -40,4 +41,18 @@ void FindNextInList(QWidget* active, const QStringList& openWindowCaptions, cons
         FindInList(active);
         break;
     }
+}
+
+void RunSearchStep()
+{
+    SearchState& search = searchState();
+    auto* window = dynamic_cast<SearchableWindow*>(search.searchForm.data());
+    if (!window)
+        return;
+    FindInReferenceList(window->searchRows(), window->searchSections(), search.searchText, search.searchFieldId,
+                        search.searchDirection, search.searchAllSections, search.searchWholeWord, [] {
+                            frmSD1* dialog = LoadedRecordDialog();
+                            if (dialog && dialog->dialogKind() == KindSearch)
+                                dialog->show();
+                        });
 }

@@ -3,6 +3,17 @@
 #include <functional>
 
 class QWidget;
+class SearchRows;
+class SearchSections;
+
+// What a window that can be searched offers the search: its rows, and its section list (nullptr for a
+// window without sections). The list windows implement it.
+class SearchableWindow {
+public:
+    virtual ~SearchableWindow() = default;
+    virtual SearchRows& searchRows() = 0;
+    virtual SearchSections* searchSections() = 0;
+};
 
 // "Найти..." and "Найти далее..." over the list windows: the search dialog (the record dialog with
 // window code 40) opened for the list window being searched.
@@ -17,3 +28,8 @@ bool FindInList(QWidget* searched);
 // one search step; with the list open but not active nothing happens; otherwise the search dialog opens
 // for `active` as "Найти..." does.
 void FindNextInList(QWidget* active, const QStringList& openWindowCaptions, const std::function<void()>& runStep);
+
+// One search step with the kept search parameters in the searched window (searchState().searchForm);
+// nothing when that window is gone or cannot be searched. When the search finishes the kept search
+// dialog shows again. The "Найти далее" button of the search dialog and "Найти далее..." both use it.
+void RunSearchStep();

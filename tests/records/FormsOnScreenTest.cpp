@@ -4,6 +4,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
+#include "data/views/SearchRows.h"
 #include "data/views/SearchState.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "records/RecordSavingRules.h"
@@ -459,4 +460,46 @@ TEST(FormsOnScreen, CancelledSearchDialogLoadsAnewNextTime)
     EXPECT_EQ(LoadedRecordDialog()->fieldText(0), "");
     UnloadRecordDialog();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+// A list window as the search sees it: rows of one column.
+class FakeList : public QWidget, public SearchableWindow, public SearchRows {
+public:
+    QStringList texts;
+    int selected = 0;
+    SearchRows& searchRows() override { return *this; }
+    SearchSections* searchSections() override { return nullptr; }
+    int rowCount() const override { return static_cast<int>(texts.size()); }
+    QString subItemText(int row, int) const override { return texts.value(row - 1); }
+    bool isRowMarked(int) const override { return false; }
+    void setRowMarked(int, bool) override {}
+    void unselectAll() override {}
+    void selectRow(int row) override { selected = row; }
+    void focusList() override {}
+};
+
+}  // namespace
+
+TEST(FormsOnScreen, SearchStepRunsInTheSearchedWindow)
+{
+    RecordsDatabase db;
+    db.execAll({"INSERT INTO nametable (namePole, nomTable, xpole) VALUES (\"Наименование\", 12, 1)"});
+    FakeList list;
+    list.setWindowTitle(kindWindowTitle(KindProducts));
+    list.texts = {"Кефир", "Молоко", "Сахар"};
+    SearchState& search = searchState();
+    search.searchForm = &list;
+    search.searchText = "Сах";
+    search.searchFieldId = idOf(db, "select max(IDNT) from nametable");
+    search.searchDirection = 0;
+    search.searchAllSections = 0;
+    search.searchWholeWord = 0;
+    search.searchPosition = 1;
+    search.searchStartPosition = 1;
+    appState().searchWindowCode = KindProducts;
+    RunSearchStep();
+    EXPECT_EQ(list.selected, 3);
+    search.searchForm = nullptr;
 }
