@@ -3,7 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/ListCatalogue.h"
-#include "data/common/ListTarget.h"
+#include "platform/controls/ListTarget.h"
 #include "data/common/WindowCodes.h"
 #include "data/views/ComboAutoComplete.h"
 #include "data/views/SearchState.h"

@@ -2,7 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
-#include "data/common/ListTarget.h"
+#include "platform/controls/ListTarget.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "data/common/ListTarget.h"
+#include "platform/controls/ListTarget.h"
 
 #include <QListWidget>
 

@@ -60,21 +60,4 @@ int daoTypeSize(DaoType type)
     return 0;
 }
 
-QString daoTypeName(DaoType type)
-{
-    switch (type) {
-    case DaoType::Boolean: return QStringLiteral("BIT");
-    case DaoType::Byte: return QStringLiteral("BYTE");
-    case DaoType::Integer: return QStringLiteral("SHORT");
-    case DaoType::Long: return QStringLiteral("LONG");
-    case DaoType::Currency: return QStringLiteral("CURRENCY");
-    case DaoType::Single: return QStringLiteral("SINGLE");
-    case DaoType::Double: return QStringLiteral("DOUBLE");
-    case DaoType::Date: return QStringLiteral("DATETIME");
-    case DaoType::Text: return QStringLiteral("TEXT");
-    case DaoType::Memo: return QStringLiteral("MEMO");
-    }
-    return {};
-}
-
 }  // namespace db

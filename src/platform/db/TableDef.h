@@ -43,7 +43,5 @@ struct TableDef {
 
 // Byte size DAO reports for a fixed-size type (Text: its length, Memo: 0).
 int daoTypeSize(DaoType type);
-// Name of a type as Jet's DDL writes it ("LONG", "TEXT", ...).
-QString daoTypeName(DaoType type);
 
 }  // namespace db

@@ -3,7 +3,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/ListCatalogue.h"
-#include "data/common/ListTarget.h"
+#include "platform/controls/ListTarget.h"
 #include "platform/db/Database.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
 
-// What FillList fills: a combo box, a list box, or a plain recorder in tests. Header-only, so that the
-// control adapters implement it without linking the common data library.
+// What a list is filled into: a combo box, a list box, or a plain recorder in tests. The control
+// adapters implement it; the list catalogue fills through it without knowing the widgets.
 class ListTarget {
 public:
     virtual ~ListTarget() = default;
