@@ -2,6 +2,7 @@
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
 #include "data/maintenance/DatabaseCheckAndRepair.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/core/Folders.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -99,57 +99,6 @@ bool StartUp::warnIfDataFolderReadOnly()
     return false;
 }
 
-int StartUp::roundingDigitsFromText(const QString& text)
-{
-    // The leading number, as the program's settings have always been read.
-    QString compact;
-    for (QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            compact.append(c);
-    int i = 0;
-    const int n = static_cast<int>(compact.size());
-    QString number;
-    if (i < n && (compact[i] == QLatin1Char('+') || compact[i] == QLatin1Char('-')))
-        number.append(compact[i++]);
-    bool digits = false;
-    while (i < n && compact[i].isDigit() && compact[i].unicode() < 128) {
-        number.append(compact[i++]);
-        digits = true;
-    }
-    if (i < n && compact[i] == QLatin1Char('.')) {
-        number.append(compact[i++]);
-        while (i < n && compact[i].isDigit() && compact[i].unicode() < 128) {
-            number.append(compact[i++]);
-            digits = true;
-        }
-    }
-    if (digits && i < n && (compact[i] == QLatin1Char('e') || compact[i] == QLatin1Char('E'))) {
-        int j = i + 1;
-        QString exponent = QStringLiteral("e");
-        if (j < n && (compact[j] == QLatin1Char('+') || compact[j] == QLatin1Char('-')))
-            exponent.append(compact[j++]);
-        bool expDigits = false;
-        while (j < n && compact[j].isDigit() && compact[j].unicode() < 128) {
-            exponent.append(compact[j++]);
-            expDigits = true;
-        }
-        if (expDigits)
-            number.append(exponent);
-    }
-    if (!digits)
-        return 0;
-    const double value = number.toDouble();
-    const double rounded = std::nearbyint(value);   // halves to the even neighbour
-    if (!std::isfinite(rounded) || rounded < -32768 || rounded > 32767)
-        return 3;
-    return static_cast<int>(rounded);
-}
-
-int StartUp::readRoundingDigits()
-{
-    return roundingDigitsFromText(GetSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("3")));
-}
-
 bool StartUp::hasExclusiveSwitch(const QStringList& arguments)
 {
     return arguments.join(QLatin1Char(' ')).contains(QLatin1String("/m"), Qt::CaseSensitive);
@@ -205,7 +154,7 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
     AppState& state = appState();
     // First phase: an error ends the phase; start-up goes on with the password.
     try {
-        state.roundingDigits = readRoundingDigits();
+        state.roundingDigits = ReadRoundingDigits();
         state.exclusiveSwitch = hasExclusiveSwitch(arguments);
         state.multiUserMode = false;
         QApplication::setApplicationDisplayName(Messages::appTitle());

@@ -16,12 +16,6 @@ public:
     static frmMain* Main(const QStringList& arguments, const Options& options);
     static frmMain* Main(const QStringList& arguments) { return Main(arguments, Options()); }
 
-    // The rounding precision from the text of "Settings", "tochOkrugl": the leading number of the text
-    // (blanks, tabs and line feeds ignored, "." the decimal mark, no number gives 0) rounded to a whole
-    // number with halves to the even neighbour. A number beyond the 16-bit range gives the default 3.
-    static int roundingDigitsFromText(const QString& text);
-    // Reads the setting (default 3).
-    static int readRoundingDigits();
     // True when "/m" stands anywhere in the command line (letter case respected).
     static bool hasExclusiveSwitch(const QStringList& arguments);
     // The working database named by "User", "DB"; by default "revoded.db" in the data folder.

@@ -25,11 +25,6 @@
 
 namespace {
 
-struct RoundingCase {
-    const char* text;
-    int digits;
-};
-
 class StartUpRun : public ::testing::Test {
 protected:
     void TearDown() override
@@ -51,23 +46,6 @@ protected:
 };
 
 }  // namespace
-
-TEST(StartUp, RoundingPrecisionIsTheLeadingNumberRoundedHalfToEven)
-{
-    const RoundingCase cases[] = {{"2", 2}, {"2.5", 2}, {"3.5", 4}, {"4x", 4}, {"abc", 0}, {"", 0},
-                                  {" 1 ", 1}, {"\t5\n", 5}, {"40000", 3}, {"-1", -1}, {"2,7", 2}};
-    for (const RoundingCase& c : cases)
-        EXPECT_EQ(StartUp::roundingDigitsFromText(QString::fromUtf8(c.text)), c.digits) << c.text;
-}
-
-TEST(StartUp, RoundingPrecisionDefaultsToThreeAndIsReadFromTheOneSetting)
-{
-    DeleteSetting(appExeName(), QStringLiteral("Settings"), QStringLiteral("tochOkrugl"));
-    EXPECT_EQ(StartUp::readRoundingDigits(), 3);
-    SaveSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("2"));
-    EXPECT_EQ(StartUp::readRoundingDigits(), 2);
-    DeleteSetting(appExeName(), QStringLiteral("Settings"), QStringLiteral("tochOkrugl"));
-}
 
 TEST(StartUp, ExclusiveSwitchIsLowerCaseSlashMAnywhere)
 {

@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
 
 #include <QDir>
@@ -83,14 +84,23 @@ QString SqlEscape(const QString& text)
     return out;
 }
 
+int RoundingDigitsFromText(const QString& text)
+{
+    const double rounded = std::nearbyint(db::JetFunctions::val(text));   // halves to the even neighbour
+    if (!std::isfinite(rounded) || rounded < -32768 || rounded > 32767)
+        return 3;
+    return static_cast<int>(rounded);
+}
+
+int ReadRoundingDigits()
+{
+    return RoundingDigitsFromText(GetSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("3")));
+}
+
 double RoundQuantity(double value, int digits)
 {
     if (digits == 0) {
-        bool ok = false;
-        int precision = GetSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("3"))
-                            .trimmed().toInt(&ok);
-        if (!ok)
-            precision = 3;
+        const int precision = ReadRoundingDigits();
         // The value as it stands at the precision, raised to the next whole number when a fraction is
         // left: 2.0004 gives 2 and 2.001 gives 3 at three decimals; a negative value goes to its ceiling
         // the same way (-2.3 gives -2, -2.9996 gives -3).

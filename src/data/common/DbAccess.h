@@ -32,6 +32,14 @@ long long DbRecordCount(db::Database* database, const QString& sql);
 QString SqlEscape(QString& text, bool cutAtNumberSign);
 QString SqlEscape(const QString& text);
 
+// The rounding precision written in the text of the setting "Settings", "tochOkrugl": the number at
+// the start of the text as Val reads it (blanks ignored, "." the decimal mark), rounded to a whole
+// number with halves to the even neighbour. A text without a number gives 0; a number beyond the
+// 16-bit range gives the default 3.
+int RoundingDigitsFromText(const QString& text);
+// The same, read from the setting now (default 3).
+int ReadRoundingDigits();
+
 // Rounds a quantity to `digits` decimals. With 0 decimals the value is raised to the next whole number
 // when a fraction remains at the precision of the setting "Settings", "tochOkrugl" (default 3); a
 // negative value goes to its ceiling (-2.3 gives -2). With other decimals a result of 0 is retried with

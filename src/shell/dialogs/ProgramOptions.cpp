@@ -5,10 +5,11 @@
 #include "nutrition/VitaminLists.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetFunctions.h"
 #include "shell/dialogs/SettingCipher.h"
 
 #include <QLocale>
-#include <QRegularExpression>
+#include <cmath>
 
 namespace {
 
@@ -76,10 +77,9 @@ QList<QPair<QString, int>> ProgramOptions::legalActs()
 
 double ProgramOptions::leadingNumber(QString text)
 {
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^\\s*([+-]?(\\d+(\\.\\d*)?|\\.\\d+))")).match(text);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    // Typed values may use the decimal comma; otherwise the text is read as Val reads it.
+    const double number = db::JetFunctions::val(text.replace(QLatin1Char(','), QLatin1Char('.')));
+    return std::isfinite(number) ? number : 0.0;
 }
 
 ProgramOptions::Values ProgramOptions::load()

@@ -60,8 +60,34 @@ TEST(RoundQuantity, TakesTheWholeNumberPrecisionFromTheSettingEachTime)
     EXPECT_DOUBLE_EQ(RoundQuantity(5.004, 0), 6);
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(RoundQuantity(5.004, 0), 5);
+    // a hand-edited fraction is read as at start-up: 2.5 gives 2 (halves to even), not the default
+    SaveSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("2.5"));
+    EXPECT_EQ(ReadRoundingDigits(), 2);
+    EXPECT_DOUBLE_EQ(RoundQuantity(5.004, 0), 5);
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("3"));
     EXPECT_DOUBLE_EQ(RoundQuantity(5.004, 0), 6);
+}
+
+TEST(RoundingDigits, AreTheLeadingNumberRoundedHalfToEven)
+{
+    struct Case {
+        const char* text;
+        int digits;
+    };
+    const Case cases[] = {{"2", 2},      {"2.5", 2}, {"3.5", 4},   {"4x", 4},      {"abc", 0},  {"", 0},
+                          {" 1 ", 1},    {"\t5\n", 5}, {"40000", 3}, {"-1", -1},     {"2,7", 2},  {"1e400", 3},
+                          {"&H10", 16}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundingDigitsFromText(QString::fromUtf8(c.text)), c.digits) << c.text;
+}
+
+TEST(RoundingDigits, DefaultToThreeAndAreReadFromTheOneSetting)
+{
+    DeleteSetting(appExeName(), QStringLiteral("Settings"), QStringLiteral("tochOkrugl"));
+    EXPECT_EQ(ReadRoundingDigits(), 3);
+    SaveSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("2"));
+    EXPECT_EQ(ReadRoundingDigits(), 2);
+    DeleteSetting(appExeName(), QStringLiteral("Settings"), QStringLiteral("tochOkrugl"));
 }
 
 TEST(IncrementNumberString, RaisesTheLeadingDigitsKeepingWidthAndRest)
