@@ -3,7 +3,10 @@
 //  - Balance: a stock-balance query with LEFT JOINs, GROUP BY and IIf over 100,000 rows, read in full
 //    (raw: the equivalent SQLite query, prepared and stepped);
 //  - Lookup: 10,000 lookups by key written as SQL text with the key in it, as the program writes them
-//    (raw: each text prepared, stepped and finalized).
+//    (raw: each text prepared, stepped and finalized);
+//  - Autocommit: 1,000 single-row INSERT statements outside any transaction, each committed on its
+//    own (raw: each text prepared, stepped and finalized on a connection with the layer's journal
+//    settings). Measured in wall-clock time, since a commit's cost is mostly waiting for the disk.
 // After the runs the ratio layer/raw is printed for each workload (target: within 1.3). Build with
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
@@ -44,11 +47,13 @@ void makeSchema(const QString& path)
         db->execute(QString::fromUtf8(s));
 }
 
+// The raw connection gets the journal settings the layer gives an exclusive connection.
 sqlite3* rawOpen(const QString& path)
 {
     sqlite3* h = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    sqlite3_exec(h, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr,
+                 nullptr, nullptr);
     return h;
 }
 
@@ -227,6 +232,45 @@ void Lookup_Raw(benchmark::State& state)
     sqlite3_close(h);
 }
 
+const char* kAutocommitInsert = "INSERT INTO storage (id_product, quantity, status, sdate) VALUES (%1, %2, -1, 45000)";
+
+void Autocommit_Layer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString path = freshFile("autocommit-layer.db");
+        makeSchema(path);
+        auto db = db::Database::open(path);
+        state.ResumeTiming();
+        for (int i = 0; i < 1000; ++i)
+            db->execute(QString::fromLatin1(kAutocommitInsert).arg(1 + i % 1000).arg(1.5 + i % 7));
+        state.PauseTiming();
+        db.reset();
+        state.ResumeTiming();
+    }
+}
+
+void Autocommit_Raw(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString path = freshFile("autocommit-raw.db");
+        makeSchema(path);
+        sqlite3* h = rawOpen(path);
+        state.ResumeTiming();
+        for (int i = 0; i < 1000; ++i) {
+            QByteArray sql = QString::fromLatin1(kAutocommitInsert).arg(1 + i % 1000).arg(1.5 + i % 7).toUtf8();
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
+            sqlite3_step(st);
+            sqlite3_finalize(st);
+        }
+        state.PauseTiming();
+        sqlite3_close(h);
+        state.ResumeTiming();
+    }
+}
+
 double minimum(const std::vector<double>& v)
 {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
@@ -241,17 +285,22 @@ KORVEL_DB_BENCH(Balance_Layer);
 KORVEL_DB_BENCH(Balance_Raw);
 KORVEL_DB_BENCH(Lookup_Layer);
 KORVEL_DB_BENCH(Lookup_Raw);
+BENCHMARK(Autocommit_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime()->ComputeStatistics("min", minimum);
+BENCHMARK(Autocommit_Raw)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime()->ComputeStatistics("min", minimum);
 
-// Keeps the time per iteration of each run, to print the ratios at the end.
+// Keeps the time per iteration of each run (wall-clock time for the runs measured in it), to print the
+// ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                times[r.run_name.function_name] = r.GetAdjustedCPUTime();
+                times[r.run_name.function_name] = wallClock(r.run_name.function_name) ? r.GetAdjustedRealTime()
+                                                                                        : r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
+    static bool wallClock(const std::string& name) { return name.rfind("Autocommit", 0) == 0; }
     std::map<std::string, double> times;
 };
 
@@ -265,11 +314,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* w : {"Insert", "Balance", "Lookup"}) {
+    for (const char* w : {"Insert", "Balance", "Lookup", "Autocommit"}) {
         auto layer = reporter.times.find(std::string(w) + "_Layer");
         auto raw = reporter.times.find(std::string(w) + "_Raw");
         if (layer != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-            std::printf("%-8s layer/raw = %.2f (fastest CPU time of 5)\n", w, layer->second / raw->second);
+            std::printf("%-10s layer/raw = %.2f (%.1f ms against %.1f ms, fastest of 5)\n", w, layer->second / raw->second,
+                        layer->second, raw->second);
     }
     benchmark::Shutdown();
     return 0;

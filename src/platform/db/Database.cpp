@@ -27,6 +27,11 @@ void Database::close()
         d->close();
 }
 
+void Database::backupTo(const QString& target)
+{
+    d->backupTo(target);
+}
+
 bool Database::isOpen() const
 {
     return d && d->isOpen();

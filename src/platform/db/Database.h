@@ -33,6 +33,11 @@ public:
     void close();
     bool isOpen() const;
     QString path() const;
+    // Writes a consistent copy of the open database to `target` (replaced when it exists), as a single
+    // file that any reader opens; anything that copies the working database (archive, backup, removable
+    // media) goes through this, never through a copy of the file in use. Refused while a transaction is
+    // open. Throws DbError on failure; `target` is then left as it was.
+    void backupTo(const QString& target);
 
     // Runs a Jet statement (DDL or DML); returns the number of rows affected (0 for DDL).
     long long execute(const QString& jetSql);

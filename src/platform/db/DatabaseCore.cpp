@@ -2,9 +2,11 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/DdlStatement.h"
+#include "platform/db/JetSqlParser.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/SchemaSql.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
@@ -47,18 +49,20 @@ QMutex g_openMutex;
 std::map<std::pair<dev_t, ino_t>, OpenFile> g_openFiles;
 
 // A failure of the engine as the layer reports it: a locked file apart, and a value a statement could
-// not store into a field (a text too long for its Text(n) column, refused by jet_fit) as a
-// ConversionError naming the field, as a recordset assignment reports it.
+// not store into a field (a text too long for its Text(n) column, a text that is no number, a number
+// out of the field's range, refused by jet_fit, jet_store or jet_tobool) as a ConversionError naming
+// the field, as a recordset assignment reports it.
 [[noreturn]] void throwEngineError(const QString& message, const QString& statement, int code)
 {
     if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
         throw DatabaseLockedError(message, statement, code);
-    static const QString kField = QStringLiteral("нельзя записать в поле \"");
-    static const QString kTooLong = QStringLiteral("\": текст длиннее ");
-    if ((code & 0xff) == SQLITE_ERROR && message.endsWith(QStringLiteral(" знаков"))) {
-        const qsizetype end = message.lastIndexOf(kTooLong);
-        const qsizetype start = end > 0 ? message.lastIndexOf(kField, end) : -1;
-        if (start >= 0)
+    static const QString kValue = QStringLiteral("Значение \"");
+    static const QString kField = QStringLiteral("\" нельзя записать в поле \"");
+    static const QString kReason = QStringLiteral("\": ");
+    if ((code & 0xff) == SQLITE_ERROR && message.startsWith(kValue)) {
+        const qsizetype start = message.lastIndexOf(kField);
+        const qsizetype end = start > 0 ? message.indexOf(kReason, start + kField.size()) : -1;
+        if (end > 0)
             throw ConversionError(message.mid(start + kField.size(), end - start - kField.size()), message, statement);
     }
     throw DbError(message, statement, code);
@@ -87,7 +91,11 @@ QString engineMessage(sqlite3* db, int code)
         case SQLITE_IOERR: explained = QStringLiteral("Ошибка чтения или записи файла базы данных"); break;
         case SQLITE_BUSY:
         case SQLITE_LOCKED: explained = QStringLiteral("База данных занята другим пользователем или программой"); break;
-        default: break;
+        default:
+            // the engine's own limits on nesting, met below the translator's
+            if (engine.contains(QLatin1String("parser stack overflow")) || engine.contains(QLatin1String("tree is too large")))
+                explained = JetSqlParser::kTooComplex;
+            break;
         }
     }
     return explained.isEmpty() ? engine : explained + QStringLiteral(" (") + engine + QLatin1Char(')');
@@ -258,6 +266,9 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
         throw DbError(QStringLiteral("Файл \"%1\" уже существует.").arg(path));
     if (!create && !info.exists())
         throw DbError(QStringLiteral("Файл базы данных \"%1\" не найден.").arg(path));
+    // The engine would take an empty file for a new database and write one into it.
+    if (!create && info.isFile() && info.size() == 0)
+        throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, SQLITE_NOTADB);
 
     std::shared_ptr<DatabaseCore> core(new DatabaseCore);
     core->m_path = info.absoluteFilePath();
@@ -323,8 +334,12 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_busy_timeout(db, exclusive ? 0 : 2000);
         registerJetFunctions(db);
+        // An exclusive connection keeps its changes in a write-ahead log, so a commit costs one append
+        // instead of a flush of the whole file: a killed program loses nothing committed, a power cut
+        // at most the last commits, never the file's consistency. Under the exclusive lock the log's
+        // index lives in memory, and close() folds the log back into the one file.
         if (exclusive)
-            core->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+            core->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
         // Reading the schema fails here when the file is not a database; under exclusive locking it
         // also takes the file's lock at once.
         core->exec(QStringLiteral("BEGIN IMMEDIATE; COMMIT"));
@@ -359,6 +374,11 @@ void DatabaseCore::close()
         if (m_transLevel > 0)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_transLevel = 0;
+        // Back to the rollback journal: the log is checkpointed into the file and removed, so the file
+        // left on disk is a single SQLite file any reader opens as it is. When this fails (a full disk)
+        // closing still checkpoints, and the next open replays whatever log is left.
+        if (m_exclusive)
+            sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -379,6 +399,45 @@ void DatabaseCore::close()
         ::flock(m_lockFd, LOCK_UN);
         ::close(m_lockFd);
         m_lockFd = -1;
+    }
+}
+
+void DatabaseCore::backupTo(const QString& target)
+{
+    sqlite3* source = handle();
+    if (m_transLevel > 0)
+        throw DbError(QStringLiteral("Копию базы данных нельзя сделать во время незавершённой транзакции."));
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &copy,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    QString failure;
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+        if (backup) {
+            rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE)
+                failure = engineMessage(copy, sqlite3_extended_errcode(copy));
+        } else {
+            failure = engineMessage(copy, sqlite3_extended_errcode(copy));
+        }
+        // the copy is a plain single file, whatever journal the open database keeps
+        if (failure.isEmpty() && sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            failure = engineMessage(copy, sqlite3_extended_errcode(copy));
+    } else {
+        failure = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QStringLiteral("out of memory");
+    }
+    sqlite3_close_v2(copy);
+    // the copy takes the target's name only when it is whole
+    if (failure.isEmpty() && QFile::exists(target) && !QFile::remove(target))
+        failure = QStringLiteral("файл занят или защищён от записи");
+    if (failure.isEmpty() && !QFile::rename(partial, target))
+        failure = QStringLiteral("не удалось переименовать временный файл");
+    if (!failure.isEmpty()) {
+        QFile::remove(partial);
+        throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2").arg(target, failure));
     }
 }
 
@@ -545,7 +604,10 @@ long long DatabaseCore::execute(const QString& jetSql)
             st.step();
             return sqlite3_changes64(m_db);
         }
-        return exec(tr->sql, s);
+        // a statement written as several: all of them or none
+        long long changed = 0;
+        atomically([&] { changed = exec(tr->sql, s); });
+        return changed;
     }
     case SqlKind::SelectInto: {
         long long rows = 0;

@@ -60,6 +60,10 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const;
     QString path() const { return m_path; }
+    // Writes a consistent copy of the open database to `target` (replaced when it exists) through the
+    // engine's backup, never by copying the bytes of the file in use. Throws DbError on failure, or
+    // while a transaction is open; `target` is then left as it was.
+    void backupTo(const QString& target);
 
     // Prepares SQLite SQL (one statement), from the cache when it was prepared before. `shown` is the
     // statement named in errors (the Jet text the caller wrote).
