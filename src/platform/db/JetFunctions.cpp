@@ -1,5 +1,6 @@
 #include "platform/db/JetFunctions.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/JetCollation.h"
 #include "platform/db/JetLike.h"
 #include "platform/db/JetSql.h"
@@ -11,6 +12,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -21,6 +24,45 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Argument helpers
+
+// A value a function cannot give, raised by the helpers below and turned into the statement's error by
+// guarded(): the statement stops and changes nothing.
+struct ValueRefused {
+    QString message;
+};
+
+[[noreturn]] void overflow(double value)
+{
+    throw ValueRefused{QStringLiteral("Переполнение: число %1 вне допустимого диапазона.").arg(JetValue::numberToText(value))};
+}
+
+// A number rounded half to even to a whole 64-bit number; beyond that range an overflow.
+qint64 wholeNumber(double value)
+{
+    const double r = JetValue::roundHalfEven(value);
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        overflow(value);
+    return qint64(r);
+}
+
+// A number used as a date: outside the dates a field holds (years 100 to 9999) an overflow.
+double checkedDate(double value)
+{
+    if (!JetValue::isDateInRange(value))
+        throw ValueRefused{QStringLiteral("Переполнение: число %1 не является допустимой датой (годы 100 — 9999).")
+                               .arg(JetValue::numberToText(value))};
+    return value;
+}
+
+// A whole-number argument that the function uses as a count (years, months, days, hours): beyond the
+// 32-bit range an overflow.
+int countArg(double value)
+{
+    const double t = std::trunc(value);
+    if (!(t >= -2147483648.0 && t <= 2147483647.0))
+        overflow(value);
+    return int(t);
+}
 
 QString textArg(sqlite3_value* v)
 {
@@ -43,16 +85,18 @@ std::optional<double> numberArg(sqlite3_value* v)
     }
 }
 
+// A date argument; a number outside the dates a field holds is refused (overflow).
 std::optional<double> dateArg(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_INTEGER: return checkedDate(double(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return checkedDate(sqlite3_value_double(v));
     case SQLITE_NULL: return std::nullopt;
     default: {
         const QString t = textArg(v);
-        if (auto d = JetValue::textToDate(t)) return d;
-        return JetValue::textToNumber(t);
+        if (auto d = JetValue::textToDate(t)) return checkedDate(*d);
+        if (auto n = JetValue::textToNumber(t)) return checkedDate(*n);
+        return std::nullopt;
     }
     }
 }
@@ -65,6 +109,7 @@ void resultText(sqlite3_context* ctx, const QString& s)
 
 void resultNumber(sqlite3_context* ctx, double d)
 {
+    if (!std::isfinite(d)) overflow(d);
     if (d == std::floor(d) && std::fabs(d) < 9.0e15) sqlite3_result_int64(ctx, sqlite3_int64(d));
     else sqlite3_result_double(ctx, d);
 }
@@ -229,7 +274,7 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (argc > 1) {
         const auto d = numberArg(argv[1]);
         if (!d) { typeMismatch(ctx, "Round"); return; }
-        digits = int(*d);
+        digits = int(std::clamp(*d, -1.0, 16.0));
         if (digits < 0) digits = 0;   // Jet refuses negative digits; a whole number is the sound reading
         if (digits > 15) digits = 15;
     }
@@ -261,7 +306,7 @@ void fnCInt(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto x = numberArg(argv[0]);
     if (!x) { typeMismatch(ctx, "CInt"); return; }
     // whole numbers beyond 16 bits are kept (ids above 32767 compare correctly)
-    sqlite3_result_int64(ctx, sqlite3_int64(JetValue::roundHalfEven(*x)));
+    sqlite3_result_int64(ctx, wholeNumber(*x));
 }
 
 void fnCSng(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -269,6 +314,7 @@ void fnCSng(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
     const auto x = numberArg(argv[0]);
     if (!x) { typeMismatch(ctx, "CSng"); return; }
+    if (!(std::fabs(*x) <= 3.402823466e38)) overflow(*x);
     sqlite3_result_double(ctx, JetValue::singleValue(*x));
 }
 
@@ -277,6 +323,7 @@ void fnCDbl(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
     const auto x = numberArg(argv[0]);
     if (!x) { typeMismatch(ctx, "CDbl"); return; }
+    if (!std::isfinite(*x)) overflow(*x);
     sqlite3_result_double(ctx, *x);
 }
 
@@ -297,7 +344,13 @@ void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv)
     case SQLITE_NULL: sqlite3_result_null(ctx); return;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: sqlite3_result_value(ctx, argv[0]); return;
-    default: resultNumber(ctx, JetFunctions::val(textArg(argv[0])));
+    default: {
+        const QString text = textArg(argv[0]);
+        const double number = JetFunctions::val(text);
+        if (!std::isfinite(number))
+            throw ValueRefused{QStringLiteral("Переполнение: число \"%1\" вне допустимого диапазона.").arg(text.left(60))};
+        resultNumber(ctx, number);
+    }
     }
 }
 
@@ -322,9 +375,11 @@ void fnIntDiv(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto a = numberArg(argv[0]);
     const auto b = numberArg(argv[1]);
     if (!a || !b) { sqlite3_result_null(ctx); return; }
-    const double x = JetValue::roundHalfEven(*a), y = JetValue::roundHalfEven(*b);
+    const qint64 x = wholeNumber(*a), y = wholeNumber(*b);
     if (y == 0) { sqlite3_result_null(ctx); return; }
-    sqlite3_result_int64(ctx, sqlite3_int64(x) / sqlite3_int64(y));
+    // the one quotient beyond the range: the smallest number divided by -1
+    if (y == -1 && x == std::numeric_limits<qint64>::min()) overflow(-double(x));
+    sqlite3_result_int64(ctx, x / y);
 }
 
 void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -332,9 +387,9 @@ void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto a = numberArg(argv[0]);
     const auto b = numberArg(argv[1]);
     if (!a || !b) { sqlite3_result_null(ctx); return; }
-    const double x = JetValue::roundHalfEven(*a), y = JetValue::roundHalfEven(*b);
+    const qint64 x = wholeNumber(*a), y = wholeNumber(*b);
     if (y == 0) { sqlite3_result_null(ctx); return; }
-    sqlite3_result_int64(ctx, sqlite3_int64(x) % sqlite3_int64(y));
+    sqlite3_result_int64(ctx, y == -1 ? 0 : x % y);   // the smallest number Mod -1 would trap in the processor
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -353,31 +408,6 @@ void fnRaise(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_error(ctx, reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
 }
 
-// Assignment of a text to a number or date column: converted when it reads as one, else kept.
-void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) { sqlite3_result_value(ctx, argv[0]); return; }
-    const QString t = textArg(argv[0]);
-    if (auto n = JetValue::textToNumber(t)) { resultNumber(ctx, *n); return; }
-    if (auto b = JetValue::textToBoolean(t)) { sqlite3_result_int(ctx, *b); return; }
-    sqlite3_result_value(ctx, argv[0]);
-}
-
-void fnToInt(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_NULL:
-    case SQLITE_INTEGER: sqlite3_result_value(ctx, argv[0]); return;
-    case SQLITE_FLOAT: sqlite3_result_int64(ctx, sqlite3_int64(JetValue::roundHalfEven(sqlite3_value_double(argv[0])))); return;
-    default: {
-        const QString t = textArg(argv[0]);
-        if (auto n = JetValue::textToNumber(t)) { sqlite3_result_int64(ctx, sqlite3_int64(JetValue::roundHalfEven(*n))); return; }
-        if (auto b = JetValue::textToBoolean(t)) { sqlite3_result_int(ctx, *b); return; }
-        sqlite3_result_value(ctx, argv[0]);
-    }
-    }
-}
-
 void fnToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) { sqlite3_result_value(ctx, argv[0]); return; }
@@ -385,31 +415,8 @@ void fnToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_value(ctx, argv[0]);
 }
 
-// Assignment to a Single column: the value kept at single precision, as Jet stores it.
-void fnToSingle(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    double d;
-    switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_FLOAT: d = sqlite3_value_double(argv[0]); break;
-    case SQLITE_INTEGER: {
-        const sqlite3_int64 i = sqlite3_value_int64(argv[0]);
-        if (i >= -16777216 && i <= 16777216) { sqlite3_result_value(ctx, argv[0]); return; }   // exact in a Single
-        d = double(i);
-        break;
-    }
-    case SQLITE_TEXT: {
-        const auto n = JetValue::textToNumber(textArg(argv[0]));
-        if (!n) { fnToNumber(ctx, 1, argv); return; }
-        d = *n;
-        break;
-    }
-    default: sqlite3_result_value(ctx, argv[0]); return;
-    }
-    if (std::fabs(d) > 3.402823466e38) { sqlite3_result_double(ctx, d); return; }
-    resultNumber(ctx, JetValue::singleValue(d));
-}
-
-// Assignment to a Yes/No column: -1 for Yes (any number but 0, a text reading as Yes), 0 for No and Null.
+// Assignment to a Yes/No column, jet_tobool(value, field): -1 for Yes (any number but 0, a text reading
+// as Yes), 0 for No and Null; any other text is refused, naming the value and the field.
 void fnToBool(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     switch (sqlite3_value_type(argv[0])) {
@@ -425,24 +432,52 @@ void fnToBool(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     default: break;
     }
-    sqlite3_result_value(ctx, argv[0]);
+    JetValue::convertForStorage(textArg(argv[0]), DaoType::Boolean, 0, textArg(argv[1]));   // raises the refusal
+    sqlite3_result_int(ctx, 0);
 }
 
-// Assignment to a Currency column: four decimals, halves to even.
-void fnToCurrency(sqlite3_context* ctx, int, sqlite3_value** argv)
+// Assignment to a number or date column: jet_store(value, DAO type, field) converts as Jet converts
+// on assignment (the recordsets' own conversion): a text that is no number, a number beyond the
+// field's range or a date beyond the years a date holds is refused, naming the value and the field.
+void fnStore(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    double d;
+    const auto type = DaoType(sqlite3_value_int(argv[1]));
+    QVariant value;
     switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_FLOAT: d = sqlite3_value_double(argv[0]); break;
-    case SQLITE_TEXT: {
-        const auto n = JetValue::textToNumber(textArg(argv[0]));
-        if (!n) { fnToNumber(ctx, 1, argv); return; }
-        d = *n;
+    case SQLITE_NULL: sqlite3_result_null(ctx); return;
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 i = sqlite3_value_int64(argv[0]);
+        // the usual cases need no conversion: a whole number into a Long, a Double or a Date
+        if (type == DaoType::Double || (type == DaoType::Long && i >= -2147483648LL && i <= 2147483647LL)
+            || (type == DaoType::Date && JetValue::isDateInRange(double(i)))) {
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+        value = qlonglong(i);
         break;
     }
-    default: sqlite3_result_value(ctx, argv[0]); return;
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(argv[0]);
+        if (type == DaoType::Double && std::isfinite(d)) {
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+        if (type == DaoType::Date && JetValue::isDateInRange(d)) {
+            sqlite3_result_double(ctx, JetValue::roundJetDate(d));
+            return;
+        }
+        value = d;
+        break;
     }
-    resultNumber(ctx, JetValue::roundHalfEven(d, 4));
+    default: value = textArg(argv[0]); break;
+    }
+    const QVariant stored = JetValue::convertForStorage(value, type, 0, textArg(argv[2]));
+    switch (stored.typeId()) {
+    case QMetaType::Int: sqlite3_result_int64(ctx, stored.toInt()); break;
+    case QMetaType::LongLong: sqlite3_result_int64(ctx, stored.toLongLong()); break;
+    case QMetaType::Double: sqlite3_result_double(ctx, stored.toDouble()); break;
+    default: sqlite3_result_null(ctx); break;   // an empty text stores Null
+    }
 }
 
 // Assignment to a Text(n) column: jet_fit(value, n, field) refuses a text longer than n characters.
@@ -472,7 +507,7 @@ void fnDateValue(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
     const auto d = dateArg(argv[0]);
     if (!d) { typeMismatch(ctx, "DateValue"); return; }
-    sqlite3_result_int64(ctx, sqlite3_int64(std::trunc(*d)));
+    sqlite3_result_int64(ctx, qint64(std::trunc(*d)));
 }
 
 void fnTimeValue(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -512,18 +547,18 @@ void fnDateSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const auto y = numberArg(argv[0]), m = numberArg(argv[1]), d = numberArg(argv[2]);
     if (!y || !m || !d) { sqlite3_result_null(ctx); return; }
-    QDate date(fullYear(int(*y)), 1, 1);
-    date = date.addMonths(int(*m) - 1).addDays(qint64(*d) - 1);
+    QDate date(fullYear(countArg(*y)), 1, 1);
+    date = date.addMonths(countArg(*m) - 1).addDays(qint64(countArg(*d)) - 1);
     if (!date.isValid()) { sqlite3_result_error(ctx, "Недопустимая дата в DateSerial.", -1); return; }
-    sqlite3_result_int64(ctx, sqlite3_int64(JetValue::toJetDate(date)));
+    sqlite3_result_int64(ctx, qint64(checkedDate(JetValue::toJetDate(date))));
 }
 
 void fnTimeSerial(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const auto h = numberArg(argv[0]), m = numberArg(argv[1]), s = numberArg(argv[2]);
     if (!h || !m || !s) { sqlite3_result_null(ctx); return; }
-    const double seconds = std::trunc(*h) * 3600 + std::trunc(*m) * 60 + std::trunc(*s);
-    sqlite3_result_double(ctx, seconds / 86400.0);
+    const double seconds = double(countArg(*h)) * 3600 + double(countArg(*m)) * 60 + double(countArg(*s));
+    sqlite3_result_double(ctx, checkedDate(seconds / 86400.0));
 }
 
 enum class Interval { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour, Minute, Second, Bad };
@@ -550,15 +585,16 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto n = numberArg(argv[1]);
     const auto d = dateArg(argv[2]);
     if (!n || !d) { sqlite3_result_null(ctx); return; }
-    const qint64 k = qint64(std::trunc(*n));
+    const qint64 k = countArg(*n);
     double r = *d;
     switch (iv) {
     case Interval::Year:
     case Interval::Quarter:
     case Interval::Month: {
-        const int months = int(k * (iv == Interval::Year ? 12 : iv == Interval::Quarter ? 3 : 1));
+        const qint64 months = k * (iv == Interval::Year ? 12 : iv == Interval::Quarter ? 3 : 1);
+        if (std::abs(months) > 12 * 10000) overflow(double(k));
         const double frac = *d - std::trunc(*d);
-        const QDate nd = dateOf(std::trunc(*d)).addMonths(months);
+        const QDate nd = dateOf(std::trunc(*d)).addMonths(int(months));
         r = JetValue::toJetDate(nd) + frac;
         break;
     }
@@ -571,7 +607,7 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
     case Interval::Second: r = *d + double(k) / 86400.0; break;
     case Interval::Bad: sqlite3_result_error(ctx, "Недопустимый интервал в DateAdd.", -1); return;
     }
-    resultNumber(ctx, r);
+    resultNumber(ctx, checkedDate(r));
 }
 
 void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1028,6 +1064,29 @@ QString JetFunctions::str(double value)
     return s;
 }
 
+namespace {
+
+// Every function runs through this: a value refused by the helpers or by the field conversion ends the
+// statement with its message (an exception never crosses the engine).
+template <void (*Function)(sqlite3_context*, int, sqlite3_value**)>
+void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    QByteArray message;
+    try {
+        Function(ctx, argc, argv);
+        return;
+    } catch (const ValueRefused& refused) {
+        message = refused.message.toUtf8();
+    } catch (const DbError& error) {
+        message = error.message().toUtf8();
+    } catch (const std::exception& error) {
+        message = error.what();
+    }
+    sqlite3_result_error(ctx, message.constData(), int(message.size()));
+}
+
+}  // namespace
+
 void JetFunctions::registerOn(sqlite3* db)
 {
     if (!db) return;
@@ -1040,60 +1099,57 @@ void JetFunctions::registerOn(sqlite3* db)
         int flags;
     };
     const F scalars[] = {
-        {"jet_concat", -1, fnConcat, det},
-        {"jet_raise", 1, fnRaise, nondet},
-        {"jet_cstr", 1, fnCStr, det},
-        {"jet_datetext", 1, fnDateText, det},
-        {"jet_ucase", 1, fnUCase, det},
-        {"jet_lcase", 1, fnLCase, det},
-        {"jet_right", 2, fnRight, det},
-        {"jet_space", 1, fnSpace, det},
-        {"jet_instr", 3, fnInStr, det},
-        {"jet_like", 2, fnLike, det},
-        {"jet_round", 1, fnRound, det},
-        {"jet_round", 2, fnRound, det},
-        {"jet_int", 1, fnWhole<floorOf>, det},
-        {"jet_fix", 1, fnWhole<truncOf>, det},
-        {"jet_cint", 1, fnCInt, det},
-        {"jet_csng", 1, fnCSng, det},
-        {"jet_cdbl", 1, fnCDbl, det},
-        {"jet_cbool", 1, fnCBool, det},
-        {"jet_val", 1, fnVal, det},
-        {"jet_str", 1, fnStr, det},
-        {"jet_sgn", 1, fnSgn, det},
-        {"jet_intdiv", 2, fnIntDiv, det},
-        {"jet_mod", 2, fnMod, det},
-        {"jet_cdate", 1, fnCDate, det},
-        {"jet_tonumber", 1, fnToNumber, det},
-        {"jet_todate", 1, fnToDate, det},
-        {"jet_tosingle", 1, fnToSingle, det},
-        {"jet_tocurrency", 1, fnToCurrency, det},
-        {"jet_tobool", 1, fnToBool, det},
-        {"jet_fit", 3, fnFit, det},
-        {"jet_toint", 1, fnToInt, det},
-        {"jet_datevalue", 1, fnDateValue, det},
-        {"jet_timevalue", 1, fnTimeValue, det},
-        {"jet_date", 0, fnDate, nondet},
-        {"jet_now", 0, fnNow, nondet},
-        {"jet_time", 0, fnTime, nondet},
-        {"jet_dateserial", 3, fnDateSerial, det},
-        {"jet_timeserial", 3, fnTimeSerial, det},
-        {"jet_dateadd", 3, fnDateAdd, det},
-        {"jet_datediff", 3, fnDateDiff, det},
-        {"jet_datediff", 4, fnDateDiff, det},
-        {"jet_datediff", 5, fnDateDiff, det},
-        {"jet_datepart", 2, fnDatePartGeneric, det},
-        {"jet_datepart", 3, fnDatePartGeneric, det},
-        {"jet_datepart", 4, fnDatePartGeneric, det},
-        {"jet_year", 1, fnDatePart<0>, det},
-        {"jet_month", 1, fnDatePart<1>, det},
-        {"jet_day", 1, fnDatePart<2>, det},
-        {"jet_hour", 1, fnDatePart<3>, det},
-        {"jet_minute", 1, fnDatePart<4>, det},
-        {"jet_second", 1, fnDatePart<5>, det},
-        {"jet_weekday", 1, fnDatePart<6>, det},
-        {"jet_weekday", 2, fnDatePart<6>, det},
-        {"jet_format", 3, fnFormat, det},
+        {"jet_concat", -1, guarded<fnConcat>, det},
+        {"jet_raise", 1, guarded<fnRaise>, nondet},
+        {"jet_cstr", 1, guarded<fnCStr>, det},
+        {"jet_datetext", 1, guarded<fnDateText>, det},
+        {"jet_ucase", 1, guarded<fnUCase>, det},
+        {"jet_lcase", 1, guarded<fnLCase>, det},
+        {"jet_right", 2, guarded<fnRight>, det},
+        {"jet_space", 1, guarded<fnSpace>, det},
+        {"jet_instr", 3, guarded<fnInStr>, det},
+        {"jet_like", 2, guarded<fnLike>, det},
+        {"jet_round", 1, guarded<fnRound>, det},
+        {"jet_round", 2, guarded<fnRound>, det},
+        {"jet_int", 1, guarded<fnWhole<floorOf>>, det},
+        {"jet_fix", 1, guarded<fnWhole<truncOf>>, det},
+        {"jet_cint", 1, guarded<fnCInt>, det},
+        {"jet_csng", 1, guarded<fnCSng>, det},
+        {"jet_cdbl", 1, guarded<fnCDbl>, det},
+        {"jet_cbool", 1, guarded<fnCBool>, det},
+        {"jet_val", 1, guarded<fnVal>, det},
+        {"jet_str", 1, guarded<fnStr>, det},
+        {"jet_sgn", 1, guarded<fnSgn>, det},
+        {"jet_intdiv", 2, guarded<fnIntDiv>, det},
+        {"jet_mod", 2, guarded<fnMod>, det},
+        {"jet_cdate", 1, guarded<fnCDate>, det},
+        {"jet_todate", 1, guarded<fnToDate>, det},
+        {"jet_store", 3, guarded<fnStore>, det},
+        {"jet_tobool", 2, guarded<fnToBool>, det},
+        {"jet_fit", 3, guarded<fnFit>, det},
+        {"jet_datevalue", 1, guarded<fnDateValue>, det},
+        {"jet_timevalue", 1, guarded<fnTimeValue>, det},
+        {"jet_date", 0, guarded<fnDate>, nondet},
+        {"jet_now", 0, guarded<fnNow>, nondet},
+        {"jet_time", 0, guarded<fnTime>, nondet},
+        {"jet_dateserial", 3, guarded<fnDateSerial>, det},
+        {"jet_timeserial", 3, guarded<fnTimeSerial>, det},
+        {"jet_dateadd", 3, guarded<fnDateAdd>, det},
+        {"jet_datediff", 3, guarded<fnDateDiff>, det},
+        {"jet_datediff", 4, guarded<fnDateDiff>, det},
+        {"jet_datediff", 5, guarded<fnDateDiff>, det},
+        {"jet_datepart", 2, guarded<fnDatePartGeneric>, det},
+        {"jet_datepart", 3, guarded<fnDatePartGeneric>, det},
+        {"jet_datepart", 4, guarded<fnDatePartGeneric>, det},
+        {"jet_year", 1, guarded<fnDatePart<0>>, det},
+        {"jet_month", 1, guarded<fnDatePart<1>>, det},
+        {"jet_day", 1, guarded<fnDatePart<2>>, det},
+        {"jet_hour", 1, guarded<fnDatePart<3>>, det},
+        {"jet_minute", 1, guarded<fnDatePart<4>>, det},
+        {"jet_second", 1, guarded<fnDatePart<5>>, det},
+        {"jet_weekday", 1, guarded<fnDatePart<6>>, det},
+        {"jet_weekday", 2, guarded<fnDatePart<6>>, det},
+        {"jet_format", 3, guarded<fnFormat>, det},
     };
     for (const F& f : scalars) sqlite3_create_function_v2(db, f.name, f.args, f.flags, nullptr, f.fn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "jet_first", 1, det, nullptr, nullptr, firstStep, firstLastFinal, nullptr);

@@ -4,6 +4,9 @@
 
 namespace db {
 
+const QString JetSqlParser::kTooComplex =
+    QStringLiteral("Инструкция SQL слишком сложна: скобки, функции, подзапросы или операции вложены слишком глубоко.");
+
 namespace {
 
 const char* const kClauseWords[] = {
@@ -81,6 +84,77 @@ void JetSqlParser::fail(const QString& what) const
 void JetSqlParser::unexpected() const
 {
     fail(QStringLiteral("неожиданный элемент"));
+}
+
+void JetSqlParser::tooDeep() const
+{
+    throw JetSqlError(kTooComplex, m_sql.size() > 200 ? m_sql.left(197) + QStringLiteral("...") : m_sql);
+}
+
+JetSqlParser::Nested::Nested(JetSqlParser& parser) : m_parser(parser)
+{
+    if (++m_parser.m_nesting > kMaxNesting) {
+        --m_parser.m_nesting;
+        m_parser.tooDeep();
+    }
+}
+
+void JetSqlParser::checkDepth(const JetStatement& st) const
+{
+    // Every node of the tree with its level, walked with a list of nodes still to visit.
+    struct Node {
+        enum Kind { Expr, Select, Core, From } kind;
+        const void* p;
+        int level;
+    };
+    std::vector<Node> todo;
+    auto push = [&todo](Node::Kind kind, const void* p, int level) {
+        if (p) todo.push_back(Node{kind, p, level});
+    };
+    push(Node::Select, st.select, 1);
+    for (const auto& row : st.values)
+        for (const JetExpr* e : row) push(Node::Expr, e, 1);
+    for (const JetFrom* f : st.from) push(Node::From, f, 1);
+    for (const JetAssignment& a : st.assignments) push(Node::Expr, a.value, 1);
+    push(Node::Expr, st.where, 1);
+    while (!todo.empty()) {
+        const Node n = todo.back();
+        todo.pop_back();
+        if (n.level > kMaxDepth) tooDeep();
+        const int next = n.level + 1;
+        switch (n.kind) {
+        case Node::Expr: {
+            const auto* e = static_cast<const JetExpr*>(n.p);
+            for (const JetExpr* a : e->args) push(Node::Expr, a, next);
+            push(Node::Select, e->select, next);
+            break;
+        }
+        case Node::Select: {
+            const auto* s = static_cast<const JetSelect*>(n.p);
+            for (const JetSelectCore* c : s->branches) push(Node::Core, c, next);
+            for (const JetOrderItem& o : s->orderBy) push(Node::Expr, o.expr, next);
+            break;
+        }
+        case Node::Core: {
+            const auto* c = static_cast<const JetSelectCore*>(n.p);
+            for (const JetSelectItem& i : c->items) push(Node::Expr, i.expr, next);
+            for (const JetFrom* f : c->from) push(Node::From, f, next);
+            push(Node::Expr, c->where, next);
+            for (const JetExpr* g : c->groupBy) push(Node::Expr, g, next);
+            push(Node::Expr, c->having, next);
+            for (const JetOrderItem& o : c->orderBy) push(Node::Expr, o.expr, next);
+            break;
+        }
+        case Node::From: {
+            const auto* f = static_cast<const JetFrom*>(n.p);
+            push(Node::Select, f->select, next);
+            push(Node::From, f->left, next);
+            push(Node::From, f->right, next);
+            push(Node::Expr, f->on, next);
+            break;
+        }
+        }
+    }
 }
 
 bool JetSqlParser::isClauseWord(const JetToken& t) const
@@ -161,6 +235,7 @@ JetStatement JetSqlParser::parseStatement()
     skipSemicolons();
     if (peek().kind != JetToken::End) fail(QStringLiteral("лишний текст после конца инструкции"));
     st.fixedLiterals = m_fixed;
+    checkDepth(st);
     return st;
 }
 
@@ -171,11 +246,15 @@ JetSelect* JetSqlParser::parseQuery()
     JetSelect* s = parseSelect();
     skipSemicolons();
     if (peek().kind != JetToken::End) fail(QStringLiteral("лишний текст после конца инструкции"));
+    JetStatement st;
+    st.select = s;
+    checkDepth(st);
     return s;
 }
 
 JetSelect* JetSqlParser::parseSelect()
 {
+    const Nested nested(*this);
     JetSelect* sel = m_arena.select();
     for (;;) {
         if (peek().isSymbol("(") && peek(1).isWord("SELECT")) {
@@ -291,6 +370,7 @@ std::vector<JetFrom*> JetSqlParser::parseFromList()
 
 JetFrom* JetSqlParser::parseFromItem()
 {
+    const Nested nested(*this);
     JetFrom* left = parseFromPrimary();
     for (;;) {
         QString type;
@@ -355,6 +435,7 @@ JetExpr* JetSqlParser::binary(const QString& op, JetExpr* a, JetExpr* b)
 
 JetExpr* JetSqlParser::parseExpr()
 {
+    const Nested nested(*this);
     return parseOr();
 }
 
@@ -380,6 +461,7 @@ JetExpr* JetSqlParser::parseAnd()
 JetExpr* JetSqlParser::parseNot()
 {
     if (acceptWord("NOT")) {
+        const Nested nested(*this);
         JetExpr* e = m_arena.expr(JetExpr::Unary);
         e->op = QStringLiteral("NOT");
         e->args = {parseNot()};
@@ -492,11 +574,12 @@ JetExpr* JetSqlParser::parseMul()
     }
 }
 
-JetExpr* JetSqlParser::parseUnary()
+JetExpr* JetSqlParser::parseUnary(bool power)
 {
     if (peek().isSymbol("-") || peek().isSymbol("+")) {
+        const Nested nested(*this);
         const QString op = next().text;
-        JetExpr* inner = parseUnary();
+        JetExpr* inner = parseUnary(power);
         if (op == QLatin1String("+")) return inner;
         if (inner->kind == JetExpr::Number) {
             inner->number = -inner->number;
@@ -508,13 +591,14 @@ JetExpr* JetSqlParser::parseUnary()
         e->args = {inner};
         return e;
     }
-    return parsePow();
+    return power ? parsePow() : parsePrimary();
 }
 
 JetExpr* JetSqlParser::parsePow()
 {
+    // a chain of powers is worked out from the left, 2 ^ 3 ^ 2 = (2 ^ 3) ^ 2; an exponent may carry a sign
     JetExpr* e = parsePrimary();
-    while (acceptSymbol("^")) e = binary(QStringLiteral("^"), e, parseUnary());
+    while (acceptSymbol("^")) e = binary(QStringLiteral("^"), e, parseUnary(false));
     return e;
 }
 

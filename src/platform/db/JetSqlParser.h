@@ -5,9 +5,19 @@
 
 namespace db {
 
-// Builds the tree of one Jet statement from its tokens. Raises JetSqlError on text it cannot read.
+// Builds the tree of one Jet statement from its tokens. Raises JetSqlError on text it cannot read, and
+// on a statement nested deeper than the limits below: chains of operators are read without a call per
+// operator, but brackets, functions and subqueries are read by nested calls, and every later step walks
+// the tree by nested calls too, so a deeper statement would overflow the stack.
 class JetSqlParser {
 public:
+    // Brackets, function calls, subqueries and derived tables inside one another.
+    static constexpr int kMaxNesting = 250;
+    // Levels of the whole tree (a chain of n operators is n levels), as many as the engine accepts.
+    static constexpr int kMaxDepth = 1000;
+    // The message of a statement beyond them (the engine's own limits are reported with it too).
+    static const QString kTooComplex;
+
     // trackLiterals: number the literals of the text (for statements whose translation is kept as a
     // template); off for stored queries inlined into another statement.
     JetSqlParser(const QString& sql, JetArena& arena, bool trackLiterals = false);
@@ -27,6 +37,20 @@ private:
     void skipSemicolons();
     [[noreturn]] void fail(const QString& what) const;
     [[noreturn]] void unexpected() const;
+    [[noreturn]] void tooDeep() const;
+    // Counts one level of nesting while it lives; refuses one too many.
+    class Nested {
+    public:
+        explicit Nested(JetSqlParser& parser);
+        ~Nested() { --m_parser.m_nesting; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+    private:
+        JetSqlParser& m_parser;
+    };
+    // Refuses a tree deeper than kMaxDepth; walks it without nested calls.
+    void checkDepth(const JetStatement& st) const;
     bool isClauseWord(const JetToken& t) const;
 
     JetSelect* parseSelect();
@@ -48,7 +72,7 @@ private:
     JetExpr* parseMod();
     JetExpr* parseIntDiv();
     JetExpr* parseMul();
-    JetExpr* parseUnary();
+    JetExpr* parseUnary(bool power = true);   // power: the operand may be a chain of powers
     JetExpr* parsePow();
     JetExpr* parsePrimary();
     JetExpr* binary(const QString& op, JetExpr* a, JetExpr* b);
@@ -59,6 +83,7 @@ private:
     JetArena& m_arena;
     std::vector<int> m_fixed;
     int m_literalCount = 0;
+    int m_nesting = 0;
 };
 
 } // namespace db

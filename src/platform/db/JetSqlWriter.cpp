@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QTime>
 
+#include <cmath>
+
 namespace db {
 
 namespace {
@@ -40,6 +42,12 @@ QString numberSql(double v)
 {
     if (v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
     return QString::number(v, 'g', 17);
+}
+
+// A number written in the statement that no number holds (1e400).
+QString overflowMessage(const QString& literal)
+{
+    return QStringLiteral("Переполнение: число %1 вне допустимого диапазона.").arg(literal);
 }
 
 bool same(const QString& a, const QString& b)
@@ -92,6 +100,11 @@ QString JetSqlWriter::renderLiteral(char kind, const QString& value, const QStri
 {
     switch (kind) {
     case 'S': return quoteText(value);
+    case 'I':
+    case 'R':
+        if (!std::isfinite(value.toDouble()))
+            throw JetSqlError(overflowMessage(value), statement);
+        return value;
     case 'D': {
         const auto d = parseDateLiteral(value);
         if (!d) throw JetSqlError(QStringLiteral("Неверная дата #%1# в инструкции SQL.").arg(value), statement);
@@ -187,6 +200,11 @@ QString JetSqlWriter::paren(const Value& v)
 {
     if (v.atomic) return v.sql;
     return u'(' + v.sql + u')';
+}
+
+QString JetSqlWriter::leftOperand(const Value& v, char chain)
+{
+    return v.chain == chain ? v.sql : paren(v);
 }
 
 const JetSqlWriter::Source* JetSqlWriter::findSource(const QString& alias, Scope& scope) const
@@ -387,11 +405,21 @@ JetSqlWriter::Value JetSqlWriter::comparison(const QString& op, const JetExpr* a
     return out;
 }
 
+void JetSqlWriter::dateResult(Value& v)
+{
+    // a date moved beyond the years a date holds (#12/31/9999# + 1) is an overflow, as in Jet
+    v.sql = QStringLiteral("jet_cdate(") + v.sql + u')';
+    v.hint = ColumnHint::Date;
+    v.atomic = true;
+    v.chain = 0;
+}
+
 JetSqlWriter::Value JetSqlWriter::expr(const JetExpr* e, Scope& scope)
 {
     Value v;
     switch (e->kind) {
     case JetExpr::Number:
+        if (!std::isfinite(e->number)) fail(overflowMessage(e->op));
         if (m_template && e->literal >= 0)
             v.sql = (e->op.startsWith(u'-') ? QStringLiteral("-") : QString()) + marker(e->literal);
         else
@@ -473,7 +501,8 @@ JetSqlWriter::Value JetSqlWriter::expr(const JetExpr* e, Scope& scope)
         const Value b = expr(e->args[1], scope);
         v.atomic = false;
         if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
-            v.sql = paren(a) + u' ' + op + u' ' + paren(b);
+            v.chain = op == QLatin1String("AND") ? 'A' : 'O';
+            v.sql = leftOperand(a, v.chain) + u' ' + op + u' ' + paren(b);
             v.hint = ColumnHint::Boolean;
         } else if (op == QLatin1String("XOR")) {
             v.sql = QStringLiteral("(%1 <> 0) <> (%2 <> 0)").arg(paren(a), paren(b));
@@ -486,29 +515,34 @@ JetSqlWriter::Value JetSqlWriter::expr(const JetExpr* e, Scope& scope)
             v.hint = ColumnHint::Boolean;
         } else if (op == QLatin1String("+")) {
             if (isTextHint(a.hint) && isTextHint(b.hint)) {
-                v.sql = paren(a) + QStringLiteral(" || ") + paren(b);
+                v.sql = leftOperand(a, '|') + QStringLiteral(" || ") + paren(b);
                 v.hint = ColumnHint::Text;
+                v.chain = '|';
             } else {
-                v.sql = paren(a) + QStringLiteral(" + ") + paren(b);
-                if (a.hint == ColumnHint::Date || b.hint == ColumnHint::Date) v.hint = ColumnHint::Date;
+                v.sql = leftOperand(a, '+') + QStringLiteral(" + ") + paren(b);
+                v.chain = '+';
+                if (a.hint == ColumnHint::Date || b.hint == ColumnHint::Date) dateResult(v);
                 else if (a.hint == ColumnHint::Real || b.hint == ColumnHint::Real) v.hint = ColumnHint::Real;
                 else if (isNumericHint(a.hint) && isNumericHint(b.hint)) v.hint = ColumnHint::Integer;
             }
         } else if (op == QLatin1String("-")) {
-            v.sql = paren(a) + QStringLiteral(" - ") + paren(b);
-            if (a.hint == ColumnHint::Date && b.hint != ColumnHint::Date) v.hint = ColumnHint::Date;
+            v.sql = leftOperand(a, '+') + QStringLiteral(" - ") + paren(b);
+            v.chain = '+';
+            if (a.hint == ColumnHint::Date && b.hint != ColumnHint::Date) dateResult(v);
             else if (a.hint == ColumnHint::Date) v.hint = ColumnHint::Real;
             else if (a.hint == ColumnHint::Real || b.hint == ColumnHint::Real) v.hint = ColumnHint::Real;
             else if (isNumericHint(a.hint) && isNumericHint(b.hint)) v.hint = ColumnHint::Integer;
         } else if (op == QLatin1String("*")) {
-            v.sql = paren(a) + QStringLiteral(" * ") + paren(b);
+            v.sql = leftOperand(a, '*') + QStringLiteral(" * ") + paren(b);
+            v.chain = '*';
             if (a.hint == ColumnHint::Integer && b.hint == ColumnHint::Integer) v.hint = ColumnHint::Integer;
             else if (isNumericHint(a.hint) && isNumericHint(b.hint)) v.hint = ColumnHint::Real;
         } else if (op == QLatin1String("/")) {
             // Jet always divides in real numbers
             const bool real = a.hint == ColumnHint::Real || b.hint == ColumnHint::Real;
-            v.sql = (real ? paren(a) : QStringLiteral("CAST(") + a.sql + QStringLiteral(" AS REAL)"))
+            v.sql = (real ? leftOperand(a, '*') : QStringLiteral("CAST(") + a.sql + QStringLiteral(" AS REAL)"))
                     + QStringLiteral(" / ") + paren(b);
+            v.chain = '*';
             v.hint = ColumnHint::Real;
         } else if (op == QLatin1String("\\")) {
             v.sql = QStringLiteral("jet_intdiv(%1, %2)").arg(a.sql, b.sql);
@@ -1240,25 +1274,31 @@ QString JetSqlWriter::literalFor(const JetExpr* e, const Target& target, Scope& 
 QString JetSqlWriter::assigned(const Value& v, const Target& target)
 {
     // a value stored into a column is converted as Jet converts on assignment
-    const bool text = v.hint == ColumnHint::Text;
     QString sql = v.sql;
+    QString field = target.name;
+    field.replace(u'\'', QLatin1String("''"));
+    // the column's type, or the widest one its kind of value stands for when the type is not known
+    int type = target.daoType;
+    if (type == 0)
+        type = int(target.hint == ColumnHint::Integer ? DaoType::Long
+                   : target.hint == ColumnHint::Real  ? DaoType::Double
+                                                      : DaoType::Date);
+    // a column copied into a column of its own type needs nothing; a whole number into a Double neither
+    const bool sameType = v.col && v.col->daoType == type;
+    const bool wholeIntoDouble = v.hint == ColumnHint::Integer && type == int(DaoType::Double);
     switch (target.hint) {
     case ColumnHint::Date:
-        if (text) sql = QStringLiteral("jet_todate(") + sql + u')';
-        break;
     case ColumnHint::Integer:
-        if (text || v.hint == ColumnHint::Real || v.hint == ColumnHint::None)
-            sql = QStringLiteral("jet_toint(") + sql + u')';
-        break;
     case ColumnHint::Real:
-        // Single keeps single precision, Currency four decimals (halves to even); both read text too
-        if (target.daoType == int(DaoType::Single)) return QStringLiteral("jet_tosingle(") + sql + u')';
-        if (target.daoType == int(DaoType::Currency)) return QStringLiteral("jet_tocurrency(") + sql + u')';
-        if (text) sql = QStringLiteral("jet_tonumber(") + sql + u')';
+        // a text that is no number, a number out of the field's range (a whole number beyond a Long, a
+        // date beyond the year 9999) is refused naming the value and the field; Single keeps single
+        // precision and Currency four decimals, as the recordsets store them
+        if (!sameType && !wholeIntoDouble)
+            sql = QStringLiteral("jet_store(%1, %2, '%3')").arg(sql, QString::number(type), field);
         break;
     case ColumnHint::Boolean:
         // a Yes/No field holds -1 or 0: any other number is Yes, Null is No
-        sql = QStringLiteral("jet_tobool(") + sql + u')';
+        sql = QStringLiteral("jet_tobool(%1, '%2')").arg(sql, field);
         break;
     case ColumnHint::Text:
         // numbers and dates become text as Jet writes them (decimal comma, dd.MM.yyyy)
@@ -1267,11 +1307,8 @@ QString JetSqlWriter::assigned(const Value& v, const Target& target)
         else if (v.hint == ColumnHint::Date)
             sql = QStringLiteral("jet_datetext(") + sql + u')';
         // a Text(n) column refuses a longer text, naming the field
-        if (target.size > 0 && v.hint != ColumnHint::Integer && v.hint != ColumnHint::Boolean) {
-            QString name = target.name;
-            name.replace(u'\'', QLatin1String("''"));
-            sql = QStringLiteral("jet_fit(") + sql + QStringLiteral(", %1, '").arg(target.size) + name + QStringLiteral("')");
-        }
+        if (target.size > 0 && v.hint != ColumnHint::Integer && v.hint != ColumnHint::Boolean)
+            sql = QStringLiteral("jet_fit(") + sql + QStringLiteral(", %1, '").arg(target.size) + field + QStringLiteral("')");
         break;
     default:
         break;

@@ -70,6 +70,10 @@ private:
         bool textLiteral = false;
         const Col* col = nullptr;    // a plain column reference
         QString qualifier;           // the source alias of a column reference
+        // The operators of the chain the text is ("a + b - c": '+'; '*' for * and /, '|' for text
+        // joined by ||, 'A' for AND, 'O' for OR), 0 for anything else. Such a text continues the chain
+        // without brackets, as the engine reads a chain from the left: a long chain stays flat.
+        char chain = 0;
     };
     struct SelectOut {
         QString sql;
@@ -90,6 +94,7 @@ private:
     Value call(const JetExpr* e, Scope& scope);
     Value comparison(const QString& op, const JetExpr* a, const JetExpr* b, Scope& scope);
     QString textOf(const Value& v);
+    static void dateResult(Value& v);
     QString condition(const JetExpr* e, Scope& scope);
 
     std::optional<Value> resolve(const QStringList& parts, Scope& scope);
@@ -97,6 +102,8 @@ private:
     static const Col* findCol(const Source& s, const QString& name);
     static QString ref(const Source& s, const Col& c);
     static QString paren(const Value& v);
+    // The left operand of an operator of `chain`: without brackets when it is a chain of the same kind.
+    static QString leftOperand(const Value& v, char chain);
     [[noreturn]] void fail(const QString& message) const;
 
     TranslatedSql writeInsert(const JetStatement& st);

@@ -199,8 +199,15 @@ double JetValue::toJetDate(const QDateTime& dateTime)
     return days < 0 ? days - frac : days + frac;
 }
 
+bool JetValue::isDateInRange(double jetDate)
+{
+    return jetDate > -657435.0 && jetDate < 2958466.0;   // 01.01.100 0:00 to 31.12.9999 23:59:59
+}
+
 QDateTime JetValue::fromJetDate(double jetDate)
 {
+    if (!(std::fabs(jetDate) < 1e9))
+        return {};
     if (jetDate >= 0 && jetDate < 2958466.0) {
         double whole = std::floor(jetDate);
         qint64 secs = qint64(std::llround((jetDate - whole) * kSecondsPerDay));
@@ -408,7 +415,8 @@ QVariant JetValue::convertForStorage(const QVariant& value, DaoType type, int si
 {
     // the usual assignments that need no conversion: a whole number to a Long, a double to a Double
     const int typeId = value.typeId();
-    if ((typeId == QMetaType::Int && type == DaoType::Long) || (typeId == QMetaType::Double && type == DaoType::Double))
+    if ((typeId == QMetaType::Int && type == DaoType::Long)
+        || (typeId == QMetaType::Double && type == DaoType::Double && std::isfinite(*static_cast<const double*>(value.constData()))))
         return value;
     if (!value.isValid() || value.isNull())
         return QVariant();
@@ -429,8 +437,10 @@ QVariant JetValue::convertForStorage(const QVariant& value, DaoType type, int si
             d = toDateNumber(value);
         if (!d && isText)
             d = textToNumber(value.toString());
-        if (!d || *d < -657434.0 || *d > 2958466.0)
+        if (!d)
             conversionFailed(value, fieldName, QStringLiteral("это не дата и не время"));
+        if (!isDateInRange(*d))
+            conversionFailed(value, fieldName, QStringLiteral("дата вне допустимого диапазона (годы 100 — 9999)"));
         return roundJetDate(*d);
     }
     std::optional<double> n;
@@ -468,6 +478,8 @@ QVariant JetValue::convertForStorage(const QVariant& value, DaoType type, int si
         return int(r);
     }
     case DaoType::Currency:
+        if (!(std::fabs(v) < 922337203685477.0))
+            conversionFailed(value, fieldName, QStringLiteral("число вне допустимого диапазона"));
         return roundHalfEven(v, 4);
     case DaoType::Single: {
         if (std::fabs(v) > 3.402823466e38)
@@ -475,6 +487,8 @@ QVariant JetValue::convertForStorage(const QVariant& value, DaoType type, int si
         return singleValue(v);
     }
     default:
+        if (!std::isfinite(v))
+            conversionFailed(value, fieldName, QStringLiteral("число вне допустимого диапазона"));
         return v;
     }
 }

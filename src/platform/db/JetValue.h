@@ -32,7 +32,11 @@ public:
     static double toJetTime(const QTime& time);          // the fraction of a day
     // Rounded to the second. The result carries the wall-clock date and time labelled as UTC
     // (Jet dates have no zone); compare dates and times through date()/time(), not with local ones.
+    // A number beyond the dates it can show (not finite, or far outside the years a date field holds)
+    // gives an invalid QDateTime.
     static QDateTime fromJetDate(double jetDate);
+    // True for the date numbers a Date/Time field holds: years 100 to 9999.
+    static bool isDateInRange(double jetDate);
     static bool isTimeOnly(double jetDate);              // date part is 1899-12-30
 
     // "-1", "1", "0", "True"/"False", "Yes"/"No", "Истина"/"Ложь", "Да"/"Нет" and numbers to -1/0.
