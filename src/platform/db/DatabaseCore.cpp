@@ -1250,7 +1250,7 @@ void DatabaseCore::createQueryDef(const QString& input, const QString& jetSql)
         ins.step();
     });
     m_queries.insert(foldName(name), Query{name, stripStatement(jetSql)});
-    m_translations.clear();
+    m_translations.forgetReadersOf(name);
 }
 
 void DatabaseCore::deleteQueryDef(const QString& name)
@@ -1261,8 +1261,9 @@ void DatabaseCore::deleteQueryDef(const QString& name)
     Statement del = prepare(QStringLiteral("DELETE FROM %1 WHERE name = ?").arg(QLatin1String(kQueryTable)));
     del.bind(1, it->name);
     del.step();
+    const QString erased = it->name;
     m_queries.erase(it);
-    m_translations.clear();
+    m_translations.forgetReadersOf(erased);
 }
 
 QString DatabaseCore::queryDefSql(const QString& name)

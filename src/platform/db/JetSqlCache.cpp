@@ -5,11 +5,67 @@
 
 namespace db {
 
+namespace {
+
+// The catalog as the translator sees it, noting every name it asks about as a stored query.
+class RecordingCatalog : public SqlCatalog {
+public:
+    RecordingCatalog(const SqlCatalog& inner, QStringList& reads) : m_inner(inner), m_reads(reads) {}
+    bool isTable(const QString& name) const override { return m_inner.isTable(name); }
+    bool isQuery(const QString& name) const override
+    {
+        note(name);
+        return m_inner.isQuery(name);
+    }
+    QString tableName(const QString& name) const override { return m_inner.tableName(name); }
+    std::vector<CatalogColumn> tableColumns(const QString& table) const override { return m_inner.tableColumns(table); }
+    QString querySql(const QString& name) const override
+    {
+        note(name);
+        return m_inner.querySql(name);
+    }
+
+private:
+    void note(const QString& name) const
+    {
+        const QString folded = name.trimmed().toLower();
+        if (!m_reads.contains(folded))
+            m_reads << folded;
+    }
+    const SqlCatalog& m_inner;
+    QStringList& m_reads;
+};
+
+}  // namespace
+
 void JetSqlCache::clear()
 {
     m_templates.clear();
     m_exact.clear();
     m_bound.clear();
+    m_templateReads.clear();
+    m_exactReads.clear();
+    m_boundReads.clear();
+}
+
+void JetSqlCache::forgetIn(QHash<QString, std::shared_ptr<const TranslatedSql>>& map, Reads& reads, const QString& name)
+{
+    for (auto it = reads.begin(); it != reads.end();) {
+        if (it->contains(name)) {
+            map.remove(it.key());
+            it = reads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void JetSqlCache::forgetReadersOf(const QString& queryName)
+{
+    const QString name = queryName.trimmed().toLower();
+    forgetIn(m_templates, m_templateReads, name);
+    forgetIn(m_exact, m_exactReads, name);
+    forgetIn(m_bound, m_boundReads, name);
 }
 
 void JetSqlCache::makeRoom()
@@ -40,7 +96,9 @@ std::shared_ptr<const TranslatedSql> JetSqlCache::shapeOf(const QString& jetSql,
     JetSqlParser parser(jetSql, arena, true);
     const JetStatement st = parser.parseStatement();
     if (st.kind == JetStatement::Other || size_t(parser.literalCount()) != m_literals.size()) return nullptr;
-    JetSqlWriter writer(catalog, jetSql, options, true);
+    m_lastReads.clear();
+    RecordingCatalog recording(catalog, m_lastReads);
+    JetSqlWriter writer(recording, jetSql, options, true);
     TranslatedSql shape = writer.write(st);
     if (!st.fixedLiterals.empty() || !writer.fixedLiterals().empty()) return nullptr;
     return std::make_shared<const TranslatedSql>(std::move(shape));
@@ -62,6 +120,7 @@ JetBoundSql JetSqlCache::translateBound(const QString& jetSql, const SqlCatalog&
     } else {
         const QString key = m_key;   // shapeOf may not change it, but keep the key apart from the scratch
         const std::vector<JetSqlLexer::Literal> literals = m_literals;
+        m_lastReads.clear();
         std::shared_ptr<const TranslatedSql> shape = shapeOf(jetSql, catalog, options);
         m_literals = literals;
         if (shape) {
@@ -72,6 +131,8 @@ JetBoundSql JetSqlCache::translateBound(const QString& jetSql, const SqlCatalog&
         }
         makeRoom();
         m_bound.insert(key, bound);   // a null entry: literals shape this statement
+        if (!m_lastReads.isEmpty())
+            m_boundReads.insert(key, m_lastReads);
     }
     if (!bound) {
         out.translation = translate(jetSql, catalog, options);
@@ -149,16 +210,23 @@ std::shared_ptr<const TranslatedSql> JetSqlCache::translate(const QString& jetSq
     auto ex = m_exact.constFind(exactKey);
     if (ex != m_exact.constEnd()) return *ex;
 
-    if (readable) {
+    // A statement without literals of its own has nothing to share with others: its shape is its text.
+    if (readable && !m_literals.empty()) {
         if (auto shape = shapeOf(jetSql, catalog, options)) {
             makeRoom();
             m_templates.insert(m_key, shape);
+            if (!m_lastReads.isEmpty())
+                m_templateReads.insert(m_key, m_lastReads);
             return instantiate(*shape, jetSql, m_literals);
         }
     }
     makeRoom();
-    auto result = std::make_shared<const TranslatedSql>(JetSql::translate(jetSql, catalog, options));
+    m_lastReads.clear();
+    RecordingCatalog recording(catalog, m_lastReads);
+    auto result = std::make_shared<const TranslatedSql>(JetSql::translate(jetSql, recording, options));
     m_exact.insert(exactKey, result);
+    if (!m_lastReads.isEmpty())
+        m_exactReads.insert(exactKey, m_lastReads);
     return result;
 }
 

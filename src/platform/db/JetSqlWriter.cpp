@@ -878,6 +878,8 @@ JetSqlWriter::SelectOut JetSqlWriter::inlineQuery(const QString& name)
     const QString key = name.toLower();
     if (m_inlining.count(key))
         fail(QStringLiteral("Запрос «%1» ссылается сам на себя.").arg(name));
+    if (auto done = m_inlined.find(key); done != m_inlined.end())
+        return done->second;
     if (m_depth > 32) fail(QStringLiteral("Слишком глубокая вложенность запросов."));
     const QString text = m_catalog.querySql(name);
     JetArena arena;
@@ -893,6 +895,7 @@ JetSqlWriter::SelectOut JetSqlWriter::inlineQuery(const QString& name)
     SelectOut out = writeSelect(sel, nullptr, false);
     --m_depth;
     m_inlining.erase(key);
+    m_inlined.emplace(key, out);
     return out;
 }
 

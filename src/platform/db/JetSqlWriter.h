@@ -129,6 +129,9 @@ private:
     const std::vector<Target>* m_itemTargets = nullptr;   // the next SELECT's items go into these columns
     std::vector<int> m_fixed;
     std::set<QString> m_inlining;
+    // The stored queries already written for this statement: a query read twice (directly and through
+    // another stored query) is parsed and written once.
+    std::map<QString, SelectOut> m_inlined;
     std::map<const JetFrom*, QString> m_fromSql;   // derived tables and inlined queries, written once
     std::map<const JetFrom*, QString> m_tableSql;  // tables as the catalogue names them       // stored queries being inlined (lower case), against cycles
     int m_depth = 0;

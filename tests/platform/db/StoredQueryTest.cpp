@@ -101,3 +101,24 @@ TEST_F(StoredQueryTest, TransactionsNestCommitAndRollBack)
     EXPECT_THROW(db->commitTrans(), DbError);
     EXPECT_EQ(db->transactionLevel(), 0);
 }
+
+TEST_F(StoredQueryTest, ReplacingAQueryRetranslatesOnlyItsReaders)
+{
+    db->createQueryDef("cheap", "SELECT * FROM p WHERE price < 8");
+    db->createQueryDef("names", "SELECT name FROM cheap WHERE price > 0");
+    db->createQueryDef("other", "SELECT name FROM p WHERE price > 6");
+    // Statements of every cached kind: with literals of their own, without, through another query.
+    EXPECT_EQ(column("SELECT name FROM cheap WHERE price > 2", "name"), QStringList{"b"});
+    EXPECT_EQ(column("SELECT name FROM names ORDER BY name", "name"), (QStringList{"a", "b"}));
+    EXPECT_EQ(column("SELECT name FROM other", "name"), QStringList{"c"});
+    db->createQueryDef("cheap", "SELECT * FROM p WHERE price >= 5");
+    EXPECT_EQ(column("SELECT name FROM cheap WHERE price > 2 ORDER BY name", "name"), (QStringList{"b", "c"}));
+    EXPECT_EQ(column("SELECT name FROM cheap WHERE price > 6", "name"), QStringList{"c"});
+    EXPECT_EQ(column("SELECT name FROM names ORDER BY name", "name"), (QStringList{"b", "c"}));
+    EXPECT_EQ(column("SELECT name FROM other", "name"), QStringList{"c"});
+    // A query deleted and made again under the same name is read anew too.
+    db->deleteQueryDef("cheap");
+    EXPECT_THROW(column("SELECT name FROM names", "name"), DbError);
+    db->createQueryDef("cheap", "SELECT * FROM p WHERE name = 'a'");
+    EXPECT_EQ(column("SELECT name FROM names", "name"), QStringList{"a"});
+}
