@@ -224,6 +224,16 @@ bool ReplaceStoredQuery(const QString& name, const QString& sql)
     db::Database* database = currentDatabase();
     if (!database)
         return false;
+    // A query that already holds the text stays: replacing it would change nothing but would make the
+    // layer translate anew every statement that reads it.
+    QString wanted = sql.trimmed();
+    while (wanted.endsWith(QLatin1Char(';')))
+        wanted = wanted.left(wanted.size() - 1).trimmed();
+    try {
+        if (database->hasQueryDef(name) && database->queryDefSql(name) == wanted)
+            return true;
+    } catch (...) {
+    }
     try {
         database->deleteQueryDef(name);
     } catch (...) {
