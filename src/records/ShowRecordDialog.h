@@ -26,8 +26,12 @@ void UnloadRecordDialog();
 class frmSD1;
 frmSD1* LoadedRecordDialog();
 
-// What the start wires for the dialog: "Помощь" opens the user manual.
+class RecordDialog;
+
+// What the start wires for the dialog: "Помощь" opens the user manual; "Заполнить" of a dish fills it
+// (the button is disabled while nothing is wired).
 struct RecordDialogHooks {
     std::function<void()> showHelp;
+    std::function<void(RecordDialog&)> fillDish;
 };
 RecordDialogHooks& recordDialogHooks();

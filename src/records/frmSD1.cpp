@@ -98,6 +98,10 @@ frmSD1::frmSD1(QWidget* parent)
     connect(m_ok, &QPushButton::clicked, this, [this] { runOk(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
     connect(m_help, &QPushButton::clicked, this, [this] { ShowDialogHelp(); });
+    connect(m_fill, &QPushButton::clicked, this, [this] {
+        if (recordDialogHooks().fillDish)
+            recordDialogHooks().fillDish(*this);
+    });
 
     connect(m_panel, &FieldPanel::textChanged, this, &frmSD1::onTextChanged);
     connect(m_panel, &FieldPanel::fieldEntered, this, &frmSD1::onFieldEntered);
@@ -708,6 +712,7 @@ void frmSD1::completeLoad()
                                             QString::number(s.lineCardId) + QStringLiteral(";"),
                                         QStringLiteral("cname")));
     m_fill->setVisible(m_kind == KindDishes);
+    m_fill->setEnabled(static_cast<bool>(recordDialogHooks().fillDish));
     RunCompletionSteps(m_kind, CompletionStep::Search, *this);
     RunCompletionSteps(m_kind, CompletionStep::PlanMenuPreset, *this);
     RunCompletionSteps(m_kind, CompletionStep::PrintOptions, *this);
@@ -1211,7 +1216,8 @@ void frmSD1::FocusNextField(int i)
             ++next;
     }
     if (next >= fieldCount()) {
-        m_ok->setFocus(Qt::TabFocusReason);
+        // OK follows the last field (Cancel while OK cannot save).
+        (m_ok->isEnabled() ? m_ok : m_cancel)->setFocus(Qt::TabFocusReason);
         return;
     }
     focusField(next, true);
