@@ -466,7 +466,8 @@ void frmSD1::fillList(int i)
     } else if (hasStoredRow()) {
         m_panel->setTag(i, QStringLiteral("-1"));
         const QVariant stored = storedValue(i);
-        bool whole = true;
+        // A field bound to no column (the menu type of a plan-menu row) has no whole number to read.
+        bool whole = !f.name.isEmpty();
         long long v = 0;
         if (stored.isValid() && !stored.isNull()) {
             const std::optional<double> n = db::JetValue::toNumber(stored);

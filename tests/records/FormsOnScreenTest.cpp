@@ -503,3 +503,23 @@ TEST(FormsOnScreen, SearchStepRunsInTheSearchedWindow)
     EXPECT_EQ(list.selected, 3);
     search.searchForm = nullptr;
 }
+
+TEST(FormsOnScreen, StoredPlanMenuRowShowsTheOpenersMenuType)
+{
+    RecordsDatabase db;
+    db.execAll({"INSERT INTO type_menu (tname, status, sezon) VALUES (\"Основное\", 2, 1)",
+                "INSERT INTO type_menu (tname, status, sezon) VALUES (\"Летнее\", 2, 4)",
+                "INSERT INTO eating (ename) VALUES (\"Обед\")",
+                "INSERT INTO plan_menu (id_day, id_eating, id_card_recipes) VALUES (1, 1, 1)"});
+    const long long summer = idOf(db, "select id from type_menu where tname=\"Летнее\"");
+    appState().presetId2 = summer;
+    appState().typeMenuStatus = 2;
+    OpenRecord(KindPlanMenu, idOf(db, "select max(id) from plan_menu"));
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    EXPECT_EQ(dialog.comboKey(0), summer);
+    EXPECT_EQ(dialog.tag(0), QString::number(dialog.comboIndex(0)));
+    EXPECT_EQ(dialog.labelText(2), "Прием пищи");
+    EXPECT_EQ(dialog.fieldText(2), "Обед");
+    EXPECT_EQ(appState().dialogCategoryId, idOf(db, "select id from eating"));
+}
