@@ -523,3 +523,43 @@ TEST(FormsOnScreen, StoredPlanMenuRowShowsTheOpenersMenuType)
     EXPECT_EQ(dialog.fieldText(2), "Обед");
     EXPECT_EQ(appState().dialogCategoryId, idOf(db, "select id from eating"));
 }
+
+TEST(FormsOnScreen, NewMenuTypeProposesDaysAndTheDailyShare)
+{
+    RecordsDatabase db;
+    db.execAll({"UPDATE INF SET type_dou_proc=0",
+                "INSERT INTO rasps_call (vidTipDovl, id_eating, status, proz1, proz2) VALUES (0, 1, 0, 25, 0)",
+                "INSERT INTO rasps_call (vidTipDovl, id_eating, status, proz1, proz2) VALUES (0, 2, -1, 5, 35)"});
+    {
+        OpenRecord(KindMenuTypes);
+        frmSD1 dialog;
+        ASSERT_TRUE(dialog.load());
+        EXPECT_EQ(dialog.fieldText(4), "10");
+        EXPECT_EQ(dialog.fieldText(3), "60");
+    }
+    db.execAll({"UPDATE INF SET type_dou_proc=35"});
+    OpenRecord(KindMenuTypes);
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    EXPECT_EQ(dialog.fieldText(3), "35");
+}
+
+TEST(FormsOnScreen, DayMenuLineFiltersTheEaterTypesByTheDayMenusMenuTypes)
+{
+    RecordsDatabase db;
+    db.execAll({"INSERT INTO type_eating (ename, shname, id_type_menu, status) VALUES (\"Ясли\", \"Я\", 1, -1)",
+                "INSERT INTO type_eating (ename, shname, id_type_menu, status) VALUES (\"Сад\", \"С\", 2, -1)",
+                "INSERT INTO type_eating (ename, shname, id_type_menu, status) VALUES (\"Школа\", \"Ш\", 3, -1)"});
+    appState().typeMenuStatus = 2;
+    appState().dayMenuTypeMenuIds = "1*/3*";
+    OpenRecord(KindDayMenus);
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    EXPECT_EQ(dialog.labelText(0), "Прием пищи");
+    QStringList shown;
+    for (int n = 0; n < dialog.comboCount(2); ++n)
+        shown << dialog.comboItemText(2, n);
+    EXPECT_FALSE(shown.contains("С"));
+    EXPECT_EQ(shown.size(), 2);
+    appState().dayMenuTypeMenuIds.clear();
+}
