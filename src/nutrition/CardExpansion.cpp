@@ -217,6 +217,16 @@ void expandTopLevel(long long topCard, const QString& countSql, const QString& r
     });
 }
 
+// A product whose unit has no gram factor (0 or empty) counts 0 in the quantities per unit: said in
+// the log, once per product of the expansion.
+void logUnusableUnits()
+{
+    forEachRow(QStringLiteral("select distinct pname from cc where w1 is null or n1 is null"), [](db::Recordset& rs) {
+        WriteLog(QStringLiteral("Расчет продуктов: у продукта \"%1\" нет коэффициента единицы измерения, количество в единицах принято за 0")
+                     .arg(rs.value(QStringLiteral("pname")).toString()));
+    });
+}
+
 }  // namespace
 
 bool ReplaceStoredQuery(const QString& name, const QString& sql)
@@ -268,6 +278,7 @@ QString BuildCardProductsQuery(long long cardId, long long eaterTypeId, double e
                                           float(ValueOrZero(rs.value(QStringLiteral("w1")))), path);
                    });
     ReplaceStoredQuery(QStringLiteral("cc"), accumulated());
+    logUnusableUnits();
     return QStringLiteral("select d.rule_okr,p.id,ww, ww1, nn,nn1,products.pname from (select pname,rule_okr,p.id,sum(w) as ww,"
                           "sum(w1) as ww1,sum(n) as nn,sum(n1) as nn1 from cc group by p.id,pname,rule_okr) as d, products where "
                           "d.id=products.id  order by products.pname;");

@@ -67,6 +67,7 @@ TEST(CardExpansion, CardProductsAgreeWithRecursiveReckoning)
     NutritionDatabase d;
     Trees t(d);
     for (long long card : {t.plain, t.c, t.b, t.a, t.cycle}) {
+        const QStringList logBefore = d.newLogLines();
         const QString summary = BuildCardProductsQuery(card, t.eater, 10);
         const auto expected = t.f.expand(card, 200);
         const auto actual = productSums(summary);
@@ -75,6 +76,10 @@ TEST(CardExpansion, CardProductsAgreeWithRecursiveReckoning)
             EXPECT_NEAR(actual[it.key()].first, it->first, 1e-4) << "card " << card << " product " << it.key();
             EXPECT_NEAR(actual[it.key()].second, it->second, 1e-4) << "card " << card << " product " << it.key();
         }
+        // The cycle through Круг, Пирог, Начинка and Тесто is cut and named in the log.
+        const bool cut = d.newLogLines().size() > logBefore.size() &&
+                         d.newLogLines().last().contains(QStringLiteral("входит сама в себя через вложенные блюда"));
+        EXPECT_EQ(cut, card != t.plain) << "card " << card;
     }
 }
 
@@ -195,4 +200,20 @@ TEST(SqlNumber, GeneralFormWithAPoint)
     };
     for (const Case& c : cases)
         EXPECT_EQ((c.single ? SqlSingle(c.value) : SqlDouble(c.value)).toStdString(), c.text);
+}
+
+TEST(CardExpansion, ZeroUnitFactorCountsNothingInUnits)
+{
+    NutritionDatabase d;
+    CardFixture f(d);
+    const long long none = f.unit(0);
+    const long long salt = f.product(QStringLiteral("Соль"), none);
+    const long long eater = f.eaterType(QStringLiteral("3-7"));
+    const long long card = f.card(QStringLiteral("Суп"));
+    f.productRow(card, salt, 2, 2);
+    f.output(card, eater, 250);
+    const QString summary = BuildCardProductsQuery(card, eater, 10);
+    EXPECT_DOUBLE_EQ(d.value(summary, QStringLiteral("ww")).toDouble(), 5.0);
+    EXPECT_TRUE(d.value(summary, QStringLiteral("ww1")).isNull());
+    EXPECT_TRUE(d.newLogLines().join(QLatin1Char('\n')).contains(QStringLiteral("у продукта \"Соль\" нет коэффициента единицы измерения")));
 }

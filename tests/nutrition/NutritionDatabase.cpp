@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "platform/core/Folders.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
@@ -40,6 +41,16 @@ NutritionDatabase::NutritionDatabase()
     EXPECT_TRUE(QFile::copy(templateFile(), path()));
     QFile(path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     appState().currentDatabase = db::Database::open(path());
+    m_logStart = QFileInfo(Folders::dataFile(QStringLiteral("logger"))).size();
+}
+
+QStringList NutritionDatabase::newLogLines() const
+{
+    QFile log(Folders::dataFile(QStringLiteral("logger")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    log.seek(m_logStart);
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 NutritionDatabase::~NutritionDatabase()

@@ -23,8 +23,11 @@ public:
     QVariant insert(const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values);
     QVariant value(const QString& sql, const QString& field = QStringLiteral("v"));
     long long count(const QString& sql);
+    // The lines the action log received since this database was made.
+    QStringList newLogLines() const;
     QString path() const { return m_dir.file(QStringLiteral("work.db")); }
 
 private:
     TempDir m_dir;
+    qint64 m_logStart = 0;
 };
