@@ -99,16 +99,25 @@ void appendCardProducts(long long card, double f, double f1, Path& path)
     });
 }
 
-// --- the plan order builder ----------------------------------------------------------------------
+// --- the plan order and day menu builders ---------------------------------------------------------
 
-void appendPlanSubCard(long long card, double f, long long eaterType, long long eaterCount, Path& path)
+// The two menu builders differ only in their branch: the plan order's gross weights with the eater
+// count and an empty rounding rule, the day menu's gross and net weights with the count as text.
+enum class MenuBranch { PlanOrder, DayMenu };
+
+void appendMenuSubCard(MenuBranch kind, long long card, double f, long long eaterType, long long eaterCount, Path& path)
 {
     const QString sf = SqlSingle(f);
     const QString id = SqlInteger(card);
-    accumulated() += QStringLiteral("union all select id_product,brutto*") + sf + QStringLiteral("/100,\"") + SqlInteger(eaterType) +
-                     QStringLiteral("\",id_card_recipes,") + SqlInteger(eaterCount) +
-                     QStringLiteral(",null from recipes where iscard=0 and iscomment<>-1 and isvariant<>-1 and id_card_recipes=") + id +
-                     QStringLiteral(";");
+    const QString where = QStringLiteral(" from recipes where iscard=0 and iscomment<>-1 and isvariant<>-1 and id_card_recipes=") + id +
+                          QStringLiteral(";");
+    if (kind == MenuBranch::PlanOrder)
+        accumulated() += QStringLiteral("union all select id_product,brutto*") + sf + QStringLiteral("/100,\"") + SqlInteger(eaterType) +
+                         QStringLiteral("\",id_card_recipes,") + SqlInteger(eaterCount) + QStringLiteral(",null") + where;
+    else
+        accumulated() += QStringLiteral("union all select id_product,brutto*") + sf + QStringLiteral("/100,netto*") + sf +
+                         QStringLiteral("/100,\"") + SqlInteger(eaterType) + QStringLiteral("\",id_card_recipes,\"\",\"") +
+                         SqlInteger(eaterCount) + QStringLiteral("\"") + where;
     if (!hasNestedRows(kNestedCount + id + QStringLiteral(";")))
         return;
     below(path, card, [&] {
@@ -117,33 +126,8 @@ void appendPlanSubCard(long long card, double f, long long eaterType, long long 
                    [&](db::Recordset& rs) {
                        const long long nested = rs.value(QStringLiteral("id_product")).toLongLong();
                        if (mayExpand(nested, card, path))
-                           appendPlanSubCard(nested, float(ValueOrZero(rs.value(QStringLiteral("nettto")))), eaterType,
-                                             eaterCount, path);
-                   });
-    });
-}
-
-// --- the day menu builder ------------------------------------------------------------------------
-
-void appendDayMenuSubCard(long long card, double f, long long eaterType, long long eaterCount, Path& path)
-{
-    const QString sf = SqlSingle(f);
-    const QString id = SqlInteger(card);
-    accumulated() += QStringLiteral("union all select id_product,brutto*") + sf + QStringLiteral("/100,netto*") + sf +
-                     QStringLiteral("/100,\"") + SqlInteger(eaterType) + QStringLiteral("\",id_card_recipes,\"\",\"") +
-                     SqlInteger(eaterCount) +
-                     QStringLiteral("\" from recipes where iscard=0 and iscomment<>-1 and isvariant<>-1 and id_card_recipes=") + id +
-                     QStringLiteral(";");
-    if (!hasNestedRows(kNestedCount + id + QStringLiteral(";")))
-        return;
-    below(path, card, [&] {
-        forEachRow(QStringLiteral("SELECT id_product,netto*") + sf + QStringLiteral("/100 as nettto FROM recipes Where id_card_recipes = ") +
-                       id + QStringLiteral(" And isCard=-1 and iscomment=0 and isvariant=0;"),
-                   [&](db::Recordset& rs) {
-                       const long long nested = rs.value(QStringLiteral("id_product")).toLongLong();
-                       if (mayExpand(nested, card, path))
-                           appendDayMenuSubCard(nested, float(ValueOrZero(rs.value(QStringLiteral("nettto")))), eaterType,
-                                                eaterCount, path);
+                           appendMenuSubCard(kind, nested, float(ValueOrZero(rs.value(QStringLiteral("nettto")))), eaterType, eaterCount,
+                                             path);
                    });
     });
 }
@@ -304,7 +288,7 @@ void BuildPlanOrderQuery(const QString& daysCondition, long long eaterTypeId, lo
             t + QStringLiteral(" and t.id_type_menu=") + SqlInteger(menuTypeId) + QStringLiteral(" and (") + daysCondition +
             QStringLiteral(");"),
         [&](db::Recordset& rs, long long nested, Path& path) {
-            appendPlanSubCard(nested, float(ValueOrZero(rs.value(QStringLiteral("w")))), eaterTypeId, eaterCount, path);
+            appendMenuSubCard(MenuBranch::PlanOrder, nested, float(ValueOrZero(rs.value(QStringLiteral("w")))), eaterTypeId, eaterCount, path);
         });
     ReplaceStoredQuery(QStringLiteral("cc"), accumulated());
 }
@@ -330,8 +314,8 @@ void BuildDayMenuProductsQuery(long long dayMenuId, long long eaterTypeId)
                    QStringLiteral("select r.id_product,netto*output1/100 as w,qe.quantity,r.id_card_recipes") + from +
                        QStringLiteral(" and not t.status=0 and iscard=-1") + links + tail,
                    [&](db::Recordset& rs, long long nested, Path& path) {
-                       appendDayMenuSubCard(nested, float(ValueOrZero(rs.value(QStringLiteral("w")))), eaterTypeId,
-                                            rs.value(QStringLiteral("quantity")).toLongLong(), path);
+                       appendMenuSubCard(MenuBranch::DayMenu, nested, float(ValueOrZero(rs.value(QStringLiteral("w")))), eaterTypeId,
+                                         rs.value(QStringLiteral("quantity")).toLongLong(), path);
                    });
     ReplaceStoredQuery(QStringLiteral("cc"), accumulated());
 }
@@ -369,14 +353,14 @@ QString AppendCardProductsSql(long long cardId, double factor, double totalFacto
 QString AppendPlanSubCardSql(long long cardId, double factor, long long eaterTypeId, long long eaterCount)
 {
     Path path;
-    appendPlanSubCard(cardId, float(factor), eaterTypeId, eaterCount, path);
+    appendMenuSubCard(MenuBranch::PlanOrder, cardId, float(factor), eaterTypeId, eaterCount, path);
     return accumulated();
 }
 
 QString AppendDayMenuSubCardSql(long long cardId, double factor, long long eaterTypeId, long long eaterCount)
 {
     Path path;
-    appendDayMenuSubCard(cardId, float(factor), eaterTypeId, eaterCount, path);
+    appendMenuSubCard(MenuBranch::DayMenu, cardId, float(factor), eaterTypeId, eaterCount, path);
     return accumulated();
 }
 

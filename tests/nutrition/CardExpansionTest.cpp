@@ -217,3 +217,26 @@ TEST(CardExpansion, ZeroUnitFactorCountsNothingInUnits)
     EXPECT_TRUE(d.value(summary, QStringLiteral("ww1")).isNull());
     EXPECT_TRUE(d.newLogLines().join(QLatin1Char('\n')).contains(QStringLiteral("у продукта \"Соль\" нет коэффициента единицы измерения")));
 }
+
+TEST(CardExpansion, DayMenuBuilderCarriesTheEatersOfEachLine)
+{
+    NutritionDatabase d;
+    Trees t(d);
+    const long long menu = d.insert(QStringLiteral("day_menu"), {{"id_type_menu", 1}}).toLongLong();
+    const long long point = d.insert(QStringLiteral("day_menu_point"), {{"id_day_menu", menu}, {"id_card_recipe", t.a}}).toLongLong();
+    d.insert(QStringLiteral("quantity_eating"), {{"id_day_menu_point", point}, {"id_type_eating", t.eater}, {"quantity", 25}});
+    BuildDayMenuProductsQuery(menu, t.eater);
+    const auto expected = t.f.expand(t.a, 200);
+    double gross = 0, net = 0;
+    for (const auto& v : expected) {
+        gross += v.first;
+        net += v.second;
+    }
+    EXPECT_NEAR(d.value(QStringLiteral("select sum(kol1) as v from cc")).toDouble(), gross, 1e-4);
+    EXPECT_NEAR(d.value(QStringLiteral("select sum(kol1N) as v from cc")).toDouble(), net, 1e-4);
+    EXPECT_EQ(d.count(QStringLiteral("select * from cc where quantity<>25")), 0);
+    // A line with no eaters adds nothing.
+    d.exec(QStringLiteral("UPDATE quantity_eating SET quantity = 0"));
+    BuildDayMenuProductsQuery(menu, t.eater);
+    EXPECT_EQ(d.count(QStringLiteral("select * from cc")), 0);
+}
