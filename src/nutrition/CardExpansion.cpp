@@ -3,6 +3,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "nutrition/CalculationTransaction.h"
 #include "nutrition/NutritionState.h"
 #include "nutrition/SqlNumber.h"
 #include "nutrition/VitaminLists.h"
@@ -228,16 +229,20 @@ bool ReplaceStoredQuery(const QString& name, const QString& sql)
             return true;
     } catch (...) {
     }
+    // The old text goes and the new one comes in one step; inside a calculation's own transaction this
+    // costs nothing more.
+    CalculationTransaction transaction(database);
     try {
         database->deleteQueryDef(name);
     } catch (...) {
     }
     try {
         database->createQueryDef(name, sql);
-        return true;
     } catch (...) {
+        transaction.commit();   // the old query stays deleted, as a refused text leaves it
         return false;
     }
+    return transaction.commit();
 }
 
 QString BuildCardProductsQuery(long long cardId, long long eaterTypeId, double eaterCount)

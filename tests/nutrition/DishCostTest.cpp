@@ -156,3 +156,21 @@ TEST(Lookups, DishVolumeText)
     EXPECT_EQ(DishVolumeText(1, 4), QStringLiteral(" (350,5)"));
     EXPECT_EQ(DishVolumeText(1, 9), QString());
 }
+
+TEST(DishCost, EachRowIsRoundedBeforeItIsAdded)
+{
+    NutritionDatabase d;
+    Menu m(d);
+    // Two rows of 1,25 g at 0,1 a gram: 0,125 each, rounded half to even to 0,12, together 0,24 (not 0,25).
+    const long long dish = m.f.card(QStringLiteral("Приправа"));
+    const long long day = d.insert(QStringLiteral("days"), {{"dname", QStringLiteral("День 2")}, {"id_type_menu", 1}}).toLongLong();
+    for (const char* name : {"Перец", "Лист"}) {
+        const long long p = m.f.product(QString::fromUtf8(name), m.kg, {{"plpris", 100}});
+        m.f.productRow(dish, p, 1.25, 1.25);
+        m.batch(p, m.receipt(QDate(2025, 1, 10), true), 100);
+    }
+    m.f.output(dish, m.eater, 100);
+    d.insert(QStringLiteral("plan_menu"), {{"id_day", day}, {"id_eating", 1}, {"id_type_meal", 1}, {"id_card_recipes", dish}});
+    EXPECT_DOUBLE_EQ(PlanMenuCost(day, m.eater, PlanMenuCostMode::Day, 0, 0, kToday), 0.24);
+    EXPECT_DOUBLE_EQ(nutritionState().costTotal, 0.24);
+}
