@@ -56,7 +56,7 @@ double plannedPricePerGram(const ProductRow& row)
     return *price / koef;
 }
 
-double plannedCost(long long card, bool seasonal, const QDate& today, QSet<long long>& path)
+double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, QSet<long long>& path)
 {
     db::Database* database = currentDatabase();
     if (!database)
@@ -83,7 +83,7 @@ double plannedCost(long long card, bool seasonal, const QDate& today, QSet<long 
     } catch (...) {
     }
     for (const ProductRow& row : rows) {
-        const double grams = seasonal ? ApplySeasonalLoss(today, row.productId, row.brutto) : row.brutto;
+        const double grams = seasonal ? seasons.apply(row.productId, row.brutto) : row.brutto;
         sum += grams * plannedPricePerGram(row);
     }
     path.insert(card);
@@ -97,7 +97,7 @@ double plannedCost(long long card, bool seasonal, const QDate& today, QSet<long 
                          .arg(card));
             continue;
         }
-        sum += netto * roundToDigits(plannedCost(nestedCard, seasonal, today, path)) / 100.0;
+        sum += netto * roundToDigits(plannedCost(nestedCard, seasonal, seasons, path)) / 100.0;
     }
     path.remove(card);
     return sum;
@@ -108,7 +108,8 @@ double plannedCost(long long card, bool seasonal, const QDate& today, QSet<long 
 double CardPlannedCost(long long cardId)
 {
     QSet<long long> path;
-    return roundToDigits(plannedCost(cardId, seasonalLossesOn(), QDate::currentDate(), path));
+    SeasonalLossTable seasons(QDate::currentDate());
+    return roundToDigits(plannedCost(cardId, seasonalLossesOn(), seasons, path));
 }
 
 bool StoreCardPlannedCost(long long cardId)

@@ -189,6 +189,7 @@ double PlanMenuCost(long long id, long long eaterTypeId, PlanMenuCostMode mode, 
                                                          "datecost3 on cc2.id_product=datecost3.pid"),
                                           db::RecordsetType::Snapshot);
         QSet<long long> logged;
+        SeasonalLossTable seasons(today);
         for (; !rs->eof(); rs->moveNext()) {
             const QVariant st = rs->value(QStringLiteral("st"));
             const QVariant st1 = rs->value(QStringLiteral("st1"));
@@ -201,7 +202,7 @@ double PlanMenuCost(long long id, long long eaterTypeId, PlanMenuCostMode mode, 
             }
             const double gross = ValueOrZero(rs->value(QStringLiteral("bruttto")));
             if (seasonal) {
-                const double q = ApplySeasonalLoss(today, product, gross);
+                const double q = seasons.apply(product, gross);
                 actual += db::JetValue::roundHalfEven(q * ValueOrZero(st), digits);
                 planned += db::JetValue::roundHalfEven(q * ValueOrZero(st1), digits);
             } else if (!st1.isNull() && st1.isValid()) {

@@ -69,35 +69,52 @@ int writeDefaults(db::Database& database, const std::vector<ProductName>& produc
 
 }  // namespace
 
-double ApplySeasonalLoss(const QDate& date, long long productId, double quantity)
+std::optional<SeasonalLossTable::Rates> SeasonalLossTable::readRates(long long productId) const
 {
     db::Database* database = currentDatabase();
     if (!database)
-        return quantity;
-    double base = 0.0;
-    double season = 0.0;
+        return std::nullopt;
     try {
         auto rs = database->openRecordset(QStringLiteral("select sezon.*,pname from sezon,products where id_product=") +
                                               QString::number(productId) +
                                               QStringLiteral("  and products.id=sezon.id_product order by proz;"),
                                           db::RecordsetType::Snapshot);
         if (rs->eof())
-            return quantity;
-        base = db::JetValue::toNumber(rs->value(QStringLiteral("proz"))).value_or(0.0);
-        for (; !rs->eof(); rs->moveNext()) {
-            const SeasonalPeriod period =
-                SeasonalPeriod::fromStored(rs->value(QStringLiteral("mes_n")).toInt(), rs->value(QStringLiteral("mes_o")).toInt());
-            if (period.contains(date)) {
-                season = db::JetValue::toNumber(rs->value(QStringLiteral("proz"))).value_or(0.0);
-                break;
-            }
-        }
+            return std::nullopt;
+        Rates rates;
+        rates.base = db::JetValue::toNumber(rs->value(QStringLiteral("proz"))).value_or(0.0);
+        for (; !rs->eof(); rs->moveNext())
+            rates.periods.push_back({SeasonalPeriod::fromStored(rs->value(QStringLiteral("mes_n")).toInt(), rs->value(QStringLiteral("mes_o")).toInt()),
+                                     db::JetValue::toNumber(rs->value(QStringLiteral("proz"))).value_or(0.0)});
+        return rates;
     } catch (...) {
+        return std::nullopt;
+    }
+}
+
+double SeasonalLossTable::apply(long long productId, double quantity)
+{
+    auto it = m_rates.find(productId);
+    if (it == m_rates.end())
+        it = m_rates.insert(productId, readRates(productId));
+    if (!*it)
         return quantity;
+    const Rates& rates = **it;
+    double season = 0.0;
+    for (const auto& [period, percent] : rates.periods) {
+        if (period.contains(m_date)) {
+            season = percent;
+            break;
+        }
     }
     if (season == 100.0)
         return quantity;
-    return db::JetValue::roundHalfEven((100.0 - base) * quantity / (100.0 - season), 2);
+    return db::JetValue::roundHalfEven((100.0 - rates.base) * quantity / (100.0 - season), 2);
+}
+
+double ApplySeasonalLoss(const QDate& date, long long productId, double quantity)
+{
+    return SeasonalLossTable(date).apply(productId, quantity);
 }
 
 int SeedSeasonalLosses()

@@ -1,5 +1,11 @@
 #pragma once
+#include "nutrition/SeasonalPeriod.h"
+
 #include <QDate>
+#include <QHash>
+#include <optional>
+#include <utility>
+#include <vector>
 
 // Seasonal losses: the gross weight of a vegetable rescaled from the loss its recipes were written for
 // (the product's smallest seasonal percentage) to the loss of the season of a given date, and the
@@ -11,6 +17,23 @@
 // A product without periods, a season of 100 % or a database that cannot be read return the quantity
 // unchanged and unrounded.
 double ApplySeasonalLoss(const QDate& date, long long productId, double quantity);
+
+// The same conversion for many rows of one calculation at one date: each product's periods are read
+// once. The reference book must not change while it is in use.
+class SeasonalLossTable {
+public:
+    explicit SeasonalLossTable(const QDate& date) : m_date(date) {}
+    double apply(long long productId, double quantity);
+
+private:
+    struct Rates {
+        double base = 0.0;
+        std::vector<std::pair<SeasonalPeriod, double>> periods;   // in ascending percentage
+    };
+    std::optional<Rates> readRates(long long productId) const;
+    QDate m_date;
+    QHash<long long, std::optional<Rates>> m_rates;
+};
 
 // When the reference book of seasonal losses is empty: writes the default periods for every product
 // whose lower-cased name contains one of the vegetable words (each product gets a vegetable's periods
