@@ -309,91 +309,10 @@ void frmSD1::fillText(int i)
 {
     const AppState& s = appState();
     const FieldDescriptor& f = m_panel->descriptors()[i];
-    auto put = [&](const QString& text, bool withTag) {
-        m_panel->setText(i, text);
-        if (withTag)
-            m_panel->setTag(i, text);
-    };
-    if (isNewRecord()) {
-        QString text;
-        if (f.numberFormat == NumberWhole || f.numberFormat == NumberFraction)
-            text = QStringLiteral("0");
-        if (m_kind == KindDayMenus)
-            m_state.eaterCountSaved = false;
-        if (m_kind == KindMenuTypes && i == 4)
-            text = QStringLiteral("10");
-        if (m_kind == KindTechCards && i >= 8)
-            text = QStringLiteral("0");
-        if (m_kind == KindRecipes && i == 0)
-            text = QStringLiteral("100");
-        if (m_kind == KindPhysiologicalNorms && i >= 7)
-            text = QStringLiteral("0");
-        if (m_kind == KindTotalDishVolumes && (i == 2 || i == 3))
-            text = QStringLiteral("0");
-        put(text, true);
-        if (m_kind == KindMenuRequirementDishes || m_kind == KindMenuRequirementProducts)
-            put(valueText(storedValue(i)), true);
-        if (m_kind == KindMenuTypes && i == FieldIndexByCaption(QStringLiteral("Сумма долей сут. потребности, %"))) {
-            const double p = LeadingNumber(QStringLiteral("0") + valueText(DbLookupValue(QStringLiteral("select * from inf"),
-                                                                                          QStringLiteral("type_dou_proc"))),
-                                           true);
-            if (p == 0) {
-                QString share = QStringLiteral("100");
-                ignoringErrors([&] {
-                    const QVariant sum = DbLookupValue(
-                        QStringLiteral("select sum(iif(status=0,proz1,proz2)) as s from rasps_call"), QStringLiteral("s"));
-                    const double v = db::JetValue::toNumber(sum).value_or(0);
-                    if (v > 0 && v < 100)
-                        share = NumberText(v);
-                });
-                put(share, true);
-            } else {
-                put(NumberText(p), true);
-            }
-        }
-    } else if (hasStoredRow()) {
-        const QVariant v = storedValue(i);
-        if (m_kind == KindTechCards && i >= 8) {
-            m_panel->setText(i, v.isNull() || !v.isValid() ? QStringLiteral("0") : valueText(v));
-            m_panel->setTag(i, valueText(v));
-        } else if (m_kind == KindMenuTypes && f.name.isEmpty()) {
-            put(QStringLiteral("0"), true);
-        } else if (m_kind == KindDayMenus && f.name.compare(QStringLiteral("quantity"), Qt::CaseInsensitive) == 0) {
-            m_state.eaterCountSaved = false;
-            recordSavingRules().LoadEaterCount(*this);
-        } else {
-            put(valueText(v), true);
-        }
-        if ((m_kind == KindExpense || m_kind == KindWriteOffs) && i == 1)
-            put(s.presetText2, true);
-        if ((m_kind == KindExpense || m_kind == KindWriteOffs) && i == 4)
-            recordSavingRules().ShowBatchStoreName(*this);
-        if (m_kind == KindRecipes && i == 0) {
-            const double w = db::JetValue::toNumber(v).value_or(0);
-            put(w == 0 ? QStringLiteral("100") : valueText(v), true);
-        }
-        if (m_kind == KindRecipes && (i == 4 || i == 5)) {
-            const QString column = m_panel->text(0) == QStringLiteral("100") ? f.name : f.name + QStringLiteral("2");
-            const QVariant w = storedColumn(column);
-            put(w.isNull() || !w.isValid() ? QStringLiteral("0") : valueText(w), true);
-        }
-        const bool vitaminField = f.name.startsWith(QLatin1Char('$'));
-        if (vitaminField && ((m_kind == KindPhysiologicalNorms && i >= 7) || (m_kind == KindProducts && i >= 14))) {
-            const QString vitaminId = valueText(DbLookupValue(
-                QStringLiteral("select * from vitamin where shname=\"") + SqlEscape(f.name.mid(1)) + QStringLiteral("\";"),
-                QStringLiteral("id")));
-            const QString sql = m_kind == KindPhysiologicalNorms
-                                    ? QStringLiteral("select * from fnorms_vit where idf=") +
-                                          QString::number(s.currentRecordId) + QStringLiteral(" and  id_vitamin=") + vitaminId + QStringLiteral(";")
-                                    : QStringLiteral("select * from vitamin_quantity where id_product=") +
-                                          QString::number(s.currentRecordId) + QStringLiteral(" and  id_vitamin=") + vitaminId + QStringLiteral(";");
-            const QVariant amount = DbLookupValue(sql, m_kind == KindPhysiologicalNorms ? QStringLiteral("kol") : QStringLiteral("quantity"));
-            if (amount.isValid() && !amount.isNull() && amount.toString().isEmpty() && amount.typeId() == QMetaType::QString)
-                m_panel->setText(i, QStringLiteral("0"));
-            else
-                put(amount.isNull() || !amount.isValid() ? QStringLiteral("0") : valueText(amount), true);
-        }
-    }
+    if (isNewRecord())
+        fillNewText(i);
+    else if (hasStoredRow())
+        fillStoredText(i);
     if (i == titleField())
         m_state.recordTitleText = m_panel->text(i);
     if (f.name == QStringLiteral("sum") && hasStoredRow() && !isNewRecord() && i >= 2) {
@@ -405,18 +324,130 @@ void frmSD1::fillText(int i)
         m_panel->setText(i, QStringLiteral("0"));
 }
 
+// A new record's text field: empty, "0" for a number, or the start value of its window code.
+void frmSD1::fillNewText(int i)
+{
+    const FieldDescriptor& f = m_panel->descriptors()[i];
+    auto put = [&](const QString& text, bool withTag) {
+        m_panel->setText(i, text);
+        if (withTag)
+            m_panel->setTag(i, text);
+    };
+    QString text;
+    if (f.numberFormat == NumberWhole || f.numberFormat == NumberFraction)
+        text = QStringLiteral("0");
+    if (m_kind == KindDayMenus)
+        m_state.eaterCountSaved = false;
+    if (m_kind == KindMenuTypes && i == 4)
+        text = QStringLiteral("10");
+    if (m_kind == KindTechCards && i >= 8)
+        text = QStringLiteral("0");
+    if (m_kind == KindRecipes && i == 0)
+        text = QStringLiteral("100");
+    if (m_kind == KindPhysiologicalNorms && i >= 7)
+        text = QStringLiteral("0");
+    if (m_kind == KindTotalDishVolumes && (i == 2 || i == 3))
+        text = QStringLiteral("0");
+    put(text, true);
+    if (m_kind == KindMenuRequirementDishes || m_kind == KindMenuRequirementProducts)
+        put(valueText(storedValue(i)), true);
+    if (m_kind == KindMenuTypes && i == FieldIndexByCaption(QStringLiteral("Сумма долей сут. потребности, %"))) {
+        const double p = LeadingNumber(QStringLiteral("0") + valueText(DbLookupValue(QStringLiteral("select * from inf"),
+                                                                                      QStringLiteral("type_dou_proc"))),
+                                       true);
+        if (p == 0) {
+            QString share = QStringLiteral("100");
+            ignoringErrors([&] {
+                const QVariant sum = DbLookupValue(
+                    QStringLiteral("select sum(iif(status=0,proz1,proz2)) as s from rasps_call"), QStringLiteral("s"));
+                const double v = db::JetValue::toNumber(sum).value_or(0);
+                if (v > 0 && v < 100)
+                    share = NumberText(v);
+            });
+            put(share, true);
+        } else {
+            put(NumberText(p), true);
+        }
+    }
+}
+
+// An edited or copied record's text field: the stored value, or what its window code shows instead.
+void frmSD1::fillStoredText(int i)
+{
+    const AppState& s = appState();
+    const FieldDescriptor& f = m_panel->descriptors()[i];
+    auto put = [&](const QString& text, bool withTag) {
+        m_panel->setText(i, text);
+        if (withTag)
+            m_panel->setTag(i, text);
+    };
+    const QVariant v = storedValue(i);
+    if (m_kind == KindTechCards && i >= 8) {
+        m_panel->setText(i, v.isNull() || !v.isValid() ? QStringLiteral("0") : valueText(v));
+        m_panel->setTag(i, valueText(v));
+    } else if (m_kind == KindMenuTypes && f.name.isEmpty()) {
+        put(QStringLiteral("0"), true);
+    } else if (m_kind == KindDayMenus && f.name.compare(QStringLiteral("quantity"), Qt::CaseInsensitive) == 0) {
+        m_state.eaterCountSaved = false;
+        recordSavingRules().LoadEaterCount(*this);
+    } else {
+        put(valueText(v), true);
+    }
+    if ((m_kind == KindExpense || m_kind == KindWriteOffs) && i == 1)
+        put(s.presetText2, true);
+    if ((m_kind == KindExpense || m_kind == KindWriteOffs) && i == 4)
+        recordSavingRules().ShowBatchStoreName(*this);
+    if (m_kind == KindRecipes && i == 0) {
+        const double w = db::JetValue::toNumber(v).value_or(0);
+        put(w == 0 ? QStringLiteral("100") : valueText(v), true);
+    }
+    if (m_kind == KindRecipes && (i == 4 || i == 5)) {
+        const QString column = m_panel->text(0) == QStringLiteral("100") ? f.name : f.name + QStringLiteral("2");
+        const QVariant w = storedColumn(column);
+        put(w.isNull() || !w.isValid() ? QStringLiteral("0") : valueText(w), true);
+    }
+    const bool vitaminField = f.name.startsWith(QLatin1Char('$'));
+    if (vitaminField && ((m_kind == KindPhysiologicalNorms && i >= 7) || (m_kind == KindProducts && i >= 14))) {
+        const QString vitaminId = valueText(DbLookupValue(
+            QStringLiteral("select * from vitamin where shname=\"") + SqlEscape(f.name.mid(1)) + QStringLiteral("\";"),
+            QStringLiteral("id")));
+        const QString sql = m_kind == KindPhysiologicalNorms
+                                ? QStringLiteral("select * from fnorms_vit where idf=") +
+                                      QString::number(s.currentRecordId) + QStringLiteral(" and  id_vitamin=") + vitaminId + QStringLiteral(";")
+                                : QStringLiteral("select * from vitamin_quantity where id_product=") +
+                                      QString::number(s.currentRecordId) + QStringLiteral(" and  id_vitamin=") + vitaminId + QStringLiteral(";");
+        const QVariant amount = DbLookupValue(sql, m_kind == KindPhysiologicalNorms ? QStringLiteral("kol") : QStringLiteral("quantity"));
+        if (amount.isValid() && !amount.isNull() && amount.toString().isEmpty() && amount.typeId() == QMetaType::QString)
+            m_panel->setText(i, QStringLiteral("0"));
+        else
+            put(amount.isNull() || !amount.isValid() ? QStringLiteral("0") : valueText(amount), true);
+    }
+}
+
+// Selects item `index` of list field i and remembers it as the list's loaded position.
+void frmSD1::rememberIndex(int i, int index)
+{
+    m_panel->combo(i)->setCurrentIndex(index);
+    m_panel->setTag(i, QString::number(index));
+}
+
 void frmSD1::fillList(int i)
+{
+    if (!m_panel->combo(i))
+        return;
+    fillListItems(i);
+    selectAfterFilling(i);
+    selectStoredItem(i);
+    trackCategory(i);
+    preselectByCode(i);
+}
+
+// The items of list field i, with the parameters its window code gives the list.
+void frmSD1::fillListItems(int i)
 {
     AppState& s = appState();
     const FieldDescriptor& f = m_panel->descriptors()[i];
     ComboBoxControl* combo = m_panel->combo(i);
-    if (!combo)
-        return;
-    auto remember = [&](int index) {
-        combo->setCurrentIndex(index);
-        m_panel->setTag(i, QString::number(index));
-    };
-
     // Filling.
     int id1 = 0;
     bool useExtra = false;
@@ -435,7 +466,13 @@ void frmSD1::fillList(int i)
     if (m_kind == KindReplacements && i == 0 &&
         FillListSql(f.size, ListSqlQuery, static_cast<int>(s.presetId2)) != FillListSql(f.size, ListSqlQuery, id1))
         fillCombo(*combo, f.size, static_cast<int>(s.presetId2));
+}
 
+// The selections some lists take as soon as they are filled.
+void frmSD1::selectAfterFilling(int i)
+{
+    AppState& s = appState();
+    ComboBoxControl* combo = m_panel->combo(i);
     // Selections right after filling.
     if (m_kind == KindSearch && (i == 2 || i == 3) && combo->count() > 0)
         combo->setCurrentIndex(0);
@@ -446,7 +483,7 @@ void frmSD1::fillList(int i)
     if (m_kind == KindFixedPlannedCost || (m_kind == KindTotalDishVolumes && i == 0)) {
         const int at = combo->findKey(static_cast<int>(s.presetId1));
         if (at >= 0)
-            remember(at);
+            rememberIndex(i, at);
     }
     if (m_kind == KindRecipes && i == 8) {
         QStringList texts;
@@ -456,12 +493,19 @@ void frmSD1::fillList(int i)
         for (int n = 0; n < combo->count(); ++n)
             combo->setItemText(n, numbered[n]);
     }
+}
 
+// The item of the stored value (or the start value of a new record).
+void frmSD1::selectStoredItem(int i)
+{
+    AppState& s = appState();
+    const FieldDescriptor& f = m_panel->descriptors()[i];
+    ComboBoxControl* combo = m_panel->combo(i);
     if (isNewRecord()) {
         if (m_kind == KindEaterTypes && f.name == QStringLiteral("tip") && !s.copyRecord) {
             const int at = combo->findKey(0);
             if (at >= 0)
-                remember(at);
+                rememberIndex(i, at);
         }
     } else if (hasStoredRow()) {
         m_panel->setTag(i, QStringLiteral("-1"));
@@ -498,7 +542,7 @@ void frmSD1::fillList(int i)
                 } else
                     match = key == v;
                 if (match) {
-                    remember(n);
+                    rememberIndex(i, n);
                     break;
                 }
             }
@@ -510,14 +554,14 @@ void frmSD1::fillList(int i)
         if (m_kind == KindEaterTypes && f.name == QStringLiteral("tip")) {
             const int at = combo->findKey(static_cast<int>(v));
             if (at >= 0)
-                remember(at);
+                rememberIndex(i, at);
         }
         if (m_kind == KindDayMenus && i == 2) {
             m_panel->setTag(i, QStringLiteral("-1"));
             if (s.presetId2 > 0) {
                 const int at = combo->findKey(static_cast<int>(s.presetId2));
                 if (at >= 0)
-                    remember(at);
+                    rememberIndex(i, at);
             }
         }
         if (categoryDay) {
@@ -528,11 +572,17 @@ void frmSD1::fillList(int i)
                                                   QStringLiteral("id"));
                 const int at = combo->findKey(id.toInt());
                 if (at >= 0)
-                    remember(at);
+                    rememberIndex(i, at);
             }
         }
     }
+}
 
+// The dish lists filled after a category list read the category chosen there; every other list clears it.
+void frmSD1::trackCategory(int i)
+{
+    AppState& s = appState();
+    ComboBoxControl* combo = m_panel->combo(i);
     // Category tracking: the dish lists filled after this field read the category chosen here.
     if (m_kind == KindPlanMenu && i == 2) {
         if (combo->currentIndex() < 0 && combo->count() > 0)
@@ -544,12 +594,18 @@ void frmSD1::fillList(int i)
     } else {
         s.dialogCategoryId = -1;
     }
+}
 
+// The owner, preset or stored choice some window codes select, and the title the list gives.
+void frmSD1::preselectByCode(int i)
+{
+    AppState& s = appState();
+    ComboBoxControl* combo = m_panel->combo(i);
     // Preselection by window code.
     auto select = [&](long long key) {
         const int at = combo->findKey(static_cast<int>(key));
         if (at >= 0)
-            remember(at);
+            rememberIndex(i, at);
     };
     if (m_kind == KindSeasonalLosses && i == 0)
         select(s.presetId1);

@@ -97,7 +97,15 @@ private:
     bool openEditedRecord();
     void fillField(int i);
     void fillText(int i);
+    void fillNewText(int i);
+    void fillStoredText(int i);
     void fillList(int i);
+    void fillListItems(int i);
+    void rememberIndex(int i, int index);
+    void selectAfterFilling(int i);
+    void selectStoredItem(int i);
+    void trackCategory(int i);
+    void preselectByCode(int i);
     void fillOther(int i);
     void completeLoad();
     void Form_Activate();
