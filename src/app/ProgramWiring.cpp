@@ -2,6 +2,7 @@
 
 #include "data/common/MainWindowHost.h"
 
+#include "lists/ListWindowRegistration.h"
 #include "nutrition/SeasonalLosses.h"
 #include "records/SearchDialog.h"
 #include "records/ShowRecordDialog.h"
@@ -44,4 +45,7 @@ void WireProgram()
         }
         FindNextInList(activeChildWindow(), captions, &RunSearchStep);
     };
+
+    // Lists: the list window of the reference books and journals.
+    RegisterListWindow();
 }

@@ -94,6 +94,9 @@ struct AppState {
     long long productDialogProductId = 0;  // the product handed to the product editor (0 = new)
     bool stockShortageFound = false;       // the product calculation found products short in the store
     bool gotoProductMode = false;          // a list asks the products window to position on one product
+    long long gotoProductId = 0;           // the product (or, for the dishes window, the card) to position on
+    long long gotoProductGroupId = 0;      // its product group (dish category) chosen in the first filter
+    long long currentStoreId = 0;          // the store chosen in the store-balance list (STORAGES.IDSS)
     bool expenseFromMenuReq = false;
     QPointer<QWidget> hiddenMenuRequirementWindow;   // loaded hidden by the router for the batch recalculation
 

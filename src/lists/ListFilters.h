@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+
+// The filters and period pickers of the list window by window code, and the reading of the choices
+// saved for a code under "User", "DG<code>" (first filter) and "DG_TIP<code>" (second filter).
+
+struct ListFilterSpec {
+    int firstList = -1;          // list id filled into the first filter; -1: none
+    QString firstTooltip;
+    bool refillFirst = true;     // false: the saved choice is applied to the items it has (43, 53)
+    bool restoreFirst = false;   // the saved first choice is restored at activation
+    bool hideFirstAfter = false; // 43: hidden once the choice is applied
+    int secondList = -1;
+    QString secondTooltip;
+    bool bothPickers = false;    // journals: start and end of the period
+    bool balanceDate = false;    // store balances: the start picker alone, today
+};
+
+ListFilterSpec ListFilters(int code);
+
+// The settings keys of the saved choices.
+QString SavedFirstChoiceKey(int code);    // "DG" + code
+QString SavedSecondChoiceKey(int code);   // "DG_TIP" + code
+
+// A saved choice as stored text: the number at the start of "0" + text ("05" is 5; "-1", "", "x" are 0).
+int ReadSavedIndex(const QString& stored);
+// The index to select in a filter of `count` items for a saved index: the last item when beyond it,
+// the first when the filter has items and the index is negative, -1 (nothing) in an empty filter.
+int ClampSavedIndex(int saved, int count);

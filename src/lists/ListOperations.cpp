@@ -1,0 +1,13 @@
+#include "lists/ListOperations.h"
+
+ListOperations& listOperations()
+{
+    static ListOperations operations;
+    return operations;
+}
+
+long long& seasonalCopyProductId()
+{
+    static long long id = 0;
+    return id;
+}

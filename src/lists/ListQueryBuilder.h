@@ -1,0 +1,37 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The Jet SQL of the list window's master list: per window code, the SELECT built from the chosen
+// filter entries, the period and the rounding settings. Plain functions, so that the texts are run and
+// checked against a database without a window.
+
+struct ListQueryInputs {
+    std::optional<int> filter1;   // item key of the first filter's choice; nullopt: no choice
+    std::optional<int> filter2;   // the same for the second filter
+    QDate periodStart;            // journals; for code 19 the balance date
+    QDate periodEnd;
+    int patternDigits = 3;        // "Settings", "tochOkrugl": the digits of the sum pattern
+    QString sumDecimals;          // "User", "tochOkrugl": empty takes the code's default
+    bool productsExist = true;    // code 12: the products table has rows
+};
+
+// A date as a Jet literal "#MM/dd/yyyy#".
+QString JetDateLiteral(const QDate& date);
+
+// The master query of `code`, or nullopt for a code whose record source is the one set when the
+// window loads.
+std::optional<QString> MasterListQuery(int code, const ListQueryInputs& in);
+
+// The number pattern of the document sums for the digit setting d ("0.0" to "0.0000", else "0.00000").
+QString SumPattern(int digits);
+
+// The stored queries a store-balance list (code 19) rebuilds for one store and balance date, in the
+// order they must be created (later ones read earlier ones).
+std::vector<std::pair<QString, QString>> StoreBalanceQueries(int storeId, const QDate& date);
+
+// The names of those stored queries.
+const std::vector<QString>& StoreBalanceQueryNames();

@@ -1,0 +1,111 @@
+#include "ListTestDatabase.h"
+#include "support/ScriptedMessages.h"
+
+#include "data/common/AppState.h"
+#include "data/common/MainWindowHost.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "lists/ListOperations.h"
+#include "lists/ListWindowRegistration.h"
+#include "lists/frmSprav.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Settings.h"
+#include "shell/MenuTree.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class ListWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterListWindow();
+        listOperations() = ListOperations();
+        appState().assistantPagePath = QString();
+        for (int code : {2, 4, 12, 19, 24})
+            DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DG") + QString::number(code));
+        m_db.exec({
+            QStringLiteral("INSERT INTO product_group (pname) VALUES ('Бакалея и овощи')"),
+            QStringLiteral("INSERT INTO product_group (pname) VALUES ('Молочные')"),
+            QStringLiteral("DELETE FROM ed_izmer"),
+            QStringLiteral("INSERT INTO ed_izmer (id, ename, koef) VALUES (1, 'кг', 1000)"),
+            QStringLiteral("INSERT INTO ed_izmer (id, ename, koef) VALUES (2, 'шт', 50)"),
+        });
+    }
+    void TearDown() override
+    {
+        if (m_main) {
+            m_main->close();
+            m_main.reset();
+        }
+        WindowRouter::unregisterFactory(WindowClass::ListWindow);
+        listOperations() = ListOperations();
+    }
+    frmMain* openMain()
+    {
+        m_main = std::make_unique<frmMain>();
+        m_main->show();
+        return m_main.get();
+    }
+    frmSprav* activeList() const
+    {
+        QMdiSubWindow* sub = m_main->findChild<QMdiArea*>()->activeSubWindow();
+        return sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
+    }
+    frmSprav* openFromMenu(const char* item)
+    {
+        m_main->menuItem(QString::fromLatin1(item))->trigger();
+        QApplication::processEvents();
+        return activeList();
+    }
+    ListTestDatabase m_db;
+    std::unique_ptr<frmMain> m_main;
+};
+
+TEST_F(ListWindowTest, ProductsOpenFromTheMenuWithTheirGroupChosen)
+{
+    m_db.exec({QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer) VALUES ('Морковь', 1, 1)"),
+               QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer) VALUES ('Капуста', 1, 1)"),
+               QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer) VALUES ('Молоко', 2, 1)")});
+    openMain();
+    frmSprav* list = openFromMenu("mnuProducts1");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Продукты"));
+    EXPECT_EQ(list->masterList().columnCount(), 14);
+    EXPECT_EQ(list->filter(0)->currentIndex(), 0);
+    ASSERT_EQ(list->masterList().rowCount(), 2);
+    EXPECT_EQ(list->masterList().text(1, 2), QStringLiteral("Капуста"));
+    EXPECT_EQ(list->masterList().text(2, 2), QStringLiteral("Морковь"));
+    EXPECT_TRUE(m_main->menu(QStringLiteral("mnuDeySpr"))->menuAction()->isVisible());
+
+    // Another group: its products.
+    list->filter(0)->setCurrentIndex(1);
+    ASSERT_EQ(list->masterList().rowCount(), 1);
+    EXPECT_EQ(list->masterList().text(1, 2), QStringLiteral("Молоко"));
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("DG12")), QStringLiteral("1"));
+
+    // Closing the window and opening it again restores the group.
+    list->parentWidget()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(m_main->menu(QStringLiteral("mnuDeySpr"))->menuAction()->isVisible());
+    list = openFromMenu("mnuProducts1");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->filter(0)->currentIndex(), 1);
+    EXPECT_EQ(list->masterList().rowCount(), 1);
+}
+
+}  // namespace
