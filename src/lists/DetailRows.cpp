@@ -513,7 +513,7 @@ private:
         // Vitamins of the main output from the dish's content per 100 g.
         QHash<long long, double> contents;
         if (auto cv = open(QStringLiteral("select id_vitamin, kol from card_vitamin where id_card_recipes=") + d
-                               + QStringLiteral(" order by id"),
+                               + QStringLiteral(" order by IDcv"),
                            error)) {
             for (; !cv->eof(); cv->moveNext())
                 if (!contents.contains(cv->value(0).toLongLong()))

@@ -39,7 +39,7 @@ public:
             break;
         case KindTechCards:
             sql = QStringLiteral("select cv.id_card_recipes as rid, v.shname as sh, cv.kol as q1, cv.kolpr as q2 from "
-                                 "card_vitamin as cv, vitamin as v where cv.id_vitamin=v.id order by cv.id");
+                                 "card_vitamin as cv, vitamin as v where cv.id_vitamin=v.id order by cv.IDcv");
             break;
         case KindPhysiologicalNorms:
             sql = QStringLiteral("select fv.idf as rid, v.shname as sh, fv.kol as q1, 0 as q2 from fnorms_vit as fv, "
