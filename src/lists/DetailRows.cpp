@@ -4,6 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 #include "lists/ListQueryBuilder.h"
+#include "nutrition/SeasonalLosses.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
@@ -333,10 +334,8 @@ private:
     double grossWeight(const Record& r) const
     {
         const double gross = number(get(r, QStringLiteral("bruttto")));
-        const DetailCostServices& services = detailCostServices();
-        if (m_in.seasonalLosses && services.applySeasonalLoss)
-            return JetValue::roundHalfEven(
-                services.applySeasonalLoss(m_in.today, get(r, QStringLiteral("pid")).toLongLong(), gross), 2);
+        if (m_in.seasonalLosses)
+            return JetValue::roundHalfEven(ApplySeasonalLoss(m_in.today, get(r, QStringLiteral("pid")).toLongLong(), gross), 2);
         return JetValue::roundHalfEven(gross, 2);
     }
 

@@ -42,11 +42,9 @@ struct DetailFill {
     bool sortAfterFill = false;    // the user's last detail sort applies to these rows
 };
 
-// The services of other calculations that the dish detail uses. Until one is installed its cells stay
-// as they are without it: gross weights without seasonal conversion, actual dish costs empty.
+// The dish costing by the latest receipts, which the menu-requirement calculation provides and installs
+// at start-up. Until it is installed, the actual-cost cells of nested dishes and outputs stay empty.
 struct DetailCostServices {
-    // The gross weight of a product converted to the season of `date`.
-    std::function<double(const QDate& date, long long productId, double quantity)> applySeasonalLoss;
     // The cost of one portion of `weight` grams of dish `cardId` at the latest receipt prices up to `date`.
     std::function<double(long long cardId, double weight, const QDate& date)> dishCostByLastReceipt;
 };

@@ -2,6 +2,8 @@
 
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
+#include "nutrition/NutritionState.h"
+#include "nutrition/VitaminLists.h"
 
 #include <map>
 
@@ -399,12 +401,6 @@ ColumnSet physiologicalNormColumns(const ListSetupInputs& in)
         QStringLiteral("0/0/1/1/1/1/") + V(v.numeric) + QStringLiteral("1"));
 }
 
-VitaminColumnBuilder& vitaminBuilder()
-{
-    static VitaminColumnBuilder builder;
-    return builder;
-}
-
 }  // namespace
 
 ColumnSet ColumnsFromTexts(const QString& captions, const QString& divisors, const QString& minWidths,
@@ -486,14 +482,12 @@ ListCodeSetup ListColumnSetup(int code, const ListSetupInputs& in)
     return setup;
 }
 
-void SetVitaminColumnBuilder(VitaminColumnBuilder builder)
-{
-    vitaminBuilder() = std::move(builder);
-}
-
 VitaminColumnTexts BuildVitaminColumns(bool wideColumns)
 {
-    return vitaminBuilder() ? vitaminBuilder()(wideColumns) : VitaminColumnTexts{};
+    BuildVitaminColumnLists(false, wideColumns, false);
+    const NutritionState& n = nutritionState();
+    return VitaminColumnTexts{n.vitaminCaptions, n.vitaminSpecOnes, n.vitaminWidths,
+                              n.vitaminAligns,   n.vitaminFields,   n.vitaminNumeric};
 }
 
 ListSetupInputs ReadListSetupInputs()

@@ -1,7 +1,6 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <vector>
 
 // The column description of the list window's lists and what else a window code sets when the window
@@ -64,8 +63,5 @@ bool HasDetailColumns(int code);
 ColumnSet ColumnsFromTexts(const QString& captions, const QString& divisors, const QString& minWidths,
                            const QString& aligns, const QString& fields, const QString& sortKinds);
 
-// Where the vitamin columns come from: the nutrition calculation installs the builder at start-up
-// (the calculation vitamins in key order). Without one the lists show no vitamin columns.
-using VitaminColumnBuilder = std::function<VitaminColumnTexts(bool wideColumns)>;
-void SetVitaminColumnBuilder(VitaminColumnBuilder builder);
+// The column texts of the calculation vitamins, in key order, from the nutrition calculation.
 VitaminColumnTexts BuildVitaminColumns(bool wideColumns);

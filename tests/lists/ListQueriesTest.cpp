@@ -298,6 +298,17 @@ TEST_F(ListQueries, FoodNormsComeInGroups)
     EXPECT_EQ(rows[1].kind, RowKind::NormGroup);
 }
 
+// The window reads the calculation vitamins of the database in key order.
+TEST_F(ListQueries, SetupInputsComeFromTheDatabase)
+{
+    db.exec({QStringLiteral("INSERT INTO valuta (namev, shnamev, status) VALUES ('Рубль', 'руб.', -1)"),
+             QStringLiteral("INSERT INTO vitamin (id, vname, shname, ispCard) VALUES (101, 'Кальций', 'Ca', -1)")});
+    const ListSetupInputs in = ReadListSetupInputs();
+    EXPECT_EQ(in.currency, QStringLiteral("руб."));
+    EXPECT_EQ(in.vitamins.fields, QStringLiteral("$C/$Ca"));
+    EXPECT_EQ(ListColumnSetup(KindTechCards, in).master.size(), 22u);
+}
+
 // A failing source leaves the list empty and tells why.
 TEST_F(ListQueries, AFailingQueryGivesNoRowsAndItsMessage)
 {
