@@ -1,7 +1,6 @@
 #include "app/ProgramWiring.h"
 
 #include "data/common/MainWindowHost.h"
-
 #include "lists/ListWindowRegistration.h"
 #include "nutrition/SeasonalLosses.h"
 #include "records/SearchDialog.h"
