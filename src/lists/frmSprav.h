@@ -2,6 +2,7 @@
 #include "lists/DetailRows.h"
 #include "lists/ListColumns.h"
 #include "lists/ListWindow.h"
+#include "records/SearchDialog.h"
 
 #include <QTime>
 #include <QWidget>
@@ -24,7 +25,7 @@ class SearchRows;
 // toolbar shaped for the code with the filters and the period, the status line and the "Действия"
 // menu. The columns, queries and rows come from the plain logic of this folder; the commands are the
 // slots of ListOperations.
-class frmSprav : public QWidget, public ListWindow {
+class frmSprav : public QWidget, public ListWindow, public SearchableWindow {
     Q_OBJECT
 public:
     // Reads the code from the program-wide `windowCode` and loads itself; the first activation fills the
@@ -59,8 +60,9 @@ public:
     bool masterSortDescending() const override { return m_masterSortDescending; }
     void FillDetailList() override;
 
-    // The master list as the rows "Найти..." and "Найти далее..." search.
-    SearchRows& searchRows();
+    // The master list as the rows "Найти..." and "Найти далее..." search; it has no sections.
+    SearchRows& searchRows() override;
+    SearchSections* searchSections() override { return nullptr; }
 
     // Controls, for the shell and for tests.
     QToolBar* toolbar() const { return m_toolbar; }

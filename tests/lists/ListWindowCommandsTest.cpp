@@ -1,0 +1,274 @@
+#include "ListFixture.h"
+#include "support/ScriptedMessages.h"
+
+#include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "data/views/ReferenceSearch.h"
+#include "data/views/SearchState.h"
+#include "lists/ListOperations.h"
+#include "lists/ListWindowRegistration.h"
+#include "lists/frmSprav.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Settings.h"
+#include "platform/core/StatusReporter.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The list windows of a running main window over the fixture database, with recording slots.
+class ListWindowCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterListWindow();
+        appState().assistantPagePath = QString();
+        for (int code : {2, 4, 5, 12, 19, 32})
+            for (const char* key : {"DG", "DG_TIP"})
+                DeleteSetting(appExeName(), QStringLiteral("User"), QString::fromLatin1(key) + QString::number(code));
+        listOperations() = ListOperations();
+        ListOperations& op = listOperations();
+        auto record = [this](const char* name) {
+            return [this, name](ListWindow& w, ListWindow::Which which) {
+                calls << QString::fromLatin1(name) + (which == ListWindow::Which::Master ? QStringLiteral(" master")
+                                                                                          : QStringLiteral(" detail"))
+                             + QStringLiteral(" ") + QString::number(w.ownWindowCode());
+            };
+        };
+        op.EditRecord = record("EditRecord");
+        op.CopySelectedRecord = record("CopySelectedRecord");
+        op.DeleteSelectedRows = record("DeleteSelectedRows");
+        op.OpenRecordDialog = record("OpenRecordDialog");
+        op.AddRecord = [this](ListWindow& w) { calls << QStringLiteral("AddRecord ") + QString::number(w.ownWindowCode()); };
+    }
+    void TearDown() override
+    {
+        if (m_main) {
+            m_main->close();
+            m_main.reset();
+        }
+        WindowRouter::unregisterFactory(WindowClass::ListWindow);
+        listOperations() = ListOperations();
+        appState().gotoProductMode = false;
+    }
+    frmSprav* open(const char* item)
+    {
+        if (!m_main) {
+            m_main = std::make_unique<frmMain>();
+            m_main->show();
+        }
+        m_main->menuItem(QString::fromLatin1(item))->trigger();
+        QApplication::processEvents();
+        QMdiSubWindow* sub = m_main->findChild<QMdiArea*>()->activeSubWindow();
+        return sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
+    }
+    static void click(ListViewControl& lv, int row)
+    {
+        QTreeWidgetItem* item = lv.topLevelItem(row - 1);
+        lv.scrollToItem(item);
+        QTest::mouseClick(lv.viewport(), Qt::LeftButton, {}, lv.visualItemRect(item).center());
+    }
+    static QStringList column(ListViewControl& lv, int column)
+    {
+        QStringList texts;
+        for (int row = 1; row <= lv.rowCount(); ++row)
+            texts << lv.text(row, column);
+        return texts;
+    }
+    static QString lastLogLine()
+    {
+        QFile log(Folders::dataFile(QStringLiteral("logger")));
+        if (!log.open(QIODevice::ReadOnly))
+            return QString();
+        const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last().trimmed();
+    }
+    ListFixture db;
+    std::unique_ptr<frmMain> m_main;
+    QStringList calls;
+};
+
+TEST_F(ListWindowCommands, CodesOpenFromTheMenuWithTheirColumns)
+{
+    const std::tuple<const char*, const char*, int> cases[] = {
+        {"mnuCards1", "Блюда", 8},   {"mnuRecipes", "Рецептуры", 6},  {"mnuOutput", "Выходы блюд", 6},
+        {"mnuOstatok", "Остатки на складе", 6}, {"mnuReceip", "Приход", 9}, {"mnuTEating", "Типы довольствующихся", 9},
+        {"mnuDayMenu", "Журнал меню на день", 9}, {"mnuSSezon", "Сезонные проценты потерь", 5},
+    };
+    for (const auto& [item, title, columns] : cases) {
+        frmSprav* list = open(item);
+        ASSERT_NE(list, nullptr) << item;
+        EXPECT_EQ(list->windowTitle(), QString::fromUtf8(title)) << item;
+        EXPECT_EQ(list->masterList().columnCount(), columns) << item;
+        list->parentWidget()->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(ListWindowCommands, SortingBothWaysAndSelectionKeptOnReactivation)
+{
+    frmSprav* list = open("mnuProducts1");
+    ASSERT_NE(list, nullptr);
+    list->chooseFilterKey(0, 1);   // vegetables
+    ListViewControl& lv = list->masterList();
+    EXPECT_EQ(column(lv, 2), (QStringList{QStringLiteral("Картофель"), QStringLiteral("Морковь")}));
+    emit lv.columnClicked(2);
+    EXPECT_EQ(column(lv, 2), (QStringList{QStringLiteral("Морковь"), QStringLiteral("Картофель")}));
+    emit lv.columnClicked(2);
+    EXPECT_EQ(column(lv, 2), (QStringList{QStringLiteral("Картофель"), QStringLiteral("Морковь")}));
+
+    click(lv, 2);
+    EXPECT_EQ(m_main->panelText(1), QStringLiteral("Строка: 2. Всего строк: 2. Выделено строк: 1."));
+    list->Form_Activate();
+    EXPECT_EQ(lv.selectedRows(), QList<int>{2});
+}
+
+TEST_F(ListWindowCommands, KeysDoubleClicksAndActionsReachTheirSlots)
+{
+    frmSprav* list = open("mnuRecipes");
+    ASSERT_NE(list, nullptr);
+    list->chooseFilterKey(0, 1);
+    list->chooseFilterKey(1, 0);
+    ASSERT_EQ(list->masterList().rowCount(), 1);
+    QTest::keyClick(&list->masterList(), Qt::Key_Insert);
+    QTest::keyClick(&list->masterList(), Qt::Key_Delete);
+    QTest::keyClick(&list->masterList(), Qt::Key_F9);
+    QTest::keyClick(&list->masterList(), Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::keyClick(&list->detailList(), Qt::Key_Return);
+    m_main->menuItem(QStringLiteral("mnuDS2"))->trigger();
+    list->button(QStringLiteral("keyCopy"))->trigger();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("AddRecord 4"), QStringLiteral("DeleteSelectedRows detail 4"),
+                                  QStringLiteral("CopySelectedRecord master 4"), QStringLiteral("EditRecord detail 4"),
+                                  QStringLiteral("EditRecord detail 4"), QStringLiteral("CopySelectedRecord detail 4")}));
+    EXPECT_EQ(lastLogLine().section(QStringLiteral("): "), 1), QStringLiteral("Кнопка тулбара  (Рецептуры)"));
+    EXPECT_EQ(appState().parentRecordId, 1);
+
+    // A button whose operation nobody offers yet stays disabled.
+    EXPECT_FALSE(list->button(QStringLiteral("keyper"))->isEnabled());
+    EXPECT_TRUE(list->button(QStringLiteral("keyAdd"))->isEnabled());
+
+    calls.clear();
+    frmSprav* products = open("mnuProducts1");
+    ASSERT_NE(products, nullptr);
+    products->chooseFilterKey(0, 1);
+    emit products->masterList().itemDoubleClicked(products->masterList().topLevelItem(0), 1);
+    QTest::keyClick(&products->masterList(), Qt::Key_Return);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("EditRecord master 12"), QStringLiteral("EditRecord master 12")}));
+}
+
+TEST_F(ListWindowCommands, DetailRowsOpenTheirProductAndJumpToNestedDishes)
+{
+    frmSprav* recipes = open("mnuRecipes");
+    ASSERT_NE(recipes, nullptr);
+    recipes->chooseFilterKey(0, 1);
+    recipes->chooseFilterKey(1, 0);
+    ListViewControl& detail = recipes->detailList();
+    ASSERT_EQ(detail.rowCount(), 6);
+    EXPECT_EQ(recipes->masterList().textColor(1, 4), QColor(255, 0, 0));
+
+    // The comment row opens nothing.
+    click(detail, 3);
+    EXPECT_FALSE(recipes->button(QStringLiteral("keyFind"))->isEnabled());
+    EXPECT_EQ(frmSprav::listDragState(), 1);
+    // The nested dish inside the nested dish is a dish, not a product.
+    click(detail, 6);
+    EXPECT_EQ(frmSprav::listDragState(), 0);
+    EXPECT_EQ(recipes->button(QStringLiteral("keyFind"))->toolTip(), QStringLiteral("Открыть блюдо"));
+    // The nested dish row jumps to that dish in its own category.
+    click(detail, 4);
+    ASSERT_TRUE(recipes->button(QStringLiteral("keyFind"))->isEnabled());
+    recipes->button(QStringLiteral("keyFind"))->trigger();
+    EXPECT_EQ(recipes->filterKey(0), 2);
+    EXPECT_EQ(recipes->selectedId(ListWindow::Which::Master), 2);
+    EXPECT_EQ(detail.text(1, 3), QStringLiteral("Масло сливочное"));
+
+    // A product row opens the products window on that product in its group.
+    click(detail, 1);
+    EXPECT_EQ(frmSprav::listDragState(), 2);
+    recipes->button(QStringLiteral("keyFind"))->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow* sub = m_main->findChild<QMdiArea*>()->activeSubWindow();
+    auto* products = qobject_cast<frmSprav*>(sub->widget());
+    ASSERT_NE(products, nullptr);
+    EXPECT_EQ(products->windowTitle(), QStringLiteral("Продукты"));
+    EXPECT_EQ(products->filterKey(0), 2);
+    EXPECT_EQ(products->selectedIds(ListWindow::Which::Master), (QList<long long>{4}));
+    EXPECT_FALSE(appState().gotoProductMode);
+    EXPECT_EQ(appState().windowCode, KindRecipes);
+}
+
+TEST_F(ListWindowCommands, BalancesByStoreAndDate)
+{
+    frmSprav* list = open("mnuOstatok");
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->picker(0)->isHidden());
+    EXPECT_TRUE(list->picker(1)->isHidden());
+    list->picker(0)->setDate(ListFixture::balanceDate());
+    list->chooseFilterKey(0, 1);
+    EXPECT_EQ(appState().currentStoreId, 1);
+    ListViewControl& lv = list->masterList();
+    QStringList lines;
+    for (int row = 1; row <= lv.rowCount(); ++row)
+        lines << lv.text(row, 2) + QLatin1Char('|') + lv.text(row, 3) + QLatin1Char('|') + lv.text(row, 4);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Молоко|кг|0,3"), QStringLiteral("Морковь|кг|4,5"),
+                                  QStringLiteral("Морковь|шт|3")}));
+    EXPECT_EQ(list->detailList().rowCount(), 2);   // the milk batches of the selected first row
+    list->picker(0)->setDate(QDate(2026, 1, 5));
+    ASSERT_EQ(lv.rowCount(), 1);   // only the milk entered directly counts before the first receipt
+    EXPECT_EQ(lv.text(1, 4), QStringLiteral("0,3"));
+}
+
+TEST_F(ListWindowCommands, ClosingAListUnloadsTheRecordDialog)
+{
+    frmSprav* list = open("mnuProducts1");
+    ASSERT_NE(list, nullptr);
+    auto* dialog = new QWidget;
+    dialog->setObjectName(QStringLiteral("frmSD1"));
+    QPointer<QWidget> guard = dialog;
+    list->parentWidget()->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_FALSE(m_main->menu(QStringLiteral("mnuDeySpr"))->menuAction()->isVisible());
+}
+
+TEST_F(ListWindowCommands, ASearchFindsARowOfTheMasterList)
+{
+    frmSprav* list = open("mnuProducts1");
+    ASSERT_NE(list, nullptr);
+    list->chooseFilterKey(0, 1);
+    ReferenceSearch search(searchState(), [](int) { return std::optional<int>(1); });
+    searchState().searchPosition = 1;
+    searchState().searchStartPosition = 1;
+    const ReferenceSearch::Result result = search.step(list->searchRows(), nullptr, {QStringLiteral("морк"), 1, 0, 0, 0});
+    EXPECT_EQ(result, ReferenceSearch::Result::Found);
+    EXPECT_EQ(list->masterList().selectedRows(), QList<int>{2});
+}
+
+TEST_F(ListWindowCommands, TypedFilterTextMatchingNothingIsClearedOnLeaving)
+{
+    frmSprav* list = open("mnuProducts1");
+    ASSERT_NE(list, nullptr);
+    ComboBoxControl* filter = list->filter(0);
+    filter->setFocus();
+    filter->setEditText(QStringLiteral("Нет такой группы"));
+    list->masterList().setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(filter->currentText().isEmpty() || filter->findText(filter->currentText()) >= 0);
+}
+
+}  // namespace
