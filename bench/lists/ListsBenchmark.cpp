@@ -1,0 +1,242 @@
+// The list window's reload (`ref`) against the raw work in one run:
+//  - Products: the products list (code 12) of one group of 10,000 products;
+//  - TechCards: the tech cards list (code 32) of one category of 10,000 cards with 5 calculation
+//    vitamins (content and loss cells of each);
+// raw: the same rows read through the SQLite C API and the same texts put into a plain QTreeWidget,
+// one item per row. After the runs the ratio window/raw is printed (target: within 2, and under
+// 100 ms). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+
+#include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "lists/frmSprav.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int Rows = 10000;
+QString g_path;
+
+void fillDatabase()
+{
+    auto& db = *appState().currentDatabase;
+    db.beginTrans();
+    db.execute(QStringLiteral("DELETE FROM ed_izmer"));
+    db.execute(QStringLiteral("INSERT INTO ed_izmer (id, ename, koef) VALUES (1, 'кг', 1000)"));
+    db.execute(QStringLiteral("INSERT INTO product_group (id, pname) VALUES (1, 'Группа')"));
+    db.execute(QStringLiteral("INSERT INTO type_meal (id, tname) VALUES (1, 'Категория')"));
+    db.execute(QStringLiteral("INSERT INTO type_culinary (id, cname) VALUES (1, 'Варка')"));
+    db.execute(QStringLiteral("DELETE FROM receptur"));
+    db.execute(QStringLiteral("INSERT INTO receptur (id, namev, namesh) VALUES (1, 'Сборник', 'Сб')"));
+    db.execute(QStringLiteral("UPDATE vitamin SET ispCard=0"));
+    for (int v = 1; v <= 5; ++v)
+        db.execute(QStringLiteral("INSERT INTO vitamin (id, vname, shname, ispCard) VALUES (%1, 'Витамин %1', 'V%1', -1)")
+                       .arg(1000 + v));
+    auto products = db.openRecordset(QStringLiteral("products"));
+    auto cards = db.openRecordset(QStringLiteral("card_recipes"));
+    auto vitamins = db.openRecordset(QStringLiteral("card_vitamin"));
+    for (int i = 1; i <= Rows; ++i) {
+        products->addNew();
+        products->setValue(QStringLiteral("pname"), QStringLiteral("Продукт %1").arg(i, 5, 10, QLatin1Char('0')));
+        products->setValue(QStringLiteral("id_product_group"), 1);
+        products->setValue(QStringLiteral("id_ed_izmer"), 1);
+        products->setValue(QStringLiteral("protein"), 1.5);
+        products->setValue(QStringLiteral("fat"), 2.25);
+        products->setValue(QStringLiteral("carbohyd"), 10);
+        products->setValue(QStringLiteral("calories"), 120);
+        products->update();
+        cards->addNew();
+        cards->setValue(QStringLiteral("cname"), QStringLiteral("Блюдо %1").arg(i));
+        cards->setValue(QStringLiteral("number"), QString::number(i));
+        cards->setValue(QStringLiteral("numrec"), QString::number(i % 500));
+        cards->setValue(QStringLiteral("id_type_meal"), 1);
+        cards->setValue(QStringLiteral("id_type_culinary"), 1);
+        cards->setValue(QStringLiteral("id_receptur"), 1);
+        cards->setValue(QStringLiteral("protein"), 3.5);
+        cards->setValue(QStringLiteral("cost"), 12.5);
+        cards->update();
+    }
+    auto ids = db.openRecordset(QStringLiteral("select id from card_recipes"), db::RecordsetType::Snapshot);
+    for (; !ids->eof(); ids->moveNext())
+        for (int v = 1; v <= 5; ++v) {
+            vitamins->addNew();
+            vitamins->setValue(QStringLiteral("id_card_recipes"), ids->value(0));
+            vitamins->setValue(QStringLiteral("id_vitamin"), 1000 + v);
+            vitamins->setValue(QStringLiteral("kol"), v * 0.5);
+            vitamins->setValue(QStringLiteral("kolpr"), v);
+            vitamins->update();
+        }
+    db.commitTrans();
+}
+
+std::unique_ptr<frmSprav> openList(int code)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("DG") + QString::number(code), QStringLiteral("0"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("DG_TIP") + QString::number(code), QStringLiteral("0"));
+    appState().windowCode = code;
+    return std::make_unique<frmSprav>();
+}
+
+void Products_Window(benchmark::State& state)
+{
+    auto list = openList(KindProducts);
+    for (auto _ : state)
+        list->ref();
+    state.counters["rows"] = list->masterList().rowCount();
+}
+
+void TechCards_Window(benchmark::State& state)
+{
+    auto list = openList(KindTechCards);
+    for (auto _ : state)
+        list->ref();
+    state.counters["rows"] = list->masterList().rowCount();
+}
+
+// Reads the rows of `sql` as texts, one list per row.
+std::vector<QStringList> rawRows(sqlite3* h, const char* sql)
+{
+    std::vector<QStringList> rows;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c)
+            row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+void showRaw(QTreeWidget& tree, const std::vector<QStringList>& rows)
+{
+    tree.clear();
+    for (const QStringList& r : rows) {
+        auto* item = new QTreeWidgetItem;
+        for (int c = 0; c < r.size(); ++c)
+            item->setText(c + 1, r.at(c));
+        tree.addTopLevelItem(item);
+    }
+}
+
+sqlite3* rawOpen()
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    return h;
+}
+
+void Products_Raw(benchmark::State& state)
+{
+    appState().currentDatabase.reset();
+    sqlite3* h = rawOpen();
+    QTreeWidget tree;
+    tree.setColumnCount(14);
+    for (auto _ : state)
+        showRaw(tree, rawRows(h, "SELECT p.pname, e.ename, p.schif, p.protein, p.fat, p.carbohyd, p.calories, "
+                                 "p.time_storage, p.rule_okr, p.procNe, p.plpris, p.P_NDS, p.id FROM products p, ed_izmer e "
+                                 "WHERE p.id_ed_izmer=e.id AND p.id_product_group=1 ORDER BY p.pname"));
+    sqlite3_close(h);
+    appState().currentDatabase = db::Database::open(g_path, true);
+}
+
+void TechCards_Raw(benchmark::State& state)
+{
+    appState().currentDatabase.reset();
+    sqlite3* h = rawOpen();
+    QTreeWidget tree;
+    tree.setColumnCount(28);
+    for (auto _ : state) {
+        const auto vitamins = rawRows(h, "SELECT cv.id_card_recipes, v.shname, cv.kol, cv.kolpr FROM card_vitamin cv, "
+                                         "vitamin v WHERE cv.id_vitamin=v.id");
+        QHash<QString, std::pair<QString, QString>> byCard;
+        for (const QStringList& v : vitamins)
+            byCard.insert(v.at(0) + QLatin1Char('|') + v.at(1), {v.at(2), v.at(3)});
+        std::vector<QStringList> rows = rawRows(
+            h, "SELECT c.number, c.numrec, c.cname, c.protein, c.fat, c.carbohyd, c.calories, tc.cname, r.namesh, c.cost, "
+               "c.pr_protein, c.pr_fat, c.pr_carbohyd, c.pr_call, c.description, c.orgOc, c.id FROM card_recipes c "
+               "LEFT JOIN type_culinary tc ON c.id_type_culinary=tc.id LEFT JOIN receptur r ON r.id=c.id_receptur "
+               "WHERE c.id_type_meal=1 ORDER BY c.numrec");
+        for (QStringList& row : rows) {
+            const QString id = row.last();
+            for (int v = 1; v <= 5; ++v) {
+                const auto cell = byCard.value(id + QStringLiteral("|V") + QString::number(v));
+                row << cell.first << cell.second;
+            }
+        }
+        showRaw(tree, rows);
+    }
+    sqlite3_close(h);
+    appState().currentDatabase = db::Database::open(g_path, true);
+}
+
+double minimum(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+#define KORVEL_LIST_BENCH(name) \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ComputeStatistics("min", minimum)
+KORVEL_LIST_BENCH(Products_Window);
+KORVEL_LIST_BENCH(Products_Raw);
+KORVEL_LIST_BENCH(TechCards_Window);
+KORVEL_LIST_BENCH(TechCards_Raw);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("KORVEL_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    QApplication app(argc, argv);
+    g_path = dir.filePath(QStringLiteral("lists.db"));
+    if (!OpenAndVerifyDatabase(g_path, true) || !OpenAndVerifyDatabase(g_path, false))
+        return 1;
+    appState().currentDatabase = db::Database::open(g_path, true);
+    fillDatabase();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* w : {"Products", "TechCards"}) {
+        auto window = reporter.times.find(std::string(w) + "_Window");
+        auto raw = reporter.times.find(std::string(w) + "_Raw");
+        if (window != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
+            std::printf("%-10s window/raw = %.2f (%.1f ms against %.1f ms, fastest of 3)\n", w,
+                        window->second / raw->second, window->second, raw->second);
+    }
+    benchmark::Shutdown();
+    appState().currentDatabase.reset();
+    return 0;
+}
