@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -423,4 +424,36 @@ QString DateField::text() const
     if (isNull())
         return QString();
     return m_time ? time().toString(QStringLiteral("HH:mm:ss")) : date().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+void DateField::startFromToday()
+{
+    if (isNull())
+        setDate(QDate::currentDate());
+}
+
+void DateField::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    // Delete empties a date that may stay empty.
+    if (key == Qt::Key_Delete && m_nullable) {
+        setDateTime(minimumDateTime());
+        return;
+    }
+    const bool steps = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    if (steps && isNull()) {
+        startFromToday();
+        return;
+    }
+    const bool edits = !event->text().isEmpty();
+    if (edits && key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape && key != Qt::Key_Return &&
+        key != Qt::Key_Enter && key != Qt::Key_Delete && key != Qt::Key_Backspace)
+        startFromToday();
+    QDateTimeEdit::keyPressEvent(event);
+}
+
+void DateField::mousePressEvent(QMouseEvent* event)
+{
+    startFromToday();
+    QDateTimeEdit::mousePressEvent(event);
 }

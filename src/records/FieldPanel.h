@@ -133,7 +133,13 @@ public:
     // "dd.MM.yyyy" or "HH:mm:ss"; "" when empty.
     QString text() const;
 
+protected:
+    // An empty date the user starts to edit starts from today.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
+    void startFromToday();
     bool m_time;
     bool m_nullable;
 };

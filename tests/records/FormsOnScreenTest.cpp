@@ -563,3 +563,26 @@ TEST(FormsOnScreen, DayMenuLineFiltersTheEaterTypesByTheDayMenusMenuTypes)
     EXPECT_EQ(shown.size(), 2);
     appState().dayMenuTypeMenuIds.clear();
 }
+
+TEST(FormsOnScreen, OptionalDateLeftEmptyStaysEmpty)
+{
+    RecordsDatabase db;
+    db.execAll({"INSERT INTO products (pname) VALUES (\"Молоко\")",
+                "INSERT INTO storage (id_product, quantity, date_izg, date_realization) VALUES (1, 5, Null, #03/10/2026#)"});
+    OpenRecord(KindStoreBalances, idOf(db, "select max(id) from storage"));
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    dialog.show();
+    EXPECT_EQ(dialog.fieldText(7), "");
+    EXPECT_FALSE(dialog.dateValue(7).isValid());
+    EXPECT_EQ(dialog.fieldText(8), "10.03.2026");
+    EXPECT_FALSE(dialog.recordModified());
+    // Editing the empty date starts from today; Delete empties it again.
+    auto* made = dialog.FieldControl(7);
+    made->setFocus();
+    QTest::keyClick(made, Qt::Key_Up);
+    EXPECT_EQ(dialog.dateValue(7).date(), QDate::currentDate());
+    EXPECT_TRUE(dialog.recordModified());
+    QTest::keyClick(made, Qt::Key_Delete);
+    EXPECT_EQ(dialog.fieldText(7), "");
+}
