@@ -3,10 +3,9 @@
 #include "data/common/WindowCodes.h"
 #include "records/FieldDescriptor.h"
 #include "records/FormLookups.h"
+#include "records/StockBatchForm.h"
 
-namespace {
-
-FieldDescriptors stockBatchFields(bool withDelivery)
+FieldDescriptors StockBatchFields(bool withDelivery)
 {
     const QString currency = BaseCurrencyShortName();
     FieldDescriptors fields = {
@@ -30,8 +29,6 @@ FieldDescriptors stockBatchFields(bool withDelivery)
     return fields;
 }
 
-}  // namespace
-
 // The delivery date and time belong to a batch entered as a stock balance; the list of balances offers
 // them for such a batch, a new one and a copy.
 bool StockBatchHasDelivery(const DescriptorSituation& s)
@@ -49,6 +46,6 @@ bool StockBatchHasDelivery(const DescriptorSituation& s)
 void RegisterStockBatchForm()
 {
     RegisterFieldDescriptors(KindStoreBalances, [](const DescriptorSituation& s, DescriptorResult& r) {
-        r.fields = stockBatchFields(StockBatchHasDelivery(s));
+        r.fields = StockBatchFields(StockBatchHasDelivery(s));
     });
 }

@@ -3,6 +3,7 @@
 #include "data/common/WindowCodes.h"
 #include "records/FieldDescriptor.h"
 #include "records/FormLookups.h"
+#include "records/StockBatchForm.h"
 
 namespace {
 
@@ -24,22 +25,12 @@ const FieldDescriptors writeOffLineFields = {
     Field("Склад", 2, FieldText, "", 50, 1, 0, 0),
 };
 
+// A receipt line is the batch it brings into the store.
 FieldDescriptors receiptLineFields()
 {
-    return {
-        Field("Продукт", 2, FieldList, "id_product", ListProducts, 0, 0, 1),
-        Field("Ед.изм. (фасовка)", 2, FieldList, "id_ed_izmer", ListUnits, 0, 0, 1),
-        Field("Количество", 2, FieldText, "quantity", 0, 0, 2, 1),
-        Field("Цена, " + BaseCurrencyShortName(), 2, FieldText, "cost", 0, 0, 2, 1),
-        Field("Сумма, " + BaseCurrencyShortName(), 2, FieldText, "sum", 0, 0, 2, 1),
-        Field("Сумма с НДС, " + BaseCurrencyShortName(), 2, FieldText, "sum_NDS", 0, 1, 0, 0),
-        Field("Температура хранения, °C", 2, FieldText, "temphr", 0, 0, 2, 0),
-        Field("Дата выработки", 2, FieldDate, "date_izg", 0, 0, 0, 0),
-        Field("Реализовать до", 2, FieldDate, "date_realization", 0, 0, 0, 1),
-        Field("Изготовитель", 2, FieldText, "izg", 0, 0, 0, 0),
-        Field("Номер документа о безопасности", 2, FieldText, "nom_sert", 0, 0, 0, 0),
-        Field("Склад", 2, FieldList, "IDSS", ListStores, 0, 0, 1),
-    };
+    FieldDescriptors fields = StockBatchFields(false);
+    fields[1].caption = QStringLiteral("Ед.изм. (фасовка)");
+    return fields;
 }
 
 FieldDescriptors orderLineFields()
