@@ -1,0 +1,934 @@
+#include "platform/sheet/Formula.h"
+
+#include <cmath>
+
+namespace {
+
+// Local function names the print forms write, with their stored names.
+struct FunctionName {
+    const char16_t* local;
+    const char* stored;
+};
+const FunctionName kFunctions[] = {
+    {u"СУММ", "SUM"},
+};
+
+QString storedFunctionName(const QString& local)
+{
+    const QString upper = local.toUpper();
+    for (const FunctionName& f : kFunctions) {
+        if (upper == QString::fromUtf16(f.local) || upper == QLatin1String(f.stored))
+            return QLatin1String(f.stored);
+    }
+    return {};
+}
+
+QString localFunctionName(const QString& stored)
+{
+    for (const FunctionName& f : kFunctions) {
+        if (stored.compare(QLatin1String(f.stored), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf16(f.local);
+    }
+    return stored;
+}
+
+bool isNameChar(QChar ch)
+{
+    return ch.isLetterOrNumber() || ch == u'_' || ch == u'.' || ch == u'$' || ch == u'\\';
+}
+
+// "$B$7" → row, column and absolute flags.
+bool readCell(QStringView t, int* row, int* col, bool* absRow, bool* absCol)
+{
+    if (!parseCellAddress(t, row, col))
+        return false;
+    *absCol = t.startsWith(u'$');
+    *absRow = t.sliced(1).contains(u'$');
+    return true;
+}
+
+// "$B" → column; "$7" → row.
+bool readColumnOnly(QStringView t, int* col, bool* abs)
+{
+    *abs = t.startsWith(u'$');
+    *col = columnFromLetters(*abs ? t.sliced(1) : t);
+    return *col > 0;
+}
+
+bool readRowOnly(QStringView t, int* row, bool* abs)
+{
+    *abs = t.startsWith(u'$');
+    bool ok = false;
+    *row = (*abs ? t.sliced(1) : t).toInt(&ok);
+    return ok && *row >= 1 && *row <= kSheetMaxRow;
+}
+
+class A1Lexer {
+public:
+    explicit A1Lexer(const QString& text) : s(text) {}
+
+    std::optional<std::vector<FormulaToken>> run()
+    {
+        while (i < s.size()) {
+            if (!step())
+                return std::nullopt;
+        }
+        return out;
+    }
+
+private:
+    QChar at(qsizetype k) const { return k < s.size() ? s.at(k) : QChar(); }
+
+    // An operand that is a reference, possibly with a sheet prefix already read.
+    bool readReference(const QString& sheet)
+    {
+        qsizetype j = i;
+        while (j < s.size() && isNameChar(s.at(j)))
+            ++j;
+        const QString first = s.mid(i, j - i);
+        FormulaToken t;
+        t.kind = FormulaToken::Ref;
+        t.ref.sheet = sheet;
+        FormulaRef& r = t.ref;
+        if (at(j) == u':') {
+            qsizetype k = j + 1;
+            while (k < s.size() && isNameChar(s.at(k)))
+                ++k;
+            const QString second = s.mid(j + 1, k - j - 1);
+            if (readCell(first, &r.row1, &r.col1, &r.absRow1, &r.absCol1)
+                && readCell(second, &r.row2, &r.col2, &r.absRow2, &r.absCol2)) {
+                r.shape = FormulaRef::Area;
+            } else if (readColumnOnly(first, &r.col1, &r.absCol1) && readColumnOnly(second, &r.col2, &r.absCol2)) {
+                r.shape = FormulaRef::WholeColumns;
+                r.row1 = 1;
+                r.row2 = kSheetMaxRow;
+            } else if (readRowOnly(first, &r.row1, &r.absRow1) && readRowOnly(second, &r.row2, &r.absRow2)) {
+                r.shape = FormulaRef::WholeRows;
+                r.col1 = 1;
+                r.col2 = kSheetMaxColumn;
+            } else {
+                return false;
+            }
+            i = k;
+        } else {
+            if (!readCell(first, &r.row1, &r.col1, &r.absRow1, &r.absCol1))
+                return false;
+            r.row2 = r.row1;
+            r.col2 = r.col1;
+            i = j;
+        }
+        out.push_back(t);
+        return true;
+    }
+
+    void push(FormulaToken::Kind kind, qsizetype from, qsizetype to)
+    {
+        out.push_back({kind, s.mid(from, to - from), {}});
+        i = to;
+    }
+
+    bool step()
+    {
+        const QChar ch = s.at(i);
+        if (ch.isSpace()) {
+            qsizetype j = i;
+            while (j < s.size() && s.at(j).isSpace())
+                ++j;
+            push(FormulaToken::Space, i, j);
+            return true;
+        }
+        if (ch == u'"') {
+            qsizetype j = i + 1;
+            while (j < s.size()) {
+                if (s.at(j) == u'"') {
+                    if (at(j + 1) == u'"') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            if (j >= s.size())
+                return false;
+            push(FormulaToken::String, i, j + 1);
+            return true;
+        }
+        if (ch == u'\'') {
+            QString sheet;
+            qsizetype j = i + 1;
+            while (j < s.size()) {
+                if (s.at(j) == u'\'') {
+                    if (at(j + 1) == u'\'') {
+                        sheet.append(u'\'');
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                sheet.append(s.at(j++));
+            }
+            if (at(j + 1) != u'!')
+                return false;
+            i = j + 2;
+            return readReference(sheet);
+        }
+        if (ch == u'#') {
+            static const char* const errors[] = {"#REF!", "#N/A", "#DIV/0!", "#VALUE!", "#NAME?", "#NUM!", "#NULL!"};
+            for (const char* e : errors) {
+                const QLatin1String code(e);
+                if (QStringView(s).sliced(i).startsWith(code, Qt::CaseInsensitive)) {
+                    push(FormulaToken::ErrorValue, i, i + code.size());
+                    return true;
+                }
+            }
+            return false;
+        }
+        if (ch.isDigit() || (ch == u'.' && at(i + 1).isDigit()) || ch == u'$' || isNameChar(ch)) {
+            qsizetype j = i;
+            while (j < s.size() && isNameChar(s.at(j)))
+                ++j;
+            const QString word = s.mid(i, j - i);
+            if (at(j) == u'!')
+                return readSheetPrefixed(word, j);
+            if (at(j) == u'(' && !word.isEmpty() && word.at(0).isLetter()) {
+                out.push_back({FormulaToken::Function, word.toUpper(), {}});
+                i = j;
+                return true;
+            }
+            if (ch.isDigit() || ch == u'.') {
+                if (at(j) == u':' && readReference(QString()))
+                    return true;
+                return readNumber();
+            }
+            if (readReference(QString()))
+                return true;
+            const QString upper = word.toUpper();
+            push(upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE") ? FormulaToken::Bool
+                                                                                   : FormulaToken::Name,
+                 i, j);
+            return true;
+        }
+        switch (ch.unicode()) {
+        case u'(': push(FormulaToken::Open, i, i + 1); return true;
+        case u')': push(FormulaToken::Close, i, i + 1); return true;
+        case u',': push(FormulaToken::Separator, i, i + 1); return true;
+        case u'<':
+        case u'>':
+            push(FormulaToken::Operator, i, (at(i + 1) == u'=' || (ch == u'<' && at(i + 1) == u'>')) ? i + 2 : i + 1);
+            return true;
+        case u'+': case u'-': case u'*': case u'/': case u'^': case u'&': case u'=': case u'%':
+            push(FormulaToken::Operator, i, i + 1);
+            return true;
+        default:
+            push(FormulaToken::Other, i, i + 1);
+            return true;
+        }
+    }
+
+    bool readSheetPrefixed(const QString& sheet, qsizetype bang)
+    {
+        i = bang + 1;
+        return readReference(sheet);
+    }
+
+    bool readNumber()
+    {
+        qsizetype j = i;
+        while (j < s.size() && (s.at(j).isDigit() || s.at(j) == u'.'))
+            ++j;
+        if (j < s.size() && (s.at(j) == u'E' || s.at(j) == u'e')) {
+            qsizetype k = j + 1;
+            if (at(k) == u'+' || at(k) == u'-')
+                ++k;
+            if (at(k).isDigit()) {
+                while (k < s.size() && s.at(k).isDigit())
+                    ++k;
+                j = k;
+            }
+        }
+        push(FormulaToken::Number, i, j);
+        return true;
+    }
+
+    const QString& s;
+    qsizetype i = 0;
+    std::vector<FormulaToken> out;
+};
+
+// Reads "R7C9" at `i` (letters in any case); advances past it.
+bool readR1C1(const QString& s, qsizetype* i, int* row, int* col)
+{
+    qsizetype j = *i;
+    auto digits = [&](int* v) {
+        const qsizetype from = j;
+        while (j < s.size() && s.at(j).isDigit())
+            ++j;
+        bool ok = false;
+        *v = s.mid(from, j - from).toInt(&ok);
+        return ok && j > from;
+    };
+    if (j >= s.size() || s.at(j).toUpper() != u'R')
+        return false;
+    ++j;
+    if (!digits(row) || j >= s.size() || s.at(j).toUpper() != u'C')
+        return false;
+    ++j;
+    if (!digits(col))
+        return false;
+    if (*row < 1 || *row > kSheetMaxRow || *col < 1 || *col > kSheetMaxColumn)
+        return false;
+    *i = j;
+    return true;
+}
+
+// Checks the token list is a well-formed expression (balanced, operands where operands belong).
+class Shape {
+public:
+    explicit Shape(const std::vector<FormulaToken>& t) : toks(t) {}
+    bool ok()
+    {
+        skip();
+        if (pos >= toks.size())
+            return false;
+        return expr() && (skip(), pos == toks.size());
+    }
+
+private:
+    void skip()
+    {
+        while (pos < toks.size() && toks[pos].kind == FormulaToken::Space)
+            ++pos;
+    }
+    bool expr()
+    {
+        if (!unary())
+            return false;
+        for (;;) {
+            skip();
+            if (pos < toks.size() && toks[pos].kind == FormulaToken::Operator && toks[pos].text != QLatin1String("%")) {
+                ++pos;
+                if (!unary())
+                    return false;
+            } else {
+                return true;
+            }
+        }
+    }
+    bool unary()
+    {
+        skip();
+        while (pos < toks.size() && toks[pos].kind == FormulaToken::Operator
+               && (toks[pos].text == QLatin1String("-") || toks[pos].text == QLatin1String("+"))) {
+            ++pos;
+            skip();
+        }
+        if (!primary())
+            return false;
+        skip();
+        while (pos < toks.size() && toks[pos].kind == FormulaToken::Operator && toks[pos].text == QLatin1String("%")) {
+            ++pos;
+            skip();
+        }
+        return true;
+    }
+    bool primary()
+    {
+        if (pos >= toks.size())
+            return false;
+        const FormulaToken& t = toks[pos];
+        switch (t.kind) {
+        case FormulaToken::Number:
+        case FormulaToken::String:
+        case FormulaToken::Bool:
+        case FormulaToken::ErrorValue:
+        case FormulaToken::Ref:
+        case FormulaToken::Name:
+            ++pos;
+            return true;
+        case FormulaToken::Open:
+            ++pos;
+            if (!expr())
+                return false;
+            skip();
+            return pos < toks.size() && toks[pos++].kind == FormulaToken::Close;
+        case FormulaToken::Function:
+            ++pos;
+            if (pos >= toks.size() || toks[pos++].kind != FormulaToken::Open)
+                return false;
+            skip();
+            if (pos < toks.size() && toks[pos].kind == FormulaToken::Close) {
+                ++pos;
+                return true;
+            }
+            for (;;) {
+                if (!expr())
+                    return false;
+                skip();
+                if (pos >= toks.size())
+                    return false;
+                if (toks[pos].kind == FormulaToken::Close) {
+                    ++pos;
+                    return true;
+                }
+                if (toks[pos++].kind != FormulaToken::Separator)
+                    return false;
+            }
+        default:
+            return false;
+        }
+    }
+    const std::vector<FormulaToken>& toks;
+    size_t pos = 0;
+};
+
+QString refToA1(const FormulaRef& r)
+{
+    QString out;
+    if (!r.sheet.isEmpty()) {
+        bool plain = true;
+        for (QChar ch : r.sheet)
+            plain = plain && (ch.isLetterOrNumber() || ch == u'_');
+        plain = plain && !r.sheet.at(0).isDigit();
+        if (plain) {
+            out = r.sheet;
+        } else {
+            QString q = r.sheet;
+            q.replace(QLatin1String("'"), QLatin1String("''"));
+            out = QLatin1Char('\'') + q + QLatin1Char('\'');
+        }
+        out += QLatin1Char('!');
+    }
+    if (r.broken)
+        return out + QStringLiteral("#REF!");
+    auto col = [](int c, bool abs) { return (abs ? QStringLiteral("$") : QString()) + columnLetters(c); };
+    auto row = [](int rr, bool abs) { return (abs ? QStringLiteral("$") : QString()) + QString::number(rr); };
+    switch (r.shape) {
+    case FormulaRef::Cell: return out + col(r.col1, r.absCol1) + row(r.row1, r.absRow1);
+    case FormulaRef::Area:
+        return out + col(r.col1, r.absCol1) + row(r.row1, r.absRow1) + QLatin1Char(':') + col(r.col2, r.absCol2)
+            + row(r.row2, r.absRow2);
+    case FormulaRef::WholeRows: return out + row(r.row1, r.absRow1) + QLatin1Char(':') + row(r.row2, r.absRow2);
+    case FormulaRef::WholeColumns: return out + col(r.col1, r.absCol1) + QLatin1Char(':') + col(r.col2, r.absCol2);
+    }
+    return out;
+}
+
+QString r1c1Part(QChar letter, int value, bool abs, int host)
+{
+    if (abs)
+        return letter + QString::number(value);
+    if (value == host)
+        return QString(letter);
+    return letter + QLatin1Char('[') + QString::number(value - host) + QLatin1Char(']');
+}
+
+QString refToR1C1(const FormulaRef& r, int row, int col)
+{
+    QString out;
+    if (!r.sheet.isEmpty())
+        out = QLatin1Char('\'') + r.sheet + QStringLiteral("'!");
+    if (r.broken)
+        return out + QStringLiteral("#ССЫЛКА!");
+    auto cell = [&](int rr, bool ar, int cc, bool ac) {
+        return r1c1Part(u'R', rr, ar, row) + r1c1Part(u'C', cc, ac, col);
+    };
+    switch (r.shape) {
+    case FormulaRef::Cell: return out + cell(r.row1, r.absRow1, r.col1, r.absCol1);
+    case FormulaRef::Area:
+        return out + cell(r.row1, r.absRow1, r.col1, r.absCol1) + QLatin1Char(':') + cell(r.row2, r.absRow2, r.col2, r.absCol2);
+    case FormulaRef::WholeRows:
+        return out + r1c1Part(u'R', r.row1, r.absRow1, row) + QLatin1Char(':') + r1c1Part(u'R', r.row2, r.absRow2, row);
+    case FormulaRef::WholeColumns:
+        return out + r1c1Part(u'C', r.col1, r.absCol1, col) + QLatin1Char(':') + r1c1Part(u'C', r.col2, r.absCol2, col);
+    }
+    return out;
+}
+
+// A coordinate pair [lo, hi] after lines first..last were deleted; false when nothing is left.
+bool shrink(int* lo, int* hi, int first, int last)
+{
+    const int n = last - first + 1;
+    int a = *lo, b = *hi;
+    if (a >= first && b <= last)
+        return false;
+    if (a > last)
+        a -= n;
+    else if (a >= first)
+        a = first;
+    if (b > last)
+        b -= n;
+    else if (b >= first)
+        b = first - 1;
+    if (a > b)
+        return false;
+    *lo = a;
+    *hi = b;
+    return true;
+}
+
+void grow(int* v, int at, int count, int max, bool* broken)
+{
+    if (*v >= at) {
+        *v += count;
+        if (*v > max)
+            *broken = true;
+    }
+}
+
+// Evaluation of the arithmetic and sums of a form.
+class Evaluator {
+public:
+    Evaluator(const std::vector<FormulaToken>& t, FormulaContext& c, const QString& sheet)
+        : toks(t), ctx(c), own(sheet)
+    {
+    }
+
+    std::optional<CellValue> run()
+    {
+        auto v = expr();
+        skip();
+        if (!v || pos != toks.size())
+            return std::nullopt;
+        return v;
+    }
+
+private:
+    void skip()
+    {
+        while (pos < toks.size() && toks[pos].kind == FormulaToken::Space)
+            ++pos;
+    }
+    bool isOp(const char* op)
+    {
+        skip();
+        return pos < toks.size() && toks[pos].kind == FormulaToken::Operator && toks[pos].text == QLatin1String(op);
+    }
+    QString sheetOf(const FormulaRef& r) const { return r.sheet.isEmpty() ? own : r.sheet; }
+
+    static std::optional<double> asNumber(const CellValue& v)
+    {
+        if (v.kind == CellValue::Empty)
+            return 0.0;
+        if (v.kind == CellValue::Number || v.kind == CellValue::Boolean)
+            return v.number;
+        if (v.kind == CellValue::Text) {
+            bool ok = false;
+            const double d = QString(v.text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+            if (ok)
+                return d;
+        }
+        return std::nullopt;
+    }
+
+    // Applies an arithmetic operator with the spreadsheet's error rules.
+    static CellValue arith(const CellValue& a, const CellValue& b, QChar op)
+    {
+        if (a.kind == CellValue::Error)
+            return a;
+        if (b.kind == CellValue::Error)
+            return b;
+        const auto x = asNumber(a);
+        const auto y = asNumber(b);
+        if (!x || !y)
+            return CellValue::error(QStringLiteral("#VALUE!"));
+        switch (op.unicode()) {
+        case u'+': return CellValue::fromNumber(*x + *y);
+        case u'-': return CellValue::fromNumber(*x - *y);
+        case u'*': return CellValue::fromNumber(*x * *y);
+        case u'/':
+            if (*y == 0)
+                return CellValue::error(QStringLiteral("#DIV/0!"));
+            return CellValue::fromNumber(*x / *y);
+        case u'^': return CellValue::fromNumber(std::pow(*x, *y));
+        default: return CellValue::error(QStringLiteral("#VALUE!"));
+        }
+    }
+
+    std::optional<CellValue> expr()
+    {
+        auto left = term();
+        while (left) {
+            if (isOp("+") || isOp("-")) {
+                const QChar op = toks[pos++].text.at(0);
+                auto right = term();
+                if (!right)
+                    return std::nullopt;
+                left = arith(*left, *right, op);
+            } else if (isOp("&")) {
+                ++pos;
+                auto right = term();
+                if (!right)
+                    return std::nullopt;
+                left = CellValue::fromText(left->toText() + right->toText());
+            } else {
+                break;
+            }
+        }
+        return left;
+    }
+    std::optional<CellValue> term()
+    {
+        auto left = power();
+        while (left && (isOp("*") || isOp("/"))) {
+            const QChar op = toks[pos++].text.at(0);
+            auto right = power();
+            if (!right)
+                return std::nullopt;
+            left = arith(*left, *right, op);
+        }
+        return left;
+    }
+    std::optional<CellValue> power()
+    {
+        auto left = unary();
+        while (left && isOp("^")) {
+            ++pos;
+            auto right = unary();
+            if (!right)
+                return std::nullopt;
+            left = arith(*left, *right, u'^');
+        }
+        return left;
+    }
+    std::optional<CellValue> unary()
+    {
+        if (isOp("-")) {
+            ++pos;
+            auto v = unary();
+            if (!v)
+                return std::nullopt;
+            return arith(CellValue::fromNumber(0), *v, u'-');
+        }
+        if (isOp("+")) {
+            ++pos;
+            return unary();
+        }
+        auto v = primary();
+        while (v && isOp("%")) {
+            ++pos;
+            v = arith(*v, CellValue::fromNumber(100), u'/');
+        }
+        return v;
+    }
+    std::optional<CellValue> primary()
+    {
+        skip();
+        if (pos >= toks.size())
+            return std::nullopt;
+        const FormulaToken& t = toks[pos++];
+        switch (t.kind) {
+        case FormulaToken::Number: {
+            bool ok = false;
+            const double d = t.text.toDouble(&ok);
+            return ok ? std::optional<CellValue>(CellValue::fromNumber(d)) : std::nullopt;
+        }
+        case FormulaToken::String: {
+            QString s = t.text.mid(1, t.text.size() - 2);
+            s.replace(QLatin1String("\"\""), QLatin1String("\""));
+            return CellValue::fromText(s);
+        }
+        case FormulaToken::Bool: return CellValue::fromBool(t.text.toUpper() == QLatin1String("TRUE"));
+        case FormulaToken::ErrorValue: return CellValue::error(t.text.toUpper());
+        case FormulaToken::Ref:
+            if (t.ref.broken)
+                return CellValue::error(QStringLiteral("#REF!"));
+            if (t.ref.shape != FormulaRef::Cell)
+                return CellValue::error(QStringLiteral("#VALUE!"));
+            return ctx.cellValue(sheetOf(t.ref), t.ref.row1, t.ref.col1);
+        case FormulaToken::Open: {
+            auto v = expr();
+            skip();
+            if (!v || pos >= toks.size() || toks[pos++].kind != FormulaToken::Close)
+                return std::nullopt;
+            return v;
+        }
+        case FormulaToken::Function:
+            if (t.text == QLatin1String("SUM"))
+                return sum();
+            return std::nullopt;
+        default: return std::nullopt;
+        }
+    }
+
+    // The argument at `pos` when it is one bare reference, else nothing.
+    const FormulaToken* bareReference()
+    {
+        skip();
+        size_t p = pos;
+        if (p >= toks.size() || toks[p].kind != FormulaToken::Ref)
+            return nullptr;
+        ++p;
+        while (p < toks.size() && toks[p].kind == FormulaToken::Space)
+            ++p;
+        if (p < toks.size() && (toks[p].kind == FormulaToken::Separator || toks[p].kind == FormulaToken::Close))
+            return &toks[pos];
+        return nullptr;
+    }
+
+    std::optional<CellValue> sum()
+    {
+        if (pos >= toks.size() || toks[pos++].kind != FormulaToken::Open)
+            return std::nullopt;
+        double total = 0;
+        std::optional<CellValue> error;
+        skip();
+        if (pos < toks.size() && toks[pos].kind == FormulaToken::Close) {
+            ++pos;
+            return CellValue::fromNumber(0);
+        }
+        for (;;) {
+            if (const FormulaToken* ref = bareReference()) {
+                ++pos;
+                if (ref->ref.broken) {
+                    error = CellValue::error(QStringLiteral("#REF!"));
+                } else {
+                    ctx.visitRange(sheetOf(ref->ref), ref->ref.range(), [&](const CellValue& v) {
+                        if (v.kind == CellValue::Number)
+                            total += v.number;
+                        else if (v.kind == CellValue::Error && !error)
+                            error = v;
+                    });
+                }
+            } else {
+                auto v = expr();
+                if (!v)
+                    return std::nullopt;
+                if (v->kind == CellValue::Error) {
+                    if (!error)
+                        error = v;
+                } else if (const auto d = asNumber(*v)) {
+                    total += *d;
+                } else if (!error) {
+                    error = CellValue::error(QStringLiteral("#VALUE!"));
+                }
+            }
+            skip();
+            if (pos >= toks.size())
+                return std::nullopt;
+            const FormulaToken& sep = toks[pos++];
+            if (sep.kind == FormulaToken::Close)
+                break;
+            if (sep.kind != FormulaToken::Separator)
+                return std::nullopt;
+        }
+        if (error)
+            return error;
+        return CellValue::fromNumber(total);
+    }
+
+    const std::vector<FormulaToken>& toks;
+    FormulaContext& ctx;
+    QString own;
+    size_t pos = 0;
+};
+
+} // namespace
+
+std::optional<Formula> Formula::fromA1(const QString& text)
+{
+    auto tokens = A1Lexer(text).run();
+    if (!tokens)
+        return std::nullopt;
+    Formula f;
+    f.m_tokens = std::move(*tokens);
+    return f;
+}
+
+std::optional<Formula> Formula::fromLocalR1C1(const QString& text)
+{
+    std::vector<FormulaToken> out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar ch = text.at(i);
+        if (ch.isSpace()) {
+            ++i;
+            continue;
+        }
+        FormulaToken t;
+        int row = 0, col = 0;
+        if (readR1C1(text, &i, &row, &col)) {
+            t.kind = FormulaToken::Ref;
+            t.ref = {FormulaRef::Cell, {}, row, col, row, col, true, true, true, true, false};
+            qsizetype j = i;
+            while (j < text.size() && text.at(j).isSpace())
+                ++j;
+            if (j < text.size() && text.at(j) == u':') {
+                ++j;
+                while (j < text.size() && text.at(j).isSpace())
+                    ++j;
+                int row2 = 0, col2 = 0;
+                if (!readR1C1(text, &j, &row2, &col2))
+                    return std::nullopt;
+                t.ref.shape = FormulaRef::Area;
+                t.ref.row1 = std::min(row, row2);
+                t.ref.row2 = std::max(row, row2);
+                t.ref.col1 = std::min(col, col2);
+                t.ref.col2 = std::max(col, col2);
+                i = j;
+            }
+            out.push_back(t);
+            continue;
+        }
+        if (ch.isLetter()) {
+            qsizetype j = i;
+            while (j < text.size() && text.at(j).isLetterOrNumber())
+                ++j;
+            qsizetype k = j;
+            while (k < text.size() && text.at(k).isSpace())
+                ++k;
+            const QString name = storedFunctionName(text.mid(i, j - i));
+            if (name.isEmpty() || k >= text.size() || text.at(k) != u'(')
+                return std::nullopt;
+            out.push_back({FormulaToken::Function, name, {}});
+            i = j;
+            continue;
+        }
+        if (ch.isDigit()) {
+            qsizetype j = i;
+            while (j < text.size() && text.at(j).isDigit())
+                ++j;
+            if (j + 1 < text.size() && (text.at(j) == u',' || text.at(j) == u'.') && text.at(j + 1).isDigit()) {
+                ++j;
+                while (j < text.size() && text.at(j).isDigit())
+                    ++j;
+            }
+            QString number = text.mid(i, j - i);
+            number.replace(QLatin1Char(','), QLatin1Char('.'));
+            out.push_back({FormulaToken::Number, number, {}});
+            i = j;
+            continue;
+        }
+        switch (ch.unicode()) {
+        case u'(': t.kind = FormulaToken::Open; break;
+        case u')': t.kind = FormulaToken::Close; break;
+        case u';': t.kind = FormulaToken::Separator; break;
+        case u'+': case u'-': case u'*': case u'/': t.kind = FormulaToken::Operator; break;
+        default: return std::nullopt;
+        }
+        t.text = t.kind == FormulaToken::Separator ? QStringLiteral(",") : QString(ch);
+        out.push_back(t);
+        ++i;
+    }
+    if (!Shape(out).ok())
+        return std::nullopt;
+    Formula f;
+    f.m_tokens = std::move(out);
+    return f;
+}
+
+QString Formula::toA1() const
+{
+    QString out;
+    for (const FormulaToken& t : m_tokens)
+        out += t.kind == FormulaToken::Ref ? refToA1(t.ref) : t.text;
+    return out;
+}
+
+QString Formula::toLocalR1C1(int row, int col) const
+{
+    QString out = QStringLiteral("=");
+    for (const FormulaToken& t : m_tokens) {
+        switch (t.kind) {
+        case FormulaToken::Ref: out += refToR1C1(t.ref, row, col); break;
+        case FormulaToken::Function: out += localFunctionName(t.text); break;
+        case FormulaToken::Separator: out += QLatin1Char(';'); break;
+        case FormulaToken::Number: out += QString(t.text).replace(QLatin1Char('.'), QLatin1Char(',')); break;
+        default: out += t.text; break;
+        }
+    }
+    return out;
+}
+
+template <typename F> void Formula::forRefsOn(const QString& ownSheet, const QString& editedSheet, F f)
+{
+    for (FormulaToken& t : m_tokens) {
+        if (t.kind != FormulaToken::Ref || t.ref.broken)
+            continue;
+        const QString& target = t.ref.sheet.isEmpty() ? ownSheet : t.ref.sheet;
+        if (target.compare(editedSheet, Qt::CaseInsensitive) == 0)
+            f(t.ref);
+    }
+}
+
+void Formula::insertRows(const QString& ownSheet, const QString& editedSheet, int at, int count)
+{
+    forRefsOn(ownSheet, editedSheet, [&](FormulaRef& r) {
+        if (r.shape == FormulaRef::WholeColumns)
+            return;
+        grow(&r.row1, at, count, kSheetMaxRow, &r.broken);
+        grow(&r.row2, at, count, kSheetMaxRow, &r.broken);
+    });
+}
+
+void Formula::deleteRows(const QString& ownSheet, const QString& editedSheet, int first, int last)
+{
+    forRefsOn(ownSheet, editedSheet, [&](FormulaRef& r) {
+        if (r.shape == FormulaRef::WholeColumns)
+            return;
+        if (!shrink(&r.row1, &r.row2, first, last))
+            r.broken = true;
+    });
+}
+
+void Formula::deleteColumns(const QString& ownSheet, const QString& editedSheet, int first, int last)
+{
+    forRefsOn(ownSheet, editedSheet, [&](FormulaRef& r) {
+        if (r.shape == FormulaRef::WholeRows)
+            return;
+        if (!shrink(&r.col1, &r.col2, first, last))
+            r.broken = true;
+    });
+}
+
+void Formula::insertCellsRight(const QString& ownSheet, const QString& editedSheet, int first, int last, int at,
+                               int count)
+{
+    forRefsOn(ownSheet, editedSheet, [&](FormulaRef& r) {
+        if (r.shape == FormulaRef::WholeRows || r.shape == FormulaRef::WholeColumns)
+            return;
+        // Only references lying wholly in the moved rows follow them, as a range cut by the band
+        // cannot move in part.
+        if (r.row1 < first || r.row2 > last)
+            return;
+        grow(&r.col1, at, count, kSheetMaxColumn, &r.broken);
+        grow(&r.col2, at, count, kSheetMaxColumn, &r.broken);
+    });
+}
+
+void Formula::offset(int rows, int cols)
+{
+    for (FormulaToken& t : m_tokens) {
+        if (t.kind != FormulaToken::Ref || t.ref.broken)
+            continue;
+        FormulaRef& r = t.ref;
+        auto move = [&](int* v, bool abs, int by, int max) {
+            if (!abs) {
+                *v += by;
+                if (*v < 1 || *v > max)
+                    r.broken = true;
+            }
+        };
+        if (r.shape != FormulaRef::WholeColumns) {
+            move(&r.row1, r.absRow1, rows, kSheetMaxRow);
+            move(&r.row2, r.absRow2, rows, kSheetMaxRow);
+        }
+        if (r.shape != FormulaRef::WholeRows) {
+            move(&r.col1, r.absCol1, cols, kSheetMaxColumn);
+            move(&r.col2, r.absCol2, cols, kSheetMaxColumn);
+        }
+    }
+}
+
+void Formula::renameSheet(const QString& from, const QString& to)
+{
+    for (FormulaToken& t : m_tokens) {
+        if (t.kind == FormulaToken::Ref && t.ref.sheet.compare(from, Qt::CaseInsensitive) == 0)
+            t.ref.sheet = to;
+    }
+}
+
+std::optional<CellValue> Formula::evaluate(FormulaContext& context, const QString& ownSheet) const
+{
+    return Evaluator(m_tokens, context, ownSheet).run();
+}

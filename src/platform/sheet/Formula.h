@@ -1,0 +1,77 @@
+#pragma once
+#include "platform/sheet/SheetTypes.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// A cell formula kept as tokens, so that its references follow the cells they name when rows and
+// columns are inserted, deleted or copied. Formulas are stored in files in English with A1
+// references; the print forms write them in the local language with R1C1 references
+// ("=сумм(R7C9:R9C10)", "=R26C9 +R26C12 ", "=(R26C19*R26C14)/0,5"), which are read here.
+// Only what a sum-and-arithmetic form needs is evaluated; other functions keep their text.
+
+struct FormulaRef {
+    enum Shape { Cell, Area, WholeRows, WholeColumns };
+    Shape shape = Cell;
+    QString sheet;  // empty: the sheet the formula stands on
+    int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+    bool absRow1 = false, absCol1 = false, absRow2 = false, absCol2 = false;
+    bool broken = false;  // the cells it named were deleted: shown as #REF!
+
+    CellRange range() const { return {row1, col1, row2, col2}; }
+};
+
+struct FormulaToken {
+    enum Kind { Ref, Number, String, Bool, ErrorValue, Function, Operator, Open, Close, Separator, Name, Space, Other };
+    Kind kind = Other;
+    QString text;  // as written in A1 English (numbers with ".", functions in capitals)
+    FormulaRef ref;
+};
+
+// What an evaluation reads: a cell's value and every non-empty cell of a range.
+class FormulaContext {
+public:
+    virtual ~FormulaContext() = default;
+    virtual CellValue cellValue(const QString& sheet, int row, int col) = 0;
+    virtual void visitRange(const QString& sheet, const CellRange& range,
+                            const std::function<void(const CellValue&)>& visit) = 0;
+};
+
+class Formula {
+public:
+    // A formula as stored in a file (without the leading "="); nothing when it cannot be read.
+    static std::optional<Formula> fromA1(const QString& text);
+    // A formula as the print forms write it, after the leading "=": local function names ("сумм" in
+    // any case), ";" between arguments, ":" for ranges, RnCm references, decimal commas, blanks.
+    // Nothing when the text is not such a formula.
+    static std::optional<Formula> fromLocalR1C1(const QString& text);
+
+    // The file form, without "=": "SUM($I$7:$J$9)".
+    QString toA1() const;
+    // The local form with "=", references relative to the cell at (row, col) where relative:
+    // "=СУММ(R7C9:R9C10)".
+    QString toLocalR1C1(int row, int col) const;
+
+    const std::vector<FormulaToken>& tokens() const { return m_tokens; }
+
+    // Structural edits of sheet `editedSheet`, seen from a formula standing on `ownSheet`.
+    void insertRows(const QString& ownSheet, const QString& editedSheet, int at, int count);
+    void deleteRows(const QString& ownSheet, const QString& editedSheet, int first, int last);
+    void deleteColumns(const QString& ownSheet, const QString& editedSheet, int first, int last);
+    // Cells of rows first..last from column `at` on moved right by `count`.
+    void insertCellsRight(const QString& ownSheet, const QString& editedSheet, int first, int last, int at, int count);
+    // A copy moved by (rows, cols): relative references move with it, absolute ones stay.
+    void offset(int rows, int cols);
+    // References naming sheet `from` are renamed to `to`.
+    void renameSheet(const QString& from, const QString& to);
+
+    // The formula's value; nothing when it uses something this evaluator does not know.
+    std::optional<CellValue> evaluate(FormulaContext& context, const QString& ownSheet) const;
+
+private:
+    template <typename F> void forRefsOn(const QString& ownSheet, const QString& editedSheet, F f);
+    std::vector<FormulaToken> m_tokens;
+};

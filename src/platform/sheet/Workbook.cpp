@@ -1,0 +1,510 @@
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/OoxmlParts.h"
+#include "platform/zip/ZipArchive.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <cstring>
+
+namespace {
+
+const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// The parts of a new workbook.
+QList<ZipEntry> emptyWorkbookParts()
+{
+    const QByteArray decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    QList<ZipEntry> e;
+    e.append({QStringLiteral("[Content_Types].xml"),
+              decl + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                     "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                     "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                     "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+                     "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+                     "</Types>"});
+    e.append({QStringLiteral("_rels/.rels"),
+              decl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                     "</Relationships>"});
+    e.append({QStringLiteral("xl/workbook.xml"),
+              decl + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\">"
+                     "<bookViews><workbookView activeTab=\"0\"/></bookViews>"
+                     "<sheets><sheet name=\"" + QStringLiteral("Лист1").toUtf8() + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                     "<calcPr calcId=\"191029\"/></workbook>"});
+    e.append({QStringLiteral("xl/_rels/workbook.xml.rels"),
+              decl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                     "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+                     "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                     "</Relationships>"});
+    e.append({QStringLiteral("xl/worksheets/sheet1.xml"),
+              decl + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\">"
+                     "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
+                     "<sheetFormatPr defaultRowHeight=\"12.75\"/><sheetData/>"
+                     "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+                     "</worksheet>"});
+    SheetStyles styles;
+    styles.createDefault();
+    e.append({QStringLiteral("xl/styles.xml"), styles.save()});
+    e.append({QStringLiteral("xl/sharedStrings.xml"),
+              decl + "<sst xmlns=\"" + kMainNs + "\" count=\"0\" uniqueCount=\"0\"/>"});
+    return e;
+}
+
+bool typeEndsWith(pugi::xml_node rel, const char* tail)
+{
+    const QByteArray type(rel.attribute("Type").value());
+    return type.endsWith(QByteArray("/") + tail);
+}
+
+// The value of the r:id attribute, whatever its prefix.
+QString relationshipId(pugi::xml_node n)
+{
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const char* colon = std::strchr(a.name(), ':');
+        if (colon && std::strcmp(colon + 1, "id") == 0)
+            return QString::fromUtf8(a.value());
+    }
+    return {};
+}
+
+bool validSheetName(const QString& name)
+{
+    if (name.trimmed().isEmpty() || name.size() > 31 || name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\'')))
+        return false;
+    for (QChar ch : name) {
+        if (QStringLiteral(":\\/?*[]").contains(ch))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+struct Workbook::SheetPart {
+    QString part;  // "xl/worksheets/sheet1.xml"
+    QString relId;
+    pugi::xml_node node;  // its <sheet> in the workbook part
+};
+
+struct Workbook::Impl {
+    QList<ZipEntry> entries;
+    QHash<QString, qsizetype> entryIndex;
+    QString workbookPart;
+    QString stylesPart;
+    QString sharedStringsPart;
+    pugi::xml_document workbook, workbookRels, contentTypes;
+    bool relsChanged = false;
+    std::vector<SheetPart> parts;
+    QStringList droppedParts;
+    // Shared texts: the template's items as written (rich runs kept), their plain texts, and new ones.
+    QList<QByteArray> sharedItems;
+    QStringList sharedTexts;
+    QHash<QString, int> plainShared;
+    int originalSharedCount = 0;
+    struct DefinedName {
+        pugi::xml_node node;
+        Formula formula;
+    };
+    std::vector<DefinedName> definedNames;
+    bool formulasChanged = false;
+};
+
+class Workbook::Evaluation : public FormulaContext {
+public:
+    explicit Evaluation(Workbook& b) : book(b) {}
+    CellValue cellValue(const QString& sheet, int row, int col) override
+    {
+        const Worksheet* s = book.sheet(sheet);
+        return s ? s->value(row, col) : CellValue::error(QStringLiteral("#REF!"));
+    }
+    void visitRange(const QString& sheet, const CellRange& range, const std::function<void(const CellValue&)>& visit) override
+    {
+        const Worksheet* s = book.sheet(sheet);
+        if (!s) {
+            visit(CellValue::error(QStringLiteral("#REF!")));
+            return;
+        }
+        for (const Worksheet::Row& r : s->m_rows) {
+            if (r.index < range.row1 || r.index > range.row2)
+                continue;
+            for (const Worksheet::Cell& c : r.cells) {
+                if (c.col >= range.col1 && c.col <= range.col2)
+                    visit(s->computed(c));
+            }
+        }
+    }
+    Workbook& book;
+};
+
+Workbook::Workbook() : d(std::make_unique<Impl>()), m_styles(std::make_unique<SheetStyles>())
+{
+    loadEntries(emptyWorkbookParts(), nullptr);
+}
+
+Workbook::~Workbook() = default;
+
+std::unique_ptr<Workbook> Workbook::open(const QString& path, QString* error)
+{
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("Файл «%1» не найден.").arg(path);
+        return nullptr;
+    }
+    QString why;
+    auto entries = ZipArchive::readAll(path, &why);
+    if (!entries) {
+        if (error)
+            *error = QStringLiteral("Файл «%1» не является книгой Excel (.xlsx): %2").arg(path, why);
+        return nullptr;
+    }
+    std::unique_ptr<Workbook> book(new Workbook());
+    book->d = std::make_unique<Impl>();
+    book->m_styles = std::make_unique<SheetStyles>();
+    book->m_sheets.clear();
+    if (!book->loadEntries(std::move(*entries), &why)) {
+        if (error)
+            *error = QStringLiteral("Файл «%1» не является книгой Excel (.xlsx): %2").arg(path, why);
+        return nullptr;
+    }
+    return book;
+}
+
+bool Workbook::loadEntries(QList<ZipEntry> entries, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    d->entries = std::move(entries);
+    for (qsizetype i = 0; i < d->entries.size(); ++i)
+        d->entryIndex.insert(d->entries.at(i).name, i);
+    auto part = [&](const QString& name) -> QByteArray {
+        const auto it = d->entryIndex.constFind(name);
+        return it == d->entryIndex.constEnd() ? QByteArray() : d->entries.at(it.value()).data;
+    };
+    if (!ooxml::load(d->contentTypes, part(QStringLiteral("[Content_Types].xml"))))
+        return fail(QStringLiteral("нет описания частей файла"));
+    pugi::xml_document rootRels;
+    d->workbookPart = QStringLiteral("xl/workbook.xml");
+    if (ooxml::load(rootRels, part(QStringLiteral("_rels/.rels")))) {
+        for (pugi::xml_node r = rootRels.document_element().first_child(); r; r = r.next_sibling()) {
+            if (typeEndsWith(r, "officeDocument"))
+                d->workbookPart = ooxml::resolveTarget(QString(), QString::fromUtf8(r.attribute("Target").value()));
+        }
+    }
+    if (!ooxml::load(d->workbook, part(d->workbookPart)) || !ooxml::is(d->workbook.document_element(), "workbook"))
+        return fail(QStringLiteral("в файле нет книги"));
+    ooxml::load(d->workbookRels, part(ooxml::relsPartOf(d->workbookPart)));
+    QHash<QString, QString> targets;
+    for (pugi::xml_node r = d->workbookRels.document_element().first_child(); r; r = r.next_sibling()) {
+        const QString target = ooxml::resolveTarget(d->workbookPart, QString::fromUtf8(r.attribute("Target").value()));
+        targets.insert(QString::fromUtf8(r.attribute("Id").value()), target);
+        if (typeEndsWith(r, "styles"))
+            d->stylesPart = target;
+        else if (typeEndsWith(r, "sharedStrings"))
+            d->sharedStringsPart = target;
+    }
+
+    pugi::xml_document sst;
+    if (!d->sharedStringsPart.isEmpty() && ooxml::load(sst, part(d->sharedStringsPart))) {
+        for (pugi::xml_node si = ooxml::child(sst.document_element(), "si"); si; si = ooxml::nextSibling(si, "si")) {
+            QByteArray text;
+            for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
+                if (ooxml::is(c, "t"))
+                    text.append(c.child_value());
+                else if (ooxml::is(c, "r"))
+                    text.append(ooxml::child(c, "t").child_value());
+            }
+            const QString t = QString::fromUtf8(text);
+            if (!ooxml::child(si, "r") && !d->plainShared.contains(t))
+                d->plainShared.insert(t, static_cast<int>(d->sharedTexts.size()));
+            d->sharedTexts.append(t);
+            d->sharedItems.append(ooxml::nodeText(si));
+        }
+    }
+    d->originalSharedCount = static_cast<int>(d->sharedTexts.size());
+
+    if (d->stylesPart.isEmpty() || !m_styles->load(part(d->stylesPart)))
+        m_styles->createDefault();
+
+    const pugi::xml_node root = d->workbook.document_element();
+    for (pugi::xml_node s = ooxml::child(ooxml::child(root, "sheets"), "sheet"); s; s = ooxml::nextSibling(s, "sheet")) {
+        SheetPart p;
+        p.relId = relationshipId(s);
+        p.part = targets.value(p.relId);
+        p.node = s;
+        auto sheet = std::make_unique<Worksheet>(this, QString::fromUtf8(s.attribute("name").value()));
+        QString why;
+        if (!sheet->load(part(p.part), d->sharedTexts, &why))
+            return fail(why);
+        d->parts.push_back(p);
+        m_sheets.push_back(std::move(sheet));
+    }
+    if (m_sheets.empty())
+        return fail(QStringLiteral("в книге нет листов"));
+    const pugi::xml_node view = ooxml::child(ooxml::child(root, "bookViews"), "workbookView");
+    m_active = std::clamp(view.attribute("activeTab").as_int(), 0, sheetCount() - 1);
+    for (pugi::xml_node n = ooxml::child(ooxml::child(root, "definedNames"), "definedName"); n;
+         n = ooxml::nextSibling(n, "definedName")) {
+        if (auto f = Formula::fromA1(QString::fromUtf8(n.child_value())))
+            d->definedNames.push_back({n, std::move(*f)});
+    }
+    return true;
+}
+
+QStringList Workbook::sheetNames() const
+{
+    QStringList out;
+    for (const auto& s : m_sheets)
+        out.append(s->name());
+    return out;
+}
+
+int Workbook::indexOf(const QString& name) const
+{
+    for (size_t i = 0; i < m_sheets.size(); ++i) {
+        if (m_sheets[i]->name().compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Worksheet* Workbook::sheet(int index) const
+{
+    return index >= 0 && index < sheetCount() ? m_sheets[static_cast<size_t>(index)].get() : nullptr;
+}
+
+Worksheet* Workbook::sheet(const QString& name) const
+{
+    return sheet(indexOf(name));
+}
+
+Worksheet* Workbook::activeSheet() const
+{
+    return sheet(m_active);
+}
+
+bool Workbook::selectSheet(const QString& name)
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        return false;
+    if (i != m_active) {
+        // Both sheets are written again so that only one of them shows as selected.
+        m_sheets[static_cast<size_t>(m_active)]->touch();
+        m_sheets[static_cast<size_t>(i)]->touch();
+        m_active = i;
+        markWorkbookChanged();
+    }
+    return true;
+}
+
+bool Workbook::renameSheet(const QString& from, const QString& to)
+{
+    const int i = indexOf(from);
+    if (i < 0 || !validSheetName(to))
+        return false;
+    const int other = indexOf(to);
+    if (other >= 0 && other != i)
+        return false;
+    const QString old = m_sheets[static_cast<size_t>(i)]->name();
+    m_sheets[static_cast<size_t>(i)]->m_name = to;
+    d->parts[static_cast<size_t>(i)].node.attribute("name").set_value(to.toUtf8().constData());
+    adjustFormulas([&](Formula& f, const QString&) { f.renameSheet(old, to); });
+    markWorkbookChanged();
+    return true;
+}
+
+bool Workbook::deleteSheet(const QString& name)
+{
+    const int i = indexOf(name);
+    if (i < 0 || sheetCount() == 1)
+        return false;
+    SheetPart p = d->parts[static_cast<size_t>(i)];
+    p.node.parent().remove_child(p.node);
+    for (pugi::xml_node r = d->workbookRels.document_element().first_child(); r; r = r.next_sibling()) {
+        if (QString::fromUtf8(r.attribute("Id").value()) == p.relId) {
+            r.parent().remove_child(r);
+            break;
+        }
+    }
+    const QByteArray partName = "/" + p.part.toUtf8();
+    for (pugi::xml_node o = d->contentTypes.document_element().first_child(); o; o = o.next_sibling()) {
+        if (partName == o.attribute("PartName").value()) {
+            o.parent().remove_child(o);
+            break;
+        }
+    }
+    d->droppedParts << p.part << ooxml::relsPartOf(p.part);
+    // Names that belong to the deleted sheet go; those of later sheets keep their sheet.
+    for (auto it = d->definedNames.begin(); it != d->definedNames.end();) {
+        pugi::xml_attribute local = it->node.attribute("localSheetId");
+        if (local && local.as_int() == i) {
+            it->node.parent().remove_child(it->node);
+            it = d->definedNames.erase(it);
+            continue;
+        }
+        if (local && local.as_int() > i)
+            local.set_value(local.as_int() - 1);
+        ++it;
+    }
+    d->parts.erase(d->parts.begin() + i);
+    m_sheets.erase(m_sheets.begin() + i);
+    if (m_active >= i && m_active > 0)
+        --m_active;
+    m_sheets[static_cast<size_t>(m_active)]->touch();
+    d->relsChanged = true;
+    markWorkbookChanged();
+    return true;
+}
+
+void Workbook::adjustFormulas(const std::function<void(Formula&, const QString&)>& edit)
+{
+    for (const auto& s : m_sheets) {
+        for (Worksheet::Row& r : s->m_rows) {
+            for (Worksheet::Cell& c : r.cells) {
+                if (c.formula) {
+                    edit(*c.formula, s->m_name);
+                    s->touch();
+                }
+            }
+        }
+    }
+    for (Impl::DefinedName& n : d->definedNames)
+        edit(n.formula, QString());
+    if (!d->definedNames.empty())
+        d->formulasChanged = true;
+}
+
+std::optional<CellValue> Workbook::evaluateFormula(const Formula& formula, const QString& ownSheet)
+{
+    // A chain of formulas naming each other stops here rather than running away.
+    if (m_evaluationDepth > 256)
+        return CellValue::error(QStringLiteral("#REF!"));
+    ++m_evaluationDepth;
+    Evaluation context(*this);
+    auto v = formula.evaluate(context, ownSheet);
+    --m_evaluationDepth;
+    return v;
+}
+
+int Workbook::sharedStringIndex(const QString& text)
+{
+    if (const auto it = d->plainShared.constFind(text); it != d->plainShared.constEnd())
+        return it.value();
+    const int index = static_cast<int>(d->sharedTexts.size());
+    d->sharedTexts.append(text);
+    QByteArray item("<si><t xml:space=\"preserve\">");
+    ooxml::appendEscaped(item, text);
+    item.append("</t></si>");
+    d->sharedItems.append(item);
+    d->plainShared.insert(text, index);
+    return index;
+}
+
+QByteArray Workbook::sharedStringsPart() const
+{
+    QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<sst xmlns=\"");
+    out.append(kMainNs).append("\" count=\"").append(QByteArray::number(d->sharedItems.size()));
+    out.append("\" uniqueCount=\"").append(QByteArray::number(d->sharedItems.size())).append("\">");
+    for (const QByteArray& item : d->sharedItems)
+        out.append(item);
+    out.append("</sst>");
+    return out;
+}
+
+bool Workbook::save(const QString& path, QString* error)
+{
+    QHash<QString, QByteArray> written;
+    bool anySheetChanged = false;
+    for (size_t i = 0; i < m_sheets.size(); ++i) {
+        Worksheet& s = *m_sheets[i];
+        anySheetChanged = anySheetChanged || s.m_dirty;
+        written.insert(d->parts[i].part, s.save([this](const QString& t) { return sharedStringIndex(t); }));
+    }
+    pugi::xml_node root = d->workbook.document_element();
+    if (anySheetChanged || m_workbookChanged || d->formulasChanged) {
+        const QByteArray prefix = ooxml::prefixOf(root);
+        pugi::xml_node views = ooxml::child(root, "bookViews");
+        if (!views)
+            views = root.insert_child_before((prefix + "bookViews").constData(), ooxml::child(root, "sheets"));
+        pugi::xml_node view = ooxml::child(views, "workbookView");
+        if (!view)
+            view = views.append_child((prefix + "workbookView").constData());
+        (view.attribute("activeTab") ? view.attribute("activeTab") : view.append_attribute("activeTab")).set_value(m_active);
+        if (view.attribute("firstSheet") && view.attribute("firstSheet").as_int() >= sheetCount())
+            view.remove_attribute("firstSheet");
+        for (Impl::DefinedName& n : d->definedNames)
+            n.node.text().set(n.formula.toA1().toUtf8().constData());
+        // Programs that open the file compute the formulas again rather than trust the saved values.
+        pugi::xml_node calc = ooxml::child(root, "calcPr");
+        if (!calc) {
+            static const char* const after[] = {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
+                                                "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"};
+            pugi::xml_node before;
+            for (const char* a : after) {
+                if ((before = ooxml::child(root, a)))
+                    break;
+            }
+            const QByteArray name = prefix + "calcPr";
+            calc = before ? root.insert_child_before(name.constData(), before) : root.append_child(name.constData());
+        }
+        (calc.attribute("fullCalcOnLoad") ? calc.attribute("fullCalcOnLoad") : calc.append_attribute("fullCalcOnLoad")).set_value("1");
+        written.insert(d->workbookPart, ooxml::save(d->workbook));
+    }
+    if (m_styles->changed()) {
+        if (d->stylesPart.isEmpty()) {
+            d->stylesPart = ooxml::resolveTarget(d->workbookPart, QStringLiteral("styles.xml"));
+            pugi::xml_node rel = d->workbookRels.document_element().append_child("Relationship");
+            rel.append_attribute("Id").set_value("rIdKorvelStyles");
+            rel.append_attribute("Type").set_value("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles");
+            rel.append_attribute("Target").set_value("styles.xml");
+            pugi::xml_node o = d->contentTypes.document_element().append_child("Override");
+            o.append_attribute("PartName").set_value(("/" + d->stylesPart.toUtf8()).constData());
+            o.append_attribute("ContentType").set_value("application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+            d->relsChanged = true;
+        }
+        written.insert(d->stylesPart, m_styles->save());
+    }
+    if (d->sharedItems.size() > d->originalSharedCount) {
+        if (d->sharedStringsPart.isEmpty()) {
+            d->sharedStringsPart = ooxml::resolveTarget(d->workbookPart, QStringLiteral("sharedStrings.xml"));
+            pugi::xml_node rel = d->workbookRels.document_element().append_child("Relationship");
+            rel.append_attribute("Id").set_value("rIdKorvelStrings");
+            rel.append_attribute("Type").set_value("http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings");
+            rel.append_attribute("Target").set_value("sharedStrings.xml");
+            pugi::xml_node o = d->contentTypes.document_element().append_child("Override");
+            o.append_attribute("PartName").set_value(("/" + d->sharedStringsPart.toUtf8()).constData());
+            o.append_attribute("ContentType").set_value("application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
+            d->relsChanged = true;
+        }
+        written.insert(d->sharedStringsPart, sharedStringsPart());
+    }
+    if (d->relsChanged) {
+        written.insert(ooxml::relsPartOf(d->workbookPart), ooxml::save(d->workbookRels));
+        written.insert(QStringLiteral("[Content_Types].xml"), ooxml::save(d->contentTypes));
+    }
+
+    QList<ZipEntry> out;
+    for (const ZipEntry& e : std::as_const(d->entries)) {
+        if (d->droppedParts.contains(e.name))
+            continue;
+        out.append({e.name, written.contains(e.name) ? written.take(e.name) : e.data});
+    }
+    for (auto it = written.constBegin(); it != written.constEnd(); ++it)
+        out.append({it.key(), it.value()});
+
+    QString why;
+    if (!ZipArchive::write(path, out, &why)) {
+        if (error)
+            *error = QStringLiteral("Не удалось сохранить файл «%1»: %2").arg(path, why);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include "platform/sheet/Formula.h"
+#include "platform/sheet/SheetStyles.h"
+#include "platform/sheet/Worksheet.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct ZipEntry;
+
+// A workbook (.xlsx) held in memory: made from a template or empty, filled through its sheets and
+// saved. What the layer does not model (page setup, print titles, pictures, other parts) is kept
+// as the template has it; a template's parts that nothing changed are written back byte for byte.
+// Formulas are saved with their computed values, and the file asks the program that opens it to
+// compute them again.
+class Workbook {
+public:
+    // A new workbook with one empty sheet "Лист1".
+    Workbook();
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    // The workbook of a template or another .xlsx file; nothing, with `error` in Russian words,
+    // when the file is missing or is not a readable .xlsx workbook.
+    static std::unique_ptr<Workbook> open(const QString& path, QString* error = nullptr);
+
+    // Saves through a temporary file moved over `path` only when complete; the workbook stays open.
+    // Returns false with `error` when the file cannot be written.
+    bool save(const QString& path, QString* error = nullptr);
+
+    int sheetCount() const { return static_cast<int>(m_sheets.size()); }
+    QStringList sheetNames() const;
+    // A sheet by position from 0 or by name (letter case ignored); null when there is none.
+    Worksheet* sheet(int index) const;
+    Worksheet* sheet(const QString& name) const;
+    // The sheet the workbook opens on and the cell operations of the forms act on.
+    Worksheet* activeSheet() const;
+    int activeSheetIndex() const { return m_active; }
+    bool selectSheet(const QString& name);
+    // Renames a sheet; refused for a name that is empty, longer than 31 characters, holds one of
+    // : \ / ? * [ ] or is another sheet's.
+    bool renameSheet(const QString& from, const QString& to);
+    // Deletes a sheet; the last one cannot be deleted.
+    bool deleteSheet(const QString& name);
+
+    SheetStyles& styles() { return *m_styles; }
+
+private:
+    friend class Worksheet;
+    struct SheetPart;
+    class Evaluation;
+
+    bool loadEntries(QList<ZipEntry> entries, QString* error);
+    void adjustFormulas(const std::function<void(Formula&, const QString& ownSheet)>& edit);
+    std::optional<CellValue> evaluateFormula(const Formula& formula, const QString& ownSheet);
+    int sharedStringIndex(const QString& text);
+    QByteArray sharedStringsPart() const;
+    void markWorkbookChanged() { m_workbookChanged = true; }
+    int indexOf(const QString& name) const;
+
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    std::unique_ptr<SheetStyles> m_styles;
+    std::vector<std::unique_ptr<Worksheet>> m_sheets;
+    int m_active = 0;
+    bool m_workbookChanged = false;
+    int m_evaluationDepth = 0;
+};

@@ -1,0 +1,911 @@
+#include "platform/sheet/Worksheet.h"
+#include "platform/sheet/OoxmlParts.h"
+#include "platform/sheet/Workbook.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// A range's rows or columns [lo, hi] after lines first..last were deleted; false when none is left.
+bool shrinkSpan(int* lo, int* hi, int first, int last)
+{
+    const int n = last - first + 1;
+    if (*lo >= first && *hi <= last)
+        return false;
+    int a = *lo > last ? *lo - n : (*lo >= first ? first : *lo);
+    int b = *hi > last ? *hi - n : (*hi >= first ? first - 1 : *hi);
+    if (a > b)
+        return false;
+    *lo = a;
+    *hi = b;
+    return true;
+}
+
+// A setting's font size text: "8", "8.5" or "8,5", from 1 to 409.
+std::optional<double> fontSizeFrom(const QString& text)
+{
+    bool ok = false;
+    const double v = QString(text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !(v >= 1 && v <= 409))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> typedNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    for (QChar ch : t) {
+        if (!(ch.isDigit() || ch == u',' || ch == u'.' || ch == u'-' || ch == u'+' || ch == u'e' || ch == u'E'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+constexpr qint64 kMaxCellsPerCall = 4'000'000;
+
+} // namespace
+
+Worksheet::Worksheet(Workbook* book, const QString& name) : m_book(book), m_name(name), m_doc(std::make_unique<pugi::xml_document>()) {}
+Worksheet::~Worksheet() = default;
+
+SheetStyles& Worksheet::styles() const
+{
+    return m_book->styles();
+}
+
+void Worksheet::touch()
+{
+    m_dirty = true;
+}
+
+// ---------------------------------------------------------------- cells
+
+Worksheet::Row* Worksheet::findRow(int row)
+{
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row, [](const Row& r, int v) { return r.index < v; });
+    return it != m_rows.end() && it->index == row ? &*it : nullptr;
+}
+
+const Worksheet::Row* Worksheet::findRow(int row) const
+{
+    return const_cast<Worksheet*>(this)->findRow(row);
+}
+
+Worksheet::Row& Worksheet::rowAt(int row)
+{
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row, [](const Row& r, int v) { return r.index < v; });
+    if (it != m_rows.end() && it->index == row)
+        return *it;
+    Row r;
+    r.index = row;
+    return *m_rows.insert(it, std::move(r));
+}
+
+Worksheet::Cell* Worksheet::findCell(int row, int col)
+{
+    Row* r = findRow(row);
+    if (!r)
+        return nullptr;
+    auto it = std::lower_bound(r->cells.begin(), r->cells.end(), col, [](const Cell& c, int v) { return c.col < v; });
+    return it != r->cells.end() && it->col == col ? &*it : nullptr;
+}
+
+const Worksheet::Cell* Worksheet::findCell(int row, int col) const
+{
+    return const_cast<Worksheet*>(this)->findCell(row, col);
+}
+
+int Worksheet::defaultStyle(int row, int col) const
+{
+    if (const Row* r = findRow(row); r && r->style >= 0)
+        return r->style;
+    if (col >= 1 && col <= static_cast<int>(m_columns.size()) && m_columns[static_cast<size_t>(col - 1)].style >= 0)
+        return m_columns[static_cast<size_t>(col - 1)].style;
+    return -1;
+}
+
+int Worksheet::styleAt(int row, int col) const
+{
+    if (const Cell* c = findCell(row, col))
+        return c->style;
+    return defaultStyle(row, col);
+}
+
+Worksheet::Cell& Worksheet::cellAt(int row, int col)
+{
+    const int style = defaultStyle(row, col);
+    Row& r = rowAt(row);
+    auto it = std::lower_bound(r.cells.begin(), r.cells.end(), col, [](const Cell& c, int v) { return c.col < v; });
+    if (it != r.cells.end() && it->col == col)
+        return *it;
+    Cell c;
+    c.col = col;
+    c.style = style;
+    return *r.cells.insert(it, std::move(c));
+}
+
+namespace {
+bool onSheet(int row, int col)
+{
+    return row >= 1 && row <= kSheetMaxRow && col >= 1 && col <= kSheetMaxColumn;
+}
+} // namespace
+
+bool Worksheet::setNumber(int row, int col, double value)
+{
+    if (!onSheet(row, col) || !std::isfinite(value))
+        return false;
+    Cell& c = cellAt(row, col);
+    c.kind = CellValue::Number;
+    c.number = value;
+    c.text.clear();
+    c.sharedString = -1;
+    c.formula.reset();
+    touch();
+    return true;
+}
+
+bool Worksheet::setText(int row, int col, const QString& text)
+{
+    if (!onSheet(row, col))
+        return false;
+    Cell& c = cellAt(row, col);
+    QString value = text;
+    if (value.startsWith(QLatin1Char('\''))) {
+        value.remove(0, 1);
+        c.style = styles().withQuotePrefix(c.style, true);
+    }
+    c.formula.reset();
+    if (value.isEmpty()) {
+        c.kind = CellValue::Empty;
+        c.text.clear();
+    } else {
+        c.kind = CellValue::Text;
+        c.text = value.left(32767);
+    }
+    c.sharedString = -1;
+    touch();
+    return true;
+}
+
+bool Worksheet::setDate(int row, int col, const QDate& date)
+{
+    if (!date.isValid())
+        return false;
+    return setDateTime(row, col, QDateTime(date, QTime(0, 0)));
+}
+
+bool Worksheet::setDateTime(int row, int col, const QDateTime& dt)
+{
+    if (!onSheet(row, col) || !dt.isValid())
+        return false;
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    const double serial = dateToSerial(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0);
+    if (serial < 1)
+        return false;
+    setNumber(row, col, serial);
+    Cell& c = cellAt(row, col);
+    if (!styles().isDateFormat(c.style))
+        c.style = styles().withNumberFormat(c.style, t == QTime(0, 0) ? QStringLiteral("dd.mm.yyyy")
+                                                                       : QStringLiteral("dd.mm.yyyy h:mm"));
+    return true;
+}
+
+bool Worksheet::setBool(int row, int col, bool value)
+{
+    if (!setNumber(row, col, value ? 1 : 0))
+        return false;
+    cellAt(row, col).kind = CellValue::Boolean;
+    return true;
+}
+
+bool Worksheet::clearValue(int row, int col)
+{
+    if (!onSheet(row, col))
+        return false;
+    if (Cell* c = findCell(row, col)) {
+        c->kind = CellValue::Empty;
+        c->text.clear();
+        c->sharedString = -1;
+        c->formula.reset();
+        touch();
+    }
+    return true;
+}
+
+bool Worksheet::setFormulaLocal(int row, int col, const QString& text)
+{
+    if (!onSheet(row, col))
+        return false;
+    if (text.isEmpty())
+        return clearValue(row, col);
+    if (text.startsWith(QLatin1Char('=')) && text.size() > 1) {
+        auto f = Formula::fromLocalR1C1(text.mid(1));
+        if (!f)
+            return false;
+        Cell& c = cellAt(row, col);
+        c.kind = CellValue::Empty;
+        c.text.clear();
+        c.sharedString = -1;
+        c.formula = std::move(*f);
+        touch();
+        return true;
+    }
+    if (styles().numberFormat(styleAt(row, col)) != QLatin1String("@")) {
+        if (const auto v = typedNumber(text))
+            return setNumber(row, col, *v);
+    }
+    return setText(row, col, text);
+}
+
+CellValue Worksheet::computed(const Cell& cell) const
+{
+    if (cell.formula) {
+        // A function this layer does not compute keeps the value the file was saved with.
+        if (auto v = m_book->evaluateFormula(*cell.formula, m_name))
+            return *v;
+    }
+    return storedValue(cell);
+}
+
+CellValue Worksheet::storedValue(const Cell& cell)
+{
+    switch (cell.kind) {
+    case CellValue::Empty: return {};
+    case CellValue::Number: return CellValue::fromNumber(cell.number);
+    case CellValue::Boolean: return CellValue::fromBool(cell.number != 0);
+    case CellValue::Text: return CellValue::fromText(cell.text);
+    case CellValue::Error: return CellValue::error(cell.text);
+    }
+    return {};
+}
+
+CellValue Worksheet::value(int row, int col) const
+{
+    const Cell* c = findCell(row, col);
+    if (!c)
+        return {};
+    CellValue v = computed(*c);
+    if (v.kind == CellValue::Number && styles().isDateFormat(c->style))
+        v.isDate = true;
+    return v;
+}
+
+QString Worksheet::text(int row, int col) const
+{
+    if (const auto area = mergedAreaAt(row, col); area && (area->row1 != row || area->col1 != col))
+        return {};
+    const CellValue v = value(row, col);
+    switch (v.kind) {
+    case CellValue::Empty: return {};
+    case CellValue::Text:
+    case CellValue::Error: return v.text;
+    case CellValue::Boolean: return v.number != 0 ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
+    case CellValue::Number: break;
+    }
+    if (v.isDate)
+        return v.toText();
+    const int style = styleAt(row, col);
+    const QString code = styles().numberFormat(style);
+    const int decimals = styles().fixedDecimals(style);
+    if (decimals < 0)
+        return formatSheetNumber(v.number, 10);
+    const bool percent = code.contains(QLatin1Char('%'));
+    QString s = QString::number(percent ? v.number * 100 : v.number, 'f', decimals);
+    if (s.startsWith(QLatin1String("-")) && s.toDouble() == 0)
+        s.remove(0, 1);
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return percent ? s + QLatin1Char('%') : s;
+}
+
+QString Worksheet::formulaLocal(int row, int col) const
+{
+    const Cell* c = findCell(row, col);
+    if (!c)
+        return {};
+    if (c->formula)
+        return c->formula->toLocalR1C1(row, col);
+    return value(row, col).toText();
+}
+
+QString Worksheet::formulaA1(int row, int col) const
+{
+    const Cell* c = findCell(row, col);
+    return c && c->formula ? c->formula->toA1() : QString();
+}
+
+// ---------------------------------------------------------------- formats
+
+template <typename F> bool Worksheet::restyle(const CellRange& range, F change)
+{
+    const CellRange r = range.normalized();
+    if (!r.valid())
+        return false;
+    const bool wholeColumns = r.row1 == 1 && r.row2 == kSheetMaxRow;
+    if (r.isWholeRows() || wholeColumns) {
+        // Whole rows or columns: the cells there now, and the row's or column's own format for the rest.
+        for (Row& row : m_rows) {
+            if (row.index < r.row1 || row.index > r.row2)
+                continue;
+            for (Cell& c : row.cells) {
+                if (c.col >= r.col1 && c.col <= r.col2)
+                    c.style = change(c.style);
+            }
+        }
+        if (wholeColumns && !r.isWholeRows()) {
+            if (static_cast<int>(m_columns.size()) < r.col2)
+                m_columns.resize(static_cast<size_t>(r.col2));
+            for (int c = r.col1; c <= r.col2; ++c) {
+                Column& col = m_columns[static_cast<size_t>(c - 1)];
+                col.described = true;
+                col.style = change(col.style);
+            }
+        } else if (!wholeColumns) {
+            for (int i = r.row1; i <= r.row2; ++i) {
+                if (Row* row = findRow(i)) {
+                    row->style = change(row->style);
+                }
+            }
+        }
+        touch();
+        return true;
+    }
+    if (static_cast<qint64>(r.row2 - r.row1 + 1) * (r.col2 - r.col1 + 1) > kMaxCellsPerCall)
+        return false;
+    for (int row = r.row1; row <= r.row2; ++row) {
+        for (int col = r.col1; col <= r.col2; ++col) {
+            Cell& c = cellAt(row, col);
+            c.style = change(c.style);
+        }
+    }
+    touch();
+    return true;
+}
+
+bool Worksheet::setNumberFormat(const CellRange& range, const QString& code)
+{
+    if (code.isEmpty())
+        return false;
+    return restyle(range, [&](int s) { return styles().withNumberFormat(s, code); });
+}
+
+bool Worksheet::setFontSize(const CellRange& range, const QString& sizeText)
+{
+    const auto size = fontSizeFrom(sizeText);
+    if (!size)
+        return false;
+    return restyle(range, [&](int s) { return styles().withFontSize(s, *size); });
+}
+
+bool Worksheet::setBold(const CellRange& range, bool bold)
+{
+    return restyle(range, [&](int s) { return styles().withBold(s, bold); });
+}
+
+bool Worksheet::setHorizontalAlignment(const CellRange& range, HAlign a)
+{
+    return restyle(range, [&](int s) { return styles().withHorizontal(s, a); });
+}
+
+bool Worksheet::setVerticalAlignment(const CellRange& range, VAlign a)
+{
+    return restyle(range, [&](int s) { return styles().withVertical(s, a); });
+}
+
+bool Worksheet::setOrientation(const CellRange& range, int degrees)
+{
+    if (degrees < -90 || degrees > 90)
+        return false;
+    // The file keeps downward angles as 91 … 180.
+    const int stored = degrees < 0 ? 90 - degrees : degrees;
+    return restyle(range, [&](int s) { return styles().withRotation(s, stored); });
+}
+
+bool Worksheet::setWrapText(const CellRange& range, bool wrap)
+{
+    return restyle(range, [&](int s) { return styles().withWrap(s, wrap); });
+}
+
+bool Worksheet::setBorders(const CellRange& range, const QString& outline, const QString& inside)
+{
+    const CellRange r = range.normalized();
+    if (!r.valid() || static_cast<qint64>(r.row2 - r.row1 + 1) * (r.col2 - r.col1 + 1) > kMaxCellsPerCall)
+        return false;
+    const std::optional<QString> in = inside.isEmpty() ? std::nullopt : std::optional<QString>(inside);
+    for (int row = r.row1; row <= r.row2; ++row) {
+        for (int col = r.col1; col <= r.col2; ++col) {
+            BorderChange change;
+            change.clearDiagonals = true;
+            change.left = col == r.col1 ? std::optional<QString>(outline) : in;
+            change.right = col == r.col2 ? std::optional<QString>(outline) : in;
+            change.top = row == r.row1 ? std::optional<QString>(outline) : in;
+            change.bottom = row == r.row2 ? std::optional<QString>(outline) : in;
+            Cell& c = cellAt(row, col);
+            c.style = styles().withBorders(c.style, change);
+        }
+    }
+    touch();
+    return true;
+}
+
+bool Worksheet::setBottomLine(const CellRange& range)
+{
+    const CellRange r = range.normalized();
+    if (!r.valid() || static_cast<qint64>(r.row2 - r.row1 + 1) * (r.col2 - r.col1 + 1) > kMaxCellsPerCall)
+        return false;
+    for (int row = r.row1; row <= r.row2; ++row) {
+        for (int col = r.col1; col <= r.col2; ++col) {
+            BorderChange change;
+            change.clearDiagonals = true;
+            if (row == r.row2)
+                change.bottom = QStringLiteral("thin");
+            Cell& c = cellAt(row, col);
+            c.style = styles().withBorders(c.style, change);
+        }
+    }
+    touch();
+    return true;
+}
+
+CellFormat Worksheet::format(int row, int col) const
+{
+    return styles().format(std::max(0, styleAt(row, col)));
+}
+
+// ---------------------------------------------------------------- sizes
+
+bool Worksheet::setRowHeight(int firstRow, int lastRow, double points)
+{
+    if (firstRow > lastRow)
+        std::swap(firstRow, lastRow);
+    if (firstRow < 1 || lastRow > kSheetMaxRow || !(points >= 0 && points <= 409))
+        return false;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        Row& row = rowAt(r);
+        row.height = points;
+        row.customHeight = true;
+    }
+    touch();
+    return true;
+}
+
+double Worksheet::rowHeight(int row) const
+{
+    const Row* r = findRow(row);
+    return r && r->height >= 0 ? r->height : m_defaultRowHeight;
+}
+
+bool Worksheet::setColumnWidth(int firstCol, int lastCol, double width)
+{
+    if (firstCol > lastCol)
+        std::swap(firstCol, lastCol);
+    if (firstCol < 1 || lastCol > kSheetMaxColumn || !(width >= 0 && width <= 255))
+        return false;
+    if (static_cast<int>(m_columns.size()) < lastCol)
+        m_columns.resize(static_cast<size_t>(lastCol));
+    for (int c = firstCol; c <= lastCol; ++c) {
+        Column& col = m_columns[static_cast<size_t>(c - 1)];
+        col.described = true;
+        col.width = width;
+        col.customWidth = true;
+    }
+    touch();
+    return true;
+}
+
+double Worksheet::columnWidth(int col) const
+{
+    if (col >= 1 && col <= static_cast<int>(m_columns.size()) && m_columns[static_cast<size_t>(col - 1)].width >= 0)
+        return m_columns[static_cast<size_t>(col - 1)].width;
+    return m_defaultColumnWidth;
+}
+
+bool Worksheet::autoFitColumns(int firstCol, int lastCol)
+{
+    if (firstCol > lastCol)
+        std::swap(firstCol, lastCol);
+    if (firstCol < 1 || lastCol > kSheetMaxColumn)
+        return false;
+    const bool haveFonts = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    const double baseSize = styles().defaultFontSize();
+    QFont base(styles().defaultFontName());
+    base.setPointSizeF(baseSize);
+    const double digit = haveFonts ? QFontMetricsF(base).horizontalAdvance(QLatin1Char('0')) : 0;
+    QHash<int, double> widest;  // column → width in digits
+    for (const Row& row : m_rows) {
+        for (const Cell& cell : row.cells) {
+            if (cell.col < firstCol || cell.col > lastCol)
+                continue;
+            if (const auto area = mergedAreaAt(row.index, cell.col); area && !area->isSingleCell())
+                continue;
+            const QString shown = text(row.index, cell.col);
+            if (shown.isEmpty())
+                continue;
+            const CellFormat f = styles().format(std::max(0, cell.style));
+            const double size = f.fontSize > 0 ? f.fontSize : baseSize;
+            double w = 0;
+            if (haveFonts && digit > 0) {
+                QFont font(f.fontName.isEmpty() ? styles().defaultFontName() : f.fontName);
+                font.setPointSizeF(size);
+                font.setBold(f.bold);
+                const QFontMetricsF fm(font);
+                if (f.rotation != 0) {
+                    w = fm.height() / digit;
+                } else {
+                    for (const QString& line : shown.split(QLatin1Char('\n')))
+                        w = std::max(w, fm.horizontalAdvance(line) / digit);
+                }
+            } else {
+                // Without a font database: an average letter is about one digit wide at the base size.
+                for (const QString& line : shown.split(QLatin1Char('\n')))
+                    w = std::max(w, line.size() * size / baseSize * (f.bold ? 1.1 : 1.0));
+                if (f.rotation != 0)
+                    w = 1.5 * size / baseSize;
+            }
+            widest[cell.col] = std::max(widest.value(cell.col), w);
+        }
+    }
+    for (int c = firstCol; c <= lastCol; ++c) {
+        if (!widest.contains(c)) {
+            if (c <= static_cast<int>(m_columns.size())) {
+                Column& col = m_columns[static_cast<size_t>(c - 1)];
+                col.width = -1;
+                col.customWidth = false;
+            }
+            continue;
+        }
+        setColumnWidth(c, c, std::min(255.0, std::ceil((widest.value(c) + 0.75) * 100) / 100));
+    }
+    touch();
+    return true;
+}
+
+// ---------------------------------------------------------------- structure
+
+std::optional<CellRange> Worksheet::mergedAreaAt(int row, int col) const
+{
+    for (const CellRange& m : m_merges) {
+        if (m.contains(row, col))
+            return m;
+    }
+    return std::nullopt;
+}
+
+bool Worksheet::merge(const CellRange& range)
+{
+    const CellRange r = range.normalized();
+    if (!r.valid() || static_cast<qint64>(r.row2 - r.row1 + 1) * (r.col2 - r.col1 + 1) > kMaxCellsPerCall)
+        return false;
+    if (r.isSingleCell())
+        return true;
+    m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(), [&](const CellRange& m) { return m.intersects(r); }),
+                   m_merges.end());
+    for (Row& row : m_rows) {
+        if (row.index < r.row1 || row.index > r.row2)
+            continue;
+        for (Cell& c : row.cells) {
+            if (c.col >= r.col1 && c.col <= r.col2 && !(row.index == r.row1 && c.col == r.col1)) {
+                c.kind = CellValue::Empty;
+                c.text.clear();
+                c.sharedString = -1;
+                c.formula.reset();
+            }
+        }
+    }
+    m_merges.append(r);
+    touch();
+    return true;
+}
+
+bool Worksheet::insertRow(int row)
+{
+    if (row < 1 || row > kSheetMaxRow)
+        return false;
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row, [](const Row& r, int v) { return r.index < v; });
+    for (auto j = it; j != m_rows.end(); ++j)
+        ++j->index;
+    while (!m_rows.empty() && m_rows.back().index > kSheetMaxRow)
+        m_rows.pop_back();
+    // The new row takes the height and the formats of the row above, not its values.
+    if (const Row* above = findRow(row - 1)) {
+        Row fresh;
+        fresh.index = row;
+        fresh.height = above->height;
+        fresh.customHeight = above->customHeight;
+        fresh.style = above->style;
+        for (const Cell& c : above->cells) {
+            if (c.style >= 0) {
+                Cell copy;
+                copy.col = c.col;
+                copy.style = c.style;
+                fresh.cells.push_back(copy);
+            }
+        }
+        if (fresh.height >= 0 || fresh.style >= 0 || !fresh.cells.empty()) {
+            auto at = std::lower_bound(m_rows.begin(), m_rows.end(), row, [](const Row& r, int v) { return r.index < v; });
+            m_rows.insert(at, std::move(fresh));
+        }
+    }
+    for (CellRange& m : m_merges) {
+        if (m.row1 >= row) {
+            ++m.row1;
+            ++m.row2;
+        } else if (m.row2 >= row) {
+            ++m.row2;
+        }
+    }
+    m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(), [](const CellRange& m) { return m.row1 > kSheetMaxRow; }),
+                   m_merges.end());
+    for (CellRange& m : m_merges)
+        m.row2 = std::min(m.row2, kSheetMaxRow);
+    for (int& b : m_rowBreaks) {
+        if (b >= row)
+            ++b;
+    }
+    m_book->adjustFormulas([&](Formula& f, const QString& own) { f.insertRows(own, m_name, row, 1); });
+    touch();
+    return true;
+}
+
+bool Worksheet::insertCellsShiftRight(int firstRow, int lastRow, int col)
+{
+    if (firstRow > lastRow)
+        std::swap(firstRow, lastRow);
+    if (firstRow < 1 || lastRow > kSheetMaxRow || col < 1 || col > kSheetMaxColumn)
+        return false;
+    const CellRange band{firstRow, col, lastRow, kSheetMaxColumn};
+    for (const CellRange& m : m_merges) {
+        if (m.intersects(band) && (m.row1 < firstRow || m.row2 > lastRow))
+            return false;
+    }
+    for (Row& row : m_rows) {
+        if (row.index < firstRow || row.index > lastRow)
+            continue;
+        int leftStyle = -1;
+        for (const Cell& c : row.cells) {
+            if (c.col == col - 1)
+                leftStyle = c.style;
+        }
+        for (Cell& c : row.cells) {
+            if (c.col >= col)
+                ++c.col;
+        }
+        while (!row.cells.empty() && row.cells.back().col > kSheetMaxColumn)
+            row.cells.pop_back();
+        if (leftStyle >= 0) {
+            Cell fresh;
+            fresh.col = col;
+            fresh.style = leftStyle;
+            auto at = std::lower_bound(row.cells.begin(), row.cells.end(), col, [](const Cell& c, int v) { return c.col < v; });
+            row.cells.insert(at, fresh);
+        }
+    }
+    for (CellRange& m : m_merges) {
+        if (m.row1 < firstRow || m.row2 > lastRow)
+            continue;
+        if (m.col1 >= col) {
+            ++m.col1;
+            ++m.col2;
+        } else if (m.col2 >= col) {
+            ++m.col2;
+        }
+    }
+    m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(), [](const CellRange& m) { return m.col1 > kSheetMaxColumn; }),
+                   m_merges.end());
+    for (CellRange& m : m_merges)
+        m.col2 = std::min(m.col2, kSheetMaxColumn);
+    m_book->adjustFormulas([&](Formula& f, const QString& own) { f.insertCellsRight(own, m_name, firstRow, lastRow, col, 1); });
+    touch();
+    return true;
+}
+
+bool Worksheet::deleteRows(int firstRow, int lastRow)
+{
+    if (firstRow > lastRow)
+        std::swap(firstRow, lastRow);
+    if (firstRow < 1 || lastRow > kSheetMaxRow)
+        return false;
+    const int n = lastRow - firstRow + 1;
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
+                                [&](const Row& r) { return r.index >= firstRow && r.index <= lastRow; }),
+                 m_rows.end());
+    for (Row& r : m_rows) {
+        if (r.index > lastRow)
+            r.index -= n;
+    }
+    QList<CellRange> merges;
+    for (CellRange m : std::as_const(m_merges)) {
+        if (shrinkSpan(&m.row1, &m.row2, firstRow, lastRow) && !m.isSingleCell())
+            merges.append(m);
+    }
+    m_merges = merges;
+    QList<int> breaks;
+    for (int b : std::as_const(m_rowBreaks)) {
+        if (b < firstRow)
+            breaks.append(b);
+        else if (b > lastRow)
+            breaks.append(b - n);
+    }
+    m_rowBreaks = breaks;
+    m_book->adjustFormulas([&](Formula& f, const QString& own) { f.deleteRows(own, m_name, firstRow, lastRow); });
+    touch();
+    return true;
+}
+
+bool Worksheet::deleteColumns(int firstCol, int lastCol)
+{
+    if (firstCol > lastCol)
+        std::swap(firstCol, lastCol);
+    if (firstCol < 1 || lastCol > kSheetMaxColumn)
+        return false;
+    const int n = lastCol - firstCol + 1;
+    for (Row& r : m_rows) {
+        r.cells.erase(std::remove_if(r.cells.begin(), r.cells.end(),
+                                     [&](const Cell& c) { return c.col >= firstCol && c.col <= lastCol; }),
+                      r.cells.end());
+        for (Cell& c : r.cells) {
+            if (c.col > lastCol)
+                c.col -= n;
+        }
+    }
+    if (static_cast<int>(m_columns.size()) >= firstCol) {
+        const auto from = m_columns.begin() + (firstCol - 1);
+        const auto to = m_columns.begin() + std::min(static_cast<int>(m_columns.size()), lastCol);
+        m_columns.erase(from, to);
+    }
+    QList<CellRange> merges;
+    for (CellRange m : std::as_const(m_merges)) {
+        if (shrinkSpan(&m.col1, &m.col2, firstCol, lastCol) && !m.isSingleCell())
+            merges.append(m);
+    }
+    m_merges = merges;
+    m_book->adjustFormulas([&](Formula& f, const QString& own) { f.deleteColumns(own, m_name, firstCol, lastCol); });
+    touch();
+    return true;
+}
+
+bool Worksheet::pasteFrom(const Worksheet& source, const CellRange& range, int row, int col)
+{
+    const CellRange from = range.normalized();
+    if (!from.valid() || source.m_book != m_book)
+        return false;
+    const int dr = row - from.row1;
+    const int dc = col - from.col1;
+    const CellRange to{row, col, from.row2 + dr, from.col2 + dc};
+    if (!to.valid())
+        return false;
+    // Take everything first: the source may be this sheet and overlap the destination.
+    struct Placed {
+        int row;
+        Cell cell;
+    };
+    std::vector<Placed> cells;
+    for (const Row& r : source.m_rows) {
+        if (r.index < from.row1 || r.index > from.row2)
+            continue;
+        for (const Cell& c : r.cells) {
+            if (c.col < from.col1 || c.col > from.col2)
+                continue;
+            Placed p{r.index + dr, c};
+            p.cell.col += dc;
+            if (p.cell.formula)
+                p.cell.formula->offset(dr, dc);
+            cells.push_back(std::move(p));
+        }
+    }
+    std::vector<Row> rowFormats;
+    if (from.isWholeRows()) {
+        for (const Row& r : source.m_rows) {
+            if (r.index >= from.row1 && r.index <= from.row2) {
+                Row copy;
+                copy.index = r.index + dr;
+                copy.height = r.height;
+                copy.customHeight = r.customHeight;
+                copy.style = r.style;
+                copy.attributes = r.attributes;
+                rowFormats.push_back(std::move(copy));
+            }
+        }
+    }
+    QList<CellRange> merges;
+    for (const CellRange& m : source.m_merges) {
+        if (from.contains(m))
+            merges.append({m.row1 + dr, m.col1 + dc, m.row2 + dr, m.col2 + dc});
+    }
+
+    m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(), [&](const CellRange& m) { return m.intersects(to); }),
+                   m_merges.end());
+    for (Row& r : m_rows) {
+        if (r.index < to.row1 || r.index > to.row2)
+            continue;
+        r.cells.erase(std::remove_if(r.cells.begin(), r.cells.end(),
+                                     [&](const Cell& c) { return c.col >= to.col1 && c.col <= to.col2; }),
+                      r.cells.end());
+    }
+    if (from.isWholeRows()) {
+        for (int i = to.row1; i <= to.row2; ++i) {
+            if (Row* r = findRow(i)) {
+                r->height = -1;
+                r->customHeight = false;
+                r->style = -1;
+                r->attributes.clear();
+            }
+        }
+        for (Row& f : rowFormats) {
+            Row& r = rowAt(f.index);
+            r.height = f.height;
+            r.customHeight = f.customHeight;
+            r.style = f.style;
+            r.attributes = f.attributes;
+        }
+    }
+    for (Placed& p : cells) {
+        Row& r = rowAt(p.row);
+        auto at = std::lower_bound(r.cells.begin(), r.cells.end(), p.cell.col, [](const Cell& c, int v) { return c.col < v; });
+        r.cells.insert(at, std::move(p.cell));
+    }
+    m_merges.append(merges);
+    touch();
+    return true;
+}
+
+// ---------------------------------------------------------------- page, selection, extent
+
+bool Worksheet::addPageBreakAfter(int row)
+{
+    if (row < 1 || row >= kSheetMaxRow)
+        return false;
+    if (!m_rowBreaks.contains(row)) {
+        m_rowBreaks.append(row);
+        std::sort(m_rowBreaks.begin(), m_rowBreaks.end());
+        touch();
+    }
+    return true;
+}
+
+bool Worksheet::select(const CellRange& range)
+{
+    const CellRange r = range.normalized();
+    if (!r.valid())
+        return false;
+    m_selection = r;
+    return true;
+}
+
+bool Worksheet::setActiveCell(int row, int col)
+{
+    if (!onSheet(row, col))
+        return false;
+    m_activeCell = std::make_pair(row, col);
+    m_selection = CellRange::cell(row, col);
+    touch();
+    return true;
+}
+
+std::pair<int, int> Worksheet::lastUsedCell() const
+{
+    int lastRow = 0;
+    int lastCol = 0;
+    for (const Row& r : m_rows) {
+        if (r.cells.empty())
+            continue;
+        lastRow = std::max(lastRow, r.index);
+        lastCol = std::max(lastCol, r.cells.back().col);
+    }
+    return {lastRow, lastCol};
+}

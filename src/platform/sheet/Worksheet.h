@@ -1,0 +1,179 @@
+#pragma once
+#include "platform/sheet/Formula.h"
+#include "platform/sheet/SheetStyles.h"
+#include "platform/sheet/SheetTypes.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <vector>
+
+class Workbook;
+
+// One sheet of a workbook: its cells with values, formulas and formats, row heights and column
+// widths, merged areas and manual page breaks. Rows and columns count from 1. Every operation is
+// total: one that cannot be done (a cell off the sheet, a range that would cut a merged area in
+// two) changes nothing and returns false. Formulas, merged areas, formats, sizes, the print area
+// and page breaks follow the cells when rows and columns are inserted, deleted or copied.
+class Worksheet {
+public:
+    Worksheet(Workbook* book, const QString& name);
+    ~Worksheet();
+
+    QString name() const { return m_name; }
+
+    // ---- values
+    bool setNumber(int row, int col, double value);
+    // A text kept as text. A leading apostrophe is not stored: it marks the rest as text to be
+    // shown as written (codes with leading zeros), as typing it would.
+    bool setText(int row, int col, const QString& text);
+    // A date (and time) as a date cell: its serial number, shown in the cell's date format or
+    // "dd.mm.yyyy" when the cell has none.
+    bool setDate(int row, int col, const QDate& date);
+    bool setDateTime(int row, int col, const QDateTime& dateTime);
+    bool setBool(int row, int col, bool value);
+    // Empties the value; the cell keeps its format.
+    bool clearValue(int row, int col);
+    // What typing gives: "=…" is a formula in the local R1C1 form (see Formula), an empty text
+    // clears the cell, a number with "," or "." is a number, anything else a text. A formula
+    // that cannot be read changes nothing and gives false.
+    bool setFormulaLocal(int row, int col, const QString& text);
+
+    // The cell's value; a formula's computed value.
+    CellValue value(int row, int col) const;
+    // The shown text: numbers in the cell's format the Russian way, empty in the cells of a merged
+    // area other than its top-left one.
+    QString text(int row, int col) const;
+    // The formula in its local R1C1 form ("=СУММ(R7C9:R9C10)"), or the value's text for a value.
+    QString formulaLocal(int row, int col) const;
+    // The formula as stored in the file ("SUM($I$7:$J$9)"), empty when the cell holds none.
+    QString formulaA1(int row, int col) const;
+
+    // ---- formats of every cell of a range
+    bool setNumberFormat(const CellRange& range, const QString& code);
+    // The size from a setting's text: "8", "8.5", "8,5" from 1 to 409; any other text changes nothing.
+    bool setFontSize(const CellRange& range, const QString& sizeText);
+    bool setBold(const CellRange& range, bool bold);
+    bool setHorizontalAlignment(const CellRange& range, HAlign a);
+    bool setVerticalAlignment(const CellRange& range, VAlign a);
+    // 0 horizontal, 90 upwards.
+    bool setOrientation(const CellRange& range, int degrees);
+    bool setWrapText(const CellRange& range, bool wrap);
+    // The border of a range: every outer edge `outline` ("medium", "thin"), the lines between its
+    // cells `inside` unless `inside` is empty (they are then left as they are); no diagonals.
+    bool setBorders(const CellRange& range, const QString& outline, const QString& inside);
+    // A thin line under the range, other edges left as they are; no diagonals.
+    bool setBottomLine(const CellRange& range);
+    CellFormat format(int row, int col) const;
+
+    // ---- sizes
+    bool setRowHeight(int firstRow, int lastRow, double points);
+    // The row's height in points; the sheet's default for a row without its own.
+    double rowHeight(int row) const;
+    bool setColumnWidth(int firstCol, int lastCol, double width);
+    double columnWidth(int col) const;
+    // Widens or narrows each column to its widest shown text, cells of merged areas left out.
+    bool autoFitColumns(int firstCol, int lastCol);
+
+    // ---- structure
+    // Merges the range: the top-left cell keeps its value and format, the others are emptied.
+    // Merged areas inside the range are absorbed; one that is partly covered is unmerged first.
+    bool merge(const CellRange& range);
+    QList<CellRange> mergedAreas() const { return m_merges; }
+    // The merged area holding the cell, or nothing.
+    std::optional<CellRange> mergedAreaAt(int row, int col) const;
+    // A new empty row before `row`, formatted like the row above it; the rows from `row` move down.
+    bool insertRow(int row);
+    // A new empty cell in each of rows first..last at column `col`, the cells from `col` on in those
+    // rows moving one column right; nothing else moves. Refused when a merged area crosses the
+    // edge of those rows from column `col` on.
+    bool insertCellsShiftRight(int firstRow, int lastRow, int col);
+    bool deleteRows(int firstRow, int lastRow);
+    bool deleteColumns(int firstCol, int lastCol);
+    // Pastes everything of `source`'s range (values, formulas, formats, merged areas, and the row
+    // heights of whole rows) with its top-left cell at (row, col) of this sheet. Relative references
+    // move with the copy, absolute ones stay. `source` may be this sheet.
+    bool pasteFrom(const Worksheet& source, const CellRange& range, int row, int col);
+
+    // ---- page
+    // A manual page break after `row`: the next row starts a new page.
+    bool addPageBreakAfter(int row);
+    QList<int> pageBreaks() const { return m_rowBreaks; }
+
+    // ---- selection, as the border routine and the saved view use it
+    bool select(const CellRange& range);
+    CellRange selection() const { return m_selection; }
+    // The cell the sheet opens on; the selection becomes that cell.
+    bool setActiveCell(int row, int col);
+
+    // The last used row and column: any cell with a value or a format counts. (0, 0) when empty.
+    std::pair<int, int> lastUsedCell() const;
+
+private:
+    friend class Workbook;
+    using Attributes = QList<QPair<QByteArray, QByteArray>>;
+    struct Cell {
+        int col = 0;
+        CellValue::Kind kind = CellValue::Empty;
+        int style = -1;  // -1: the file gave none (format 0)
+        double number = 0;
+        QString text;
+        int sharedString = -1;  // the template's shared text this cell shows, kept with its rich runs
+        std::optional<Formula> formula;
+    };
+    struct Row {
+        int index = 0;
+        double height = -1;
+        bool customHeight = false;
+        int style = -1;  // the row's own format (customFormat), -1 for none
+        Attributes attributes;  // what else the file says of the row (hidden, outline level …)
+        std::vector<Cell> cells;  // sorted by column
+    };
+    struct Column {
+        bool described = false;
+        double width = -1;
+        bool customWidth = false;
+        int style = -1;
+        Attributes attributes;
+        bool operator==(const Column&) const = default;
+    };
+
+    Cell* findCell(int row, int col);
+    const Cell* findCell(int row, int col) const;
+    Cell& cellAt(int row, int col);
+    Row* findRow(int row);
+    const Row* findRow(int row) const;
+    Row& rowAt(int row);
+    int defaultStyle(int row, int col) const;
+    int styleAt(int row, int col) const;
+    template <typename F> bool restyle(const CellRange& range, F change);
+    void adjustFormulas(const std::function<void(Formula&, const QString& ownSheet)>& edit);
+    void touch();
+    SheetStyles& styles() const;
+    CellValue computed(const Cell& cell) const;
+    static CellValue storedValue(const Cell& cell);
+
+    // Loading and saving, by the workbook.
+    bool load(const QByteArray& xml, const QStringList& sharedStrings, QString* error);
+    QByteArray save(const std::function<int(const QString&)>& sharedString);
+    void writeSheetData(QByteArray& out, const std::function<int(const QString&)>& sharedString);
+
+    Workbook* m_book;
+    QString m_name;
+    std::unique_ptr<pugi::xml_document> m_doc;  // everything of the part the model does not hold
+    std::vector<Row> m_rows;                     // sorted by row number
+    std::vector<Column> m_columns;               // by column number - 1, as far as any is described
+    QList<CellRange> m_merges;
+    QList<int> m_rowBreaks;
+    CellRange m_selection{1, 1, 1, 1};
+    std::optional<std::pair<int, int>> m_activeCell;
+    double m_defaultRowHeight = 15;
+    double m_defaultColumnWidth = 8.43;
+    bool m_dirty = false;
+    QByteArray m_original;  // the part as read, written back when nothing changed
+};

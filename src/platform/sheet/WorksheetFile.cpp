@@ -1,0 +1,456 @@
+// Reading and writing a worksheet part: the cells, rows, columns, merged areas and page breaks go
+// into the model; everything else of the part stays as written and is put back around them.
+#include "platform/sheet/OoxmlParts.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <cstring>
+
+namespace {
+
+const char kSheetDataMark[] = "\x7F\x7F" "korvel-sheet-data" "\x7F\x7F";
+
+const char* const kWorksheetOrder[] = {
+    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", "sheetProtection",
+    "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", "customSheetViews", "mergeCells",
+    "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions", "pageMargins",
+    "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors",
+    "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls",
+    "webPublishItems", "tableParts", "extLst",
+};
+
+int positionOf(const char* local)
+{
+    for (size_t i = 0; i < std::size(kWorksheetOrder); ++i) {
+        if (std::strcmp(kWorksheetOrder[i], local) == 0)
+            return static_cast<int>(i);
+    }
+    return static_cast<int>(std::size(kWorksheetOrder));
+}
+
+pugi::xml_node placeChild(pugi::xml_node root, const char* local)
+{
+    const int k = positionOf(local);
+    const QByteArray name = ooxml::prefixOf(root) + local;
+    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_element && positionOf(ooxml::localName(n.name())) > k)
+            return root.insert_child_before(name.constData(), n);
+    }
+    return root.append_child(name.constData());
+}
+
+void removeChildren(pugi::xml_node root, const char* local)
+{
+    while (pugi::xml_node n = ooxml::child(root, local))
+        root.remove_child(n);
+}
+
+bool readRange(QStringView text, CellRange* out)
+{
+    const qsizetype colon = text.indexOf(u':');
+    int r1, c1, r2, c2;
+    if (colon < 0) {
+        if (!parseCellAddress(text, &r1, &c1))
+            return false;
+        *out = CellRange::cell(r1, c1);
+        return true;
+    }
+    if (!parseCellAddress(text.left(colon), &r1, &c1) || !parseCellAddress(text.mid(colon + 1), &r2, &c2))
+        return false;
+    *out = CellRange{r1, c1, r2, c2}.normalized();
+    return true;
+}
+
+QString rangeText(const CellRange& r)
+{
+    return r.isSingleCell() ? cellAddress(r.row1, r.col1)
+                            : cellAddress(r.row1, r.col1) + QLatin1Char(':') + cellAddress(r.row2, r.col2);
+}
+
+QByteArray number(double v)
+{
+    return QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+void setAttr(pugi::xml_node n, const char* name, const char* value)
+{
+    (n.attribute(name) ? n.attribute(name) : n.append_attribute(name)).set_value(value);
+}
+
+QString innerText(pugi::xml_node n)
+{
+    // The texts of a rich string's runs, phonetic guides left out.
+    QByteArray out;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (ooxml::is(c, "t"))
+            out.append(c.child_value());
+        else if (ooxml::is(c, "r"))
+            out.append(ooxml::child(c, "t").child_value());
+    }
+    return QString::fromUtf8(out);
+}
+
+} // namespace
+
+bool Worksheet::load(const QByteArray& xml, const QStringList& sharedStrings, QString* error)
+{
+    m_original = xml;
+    m_dirty = false;
+    if (!ooxml::load(*m_doc, xml)) {
+        if (error)
+            *error = QStringLiteral("лист «%1» повреждён").arg(m_name);
+        return false;
+    }
+    const pugi::xml_node root = m_doc->document_element();
+    if (!ooxml::is(root, "worksheet"))
+        return true;  // a chart sheet or a dialog sheet: kept as it is, no cells
+    if (const pugi::xml_node fmt = ooxml::child(root, "sheetFormatPr")) {
+        m_defaultRowHeight = fmt.attribute("defaultRowHeight").as_double(m_defaultRowHeight);
+        if (fmt.attribute("defaultColWidth"))
+            m_defaultColumnWidth = fmt.attribute("defaultColWidth").as_double();
+        else if (fmt.attribute("baseColWidth"))
+            m_defaultColumnWidth = fmt.attribute("baseColWidth").as_double() + 0.71;
+    }
+    for (pugi::xml_node cols = ooxml::child(root, "cols"); cols; cols = ooxml::nextSibling(cols, "cols")) {
+        for (pugi::xml_node c = ooxml::child(cols, "col"); c; c = ooxml::nextSibling(c, "col")) {
+            const int min = std::max(1, c.attribute("min").as_int());
+            const int max = std::min(kSheetMaxColumn, c.attribute("max").as_int());
+            if (max < min)
+                continue;
+            if (static_cast<int>(m_columns.size()) < max)
+                m_columns.resize(static_cast<size_t>(max));
+            Column col;
+            col.described = true;
+            col.width = c.attribute("width") ? c.attribute("width").as_double() : -1;
+            col.customWidth = c.attribute("customWidth").as_bool();
+            col.style = c.attribute("style") ? c.attribute("style").as_int() : -1;
+            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+                const char* n = a.name();
+                if (std::strcmp(n, "min") && std::strcmp(n, "max") && std::strcmp(n, "width") && std::strcmp(n, "customWidth")
+                    && std::strcmp(n, "style"))
+                    col.attributes.append({QByteArray(n), QByteArray(a.value())});
+            }
+            for (int i = min; i <= max; ++i)
+                m_columns[static_cast<size_t>(i - 1)] = col;
+        }
+    }
+    removeChildren(root, "cols");
+
+    struct SharedFormula {
+        Formula formula;
+        int row, col;
+    };
+    QHash<int, SharedFormula> shared;
+    pugi::xml_node data = ooxml::child(root, "sheetData");
+    int rowNumber = 0;
+    for (pugi::xml_node rn = ooxml::child(data, "row"); rn; rn = ooxml::nextSibling(rn, "row")) {
+        rowNumber = rn.attribute("r") ? rn.attribute("r").as_int() : rowNumber + 1;
+        if (rowNumber < 1 || rowNumber > kSheetMaxRow || (!m_rows.empty() && m_rows.back().index >= rowNumber))
+            continue;
+        Row row;
+        row.index = rowNumber;
+        if (rn.attribute("ht"))
+            row.height = rn.attribute("ht").as_double();
+        row.customHeight = rn.attribute("customHeight").as_bool();
+        if (rn.attribute("customFormat").as_bool() && rn.attribute("s"))
+            row.style = rn.attribute("s").as_int();
+        for (pugi::xml_attribute a = rn.first_attribute(); a; a = a.next_attribute()) {
+            const char* n = a.name();
+            if (std::strcmp(n, "r") && std::strcmp(n, "spans") && std::strcmp(n, "ht") && std::strcmp(n, "customHeight")
+                && std::strcmp(n, "s") && std::strcmp(n, "customFormat"))
+                row.attributes.append({QByteArray(n), QByteArray(a.value())});
+        }
+        int colNumber = 0;
+        for (pugi::xml_node cn = ooxml::child(rn, "c"); cn; cn = ooxml::nextSibling(cn, "c")) {
+            int r = rowNumber, c = colNumber + 1;
+            if (const char* ref = cn.attribute("r").value(); *ref)
+                parseCellAddress(QString::fromLatin1(ref), &r, &c);
+            if (c <= colNumber)
+                continue;
+            colNumber = c;
+            Cell cell;
+            cell.col = c;
+            cell.style = cn.attribute("s") ? cn.attribute("s").as_int() : -1;
+            const char* t = cn.attribute("t").value();
+            const pugi::xml_node v = ooxml::child(cn, "v");
+            if (std::strcmp(t, "s") == 0) {
+                const int idx = v.text().as_int(-1);
+                if (idx >= 0 && idx < sharedStrings.size()) {
+                    cell.kind = CellValue::Text;
+                    cell.text = sharedStrings.at(idx);
+                    cell.sharedString = idx;
+                }
+            } else if (std::strcmp(t, "inlineStr") == 0) {
+                cell.kind = CellValue::Text;
+                cell.text = innerText(ooxml::child(cn, "is"));
+            } else if (std::strcmp(t, "str") == 0) {
+                cell.kind = CellValue::Text;
+                cell.text = QString::fromUtf8(v.child_value());
+            } else if (std::strcmp(t, "b") == 0) {
+                cell.kind = CellValue::Boolean;
+                cell.number = v.text().as_int() != 0;
+            } else if (std::strcmp(t, "e") == 0) {
+                cell.kind = CellValue::Error;
+                cell.text = QString::fromUtf8(v.child_value());
+            } else if (std::strcmp(t, "d") == 0) {
+                const QDateTime dt = QDateTime::fromString(QString::fromUtf8(v.child_value()), Qt::ISODate);
+                if (dt.isValid()) {
+                    cell.kind = CellValue::Number;
+                    const QDate d = dt.date();
+                    const QTime tm = dt.time();
+                    cell.number = dateToSerial(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second());
+                }
+            } else if (v) {
+                cell.kind = CellValue::Number;
+                cell.number = v.text().as_double();
+            }
+            if (const pugi::xml_node f = ooxml::child(cn, "f")) {
+                const QString text = QString::fromUtf8(f.child_value());
+                if (std::strcmp(f.attribute("t").value(), "shared") == 0) {
+                    const int si = f.attribute("si").as_int(-1);
+                    if (!text.isEmpty()) {
+                        if (auto parsed = Formula::fromA1(text)) {
+                            shared.insert(si, {*parsed, r, c});
+                            cell.formula = std::move(*parsed);
+                        }
+                    } else if (shared.contains(si)) {
+                        const SharedFormula& master = shared[si];
+                        Formula copy = master.formula;
+                        copy.offset(r - master.row, c - master.col);
+                        cell.formula = std::move(copy);
+                    }
+                } else if (!text.isEmpty()) {
+                    if (auto parsed = Formula::fromA1(text))
+                        cell.formula = std::move(*parsed);
+                }
+            }
+            row.cells.push_back(std::move(cell));
+        }
+        m_rows.push_back(std::move(row));
+    }
+    if (data)
+        data.remove_children();
+
+    for (pugi::xml_node mc = ooxml::child(ooxml::child(root, "mergeCells"), "mergeCell"); mc;
+         mc = ooxml::nextSibling(mc, "mergeCell")) {
+        CellRange r;
+        if (readRange(QString::fromLatin1(mc.attribute("ref").value()), &r) && !r.isSingleCell())
+            m_merges.append(r);
+    }
+    removeChildren(root, "mergeCells");
+    for (pugi::xml_node b = ooxml::child(ooxml::child(root, "rowBreaks"), "brk"); b; b = ooxml::nextSibling(b, "brk")) {
+        const int id = b.attribute("id").as_int();
+        if (id >= 1 && !m_rowBreaks.contains(id))
+            m_rowBreaks.append(id);
+    }
+    std::sort(m_rowBreaks.begin(), m_rowBreaks.end());
+    removeChildren(root, "rowBreaks");
+
+    const pugi::xml_node view = ooxml::child(ooxml::child(root, "sheetViews"), "sheetView");
+    const pugi::xml_node selection = ooxml::child(view, "selection");
+    CellRange active;
+    if (readRange(QString::fromLatin1(selection.attribute("activeCell").value()), &active))
+        m_selection = active;
+    return true;
+}
+
+QByteArray Worksheet::save(const std::function<int(const QString&)>& sharedString)
+{
+    pugi::xml_node root = m_doc->document_element();
+    if (!m_dirty || !ooxml::is(root, "worksheet"))
+        return m_original;
+    const QByteArray prefix = ooxml::prefixOf(root);
+
+    const auto [lastRow, lastCol] = lastUsedCell();
+    pugi::xml_node dimension = ooxml::child(root, "dimension");
+    if (!dimension)
+        dimension = placeChild(root, "dimension");
+    setAttr(dimension, "ref",
+            (lastRow == 0 ? QStringLiteral("A1") : QStringLiteral("A1:") + cellAddress(lastRow, lastCol)).toLatin1().constData());
+
+    pugi::xml_node views = ooxml::child(root, "sheetViews");
+    if (!views)
+        views = placeChild(root, "sheetViews");
+    pugi::xml_node view = ooxml::child(views, "sheetView");
+    if (!view) {
+        view = views.append_child((prefix + "sheetView").constData());
+        view.append_attribute("workbookViewId").set_value("0");
+    }
+    if (m_book->activeSheet() == this)
+        setAttr(view, "tabSelected", "1");
+    else
+        view.remove_attribute("tabSelected");
+    if (m_activeCell) {
+        pugi::xml_node sel = ooxml::child(view, "selection");
+        while (sel && sel.attribute("pane"))
+            sel = ooxml::nextSibling(sel, "selection");
+        if (!sel) {
+            const QByteArray name = prefix + "selection";
+            pugi::xml_node ext = ooxml::child(view, "extLst");
+            sel = ext ? view.insert_child_before(name.constData(), ext) : view.append_child(name.constData());
+        }
+        const QByteArray cell = cellAddress(m_activeCell->first, m_activeCell->second).toLatin1();
+        setAttr(sel, "activeCell", cell.constData());
+        setAttr(sel, "sqref", cell.constData());
+    }
+
+    removeChildren(root, "cols");
+    bool anyColumn = false;
+    for (const Column& c : m_columns)
+        anyColumn = anyColumn || c.described;
+    if (anyColumn) {
+        pugi::xml_node cols = placeChild(root, "cols");
+        for (size_t i = 0; i < m_columns.size();) {
+            const Column& c = m_columns[i];
+            size_t j = i + 1;
+            while (j < m_columns.size() && m_columns[j] == c)
+                ++j;
+            if (c.described) {
+                pugi::xml_node col = cols.append_child((prefix + "col").constData());
+                col.append_attribute("min").set_value(i + 1);
+                col.append_attribute("max").set_value(j);
+                col.append_attribute("width").set_value(number(c.width >= 0 ? c.width : m_defaultColumnWidth).constData());
+                if (c.style >= 0)
+                    col.append_attribute("style").set_value(c.style);
+                for (const auto& [name, value] : c.attributes)
+                    col.append_attribute(name.constData()).set_value(value.constData());
+                if (c.customWidth)
+                    col.append_attribute("customWidth").set_value("1");
+            }
+            i = j;
+        }
+    }
+
+    pugi::xml_node data = ooxml::child(root, "sheetData");
+    if (!data)
+        data = placeChild(root, "sheetData");
+    data.remove_children();
+    data.text().set(kSheetDataMark);
+
+    removeChildren(root, "mergeCells");
+    if (!m_merges.isEmpty()) {
+        pugi::xml_node merges = placeChild(root, "mergeCells");
+        merges.append_attribute("count").set_value(m_merges.size());
+        for (const CellRange& m : std::as_const(m_merges))
+            merges.append_child((prefix + "mergeCell").constData()).append_attribute("ref").set_value(rangeText(m).toLatin1().constData());
+    }
+    removeChildren(root, "rowBreaks");
+    if (!m_rowBreaks.isEmpty()) {
+        pugi::xml_node breaks = placeChild(root, "rowBreaks");
+        breaks.append_attribute("count").set_value(m_rowBreaks.size());
+        breaks.append_attribute("manualBreakCount").set_value(m_rowBreaks.size());
+        for (int b : std::as_const(m_rowBreaks)) {
+            pugi::xml_node brk = breaks.append_child((prefix + "brk").constData());
+            brk.append_attribute("id").set_value(b);
+            brk.append_attribute("max").set_value(kSheetMaxColumn - 1);
+            brk.append_attribute("man").set_value("1");
+        }
+    }
+
+    QByteArray xml = ooxml::save(*m_doc);
+    QByteArray rows;
+    rows.reserve(static_cast<qsizetype>(m_rows.size()) * 256);
+    writeSheetData(rows, sharedString);
+    const qsizetype at = xml.indexOf(kSheetDataMark);
+    if (at >= 0)
+        xml.replace(at, static_cast<qsizetype>(std::strlen(kSheetDataMark)), rows);
+    return xml;
+}
+
+void Worksheet::writeSheetData(QByteArray& out, const std::function<int(const QString&)>& sharedString)
+{
+    const QByteArray prefix = ooxml::prefixOf(m_doc->document_element());
+    const QByteArray rowOpen = "<" + prefix + "row r=\"";
+    const QByteArray rowClose = "</" + prefix + "row>";
+    const QByteArray cellOpen = "<" + prefix + "c r=\"";
+    const QByteArray cellClose = "</" + prefix + "c>";
+    const QByteArray vOpen = "<" + prefix + "v>";
+    const QByteArray vClose = "</" + prefix + "v>";
+    const QByteArray fOpen = "<" + prefix + "f>";
+    const QByteArray fClose = "</" + prefix + "f>";
+    for (const Row& row : m_rows) {
+        if (row.cells.empty() && row.height < 0 && row.style < 0 && row.attributes.isEmpty())
+            continue;
+        out.append(rowOpen).append(QByteArray::number(row.index)).append('"');
+        if (row.style >= 0)
+            out.append(" s=\"").append(QByteArray::number(row.style)).append("\" customFormat=\"1\"");
+        if (row.height >= 0)
+            out.append(" ht=\"").append(number(row.height)).append('"');
+        if (row.customHeight)
+            out.append(" customHeight=\"1\"");
+        for (const auto& [name, value] : row.attributes) {
+            out.append(' ').append(name).append("=\"");
+            ooxml::appendEscaped(out, QString::fromUtf8(value));
+            out.append('"');
+        }
+        if (row.cells.empty()) {
+            out.append("/>");
+            continue;
+        }
+        out.append('>');
+        for (const Cell& c : row.cells) {
+            out.append(cellOpen);
+            appendCellAddress(out, row.index, c.col);
+            out.append('"');
+            if (c.style > 0)
+                out.append(" s=\"").append(QByteArray::number(c.style)).append('"');
+            CellValue v;
+            std::optional<CellValue> result;
+            if (c.formula) {
+                result = m_book->evaluateFormula(*c.formula, m_name);
+                if (!result && c.kind != CellValue::Empty)
+                    result = storedValue(c);
+            }
+            const CellValue& shown = c.formula ? (result ? *result : v) : v;
+            QByteArray type;
+            QByteArray value;
+            bool haveValue = false;
+            if (c.formula) {
+                switch (shown.kind) {
+                case CellValue::Number: value = number(shown.number); haveValue = result.has_value(); break;
+                case CellValue::Boolean: type = "b"; value = shown.number != 0 ? "1" : "0"; haveValue = true; break;
+                case CellValue::Text: type = "str"; haveValue = true; break;
+                case CellValue::Error: type = "e"; haveValue = true; break;
+                case CellValue::Empty: break;
+                }
+            } else {
+                switch (c.kind) {
+                case CellValue::Number: value = number(c.number); haveValue = true; break;
+                case CellValue::Boolean: type = "b"; value = c.number != 0 ? "1" : "0"; haveValue = true; break;
+                case CellValue::Text:
+                    type = "s";
+                    value = QByteArray::number(c.sharedString >= 0 ? c.sharedString : sharedString(c.text));
+                    haveValue = true;
+                    break;
+                case CellValue::Error: type = "e"; haveValue = true; break;
+                case CellValue::Empty: break;
+                }
+            }
+            if (!type.isEmpty())
+                out.append(" t=\"").append(type).append('"');
+            if (!c.formula && !haveValue) {
+                out.append("/>");
+                continue;
+            }
+            out.append('>');
+            if (c.formula) {
+                out.append(fOpen);
+                ooxml::appendEscaped(out, c.formula->toA1());
+                out.append(fClose);
+            }
+            if (haveValue) {
+                out.append(vOpen);
+                if (type == "str" || type == "e")
+                    ooxml::appendEscaped(out, c.formula ? shown.text : c.text);
+                else
+                    out.append(value);
+                out.append(vClose);
+            }
+            out.append(cellClose);
+        }
+        out.append(rowClose);
+    }
+}
