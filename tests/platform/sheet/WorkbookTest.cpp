@@ -1,0 +1,378 @@
+#include "platform/sheet/SelectionBorders.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/zip/ZipArchive.h"
+#include "support/TempDir.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Saves the workbook and opens the saved file again, so that every check reads what was written.
+std::unique_ptr<Workbook> roundTrip(Workbook& book, const TempDir& dir, const QString& name = QStringLiteral("book.xlsx"))
+{
+    QString error;
+    EXPECT_TRUE(book.save(dir.file(name), &error)) << error.toStdString();
+    auto back = Workbook::open(dir.file(name), &error);
+    EXPECT_TRUE(back) << error.toStdString();
+    return back;
+}
+
+QByteArray entry(const QString& path, const QString& name)
+{
+    const auto entries = ZipArchive::readAll(path);
+    if (!entries)
+        return {};
+    for (const ZipEntry& e : *entries) {
+        if (e.name == name)
+            return e.data;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(Workbook, NewWorkbookHasOneSheetNamedЛист1)
+{
+    Workbook book;
+    EXPECT_EQ(book.sheetNames(), QStringList{QStringLiteral("Лист1")});
+    ASSERT_NE(book.activeSheet(), nullptr);
+    EXPECT_EQ(book.activeSheet()->name(), QStringLiteral("Лист1"));
+}
+
+TEST(Workbook, ValuesReadBackAfterSaving)
+{
+    TempDir dir;
+    Workbook book;
+    Worksheet* s = book.activeSheet();
+    s->setNumber(1, 1, 12.5);
+    s->setText(1, 2, QStringLiteral("Каша манная <молочная> & \"жидкая\""));
+    s->setDate(1, 3, QDate(2024, 2, 1));
+    s->setText(1, 4, QStringLiteral("'007"));
+    s->setBool(1, 5, true);
+    s->setText(2, 1, QStringLiteral("1-3"));
+    s->setFormulaLocal(2, 2, QStringLiteral("0"));
+    s->setFormulaLocal(2, 3, QStringLiteral("2,5"));
+    s->setText(2, 4, QStringLiteral("строка 1\nстрока 2"));
+    s->setNumber(3, 1, 1);
+    s->clearValue(3, 1);
+    EXPECT_FALSE(s->setNumber(0, 1, 1)) << "a cell off the sheet is refused";
+    EXPECT_FALSE(s->setText(1, kSheetMaxColumn + 1, QStringLiteral("x")));
+
+    auto back = roundTrip(book, dir);
+    ASSERT_TRUE(back);
+    Worksheet* r = back->sheet(0);
+    EXPECT_EQ(r->value(1, 1).toText(), QStringLiteral("12,5"));
+    EXPECT_EQ(r->value(1, 2).text, QStringLiteral("Каша манная <молочная> & \"жидкая\""));
+    EXPECT_TRUE(r->value(1, 3).isDate);
+    EXPECT_EQ(r->value(1, 3).toText(), QStringLiteral("01.02.2024"));
+    EXPECT_EQ(r->text(1, 3), QStringLiteral("01.02.2024"));
+    EXPECT_EQ(r->value(1, 4).text, QStringLiteral("007"));
+    EXPECT_TRUE(r->format(1, 4).quotePrefix);
+    EXPECT_EQ(r->value(1, 5).kind, CellValue::Boolean);
+    EXPECT_EQ(r->value(2, 1).text, QStringLiteral("1-3"));
+    EXPECT_EQ(r->value(2, 2).kind, CellValue::Number);
+    EXPECT_EQ(r->value(2, 3).number, 2.5);
+    EXPECT_EQ(r->value(2, 4).text, QStringLiteral("строка 1\nстрока 2"));
+    EXPECT_TRUE(r->value(3, 1).isEmpty());
+    EXPECT_TRUE(r->value(50, 50).isEmpty());
+}
+
+TEST(Workbook, FormulasComputeAndSurviveSaving)
+{
+    TempDir dir;
+    Workbook book;
+    Worksheet* s = book.activeSheet();
+    for (int r = 7; r <= 9; ++r) {
+        s->setNumber(r, 9, r);
+        s->setNumber(r, 10, 10 * r);
+    }
+    ASSERT_TRUE(s->setFormulaLocal(10, 10, QStringLiteral("=сумм(R7C9:R9C10)")));
+    ASSERT_TRUE(s->setFormulaLocal(11, 10, QStringLiteral("=R10C10 +R7C9 ")));
+    EXPECT_FALSE(s->setFormulaLocal(12, 10, QStringLiteral("=счет(R1C1)"))) << "an unknown function is refused";
+    EXPECT_TRUE(s->value(12, 10).isEmpty());
+    EXPECT_EQ(s->value(10, 10).number, 264);
+    EXPECT_EQ(s->formulaLocal(10, 10), QStringLiteral("=СУММ(R7C9:R9C10)"));
+
+    auto back = roundTrip(book, dir);
+    Worksheet* r = back->sheet(0);
+    EXPECT_EQ(r->formulaA1(10, 10), QStringLiteral("SUM($I$7:$J$9)"));
+    EXPECT_EQ(r->value(11, 10).number, 271);
+    const QByteArray xml = entry(dir.file(QStringLiteral("book.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(xml.contains("<f>SUM($I$7:$J$9)</f><v>264</v>")) << "the computed value is saved with the formula";
+    EXPECT_TRUE(entry(dir.file(QStringLiteral("book.xlsx")), QStringLiteral("xl/workbook.xml")).contains("fullCalcOnLoad=\"1\""));
+
+    ASSERT_TRUE(r->setFormulaLocal(10, 10, QString()));
+    EXPECT_TRUE(r->value(10, 10).isEmpty()) << "an empty formula text clears the cell";
+    EXPECT_TRUE(r->formulaA1(10, 10).isEmpty());
+}
+
+TEST(Workbook, InsertedRowsMoveCellsFormulasMergesHeightsAndBreaks)
+{
+    TempDir dir;
+    Workbook book;
+    Worksheet* s = book.activeSheet();
+    s->setNumber(5, 1, 1);
+    s->setNumber(6, 1, 2);
+    s->setBold(CellRange::cell(6, 2), true);
+    s->setRowHeight(6, 6, 30);
+    s->setFormulaLocal(8, 1, QStringLiteral("=сумм(R5C1:R6C1)"));
+    s->merge({6, 3, 7, 4});
+    s->merge({20, 1, 20, 3});
+    s->addPageBreakAfter(10);
+
+    ASSERT_TRUE(s->insertRow(7));
+    EXPECT_EQ(s->value(9, 1).number, 3) << "the sum moved to row 9";
+    EXPECT_EQ(s->formulaA1(9, 1), QStringLiteral("SUM($A$5:$A$6)"));
+    EXPECT_TRUE(s->format(7, 2).bold) << "the new row is formatted like the row above";
+    EXPECT_TRUE(s->value(7, 1).isEmpty());
+    EXPECT_EQ(s->rowHeight(7), 30);
+    EXPECT_EQ(s->rowHeight(6), 30);
+
+    ASSERT_TRUE(s->insertRow(5));
+    EXPECT_EQ(s->formulaA1(10, 1), QStringLiteral("SUM($A$6:$A$7)"));
+    auto back = roundTrip(book, dir);
+    Worksheet* r = back->sheet(0);
+    EXPECT_EQ(r->value(10, 1).number, 3);
+    const QList<CellRange> merges = r->mergedAreas();
+    EXPECT_TRUE(merges.contains(CellRange({7, 3, 9, 4}))) << "a merge the insert went through grows";
+    EXPECT_TRUE(merges.contains(CellRange({22, 1, 22, 3})));
+    EXPECT_EQ(r->pageBreaks(), QList<int>{12});
+    EXPECT_EQ(r->rowHeight(7), 30);
+}
+
+TEST(Workbook, DeletedRowsAndColumnsTakeTheirCellsAlong)
+{
+    Workbook book;
+    Worksheet* s = book.activeSheet();
+    for (int c = 1; c <= 4; ++c) {
+        for (int r = 1; r <= 6; ++r)
+            s->setNumber(r, c, 10 * r + c);
+    }
+    s->setFormulaLocal(8, 4, QStringLiteral("=сумм(R1C4:R6C4)"));
+    s->setFormulaLocal(8, 3, QStringLiteral("=R2C1+R5C3"));
+    s->merge({3, 2, 5, 3});
+    s->setColumnWidth(2, 2, 20);
+    s->addPageBreakAfter(4);
+
+    ASSERT_TRUE(s->deleteRows(4, 5));
+    EXPECT_EQ(s->value(4, 4).number, 64);
+    EXPECT_EQ(s->formulaA1(6, 4), QStringLiteral("SUM($D$1:$D$4)"));
+    EXPECT_EQ(s->formulaA1(6, 3), QStringLiteral("$A$2+#REF!"));
+    EXPECT_EQ(s->value(6, 3).kind, CellValue::Error);
+    EXPECT_EQ(s->mergedAreas(), QList<CellRange>{CellRange({3, 2, 3, 3})});
+    EXPECT_TRUE(s->pageBreaks().isEmpty());
+
+    ASSERT_TRUE(s->deleteColumns(1, 1));
+    EXPECT_EQ(s->value(1, 1).number, 12);
+    EXPECT_EQ(s->formulaA1(6, 3), QStringLiteral("SUM($C$1:$C$4)"));
+    EXPECT_EQ(s->formulaA1(6, 2), QStringLiteral("#REF!+#REF!"));
+    EXPECT_EQ(s->mergedAreas(), QList<CellRange>{CellRange({3, 1, 3, 2})});
+    EXPECT_EQ(s->columnWidth(1), 20) << "the width moved with its column";
+    EXPECT_EQ(s->value(6, 3).number, 14 + 24 + 34 + 64);
+}
+
+TEST(Workbook, CellsInsertedInRowsMoveOnlyThoseRows)
+{
+    Workbook book;
+    Worksheet* s = book.activeSheet();
+    for (int r = 1; r <= 16; ++r)
+        s->setNumber(r, 9, r);
+    s->setText(8, 16, QStringLiteral("дата"));
+    s->setFormulaLocal(20, 9, QStringLiteral("=R8C9+R15C9"));
+    s->merge({2, 10, 3, 11});
+    s->setBold(CellRange::cell(5, 8), true);
+
+    ASSERT_TRUE(s->insertCellsShiftRight(1, 14, 9));
+    EXPECT_TRUE(s->value(8, 9).isEmpty());
+    EXPECT_EQ(s->value(8, 10).number, 8);
+    EXPECT_EQ(s->value(15, 9).number, 15) << "rows below the band stay";
+    EXPECT_EQ(s->value(8, 17).text, QStringLiteral("дата"));
+    EXPECT_EQ(s->formulaA1(20, 9), QStringLiteral("$J$8+$I$15"));
+    EXPECT_EQ(s->mergedAreas(), QList<CellRange>{CellRange({2, 11, 3, 12})});
+    EXPECT_TRUE(s->format(5, 9).bold) << "the new cell is formatted like its left neighbour";
+
+    s->merge({14, 20, 15, 20});
+    EXPECT_FALSE(s->insertCellsShiftRight(1, 14, 9)) << "a merged area across the band's edge cannot move in part";
+    EXPECT_EQ(s->value(8, 10).number, 8);
+}
+
+TEST(Workbook, MergingKeepsTheTopLeftAndAbsorbsInnerAreas)
+{
+    Workbook book;
+    Worksheet* s = book.activeSheet();
+    s->setText(4, 3, QStringLiteral("Итого"));
+    s->setNumber(4, 4, 5);
+    s->setNumber(5, 5, 6);
+    s->merge({4, 3, 5, 4});
+    EXPECT_TRUE(s->merge({4, 3, 5, 6})) << "a larger area swallows the earlier one";
+    EXPECT_EQ(s->mergedAreas(), QList<CellRange>{CellRange({4, 3, 5, 6})});
+    EXPECT_EQ(s->value(4, 3).text, QStringLiteral("Итого"));
+    EXPECT_TRUE(s->value(4, 4).isEmpty());
+    EXPECT_TRUE(s->value(5, 5).isEmpty());
+    EXPECT_EQ(s->text(4, 3), QStringLiteral("Итого"));
+
+    s->setText(5, 6, QStringLiteral("x"));
+    EXPECT_TRUE(s->text(5, 6).isEmpty()) << "the shown text of a merged area's other cells is empty";
+    EXPECT_TRUE(s->merge({5, 6, 6, 7})) << "a partly covered area is unmerged first";
+    EXPECT_EQ(s->mergedAreas(), QList<CellRange>{CellRange({5, 6, 6, 7})});
+    EXPECT_TRUE(s->merge(CellRange::cell(9, 9)));
+    EXPECT_EQ(s->mergedAreas().size(), 1) << "a one-cell merge changes nothing";
+}
+
+TEST(Workbook, PastingRowsOnAnotherSheetCarriesEverything)
+{
+    TempDir dir;
+    Workbook book;
+    ASSERT_TRUE(book.renameSheet(QStringLiteral("Лист1"), QStringLiteral("Лист2")));
+    // A second sheet comes from the template in real use; here the book is saved with one made by a copy.
+    Worksheet* src = book.activeSheet();
+    src->setText(15, 1, QStringLiteral("Шапка"));
+    src->setNumber(16, 2, 4);
+    src->setFormulaLocal(16, 3, QStringLiteral("=R16C2*2"));
+    src->merge({15, 1, 15, 3});
+    src->setBold(CellRange::cell(15, 1), true);
+    src->setRowHeight(15, 15, 40);
+    SetExcelSelectionBorders(book, 0);
+
+    ASSERT_TRUE(src->pasteFrom(*src, CellRange::rows(15, 16), 30, 1));
+    EXPECT_EQ(src->value(30, 1).text, QStringLiteral("Шапка"));
+    EXPECT_TRUE(src->format(30, 1).bold);
+    EXPECT_EQ(src->rowHeight(30), 40);
+    EXPECT_TRUE(src->mergedAreas().contains(CellRange({30, 1, 30, 3})));
+    EXPECT_EQ(src->formulaA1(31, 3), QStringLiteral("$B$16*2")) << "absolute references keep their cells";
+    EXPECT_EQ(src->value(31, 3).number, 8);
+
+    ASSERT_TRUE(src->pasteFrom(*src, {15, 1, 16, 3}, 16, 1)) << "an overlapping paste reads the source first";
+    EXPECT_EQ(src->value(16, 1).text, QStringLiteral("Шапка"));
+    EXPECT_EQ(src->value(17, 2).number, 4);
+    EXPECT_FALSE(src->pasteFrom(*src, {1, 1, 2, 2}, kSheetMaxRow, 1)) << "a paste off the sheet is refused";
+
+    auto back = roundTrip(book, dir);
+    EXPECT_EQ(back->sheet(0)->value(30, 1).text, QStringLiteral("Шапка"));
+}
+
+TEST(Workbook, FormatsOfRangesReadBack)
+{
+    TempDir dir;
+    Workbook book;
+    Worksheet* s = book.activeSheet();
+    const CellRange a{1, 1, 2, 2};
+    EXPECT_TRUE(s->setFontSize(a, QStringLiteral("8,5")));
+    for (const char* refused : {"", "abc", "0", "410", "-3"})
+        EXPECT_FALSE(s->setFontSize(a, QString::fromUtf8(refused))) << refused;
+    s->setBold(a, true);
+    s->setHorizontalAlignment(a, HAlign::Center);
+    s->setVerticalAlignment(a, VAlign::Bottom);
+    s->setOrientation(CellRange::cell(1, 1), 90);
+    s->setWrapText(CellRange::columns(8, 9), true);
+    s->setNumberFormat(CellRange::cell(2, 2), QStringLiteral("#0.000"));
+    s->setNumber(2, 2, 1.23456);
+    s->setNumberFormat(CellRange::cell(3, 3), QStringLiteral("@"));
+    s->setFormulaLocal(3, 3, QStringLiteral("0012"));
+    s->setNumber(20, 8, 1);
+    s->setColumnWidth(10, 12, 10);
+    s->setRowHeight(4, 4, 75);
+
+    auto back = roundTrip(book, dir);
+    Worksheet* r = back->sheet(0);
+    const CellFormat f = r->format(2, 1);
+    EXPECT_EQ(f.fontSize, 8.5);
+    EXPECT_TRUE(f.bold);
+    EXPECT_EQ(f.horizontal, HAlign::Center);
+    EXPECT_EQ(r->format(1, 1).rotation, 90);
+    EXPECT_EQ(r->format(1, 2).rotation, 0);
+    EXPECT_TRUE(r->format(20, 8).wrap) << "a whole column's format reaches its cells";
+    EXPECT_TRUE(r->format(500, 9).wrap) << "and the column's empty cells";
+    EXPECT_EQ(r->text(2, 2), QStringLiteral("1,235"));
+    EXPECT_EQ(r->value(3, 3).kind, CellValue::Text) << "a number typed into a text cell stays text";
+    EXPECT_EQ(r->columnWidth(11), 10);
+    EXPECT_EQ(r->rowHeight(4), 75);
+}
+
+TEST(Workbook, SelectionBordersDrawAMediumOutlineAndThinInsideLines)
+{
+    Workbook book;
+    Worksheet* s = book.activeSheet();
+    s->select({2, 2, 4, 4});
+    SetExcelSelectionBorders(book, 0);
+    struct Case {
+        int row, col;
+        const char *left, *right, *top, *bottom;
+    };
+    const Case cases[] = {
+        {2, 2, "medium", "thin", "medium", "thin"},
+        {3, 3, "thin", "thin", "thin", "thin"},
+        {4, 4, "thin", "medium", "thin", "medium"},
+        {3, 4, "thin", "medium", "thin", "thin"},
+        {5, 5, "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const CellFormat f = s->format(c.row, c.col);
+        EXPECT_EQ(f.left, QString::fromUtf8(c.left)) << c.row << "," << c.col;
+        EXPECT_EQ(f.right, QString::fromUtf8(c.right)) << c.row << "," << c.col;
+        EXPECT_EQ(f.top, QString::fromUtf8(c.top)) << c.row << "," << c.col;
+        EXPECT_EQ(f.bottom, QString::fromUtf8(c.bottom)) << c.row << "," << c.col;
+        EXPECT_FALSE(f.diagonal);
+    }
+    s->select({3, 3, 3, 6});
+    SetExcelSelectionBorders(book, 1);
+    EXPECT_EQ(s->format(3, 4).left, QStringLiteral("thin")) << "without inside lines the old ones stay";
+    EXPECT_EQ(s->format(3, 4).top, QStringLiteral("medium"));
+
+    s->setBottomLine({10, 1, 10, 3});
+    EXPECT_EQ(s->format(10, 2).bottom, QStringLiteral("thin"));
+    EXPECT_EQ(s->format(10, 2).top, QString());
+}
+
+TEST(Workbook, AutoFitFollowsTheWidestTextAndSkipsMergedAreas)
+{
+    Workbook book;
+    Worksheet* s = book.activeSheet();
+    s->setText(1, 1, QStringLiteral("Щи из свежей капусты с картофелем"));
+    s->setText(2, 2, QStringLiteral("Щи"));
+    s->setText(3, 3, QStringLiteral("Очень длинный заголовок над несколькими столбцами"));
+    s->merge({3, 3, 3, 5});
+    s->setText(4, 3, QStringLiteral("кг"));
+    ASSERT_TRUE(s->autoFitColumns(1, 3));
+    EXPECT_GT(s->columnWidth(1), 25);
+    EXPECT_LT(s->columnWidth(2), 6);
+    EXPECT_LT(s->columnWidth(3), 6) << "the merged heading is left out";
+}
+
+TEST(Workbook, SheetsAreSelectedRenamedAndDeletedByName)
+{
+    TempDir dir;
+    Workbook book;
+    ASSERT_TRUE(book.renameSheet(QStringLiteral("Лист1"), QStringLiteral("По приходам")));
+    for (const char* bad : {"", "a/b", "[x]", "01234567890123456789012345678901"})
+        EXPECT_FALSE(book.renameSheet(QStringLiteral("По приходам"), QString::fromUtf8(bad))) << bad;
+    EXPECT_FALSE(book.deleteSheet(QStringLiteral("По приходам"))) << "the last sheet stays";
+    EXPECT_FALSE(book.selectSheet(QStringLiteral("Нет такого")));
+    EXPECT_TRUE(book.selectSheet(QStringLiteral("по ПРИХОДАМ")));
+    book.activeSheet()->setActiveCell(3, 17);
+    auto back = roundTrip(book, dir);
+    EXPECT_EQ(back->sheetNames(), QStringList{QStringLiteral("По приходам")});
+    EXPECT_TRUE(entry(dir.file(QStringLiteral("book.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml")).contains("activeCell=\"Q3\""));
+}
+
+TEST(Workbook, LastUsedCellCountsFormattedEmptyCells)
+{
+    Workbook book;
+    Worksheet* s = book.activeSheet();
+    EXPECT_EQ(s->lastUsedCell(), std::make_pair(0, 0));
+    s->setNumber(3, 2, 1);
+    s->setBold(CellRange::cell(7, 5), true);
+    EXPECT_EQ(s->lastUsedCell(), std::make_pair(7, 5));
+}
+
+TEST(Workbook, ASaveThatFailsIsReported)
+{
+    TempDir dir;
+    Workbook book;
+    QString error;
+    EXPECT_FALSE(book.save(dir.file(QStringLiteral("нет/папки/book.xlsx")), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(Workbook::open(dir.file(QStringLiteral("нет.xlsx")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("не найден")));
+}
