@@ -1,5 +1,5 @@
 #include "platform/sheet/SheetStyles.h"
-#include "platform/sheet/OoxmlParts.h"
+#include "platform/xml/OoxmlParts.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,5 @@
 #include "platform/sheet/Workbook.h"
-#include "platform/sheet/OoxmlParts.h"
+#include "platform/xml/OoxmlParts.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // Reading and writing a worksheet part: the cells, rows, columns, merged areas and page breaks go
 // into the model; everything else of the part stays as written and is put back around them.
-#include "platform/sheet/OoxmlParts.h"
+#include "platform/xml/OoxmlParts.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 

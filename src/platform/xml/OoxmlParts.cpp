@@ -1,9 +1,8 @@
-#include "platform/sheet/OoxmlParts.h"
+#include "platform/xml/OoxmlParts.h"
 
 #include <QStringList>
 
 #include <cstring>
-#include <sstream>
 
 namespace ooxml {
 
