@@ -337,7 +337,9 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
         // An exclusive connection keeps its changes in a write-ahead log, so a commit costs one append
         // instead of a flush of the whole file: a killed program loses nothing committed, a power cut
         // at most the last commits, never the file's consistency. Under the exclusive lock the log's
-        // index lives in memory, and close() folds the log back into the one file.
+        // index lives in memory (no shared-memory file). The file keeps the log mode from one opening
+        // to the next, so opening costs no rewrite of its header; closing folds the log back into the
+        // file and removes it.
         if (exclusive)
             core->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
         // Reading the schema fails here when the file is not a database; under exclusive locking it
@@ -374,11 +376,8 @@ void DatabaseCore::close()
         if (m_transLevel > 0)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_transLevel = 0;
-        // Back to the rollback journal: the log is checkpointed into the file and removed, so the file
-        // left on disk is a single SQLite file any reader opens as it is. When this fails (a full disk)
-        // closing still checkpoints, and the next open replays whatever log is left.
-        if (m_exclusive)
-            sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        // Closing the last connection checkpoints the log into the file and removes it, so the file left
+        // on disk is a single SQLite file. When that fails (a full disk) the next open replays the log.
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
