@@ -93,7 +93,8 @@ QString engineMessage(sqlite3* db, int code)
         case SQLITE_LOCKED: explained = QStringLiteral("База данных занята другим пользователем или программой"); break;
         default:
             // the engine's own limits on nesting, met below the translator's
-            if (engine.contains(QLatin1String("parser stack overflow")) || engine.contains(QLatin1String("tree is too large")))
+            if (engine.contains(QLatin1String("parser stack overflow")) || engine.contains(QLatin1String("tree is too large"))
+                || engine.contains(QLatin1String("too many terms")))
                 explained = JetSqlParser::kTooComplex;
             break;
         }

@@ -120,12 +120,22 @@ void JetSqlParser::checkDepth(const JetStatement& st) const
     while (!todo.empty()) {
         const Node n = todo.back();
         todo.pop_back();
-        if (n.level > kMaxDepth) tooDeep();
+        if (n.level > kMaxNesting) tooDeep();
         const int next = n.level + 1;
         switch (n.kind) {
         case Node::Expr: {
             const auto* e = static_cast<const JetExpr*>(n.p);
-            for (const JetExpr* a : e->args) push(Node::Expr, a, next);
+            if (e->kind == JetExpr::Binary && e->op == QLatin1String("&")) {
+                // a & b & c is joined into one call: its pieces stand one level down
+                for (const JetExpr* a : e->args)
+                    push(Node::Expr, a, a->kind == JetExpr::Binary && a->op == QLatin1String("&") ? n.level : next);
+            } else if (e->kind == JetExpr::Binary) {
+                // the left operand continues the chain on the same level
+                push(Node::Expr, e->args[0], e->args[0]->kind == JetExpr::Binary && e->args[0]->op != QLatin1String("&") ? n.level : next);
+                push(Node::Expr, e->args[1], next);
+            } else {
+                for (const JetExpr* a : e->args) push(Node::Expr, a, next);
+            }
             push(Node::Select, e->select, next);
             break;
         }

@@ -6,16 +6,15 @@
 namespace db {
 
 // Builds the tree of one Jet statement from its tokens. Raises JetSqlError on text it cannot read, and
-// on a statement nested deeper than the limits below: chains of operators are read without a call per
-// operator, but brackets, functions and subqueries are read by nested calls, and every later step walks
-// the tree by nested calls too, so a deeper statement would overflow the stack.
+// on a statement nested deeper than the limit below: chains of operators (a + b + c ...) are read and
+// written without a call per operator, but brackets, functions and subqueries are read and written by
+// nested calls, so a deeper statement would overflow the stack.
 class JetSqlParser {
 public:
-    // Brackets, function calls, subqueries and derived tables inside one another.
-    static constexpr int kMaxNesting = 250;
-    // Levels of the whole tree (a chain of n operators is n levels), as many as the engine accepts.
-    static constexpr int kMaxDepth = 1000;
-    // The message of a statement beyond them (the engine's own limits are reported with it too).
+    // Brackets, function calls, subqueries, derived tables and operands inside one another; far above
+    // what the program writes.
+    static constexpr int kMaxNesting = 200;
+    // The message of a statement beyond it (the engine's own limits are reported with it too).
     static const QString kTooComplex;
 
     // trackLiterals: number the literals of the text (for statements whose translation is kept as a
@@ -49,7 +48,8 @@ private:
     private:
         JetSqlParser& m_parser;
     };
-    // Refuses a tree deeper than kMaxDepth; walks it without nested calls.
+    // Refuses a tree nested deeper than kMaxNesting, not counting the chains of operators that are
+    // written without nested calls; walks it without nested calls itself.
     void checkDepth(const JetStatement& st) const;
     bool isClauseWord(const JetToken& t) const;
 

@@ -382,16 +382,14 @@ QString JetSqlWriter::condition(const JetExpr* e, Scope& scope)
     return expr(e, scope).sql;
 }
 
-JetSqlWriter::Value JetSqlWriter::comparison(const QString& op, const JetExpr* a, const JetExpr* b, Scope& scope)
+JetSqlWriter::Value JetSqlWriter::comparison(const QString& op, Value va, Value vb)
 {
-    Value va = expr(a, scope);
-    Value vb = expr(b, scope);
     // a text written against a date is read as a date, as Jet does (SQLite works the constant out once)
-    if (va.hint == ColumnHint::Date && b->kind == JetExpr::String) {
+    if (va.hint == ColumnHint::Date && vb.textLiteral) {
         vb.sql = QStringLiteral("jet_todate(") + vb.sql + u')';
         vb.hint = ColumnHint::Date;
         vb.textLiteral = false;
-    } else if (vb.hint == ColumnHint::Date && a->kind == JetExpr::String) {
+    } else if (vb.hint == ColumnHint::Date && va.textLiteral) {
         va.sql = QStringLiteral("jet_todate(") + va.sql + u')';
         va.hint = ColumnHint::Date;
         va.textLiteral = false;
@@ -403,6 +401,75 @@ JetSqlWriter::Value JetSqlWriter::comparison(const QString& op, const JetExpr* a
     out.sql = paren(va) + u' ' + op + u' ' + paren(vb);
     if (text && !(isNumericHint(va.hint) && isNumericHint(vb.hint))) out.sql += kCollate;
     return out;
+}
+
+JetSqlWriter::Value JetSqlWriter::binary(const QString& op, const Value& a, const Value& b)
+{
+    if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") || op == QLatin1String(">")
+        || op == QLatin1String("<=") || op == QLatin1String(">="))
+        return comparison(op, a, b);
+    Value v;
+    v.atomic = false;
+    if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
+        v.chain = op == QLatin1String("AND") ? 'A' : 'O';
+        v.sql = leftOperand(a, v.chain) + u' ' + op + u' ' + paren(b);
+        v.hint = ColumnHint::Boolean;
+    } else if (op == QLatin1String("XOR")) {
+        v.sql = QStringLiteral("(%1 <> 0) <> (%2 <> 0)").arg(paren(a), paren(b));
+        v.hint = ColumnHint::Boolean;
+    } else if (op == QLatin1String("EQV")) {
+        v.sql = QStringLiteral("(%1 <> 0) = (%2 <> 0)").arg(paren(a), paren(b));
+        v.hint = ColumnHint::Boolean;
+    } else if (op == QLatin1String("IMP")) {
+        v.sql = QStringLiteral("NOT %1 OR %2").arg(paren(a), paren(b));
+        v.hint = ColumnHint::Boolean;
+    } else if (op == QLatin1String("+")) {
+        if (isTextHint(a.hint) && isTextHint(b.hint)) {
+            v.sql = leftOperand(a, '|') + QStringLiteral(" || ") + paren(b);
+            v.hint = ColumnHint::Text;
+            v.chain = '|';
+        } else {
+            v.sql = leftOperand(a, '+') + QStringLiteral(" + ") + paren(b);
+            v.chain = '+';
+            if (a.hint == ColumnHint::Date || b.hint == ColumnHint::Date) dateResult(v);
+            else if (a.hint == ColumnHint::Real || b.hint == ColumnHint::Real) v.hint = ColumnHint::Real;
+            else if (isNumericHint(a.hint) && isNumericHint(b.hint)) v.hint = ColumnHint::Integer;
+        }
+    } else if (op == QLatin1String("-")) {
+        v.sql = leftOperand(a, '+') + QStringLiteral(" - ") + paren(b);
+        v.chain = '+';
+        if (a.hint == ColumnHint::Date && b.hint != ColumnHint::Date) dateResult(v);
+        else if (a.hint == ColumnHint::Date) v.hint = ColumnHint::Real;
+        else if (a.hint == ColumnHint::Real || b.hint == ColumnHint::Real) v.hint = ColumnHint::Real;
+        else if (isNumericHint(a.hint) && isNumericHint(b.hint)) v.hint = ColumnHint::Integer;
+    } else if (op == QLatin1String("*")) {
+        v.sql = leftOperand(a, '*') + QStringLiteral(" * ") + paren(b);
+        v.chain = '*';
+        if (a.hint == ColumnHint::Integer && b.hint == ColumnHint::Integer) v.hint = ColumnHint::Integer;
+        else if (isNumericHint(a.hint) && isNumericHint(b.hint)) v.hint = ColumnHint::Real;
+    } else if (op == QLatin1String("/")) {
+        // Jet always divides in real numbers
+        const bool real = a.hint == ColumnHint::Real || b.hint == ColumnHint::Real;
+        v.sql = (real ? leftOperand(a, '*') : QStringLiteral("CAST(") + a.sql + QStringLiteral(" AS REAL)"))
+                + QStringLiteral(" / ") + paren(b);
+        v.chain = '*';
+        v.hint = ColumnHint::Real;
+    } else if (op == QLatin1String("\\")) {
+        v.sql = QStringLiteral("jet_intdiv(%1, %2)").arg(a.sql, b.sql);
+        v.hint = ColumnHint::Integer;
+        v.atomic = true;
+    } else if (op == QLatin1String("MOD")) {
+        v.sql = QStringLiteral("jet_mod(%1, %2)").arg(a.sql, b.sql);
+        v.hint = ColumnHint::Integer;
+        v.atomic = true;
+    } else if (op == QLatin1String("^")) {
+        v.sql = QStringLiteral("pow(%1, %2)").arg(a.sql, b.sql);
+        v.hint = ColumnHint::Real;
+        v.atomic = true;
+    } else {
+        fail(QStringLiteral("Неизвестный оператор %1.").arg(op));
+    }
+    return v;
 }
 
 void JetSqlWriter::dateResult(Value& v)
@@ -470,11 +537,7 @@ JetSqlWriter::Value JetSqlWriter::expr(const JetExpr* e, Scope& scope)
         return v;
     }
     case JetExpr::Binary: {
-        const QString& op = e->op;
-        if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<")
-            || op == QLatin1String(">") || op == QLatin1String("<=") || op == QLatin1String(">="))
-            return comparison(op, e->args[0], e->args[1], scope);
-        if (op == QLatin1String("&")) {
+        if (e->op == QLatin1String("&")) {
             // flatten a & b & c into one call
             std::vector<const JetExpr*> operands;
             std::vector<const JetExpr*> stack{e};
@@ -497,69 +560,16 @@ JetSqlWriter::Value JetSqlWriter::expr(const JetExpr* e, Scope& scope)
             v.hint = ColumnHint::Text;
             return v;
         }
-        const Value a = expr(e->args[0], scope);
-        const Value b = expr(e->args[1], scope);
-        v.atomic = false;
-        if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
-            v.chain = op == QLatin1String("AND") ? 'A' : 'O';
-            v.sql = leftOperand(a, v.chain) + u' ' + op + u' ' + paren(b);
-            v.hint = ColumnHint::Boolean;
-        } else if (op == QLatin1String("XOR")) {
-            v.sql = QStringLiteral("(%1 <> 0) <> (%2 <> 0)").arg(paren(a), paren(b));
-            v.hint = ColumnHint::Boolean;
-        } else if (op == QLatin1String("EQV")) {
-            v.sql = QStringLiteral("(%1 <> 0) = (%2 <> 0)").arg(paren(a), paren(b));
-            v.hint = ColumnHint::Boolean;
-        } else if (op == QLatin1String("IMP")) {
-            v.sql = QStringLiteral("NOT %1 OR %2").arg(paren(a), paren(b));
-            v.hint = ColumnHint::Boolean;
-        } else if (op == QLatin1String("+")) {
-            if (isTextHint(a.hint) && isTextHint(b.hint)) {
-                v.sql = leftOperand(a, '|') + QStringLiteral(" || ") + paren(b);
-                v.hint = ColumnHint::Text;
-                v.chain = '|';
-            } else {
-                v.sql = leftOperand(a, '+') + QStringLiteral(" + ") + paren(b);
-                v.chain = '+';
-                if (a.hint == ColumnHint::Date || b.hint == ColumnHint::Date) dateResult(v);
-                else if (a.hint == ColumnHint::Real || b.hint == ColumnHint::Real) v.hint = ColumnHint::Real;
-                else if (isNumericHint(a.hint) && isNumericHint(b.hint)) v.hint = ColumnHint::Integer;
-            }
-        } else if (op == QLatin1String("-")) {
-            v.sql = leftOperand(a, '+') + QStringLiteral(" - ") + paren(b);
-            v.chain = '+';
-            if (a.hint == ColumnHint::Date && b.hint != ColumnHint::Date) dateResult(v);
-            else if (a.hint == ColumnHint::Date) v.hint = ColumnHint::Real;
-            else if (a.hint == ColumnHint::Real || b.hint == ColumnHint::Real) v.hint = ColumnHint::Real;
-            else if (isNumericHint(a.hint) && isNumericHint(b.hint)) v.hint = ColumnHint::Integer;
-        } else if (op == QLatin1String("*")) {
-            v.sql = leftOperand(a, '*') + QStringLiteral(" * ") + paren(b);
-            v.chain = '*';
-            if (a.hint == ColumnHint::Integer && b.hint == ColumnHint::Integer) v.hint = ColumnHint::Integer;
-            else if (isNumericHint(a.hint) && isNumericHint(b.hint)) v.hint = ColumnHint::Real;
-        } else if (op == QLatin1String("/")) {
-            // Jet always divides in real numbers
-            const bool real = a.hint == ColumnHint::Real || b.hint == ColumnHint::Real;
-            v.sql = (real ? leftOperand(a, '*') : QStringLiteral("CAST(") + a.sql + QStringLiteral(" AS REAL)"))
-                    + QStringLiteral(" / ") + paren(b);
-            v.chain = '*';
-            v.hint = ColumnHint::Real;
-        } else if (op == QLatin1String("\\")) {
-            v.sql = QStringLiteral("jet_intdiv(%1, %2)").arg(a.sql, b.sql);
-            v.hint = ColumnHint::Integer;
-            v.atomic = true;
-        } else if (op == QLatin1String("MOD")) {
-            v.sql = QStringLiteral("jet_mod(%1, %2)").arg(a.sql, b.sql);
-            v.hint = ColumnHint::Integer;
-            v.atomic = true;
-        } else if (op == QLatin1String("^")) {
-            v.sql = QStringLiteral("pow(%1, %2)").arg(a.sql, b.sql);
-            v.hint = ColumnHint::Real;
-            v.atomic = true;
-        } else {
-            fail(QStringLiteral("Неизвестный оператор %1.").arg(op));
-        }
-        return v;
+        // A chain a + b - c ... leans left in the tree: its spine is walked without a call per operator,
+        // so a long chain costs no stack.
+        std::vector<const JetExpr*> spine;
+        const JetExpr* x = e;
+        for (; x->kind == JetExpr::Binary && x->op != QLatin1String("&"); x = x->args[0])
+            spine.push_back(x);
+        Value acc = expr(x, scope);
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+            acc = binary((*it)->op, acc, expr((*it)->args[1], scope));
+        return acc;
     }
     case JetExpr::IsNull: {
         const Value a = expr(e->args[0], scope);

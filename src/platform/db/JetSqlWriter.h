@@ -92,7 +92,9 @@ private:
     Value expr(const JetExpr* e, Scope& scope);
     Value column(const JetExpr* e, Scope& scope);
     Value call(const JetExpr* e, Scope& scope);
-    Value comparison(const QString& op, const JetExpr* a, const JetExpr* b, Scope& scope);
+    Value comparison(const QString& op, Value a, Value b);
+    // The value of `a op b` for a binary operator other than &.
+    Value binary(const QString& op, const Value& a, const Value& b);
     QString textOf(const Value& v);
     static void dateResult(Value& v);
     QString condition(const JetExpr* e, Scope& scope);

@@ -169,7 +169,7 @@ TEST_F(SqlRefusal, StatementsNestedTooDeeplyAreRefusedWithAMessage)
         subqueries = QStringLiteral("(SELECT ") + subqueries + QStringLiteral(" FROM t)");
     // fewer levels than the translator allows may still be more than the engine reads: the same message
     QString someSubqueries = QStringLiteral("1");
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 95; ++i)
         someSubqueries = QStringLiteral("(SELECT ") + someSubqueries + QStringLiteral(" FROM t)");
     QString derived = QStringLiteral("t");
     for (int i = 0; i < 3600; ++i)
@@ -182,9 +182,14 @@ TEST_F(SqlRefusal, StatementsNestedTooDeeplyAreRefusedWithAMessage)
         QStringLiteral("SELECT ") + chain + QStringLiteral(" FROM t"),
         QStringLiteral("SELECT ") + subqueries + QStringLiteral(" FROM t"),
         QStringLiteral("SELECT ") + someSubqueries + QStringLiteral(" FROM t"),
+        QStringLiteral("SELECT ") + repeated(QStringLiteral("IIf(id = 1, "), 190) + u'1' + repeated(QStringLiteral(", 0)"), 190)
+            + QStringLiteral(" FROM t"),
+        QStringLiteral("SELECT ") + repeated(QStringLiteral("Abs("), 190) + QStringLiteral("id") + repeated(QStringLiteral(")"), 190)
+            + QStringLiteral(" FROM t"),
         QStringLiteral("SELECT ") + repeated(QStringLiteral("NOT "), 5000) + QStringLiteral("id FROM t"),
         QStringLiteral("SELECT ") + repeated(QStringLiteral("- "), 5000) + QStringLiteral("id FROM t"),
         QStringLiteral("UPDATE t SET id = ") + chain,
+        QStringLiteral("SELECT id FROM t") + repeated(QStringLiteral(" UNION ALL SELECT id FROM t"), 600),
     };
     for (const QString& sql : statements) {
         try {
