@@ -28,10 +28,6 @@ public:
     void setValue(const QVariant& value);
     bool isNull() const { return value().isNull(); }
 
-    // Where an updatable column writes back: its table and column there (empty for an expression).
-    QString sourceTable() const { return m_sourceTable; }
-    QString sourceField() const { return m_sourceField; }
-
     Field& operator=(const QVariant& value)
     {
         setValue(value);
@@ -48,8 +44,6 @@ private:
     int m_size;
     int m_attributes;
     bool m_required = false;
-    QString m_sourceTable;
-    QString m_sourceField;
 };
 
 }  // namespace db

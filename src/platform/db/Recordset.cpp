@@ -239,8 +239,6 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
             const FieldDef& f = def.fields[i];
             auto field = std::make_unique<Field>(this, int(i), f.name, f.type, f.size, f.attributes);
             field->m_required = f.required;
-            field->m_sourceTable = def.name;
-            field->m_sourceField = f.name;
             d->fields.push_back(std::move(field));
             d->readers.push_back(f.type == DaoType::Boolean ? Reader::YesNoField : readerFor(f.type));
             d->columnSource.push_back(type == RecordsetType::Snapshot ? -1 : 0);
@@ -347,8 +345,6 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
                             && d->sources[size_t(source)].table.compare(table, Qt::CaseInsensitive) == 0;
             auto field = std::make_unique<Field>(this, i, name, ftype, size, attributes);
             field->m_required = required;
-            field->m_sourceTable = table;
-            field->m_sourceField = column;
             d->fields.push_back(std::move(field));
             // Over one table a Yes/No field is never Null (Jet stores No); over an outer join it may be.
             bool tableField = fromTable && d->sources.size() <= 1;
@@ -532,11 +528,6 @@ void Recordset::move(int rows)
 int Recordset::recordCount() const
 {
     return int(d->rows.size());
-}
-
-int Recordset::absolutePosition() const
-{
-    return d->pos >= 0 && d->pos < int(d->rows.size()) && !d->onDeleted ? d->pos : -1;
 }
 
 void Recordset::setAbsolutePosition(int position)

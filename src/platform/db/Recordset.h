@@ -31,8 +31,7 @@ public:
     void moveLast();
     void move(int rows);
     int recordCount() const;
-    int absolutePosition() const;           // 0-based, -1 at BOF/EOF
-    void setAbsolutePosition(int position);
+    void setAbsolutePosition(int position);   // 0-based
 
     int fieldCount() const;
     Field& field(int index);
