@@ -52,7 +52,8 @@ protected:
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     }
-    void TearDown() override { sqlite3_close(m_db); }
+    // every statement a test prepared is finalized by then
+    void TearDown() override { EXPECT_EQ(sqlite3_close(m_db), SQLITE_OK) << sqlite3_errmsg(m_db); }
 
     // Creates a table: columns as "name:kind" with kind t(ext) i(nteger) r(eal) d(ate) b(oolean) k(ey counter).
     void table(const QString& name, const QStringList& columns)

@@ -38,12 +38,12 @@ TEST_F(DialectStatementTest, DeleteForms)
         {"DELETE norms_point.* From norms_point;", ""},
     };
     for (const Case& c : cases) {
+        // each case on fresh tables
+        TearDown();
         SetUp();
         EXPECT_EQ(run(QString::fromUtf8(c.jet)), QString()) << c.jet << "\n" << m_lastSql.toStdString();
         EXPECT_EQ(all("norms_point").toStdString(), std::string(c.expected)) << c.jet << "\n" << m_lastSql.toStdString();
-        TearDown();
     }
-    SetUp();
 }
 
 TEST_F(DialectStatementTest, UpdateForms)
