@@ -1,5 +1,6 @@
 #include "app/ProgramWiring.h"
 
+#include "cards/CardWindows.h"
 #include "data/common/MainWindowHost.h"
 #include "lists/ListWindowRegistration.h"
 #include "nutrition/SeasonalLosses.h"
@@ -47,4 +48,7 @@ void WireProgram()
 
     // Lists: the list window of the reference books and journals.
     RegisterListWindow();
+
+    // Tech card and product editors: the list windows and the plan-menu's dish choice open them.
+    RegisterCardWindows();
 }

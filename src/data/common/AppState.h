@@ -92,6 +92,13 @@ struct AppState {
     long long cardDialogCardId = 0;        // the tech card handed to the tech card editor (0 = new)
     long long cardDialogFilterId = 0;
     long long productDialogProductId = 0;  // the product handed to the product editor (0 = new)
+    long long productDialogFilterId = 0;   // the product group a new product starts in
+    bool cardDialogHasOwner = false;       // the tech card editor's row dialog is open
+    bool cardAddedFromPlanMenu = false;    // the plan-menu's dish choice opened a new tech card
+    long long currentTypeEatingId = 0;     // the eater type chosen there
+    bool skipListRefresh = false;          // read by a list window when it becomes active again
+    bool cardChanged = false;
+    QString technologyText;                // the text handed to the technology editor and back
     bool stockShortageFound = false;       // the product calculation found products short in the store
     bool gotoProductMode = false;          // a list asks the products window to position on one product
     long long gotoProductId = 0;           // the product (or, for the dishes window, the card) to position on

@@ -1,0 +1,833 @@
+#include "cards/FrmSprav2.h"
+
+#include "cards/CardLayout.h"
+#include "cards/CardNumbers.h"
+#include "cards/CardRowDeletion.h"
+#include "cards/CardRowLists.h"
+#include "cards/CompositionPanel.h"
+#include "cards/frmEditTech.h"
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/MainWindowHost.h"
+#include "data/common/WindowCodes.h"
+#include "nutrition/CardRecalculation.h"
+#include "nutrition/NutritionState.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/core/Twips.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "records/FieldInputRules.h"
+#include "records/FieldPanel.h"
+#include "records/ShowRecordDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolBar>
+
+namespace {
+
+const QString BaseWeightCaption = QStringLiteral("Химический состав на %1 г:");
+const QVector<int> IngredientShares = {0, 13, 2, 5, 5, 0, 0};
+const QVector<int> IngredientMinimums = {0, 500, 2000, 1000, 1000, 0, 0};
+const QVector<int> OutputShares = {0, 2, 4, 0};
+const QVector<int> OutputMinimums = {0, 1000, 800, 0};
+constexpr int IngredientIdColumn = 7;
+constexpr int OutputIdColumn = 4;
+
+QString title() { return kindWindowTitle(KindTechCard); }
+
+void place(QWidget* w, const QRect& twips)
+{
+    w->setGeometry(Twips::toPixelsX(twips.left()), Twips::toPixelsY(twips.top()), Twips::toPixelsX(twips.width()),
+                   Twips::toPixelsY(twips.height()));
+}
+
+long long rowId(const ListViewControl* list, int row, int column)
+{
+    return static_cast<long long>(LeadingNumber(QLatin1Char('0') + list->text(row, column), false));
+}
+
+// The row becomes the only selected one and is brought into view.
+void selectOnly(ListViewControl* list, int row)
+{
+    list->clearSelection();
+    list->setCurrentRow(row);
+    list->setRowSelected(row, true);
+    list->ensureRowVisible(row);
+}
+
+}  // namespace
+
+FrmSprav2::FrmSprav2(QWidget* parent)
+    : CardEditorBase(parent)
+{
+    setObjectName(QStringLiteral("FrmSprav2"));
+    AppState& s = appState();
+    m_rowDialogFromIngredients = false;
+    m_state.cardId = s.cardDialogCardId;
+    m_state.categoryId = s.cardDialogFilterId;
+    m_state.copyMark = s.copyRecord;
+    s.copyRecord = false;
+    if (m_state.cardId == 0)
+        setWindowTitle(title() + QStringLiteral(": Новая карта *"));
+    else
+        setWindowTitle(title() + QStringLiteral(": ") + CardCaptionName(m_state.cardId) +
+                       (m_state.copyMark ? QStringLiteral(" *") : QString()));
+    m_loading = true;
+    s.dialogResult = 0;
+    m_changed = m_state.copyMark;
+    m_state.changed = m_changed;
+    if (m_state.cardId > 0 && !CardExists(m_state.cardId)) {
+        Messages::warning(QStringLiteral("Не найдена ") +
+                          (m_state.copyMark ? QStringLiteral("копируемая") : QStringLiteral("редактируемая")) +
+                          QStringLiteral(" запись. Обновите окно (F5), выделите другую строку."));
+        m_loaded = false;
+        return;
+    }
+    buildWindow();
+    loadCard();
+}
+
+QAction* FrmSprav2::toolAction(const QString& key) const
+{
+    for (QAction* a : m_toolbar->actions())
+        if (a->objectName() == key)
+            return a;
+    return nullptr;
+}
+
+void FrmSprav2::buildWindow()
+{
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    const QList<std::pair<QString, QString>> buttons = {
+        {QStringLiteral("keyAdd"), QStringLiteral("Новая запись")}, {QStringLiteral("keyEdit"), QStringLiteral("Изменить")},
+        {QStringLiteral("keyCopy"), QStringLiteral("Копировать")},  {QStringLiteral("keyDel"), QStringLiteral("Удалить")},
+        {QString(), QString()},                                      {QStringLiteral("keyMemo"), QStringLiteral("Изменить")},
+    };
+    const QStringList glyphs = {QStringLiteral("+"), QStringLiteral("✎"), QStringLiteral("⧉"), QStringLiteral("✕"), QString(),
+                                QStringLiteral("¶")};
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttons[i].first.isEmpty()) {
+            m_toolbar->addSeparator();
+            continue;
+        }
+        QAction* a = m_toolbar->addAction(glyphs[i]);
+        a->setObjectName(buttons[i].first);
+        a->setToolTip(buttons[i].second);
+        const QString key = buttons[i].first;
+        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+    }
+    for (QWidget* w : m_toolbar->findChildren<QWidget*>())
+        w->setFocusPolicy(Qt::NoFocus);
+
+    m_okFrame = new QWidget(this);
+    m_ok = new QPushButton(QStringLiteral("Сохранить карту"), m_okFrame);
+    m_ok->setObjectName(QStringLiteral("Ok"));
+    m_ok->setAutoDefault(false);
+    place(m_ok, QRect(0, 0, 1455, 285));
+    connect(m_ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
+
+    m_baseFrame = new QWidget(this);
+    m_baseWeightLabel = new QLabel(QStringLiteral("Химический состав на:"), m_baseFrame);
+    place(m_baseWeightLabel, QRect(120, 65, 1815, 255));
+    m_baseWeight = new QLineEdit(QStringLiteral("100"), m_baseFrame);
+    m_baseWeight->setObjectName(QStringLiteral("Text4"));
+    place(m_baseWeight, QRect(1920, 30, 765, 285));
+    m_recalculate = new QPushButton(QStringLiteral("Пересчитать"), m_baseFrame);
+    m_recalculate->setObjectName(QStringLiteral("cmdCallc"));
+    m_recalculate->setAutoDefault(false);
+    place(m_recalculate, QRect(2760, 30, 1455, 285));
+    m_baseWeight->installEventFilter(this);
+    connect(m_recalculate, &QPushButton::clicked, this, [this] { cmdCallc_Click(); });
+    connect(m_baseWeight, &QLineEdit::textChanged, this, [this] {
+        if (!m_loading && m_baseWeight->text() != m_baseWeight->property("tag").toString())
+            MarkChanged();
+    });
+
+    m_panel = new FieldPanel(this);
+    m_panel->setObjectName(QStringLiteral("Frame1"));
+    m_composition = new CompositionPanel(BaseWeightCaption.arg(100), composition_layout::CardRowsPerPage, this);
+    m_composition->setObjectName(QStringLiteral("Frame3"));
+    m_loss = new CompositionPanel(QStringLiteral("Потери при тепловой обработке, %:"), composition_layout::CardRowsPerPage, this);
+    m_loss->setObjectName(QStringLiteral("Frame4"));
+
+    m_ingredients = new ListViewControl(this);
+    m_ingredients->setObjectName(QStringLiteral("Спр2"));
+    m_outputs = new ListViewControl(this);
+    m_outputs->setObjectName(QStringLiteral("Спр3"));
+    const QStringList ingredientCaptions = {QString(), QString(), QStringLiteral("Ингредиент"), QStringLiteral("Вес-брутто, г"),
+                                            QStringLiteral("Вес-нетто, г"), QStringLiteral("id1"), QStringLiteral("id")};
+    const QList<int> ingredientAligns = {0, 1, 0, 2, 2, 0, 0};
+    for (int i = 0; i < ingredientCaptions.size(); ++i)
+        m_ingredients->addColumn(ingredientCaptions[i], ingredientAligns[i], 0);
+    const QStringList outputCaptions = {QString(), QStringLiteral("Тип довольствующихся"), QStringLiteral("Выход блюда, г"),
+                                        QStringLiteral("id")};
+    const QList<int> outputAligns = {0, 0, 2, 0};
+    for (int i = 0; i < outputCaptions.size(); ++i)
+        m_outputs->addColumn(outputCaptions[i], outputAligns[i], 0);
+
+    m_rowMenu = new QMenu(this);
+    m_rowMenu->setObjectName(QStringLiteral("mnuDSS"));
+    const QList<std::pair<QString, QString>> items = {{QStringLiteral("Новая строка"), QStringLiteral("keyAdd")},
+                                                      {QStringLiteral("Изменить (открыть)"), QStringLiteral("keyEdit")},
+                                                      {QStringLiteral("Копировать строку"), QStringLiteral("keyCopy")},
+                                                      {QStringLiteral("Удалить строку"), QStringLiteral("keyDel")}};
+    for (const auto& [caption, key] : items) {
+        QAction* a = m_rowMenu->addAction(caption);
+        const QString k = key;
+        connect(a, &QAction::triggered, this, [this, k] { Toolbar1_ButtonClick(k); });
+    }
+    for (ListViewControl* list : {m_ingredients, m_outputs}) {
+        list->setMultiSelect(true);
+        list->installEventFilter(this);
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+            list->setFocus();
+            m_rowMenu->popup(list->viewport()->mapToGlobal(at));
+        });
+        connect(list, &QTreeWidget::itemClicked, this, [this, list] { showListStatus(list); });
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [this, list] {
+            if (!EnsureCardSaved(false, false))
+                return;
+            if (list->rowCount() > 0)
+                openListRow(list);
+            else
+                addListRow();
+        });
+    }
+    connect(m_composition, &CompositionPanel::boxEdited, this, [this](int i) {
+        if (!m_loading && m_composition->text(i) != m_composition->tag(i))
+            MarkChanged();
+    });
+    connect(m_loss, &CompositionPanel::boxEdited, this, [this](int i) {
+        if (!m_loading && m_loss->text(i) != m_loss->tag(i))
+            MarkChanged();
+    });
+    connect(m_composition, &CompositionPanel::boxLeft, this, [this](int i) { compositionBoxLeft(m_composition, i); });
+    connect(m_loss, &CompositionPanel::boxLeft, this, [this](int i) { compositionBoxLeft(m_loss, i); });
+    connect(m_composition, &CompositionPanel::enterPressed, this, [this](int i) { FocusNextField(i, 1); });
+    connect(m_loss, &CompositionPanel::enterPressed, this, [this](int i) { FocusNextField(i, 2); });
+}
+
+void FrmSprav2::loadCard()
+{
+    AppState& s = appState();
+    const FieldDescriptors fields = TechCardGeneralFields(MainCurrencyShortName());
+    buildFieldPanel(fields, 14);
+    std::unique_ptr<db::Recordset> record;
+    if (m_state.cardId > 0 && currentDatabase()) {
+        try {
+            record = currentDatabase()->openRecordset(
+                QStringLiteral("SELECT * FROM card_recipes WHERE id=%1;").arg(m_state.cardId));
+        } catch (const std::exception&) {
+        }
+    }
+    loadFieldValues(record.get(), card_field::Category, m_state.categoryId, {card_field::Processing, card_field::Collection},
+                    {card_field::Cost});
+    for (int i = 0; i < fields.size(); ++i)
+        if (QPlainTextEdit* note = m_panel->note(i))
+            note->viewport()->installEventFilter(this);
+    m_processingField = FieldIndexByCaption(fields, QStringLiteral("Вид обработки"));
+
+    m_entries = BuildCompositionEntries(false);
+    m_composition->build(m_entries, QStringLiteral(", мг"));
+    m_loss->build(m_entries, QString());
+    for (CompositionPanel* panel : {m_composition, m_loss})
+        for (int i = 0; i < panel->count(); ++i)
+            watchKeys(panel->box(i));
+    loadCompositionBoxes(true);
+    m_loading = false;
+
+    fillLists();
+    Form_Activate();
+    if (ComboBoxControl* category = m_panel->combo(card_field::Category); category && category->currentText().isEmpty())
+        category->setFocus();
+    else if (QWidget* number = m_panel->control(card_field::Number))
+        number->setFocus();
+    m_composition->setTitle(BaseWeightCaption.arg(m_baseWeight->text()));
+    applyProcessingRule();
+    applyLayout();
+    s.windowCode = KindTechCard;
+}
+
+void FrmSprav2::loadCompositionBoxes(bool asLoaded)
+{
+    const CardComposition c = LoadCardComposition(m_state.cardId, m_entries);
+    // A refill after loading lets a changed value mark the card, as a typed one does.
+    if (m_state.cardId < 1 || c.found) {
+        m_baseWeight->setText(c.baseWeight);
+        m_baseWeight->setProperty("tag", c.baseWeight);
+    }
+    m_composition->setTexts(c.amounts, true);
+    m_loss->setTexts(c.losses, true);
+    Q_UNUSED(asLoaded);
+}
+
+void FrmSprav2::applyLayout()
+{
+    const int toolbar = Twips::fromPixelsY(m_toolbar->sizeHint().height());
+    const FieldPanelGeometry& g = m_panel->geometry();
+    const CardEditorLayout l = ComputeCardEditorLayout(toolbar, g.frameWidth, g.frameHeight);
+    m_toolbar->setGeometry(0, 0, Twips::toPixelsX(2000), Twips::toPixelsY(toolbar));
+    place(m_okFrame, QRect(2040, 0, 2655, 375));
+    place(m_baseFrame, QRect(l.baseWeightLeft, 0, 5055, 375));
+    place(m_panel, l.generalFrame);
+    place(m_composition, l.compositionFrame);
+    place(m_loss, l.lossFrame);
+    place(m_ingredients, l.ingredientList);
+    place(m_outputs, l.outputList);
+    const QVector<int> iw = ListColumnWidths(l.ingredientList.width(), IngredientShares, IngredientMinimums);
+    for (int c = 0; c < iw.size(); ++c)
+        m_ingredients->setColumnWidthTwips(c + 1, iw[c]);
+    const QVector<int> ow = ListColumnWidths(l.outputList.width(), OutputShares, OutputMinimums);
+    for (int c = 0; c < ow.size(); ++c)
+        m_outputs->setColumnWidthTwips(c + 1, ow[c]);
+    // The window keeps the size its panels need and stands at the centre of the screen.
+    const QSize size(Twips::toPixelsX(l.windowWidth), Twips::toPixelsY(l.windowHeight - 360));
+    setFixedSize(size);
+    if (QScreen* screen = QApplication::primaryScreen()) {
+        const QRect r = screen->availableGeometry();
+        move(r.topLeft() + CentredOrigin(r.width(), r.height(), size.width(), size.height()));
+    }
+}
+
+void FrmSprav2::fillLists()
+{
+    m_ingredients->clearRows();
+    m_outputs->clearRows();
+    if (m_state.cardId < 1)
+        return;
+    for (const IngredientRow& r : ReadIngredientRows(m_state.cardId)) {
+        const int row = m_ingredients->addRow(QString::number(r.rowId));
+        const QStringList cells = {r.label, r.name, r.brutto, r.netto, QString::number(r.itemId),
+                                   r.rowId > 0 ? QString::number(r.rowId) : QString()};
+        for (int c = 0; c < cells.size(); ++c)
+            m_ingredients->setText(row, c + 2, cells[c]);
+        if (r.bold) {
+            m_ingredients->setBold(row, 2, true);
+            m_ingredients->setBold(row, 3, true);
+        }
+    }
+    for (const OutputRow& r : ReadOutputRows(m_state.cardId)) {
+        const int row = m_outputs->addRow(QString::number(r.rowId));
+        m_outputs->setText(row, 2, r.eaterType);
+        if (r.header) {
+            m_outputs->setBold(row, 2, true);
+            m_outputs->setTextColor(row, 2, palette().color(QPalette::Highlight));
+            continue;
+        }
+        m_outputs->setText(row, 3, r.outputs);
+        m_outputs->setText(row, OutputIdColumn, QString::number(r.rowId));
+    }
+}
+
+void FrmSprav2::reselect(ListViewControl* list, long long id)
+{
+    const int column = list == m_ingredients ? IngredientIdColumn : OutputIdColumn;
+    for (int row = 1; row <= list->rowCount(); ++row)
+        if (rowId(list, row, column) == id) {
+            selectOnly(list, row);
+            return;
+        }
+}
+
+void FrmSprav2::showListStatus(ListViewControl* list)
+{
+    if (list->rowCount() == 0 || list->currentRow() == 0)
+        return;
+    StatusReporter::current().setStatusText(QStringLiteral("Строка: %1. Всего строк: %2. Выделено строк: %3.")
+                                                .arg(list->currentRow())
+                                                .arg(list->rowCount())
+                                                .arg(list->selectedRows().size()));
+}
+
+void FrmSprav2::Form_Activate()
+{
+    if (MainWindowHost* host = MainWindowHost::instance())
+        host->setSearchItemsEnabled(true);
+    StatusReporter::current().setStatusText(QString());
+    QList<double>& pending = nutritionState().lossFieldList;
+    if (!pending.isEmpty()) {
+        m_loading = true;
+        for (int i = 0; i < pending.size() && i < m_composition->count(); ++i)
+            m_composition->setText(i, NumberText(pending[i]));
+        pending.clear();
+        m_loading = false;
+    }
+    fillLists();
+    const long long current = appState().currentRecordId;
+    if (current != 0) {
+        ListViewControl* list = m_rowDialogFromIngredients ? m_ingredients : m_outputs;
+        reselect(list, current);
+        list->setFocus();
+    }
+}
+
+CardFormValues FrmSprav2::formValues() const
+{
+    CardFormValues form;
+    form.fields = m_panel->descriptors();
+    form.values = panelValues();
+    form.entries = m_entries;
+    form.amounts = m_composition->texts();
+    form.losses = m_loss->texts();
+    form.baseWeight = m_baseWeight->text();
+    return form;
+}
+
+void FrmSprav2::focusAfterRefusal(const CardSaveResult& result)
+{
+    switch (result.focus) {
+    case CardFocus::General:
+        if (QWidget* w = m_panel->control(result.index))
+            w->setFocus();
+        break;
+    case CardFocus::Composition:
+        m_composition->focusBox(result.index);
+        break;
+    case CardFocus::Loss:
+        m_loss->focusBox(result.index);
+        break;
+    case CardFocus::BaseWeight:
+        m_baseWeight->setFocus();
+        m_baseWeight->selectAll();
+        break;
+    case CardFocus::None:
+        // The database refused: the card keeps its mark, so the closing question asks again.
+        MarkChanged();
+        break;
+    }
+}
+
+bool FrmSprav2::Ok_Click()
+{
+    m_state.changed = m_changed;
+    const CardSaveResult result = SaveTechCard(m_state, formValues());
+    if (!result.saved) {
+        focusAfterRefusal(result);
+        return false;
+    }
+    m_changed = m_state.changed;
+    setCaptionFromName();
+    fillLists();
+    return true;
+}
+
+void FrmSprav2::setCaptionFromName()
+{
+    QString name = m_panel->text(FieldIndexByCaption(m_panel->descriptors(), QStringLiteral("Наименование")));
+    setWindowTitle(title() + QStringLiteral(": ") + name.remove(QLatin1Char('*')));
+}
+
+void FrmSprav2::applyProcessingRule()
+{
+    if (m_processingField < 0)
+        return;
+    m_loss->setBoxesEnabled(m_panel->text(m_processingField) != QStringLiteral("Без обработки"));
+}
+
+void FrmSprav2::comboLeft(int field)
+{
+    if (field == m_processingField)
+        applyProcessingRule();
+}
+
+bool FrmSprav2::EnsureCardSaved(bool forDelete, bool allowUnsaved)
+{
+    const bool notWritten = m_state.cardId == 0 || m_state.copyMark;
+    if (!windowTitle().endsWith(QLatin1Char('*'))) {
+        if (!notWritten)
+            return true;
+        Messages::warning(QStringLiteral("Необходимо сначала заполнить поля для технологической карты."));
+        if (QWidget* number = m_panel->control(card_field::Number))
+            number->setFocus();
+        return false;
+    }
+    if (notWritten) {
+        Messages::info(forDelete ? QStringLiteral("Карта не сохранена, сохраните карту и повторите действие удаления.")
+                                 : QStringLiteral("Необходимо сохранить карту."));
+    } else {
+        if (allowUnsaved)
+            return true;
+        Messages::info(QStringLiteral("Есть несохраненные данные, необходимо сохранить карту."));
+    }
+    m_state.osbn = false;
+    Ok_Click();
+    if (!m_state.osbn)
+        return false;
+    return !forDelete;
+}
+
+ListViewControl* FrmSprav2::focusedList() const
+{
+    QWidget* f = focusWidget();
+    if (f == m_ingredients)
+        return m_ingredients;
+    if (f == m_outputs)
+        return m_outputs;
+    return nullptr;
+}
+
+void FrmSprav2::Toolbar1_ButtonClick(const QString& key)
+{
+    WriteLog(QStringLiteral("Кнопка тулбара  (") + windowTitle() + QLatin1Char(')'));
+    appState().copyRecord = false;
+    ListViewControl* active = focusWidget() == m_ingredients ? m_ingredients : m_outputs;
+    if (key == QLatin1String("keyMemo")) {
+        const int field = m_panel->fieldOf(focusWidget());
+        if (field >= 0 && m_panel->note(field))
+            editTechnology(field);
+    } else if (key == QLatin1String("keyAdd")) {
+        addListRow();
+    } else if (key == QLatin1String("keyEdit")) {
+        openListRow(active);
+    } else if (key == QLatin1String("keyCopy")) {
+        copyListRow(active);
+    } else if (key == QLatin1String("keyDel")) {
+        const int column = active == m_ingredients ? IngredientIdColumn : OutputIdColumn;
+        if (active->currentRow() > 0 && rowId(active, active->currentRow(), column) > 0)
+            deleteListRows(active);
+    }
+}
+
+void FrmSprav2::addListRow()
+{
+    ListViewControl* list = focusedList();
+    if (!EnsureCardSaved(false, false))
+        return;
+    AppState& s = appState();
+    s.currentRecordId = 0;
+    s.copyRecord = false;
+    if (list)
+        openRowDialog(list);
+}
+
+void FrmSprav2::openListRow(ListViewControl* list)
+{
+    AppState& s = appState();
+    s.currentRecordId = 0;
+    if (!EnsureCardSaved(false, false) || list->rowCount() == 0 || list->currentRow() == 0)
+        return;
+    s.currentRecordId = rowId(list, list->currentRow(), list == m_ingredients ? IngredientIdColumn : OutputIdColumn);
+    if (s.currentRecordId > 0) {
+        s.copyRecord = false;
+        openRowDialog(list);
+    }
+}
+
+void FrmSprav2::copyListRow(ListViewControl* list)
+{
+    if (!EnsureCardSaved(false, false))
+        return;
+    if (list == m_ingredients && m_state.cardId == 0) {
+        Messages::warning(QStringLiteral("Сначала заполните данные о технологической карте, после чего можно будет вводить "
+                                         "ингредиенты."));
+        return;
+    }
+    AppState& s = appState();
+    s.presetId1 = s.presetId2 = s.presetId3 = 0;
+    s.currentRecordId = 0;
+    if (list->rowCount() == 0) {
+        Messages::warning(QStringLiteral("Нет строк для копирования!"));
+        return;
+    }
+    if (list->currentRow() == 0)
+        return;
+    s.currentRecordId = rowId(list, list->currentRow(), list == m_ingredients ? IngredientIdColumn : OutputIdColumn);
+    if (s.currentRecordId > 0) {
+        s.copyRecord = true;
+        openRowDialog(list);
+    }
+}
+
+void FrmSprav2::openRowDialog(ListViewControl* list)
+{
+    AppState& s = appState();
+    s.recordDialogFromCard = true;
+    if (list == m_ingredients) {
+        s.windowCode = KindRecipes;
+        s.presetId3 = m_state.cardId;
+    } else {
+        s.windowCode = KindOutputs;
+        s.parentRecordId = m_state.cardId;
+        s.presetId2 = m_state.cardId;
+    }
+    UnloadRecordDialog();
+    s.cardDialogHasOwner = true;
+    ShowRecordDialog(this);
+    s.cardDialogHasOwner = false;
+    s.recordDialogFromCard = false;
+    loadCompositionBoxes(false);
+    const QVariant cost =
+        DbLookupValue(QStringLiteral("select * from card_recipes where id=%1;").arg(m_state.cardId), QStringLiteral("cost"));
+    m_panel->setText(card_field::Cost, cost.isNull() || !cost.isValid() ? QString() : NumberText(cost.toDouble()));
+    s.windowCode = KindTechCard;
+    m_rowDialogFromIngredients = list == m_ingredients;
+    Form_Activate();
+}
+
+void FrmSprav2::deleteListRows(ListViewControl* list)
+{
+    if (!EnsureCardSaved(true, false) || list->rowCount() == 0)
+        return;
+    const QList<int> selected = list->selectedRows();
+    if (selected.isEmpty())
+        return;
+    const QString question = QStringLiteral("Удалить выделенн") +
+                             (selected.size() < 2 ? QStringLiteral("ую строку?") : QStringLiteral("ые строки?"));
+    if (Messages::show(question, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
+        list->setFocus();
+        return;
+    }
+    StatusReporter::current().setStatusText(QStringLiteral("Идет удаление строк..."));
+    MarkChanged();
+    const bool ingredients = list == m_ingredients;
+    QVector<DeletionRow> rows;
+    for (int row : selected)
+        rows.push_back({rowId(list, row, ingredients ? IngredientIdColumn : OutputIdColumn),
+                        list->text(row, ingredients ? 3 : 2)});
+    int first = selected.first();
+    const DeletionOutcome out = ingredients ? DeleteIngredientRows(rows) : DeleteOutputRows(m_state.cardId, rows);
+    if (out.cancelled)
+        return;
+    list->setFocus();
+    if (ingredients && out.deleted > 0) {
+        OfferCardRecalculation(out.cardName, out.cardId, true);
+        loadCompositionBoxes(false);
+        QList<double>& pending = nutritionState().lossFieldList;
+        m_loading = true;
+        for (int i = 0; i < pending.size() && i < m_composition->count(); ++i)
+            m_composition->setText(i, NumberText(pending[i]));
+        pending.clear();
+        m_loading = false;
+    }
+    if (out.deleted > 0) {
+        fillLists();
+        first = std::min(first, list->rowCount());
+        if (first > 0)
+            selectOnly(list, first);
+    }
+    StatusReporter::current().setStatusText(QStringLiteral("Удалено строк: %1").arg(out.deleted));
+}
+
+void FrmSprav2::editTechnology(int field)
+{
+    const QString text = frmEditTech::EditText(m_panel->text(field), this);
+    if (!appState().dialogResult)
+        m_panel->setText(field, text);
+}
+
+void FrmSprav2::cmdCallc_Click()
+{
+    if (!EnsureCardSaved(false, true))
+        return;
+    int grams = 0;
+    if (ReadBaseWeight(m_baseWeight->text(), grams) != BaseWeightReading::Valid) {
+        baseWeightLeft();
+        return;
+    }
+    const QStringList texts = RecalculateForGrams(m_state.cardId, m_entries, grams, m_composition->texts());
+    if (!texts.isEmpty())
+        m_composition->setTexts(texts, false);
+}
+
+void FrmSprav2::baseWeightLeft()
+{
+    int grams = 0;
+    switch (ReadBaseWeight(m_baseWeight->text(), grams)) {
+    case BaseWeightReading::Valid:
+        m_composition->setTitle(BaseWeightCaption.arg(m_baseWeight->text()));
+        return;
+    case BaseWeightReading::Negative:
+        Messages::info(NegativeValueMessage());
+        break;
+    case BaseWeightReading::Zero:
+    case BaseWeightReading::NotWhole:
+        Messages::warning(QStringLiteral("Введите целое число. Здесь можно вводить только цифры!"));
+        break;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_baseWeight->setFocus();
+            m_baseWeight->setCursorPosition(0);
+        },
+        Qt::QueuedConnection);
+}
+
+void FrmSprav2::FocusNextField(int index, int area)
+{
+    if (area == 0)
+        return CardEditorBase::FocusNextField(index, area);
+    const int last = m_composition->count() - 1;
+    if (area == 1) {
+        if (index < last) {
+            m_composition->focusBox(index + 1);
+            return;
+        }
+        for (int j = 0; j <= last; ++j)
+            if (m_loss->box(j)->isVisible() && m_loss->box(j)->isEnabled()) {
+                m_loss->focusBox(j);
+                return;
+            }
+        return;
+    }
+    if (index < last) {
+        if (m_loss->box(index + 1)->isEnabled())
+            m_loss->focusBox(index + 1);
+        return;
+    }
+    m_ok->setFocus();
+}
+
+void FrmSprav2::handOver()
+{
+    AppState& s = appState();
+    if (ComboBoxControl* category = m_panel ? m_panel->combo(card_field::Category) : nullptr;
+        category && category->currentIndex() >= 0)
+        s.cardDialogFilterId = category->selectedKey();
+    s.cardDialogCardId = m_state.cardId;
+}
+
+bool FrmSprav2::closeWindow()
+{
+    handOver();
+    if (windowTitle().endsWith(QLatin1Char('*'))) {
+        const MsgAnswer answer = Messages::show(
+            QStringLiteral("Были внесены изменения. Сохранить и закрыть? \"Да\" – сохранить, \"Нет\" – не сохранять, "
+                           "\"Отмена\" – не выходить."),
+            MsgIcon::Warning, MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::Yes) {
+            m_state.saveCompleted = false;
+            Ok_Click();
+            if (!m_state.saveCompleted)
+                return false;
+            m_changed = false;
+            handOver();
+        } else if (answer != MsgAnswer::No) {
+            return false;
+        }
+    } else if (m_changed && (m_ingredients->rowCount() == 0 || m_outputs->rowCount() == 0)) {
+        const QString question = m_ingredients->rowCount() == 0
+                                     ? QStringLiteral("Вы не внесли данные об ингредиентах. Закрыть окно?")
+                                     : QStringLiteral("Вы не внесли данные о выходах блюда. Закрыть окно?");
+        if (Messages::show(question, MsgIcon::Warning, MsgButtons::YesNo) != MsgAnswer::Yes)
+            return false;
+        m_changed = false;
+    }
+    m_closeDecided = true;
+    done(QDialog::Rejected);
+    return true;
+}
+
+void FrmSprav2::ctrlEnter()
+{
+    Ok_Click();
+    closeWindow();
+}
+
+void FrmSprav2::reject()
+{
+    if (m_closeDecided || !m_loaded)
+        return QDialog::reject();
+    closeWindow();
+}
+
+void FrmSprav2::closeEvent(QCloseEvent* event)
+{
+    if (m_closeDecided || !m_loaded) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    closeWindow();
+}
+
+bool FrmSprav2::handleListKey(ListViewControl* list, QKeyEvent* key)
+{
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Insert:
+        addListRow();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        openListRow(list);
+        return true;
+    case Qt::Key_F9:
+        copyListRow(list);
+        return true;
+    case Qt::Key_Delete:
+        deleteListRows(list);
+        return true;
+    case Qt::Key_Escape:
+        (list == m_ingredients ? m_outputs : m_ingredients)->setFocus();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FrmSprav2::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* list = qobject_cast<ListViewControl*>(watched);
+    if (list && (list == m_ingredients || list == m_outputs)) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const bool ctrlEnterKey = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                                      (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+            if (ctrlEnterKey) {
+                ctrlEnter();
+                return true;
+            }
+            if (handleListKey(list, key))
+                return true;
+        } else if (event->type() == QEvent::KeyRelease) {
+            const int k = static_cast<QKeyEvent*>(event)->key();
+            if (k == Qt::Key_Up || k == Qt::Key_Down)
+                showListStatus(list);
+        }
+        return CardEditorBase::eventFilter(watched, event);
+    }
+    if (watched == m_baseWeight) {
+        if (event->type() == QEvent::FocusIn) {
+            QMetaObject::invokeMethod(m_baseWeight, &QLineEdit::selectAll, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                baseWeightLeft();
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (m_composition->count() > 0)
+                    m_composition->focusBox(0);
+                else
+                    m_ok->setFocus();
+                return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && m_panel) {
+        for (int i = 0; i < m_panel->fieldCount(); ++i)
+            if (QPlainTextEdit* note = m_panel->note(i); note && note->viewport() == watched) {
+                editTechnology(i);
+                return true;
+            }
+    }
+    return CardEditorBase::eventFilter(watched, event);
+}
