@@ -56,7 +56,7 @@ CardsDatabase::CardsDatabase()
                                                     {"status", -1}, {"id_type_menu", menuType}})
                  .toLongLong();
     group = insert(QStringLiteral("product_group"), {{"pname", QStringLiteral("Овощи")}}).toLongLong();
-    unit = value(QStringLiteral("select * from ed_izmer"), QStringLiteral("id")).toLongLong();
+    unit = insert(QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("кг")}, {"koef", 1}}).toLongLong();
     AppState& s = appState();
     s.cardDialogCardId = s.cardDialogFilterId = s.productDialogProductId = s.productDialogFilterId = 0;
     s.copyRecord = false;
@@ -124,7 +124,8 @@ long long CardsDatabase::card(const QString& name, const QString& number)
 
 long long CardsDatabase::product(const QString& name)
 {
-    return insert(QStringLiteral("products"), {{"pname", name}, {"id_ed_izmer", unit}, {"id_product_group", group}})
+    return insert(QStringLiteral("products"), {{"pname", name}, {"id_ed_izmer", unit}, {"id_product_group", group},
+                                               {"time_storage", 2}, {"time_period", 2}, {"rule_okr", 3}})
         .toLongLong();
 }
 

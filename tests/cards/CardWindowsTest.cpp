@@ -1,0 +1,404 @@
+// The tech card editor, its technology text editor and the product editor as windows, under the
+// offscreen platform: opening, captions, focus, keys, paging, commands and the closing questions.
+#include "CardsDatabase.h"
+
+#include "cards/CompositionPanel.h"
+#include "cards/FrmProd.h"
+#include "cards/FrmSprav2.h"
+#include "cards/frmEditTech.h"
+#include "data/common/AppState.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "records/FieldPanel.h"
+#include "support/ScriptedMessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+template <class Window>
+std::unique_ptr<Window> open()
+{
+    auto w = std::make_unique<Window>();
+    if (w->loaded()) {
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    return w;
+}
+
+std::unique_ptr<FrmSprav2> openCard(long long id, bool copy = false)
+{
+    appState().cardDialogCardId = id;
+    appState().copyRecord = copy;
+    return open<FrmSprav2>();
+}
+
+std::unique_ptr<FrmProd> openProduct(long long id, bool copy = false)
+{
+    appState().productDialogProductId = id;
+    appState().copyRecord = copy;
+    return open<FrmProd>();
+}
+
+QWidget* focused() { return QApplication::focusWidget(); }
+
+void enter(QWidget* w, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(w, Qt::Key_Return, mods); }
+
+// A saved card with a category, a processing type and a collection.
+long long fullCard(CardsDatabase& d, const QString& name)
+{
+    const long long id = d.card(name);
+    d.exec(QStringLiteral("UPDATE card_recipes SET protein=12.5, fat=1, carbohyd=2, calories=30, pr_protein=0, pr_fat=0, "
+                          "pr_carbohyd=0, pr_calories=0 WHERE id=%1")
+               .arg(id));
+    return id;
+}
+
+}  // namespace
+
+TEST(TechCardEditor, NewCardAsksBeforeClosingAndWritesNothing)
+{
+    CardsDatabase d;
+    d.vitamins(2);
+    auto w = openCard(0);
+    ASSERT_TRUE(w->loaded());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Технологическая карта: Новая карта *"));
+    EXPECT_EQ(focused(), w->fieldPanel()->control(1));   // the empty category box
+    EXPECT_EQ(w->fieldPanel()->text(8), QStringLiteral("0"));
+    EXPECT_EQ(w->fieldPanel()->text(6), QStringLiteral("Без обработки"));   // first processing type
+    EXPECT_EQ(w->baseWeightBox()->text(), QStringLiteral("100"));
+    EXPECT_EQ(w->compositionPanel()->title(), QStringLiteral("Химический состав на 100 г:"));
+    EXPECT_EQ(w->compositionPanel()->count(), 6);
+    EXPECT_EQ(w->compositionPanel()->label(4)->text(), QStringLiteral("V1, мг"));
+    EXPECT_EQ(w->lossPanel()->label(4)->text(), QStringLiteral("V1"));
+    EXPECT_EQ(w->lossPanel()->text(0), QStringLiteral("0"));
+
+    // A row command first asks for the card to be saved; its checks refuse the empty card.
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Необходимо сохранить карту."));
+        msgs.expect(QStringLiteral("Необходимо обязательно выбрать строку в списке \"Категория блюда\"."));
+        w->ingredientList()->setFocus();
+        w->toolAction(QStringLiteral("keyAdd"))->trigger();
+    }
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Были внесены изменения. Сохранить и закрыть?"), MsgAnswer::Cancel);
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible());
+        msgs.expect(QStringLiteral("Были внесены изменения. Сохранить и закрыть?"), MsgAnswer::No);
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+    }
+    EXPECT_EQ(d.count(QStringLiteral("select * from card_recipes")), 0);
+    EXPECT_EQ(appState().cardDialogCardId, 0);
+}
+
+TEST(TechCardEditor, ExistingCardEnterOrderChangeMarkAndCtrlEnter)
+{
+    CardsDatabase d;
+    d.vitamins(1);
+    const long long id = fullCard(d, QStringLiteral("Суп*"));
+    appState().cardDialogFilterId = d.category;
+    auto w = openCard(id);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Технологическая карта: Суп"));
+    FieldPanel* p = w->fieldPanel();
+    EXPECT_EQ(focused(), p->control(2));   // the number box
+    EXPECT_EQ(w->compositionPanel()->text(0), QStringLiteral("12,5"));
+
+    enter(p->control(2));
+    EXPECT_EQ(focused(), p->control(3));
+    enter(p->control(8));
+    EXPECT_EQ(focused(), p->control(10));   // over the heading
+    enter(p->control(10));
+    EXPECT_EQ(focused(), w->compositionPanel()->box(0));
+    enter(w->compositionPanel()->box(4));   // the last box: on to the heat losses
+    EXPECT_EQ(focused(), w->lossPanel()->box(0));
+    enter(w->lossPanel()->box(4));
+    EXPECT_EQ(focused(), w->okButton());
+
+    p->lineEdit(4)->setText(QStringLiteral("Суп овощной"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Технологическая карта: Суп *"));
+    p->lineEdit(2)->setFocus();
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Вы не внесли данные об ингредиентах. Закрыть окно?"), MsgAnswer::Yes);
+        enter(p->lineEdit(2), Qt::ControlModifier);
+    }
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(d.value(QStringLiteral("select cname from card_recipes where id=%1").arg(id), QStringLiteral("cname")).toString(),
+              QStringLiteral("Суп овощной"));
+    EXPECT_EQ(appState().cardDialogCardId, id);
+    EXPECT_EQ(appState().cardDialogFilterId, d.category);
+    EXPECT_EQ(appState().dialogResult, 1);
+}
+
+TEST(TechCardEditor, CopyIsSavedAsANewCardWithItsRows)
+{
+    CardsDatabase d;
+    const long long id = fullCard(d, QStringLiteral("Каша"));
+    const long long rice = d.product(QStringLiteral("Рис"));
+    d.recipeRow(id, rice, 50, 45);
+    d.output(id, d.eaterA, 150);
+    auto w = openCard(id, true);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Технологическая карта: Каша *"));
+    EXPECT_EQ(w->ingredientList()->rowCount(), 1);   // the source's rows are shown
+    w->fieldPanel()->lineEdit(4)->setText(QStringLiteral("Каша рисовая"));
+    ScriptedMessages msgs;
+    ASSERT_TRUE(w->Ok_Click());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Технологическая карта: Каша рисовая"));
+    const long long copy = w->state().cardId;
+    EXPECT_NE(copy, id);
+    EXPECT_FALSE(w->state().copyMark);
+    EXPECT_EQ(w->ingredientList()->rowCount(), 1);
+    EXPECT_EQ(w->ingredientList()->text(1, 3), QStringLiteral("Рис"));
+    EXPECT_EQ(w->outputList()->rowCount(), 2);   // menu type and the output
+    EXPECT_EQ(w->outputList()->text(2, 3), QStringLiteral("150"));
+    // A second save edits the copy.
+    w->fieldPanel()->lineEdit(3)->setText(QStringLiteral("245"));
+    ASSERT_TRUE(w->Ok_Click());
+    EXPECT_EQ(d.count(QStringLiteral("select * from card_recipes")), 2);
+}
+
+TEST(TechCardEditor, CompositionPagesWithManyVitamins)
+{
+    CardsDatabase d;
+    d.vitamins(22);
+    auto w = openCard(0);
+    CompositionPanel* c = w->compositionPanel();
+    ASSERT_EQ(c->count(), 26);
+    EXPECT_TRUE(c->box(12)->isVisible());
+    EXPECT_FALSE(c->box(13)->isVisible());
+    EXPECT_TRUE(c->forwardButton()->isVisible());
+    QTest::mouseClick(c->forwardButton(), Qt::LeftButton);
+    EXPECT_FALSE(c->box(12)->isVisible());
+    EXPECT_TRUE(c->box(13)->isVisible());
+    EXPECT_TRUE(c->box(25)->isVisible());
+    QTest::mouseClick(c->forwardButton(), Qt::LeftButton);
+    EXPECT_EQ(c->page(), 1);
+    QTest::mouseClick(c->backButton(), Qt::LeftButton);
+    EXPECT_TRUE(c->box(0)->isVisible());
+    // Enter in the last box of a page turns to the next one.
+    enter(c->box(12));
+    EXPECT_EQ(c->page(), 1);
+    EXPECT_EQ(focused(), c->box(13));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+    w->close();
+}
+
+TEST(TechCardEditor, RawProcessingDisablesHeatLossesAndBaseWeightIsChecked)
+{
+    CardsDatabase d;
+    const long long id = fullCard(d, QStringLiteral("Салат"));
+    d.exec(QStringLiteral("UPDATE card_recipes SET id_type_culinary=%1, vih=250 WHERE id=%2").arg(d.raw).arg(id));
+    auto w = openCard(id);
+    EXPECT_FALSE(w->lossPanel()->box(0)->isEnabled());
+    EXPECT_EQ(w->baseWeightBox()->text(), QStringLiteral("250"));
+    EXPECT_EQ(w->compositionPanel()->title(), QStringLiteral("Химический состав на 250 г:"));
+
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Введите целое число. Здесь можно вводить только цифры!"));
+    w->baseWeightBox()->setFocus();
+    w->baseWeightBox()->setText(QStringLiteral("2,5"));
+    w->okButton()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->compositionPanel()->title(), QStringLiteral("Химический состав на 250 г:"));
+    w->baseWeightBox()->setText(QStringLiteral("200"));
+    w->okButton()->setFocus();
+    EXPECT_EQ(w->compositionPanel()->title(), QStringLiteral("Химический состав на 200 г:"));
+
+    // "Пересчитать" converts the stored values per 100 g without saving.
+    w->recalculateButton()->click();
+    EXPECT_EQ(w->compositionPanel()->text(0), QStringLiteral("25"));
+    EXPECT_EQ(d.value(QStringLiteral("select vih from card_recipes where id=%1").arg(id), QStringLiteral("vih")).toInt(), 250);
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+    w->close();
+}
+
+TEST(TechCardEditor, ListsDeleteRowsAfterTheQuestion)
+{
+    CardsDatabase d;
+    const long long id = fullCard(d, QStringLiteral("Рагу"));
+    const long long p = d.product(QStringLiteral("Картофель"));
+    d.recipeRow(id, p, 50, 40);
+    d.recipeRow(id, d.product(QStringLiteral("Лук")), 10, 8);
+    auto w = openCard(id);
+    ListViewControl* list = w->ingredientList();
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->text(1, 3), QStringLiteral("Картофель"));
+    EXPECT_EQ(list->text(1, 4), QStringLiteral("50"));
+    list->setFocus();
+    list->setCurrentRow(2);
+    list->setRowSelected(2, true);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::No);
+        QTest::keyClick(list, Qt::Key_Delete);
+        EXPECT_EQ(list->rowCount(), 2);
+        msgs.expect(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Вы изменили рецептуру. Пересчитать пищевую ценность технологической карты \"Рагу\""),
+                    MsgAnswer::No);
+        QTest::keyClick(list, Qt::Key_Delete);
+    }
+    EXPECT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(d.count(QStringLiteral("select * from recipes where id_card_recipes=%1").arg(id)), 1);
+    EXPECT_TRUE(w->windowTitle().endsWith(QLatin1Char('*')));
+    // Esc on a list moves to the other list.
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(focused(), w->outputList());
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+    w->close();
+}
+
+TEST(TechCardEditor, TechnologyTextThroughItsEditor)
+{
+    CardsDatabase d;
+    appState().dialogMode = 0;
+    struct Case {
+        const char* what;
+        std::function<void(frmEditTech&)> act;
+        const char* question;
+        MsgAnswer answer;
+        bool closed;
+        int dialogResult;
+        const char* text;
+    } cases[] = {
+        {"OK trims blanks", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("  Варить 20 мин  ")); e.okButton()->click(); },
+         nullptr, MsgAnswer::Ok, true, 0, "Варить 20 мин"},
+        {"Ctrl+Enter takes the text", [](frmEditTech& e) {
+             e.textBox()->setPlainText(QStringLiteral("Жарить"));
+             QTest::keyClick(e.textBox(), Qt::Key_Return, Qt::ControlModifier);
+         },
+         nullptr, MsgAnswer::Ok, true, 0, "Жарить"},
+        {"Отмена discards", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("x")); e.cancelButton()->click(); },
+         nullptr, MsgAnswer::Ok, true, 1, "исходный"},
+        {"Esc, Отмена keeps it open", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("x")); QTest::keyClick(&e, Qt::Key_Escape); },
+         "Сохранить изменения?", MsgAnswer::Cancel, false, 0, "исходный"},
+        {"Esc, Да takes the text", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("y ")); QTest::keyClick(&e, Qt::Key_Escape); },
+         "Сохранить изменения?", MsgAnswer::Yes, true, 0, "y"},
+        {"Esc, Нет leaves the text", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("z")); QTest::keyClick(&e, Qt::Key_Escape); },
+         "Сохранить изменения?", MsgAnswer::No, true, 0, "исходный"},
+        {"close box, Нет discards", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("z")); e.close(); },
+         "Сохранить изменения?", MsgAnswer::No, true, 1, "исходный"},
+        {"close box, Отмена keeps it open", [](frmEditTech& e) { e.textBox()->setPlainText(QStringLiteral("z")); e.close(); },
+         "Сохранить изменения?", MsgAnswer::Cancel, false, 0, "исходный"},
+        {"Esc without a change", [](frmEditTech& e) { QTest::keyClick(&e, Qt::Key_Escape); }, nullptr, MsgAnswer::Ok, true, 0,
+         "исходный"},
+    };
+    for (const Case& c : cases) {
+        appState().technologyText = QStringLiteral("исходный");
+        appState().dialogResult = 0;
+        ScriptedMessages msgs;
+        if (c.question)
+            msgs.expect(QString::fromUtf8(c.question), c.answer);
+        frmEditTech editor;
+        editor.show();
+        EXPECT_EQ(editor.textBox()->toPlainText(), QStringLiteral("исходный")) << c.what;
+        c.act(editor);
+        EXPECT_EQ(editor.isVisible(), !c.closed) << c.what;
+        EXPECT_EQ(appState().dialogResult, c.dialogResult) << c.what;
+        EXPECT_EQ(appState().technologyText, QString::fromUtf8(c.text)) << c.what;
+    }
+}
+
+TEST(ProductEditor, NewProductChecksSavesAndAdvisesNorms)
+{
+    CardsDatabase d;
+    d.vitamins(2, 24);
+    appState().productDialogFilterId = d.group;
+    auto w = openProduct(0);
+    ASSERT_TRUE(w->loaded());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Продукт: Новый продукт"));
+    FieldPanel* p = w->fieldPanel();
+    EXPECT_EQ(focused(), p->control(1));   // a group was preset: the name
+    for (int i : {4, 7, 8, 9})
+        EXPECT_EQ(p->text(i), QStringLiteral("0")) << i;
+    CompositionPanel* c = w->compositionPanel();
+    ASSERT_EQ(c->count(), 30);
+    EXPECT_TRUE(c->box(11)->isVisible());
+    EXPECT_FALSE(c->box(12)->isVisible());
+    QTest::mouseClick(c->forwardButton(), Qt::LeftButton);
+    QTest::mouseClick(c->forwardButton(), Qt::LeftButton);
+    EXPECT_TRUE(c->box(29)->isVisible());
+    EXPECT_FALSE(c->box(23)->isVisible());
+    QTest::mouseClick(c->forwardButton(), Qt::LeftButton);
+    EXPECT_EQ(c->page(), 2);
+
+    {
+        // OK on the untouched new product runs the checks: nothing is written for a product without a row.
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Необходимо обязательно заполнить поле \"Наименование\"."));
+        EXPECT_FALSE(w->Ok_Click());
+        EXPECT_TRUE(w->isVisible());
+    }
+    EXPECT_EQ(d.count(QStringLiteral("select * from products")), 0);
+    p->lineEdit(1)->setText(QStringLiteral("Тыква"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Продукт: Новый продукт *"));
+    p->combo(2)->setCurrentIndex(0);
+    p->combo(5)->setCurrentIndex(0);
+    p->combo(6)->setCurrentIndex(0);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Рекомендуется добавить продукт в справочник \"Нормы питания\""), MsgAnswer::No);
+        enter(p->lineEdit(1), Qt::ControlModifier);
+    }
+    EXPECT_FALSE(w->isVisible());
+    const long long id = appState().productDialogProductId;
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(d.count(QStringLiteral("select * from vitamin_quantity where id_product=%1").arg(id)), 26);
+    EXPECT_EQ(appState().dialogResult, 1);
+}
+
+TEST(ProductEditor, ExistingAndCopiedProducts)
+{
+    CardsDatabase d;
+    d.vitamins(1);
+    const long long id = d.product(QStringLiteral("Морковь*"));
+    d.exec(QStringLiteral("UPDATE products SET protein=1.3, fat=0.1, carbohyd=6.9, time_storage=5 WHERE id=%1").arg(id));
+    {
+        auto w = openProduct(id);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Продукт: Морковь"));
+        EXPECT_EQ(w->compositionPanel()->text(0), QStringLiteral("1,3"));
+        EXPECT_EQ(w->fieldPanel()->text(4), QStringLiteral("5"));
+        // An empty composition box is refused when left.
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Введите целое или дробное число."));
+        w->compositionPanel()->box(1)->setFocus();
+        w->compositionPanel()->box(1)->clear();
+        w->okButton()->setFocus();
+        QApplication::processEvents();
+        w->compositionPanel()->box(1)->setText(QStringLiteral("0,1"));
+        msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+        w->close();
+        EXPECT_FALSE(w->isVisible());
+    }
+    {
+        auto w = openProduct(id, true);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Продукт: Новый продукт"));
+        EXPECT_EQ(w->fieldPanel()->text(1), QStringLiteral("Морковь*"));
+        ScriptedMessages msgs;
+        // The copy keeps the source's name: refused until it gets its own.
+        msgs.expect(QStringLiteral("уже имеется в другой строке справочника. Измените введенное значение."));
+        EXPECT_FALSE(w->Ok_Click());
+        w->fieldPanel()->lineEdit(1)->setText(QStringLiteral("Морковь мытая"));
+        msgs.expect(QStringLiteral("Рекомендуется добавить продукт"), MsgAnswer::No);
+        EXPECT_TRUE(w->Ok_Click());
+    }
+    EXPECT_EQ(d.count(QStringLiteral("select * from products")), 2);
+    EXPECT_DOUBLE_EQ(d.value(QStringLiteral("select carbohyd from products where pname=\"Морковь мытая\""),
+                             QStringLiteral("carbohyd"))
+                         .toDouble(),
+                     6.9);
+}
