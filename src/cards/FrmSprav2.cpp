@@ -9,7 +9,6 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
-#include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
 #include "nutrition/CardRecalculation.h"
 #include "nutrition/NutritionState.h"
@@ -356,8 +355,6 @@ void FrmSprav2::showListStatus(ListViewControl* list)
 
 void FrmSprav2::Form_Activate()
 {
-    if (MainWindowHost* host = MainWindowHost::instance())
-        host->setSearchItemsEnabled(true);
     StatusReporter::current().setStatusText(QString());
     QList<double>& pending = nutritionState().lossFieldList;
     if (!pending.isEmpty()) {
@@ -705,7 +702,9 @@ void FrmSprav2::handOver()
 bool FrmSprav2::closeWindow()
 {
     handOver();
-    if (windowTitle().endsWith(QLatin1Char('*'))) {
+    // A new card nobody has typed into has nothing to lose: it closes without the question.
+    const bool untouchedNewCard = m_state.cardId == 0 && !m_changed;
+    if (windowTitle().endsWith(QLatin1Char('*')) && !untouchedNewCard) {
         const MsgAnswer answer = Messages::show(
             QStringLiteral("Были внесены изменения. Сохранить и закрыть? \"Да\" – сохранить, \"Нет\" – не сохранять, "
                            "\"Отмена\" – не выходить."),

@@ -93,6 +93,8 @@ TEST(TechCardEditor, NewCardAsksBeforeClosingAndWritesNothing)
     }
     {
         ScriptedMessages msgs;
+        w->fieldPanel()->lineEdit(2)->setText(QStringLiteral("5"));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Технологическая карта: Новая карта * *"));
         msgs.expect(QStringLiteral("Были внесены изменения. Сохранить и закрыть?"), MsgAnswer::Cancel);
         QTest::keyClick(w.get(), Qt::Key_Escape);
         EXPECT_TRUE(w->isVisible());
@@ -102,6 +104,10 @@ TEST(TechCardEditor, NewCardAsksBeforeClosingAndWritesNothing)
     }
     EXPECT_EQ(d.count(QStringLiteral("select * from card_recipes")), 0);
     EXPECT_EQ(appState().cardDialogCardId, 0);
+    // Untouched, a new card closes without the question.
+    auto untouched = openCard(0);
+    QTest::keyClick(untouched.get(), Qt::Key_Escape);
+    EXPECT_FALSE(untouched->isVisible());
 }
 
 TEST(TechCardEditor, ExistingCardEnterOrderChangeMarkAndCtrlEnter)
@@ -192,9 +198,8 @@ TEST(TechCardEditor, CompositionPagesWithManyVitamins)
     enter(c->box(12));
     EXPECT_EQ(c->page(), 1);
     EXPECT_EQ(focused(), c->box(13));
-    ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     w->close();
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST(TechCardEditor, RawProcessingDisablesHeatLossesAndBaseWeightIsChecked)
