@@ -7,6 +7,7 @@
 #include "cards/FrmSprav2.h"
 #include "cards/frmEditTech.h"
 #include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "records/FieldPanel.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -406,4 +408,57 @@ TEST(ProductEditor, ExistingAndCopiedProducts)
                              QStringLiteral("carbohyd"))
                          .toDouble(),
                      6.9);
+}
+
+TEST(TechCardEditor, RowDialogsOpenForTheCardShown)
+{
+    CardsDatabase d;
+    const long long id = fullCard(d, QStringLiteral("Плов"));
+    d.output(id, d.eaterA, 200);
+    auto w = openCard(id);
+    struct Seen {
+        int code = 0;
+        long long preset = 0;
+        bool fromCard = false;
+        bool owner = false;
+        QString title;
+    };
+    // Looks at the record dialog while it is open, then closes it.
+    auto closeRecordDialog = [](Seen& seen) {
+        QTimer::singleShot(50, [&seen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const AppState& s = appState();
+            seen = {s.windowCode, s.windowCode == KindRecipes ? s.presetId3 : s.presetId2, s.recordDialogFromCard,
+                    s.cardDialogHasOwner, modal ? modal->windowTitle() : QString()};
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        });
+    };
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected();
+    Seen ingredient;
+    closeRecordDialog(ingredient);
+    w->ingredientList()->setFocus();
+    QTest::keyClick(w->ingredientList(), Qt::Key_Insert);
+    EXPECT_EQ(ingredient.code, KindRecipes);
+    EXPECT_EQ(ingredient.preset, id);
+    EXPECT_TRUE(ingredient.fromCard);
+    EXPECT_TRUE(ingredient.owner);
+    EXPECT_FALSE(ingredient.title.isEmpty());
+
+    Seen output;
+    closeRecordDialog(output);
+    w->outputList()->setFocus();
+    w->outputList()->setCurrentRow(2);
+    QTest::keyClick(w->outputList(), Qt::Key_Return);
+    EXPECT_EQ(output.code, KindOutputs);
+    EXPECT_EQ(output.preset, id);
+    EXPECT_EQ(appState().currentRecordId, d.value(QStringLiteral("select id from output"), QStringLiteral("id")).toLongLong());
+
+    EXPECT_EQ(appState().windowCode, KindTechCard);
+    EXPECT_FALSE(appState().recordDialogFromCard);
+    EXPECT_FALSE(appState().cardDialogHasOwner);
+    // The output opened is selected again.
+    EXPECT_EQ(w->outputList()->selectedRows(), QList<int>({2}));
+    w->close();
 }
