@@ -80,6 +80,12 @@ void CardEditorBase::buildFieldPanel(const FieldDescriptors& fields, int maxRows
         MarkChanged();
         ComboBoxControl* c = m_panel->combo(i);
         c->completeTypedText();
+        // Nothing begins with the typed text: an item that equals it exactly is still taken.
+        if (c->currentIndex() < 0) {
+            const int exact = c->findText(c->currentText(), Qt::MatchExactly);
+            if (exact >= 0)
+                c->setCurrentIndex(exact);
+        }
     });
     connect(m_panel, &FieldPanel::comboBackspace, this, [this](int i) { m_panel->combo(i)->extendCompletionBack(); });
     connect(m_panel, &FieldPanel::fieldLeft, this, &CardEditorBase::fieldLeft);

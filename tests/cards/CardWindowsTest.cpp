@@ -462,3 +462,22 @@ TEST(TechCardEditor, RowDialogsOpenForTheCardShown)
     EXPECT_EQ(w->outputList()->selectedRows(), QList<int>({2}));
     w->close();
 }
+
+TEST(TechCardEditor, CtrlEnterWithARefusedCheckAsksBeforeClosing)
+{
+    CardsDatabase d;
+    const long long id = fullCard(d, QStringLiteral("Компот"));
+    auto w = openCard(id);
+    FieldPanel* p = w->fieldPanel();
+    p->lineEdit(4)->setText(QString());
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Необходимо обязательно заполнить поле \"Наименование\"."));
+    msgs.expect(QStringLiteral("Были внесены изменения. Сохранить и закрыть?"), MsgAnswer::Cancel);
+    enter(p->lineEdit(2), Qt::ControlModifier);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(d.value(QStringLiteral("select cname from card_recipes where id=%1").arg(id), QStringLiteral("cname")).toString(),
+              QStringLiteral("Компот"));
+    msgs.expect(QStringLiteral("Были внесены изменения. Сохранить и закрыть?"), MsgAnswer::No);
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+}
