@@ -2,7 +2,10 @@
 
 #include "cards/CardWindows.h"
 #include "data/common/MainWindowHost.h"
+#include "lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
+#include "nutrition/CardCost.h"
+#include "nutrition/CardRecalculation.h"
 #include "nutrition/SeasonalLosses.h"
 #include "records/SearchDialog.h"
 #include "records/ShowRecordDialog.h"
@@ -29,8 +32,15 @@ void WireProgram()
     // Window classes (WindowRouter::registerFactory) and command hooks (commandHooks(), the shell's
     // CommandHooks) of the subsystems, one block per subsystem.
 
-    // Nutrition: the default seasonal losses written at the main window's load.
+    // Nutrition: the default seasonal losses written at the main window's load; the recalculation of
+    // the tech cards' composition ("keyper" of the recipe and tech card lists) and of their planned
+    // costs (the dish lists), each reloading the list when it ran.
     commandHooks().seedSeasonalLosses = [] { SeedSeasonalLosses(); };
+    listOperations().sper = [](ListWindow& window) {
+        if (RecalculateCardComposition(window.ownWindowCode(), window.selectedId(ListWindow::Which::Master)))
+            window.ref();
+    };
+    listOperations().RecalcCardCosts = [](ListWindow&, long long dishCategoryId) { RecalcCardCosts(dishCategoryId); };
 
     // Record dialog: "Помощь" opens the user manual; "Организация" opens the organisation card.
     recordDialogHooks().showHelp = [] { OpenUserManual(); };
