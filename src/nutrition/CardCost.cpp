@@ -4,6 +4,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "nutrition/CalculationTransaction.h"
+#include "nutrition/NestingPath.h"
 #include "nutrition/SeasonalLosses.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/core/Messages.h"
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-bool seasonalLossesOn()
-{
-    const auto flag = db::JetValue::toNumber(DbLookupValue(QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost")));
-    return flag && *flag != 0;
-}
 
 double roundToDigits(double value)
 {
@@ -56,7 +51,7 @@ double plannedPricePerGram(const ProductRow& row)
     return *price / koef;
 }
 
-double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, QSet<long long>& path)
+double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, NestingPath& path)
 {
     db::Database* database = currentDatabase();
     if (!database)
@@ -88,16 +83,8 @@ double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, QS
     }
     path.insert(card);
     for (const auto& [nestedCard, netto] : nested) {
-        if (nestedCard == card)
-            continue;
-        if (path.contains(nestedCard)) {
-            WriteLog(QStringLiteral("Расчет стоимости: технологическая карта %1 входит сама в себя через вложенные блюда (карта %2); "
-                                    "повторное вложение не учтено")
-                         .arg(nestedCard)
-                         .arg(card));
-            continue;
-        }
-        sum += netto * roundToDigits(plannedCost(nestedCard, seasonal, seasons, path)) / 100.0;
+        if (MayExpandNested(nestedCard, card, path))
+            sum += netto * roundToDigits(plannedCost(nestedCard, seasonal, seasons, path)) / 100.0;
     }
     path.remove(card);
     return sum;
@@ -107,9 +94,9 @@ double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, QS
 
 double CardPlannedCost(long long cardId)
 {
-    QSet<long long> path;
+    NestingPath path;
     SeasonalLossTable seasons(QDate::currentDate());
-    return roundToDigits(plannedCost(cardId, seasonalLossesOn(), seasons, path));
+    return roundToDigits(plannedCost(cardId, SeasonalLossesSwitchedOn(), seasons, path));
 }
 
 bool StoreCardPlannedCost(long long cardId)

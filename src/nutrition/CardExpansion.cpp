@@ -4,6 +4,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "nutrition/CalculationTransaction.h"
+#include "nutrition/NestingPath.h"
 #include "nutrition/NutritionState.h"
 #include "nutrition/SqlNumber.h"
 #include "nutrition/VitaminLists.h"
@@ -15,8 +16,7 @@
 
 namespace {
 
-// The cards on the way from the top of one expansion down to the card being expanded.
-using Path = QSet<long long>;
+using Path = NestingPath;
 
 QString& accumulated()
 {
@@ -48,22 +48,6 @@ void forEachRow(const QString& sql, const std::function<void(db::Recordset&)>& v
     CloseRecordset(rs);
 }
 
-// True when the nested card may be expanded below `parent`: not the parent itself, not a card already
-// on the path (a cycle, which goes to the log).
-bool mayExpand(long long nested, long long parent, const Path& path)
-{
-    if (nested == parent)
-        return false;
-    if (path.contains(nested)) {
-        WriteLog(QStringLiteral("Расчет: технологическая карта %1 входит сама в себя через вложенные блюда (карта %2); "
-                                "повторное вложение не учтено")
-                     .arg(nested)
-                     .arg(parent));
-        return false;
-    }
-    return true;
-}
-
 // Runs `expand` with `card` on the path.
 template <class F>
 void below(Path& path, long long card, F expand)
@@ -93,7 +77,7 @@ void appendCardProducts(long long card, double f, double f1, Path& path)
                        QStringLiteral(" And isCard=-1 and iscomment=0 and isvariant=0 order by id_card_recipes desc;"),
                    [&](db::Recordset& rs) {
                        const long long nested = rs.value(QStringLiteral("id_product")).toLongLong();
-                       if (mayExpand(nested, card, path))
+                       if (MayExpandNested(nested, card, path))
                            appendCardProducts(nested, float(ValueOrZero(rs.value(QStringLiteral("nettto")))),
                                               float(ValueOrZero(rs.value(QStringLiteral("nettto1")))), path);
                    });
@@ -126,7 +110,7 @@ void appendMenuSubCard(MenuBranch kind, long long card, double f, long long eate
                        id + QStringLiteral(" And isCard=-1 and iscomment=0 and isvariant=0;"),
                    [&](db::Recordset& rs) {
                        const long long nested = rs.value(QStringLiteral("id_product")).toLongLong();
-                       if (mayExpand(nested, card, path))
+                       if (MayExpandNested(nested, card, path))
                            appendMenuSubCard(kind, nested, float(ValueOrZero(rs.value(QStringLiteral("nettto")))), eaterType, eaterCount,
                                              path);
                    });
@@ -168,7 +152,7 @@ void appendCardNutrients(long long card, double net, double gross, Path& path)
                        QStringLiteral(" And isCard=-1 and iscomment=0 and isvariant=0 order by id_card_recipes desc;"),
                    [&](db::Recordset& rs) {
                        const long long nested = rs.value(QStringLiteral("id_product")).toLongLong();
-                       if (mayExpand(nested, card, path))
+                       if (MayExpandNested(nested, card, path))
                            appendCardNutrients(nested, ValueOrZero(rs.value(QStringLiteral("nettto"))),
                                                ValueOrZero(rs.value(QStringLiteral("bruttto"))), path);
                    });
@@ -186,14 +170,14 @@ void expandTopLevel(long long topCard, const QString& countSql, const QString& r
         path.insert(topCard);
     forEachRow(rowsSql, [&](db::Recordset& rs) {
         const long long nested = rs.value(0).toLongLong();
-        if (topCard > 0 && !mayExpand(nested, topCard, path))
+        if (topCard > 0 && !MayExpandNested(nested, topCard, path))
             return;
         if (topCard <= 0) {
             // A menu's dish: the row's own dish is the top of its path.
             const long long dish = rs.hasField(QStringLiteral("id_card_recipes")) ? rs.value(QStringLiteral("id_card_recipes")).toLongLong() : 0;
             Path dishPath;
             dishPath.insert(dish);
-            if (!mayExpand(nested, dish, dishPath))
+            if (!MayExpandNested(nested, dish, dishPath))
                 return;
             expand(rs, nested, dishPath);
             return;

@@ -5,6 +5,7 @@
 #include "data/common/DbAccess.h"
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/CardExpansion.h"
+#include "nutrition/NestingPath.h"
 #include "nutrition/NutritionState.h"
 #include "nutrition/SeasonalLosses.h"
 #include "nutrition/SqlNumber.h"
@@ -24,7 +25,7 @@ QString numberFactor(double value)
     return SqlDouble(db::JetValue::roundHalfEven(value, 2));
 }
 
-QString appendSubCard(long long card, QString factor, long long parent, QSet<long long>& path)
+QString appendSubCard(long long card, QString factor, long long parent, NestingPath& path)
 {
     NutritionState& state = nutritionState();
     if (++state.cardExpandCount > kExpandLimit)
@@ -52,16 +53,8 @@ QString appendSubCard(long long card, QString factor, long long parent, QSet<lon
         }
         path.insert(card);
         for (const auto& [n, netto] : nested) {
-            if (n == card)
-                continue;
-            if (path.contains(n)) {
-                WriteLog(QStringLiteral("Расчет стоимости блюд: технологическая карта %1 входит сама в себя через вложенные блюда "
-                                        "(карта %2); повторное вложение не учтено")
-                             .arg(n)
-                             .arg(card));
-                continue;
-            }
-            appendSubCard(n, numberFactor(netto), parent, path);
+            if (MayExpandNested(n, card, path))
+                appendSubCard(n, numberFactor(netto), parent, path);
         }
         path.remove(card);
     }
@@ -131,12 +124,6 @@ void replacePriceQueries(const QString& products, const QDate& today)
                                       "ee.koef) group by pid"));
 }
 
-bool seasonalLossesOn()
-{
-    const auto flag = db::JetValue::toNumber(DbLookupValue(QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost")));
-    return flag && *flag != 0;
-}
-
 }  // namespace
 
 QString SqlDateLiteral(const QDate& date)
@@ -146,7 +133,7 @@ QString SqlDateLiteral(const QDate& date)
 
 QString AppendSubCardSql(long long cardId, const QString& factor, long long parentCardId)
 {
-    QSet<long long> path;
+    NestingPath path;
     path.insert(parentCardId);
     return appendSubCard(cardId, factor, parentCardId, path);
 }
@@ -171,7 +158,7 @@ double PlanMenuCost(long long id, long long eaterTypeId, PlanMenuCostMode mode, 
     }
     for (const auto& [card, netto, dish] : nested) {
         state.accumulatedSql.clear();
-        QSet<long long> path;
+        NestingPath path;
         path.insert(dish);
         if (card == dish)
             continue;   // a dish that names itself adds no branch
@@ -180,7 +167,7 @@ double PlanMenuCost(long long id, long long eaterTypeId, PlanMenuCostMode mode, 
 
     CalculationTransaction transaction(database);
     replacePriceQueries(productSql, today);
-    const bool seasonal = seasonalLossesOn();
+    const bool seasonal = SeasonalLossesSwitchedOn();
     double actual = 0.0;
     double planned = 0.0;
     const int digits = appState().roundingDigits;

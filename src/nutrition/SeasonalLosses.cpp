@@ -112,6 +112,12 @@ double SeasonalLossTable::apply(long long productId, double quantity)
     return db::JetValue::roundHalfEven((100.0 - rates.base) * quantity / (100.0 - season), 2);
 }
 
+bool SeasonalLossesSwitchedOn()
+{
+    const auto flag = db::JetValue::toNumber(DbLookupValue(QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost")));
+    return flag && *flag != 0;
+}
+
 double ApplySeasonalLoss(const QDate& date, long long productId, double quantity)
 {
     return SeasonalLossTable(date).apply(productId, quantity);

@@ -11,6 +11,9 @@
 // (the product's smallest seasonal percentage) to the loss of the season of a given date, and the
 // default periods written into an empty reference book.
 
+// True when the organisation uses seasonal losses in its quantity and cost calculations (INF.Sezonnost).
+bool SeasonalLossesSwitchedOn();
+
 // The quantity in grams rescaled to the season of `date`: (100 − base) × quantity / (100 − season),
 // rounded half to even to 2 decimals, where base is the product's smallest percentage and season the
 // percentage of its first period (in ascending percentage) containing the date, 0 when none does.
