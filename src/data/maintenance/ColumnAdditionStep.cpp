@@ -13,12 +13,7 @@ namespace {
 
 bool hasColumn(const db::TableDef& def, const QString& name)
 {
-    const QString upper = name.toUpper();
-    for (const db::FieldDef& f : def.fields) {
-        if (f.name.toUpper() == upper)
-            return true;
-    }
-    return false;
+    return def.fieldIndex(name) >= 0;   // letter case ignored
 }
 
 void addColumn(db::Database& database, const QString& table, const QString& failureTable, const QString& name,

@@ -5,8 +5,9 @@
 QString FindTableByUpperName(const db::Database& database, const QString& upperName)
 {
     try {
+        // compared without making upper-case copies: the opening looks up every table this way
         for (const QString& name : database.tableNames()) {
-            if (name.toUpper() == upperName)
+            if (name.compare(upperName, Qt::CaseInsensitive) == 0)
                 return name;
         }
     } catch (...) {
@@ -18,11 +19,8 @@ QString FindColumn(const db::Database& database, const QString& table, const QSt
 {
     try {
         const db::TableDef def = database.tableDef(table);
-        const QString upper = column.toUpper();
-        for (const db::FieldDef& f : def.fields) {
-            if (f.name.toUpper() == upper)
-                return f.name;
-        }
+        if (const db::FieldDef* f = def.field(column))   // letter case ignored
+            return f->name;
     } catch (...) {
     }
     return QString();

@@ -5,8 +5,9 @@ namespace db {
 class Database;
 }
 
-// The stored name of the first table of the file whose name, upper-cased, equals `upperName` (the later
-// steps name tables in capitals); empty when there is none or the table list cannot be read.
+// The stored name of the first table of the file whose name matches `upperName` regardless of letter
+// case (the later steps name tables in capitals); empty when there is none or the table list cannot be
+// read.
 QString FindTableByUpperName(const db::Database& database, const QString& upperName);
 
 // The stored name of a column of `table` whose name matches `column` regardless of letter case; empty
