@@ -770,14 +770,17 @@ void DatabaseCore::loadTableNames()
         return;
     m_tableNames.clear();
     m_tableOrder.clear();
-    Statement st = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    m_tableSql.clear();
+    Statement st = prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table'"));
     while (st.step()) {
         QString name = columnText(st.get(), 0);
         if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
             || name.compare(QLatin1String(kQueryTable), Qt::CaseInsensitive) == 0
             || name.compare(kRebuildTable, Qt::CaseInsensitive) == 0)
             continue;
-        m_tableNames.insert(foldName(name), name);
+        const QString folded = foldName(name);
+        m_tableNames.insert(folded, name);
+        m_tableSql.insert(folded, columnText(st.get(), 1));
         m_tableOrder << name;
     }
     std::sort(m_tableOrder.begin(), m_tableOrder.end(),
@@ -815,13 +818,8 @@ TableDef DatabaseCore::readTableDef(const QString& stored)
 {
     TableDef def;
     def.name = stored;
-    QString createSql;
-    {
-        Statement st = prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
-        st.bind(1, stored);
-        if (st.step())
-            createSql = columnText(st.get(), 0);
-    }
+    loadTableNames();
+    const QString createSql = m_tableSql.value(foldName(stored));
     struct Col {
         QString name, decl;
         bool notNull;

@@ -164,6 +164,7 @@ private:
 
     bool m_tablesLoaded = false;
     QHash<QString, QString> m_tableNames;                 // folded name -> stored name
+    QHash<QString, QString> m_tableSql;                   // folded name -> its CREATE TABLE text
     QStringList m_tableOrder;
     QHash<QString, std::shared_ptr<TableDef>> m_tableDefs;   // folded name -> definition
 
