@@ -691,24 +691,18 @@ bool frmSprav::ref()
 
 void frmSprav::showRows(ListViewControl& lv, const std::vector<ListRow>& rows)
 {
-    const bool updates = lv.updatesEnabled();
-    lv.setUpdatesEnabled(false);
     lv.clearRows();
-    const int columns = lv.columnCount();
+    std::vector<ListViewControl::RowData> data;
+    data.reserve(rows.size());
     for (const ListRow& r : rows) {
-        const int row = lv.addRow(QString::number(static_cast<int>(r.kind)), r.text(0));
-        const int n = std::min(columns - 1, static_cast<int>(r.cells.size()) - 1);
-        for (int c = 1; c <= n; ++c) {
-            const ListCell& cell = r.cells[static_cast<size_t>(c)];
-            if (!cell.text.isEmpty())
-                lv.setText(row, c + 1, cell.text);
-            if (cell.bold)
-                lv.setBold(row, c + 1, true);
-            if (cell.color.isValid())
-                lv.setTextColor(row, c + 1, cell.color);
-        }
+        ListViewControl::RowData d;
+        d.key = QString::number(static_cast<int>(r.kind));
+        d.cells.reserve(r.cells.size());
+        for (const ListCell& cell : r.cells)
+            d.cells.push_back(ListViewControl::Cell{cell.text, cell.bold, cell.color});
+        data.push_back(std::move(d));
     }
-    lv.setUpdatesEnabled(updates);
+    lv.appendRows(data);
 }
 
 void frmSprav::sortMaster()

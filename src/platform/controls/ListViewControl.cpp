@@ -147,6 +147,38 @@ int ListViewControl::addRow(const QString& key, const QString& text)
     return topLevelItemCount();
 }
 
+void ListViewControl::appendRows(const std::vector<RowData>& rows)
+{
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    const int columns = static_cast<int>(m_columns.size());
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    // Left is the items' own alignment: only the other columns need theirs written.
+    std::vector<int> aligned;
+    for (int c = 1; c <= columns; ++c)
+        if (columnAlignment(c) != AlignLeft)
+            aligned.push_back(c);
+    for (const RowData& r : rows) {
+        auto* it = new QTreeWidgetItem;
+        it->setData(0, KeyRole, r.key);
+        const int n = std::min(columns, static_cast<int>(r.cells.size()));
+        for (int c : aligned)
+            it->setTextAlignment(c - 1, qtAlignment(c));
+        for (int c = 1; c <= n; ++c) {
+            const Cell& cell = r.cells[static_cast<size_t>(c - 1)];
+            if (!cell.text.isEmpty())
+                it->setText(c - 1, cell.text);
+            if (cell.bold)
+                it->setFont(c - 1, boldFont);
+            if (cell.color.isValid())
+                it->setForeground(c - 1, QBrush(cell.color));
+        }
+        items.append(it);
+    }
+    addTopLevelItems(items);
+}
+
 void ListViewControl::removeRow(int row)
 {
     if (item(row))

@@ -38,6 +38,19 @@ public:
     void clearRows();
     // Appends a row with the given key and text in column 1; returns its number.
     int addRow(const QString& key = QString(), const QString& text = QString());
+    // Appends many rows in one step (a list of thousands fills much faster than row by row): each with
+    // its key and its cells from column 1 on, a cell with its text, bold flag and colour (an invalid
+    // colour keeps the default).
+    struct Cell {
+        QString text;
+        bool bold = false;
+        QColor color;
+    };
+    struct RowData {
+        QString key;
+        std::vector<Cell> cells;
+    };
+    void appendRows(const std::vector<RowData>& rows);
     void removeRow(int row);
     int rowCount() const;
     QString rowKey(int row) const;
