@@ -3,7 +3,6 @@
 #include "lists/ListRows.h"
 
 #include <QString>
-#include <functional>
 #include <vector>
 
 // The indicators of a plan-menu per eater type, for a list of plan days with the meals (or dish
@@ -33,13 +32,3 @@ struct IndicatorTable {
 
 IndicatorTable BuildPlanMenuIndicators(const IndicatorInputs& in);
 
-// The plan-menu cost of one eater and the volume norm of a meal, from the nutrition calculation.
-// Until they are installed the cost cells and the volume norms stay empty.
-struct IndicatorServices {
-    // The cost at the latest receipt prices of the plan day's dishes (mode 2) or of one meal or dish
-    // category of it (mode 3) for one eater; `plannedCost` receives the cost at planned prices.
-    std::function<double(long long dayId, long long eaterTypeId, int mode, long long mealId, double& plannedCost)> planMenuCost;
-    // " (volume)" of the total dish volume norm of an eater type at a meal, "" when none.
-    std::function<QString(long long eaterTypeId, long long mealId)> dishVolumeText;
-};
-IndicatorServices& indicatorServices();

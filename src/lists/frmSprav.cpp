@@ -715,7 +715,7 @@ void frmSprav::sortMaster()
 
 long long frmSprav::masterRowId(int row) const
 {
-    return numberIn(m_master->text(row, static_cast<int>(m_setup.master.size())));
+    return numberIn(m_master->text(row, m_master->columnCount()));
 }
 
 void frmSprav::FillDetailList()
