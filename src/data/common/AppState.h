@@ -119,6 +119,15 @@ struct AppState {
     long long lineProductIdForm1 = 0;      // product of the menu-requirement line being replaced
     bool fillListAllStores = false;        // the store list begins with "Все склады"
 
+    // Answers of the report parameter dialog, valid until its next opening overwrites them.
+    QDate periodStart;                     // also the date handed over with an expense line
+    QDate periodEnd;
+    QDate inputChosenDate;
+    long long inputCardId = -1;            // target dish of a recipe copy
+    int inputWithPrices = 0;               // -1 true, 0 false
+    QString inputYearText;
+    bool fillingInputCombos = false;       // the caller fills the copy-target lists: no refill on change
+
     // Shell state.
     QString mainWindowTitle;
     QString assistantPagePath;
