@@ -128,6 +128,11 @@ struct AppState {
     QString inputYearText;
     bool fillingInputCombos = false;       // the caller fills the copy-target lists: no refill on change
 
+    // Menu types handed between the list window, the record dialog and the plan-menu copy routines.
+    long long documentTypeMenuId = 0;      // the current document's menu type; the source of an eater-type copy
+    long long copySourceTypeMenuId = 0;    // the menu type being copied
+    bool typeMenuAddedFromList = false;    // a menu type is being added from its list
+
     // Shell state.
     QString mainWindowTitle;
     QString assistantPagePath;

@@ -1,0 +1,68 @@
+#include "records/saving/SmallReferenceRules.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "records/saving/TypedNumbers.h"
+
+SaveCheck checkReplacement(long long productId, long long substituteId)
+{
+    if (productId != substituteId)
+        return std::nullopt;
+    return SaveRefusal{QStringLiteral("Продукт и продукт-заменитель совпадают. Измените выбранные значения."),
+                       ReplacementSubstituteField};
+}
+
+SaveCheck checkUnitFactor(const QString& factorText)
+{
+    if (leadingPointNumber(QLatin1Char('0') + factorText) != 0)
+        return std::nullopt;
+    return SaveRefusal{QStringLiteral("Внимание! Введите ненулевой коэффициент пересчета!"), UnitFactorField};
+}
+
+SaveCheck checkVitaminContent(long long productId, long long vitaminId, long long excludedId,
+                              const QString& productText, const QString& vitaminText)
+{
+    const QString sql = QStringLiteral("select * from vitamin_quantity where id_product=%1 and id_vitamin=%2 and id<>%3;")
+                            .arg(productId)
+                            .arg(vitaminId)
+                            .arg(excludedId);
+    if (DbRecordCount(sql) == 0)
+        return std::nullopt;
+    return SaveRefusal{QStringLiteral("На продукт ") + quoted(productText) + QStringLiteral(" уже добавлен витамин ") +
+                           quoted(vitaminText) + QLatin1Char('.'),
+                       -1};
+}
+
+void clearOtherBaseCurrencies(long long excludedId)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    try {
+        database->execute(QStringLiteral("UPDATE valuta SET status=0 WHERE IDVAL<>%1 AND status<>0;").arg(excludedId));
+    } catch (const std::exception&) {
+    }
+}
+
+void ensureBaseCurrency()
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    if (DbRecordCount(QStringLiteral("select * from valuta where status=-1")) > 0)
+        return;
+    // The currency with id 1 is the base one by tradition; without it the oldest currency takes over,
+    // so prices never lose their currency name.
+    const QString id1 = QStringLiteral("select * from valuta where IDVAL=1");
+    const QString target = DbRecordCount(id1) > 0
+        ? QStringLiteral("1")
+        : DbLookupValue(QStringLiteral("select min(IDVAL) as m from valuta"), QStringLiteral("m")).toString();
+    if (target.isEmpty())
+        return;
+    try {
+        database->execute(QStringLiteral("UPDATE valuta SET status=-1 WHERE IDVAL=%1;").arg(target));
+    } catch (const std::exception&) {
+    }
+}
