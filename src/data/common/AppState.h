@@ -120,8 +120,7 @@ struct AppState {
     bool fillListAllStores = false;        // the store list begins with "Все склады"
 
     // Answers of the report parameter dialog, valid until its next opening overwrites them.
-    QDate periodStart;                     // also the date handed over with an expense line
-    QDate periodEnd;
+    // (periodStart and periodEnd above are its period answers.)
     QDate inputChosenDate;
     long long inputCardId = -1;            // target dish of a recipe copy
     int inputWithPrices = 0;               // -1 true, 0 false
