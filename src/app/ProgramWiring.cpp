@@ -8,6 +8,7 @@
 #include "nutrition/CardRecalculation.h"
 #include "nutrition/SeasonalLosses.h"
 #include "records/SearchDialog.h"
+#include "records/saving/SavingRules.h"
 #include "records/ShowRecordDialog.h"
 #include "shell/CommandHooks.h"
 #include "shell/dialogs/UserManual.h"
@@ -42,6 +43,8 @@ void WireProgram()
     };
     listOperations().RecalcCardCosts = [](ListWindow&, long long dishCategoryId) { RecalcCardCosts(dishCategoryId); };
 
+    // Record dialog: OK checks and saves through the saving rules.
+    RegisterSavingRules();
     // Record dialog: "Помощь" opens the user manual; "Организация" opens the organisation card.
     recordDialogHooks().showHelp = [] { OpenUserManual(); };
     commandHooks().showOrganisationCard = [] { ShowRecordDialog(); };

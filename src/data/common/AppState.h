@@ -132,6 +132,13 @@ struct AppState {
     long long copySourceTypeMenuId = 0;    // the menu type being copied
     bool typeMenuAddedFromList = false;    // a menu type is being added from its list
 
+    // What a save in the record dialog hands back to the list windows.
+    int listRowToSelect = 0;               // raised by every save; the lists reselect their row by it
+    bool skipListRefresh = false;          // the next activation of a list skips re-reading its settings
+    bool cardChanged = false;              // a tech card changed: the recipe and output lists re-read it
+    long long changedCardId = 0;
+    bool menuReqModified = false;          // the menu-requirement line was changed
+
     // Shell state.
     QString mainWindowTitle;
     QString assistantPagePath;

@@ -1,6 +1,7 @@
 #include "records/saving/GenericFieldChecks.h"
 
 #include "data/common/DbAccess.h"
+#include "nutrition/SqlNumber.h"
 #include "platform/db/JetValue.h"
 #include "records/saving/TypedNumbers.h"
 
@@ -76,7 +77,7 @@ bool isDuplicateFieldValue(const QString& table, const QString& keyField, const 
         if (!typed)
             return false;
         const QString sql = QStringLiteral("SELECT * FROM %1 WHERE (((%1.%2)=%3) %4);")
-                                .arg(table, column, sqlNumber(*typed), exclusion);
+                                .arg(table, column, SqlDouble(*typed), exclusion);
         const std::optional<double> stored = db::JetValue::toNumber(DbLookupValue(sql, column));
         return stored && *stored == *typed;
     }

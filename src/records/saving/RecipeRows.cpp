@@ -50,25 +50,3 @@ bool DishContainsDish(long long cardId, long long dishId)
     QSet<long long> visited;
     return containsDish(cardId, dishId, visited);
 }
-
-QStringList numberRepeatedNames(QStringList names)
-{
-    const QStringList original = names;
-    for (int j = 0; j < original.size(); ++j) {
-        const QString& text = original.at(j);
-        if (text.contains(QLatin1Char('[')) || text.contains(QLatin1Char(']')))
-            continue;
-        if (names.at(j) != text)
-            continue;   // already numbered as a repeat of an earlier name
-        int n = 1;
-        for (int k = j + 1; k < original.size(); ++k) {
-            if (original.at(k) != text)
-                continue;
-            if (n == 1)
-                names[j] = text + QStringLiteral(" [1]");
-            ++n;
-            names[k] = text + QStringLiteral(" [%1]").arg(n);
-        }
-    }
-    return names;
-}

@@ -25,10 +25,3 @@ double leadingPointNumber(const QString& text)
     const double value = db::JetFunctions::val(text);
     return std::isfinite(value) ? value : 0.0;
 }
-
-QString sqlNumber(double value)
-{
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(static_cast<long long>(value));
-    return QString::number(value, 'g', 15);
-}

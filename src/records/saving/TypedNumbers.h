@@ -16,6 +16,3 @@ double leadingNumber(const QString& text);
 // The number at the start of the text with "." as the only decimal mark ("12,5" gives 12, "0.5" 0.5);
 // blanks are skipped, 0 when the text does not begin with a number.
 double leadingPointNumber(const QString& text);
-
-// A number as it enters a SQL text: decimal point, up to 15 significant digits, no grouping.
-QString sqlNumber(double value);

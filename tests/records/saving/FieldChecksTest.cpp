@@ -24,8 +24,6 @@ TEST(TypedNumbers, ThreeReaders)
         EXPECT_DOUBLE_EQ(leadingNumber(text), c.leading) << c.text;
         EXPECT_DOUBLE_EQ(leadingPointNumber(text), c.leadingPoint) << c.text;
     }
-    EXPECT_EQ(sqlNumber(10.5), QStringLiteral("10.5"));
-    EXPECT_EQ(sqlNumber(150), QStringLiteral("150"));
 }
 
 TEST(GenericFieldChecks, FormatsByKindAndColumn)

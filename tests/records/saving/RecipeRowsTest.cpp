@@ -46,13 +46,3 @@ TEST(RecipeRows, ACycleInTheDataEndsTheWalk)
     EXPECT_FALSE(DishContainsDish(1, 9));
     EXPECT_TRUE(DishContainsDish(1, 1));
 }
-
-TEST(RecipeRows, RepeatedNamesNumbered)
-{
-    const QStringList names = {QStringLiteral("Мука"), QStringLiteral("Соль"), QStringLiteral("Мука"),
-                               QStringLiteral("Мука"), QStringLiteral("Сахар [2]")};
-    const QStringList expected = {QStringLiteral("Мука [1]"), QStringLiteral("Соль"), QStringLiteral("Мука [2]"),
-                                  QStringLiteral("Мука [3]"), QStringLiteral("Сахар [2]")};
-    EXPECT_EQ(numberRepeatedNames(names), expected);
-    EXPECT_EQ(numberRepeatedNames(expected), expected);
-}

@@ -1,0 +1,384 @@
+#include "records/saving/SaveSequence.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/WindowCodes.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+#include "records/RecordDialog.h"
+#include "records/saving/FieldWrite.h"
+#include "records/saving/GenericFieldChecks.h"
+#include "records/saving/SaveSteps.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isOneOf(int value, std::initializer_list<int> values)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+const QString lockMessage = QStringLiteral(
+    "Извините, но эта строка (или соседняя строка) данного справочника редактируется другим пользователем. "
+    "Одновременное внесение изменений несколькими пользователями в одну строку может привести к порче данных. "
+    "Попробуйте отредактировать строку в другое время. Сейчас возможен только просмотр.");
+
+// A failure of the database layer that ends the press: the edit or update of the row, or any write of
+// a step. It carries the message already shown.
+struct PressFailed {};
+
+void showDatabaseError(const db::DbError& error)
+{
+    Messages::warning(saveErrorMessage(error.code(), error.message()));
+}
+
+// A list field whose typed text is the beginning of an entry gets that entry, as the typing does while
+// completion is switched on.
+void completeTypedLists(RecordDialog& dialog)
+{
+    if (!appState().comboAutoComplete)
+        return;
+    for (int i = 0; i < dialog.fieldCount(); ++i) {
+        if (dialog.descriptor(i).controlType != FieldList || dialog.comboIndex(i) >= 0)
+            continue;
+        const QString typed = dialog.fieldText(i);
+        if (typed.isEmpty())
+            continue;
+        for (int item = 0; item < dialog.comboCount(i); ++item) {
+            if (dialog.comboItemText(i, item).toUpper().startsWith(typed.toUpper())) {
+                dialog.setComboIndex(i, item);
+                break;
+            }
+        }
+    }
+}
+
+StepResult prologue(SaveContext& ctx)
+{
+    CloseRecordset(ctx.dialog.auxRecordset());
+    completeTypedLists(ctx.dialog);
+    return StepResult::Continue;
+}
+
+// The existing row goes into edit mode before anything is checked, as the first guarded write.
+void startEdit(SaveContext& ctx)
+{
+    if (ctx.addsRow() || isOneOf(ctx.kind, {KindSearch, KindMenuRequirementProducts, KindCategoryOutputs}))
+        return;
+    ctx.row = ctx.dialog.editedRecord();
+    if (!ctx.row)
+        return;
+    try {
+        ctx.row->edit();
+    } catch (const db::DbError& error) {
+        Messages::warning(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в "
+                                         "справочнике. Ошибка: ") +
+                          QString::number(error.code()) + QLatin1Char(' ') + error.message());
+        Messages::warning(lockMessage);
+        throw PressFailed();
+    }
+}
+
+// Required, format and unique tests of the text and list fields.
+StepResult fieldChecks(SaveContext& ctx)
+{
+    RecordDialog& d = ctx.dialog;
+    const bool commentRow = ctx.kind == KindRecipes && d.state().recipeLineIsComment;
+    const bool commentTicked = ctx.kind == KindRecipes && d.checkValue(7) == 1;
+    for (int i = 0; i < d.fieldCount(); ++i) {
+        const FieldDescriptor& f = d.descriptor(i);
+        if (f.check <= CheckNone)
+            continue;
+        const QString v = ctx.trimmed(i);
+        if (f.controlType == FieldList) {
+            if (commentRow && i == 3) {
+                if (v.isEmpty())
+                    return ctx.refuse(QStringLiteral("Необходимо обязательно ввести комментарий."), 3);
+                continue;
+            }
+            if (commentRow && i == 8)
+                continue;
+            if (d.comboIndex(i) < 0 || v.isEmpty())
+                return ctx.refuse(requiredListMessage(f.caption), i);
+            if (f.check == CheckUnique && ctx.addsRow()) {
+                const bool duplicate = (ctx.kind == KindReplacements && i == 1 && replacementExists(ctx.key(0), ctx.key(1))) ||
+                                       (ctx.kind == KindFoodNorms && i == 3 &&
+                                        foodNormExists(ctx.key(0), ctx.key(3), d.fieldText(1))) ||
+                                       (ctx.kind == KindTotalDishVolumes && i == 1 && dishVolumeExists(ctx.key(0), ctx.key(1)));
+                if (duplicate)
+                    return ctx.refuse(duplicateMessage(v, f.caption, false), i);
+            }
+            continue;
+        }
+        if (f.controlType != FieldText && f.controlType != FieldNote)
+            continue;
+        const bool weightOfCommentRow = ctx.kind == KindRecipes && (i == 4 || i == 5) && commentTicked;
+        if (v.isEmpty() && !weightOfCommentRow)
+            return ctx.refuse(requiredTextMessage(f.caption), i);
+        if (!hasValidFormat(f.numberFormat, v, DecimalFieldContext{ctx.kind, f.name, i, commentTicked}))
+            return ctx.refuse(badFormatMessage(v, f.caption), i);
+        if (f.check == CheckUnique &&
+            isDuplicateFieldValue(kindTableName(ctx.kind), kindIdField(ctx.kind), f.name, v,
+                                  f.numberFormat == FormatWholeNumber, ctx.excludedId())) {
+            if (ctx.kind == KindDishes || i == 3) {
+                if (Messages::show(duplicateMessage(v, f.caption, true), MsgIcon::None, MsgButtons::YesNo,
+                                   MsgAnswer::Yes) != MsgAnswer::Yes) {
+                    d.focusField(i, true);
+                    return StepResult::Refused;
+                }
+                continue;
+            }
+            return ctx.refuse(duplicateMessage(v, f.caption, false), i);
+        }
+    }
+    return StepResult::Continue;
+}
+
+// The table a new row of a window code is added to.
+QString newRowTable(int kind)
+{
+    switch (kind) {
+    case KindTechCards: return QStringLiteral("card_recipes");
+    case KindStoreBalances:
+    case KindReceipts: return QStringLiteral("storage");
+    case KindWriteOffs: return QStringLiteral("spisanie_point");
+    case KindOrders: return QStringLiteral("order_point");
+    case KindDayMenus: return QStringLiteral("day_menu_point");
+    default: return kindTableName(kind);
+    }
+}
+
+StepResult recordOpen(SaveContext& ctx)
+{
+    if (!ctx.addsRow())
+        return StepResult::Continue;
+    const AppState& s = appState();
+    ctx.newRow = currentDatabase()->openRecordset(newRowTable(ctx.dialog.dialogKind() == KindTechCards ? KindTechCards : ctx.kind));
+    ctx.newRow->addNew();
+    ctx.row = ctx.newRow.get();
+    db::Recordset& r = *ctx.row;
+    switch (ctx.kind) {
+    case KindStoreBalances:
+        if (s.currentDocumentId != 0)
+            r.setValue(QStringLiteral("id_receipt"), s.currentDocumentId);
+        else
+            r.setValue(QStringLiteral("status"), -1);
+        break;
+    case KindReceipts:
+        if (s.currentDocumentId != 0)
+            r.setValue(QStringLiteral("id_receipt"), s.currentDocumentId);
+        break;
+    case KindNormLines: r.setValue(QStringLiteral("id_norms"), s.currentDocumentId); break;
+    case KindExpense: r.setValue(QStringLiteral("id_expence_docum"), s.currentDocumentId); break;
+    case KindOrders: r.setValue(QStringLiteral("id_orders"), s.currentDocumentId); break;
+    case KindWriteOffs: r.setValue(QStringLiteral("id_spisanie"), s.currentDocumentId); break;
+    case KindMenuTypes: r.setValue(QStringLiteral("allDays"), -1); break;
+    case KindDayMenus: r.setValue(QStringLiteral("id_day_menu"), s.currentDayMenuId); break;
+    default: break;
+    }
+    return StepResult::Continue;
+}
+
+void commit(SaveContext& ctx)
+{
+    if (isOneOf(ctx.kind, {KindSearch, KindCategoryOutputs, KindPrintOptions}))
+        ctx.modified = false;
+    if (!ctx.modified || !ctx.row)
+        return;
+    try {
+        ctx.row->update();
+    } catch (const db::ConversionError&) {
+        throw;
+    } catch (const db::DbError& error) {
+        showDatabaseError(error);
+        throw PressFailed();
+    }
+}
+
+void closeDialog(SaveContext& ctx)
+{
+    AppState& s = appState();
+    s.listRowToSelect = s.listRowToSelect + 1 > 30000 ? 0 : s.listRowToSelect + 1;
+    if (isOneOf(ctx.kind, {KindFoodNorms, KindPlanMenu, KindProducts, KindOutputs, KindPlanDays}))
+        s.presetId1 = ctx.key(0);
+    if (ctx.kind == KindPlanMenu)
+        s.parentRecordId = ctx.key(1);
+    ctx.dialog.setRecordModified(false);
+    s.skipListRefresh = false;
+    s.cardChanged = false;
+}
+
+// A refused or failed press: the row's pending values are dropped and everything written is rolled back.
+void abandon(SaveContext& ctx, db::Database& database)
+{
+    if (ctx.row && ctx.row == ctx.dialog.editedRecord()) {
+        try {
+            ctx.row->cancelUpdate();
+        } catch (const db::DbError&) {
+        }
+    }
+    ctx.newRow.reset();
+    try {
+        database.rollback();
+    } catch (const db::DbError&) {
+    }
+}
+
+// A value its column cannot take: the format message naming the field, whose text stays as typed.
+void refuseUnconvertible(SaveContext& ctx, const db::ConversionError& error)
+{
+    for (int i = 0; i < ctx.dialog.fieldCount(); ++i) {
+        if (ctx.dialog.descriptor(i).name.compare(error.fieldName(), Qt::CaseInsensitive) == 0) {
+            ctx.refuse(badFormatMessage(ctx.trimmed(i), ctx.dialog.descriptor(i).caption), i);
+            return;
+        }
+    }
+    showDatabaseError(error);
+}
+
+bool runsPhase(const SaveContext& ctx, SavePhase phase)
+{
+    const bool checksAndWrite = phase >= SavePhase::FieldChecks && phase <= SavePhase::FieldWrite;
+    if (checksAndWrite && (ctx.kind == KindPrintOptions || !ctx.modified))
+        return false;
+    if (phase == SavePhase::FieldWrite && ctx.kind == KindSearch)
+        return false;
+    return true;
+}
+
+}  // namespace
+
+SaveContext::SaveContext(RecordDialog& dialog_, int kind_)
+    : dialog(dialog_), kind(kind_)
+{
+    const AppState& s = appState();
+    recordId = s.currentRecordId;
+    isCopy = s.copyRecord;
+    modified = dialog.recordModified();
+}
+
+StepResult SaveContext::refuse(const SaveRefusal& refusal)
+{
+    return refuse(refusal.message, refusal.focusField, refusal.selectAll);
+}
+
+StepResult SaveContext::refuse(const QString& message, int focusField, bool selectAll)
+{
+    Messages::warning(message);
+    if (focusField >= 0)
+        dialog.focusField(focusField, selectAll);
+    return StepResult::Refused;
+}
+
+long long SaveContext::key(int i) const
+{
+    return dialog.comboIndex(i) >= 0 ? dialog.comboKey(i, 0) : 0;
+}
+
+QString SaveContext::text(int i) const
+{
+    return dialog.fieldText(i);
+}
+
+bool SaveContext::ticked(int i) const
+{
+    return dialog.checkValue(i) == 1;
+}
+
+QString saveErrorMessage(int code, const QString& description)
+{
+    return QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в справочнике. "
+                          "Ошибка: ") +
+           QString::number(code) + QLatin1Char(' ') + description;
+}
+
+const std::vector<SaveStepEntry>& saveSteps()
+{
+    static const std::vector<SaveStepEntry> steps = [] {
+        std::vector<SaveStepEntry> table = {
+            {SavePhase::Prologue, {}, prologue},
+            {SavePhase::FieldChecks, {}, fieldChecks},
+            {SavePhase::RecordOpen, {}, recordOpen},
+            {SavePhase::FieldWrite, {}, writeFieldValues},
+            {SavePhase::OpenerPresets, {}, setOpenerPresets},
+        };
+        appendKindSteps(table);
+        // Steps of one phase keep the order they were listed in.
+        std::stable_sort(table.begin(), table.end(),
+                         [](const SaveStepEntry& a, const SaveStepEntry& b) { return a.phase < b.phase; });
+        return table;
+    }();
+    return steps;
+}
+
+OkOutcome RunSaveSequence(RecordDialog& dialog)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return OkOutcome::Refused;
+    // A tech card opened from its list is saved under the rules of dishes.
+    const int dialogKind = dialog.dialogKind();
+    SaveContext ctx(dialog, dialogKind == KindTechCards ? KindDishes : dialogKind);
+    // OK on a new record nobody filled in stores nothing and closes as Cancel would.
+    if (ctx.recordId == 0 && !ctx.modified &&
+        !isOneOf(dialogKind, {KindPrintOptions, KindCardPrintOptions, KindSearch, KindCategoryOutputs,
+                              KindMenuRequirementDishes, KindMenuRequirementProducts}))
+        return OkOutcome::ClosedUnsaved;
+
+    database->beginTrans();
+    try {
+        bool skipToMarks = false;
+        for (int p = 0; p < static_cast<int>(SavePhase::Close); ++p) {
+            const auto phase = static_cast<SavePhase>(p);
+            if ((skipToMarks && phase < SavePhase::AfterSaveMarks) || !runsPhase(ctx, phase))
+                continue;
+            if (phase == SavePhase::Commit) {
+                commit(ctx);
+                continue;
+            }
+            for (const SaveStepEntry& entry : saveSteps()) {
+                if (entry.phase != phase ||
+                    (!entry.kinds.empty() &&
+                     std::find(entry.kinds.begin(), entry.kinds.end(), ctx.kind) == entry.kinds.end()))
+                    continue;
+                const StepResult result = entry.step(ctx);
+                if (result == StepResult::Refused)
+                    throw PressFailed();
+                if (result == StepResult::SkipToMarks) {
+                    skipToMarks = true;
+                    break;
+                }
+            }
+            if (phase == SavePhase::Prologue)
+                startEdit(ctx);
+        }
+        for (const SaveStepEntry& entry : saveSteps())
+            if (entry.phase == SavePhase::Close &&
+                (entry.kinds.empty() || std::find(entry.kinds.begin(), entry.kinds.end(), ctx.kind) != entry.kinds.end()))
+                entry.step(ctx);
+        database->commitTrans();
+    } catch (const PressFailed&) {
+        abandon(ctx, *database);
+        return OkOutcome::Refused;
+    } catch (const db::ConversionError& error) {
+        abandon(ctx, *database);
+        refuseUnconvertible(ctx, error);
+        return OkOutcome::Refused;
+    } catch (const db::DbError& error) {
+        abandon(ctx, *database);
+        showDatabaseError(error);
+        return OkOutcome::Refused;
+    }
+    if (dialogKind == KindSearch) {
+        for (const auto& open : ctx.afterCommit)
+            open();
+        return OkOutcome::Hidden;
+    }
+    closeDialog(ctx);
+    for (const auto& open : ctx.afterCommit)
+        open();
+    return OkOutcome::Saved;
+}

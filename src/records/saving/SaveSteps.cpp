@@ -1,0 +1,549 @@
+#include "records/saving/SaveSteps.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "data/views/SearchState.h"
+#include "records/SearchDialog.h"
+#include "menus/PlanMenuDays.h"
+#include "nutrition/CardRecalculation.h"
+#include "nutrition/SeasonalPeriod.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "records/RecordDialog.h"
+#include "records/saving/EaterTypeCopy.h"
+#include "records/saving/FieldWrite.h"
+#include "records/saving/GenericFieldChecks.h"
+#include "records/saving/MenuTypeRules.h"
+#include "records/saving/RecipeRows.h"
+#include "records/saving/SmallReferenceRules.h"
+#include "records/saving/StoreLineRules.h"
+#include "records/saving/TypedNumbers.h"
+
+#include <QLocale>
+#include <QTimer>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+using R = StepResult;
+const R go = R::Continue;
+
+int field(const SaveContext& ctx, const QString& caption)
+{
+    return ctx.dialog.FieldIndexByCaption(caption);
+}
+
+// The number of a text field as the validation reads it: "," taken as ".", the leading number.
+double number(const SaveContext& ctx, int i)
+{
+    return leadingNumber(ctx.text(i));
+}
+
+bool duplicate(const QString& sql)
+{
+    return DbRecordCount(sql) > 0;
+}
+
+// ---- Validation of reference records ----
+
+R organisationTaxNumber(SaveContext& ctx)
+{
+    const int i = field(ctx, QStringLiteral("ИНН"));
+    if (i < 0)
+        return go;
+    const QString t = ctx.text(i);
+    if (!t.trimmed().isEmpty() && t.size() < 10)
+        return ctx.refuse(QStringLiteral("Введите 10 цифр в поле \"ИНН\"."), i);
+    return go;
+}
+
+R menuTypeUniqueInSeason(SaveContext& ctx)
+{
+    if (!ctx.addsRow() || ctx.dialog.comboIndex(1) < 0)
+        return go;
+    const QString name = ctx.text(0);
+    if (duplicate(QStringLiteral("select * from type_menu where sezon=%1 and  tname=\"%2\";")
+                      .arg(ctx.key(1))
+                      .arg(SqlEscape(name))))
+        return ctx.refuse(QStringLiteral("Тип меню с наименованием ") + quoted(name) + QStringLiteral(" для сезона ") +
+                              quoted(ctx.text(1)) + QStringLiteral(" уже добавлен в справочник."),
+                          0);
+    return go;
+}
+
+R normLinePerMeal(SaveContext& ctx)
+{
+    if (!ctx.addsRow())
+        return go;
+    const long long norm = appState().currentDocumentId;
+    if (duplicate(QStringLiteral("select * from norms_point where id_eating=%1 and  id_norms=%2;").arg(ctx.key(0)).arg(norm))) {
+        const QString group = db::JetValue::toText(
+            DbLookupValue(QStringLiteral("select * from norms where id=%1 ;").arg(norm), QStringLiteral("gname")));
+        return ctx.refuse(QStringLiteral("Норма на прием пищи ") + quoted(ctx.text(0)) + QStringLiteral(" уже добавлена в группу ") +
+                          quoted(group) + QLatin1Char('.'));
+    }
+    return go;
+}
+
+R vitaminShortName(SaveContext& ctx)
+{
+    const int i = field(ctx, QStringLiteral("Краткое наименование"));
+    if (i < 0 || !ctx.text(i).contains(QLatin1Char('.')))
+        return go;
+    Messages::warning(QStringLiteral("В кратком наименовании витамина обнаружены недопустимые символы. Программа "
+                                     "автоматически заменит их на символ \"_\"."));
+    QString t = ctx.text(i);
+    t.replace(QLatin1Char('.'), QLatin1Char('_'));
+    ctx.dialog.setFieldText(i, t);
+    return go;
+}
+
+R foodNormProductOnce(SaveContext& ctx)
+{
+    const int product = field(ctx, QStringLiteral("Продукт"));
+    if (product < 0)
+        return go;
+    QString sql = QStringLiteral("select * from norms where id_product=%1 and  id_type_eating=%2").arg(ctx.key(product)).arg(ctx.key(0));
+    if (!ctx.addsRow())
+        sql += QStringLiteral(" and id<>%1").arg(ctx.recordId);
+    sql += QLatin1Char(';');
+    if (!duplicate(sql))
+        return go;
+    const QString group = db::JetValue::toText(DbLookupValue(sql, QStringLiteral("gname")));
+    QString message = QStringLiteral("Продукт ") + quoted(ctx.text(product)) + QStringLiteral(" уже добавлен в нормы в группу ") +
+                      quoted(group);
+    if (!ctx.addsRow())
+        message += QStringLiteral(" для типа довольствующихся ") + quoted(ctx.text(0));
+    return ctx.refuse(message + QLatin1Char('.'), product);
+}
+
+R journalTotal(SaveContext& ctx)
+{
+    const double total = db::JetValue::roundHalfEven(number(ctx, 3) * number(ctx, 4), 3);
+    ctx.dialog.setFieldText(5, QLocale().toString(total, 'g', 15));
+    return go;
+}
+
+// The exact-or-interval checks of the nutrient distribution (percent) and the dish volumes (grams).
+R distributionValues(SaveContext& ctx)
+{
+    const bool exact = ctx.dialog.optionValue(field(ctx, QStringLiteral("Точно")));
+    struct Bound {
+        int field;
+        QString zero, over;
+    };
+    QList<Bound> bounds;
+    if (exact)
+        bounds << Bound{field(ctx, QString()), QStringLiteral("Введите процент распределения пищевых веществ и энергии."),
+                        QStringLiteral("Введите процент распределения пищевых веществ и энергии менее 100%.")};
+    else
+        bounds << Bound{field(ctx, QStringLiteral("От")),
+                        QStringLiteral("Введите процент начала интервала распределения пищевых веществ и энергии."),
+                        QStringLiteral("Введите процент начала интервала распределения пищевых веществ и энергии менее 100%.")}
+               << Bound{field(ctx, QStringLiteral("До")),
+                        QStringLiteral("Введите процент окончания интервала распределения пищевых веществ и энергии."),
+                        QStringLiteral("Введите процент окончания интервала распределения пищевых веществ и энергии менее 100%.")};
+    for (const Bound& b : bounds) {
+        const double v = number(ctx, b.field);
+        if (v == 0)
+            return ctx.refuse(b.zero, b.field);
+        if (v > 100)
+            return ctx.refuse(b.over, b.field);
+    }
+    const int meal = field(ctx, QStringLiteral("Прием пищи"));
+    QString sql = QStringLiteral("select id_eating  from rasps_call where vidTipDovl=%1 and id_eating=%2")
+                      .arg(ctx.key(0) == 0 ? 0 : -1)
+                      .arg(ctx.key(meal));
+    if (!ctx.addsRow())
+        sql += QStringLiteral(" and idrc<>%1").arg(ctx.recordId);
+    if (duplicate(sql + QStringLiteral(" ;")))
+        return ctx.refuse(QStringLiteral("Распределение пищевых веществ и энергии для приема пищи ") + quoted(ctx.text(meal)) +
+                              QStringLiteral(" уже введено. Выберите другой прием пищи."),
+                          meal);
+    return go;
+}
+
+R dishVolumeValues(SaveContext& ctx)
+{
+    const bool exact = ctx.dialog.optionValue(field(ctx, QStringLiteral("Точно")));
+    QList<std::pair<int, QString>> bounds;
+    if (exact)
+        bounds << std::pair(field(ctx, QStringLiteral("Объем блюд, г")), QStringLiteral("Введите точное значение объема блюда."));
+    else
+        bounds << std::pair(field(ctx, QStringLiteral("Объем блюд (min), г")),
+                            QStringLiteral("Введите значение начала интервала объема блюда."))
+               << std::pair(field(ctx, QStringLiteral("Объем блюд (max), г")),
+                            QStringLiteral("Введите значение окончания интервала объема блюда."));
+    for (const auto& [i, message] : bounds)
+        if (number(ctx, i) == 0)
+            return ctx.refuse(message, i);
+    const int meal = field(ctx, QStringLiteral("Прием пищи"));
+    QString sql = QStringLiteral("select id_eating  from SOBBLUD where id_type_eating=%1 and id_eating=%2").arg(ctx.key(0)).arg(ctx.key(meal));
+    if (!ctx.addsRow())
+        sql += QStringLiteral(" and idso<>%1").arg(ctx.recordId);
+    if (duplicate(sql + QStringLiteral(" ;")))
+        return ctx.refuse(QStringLiteral("Значение суммарного объема блюд для приема пищи ") + quoted(ctx.text(meal)) +
+                              QStringLiteral(" уже введено. Выберите другой прием пищи."),
+                          meal);
+    return go;
+}
+
+R plannedCostOncePerDate(SaveContext& ctx)
+{
+    if (!ctx.addsRow())
+        return go;
+    const int dateField = field(ctx, QStringLiteral("Дата"));
+    const QDate date = ctx.dialog.dateValue(dateField).date();
+    if (duplicate(QStringLiteral("select pldate from PLSTOIM where id_type_eating=%1 and pldate=#%2# ;")
+                      .arg(ctx.key(0))
+                      .arg(date.toString(QStringLiteral("MM/dd/yyyy")))))
+        return ctx.refuse(QStringLiteral("Плановая стоимость на дату ") + date.toString(QStringLiteral("dd.MM.yyyy")) +
+                              QStringLiteral(" уже введена. Измените значение даты."),
+                          dateField);
+    return go;
+}
+
+R physiologicalNormOnce(SaveContext& ctx)
+{
+    QString sql = QStringLiteral("select id_type_eating  from fnorms where id_type_eating=%1").arg(ctx.key(0));
+    if (!ctx.addsRow())
+        sql += QStringLiteral(" and idf<>%1").arg(ctx.recordId);
+    if (duplicate(sql + QStringLiteral(" ;")))
+        return ctx.refuse(QStringLiteral("Физиологические нормы для типа довольствующегося ") + quoted(ctx.text(0)) +
+                              QStringLiteral(" уже введены. Выберите другой тип довольствующегося."),
+                          0);
+    return go;
+}
+
+R eaterTypeMenuInUse(SaveContext& ctx)
+{
+    if (ctx.addsRow())
+        return go;
+    const QVariant stored = DbLookupValue(QStringLiteral("select * from type_eating where id=%1;").arg(ctx.recordId),
+                                          QStringLiteral("id_type_menu"));
+    if (!stored.isValid() || stored.toString().isEmpty())
+        return go;
+    if (ctx.key(3) != stored.toLongLong() &&
+        duplicate(QStringLiteral("select  id_type_eating from quantity_eating where id_type_eating=%1;").arg(ctx.recordId)))
+        return ctx.refuse(QStringLiteral("Невозможно изменить поле \"Тип меню\", так как тип довольствующихся ") +
+                              quoted(ctx.text(1)) + QStringLiteral(" используется в документах меню на день."),
+                          3);
+    return go;
+}
+
+R recipeDishWeight(SaveContext& ctx)
+{
+    const QString t = ctx.text(0).trimmed();
+    if (t.isEmpty())
+        return ctx.refuse(QStringLiteral("Обязательно введите вес блюда для пересчета весов продуктов!"), 0);
+    const std::optional<double> weight = localeNumber(t);
+    if (!weight || *weight <= 0)
+        return ctx.refuse(QStringLiteral("Вес блюда для пересчета весов продуктов должен быть больше нуля!"), 0);
+    return go;
+}
+
+// ---- Print options ----
+
+R printOptionsChosen(SaveContext& ctx)
+{
+    if (!ctx.ticked(1) && !ctx.ticked(2) && !ctx.ticked(3))
+        return ctx.refuse(QStringLiteral("Необходимо выбрать параметр печати в разделе \"Печатать:\"!"));
+    if (ctx.kind == KindPrintOptions && !ctx.ticked(5) && !ctx.ticked(6))
+        return ctx.refuse(QStringLiteral("Необходимо выбрать параметр печати в разделе \"Рассчитывать:\"!"));
+    return go;
+}
+
+R printOptionsWrite(SaveContext& ctx)
+{
+    auto inf = currentDatabase()->openRecordset(QStringLiteral("select * from inf where idlu=1;"));
+    if (inf->eof())
+        return go;
+    inf->edit();
+    inf->setValue(QStringLiteral("allPrint"), ctx.ticked(1) ? 1 : ctx.ticked(2) ? 2 : 3);
+    if (ctx.kind == KindPrintOptions) {
+        inf->setValue(QStringLiteral("vloj"), ctx.ticked(8) ? -1 : 0);
+        inf->setValue(QStringLiteral("genVloj"), ctx.ticked(9) ? -1 : 0);
+        inf->setValue(QStringLiteral("out"), ctx.ticked(5) ? 1 : 2);
+    }
+    inf->update();
+    return go;
+}
+
+// ---- Seasonal losses ----
+
+R seasonalPeriodFree(SaveContext& ctx)
+{
+    const SeasonalPeriod period = SeasonalPeriod::fromStored(static_cast<int>(ctx.key(3)), static_cast<int>(ctx.key(6)));
+    if (period.isEmpty())
+        return ctx.refuse(QStringLiteral("Месяц окончания периода не может быть раньше месяца его начала. Измените "
+                                         "выбранные значения."),
+                          6);
+    auto rows = currentDatabase()->openRecordset(
+        QStringLiteral("select * from sezon where id_product=%1 and idsez<>%2;").arg(ctx.key(0)).arg(ctx.excludedId()),
+        db::RecordsetType::Snapshot);
+    for (; !rows->eof(); rows->moveNext()) {
+        const QVariant first = rows->value(QStringLiteral("MES_N"));
+        const QVariant last = rows->value(QStringLiteral("MES_O"));
+        if (first.isNull() || last.isNull())
+            continue;
+        if (period.overlaps(SeasonalPeriod::fromStored(first.toInt(), last.toInt())))
+            return ctx.refuse(QStringLiteral("Для продукта ") + quoted(ctx.text(0)) +
+                                  QStringLiteral(" в выбранный период уже введено значение процента потерь. Выберите "
+                                                 "другой период."),
+                              2);
+    }
+    return go;
+}
+
+// ---- Menu types and plan days ----
+
+R menuTypeDays(SaveContext& ctx)
+{
+    if (ctx.addsRow()) {
+        const int days = field(ctx, QStringLiteral("Количество дней"));
+        if (days >= 0)
+            return ctx.check(checkPlanDayCount(ctx.text(days), days));
+        return go;
+    }
+    const QVariant stored = DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(ctx.recordId),
+                                          QStringLiteral("status"));
+    const int oldStatus = static_cast<int>(db::JetValue::toNumber(stored).value_or(0));
+    ctx.menuTypeStatusChanged = ctx.key(2) != oldStatus;
+    ctx.oldMenuTypeStatus = oldStatus;
+    return go;
+}
+
+R menuTypeAfterSave(SaveContext& ctx)
+{
+    const long long id = appState().currentRecordId;
+    if (ctx.menuTypeStatusChanged)
+        convertPlanMenu(id, ctx.oldMenuTypeStatus);
+    int dayCount = 0;
+    if (ctx.addsRow()) {
+        const int days = field(ctx, QStringLiteral("Количество дней"));
+        dayCount = days >= 0 ? static_cast<int>(db::JetValue::roundHalfEven(leadingNumber(ctx.text(days)))) : 0;
+    }
+    const AppState& s = appState();
+    const bool fromList = !ctx.isCopy && s.typeMenuAddedFromList && ctx.modified;
+    if (fillSavedMenuType(id, ctx.isCopy, fromList, dayCount))
+        ctx.afterCommit.push_back([] {
+            appState().windowCode = KindEaterTypes;
+            OpenReferenceWindow();
+        });
+    return go;
+}
+
+R planDayName(SaveContext& ctx)
+{
+    return ctx.check(checkPlanDayName(ctx.key(0), ctx.text(0), ctx.text(1), ctx.excludedId()));
+}
+
+// ---- Small reference books ----
+
+R replacement(SaveContext& ctx) { return ctx.check(checkReplacement(ctx.key(0), ctx.key(1))); }
+R unitFactor(SaveContext& ctx) { return ctx.check(checkUnitFactor(ctx.text(UnitFactorField))); }
+R vitaminContent(SaveContext& ctx)
+{
+    return ctx.check(checkVitaminContent(ctx.key(0), ctx.key(1), ctx.excludedId(), ctx.text(0), ctx.text(1)));
+}
+R currencyBeforeWrite(SaveContext& ctx)
+{
+    if (ctx.ticked(CurrencyBaseField))
+        clearOtherBaseCurrencies(ctx.excludedId());
+    return go;
+}
+R currencyAfterSave(SaveContext&)
+{
+    ensureBaseCurrency();
+    return go;
+}
+
+// ---- Recipe rows ----
+
+R recipeNesting(SaveContext& ctx)
+{
+    const bool comment = ctx.ticked(7);
+    if (comment || (ctx.dialog.state().recipeLineIsComment && !ctx.isCopy) || !ctx.ticked(2))
+        return go;
+    const long long owner = ctx.key(1);
+    const long long nested = ctx.key(3);
+    if (owner == nested)
+        return ctx.refuse(QStringLiteral("Нельзя вложить блюдо в себя!"), 3);
+    if (DishContainsDish(nested, owner))
+        return ctx.refuse(QStringLiteral("Нельзя вложить блюдо в себя!"));
+    return go;
+}
+
+R recipeRecalculation(SaveContext& ctx)
+{
+    if (!ctx.modified)
+        return go;
+    const long long card = ctx.key(1);
+    const QString name = db::JetValue::toText(
+        DbLookupValue(QStringLiteral("select * from card_recipes where id=%1;").arg(card), QStringLiteral("cname")));
+    OfferCardRecalculation(name, card, false);
+    return go;
+}
+
+// ---- Exact or interval values ----
+
+R exactOrInterval(SaveContext& ctx)
+{
+    if (!ctx.row)
+        return go;
+    const bool volumes = ctx.kind == KindTotalDishVolumes;
+    const bool exact = ctx.dialog.optionValue(field(ctx, QStringLiteral("Точно")));
+    const QString low = volumes ? QStringLiteral("objemMin") : QStringLiteral("proz1");
+    const QString high = volumes ? QStringLiteral("objemMax") : QStringLiteral("proz2");
+    ctx.row->setValue(QStringLiteral("status"), exact ? 0 : -1);
+    if (exact) {
+        ctx.row->setValue(low, trimmedTextValue(ctx.text(field(ctx, volumes ? QStringLiteral("Объем блюд, г") : QString()))));
+    } else {
+        ctx.row->setValue(low, trimmedTextValue(ctx.text(field(ctx, volumes ? QStringLiteral("Объем блюд (min), г") : QStringLiteral("От")))));
+        ctx.row->setValue(high, trimmedTextValue(ctx.text(field(ctx, volumes ? QStringLiteral("Объем блюд (max), г") : QStringLiteral("До")))));
+    }
+    return go;
+}
+
+// ---- New eater types ----
+
+R eaterTypeCopy(SaveContext& ctx)
+{
+    if (!ctx.addsRow() || !ctx.newRow)
+        return go;
+    const long long newId = ctx.newRow->value(QStringLiteral("id")).toLongLong();
+    return copyNewEaterTypeData(newId, ctx.text(1), ctx.isCopy) ? go : R::Refused;
+}
+
+// ---- Vitamin rows of products and physiological norms ----
+
+R vitaminRows(SaveContext& ctx)
+{
+    const bool product = ctx.kind == KindProducts;
+    const long long id = appState().currentRecordId;
+    if (id == 0)
+        return go;
+    db::Database& database = *currentDatabase();
+    database.execute(product ? QStringLiteral("DELETE * from vitamin_quantity where id_product=%1;").arg(id)
+                             : QStringLiteral("DELETE * from fnorms_vit where idf=%1;").arg(id));
+    auto rows = database.openRecordset(product ? QStringLiteral("select * from vitamin_quantity")
+                                               : QStringLiteral("select * from fnorms_vit"));
+    for (int i = 0; i < ctx.dialog.fieldCount(); ++i) {
+        const FieldDescriptor& f = ctx.dialog.descriptor(i);
+        if (!f.name.startsWith(QLatin1Char('$')))
+            continue;
+        const QVariant value = trimmedTextValue(ctx.text(i));
+        if (value.isValid() && !localeNumber(value.toString()))
+            return ctx.refuse(badFormatMessage(ctx.trimmed(i), f.caption), i);
+        const QVariant vitamin = DbLookupValue(
+            QStringLiteral("select * from vitamin where shname= \"%1\";").arg(SqlEscape(f.name.mid(1))), QStringLiteral("id"));
+        if (!vitamin.isValid() || vitamin.toString().isEmpty())
+            continue;   // a vitamin deleted while the dialog was open
+        rows->addNew();
+        rows->setValue(product ? QStringLiteral("id_product") : QStringLiteral("idf"), id);
+        rows->setValue(product ? QStringLiteral("quantity") : QStringLiteral("kol"), value);
+        rows->setValue(QStringLiteral("id_vitamin"), vitamin);
+        rows->update();
+    }
+    return go;
+}
+
+// ---- The search dialog ----
+
+R runSearch(SaveContext& ctx)
+{
+    RecordDialog& d = ctx.dialog;
+    const QString sample = d.fieldText(0);
+    bool known = false;
+    for (int i = 0; i < d.comboCount(0) && !known; ++i)
+        known = d.comboItemText(0, i) == sample;
+    if (!known)
+        d.insertComboItem(0, d.comboCount(0), sample, 0);
+    SearchState& search = searchState();
+    QWidget* searched = nullptr;
+    for (QWidget* w : WindowRouter::loadedWindows()) {
+        if (w->windowTitle() == search.searchFormCaption) {
+            searched = w;
+            break;
+        }
+    }
+    if (!searched)
+        return ctx.refuse(QStringLiteral("Окно ") + quoted(search.searchFormCaption) +
+                          QStringLiteral(" закрыто. Поиск невозможен."));
+    search.searchForm = searched;
+    search.searchText = sample;
+    search.searchFieldId = static_cast<int>(ctx.key(2));
+    search.searchDirection = static_cast<int>(ctx.key(3));
+    search.searchAllSections = d.checkValue(5);
+    search.searchWholeWord = d.checkValue(4);
+    // The search runs once the dialog is hidden; it shows the dialog again when it ends.
+    ctx.afterCommit.push_back([searched] {
+        searched->raise();
+        searched->activateWindow();
+        QTimer::singleShot(0, [] { RunSearchStep(); });
+    });
+    return go;
+}
+
+// ---- Menu-requirement lines ----
+
+R menuRequirementMark(SaveContext& ctx)
+{
+    appState().menuReqModified = ctx.dialog.caption().endsWith(QLatin1Char('*'));
+    return go;
+}
+
+}  // namespace
+
+void appendKindSteps(std::vector<SaveStepEntry>& table)
+{
+    const std::vector<SaveStepEntry> steps = {
+        // Validation of reference records and store lines, in the order of its steps.
+        {SavePhase::Validation, {KindOrganisation}, organisationTaxNumber},
+        {SavePhase::Validation, {KindStoreBalances, KindReceipts}, productionDates},
+        {SavePhase::Validation, {KindMenuTypes}, menuTypeUniqueInSeason},
+        {SavePhase::Validation, {KindStoreBalances, KindExpense, KindReceipts, KindWriteOffs, KindOrders}, nonZeroQuantity},
+        {SavePhase::Validation, {KindNormLines}, normLinePerMeal},
+        {SavePhase::Validation, {KindVitamins}, vitaminShortName},
+        {SavePhase::Validation, {KindFoodNorms}, foodNormProductOnce},
+        {SavePhase::Validation, {KindVitaminisationJournal}, journalTotal},
+        {SavePhase::Validation, {KindNutrientDistribution}, distributionValues},
+        {SavePhase::Validation, {KindTotalDishVolumes}, dishVolumeValues},
+        {SavePhase::Validation, {KindFixedPlannedCost}, plannedCostOncePerDate},
+        {SavePhase::Validation, {KindPhysiologicalNorms}, physiologicalNormOnce},
+        {SavePhase::Validation, {KindEaterTypes}, eaterTypeMenuInUse},
+        {SavePhase::Validation, {KindRecipes}, recipeDishWeight},
+        {SavePhase::Validation, {KindWriteOffs}, writeOffStock},
+        // Print options are checked whether changed or not.
+        {SavePhase::Validation, {KindPrintOptions}, printOptionsChosen},
+        {SavePhase::MenuTypeDays, {KindMenuTypes}, menuTypeDays},
+        // Kind checks, before anything is written.
+        {SavePhase::KindChecks, {KindExpense}, expenseStock},
+        {SavePhase::KindChecks, {KindUnits}, unitFactor},
+        {SavePhase::KindChecks, {KindCardPrintOptions}, printOptionsChosen},
+        {SavePhase::KindChecks, {KindReplacements}, replacement},
+        {SavePhase::KindChecks, {KindPlanDays}, planDayName},
+        {SavePhase::KindChecks, {KindVitaminContents}, vitaminContent},
+        {SavePhase::KindChecks, {KindRecipes}, recipeNesting},
+        {SavePhase::KindChecks, {KindExpense}, expenseAllowance},
+        {SavePhase::SeasonalLossCheck, {KindSeasonalLosses}, seasonalPeriodFree},
+        // Checks once the row is started.
+        {SavePhase::KindChecksAfterOpen, {KindReceipts, KindOrders, KindWriteOffs, KindExpense}, storeLineOnce},
+        {SavePhase::KindChecksAfterOpen, {KindCurrencies}, currencyBeforeWrite},
+        {SavePhase::OptionValues, {KindNutrientDistribution, KindTotalDishVolumes}, exactOrInterval},
+        {SavePhase::EaterTypeCopy, {KindEaterTypes}, eaterTypeCopy},
+        {SavePhase::DependentRows, {KindProducts, KindPhysiologicalNorms}, vitaminRows},
+        {SavePhase::DependentRows, {KindRecipes}, recipeRecalculation},
+        {SavePhase::AfterSaveMarks, {KindMenuRequirementDishes, KindMenuRequirementProducts}, menuRequirementMark},
+        {SavePhase::AfterSaveMarks, {KindPrintOptions, KindCardPrintOptions}, printOptionsWrite},
+        {SavePhase::MenuTypesAndCurrencies, {KindMenuTypes}, menuTypeAfterSave},
+        {SavePhase::MenuTypesAndCurrencies, {KindCurrencies}, currencyAfterSave},
+        {SavePhase::Close, {KindSearch}, runSearch},
+    };
+    table.insert(table.end(), steps.begin(), steps.end());
+}

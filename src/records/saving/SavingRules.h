@@ -1,0 +1,14 @@
+#pragma once
+#include "records/RecordSavingRules.h"
+
+// The program's saving rules of the record dialog: OK runs the save sequence; the option buttons of
+// exact-or-interval values switch their fields.
+class SavingRules : public RecordSavingRules {
+public:
+    OkOutcome Ok_Click(RecordDialog& dialog) override;
+    bool canSave(int dialogKind) const override;
+    void Option1_Click(RecordDialog& dialog, int index) override;
+};
+
+// Registers the saving rules with the record dialog (at start).
+void RegisterSavingRules();
