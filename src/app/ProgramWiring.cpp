@@ -1,15 +1,20 @@
 #include "app/ProgramWiring.h"
 
 #include "cards/CardWindows.h"
+#include "data/common/AppState.h"
 #include "data/common/MainWindowHost.h"
 #include "lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
+#include "menus/PlanMenuDays.h"
 #include "nutrition/CardCost.h"
 #include "nutrition/CardRecalculation.h"
 #include "nutrition/SeasonalLosses.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "records/SearchDialog.h"
-#include "records/saving/SavingRules.h"
 #include "records/ShowRecordDialog.h"
+#include "records/saving/SavingRules.h"
 #include "shell/CommandHooks.h"
 #include "shell/dialogs/UserManual.h"
 
@@ -61,6 +66,20 @@ void WireProgram()
 
     // Lists: the list window of the reference books and journals.
     RegisterListWindow();
+    // Plan-menus: the days of a menu type that has none, made in one transaction.
+    listOperations().CreatePlanDays = [](long long menuTypeId, int dayCount) {
+        db::Database* database = currentDatabase();
+        if (!database)
+            return;
+        try {
+            database->beginTrans();
+            CreatePlanDays(menuTypeId, dayCount);
+            database->commitTrans();
+        } catch (const db::DbError& error) {
+            database->rollback();
+            Messages::warning(QStringLiteral("Не удалось создать плановые дни: ") + error.message());
+        }
+    };
 
     // Tech card and product editors: the list windows and the plan-menu's dish choice open them.
     RegisterCardWindows();
