@@ -134,9 +134,7 @@ struct AppState {
 
     // What a save in the record dialog hands back to the list windows.
     int listRowToSelect = 0;               // raised by every save; the lists reselect their row by it
-    bool skipListRefresh = false;          // the next activation of a list skips re-reading its settings
-    bool cardChanged = false;              // a tech card changed: the recipe and output lists re-read it
-    long long changedCardId = 0;
+    long long changedCardId = 0;           // the tech card the lists re-read while cardChanged is set
     bool menuReqModified = false;          // the menu-requirement line was changed
 
     // Shell state.
