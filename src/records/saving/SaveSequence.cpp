@@ -28,7 +28,9 @@ const QString lockMessage = QStringLiteral(
 
 // A failure of the database layer that ends the press: the edit or update of the row, or any write of
 // a step. It carries the message already shown.
-struct PressFailed {};
+struct PressFailed {
+    bool closeDialog = false;
+};
 
 void showDatabaseError(const db::DbError& error)
 {
@@ -345,8 +347,8 @@ OkOutcome RunSaveSequence(RecordDialog& dialog)
                      std::find(entry.kinds.begin(), entry.kinds.end(), ctx.kind) == entry.kinds.end()))
                     continue;
                 const StepResult result = entry.step(ctx);
-                if (result == StepResult::Refused)
-                    throw PressFailed();
+                if (result == StepResult::Refused || result == StepResult::CloseUnsaved)
+                    throw PressFailed{result == StepResult::CloseUnsaved};
                 if (result == StepResult::SkipToMarks) {
                     skipToMarks = true;
                     break;
@@ -360,9 +362,9 @@ OkOutcome RunSaveSequence(RecordDialog& dialog)
                 (entry.kinds.empty() || std::find(entry.kinds.begin(), entry.kinds.end(), ctx.kind) != entry.kinds.end()))
                 entry.step(ctx);
         database->commitTrans();
-    } catch (const PressFailed&) {
+    } catch (const PressFailed& failed) {
         abandon(ctx, *database);
-        return OkOutcome::Refused;
+        return failed.closeDialog ? OkOutcome::ClosedUnsaved : OkOutcome::Refused;
     } catch (const db::ConversionError& error) {
         abandon(ctx, *database);
         refuseUnconvertible(ctx, error);

@@ -46,6 +46,7 @@ enum class StepResult {
     Continue,      // the press goes on
     Refused,       // the press ends; nothing it wrote is kept; the dialog stays open
     SkipToMarks,   // the step wrote its own rows: the press goes on with the after-save marks
+    CloseUnsaved,  // the press ends; nothing it wrote is kept; the dialog closes as Cancel would
 };
 
 // The state of one press of OK.

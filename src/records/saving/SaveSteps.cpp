@@ -16,8 +16,10 @@
 #include "records/RecordDialog.h"
 #include "records/saving/EaterTypeCopy.h"
 #include "records/saving/FieldWrite.h"
+#include "records/saving/FoodNormRules.h"
 #include "records/saving/GenericFieldChecks.h"
 #include "records/saving/MenuTypeRules.h"
+#include "records/saving/OutputRules.h"
 #include "records/saving/RecipeRows.h"
 #include "records/saving/SmallReferenceRules.h"
 #include "records/saving/StoreLineRules.h"
@@ -522,17 +524,21 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         // Print options are checked whether changed or not.
         {SavePhase::Validation, {KindPrintOptions}, printOptionsChosen},
         {SavePhase::MenuTypeDays, {KindMenuTypes}, menuTypeDays},
+        {SavePhase::CategoryOutputs, {KindCategoryOutputs}, categoryOutputs},
         // Kind checks, before anything is written.
         {SavePhase::KindChecks, {KindExpense}, expenseStock},
         {SavePhase::KindChecks, {KindUnits}, unitFactor},
         {SavePhase::KindChecks, {KindCardPrintOptions}, printOptionsChosen},
         {SavePhase::KindChecks, {KindReplacements}, replacement},
         {SavePhase::KindChecks, {KindPlanDays}, planDayName},
+        {SavePhase::KindChecks, {KindFoodNorms}, foodNormGroup},
         {SavePhase::KindChecks, {KindVitaminContents}, vitaminContent},
+        {SavePhase::KindChecks, {KindOutputs}, outputOncePerDishAndEaterType},
         {SavePhase::KindChecks, {KindRecipes}, recipeNesting},
         {SavePhase::KindChecks, {KindExpense}, expenseAllowance},
         {SavePhase::SeasonalLossCheck, {KindSeasonalLosses}, seasonalPeriodFree},
         // Checks once the row is started.
+        {SavePhase::KindChecksAfterOpen, {KindDishes}, techCardNumber},
         {SavePhase::KindChecksAfterOpen, {KindReceipts, KindOrders, KindWriteOffs, KindExpense}, storeLineOnce},
         {SavePhase::KindChecksAfterOpen, {KindCurrencies}, currencyBeforeWrite},
         {SavePhase::OptionValues, {KindNutrientDistribution, KindTotalDishVolumes}, exactOrInterval},
@@ -544,6 +550,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::MenuTypesAndCurrencies, {KindMenuTypes}, menuTypeAfterSave},
         {SavePhase::MenuTypesAndCurrencies, {KindCurrencies}, currencyAfterSave},
         {SavePhase::Close, {KindSearch}, runSearch},
+        {SavePhase::Close, {KindDishes}, newTechCardOutputs},
     };
     table.insert(table.end(), steps.begin(), steps.end());
 }

@@ -2,6 +2,7 @@
 
 #include "data/common/WindowCodes.h"
 #include "records/RecordDialog.h"
+#include "records/saving/FoodNormRules.h"
 #include "records/saving/SaveSequence.h"
 
 OkOutcome SavingRules::Ok_Click(RecordDialog& dialog)
@@ -14,13 +15,10 @@ bool SavingRules::canSave(int dialogKind) const
     // Window codes whose rules carry rows into other tables that this program does not write yet keep
     // OK disabled rather than store a half-done record.
     switch (dialogKind) {
-    case KindOutputs:
     case KindPlanMenu:
-    case KindFoodNorms:
     case KindDayMenus:
     case KindMenuRequirementDishes:
     case KindMenuRequirementProducts:
-    case KindCategoryOutputs:
         return false;
     default:
         return true;
@@ -46,6 +44,11 @@ void SavingRules::Option1_Click(RecordDialog& dialog, int index)
     dialog.setFieldEnabled(low, !exactChosen);
     dialog.setFieldEnabled(high, !exactChosen);
     dialog.setOptionValue(exactChosen ? interval : exact, false);
+}
+
+void SavingRules::ShowGroupNorm(RecordDialog& dialog)
+{
+    ShowGroupNormOf(dialog);
 }
 
 void RegisterSavingRules()

@@ -2,12 +2,13 @@
 #include "records/RecordSavingRules.h"
 
 // The program's saving rules of the record dialog: OK runs the save sequence; the option buttons of
-// exact-or-interval values switch their fields.
+// exact-or-interval values switch their fields; a food norm shows the norm of its group.
 class SavingRules : public RecordSavingRules {
 public:
     OkOutcome Ok_Click(RecordDialog& dialog) override;
     bool canSave(int dialogKind) const override;
     void Option1_Click(RecordDialog& dialog, int index) override;
+    void ShowGroupNorm(RecordDialog& dialog) override;
 };
 
 // Registers the saving rules with the record dialog (at start).

@@ -1,0 +1,159 @@
+#include "records/saving/FoodNormRules.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "records/RecordDialog.h"
+#include "records/saving/TypedNumbers.h"
+
+#include <QLocale>
+#include <optional>
+
+namespace {
+
+constexpr int EaterTypeField = 0;
+constexpr int GroupField = 1;
+constexpr int NormField = 2;
+
+QString groupCondition(const QString& group, long long eaterType)
+{
+    return QStringLiteral("gname=\"%1\" and id_type_eating=%2").arg(SqlEscape(group)).arg(eaterType);
+}
+
+// The norm of the first row of a group; none when the group has no row for the eater type.
+std::optional<double> groupNorm(const QString& group, long long eaterType)
+{
+    const QVariant v = DbLookupValue(QStringLiteral("select norm from norms where %1;").arg(groupCondition(group, eaterType)),
+                                     QStringLiteral("norm"));
+    if (!v.isValid() || v.toString().isEmpty())
+        return std::nullopt;
+    return db::JetValue::toNumber(v).value_or(0.0);
+}
+
+// Norms compare at the precision of their column (single), so a norm shown and left alone is equal.
+bool sameNorm(double a, double b)
+{
+    return static_cast<float>(a) == static_cast<float>(b);
+}
+
+double enteredNorm(const SaveContext& ctx)
+{
+    return leadingNumber(QLatin1Char('0') + ctx.text(NormField));
+}
+
+void setGroupNorm(const QString& group, long long eaterType, double norm)
+{
+    currentDatabase()->execute(
+        QStringLiteral("UPDATE norms SET norm=%1 WHERE %2;").arg(QString::number(norm, 'g', 9), groupCondition(group, eaterType)));
+}
+
+void renameGroup(const QString& from, const QString& to, long long eaterType)
+{
+    currentDatabase()->execute(QStringLiteral("UPDATE norms SET gname=\"%1\" WHERE %2;").arg(SqlEscape(to), groupCondition(from, eaterType)));
+}
+
+QString normQuestion(const QString& group)
+{
+    return QStringLiteral("Вы изменили норму для группы продуктов ") + quoted(group) +
+           QStringLiteral("! Сохранить для всей группы продуктов? \"Да\" - сохранить, \"Нет\" - сохранить прежнее значение, "
+                          "\"Отмена\" - не сохранять.");
+}
+
+}  // namespace
+
+void ShowGroupNormOf(RecordDialog& dialog)
+{
+    const int selectedGroup = dialog.comboIndex(GroupField);
+    if (dialog.comboCount(EaterTypeField) == 0 || dialog.comboCount(GroupField) == 0 || dialog.comboIndex(EaterTypeField) < 0 ||
+        (selectedGroup < 0 && dialog.fieldText(GroupField).isEmpty())) {
+        dialog.setFieldText(NormField, QString());
+        return;
+    }
+    if (selectedGroup < 0)
+        return;
+    const std::optional<double> norm =
+        groupNorm(dialog.comboItemText(GroupField, selectedGroup), dialog.comboKey(EaterTypeField, 0));
+    if (norm)
+        dialog.setFieldText(NormField, QLocale().toString(*norm, 'g', 7));
+}
+
+StepResult foodNormGroup(SaveContext& ctx)
+{
+    RecordDialog& d = ctx.dialog;
+    const QString typed = d.fieldText(GroupField);
+    if (typed.isEmpty())
+        return ctx.refuse(QStringLiteral("Необходимо выбрать группу продуктов из списка или ввести новую!"));
+    const long long eaterType = ctx.key(EaterTypeField);
+    const bool existing = ctx.recordId != 0;
+    const int initialIndex = d.state().loadedNormGroupIndex;
+    const QString formerGroup = existing && initialIndex >= 0 ? d.comboItemText(GroupField, initialIndex) : QString();
+    int selected = d.comboIndex(GroupField);
+
+    if (selected < 0) {
+        if (existing) {
+            const MsgAnswer answer = Messages::show(
+                QStringLiteral("Вы ввели новое наименование группы продуктов! Изменить группу продуктов или сохранить как "
+                               "новую? \"Да\" - изменить уже существующую группу, \"Нет\" - сохранить как новую, \"Отмена\" - "
+                               "не сохранять."),
+                MsgIcon::Information, MsgButtons::YesNoCancel);
+            if (answer == MsgAnswer::Cancel) {
+                d.focusField(GroupField, true);
+                return StepResult::Refused;
+            }
+            if (answer == MsgAnswer::Yes) {
+                if (const std::optional<double> norm = groupNorm(formerGroup, eaterType);
+                    norm && !sameNorm(*norm, enteredNorm(ctx))) {
+                    const MsgAnswer normAnswer = Messages::show(normQuestion(typed), MsgIcon::Question, MsgButtons::YesNoCancel);
+                    if (normAnswer == MsgAnswer::Cancel)
+                        return StepResult::CloseUnsaved;
+                    if (normAnswer == MsgAnswer::Yes)
+                        setGroupNorm(formerGroup, eaterType, enteredNorm(ctx));
+                    else
+                        d.setFieldText(NormField, QLocale().toString(*norm, 'g', 7));
+                }
+                renameGroup(formerGroup, typed, eaterType);
+                d.renameComboItem(GroupField, initialIndex, typed);
+                d.setComboIndex(GroupField, initialIndex);
+                return StepResult::Continue;
+            }
+        }
+        // A new group: the typed name heads the list and is the record's group.
+        d.insertComboItem(GroupField, 0, typed, 0);
+        d.setComboIndex(GroupField, 0);
+        return StepResult::Continue;
+    }
+
+    const QString chosen = d.comboItemText(GroupField, selected);
+    const bool moved = existing && !formerGroup.isEmpty() && formerGroup != chosen;
+    bool renameAll = false;
+    if (moved)
+        renameAll = Messages::show(QStringLiteral("Вы изменили наименование группы продуктов! Изменить группу продуктов у "
+                                                  "всех? \"Да\" - изменить у всех, \"Нет\" - изменить только у выбранного "
+                                                  "продукта."),
+                                   MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+    // The norm the record joins is the chosen group's; the former group keeps its own unless all of its
+    // rows move with the record into a group that has none yet.
+    std::optional<double> norm = groupNorm(chosen, eaterType);
+    if (!norm && renameAll)
+        norm = groupNorm(formerGroup, eaterType);
+    if (norm && !sameNorm(*norm, enteredNorm(ctx))) {
+        const MsgAnswer answer = Messages::show(normQuestion(chosen), MsgIcon::Question, MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::Cancel)
+            return StepResult::CloseUnsaved;
+        if (answer == MsgAnswer::Yes) {
+            setGroupNorm(chosen, eaterType, enteredNorm(ctx));
+            if (renameAll)
+                setGroupNorm(formerGroup, eaterType, enteredNorm(ctx));
+        } else {
+            d.setFieldText(NormField, QLocale().toString(*norm, 'g', 7));
+            if (renameAll)
+                setGroupNorm(formerGroup, eaterType, *norm);
+        }
+    }
+    if (renameAll)
+        renameGroup(formerGroup, chosen, eaterType);
+    return StepResult::Continue;
+}
