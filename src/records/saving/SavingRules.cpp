@@ -1,9 +1,12 @@
 #include "records/saving/SavingRules.h"
 
+#include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
+#include "platform/db/JetValue.h"
 #include "records/RecordDialog.h"
 #include "records/saving/FoodNormRules.h"
 #include "records/saving/SaveSequence.h"
+#include "records/saving/StoreLineFields.h"
 
 OkOutcome SavingRules::Ok_Click(RecordDialog& dialog)
 {
@@ -49,6 +52,42 @@ void SavingRules::Option1_Click(RecordDialog& dialog, int index)
 void SavingRules::ShowGroupNorm(RecordDialog& dialog)
 {
     ShowGroupNormOf(dialog);
+}
+
+void SavingRules::SelectDefaultLineUnit(RecordDialog& dialog) { SelectDefaultLineUnitOf(dialog); }
+void SavingRules::ShowBatchStoreName(RecordDialog& dialog) { ShowBatchStoreNameOf(dialog); }
+void SavingRules::ShowBatchUnitName(RecordDialog& dialog) { ShowBatchUnitNameOf(dialog); }
+void SavingRules::RecalcUseByDate(RecordDialog& dialog) { RecalcUseByDateOf(dialog); }
+
+bool SavingRules::RecalcAmounts(RecordDialog& dialog, int)
+{
+    RecalcAmountsOf(dialog);
+    return true;
+}
+
+bool SavingRules::RecalcFromAmount(RecordDialog& dialog, int)
+{
+    RecalcFromAmountOf(dialog);
+    return true;
+}
+
+void SavingRules::DT1_LostFocus(RecordDialog& dialog, int index)
+{
+    const int kind = dialog.dialogKind();
+    if ((kind == KindStoreBalances || kind == KindReceipts) &&
+        index == dialog.FieldIndexByCaption(QStringLiteral("Дата выработки")))
+        RecalcUseByDateOf(dialog);
+}
+
+void SavingRules::Text1_GotFocus(RecordDialog& dialog, int index)
+{
+    const int kind = dialog.dialogKind();
+    if (kind != KindStoreBalances && kind != KindReceipts)
+        return;
+    const QString currency = db::JetValue::toText(
+        DbLookupValue(QStringLiteral("select * from valuta where status=-1"), QStringLiteral("shnamev")));
+    if (index == dialog.FieldIndexByCaption(QStringLiteral("Сумма с НДС, ") + currency))
+        RecalcAmountsOf(dialog);
 }
 
 void RegisterSavingRules()

@@ -9,6 +9,16 @@ public:
     bool canSave(int dialogKind) const override;
     void Option1_Click(RecordDialog& dialog, int index) override;
     void ShowGroupNorm(RecordDialog& dialog) override;
+
+    // Store lines.
+    void SelectDefaultLineUnit(RecordDialog& dialog) override;
+    void ShowBatchStoreName(RecordDialog& dialog) override;
+    void ShowBatchUnitName(RecordDialog& dialog) override;
+    void RecalcUseByDate(RecordDialog& dialog) override;
+    bool RecalcAmounts(RecordDialog& dialog, int index) override;
+    bool RecalcFromAmount(RecordDialog& dialog, int index) override;
+    void DT1_LostFocus(RecordDialog& dialog, int index) override;
+    void Text1_GotFocus(RecordDialog& dialog, int index) override;
 };
 
 // Registers the saving rules with the record dialog (at start).
