@@ -156,7 +156,7 @@ StepResult storeLineOnce(SaveContext& ctx)
     case KindReceipts:
     case KindOrders: {
         const bool receipt = ctx.kind == KindReceipts;
-        const int storeField = receipt ? 11 : 5;
+        const int storeField = field(ctx, QStringLiteral("Склад"));
         const std::optional<double> price = localeNumber(ctx.text(3));
         sql = QStringLiteral("select id from %1 where id_%2=%3 and id<>%4 and id_product=%5 and id_ed_izmer=%6 and cost=%7 and idss =%8;")
                   .arg(receipt ? QStringLiteral("storage") : QStringLiteral("order_point"),
