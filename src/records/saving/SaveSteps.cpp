@@ -381,14 +381,37 @@ R recipeNesting(SaveContext& ctx)
     return go;
 }
 
+// A variant that became a main row takes the place of its former main row or leaves the group; a main
+// row that became a variant takes its own variants and comments into its new group.
+R variantGroups(SaveContext& ctx)
+{
+    const RecordDialogState& st = ctx.dialog.state();
+    const long long id = appState().currentRecordId;
+    db::Database& database = *currentDatabase();
+    if (st.loadedIsVariant && !ctx.ticked(6)) {
+        const QString question = QStringLiteral("Сделать ") +
+                                 (st.recipeLineIsCard ? QStringLiteral("вложенное блюдо") : QStringLiteral("продукт")) +
+                                 QStringLiteral(" основным для вариантов или отдельным? \"Да\" - основным, \"Нет\" - отдельным.");
+        if (Messages::show(question, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes) {
+            database.execute(QStringLiteral("UPDATE recipes SET isVariant=-1, id_maincard=%1 WHERE id=%2;").arg(id).arg(st.loadedMainRecipeId));
+            database.execute(QStringLiteral("UPDATE recipes SET id_maincard=%1 WHERE id_maincard=%2 AND isvariant=-1;")
+                                 .arg(id)
+                                 .arg(st.loadedMainRecipeId));
+        } else {
+            database.execute(QStringLiteral("UPDATE recipes SET id_maincard=0 WHERE id=%1;").arg(st.loadedMainRecipeId));
+        }
+    } else if (!st.loadedIsVariant && ctx.ticked(6)) {
+        const long long newMain = ctx.key(8);
+        database.execute(QStringLiteral("UPDATE recipes SET id_maincard=%1 WHERE id_maincard=%2 AND id<>%2;").arg(newMain).arg(id));
+    }
+    return go;
+}
+
 R recipeRecalculation(SaveContext& ctx)
 {
     if (!ctx.modified)
         return go;
-    const long long card = ctx.key(1);
-    const QString name = db::JetValue::toText(
-        DbLookupValue(QStringLiteral("select * from card_recipes where id=%1;").arg(card), QStringLiteral("cname")));
-    OfferCardRecalculation(name, card, false);
+    OfferCardRecalculation(ctx.text(1), ctx.key(1), appState().cardDialogHasOwner);
     return go;
 }
 
@@ -544,6 +567,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::OptionValues, {KindNutrientDistribution, KindTotalDishVolumes}, exactOrInterval},
         {SavePhase::EaterTypeCopy, {KindEaterTypes}, eaterTypeCopy},
         {SavePhase::DependentRows, {KindProducts, KindPhysiologicalNorms}, vitaminRows},
+        {SavePhase::DependentRows, {KindRecipes}, variantGroups},
         {SavePhase::DependentRows, {KindRecipes}, recipeRecalculation},
         {SavePhase::AfterSaveMarks, {KindMenuRequirementDishes, KindMenuRequirementProducts}, menuRequirementMark},
         {SavePhase::AfterSaveMarks, {KindPrintOptions, KindCardPrintOptions}, printOptionsWrite},

@@ -5,6 +5,7 @@
 #include "platform/db/JetValue.h"
 #include "records/RecordDialog.h"
 #include "records/saving/FoodNormRules.h"
+#include "records/saving/RecipeRowFields.h"
 #include "records/saving/SaveSequence.h"
 #include "records/saving/StoreLineFields.h"
 
@@ -26,6 +27,21 @@ bool SavingRules::canSave(int dialogKind) const
     default:
         return true;
     }
+}
+
+void SavingRules::Ch1_Click(RecordDialog& dialog, int index)
+{
+    CheckBoxClicked(dialog, index);
+}
+
+void SavingRules::ОснПродукт(RecordDialog& dialog)
+{
+    ShowMainRowField(dialog);
+}
+
+void SavingRules::Коммент(RecordDialog& dialog)
+{
+    ShowRecipeRowField(dialog);
 }
 
 void SavingRules::Option1_Click(RecordDialog& dialog, int index)

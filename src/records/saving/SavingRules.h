@@ -7,7 +7,10 @@ class SavingRules : public RecordSavingRules {
 public:
     OkOutcome Ok_Click(RecordDialog& dialog) override;
     bool canSave(int dialogKind) const override;
+    void Ch1_Click(RecordDialog& dialog, int index) override;
     void Option1_Click(RecordDialog& dialog, int index) override;
+    void ОснПродукт(RecordDialog& dialog) override;
+    void Коммент(RecordDialog& dialog) override;
     void ShowGroupNorm(RecordDialog& dialog) override;
 
     // Store lines.
