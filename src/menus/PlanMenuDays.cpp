@@ -161,3 +161,29 @@ void CreatePlanDays(long long menuTypeId, int count)
         days->update();
     }
 }
+
+bool CheckDishNotInDay(long long dayId, long long dishId, long long mealId)
+{
+    const AppState& state = appState();
+    const bool byMeals = state.typeMenuStatus == 2;
+    QString condition = QStringLiteral("id_day=%1 and id_card_recipes=%2").arg(dayId).arg(dishId);
+    if (byMeals)
+        condition += QStringLiteral(" and id_eating=%1").arg(mealId);
+    if (lookupNumber(QStringLiteral("select count(id)as v from plan_menu where %1;").arg(condition), QStringLiteral("v")) == 0)
+        return true;
+    if (!state.copyRecord &&
+        DbRecordCount(QStringLiteral("select * from plan_menu where %1 and id<>%2;").arg(condition).arg(state.currentRecordId)) == 0)
+        return true;
+    const QString dish = db::JetValue::toText(
+        DbLookupValue(QStringLiteral("select * from card_recipes where id=%1;").arg(dishId), QStringLiteral("cname")));
+    const QString day =
+        db::JetValue::toText(DbLookupValue(QStringLiteral("select * from days where id=%1;").arg(dayId), QStringLiteral("dname")));
+    QString text = QStringLiteral("Выполнение операции невозможно. Блюдо \"") + dish + QStringLiteral("\" ");
+    if (byMeals)
+        text += QStringLiteral("для ") +
+                db::JetValue::toText(DbLookupValue(QStringLiteral("select * from eating where id=%1;").arg(mealId), QStringLiteral("ename"))) +
+                QStringLiteral("а");
+    text += QStringLiteral(" в дне \"") + day + QStringLiteral("\" уже добавлено.");
+    Messages::warning(text);
+    return false;
+}

@@ -23,3 +23,8 @@ bool AddDaysFromChosenPlanMenu(bool& openEaterTypes);
 // Acts only when menu type `menuTypeId` has no plan day yet: a positive `count` adds the days
 // "День 1" to "День <count>"; a count of 0 first asks for the number of days, naming the menu type.
 void CreatePlanDays(long long menuTypeId, int count);
+
+// True when dish `dishId` may be added to plan day `dayId`: it is not there yet (at meal `mealId` when
+// the menu is formed by meals, `typeMenuStatus` 2), or the only such row is the edited one
+// (`currentRecordId`, not a copy). Otherwise says so, naming dish, meal and day, and returns false.
+bool CheckDishNotInDay(long long dayId, long long dishId, long long mealId);

@@ -18,12 +18,14 @@
 #include "records/saving/FieldWrite.h"
 #include "records/saving/FoodNormRules.h"
 #include "records/saving/GenericFieldChecks.h"
+#include "records/saving/MenuLineRules.h"
 #include "records/saving/MenuTypeRules.h"
 #include "records/saving/OutputRules.h"
 #include "records/saving/RecipeRows.h"
 #include "records/saving/SmallReferenceRules.h"
 #include "records/saving/StoreLineRules.h"
 #include "records/saving/TypedNumbers.h"
+#include "store/DocumentTotal.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -515,6 +517,15 @@ R runSearch(SaveContext& ctx)
     return go;
 }
 
+// ---- Store documents ----
+
+// The document of a saved line gets its new total in the same press.
+R documentTotal(SaveContext& ctx)
+{
+    WriteDocumentTotal(*currentDatabase(), ctx.kind, appState().currentDocumentId);
+    return go;
+}
+
 // ---- Menu-requirement lines ----
 
 R menuRequirementMark(SaveContext& ctx)
@@ -551,6 +562,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         // Kind checks, before anything is written.
         {SavePhase::KindChecks, {KindExpense}, expenseStock},
         {SavePhase::KindChecks, {KindUnits}, unitFactor},
+        {SavePhase::KindChecks, {KindDayMenus}, copyEaterCount},
         {SavePhase::KindChecks, {KindCardPrintOptions}, printOptionsChosen},
         {SavePhase::KindChecks, {KindReplacements}, replacement},
         {SavePhase::KindChecks, {KindPlanDays}, planDayName},
@@ -564,9 +576,13 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::KindChecksAfterOpen, {KindDishes}, techCardNumber},
         {SavePhase::KindChecksAfterOpen, {KindReceipts, KindOrders, KindWriteOffs, KindExpense}, storeLineOnce},
         {SavePhase::KindChecksAfterOpen, {KindCurrencies}, currencyBeforeWrite},
+        {SavePhase::KindChecksAfterOpen, {KindPlanMenu}, planMenuRowDish},
+        {SavePhase::KindChecksAfterOpen, {KindDayMenus}, dayMenuLineDish},
         {SavePhase::OptionValues, {KindNutrientDistribution, KindTotalDishVolumes}, exactOrInterval},
         {SavePhase::EaterTypeCopy, {KindEaterTypes}, eaterTypeCopy},
         {SavePhase::DependentRows, {KindProducts, KindPhysiologicalNorms}, vitaminRows},
+        {SavePhase::DependentRows, {KindDayMenus}, writeEaterCount},
+        {SavePhase::DependentRows, {KindExpense, KindWriteOffs, KindReceipts, KindOrders}, documentTotal},
         {SavePhase::DependentRows, {KindRecipes}, variantGroups},
         {SavePhase::DependentRows, {KindRecipes}, recipeRecalculation},
         {SavePhase::AfterSaveMarks, {KindMenuRequirementDishes, KindMenuRequirementProducts}, menuRequirementMark},

@@ -5,6 +5,7 @@
 #include "platform/db/JetValue.h"
 #include "records/RecordDialog.h"
 #include "records/saving/FoodNormRules.h"
+#include "records/saving/MenuLineRules.h"
 #include "records/saving/RecipeRowFields.h"
 #include "records/saving/SaveSequence.h"
 #include "records/saving/StoreLineFields.h"
@@ -19,8 +20,6 @@ bool SavingRules::canSave(int dialogKind) const
     // Window codes whose rules carry rows into other tables that this program does not write yet keep
     // OK disabled rather than store a half-done record.
     switch (dialogKind) {
-    case KindPlanMenu:
-    case KindDayMenus:
     case KindMenuRequirementDishes:
     case KindMenuRequirementProducts:
         return false;
@@ -69,6 +68,10 @@ void SavingRules::ShowGroupNorm(RecordDialog& dialog)
 {
     ShowGroupNormOf(dialog);
 }
+
+void SavingRules::LoadEaterCount(RecordDialog& dialog) { LoadEaterCountOf(dialog); }
+void SavingRules::RefillDishesByCategory(RecordDialog& dialog) { RefillDishesByCategoryOf(dialog); }
+void SavingRules::ApplyPlanMenuType(RecordDialog& dialog) { ApplyPlanMenuTypeOf(dialog); }
 
 void SavingRules::SelectDefaultLineUnit(RecordDialog& dialog) { SelectDefaultLineUnitOf(dialog); }
 void SavingRules::ShowBatchStoreName(RecordDialog& dialog) { ShowBatchStoreNameOf(dialog); }

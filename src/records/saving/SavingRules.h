@@ -13,6 +13,11 @@ public:
     void Коммент(RecordDialog& dialog) override;
     void ShowGroupNorm(RecordDialog& dialog) override;
 
+    // Day-menu lines and plan-menu rows.
+    void LoadEaterCount(RecordDialog& dialog) override;
+    void RefillDishesByCategory(RecordDialog& dialog) override;
+    void ApplyPlanMenuType(RecordDialog& dialog) override;
+
     // Store lines.
     void SelectDefaultLineUnit(RecordDialog& dialog) override;
     void ShowBatchStoreName(RecordDialog& dialog) override;

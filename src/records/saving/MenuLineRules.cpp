@@ -1,0 +1,180 @@
+#include "records/saving/MenuLineRules.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/ListCatalogue.h"
+#include "data/common/WindowCodes.h"
+#include "menus/PlanMenuDays.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "records/RecordDialog.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int CountField = 3;
+constexpr int EaterTypeField = 2;
+
+long long wholeNumber(const QString& text)
+{
+    const std::optional<double> v = db::JetValue::textToNumber(text.trimmed());
+    return v && std::isfinite(*v) ? static_cast<long long>(db::JetValue::roundHalfEven(*v)) : 0;
+}
+
+void selectKey(RecordDialog& d, int field, long long key)
+{
+    for (int i = 0; i < d.comboCount(field); ++i) {
+        if (d.comboItemKey(field, i) == key) {
+            d.setComboIndex(field, i);
+            d.setTag(field, QString::number(i));
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void LoadEaterCountOf(RecordDialog& dialog)
+{
+    const QVariant count = DbLookupValue(QStringLiteral("select quantity from quantity_eating where id_type_eating=%1 and "
+                                                        "id_day_menu_point=%2;")
+                                             .arg(dialog.comboKey(EaterTypeField, 0))
+                                             .arg(appState().currentRecordId),
+                                         QStringLiteral("quantity"));
+    if (!count.isValid() || count.toString().isEmpty())
+        return;
+    const bool loading = dialog.isLoading();
+    dialog.setLoading(true);
+    dialog.setFieldText(CountField, db::JetValue::toText(count));
+    RecordDialogState& st = dialog.state();
+    if (!st.eaterCountSaved) {
+        st.savedEaterCount = db::JetValue::toNumber(count).value_or(0);
+        st.eaterCountSaved = true;
+    }
+    dialog.setLoading(loading);
+}
+
+void RefillDishesByCategoryOf(RecordDialog& dialog)
+{
+    AppState& s = appState();
+    const bool planRow = dialog.dialogKind() == KindPlanMenu;
+    const int category = planRow ? 2 : 0;
+    const int dishes = planRow ? 3 : 1;
+    if (dialog.comboIndex(category) < 0)
+        s.dialogCategoryId = 0;
+    if (dialog.tag(category).toInt() == dialog.comboIndex(category)) {
+        s.dialogCategoryId = -1;
+        return;
+    }
+    s.dialogCategoryId = dialog.comboKey(category, 0);
+    dialog.setTag(category, QString::number(dialog.comboIndex(category)));
+    dialog.refillCombo(dishes, s.typeMenuStatus == 1 ? ListCategoryDishes : ListDishes);
+}
+
+void ApplyPlanMenuTypeOf(RecordDialog& dialog)
+{
+    AppState& s = appState();
+    if (dialog.comboIndex(0) < 0)
+        s.typeMenuStatus = 0;
+    const long long dish = dialog.comboKey(3, 0);
+    const bool loading = dialog.isLoading();
+    dialog.setLoading(true);
+    if (s.typeMenuStatus == 1) {
+        dialog.setLabelText(2, QStringLiteral("Категория блюда"));
+        dialog.descriptor(2).name = QStringLiteral("id_type_meal");
+        dialog.refillCombo(2, ListDishCategories);
+        s.dialogCategoryId = static_cast<long long>(db::JetValue::toNumber(
+            DbLookupValue(QStringLiteral("SELECT * from card_recipes where id=%1;").arg(dish), QStringLiteral("id_type_meal"))).value_or(0));
+        selectKey(dialog, 2, s.dialogCategoryId);
+        dialog.refillCombo(3, ListCategoryDishes);
+        selectKey(dialog, 3, dish);
+    } else if (s.typeMenuStatus == 2) {
+        dialog.setLabelText(2, QStringLiteral("Прием пищи"));
+        dialog.descriptor(2).name = QStringLiteral("id_eating");
+        dialog.refillCombo(2, ListMeals);
+    }
+    dialog.setLoading(loading);
+    dialog.refillCombo(1, ListMenuTypeDays, static_cast<int>(dialog.comboKey(0, 0)));
+}
+
+StepResult copyEaterCount(SaveContext& ctx)
+{
+    const long long count = wholeNumber(ctx.text(CountField));
+    if (count == ctx.dialog.state().savedEaterCount)
+        return StepResult::Continue;
+    const QString scope = appState().typeMenuStatus == 1 ? QStringLiteral("на всю категорию блюд") : QStringLiteral("на весь прием пищи");
+    const MsgAnswer answer = Messages::show(QStringLiteral("Скопировать введенное Вами количество на весь день - нажмите \"Да\", ") +
+                                                scope + QStringLiteral(" - нажмите \"Нет\", не копировать - нажмите \"Отмена\"?"),
+                                            MsgIcon::Question, MsgButtons::YesNoCancel);
+    if (answer == MsgAnswer::Cancel)
+        return StepResult::Continue;
+    QString sql = QStringLiteral("UPDATE quantity_eating SET quantity=%1 WHERE id_type_eating=%2 AND id_day_menu_point IN "
+                                 "(select id from day_menu_point where id_day_menu=%3")
+                      .arg(count)
+                      .arg(ctx.key(EaterTypeField))
+                      .arg(appState().currentDayMenuId);
+    if (answer == MsgAnswer::No)
+        sql += QStringLiteral(" and id_eating=%1").arg(ctx.key(0));
+    currentDatabase()->execute(sql + QStringLiteral(");"));
+    return StepResult::Continue;
+}
+
+StepResult dayMenuLineDish(SaveContext& ctx)
+{
+    const long long dish = ctx.key(1);
+    if (DbRecordCount(QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating =%2;").arg(dish).arg(ctx.key(EaterTypeField))) == 0)
+        return ctx.refuse(QStringLiteral("Блюдо не добавлено. На блюдо ") + quoted(ctx.text(1)) +
+                              QStringLiteral(" не введены выходы по типам довольствующихся. Необходимо ввести выходы для "
+                                             "корректной работы программы."),
+                          1);
+    if (DbRecordCount(QStringLiteral("select * from recipes where id_card_recipes=%1;").arg(dish)) == 0)
+        return ctx.refuse(QStringLiteral("Блюдо не добавлено. На блюдо ") + quoted(ctx.text(1)) +
+                              QStringLiteral(" не введена рецептура. Необходимо ввести ингредиенты для корректной работы программы."),
+                          1);
+    return StepResult::Continue;
+}
+
+StepResult planMenuRowDish(SaveContext& ctx)
+{
+    const long long dish = ctx.key(3);
+    if (!CheckDishNotInDay(ctx.key(1), dish, ctx.key(2))) {
+        ctx.dialog.focusField(2, true);
+        return StepResult::Refused;
+    }
+    if (DbRecordCount(QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating in (select id from "
+                                     "type_eating where id_type_menu=%2);")
+                          .arg(dish)
+                          .arg(appState().eaterListTypeMenuId)) == 0)
+        Messages::show(QStringLiteral("На блюдо ") + quoted(ctx.text(3)) +
+                           QStringLiteral(" не введены выходы по типам довольствующихся. Необходимо ввести выходы для "
+                                          "корректной работы программы."),
+                       MsgIcon::Information);
+    if (DbRecordCount(QStringLiteral("select * from recipes where id_card_recipes=%1;").arg(dish)) == 0)
+        Messages::show(QStringLiteral("На блюдо ") + quoted(ctx.text(3)) +
+                           QStringLiteral(" не введена рецептура. Необходимо ввести ингредиенты для корректной работы программы."),
+                       MsgIcon::Information);
+    return StepResult::Continue;
+}
+
+StepResult writeEaterCount(SaveContext& ctx)
+{
+    const long long line = appState().currentRecordId;
+    if (line == 0)
+        return StepResult::Continue;
+    auto rows = currentDatabase()->openRecordset(QStringLiteral("select * from quantity_eating where id_day_menu_point=%1 and "
+                                                                "id_type_eating=%2;")
+                                                     .arg(line)
+                                                     .arg(ctx.key(EaterTypeField)));
+    if (rows->eof())
+        rows->addNew();
+    else
+        rows->edit();
+    rows->setValue(QStringLiteral("id_day_menu_point"), line);
+    rows->setValue(QStringLiteral("quantity"), ctx.trimmed(CountField));
+    rows->setValue(QStringLiteral("id_type_eating"), ctx.key(EaterTypeField));
+    rows->update();
+    return StepResult::Continue;
+}
