@@ -68,7 +68,8 @@ StepResult prologue(SaveContext& ctx)
 // The existing row goes into edit mode before anything is checked, as the first guarded write.
 void startEdit(SaveContext& ctx)
 {
-    if (ctx.addsRow() || isOneOf(ctx.kind, {KindSearch, KindMenuRequirementProducts, KindCategoryOutputs}))
+    if (ctx.addsRow() ||
+        isOneOf(ctx.kind, {KindSearch, KindMenuRequirementDishes, KindMenuRequirementProducts, KindCategoryOutputs}))
         return;
     ctx.row = ctx.dialog.editedRecord();
     if (!ctx.row)

@@ -19,6 +19,7 @@
 #include "records/saving/FoodNormRules.h"
 #include "records/saving/GenericFieldChecks.h"
 #include "records/saving/MenuLineRules.h"
+#include "records/saving/MenuRequirementRules.h"
 #include "records/saving/MenuTypeRules.h"
 #include "records/saving/OutputRules.h"
 #include "records/saving/RecipeRows.h"
@@ -571,6 +572,8 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::KindChecks, {KindOutputs}, outputOncePerDishAndEaterType},
         {SavePhase::KindChecks, {KindRecipes}, recipeNesting},
         {SavePhase::KindChecks, {KindExpense}, expenseAllowance},
+        {SavePhase::KindChecks, {KindMenuRequirementDishes}, saveDishOutput},
+        {SavePhase::KindChecks, {KindMenuRequirementProducts}, saveProductLine},
         {SavePhase::SeasonalLossCheck, {KindSeasonalLosses}, seasonalPeriodFree},
         // Checks once the row is started.
         {SavePhase::KindChecksAfterOpen, {KindDishes}, techCardNumber},

@@ -6,6 +6,7 @@
 #include "records/RecordDialog.h"
 #include "records/saving/FoodNormRules.h"
 #include "records/saving/MenuLineRules.h"
+#include "records/saving/MenuRequirementRules.h"
 #include "records/saving/RecipeRowFields.h"
 #include "records/saving/SaveSequence.h"
 #include "records/saving/StoreLineFields.h"
@@ -17,15 +18,8 @@ OkOutcome SavingRules::Ok_Click(RecordDialog& dialog)
 
 bool SavingRules::canSave(int dialogKind) const
 {
-    // Window codes whose rules carry rows into other tables that this program does not write yet keep
-    // OK disabled rather than store a half-done record.
-    switch (dialogKind) {
-    case KindMenuRequirementDishes:
-    case KindMenuRequirementProducts:
-        return false;
-    default:
-        return true;
-    }
+    // Every window code the dialog edits has its rules.
+    return dialogKind >= 0;
 }
 
 void SavingRules::Ch1_Click(RecordDialog& dialog, int index)
@@ -72,6 +66,17 @@ void SavingRules::ShowGroupNorm(RecordDialog& dialog)
 void SavingRules::LoadEaterCount(RecordDialog& dialog) { LoadEaterCountOf(dialog); }
 void SavingRules::RefillDishesByCategory(RecordDialog& dialog) { RefillDishesByCategoryOf(dialog); }
 void SavingRules::ApplyPlanMenuType(RecordDialog& dialog) { ApplyPlanMenuTypeOf(dialog); }
+
+void SavingRules::RecalcLineQuantity(RecordDialog& dialog, int target, int source, long digits, int eaters, double factor)
+{
+    RecalcLineQuantityOf(dialog, target, source, digits, eaters, factor);
+}
+
+void SavingRules::DistributeLineQuantity(RecordDialog& dialog, int target, int source, const QString& rowsSql,
+                                         const QStringList& shares)
+{
+    DistributeLineQuantityOf(dialog, target, source, rowsSql, shares);
+}
 
 void SavingRules::SelectDefaultLineUnit(RecordDialog& dialog) { SelectDefaultLineUnitOf(dialog); }
 void SavingRules::ShowBatchStoreName(RecordDialog& dialog) { ShowBatchStoreNameOf(dialog); }

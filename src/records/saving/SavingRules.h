@@ -18,6 +18,11 @@ public:
     void RefillDishesByCategory(RecordDialog& dialog) override;
     void ApplyPlanMenuType(RecordDialog& dialog) override;
 
+    // Menu-requirement product lines.
+    void RecalcLineQuantity(RecordDialog& dialog, int target, int source, long digits, int eaters, double factor) override;
+    void DistributeLineQuantity(RecordDialog& dialog, int target, int source, const QString& rowsSql,
+                                const QStringList& shares) override;
+
     // Store lines.
     void SelectDefaultLineUnit(RecordDialog& dialog) override;
     void ShowBatchStoreName(RecordDialog& dialog) override;
