@@ -1,5 +1,6 @@
 #include "support/OfficeCheck.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -25,6 +26,19 @@ QString OfficeCheck::csvEverySheet()
 bool OfficeCheck::convert(const QStringList& files, const QString& filter, const QString& outDir, QString* log)
 {
     QTemporaryDir profile;
+    // Every formula is computed afresh on loading, so what is checked is the office suite's own
+    // reading of the stored formulas rather than the values saved with them.
+    QDir().mkpath(profile.path() + QStringLiteral("/user"));
+    QFile settings(profile.path() + QStringLiteral("/user/registrymodifications.xcu"));
+    if (settings.open(QIODevice::WriteOnly)) {
+        settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\""
+                       " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                       "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"OOXMLRecalcMode\" oor:op=\"fuse\">"
+                       "<value>0</value></prop></item>\n"
+                       "</oor:items>\n");
+        settings.close();
+    }
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     QStringList args{QStringLiteral("--headless"), QStringLiteral("--norestore"),

@@ -840,20 +840,25 @@ QString Formula::toLocalR1C1(int row, int col) const
     return out;
 }
 
-template <typename F> void Formula::forRefsOn(const QString& ownSheet, const QString& editedSheet, F f)
+template <typename F> bool Formula::forRefsOn(const QString& ownSheet, const QString& editedSheet, F f)
 {
+    bool changed = false;
     for (FormulaToken& t : m_tokens) {
         if (t.kind != FormulaToken::Ref || t.ref.broken)
             continue;
         const QString& target = t.ref.sheet.isEmpty() ? ownSheet : t.ref.sheet;
-        if (target.compare(editedSheet, Qt::CaseInsensitive) == 0)
+        if (target.compare(editedSheet, Qt::CaseInsensitive) == 0) {
+            const FormulaRef before = t.ref;
             f(t.ref);
+            changed = changed || !(before == t.ref);
+        }
     }
+    return changed;
 }
 
-void Formula::insertRows(const QString& ownSheet, const QString& editedSheet, int at, int count)
+bool Formula::insertRows(const QString& ownSheet, const QString& editedSheet, int at, int count)
 {
-    forRefsOn(ownSheet, editedSheet, [&](FormulaRef& r) {
+    return forRefsOn(ownSheet, editedSheet, [&](FormulaRef& r) {
         if (r.shape == FormulaRef::WholeColumns)
             return;
         grow(&r.row1, at, count, kSheetMaxRow, &r.broken);
@@ -861,9 +866,9 @@ void Formula::insertRows(const QString& ownSheet, const QString& editedSheet, in
     });
 }
 
-void Formula::deleteRows(const QString& ownSheet, const QString& editedSheet, int first, int last)
+bool Formula::deleteRows(const QString& ownSheet, const QString& editedSheet, int first, int last)
 {
-    forRefsOn(ownSheet, editedSheet, [&](FormulaRef& r) {
+    return forRefsOn(ownSheet, editedSheet, [&](FormulaRef& r) {
         if (r.shape == FormulaRef::WholeColumns)
             return;
         if (!shrink(&r.row1, &r.row2, first, last))
@@ -871,9 +876,9 @@ void Formula::deleteRows(const QString& ownSheet, const QString& editedSheet, in
     });
 }
 
-void Formula::deleteColumns(const QString& ownSheet, const QString& editedSheet, int first, int last)
+bool Formula::deleteColumns(const QString& ownSheet, const QString& editedSheet, int first, int last)
 {
-    forRefsOn(ownSheet, editedSheet, [&](FormulaRef& r) {
+    return forRefsOn(ownSheet, editedSheet, [&](FormulaRef& r) {
         if (r.shape == FormulaRef::WholeRows)
             return;
         if (!shrink(&r.col1, &r.col2, first, last))
@@ -881,10 +886,10 @@ void Formula::deleteColumns(const QString& ownSheet, const QString& editedSheet,
     });
 }
 
-void Formula::insertCellsRight(const QString& ownSheet, const QString& editedSheet, int first, int last, int at,
+bool Formula::insertCellsRight(const QString& ownSheet, const QString& editedSheet, int first, int last, int at,
                                int count)
 {
-    forRefsOn(ownSheet, editedSheet, [&](FormulaRef& r) {
+    return forRefsOn(ownSheet, editedSheet, [&](FormulaRef& r) {
         if (r.shape == FormulaRef::WholeRows || r.shape == FormulaRef::WholeColumns)
             return;
         // Only references lying wholly in the moved rows follow them, as a range cut by the band
@@ -920,12 +925,16 @@ void Formula::offset(int rows, int cols)
     }
 }
 
-void Formula::renameSheet(const QString& from, const QString& to)
+bool Formula::renameSheet(const QString& from, const QString& to)
 {
+    bool changed = false;
     for (FormulaToken& t : m_tokens) {
-        if (t.kind == FormulaToken::Ref && t.ref.sheet.compare(from, Qt::CaseInsensitive) == 0)
+        if (t.kind == FormulaToken::Ref && t.ref.sheet.compare(from, Qt::CaseInsensitive) == 0) {
             t.ref.sheet = to;
+            changed = true;
+        }
     }
+    return changed;
 }
 
 std::optional<CellValue> Formula::evaluate(FormulaContext& context, const QString& ownSheet) const

@@ -21,6 +21,8 @@ struct FormulaRef {
     bool absRow1 = false, absCol1 = false, absRow2 = false, absCol2 = false;
     bool broken = false;  // the cells it named were deleted: shown as #REF!
 
+    bool operator==(const FormulaRef&) const = default;
+
     CellRange range() const { return {row1, col1, row2, col2}; }
 };
 
@@ -57,21 +59,22 @@ public:
 
     const std::vector<FormulaToken>& tokens() const { return m_tokens; }
 
-    // Structural edits of sheet `editedSheet`, seen from a formula standing on `ownSheet`.
-    void insertRows(const QString& ownSheet, const QString& editedSheet, int at, int count);
-    void deleteRows(const QString& ownSheet, const QString& editedSheet, int first, int last);
-    void deleteColumns(const QString& ownSheet, const QString& editedSheet, int first, int last);
+    // Structural edits of sheet `editedSheet`, seen from a formula standing on `ownSheet`; each
+    // says whether a reference changed.
+    bool insertRows(const QString& ownSheet, const QString& editedSheet, int at, int count);
+    bool deleteRows(const QString& ownSheet, const QString& editedSheet, int first, int last);
+    bool deleteColumns(const QString& ownSheet, const QString& editedSheet, int first, int last);
     // Cells of rows first..last from column `at` on moved right by `count`.
-    void insertCellsRight(const QString& ownSheet, const QString& editedSheet, int first, int last, int at, int count);
+    bool insertCellsRight(const QString& ownSheet, const QString& editedSheet, int first, int last, int at, int count);
     // A copy moved by (rows, cols): relative references move with it, absolute ones stay.
     void offset(int rows, int cols);
     // References naming sheet `from` are renamed to `to`.
-    void renameSheet(const QString& from, const QString& to);
+    bool renameSheet(const QString& from, const QString& to);
 
     // The formula's value; nothing when it uses something this evaluator does not know.
     std::optional<CellValue> evaluate(FormulaContext& context, const QString& ownSheet) const;
 
 private:
-    template <typename F> void forRefsOn(const QString& ownSheet, const QString& editedSheet, F f);
+    template <typename F> bool forRefsOn(const QString& ownSheet, const QString& editedSheet, F f);
     std::vector<FormulaToken> m_tokens;
 };

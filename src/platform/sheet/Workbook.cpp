@@ -316,7 +316,7 @@ bool Workbook::renameSheet(const QString& from, const QString& to)
     const QString old = m_sheets[static_cast<size_t>(i)]->name();
     m_sheets[static_cast<size_t>(i)]->m_name = to;
     d->parts[static_cast<size_t>(i)].node.attribute("name").set_value(to.toUtf8().constData());
-    adjustFormulas([&](Formula& f, const QString&) { f.renameSheet(old, to); });
+    adjustFormulas([&](Formula& f, const QString&) { return f.renameSheet(old, to); });
     markWorkbookChanged();
     return true;
 }
@@ -364,22 +364,21 @@ bool Workbook::deleteSheet(const QString& name)
     return true;
 }
 
-void Workbook::adjustFormulas(const std::function<void(Formula&, const QString&)>& edit)
+void Workbook::adjustFormulas(const std::function<bool(Formula&, const QString&)>& edit)
 {
+    // Only sheets whose formulas changed are written anew; the others keep their bytes.
     for (const auto& s : m_sheets) {
         for (Worksheet::Row& r : s->m_rows) {
             for (Worksheet::Cell& c : r.cells) {
-                if (c.formula) {
-                    edit(*c.formula, s->m_name);
+                if (c.formula && edit(*c.formula, s->m_name))
                     s->touch();
-                }
             }
         }
     }
-    for (Impl::DefinedName& n : d->definedNames)
-        edit(n.formula, QString());
-    if (!d->definedNames.empty())
-        d->formulasChanged = true;
+    for (Impl::DefinedName& n : d->definedNames) {
+        if (edit(n.formula, QString()))
+            d->formulasChanged = true;
+    }
 }
 
 std::optional<CellValue> Workbook::evaluateFormula(const Formula& formula, const QString& ownSheet)

@@ -56,7 +56,7 @@ private:
     class Evaluation;
 
     bool loadEntries(QList<ZipEntry> entries, QString* error);
-    void adjustFormulas(const std::function<void(Formula&, const QString& ownSheet)>& edit);
+    void adjustFormulas(const std::function<bool(Formula&, const QString& ownSheet)>& edit);
     std::optional<CellValue> evaluateFormula(const Formula& formula, const QString& ownSheet);
     int sharedStringIndex(const QString& text);
     QByteArray sharedStringsPart() const;

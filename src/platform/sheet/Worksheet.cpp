@@ -657,7 +657,7 @@ bool Worksheet::insertRow(int row)
         if (b >= row)
             ++b;
     }
-    m_book->adjustFormulas([&](Formula& f, const QString& own) { f.insertRows(own, m_name, row, 1); });
+    m_book->adjustFormulas([&](Formula& f, const QString& own) { return f.insertRows(own, m_name, row, 1); });
     touch();
     return true;
 }
@@ -709,7 +709,7 @@ bool Worksheet::insertCellsShiftRight(int firstRow, int lastRow, int col)
                    m_merges.end());
     for (CellRange& m : m_merges)
         m.col2 = std::min(m.col2, kSheetMaxColumn);
-    m_book->adjustFormulas([&](Formula& f, const QString& own) { f.insertCellsRight(own, m_name, firstRow, lastRow, col, 1); });
+    m_book->adjustFormulas([&](Formula& f, const QString& own) { return f.insertCellsRight(own, m_name, firstRow, lastRow, col, 1); });
     touch();
     return true;
 }
@@ -742,7 +742,7 @@ bool Worksheet::deleteRows(int firstRow, int lastRow)
             breaks.append(b - n);
     }
     m_rowBreaks = breaks;
-    m_book->adjustFormulas([&](Formula& f, const QString& own) { f.deleteRows(own, m_name, firstRow, lastRow); });
+    m_book->adjustFormulas([&](Formula& f, const QString& own) { return f.deleteRows(own, m_name, firstRow, lastRow); });
     touch();
     return true;
 }
@@ -774,7 +774,7 @@ bool Worksheet::deleteColumns(int firstCol, int lastCol)
             merges.append(m);
     }
     m_merges = merges;
-    m_book->adjustFormulas([&](Formula& f, const QString& own) { f.deleteColumns(own, m_name, firstCol, lastCol); });
+    m_book->adjustFormulas([&](Formula& f, const QString& own) { return f.deleteColumns(own, m_name, firstCol, lastCol); });
     touch();
     return true;
 }

@@ -152,7 +152,6 @@ private:
     int defaultStyle(int row, int col) const;
     int styleAt(int row, int col) const;
     template <typename F> bool restyle(const CellRange& range, F change);
-    void adjustFormulas(const std::function<void(Formula&, const QString& ownSheet)>& edit);
     void touch();
     SheetStyles& styles() const;
     CellValue computed(const Cell& cell) const;

@@ -57,7 +57,8 @@ TEST(OfficeOpensWorkbooks, LibreOfficeReadsAndRecomputesWhatTheLayerWrites)
     ASSERT_TRUE(form.save(dir.file(QStringLiteral("form.xlsx"))));
 
     HandMadeWorkbook t;
-    t.sheets.append({QStringLiteral("Лист1"), "<row r=\"15\"><c r=\"A15\"><v>2</v></c><c r=\"B15\"><f>A15*3</f><v>6</v></c></row>", {}});
+    t.sheets.append({QStringLiteral("Лист1"), "<row r=\"15\"><c r=\"A15\"><v>2</v></c><c r=\"B15\"><f>A15*3</f><v>6</v></c>"
+                                            "<c r=\"C15\"><f>ROUND(A15*3.3,0)</f><v>0</v></c></row>", {}});
     t.sheets.append({QStringLiteral("Лист2"), {}, {}});
     ASSERT_TRUE(t.write(dir.file(QStringLiteral("template.xlsx"))));
     auto cook = Workbook::open(dir.file(QStringLiteral("template.xlsx")));
@@ -98,5 +99,6 @@ TEST(OfficeOpensWorkbooks, LibreOfficeReadsAndRecomputesWhatTheLayerWrites)
     ASSERT_FALSE(k.isEmpty()) << QDir(out).entryList().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(cell(k, 3, 1), QStringLiteral("2"));
     EXPECT_EQ(cell(k, 3, 2), QStringLiteral("6")) << "the copied formula follows its row";
+    EXPECT_EQ(cell(k, 3, 3), QStringLiteral("7")) << "the office suite computes what the layer leaves to it";
     EXPECT_FALSE(QFile::exists(out + QStringLiteral("/cook-Лист1.csv")));
 }

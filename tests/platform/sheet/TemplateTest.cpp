@@ -31,7 +31,7 @@ HandMadeWorkbook formTemplate()
                      "<mergeCells count=\"1\"><mergeCell ref=\"A1:D1\"/></mergeCells>"
                      "<pageMargins left=\"0.2\" right=\"0.2\" top=\"0.3\" bottom=\"0.3\" header=\"0\" footer=\"0\"/>"
                      "<pageSetup paperSize=\"9\" orientation=\"landscape\" fitToHeight=\"0\"/>"});
-    t.sheets.append({QStringLiteral("Лист2"), "<row r=\"2\"><c r=\"A2\"><v>42</v></c></row>", {}});
+    t.sheets.append({QStringLiteral("Лист2"), "<row r=\"2\"><c r=\"A2\"><v>42</v></c><c r=\"B2\"><f>A2*2</f><v>84</v></c></row>", {}});
     t.definedNames = "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Лист1!$A$1:$D$10</definedName>"
                      "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"1\">Лист2!$1:$2</definedName>";
     t.extraParts = {{QStringLiteral("xl/media/image1.bin"), QByteArray("\x01\x02\x03picture", 10)},
