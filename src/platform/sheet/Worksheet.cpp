@@ -356,10 +356,11 @@ template <typename F> bool Worksheet::restyle(const CellRange& range, F change)
                 col.style = change(col.style);
             }
         } else if (!wholeColumns) {
+            // Rows without an entry get one for their format, as far as a form could ask for.
+            const bool few = r.row2 - r.row1 < 100000;
             for (int i = r.row1; i <= r.row2; ++i) {
-                if (Row* row = findRow(i)) {
+                if (Row* row = few ? &rowAt(i) : findRow(i))
                     row->style = change(row->style);
-                }
             }
         }
         touch();

@@ -273,6 +273,7 @@ TEST(Workbook, FormatsOfRangesReadBack)
     s->setNumber(20, 8, 1);
     s->setColumnWidth(10, 12, 10);
     s->setRowHeight(4, 4, 75);
+    s->setBold(CellRange::rows(30, 31), true);
 
     auto back = roundTrip(book, dir);
     Worksheet* r = back->sheet(0);
@@ -288,6 +289,8 @@ TEST(Workbook, FormatsOfRangesReadBack)
     EXPECT_EQ(r->value(3, 3).kind, CellValue::Text) << "a number typed into a text cell stays text";
     EXPECT_EQ(r->columnWidth(11), 10);
     EXPECT_EQ(r->rowHeight(4), 75);
+    EXPECT_TRUE(r->format(31, 7).bold) << "a whole row's format reaches its empty cells";
+    EXPECT_FALSE(r->format(32, 7).bold);
 }
 
 TEST(Workbook, SelectionBordersDrawAMediumOutlineAndThinInsideLines)
