@@ -540,6 +540,7 @@ R menuRequirementMark(SaveContext& ctx)
 void appendKindSteps(std::vector<SaveStepEntry>& table)
 {
     const std::vector<SaveStepEntry> steps = {
+        {SavePhase::Prologue, {KindStoreBalances}, stockRowGuard},
         // Validation of reference records and store lines, in the order of its steps.
         {SavePhase::Validation, {KindOrganisation}, organisationTaxNumber},
         {SavePhase::Validation, {KindStoreBalances, KindReceipts}, productionDates},

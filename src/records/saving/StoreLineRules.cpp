@@ -58,6 +58,21 @@ QDateTime storedDate(const QString& sql, const QString& column)
 
 }  // namespace
 
+StepResult stockRowGuard(SaveContext& ctx)
+{
+    if (ctx.modified || ctx.recordId == 0)
+        return StepResult::Continue;
+    const QString sql = QStringLiteral("select * from storage where id=%1;").arg(ctx.recordId);
+    const bool direct =
+        db::JetValue::textToBoolean(db::JetValue::toText(DbLookupValue(sql, QStringLiteral("status")))).value_or(0) == -1;
+    const QVariant delivery = DbLookupValue(sql, QStringLiteral("rddate"));
+    if (direct && (!delivery.isValid() || delivery.isNull())) {
+        ctx.dialog.MarkRecordModified();
+        ctx.modified = true;
+    }
+    return StepResult::Continue;
+}
+
 StepResult productionDates(SaveContext& ctx)
 {
     const int made = field(ctx, QStringLiteral("Дата выработки"));

@@ -4,6 +4,9 @@
 // The saving rules of store lines: stock rows and the lines of receipts, expenses, write-offs and
 // orders. Stock is counted by the one batch-balance service at the end of the document's day.
 
+// A directly entered stock row without a delivery date is stored on OK even when nothing was changed,
+// so that it gets the delivery date the dialog shows.
+StepResult stockRowGuard(SaveContext& ctx);
 // Production date not after the use-by date nor after the delivery date (stock rows, receipt lines).
 StepResult productionDates(SaveContext& ctx);
 // A quantity other than 0.

@@ -7,6 +7,8 @@
 #include "platform/db/Database.h"
 #include "records/FieldDescriptor.h"
 #include "records/saving/SaveSequence.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
 
@@ -112,4 +114,29 @@ TEST(StoreLineRules, ReceiptLineOncePerProductUnitPriceAndStore)
         EXPECT_EQ(RunSaveSequence(dialog), duplicate ? OkOutcome::Refused : OkOutcome::Saved) << price;
     }
     EXPECT_EQ(file.rows(QStringLiteral("select count(*) from storage where id_receipt=7")), QStringList{QStringLiteral("2")});
+}
+
+TEST(StoreLineRules, DirectBalanceWithoutDeliveryDateIsStoredUnchanged)
+{
+    SavingDatabase file;
+    fillStock(file);
+    appState().stockRowFromList = true;
+    FakeRecordDialog dialog = lineDialog(KindStoreBalances, 1, false, 0);
+    appState().stockRowFromList = false;
+    dialog.modified(false);
+    dialog.edited = file.database().openRecordset(QStringLiteral("select * from storage where id=1"));
+    for (int i = 0; i < dialog.fieldCount(); ++i) {
+        const FieldDescriptor& f = dialog.descriptor(i);
+        if (f.controlType == FieldText && !f.name.isEmpty() && dialog.edited->hasField(f.name))
+            dialog.text(i, db::JetValue::toText(dialog.edited->value(f.name)));
+        else if (f.controlType == FieldText && f.check > 0)
+            dialog.text(i, QStringLiteral("200"));   // shown computed from quantity and price
+    }
+    dialog.list(0, {{QStringLiteral("Мука"), 3}}, 3).list(1, {{QStringLiteral("кг"), 1}}, 1)
+        .list(dialog.FieldIndexByCaption(QStringLiteral("Склад")), {{QStringLiteral("Основной"), 1}}, 1);
+    const int delivery = dialog.FieldIndexByCaption(QStringLiteral("Дата поставки"));
+    ASSERT_GE(delivery, 0);
+    dialog.date(delivery, QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(RunSaveSequence(dialog), OkOutcome::Saved);
+    EXPECT_EQ(file.rows(QStringLiteral("select rddate from storage where id=1")), QStringList{QStringLiteral("01.02.2024")});
 }
