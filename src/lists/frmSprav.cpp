@@ -437,12 +437,21 @@ bool frmSprav::Form_Activate()
     const QTime second(now.hour(), now.minute(), now.second());
     if (second != m_lastActivationTime) {
         refillFilters();                                   // 3
-        if (spec.restoreFirst)                             // 4
+        if (spec.restoreFirst && !s.skipListRefresh)       // 4
             restoreFirstFilter();
+        else if (s.skipListRefresh && (m_code == KindRecipes || m_code == KindOutputs))
+            chooseFilterKey(0, static_cast<int>(numberIn(
+                                   DbLookupValue(QStringLiteral("select * from card_recipes where id=")
+                                                     + QString::number(s.changedCardId) + QStringLiteral(";"),
+                                                 QStringLiteral("id_type_meal"))
+                                       .toString())));
         if (spec.firstList < 0 || spec.hideFirstAfter)
             m_filters[0]->setVisible(false);
         if (spec.secondList >= 0) {                        // 5
-            restoreSecondFilter();
+            if (!s.skipListRefresh)
+                restoreSecondFilter();
+            else if (m_code == KindRecipes || m_code == KindOutputs)
+                chooseFilterKey(1, 0);
             m_filters[1]->setVisible(true);
         } else {
             m_filters[1]->setVisible(false);
@@ -513,7 +522,23 @@ void frmSprav::reselectSaved()
     }
     // A new tech card: the outputs and recipes windows select it once it is in the list.
     AppState& s = appState();
-    Q_UNUSED(s);
+    if ((m_code == KindRecipes || m_code == KindOutputs) && s.cardChanged) {
+        const QString name = DbLookupValue(QStringLiteral("select * from card_recipes where id=")
+                                               + QString::number(s.changedCardId) + QStringLiteral(";"),
+                                           QStringLiteral("cname"))
+                                 .toString();
+        for (int row = 1; row <= m_master->rowCount(); ++row) {
+            if (m_master->text(row, 4) != name)
+                continue;
+            m_master->clearSelection();
+            m_master->setCurrentRow(row);
+            m_master->setRowSelected(row, true);
+            m_master->ensureRowVisible(row);
+            break;
+        }
+        s.cardChanged = false;
+        FillDetailList();
+    }
 }
 
 void frmSprav::Form_Deactivate()

@@ -8,6 +8,8 @@
 #include "lists/MasterRows.h"
 #include "platform/db/Database.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -296,6 +298,31 @@ TEST_F(ListQueries, FoodNormsComeInGroups)
                                   QStringLiteral("Овощи|Картофель"), QStringLiteral("|Морковь"),
                                   QStringLiteral("Норма по группе продуктов, г|100")}));
     EXPECT_EQ(rows[1].kind, RowKind::NormGroup);
+}
+
+// The stored queries the balance and dish lists leave behind read back through the developer tool.
+TEST_F(ListQueries, StoredQueriesReadBackThroughJetsql)
+{
+    createBalanceQueries(1);
+    DetailInputs in;
+    in.code = KindDishes;
+    in.recordId = 1;
+    in.filter2 = 0;
+    in.today = QDate(2026, 2, 1);
+    FillDetailRows(in, ListColumnSetup(KindDishes, oneVitamin()).detail);
+    appState().currentDatabase.reset();
+    QProcess tool;
+    tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/jetsql"),
+               {db.path(), QStringLiteral("select id, ostatok from ostatokStorOst order by id"),
+                QStringLiteral("select pid, st from dateCost order by pid"), QStringLiteral("select count(*) as n from cc")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("1\t4.5"))) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("4\t3")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("1\t0.08")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("8")));   // four lines for each of two eater types
+    appState().currentDatabase = db::Database::open(db.path(), true);
 }
 
 // The window reads the calculation vitamins of the database in key order.

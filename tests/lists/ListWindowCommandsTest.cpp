@@ -271,4 +271,24 @@ TEST_F(ListWindowCommands, TypedFilterTextMatchingNothingIsClearedOnLeaving)
     EXPECT_TRUE(filter->currentText().isEmpty() || filter->findText(filter->currentText()) >= 0);
 }
 
+// After a new tech card is saved, the recipes window opens on the card's category and then selects it.
+TEST_F(ListWindowCommands, ANewTechCardIsFollowedUpInTheRecipes)
+{
+    AppState& s = appState();
+    s.skipListRefresh = true;
+    s.changedCardId = 2;
+    frmSprav* recipes = open("mnuRecipes");
+    ASSERT_NE(recipes, nullptr);
+    s.skipListRefresh = false;
+    EXPECT_EQ(recipes->filterKey(0), 2);
+    EXPECT_EQ(recipes->filterKey(1), 0);
+    db.exec({QStringLiteral("INSERT INTO card_recipes (id, cname, [number], id_type_meal, id_type_culinary, id_receptur) "
+                            "VALUES (4, 'Соус томатный', '40', 2, 1, 1)")});
+    s.changedCardId = 4;
+    s.cardChanged = true;
+    recipes->Form_Activate();
+    EXPECT_FALSE(s.cardChanged);
+    EXPECT_EQ(recipes->selectedId(ListWindow::Which::Master), 4);
+}
+
 }  // namespace
