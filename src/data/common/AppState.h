@@ -98,7 +98,6 @@ struct AppState {
     long long currentTypeEatingId = 0;     // the eater type chosen there
     bool skipListRefresh = false;          // read by a list window when it becomes active again
     bool cardChanged = false;
-    long long changedCardId = 0;           // the tech card just saved, for the outputs and recipes lists
     QString technologyText;                // the text handed to the technology editor and back
     bool stockShortageFound = false;       // the product calculation found products short in the store
     bool gotoProductMode = false;          // a list asks the products window to position on one product
