@@ -237,7 +237,8 @@ QString HeaderWriter::nextNumberInYear(db::Database& database, int code, const Q
     return QString::number(greatest + 1);
 }
 
-HeaderOutcome HeaderWriter::save(db::Database& database, StoreDocumentState& state, HeaderForm& form)
+HeaderOutcome HeaderWriter::save(db::Database& database, StoreDocumentState& state, HeaderForm& form,
+                                 const std::function<void(db::Database&)>& alsoWrite)
 {
     if (!state.documentChanged)
         return HeaderOutcome::Written;
@@ -261,6 +262,8 @@ HeaderOutcome HeaderWriter::save(db::Database& database, StoreDocumentState& sta
     try {
         database.beginTrans();
         writeRow(database, *kind, state, form, plan.statements);
+        if (alsoWrite)
+            alsoWrite(database);
         database.commitTrans();
     } catch (const std::exception& error) {
         if (database.transactionLevel() > 0)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class HeaderForm;
 struct StoreDocumentState;
@@ -27,7 +28,10 @@ public:
     // nothing to write; false after a refusal (the message shown, the focus on the field) or a failed
     // write (the error shown, nothing written). On success `state` holds the row's id, the changed mark
     // is cleared, `headerSaved` is set and a store document's copy mark is cleared.
-    static HeaderOutcome save(db::Database& database, StoreDocumentState& state, HeaderForm& form);
+    // `alsoWrite` runs inside the same transaction after the row is written (a receipt's batches take
+    // its new date with it).
+    static HeaderOutcome save(db::Database& database, StoreDocumentState& state, HeaderForm& form,
+                              const std::function<void(db::Database&)>& alsoWrite = {});
 
     // The next free number of a document of `code` in the year of `date`: the greatest leading number
     // among that year's documents plus one ("1" when there are none).

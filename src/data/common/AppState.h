@@ -107,6 +107,16 @@ struct AppState {
     bool expenseFromMenuReq = false;
     QPointer<QWidget> hiddenMenuRequirementWindow;   // loaded hidden by the router for the batch recalculation
 
+    // What the store document editor is opened with and hands back.
+    long long normsId = 0;                 // the document a copy is made from
+    bool pendingCopy = false;              // the open document is a copy written at opening, not yet confirmed
+    long long documentDayMenuId = 0;       // the day menu the editor works on
+    long long documentTypeMenuId = 0;      // the menu type of a new day menu
+    bool expenseDocCreated = false;        // another window creates an expense through the editor
+    bool documentFromBasis = false;        // the document was made from another one: its total is recomputed
+    bool batchRecalcNeeded = false;        // the batch recalculation leaves out the current day menu
+    long long expiredWriteOffId = 0;       // the write-off of expired batches just written
+
     // Values the list catalogue embeds in its queries (set by the calling window before FillList).
     long long dialogCategoryId = 0;        // dish category chosen in the record dialog
     long long eaterListTypeMenuId = 0;     // menu type of the plan context

@@ -1,0 +1,37 @@
+#pragma once
+#include <QDate>
+#include <functional>
+
+class HeaderForm;
+struct StoreDocumentState;
+namespace db {
+class Database;
+}
+
+// The OK command of the store document editor: writes the header, settles the document's status with
+// the user (execute, draft or back), carries it to the linked menu-requirements, expenses and day
+// menus, and says what follows once the window has closed (the batch recalculation, the way of a day
+// menu into its menu-requirement). Questions come first; the writes of one answer go in one
+// transaction, so a refusal or a failed write leaves the document as it was and the window open.
+//
+// Executing an expense or a write-off checks every batch it draws on: it must be received by the
+// document's date and the approved issues of every date, this document included, must stay within
+// what the batch received. Each shortage is put to the user; "Нет" saves the document as a draft.
+// A receipt that batches have issued from may not be made a draft nor moved past its first issue.
+struct OkResult {
+    enum Kind {
+        StayOpen,             // a refusal, "Отмена" or a failed write: the window stays
+        Close,                // the document is written: the window closes
+        CloseWithoutSaving,   // a food norm's group question was cancelled
+    } kind = StayOpen;
+    // Runs after the window has closed (the recalculation, the menu-requirement).
+    std::function<void()> afterClose;
+};
+
+class OkCommand {
+public:
+    static OkResult run(db::Database& database, StoreDocumentState& state, HeaderForm& form);
+
+    // The field index of the document date in the kind's header (1 for every kind that has a date).
+    static constexpr int DateField = 1;
+};

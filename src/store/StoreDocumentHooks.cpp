@@ -1,0 +1,7 @@
+#include "store/StoreDocumentHooks.h"
+
+StoreDocumentHooks& storeDocumentHooks()
+{
+    static StoreDocumentHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <QDate>
+#include <functional>
+
+// What the store document editor calls of the subsystems that come after it: the batch recalculation,
+// the write-off of expired stock, the menu-requirement work copy and its window, and the chooser of a
+// saved menu-requirement. Each is empty until its subsystem sets it at start; an empty hook does
+// nothing (and a hook with a result answers "nothing done").
+struct StoreDocumentHooks {
+    // Re-issues the approved menu-requirements dated on or after the date, after the user agrees.
+    std::function<void(const QDate& changeDate)> recalcBatchesAfterChange;
+    // Offers and writes an approved write-off of the expired stock; true when it wrote one (its id in
+    // AppState::expiredWriteOffId).
+    std::function<bool()> writeOffExpiredStock;
+    // A new work copy of the menu-requirement of AppState::currentDayMenuId.
+    std::function<void()> computeMenuRequirement;
+    // A work copy from the saved menu-requirement AppState::currentRecordId.
+    std::function<void()> fillMenuRequirementFromStock;
+    // Lets the user choose one of the day menu's saved menu-requirements; false when cancelled, true
+    // with `chosen` -1 when confirmed without a choice.
+    std::function<bool(long long& chosen)> chooseMenuRequirement;
+    // Shows an existing store document in a new, modal editor (the expired write-off made on OK).
+    std::function<void(int code, long long documentId)> showDocument;
+};
+
+StoreDocumentHooks& storeDocumentHooks();

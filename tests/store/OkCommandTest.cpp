@@ -1,0 +1,227 @@
+#include "FakeHeaderForm.h"
+#include "StoreDatabase.h"
+
+#include "data/common/AppState.h"
+#include "platform/db/Database.h"
+#include "store/OkCommand.h"
+#include "store/StoreDocumentHooks.h"
+#include "store/StoreDocumentState.h"
+#include "support/ScriptedMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kDay(2026, 3, 10);
+
+class OkCommandTest : public ::testing::Test {
+protected:
+    StoreDatabase w;
+    long long milk = w.product(QStringLiteral("Молоко"));
+    long long receiptId = w.receipt(QStringLiteral("П-1"), kDay.addDays(-3), true);
+    long long batchId = w.batch(receiptId, milk, 10, 80);
+    QList<QDate> recalculated;
+
+    void SetUp() override
+    {
+        storeDocumentHooks().recalcBatchesAfterChange = [this](const QDate& date) { recalculated << date; };
+        appState().expenseFromMenuReq = false;
+        appState().batchRecalcNeeded = false;
+    }
+    void TearDown() override { storeDocumentHooks() = StoreDocumentHooks(); }
+
+    StoreDocumentState opened(int code, long long id)
+    {
+        StoreDocumentState s;
+        s.code = code;
+        s.documentId = id;
+        return s;
+    }
+    // Header fields of a document with number, date and time (expense, receipt, write-off).
+    FakeHeaderForm form(const QString& number, const QDate& date, int count = 3)
+    {
+        FakeHeaderForm f(count);
+        f.fields[0].text = number;
+        f.setDate(1, date);
+        f.fields[2].date = QDateTime(QDate(1899, 12, 30), QTime(10, 0), Qt::UTC);
+        return f;
+    }
+    int status(const QString& table, long long id, const QString& key = QStringLiteral("id"))
+    {
+        return w.value(QStringLiteral("select status from %1 where %2=%3").arg(table, key).arg(id)).toInt();
+    }
+    long long menuRequirement(long long dayMenu, long long expense, bool approved)
+    {
+        w.exec(QStringLiteral("insert into MENUTR ([date], status, id_ex, nom_m) values (%1, %2, %3, \"1\")")
+                   .arg(StoreDatabase::d(kDay))
+                   .arg(approved ? -1 : 0)
+                   .arg(expense));
+        const long long idm = w.value(QStringLiteral("select max(IDM) from MENUTR")).toLongLong();
+        w.exec(QStringLiteral("insert into MENUTM (IDM, ID_day_menu) values (%1, %2)").arg(idm).arg(dayMenu));
+        return idm;
+    }
+    long long dayMenu(bool approved)
+    {
+        w.exec(QStringLiteral("insert into day_menu (ddate, status, nom, id_type_menu) values (%1, %2, \"1\", 1)")
+                   .arg(StoreDatabase::d(kDay))
+                   .arg(approved ? -1 : 0));
+        return w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
+    }
+};
+
+TEST_F(OkCommandTest, ExecutingTheSecondExpenseOfADayMenuMovesTheApprovalToIt)
+{
+    const long long dm = dayMenu(true);
+    const long long e1 = w.expenseDocument(QStringLiteral("1"), kDay, true);
+    const long long e2 = w.expenseDocument(QStringLiteral("2"), kDay, false);
+    w.expenseLine(e1, batchId, 3);
+    w.expenseLine(e2, batchId, 4);
+    const long long m1 = menuRequirement(dm, e1, true);
+    const long long m2 = menuRequirement(dm, e2, false);
+
+    StoreDocumentState s = opened(22, e2);
+    FakeHeaderForm f = form(QStringLiteral("2"), kDay);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Выполнить расход? \"Да\" - выполнить, \"Нет\" - сохранить как черновик, \"Отмена\" - "
+                               "вернуться."),
+                MsgAnswer::Yes);
+    const OkResult r = OkCommand::run(w.db(), s, f);
+    ASSERT_EQ(r.kind, OkResult::Close);
+    r.afterClose();
+    w.reopen();
+    EXPECT_EQ(status(QStringLiteral("expence_docum"), e1), 0);
+    EXPECT_EQ(status(QStringLiteral("expence_docum"), e2), -1);
+    EXPECT_EQ(status(QStringLiteral("MENUTR"), m1, QStringLiteral("IDM")), 0);
+    EXPECT_EQ(status(QStringLiteral("MENUTR"), m2, QStringLiteral("IDM")), -1);
+    EXPECT_EQ(status(QStringLiteral("day_menu"), dm), -1);
+    EXPECT_EQ(appState().currentDayMenuId, dm);
+    EXPECT_EQ(recalculated, QList<QDate>{kDay});
+}
+
+TEST_F(OkCommandTest, ShortageIsAskedAndNoKeepsADraft)
+{
+    for (MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+        const long long e = w.expenseDocument(QStringLiteral("7"), kDay, false);
+        w.expenseLine(e, batchId, 12.5);
+        StoreDocumentState s = opened(22, e);
+        FakeHeaderForm f = form(QStringLiteral("7"), kDay);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("На складе не хватает продукта \"Молоко\" (приход № П-1 от 07.03.2026): остаток 10,000, "
+                                   "а документ списывает 12,500."),
+                    answer);
+        ASSERT_EQ(OkCommand::run(w.db(), s, f).kind, OkResult::Close);
+        EXPECT_EQ(status(QStringLiteral("expence_docum"), e), answer == MsgAnswer::Yes ? -1 : 0);
+        w.exec(QStringLiteral("delete from expense"));
+    }
+}
+
+TEST_F(OkCommandTest, AReceiptWithIssuesCannotBecomeADraftNorMovePastThem)
+{
+    const long long e = w.expenseDocument(QStringLiteral("3"), kDay, true);
+    w.expenseLine(e, batchId, 2);
+    StoreDocumentState s = opened(24, receiptId);
+    {
+        FakeHeaderForm f = form(QStringLiteral("П-1"), kDay.addDays(-3), 5);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::No);
+        msgs.expect(QStringLiteral("Приход нельзя сохранить как черновик: продукты этого прихода уже выданы документами: "
+                                   "Расход № 3 от 10.03.2026."));
+        EXPECT_EQ(OkCommand::run(w.db(), s, f).kind, OkResult::StayOpen);
+        EXPECT_EQ(status(QStringLiteral("receipt"), receiptId), -1);
+    }
+    {
+        const QString before = w.dump();
+        s.documentChanged = true;
+        FakeHeaderForm f = form(QStringLiteral("П-1"), kDay.addDays(1), 5);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Дату прихода нельзя перенести на 11.03.2026"));
+        EXPECT_EQ(OkCommand::run(w.db(), s, f).kind, OkResult::StayOpen);
+        EXPECT_EQ(w.dump(), before);
+    }
+}
+
+TEST_F(OkCommandTest, ReceiptBatchesTakeTheNewDateOnlyWithTheHeader)
+{
+    const long long draft = w.receipt(QStringLiteral("П-2"), kDay, false);
+    const long long b = w.batch(draft, milk, 5, 70);
+    StoreDocumentState s = opened(24, draft);
+    s.documentChanged = true;
+    {
+        FakeHeaderForm f = form(QString(), kDay.addDays(2), 5);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Необходимо обязательно заполнить поле \"Номер\"."));
+        EXPECT_EQ(OkCommand::run(w.db(), s, f).kind, OkResult::StayOpen);
+        EXPECT_FALSE(w.value(QStringLiteral("select rddate from storage where id=%1").arg(b)).isValid());
+    }
+    FakeHeaderForm f = form(QStringLiteral("П-2"), kDay.addDays(2), 5);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes);
+    const OkResult r = OkCommand::run(w.db(), s, f);
+    ASSERT_EQ(r.kind, OkResult::Close);
+    r.afterClose();
+    w.reopen();
+    EXPECT_EQ(w.value(QStringLiteral("select rddate from storage where id=%1").arg(b)).toDateTime().date(), kDay.addDays(2));
+    EXPECT_EQ(status(QStringLiteral("receipt"), draft), -1);
+    EXPECT_EQ(recalculated, QList<QDate>{kDay.addDays(2)});
+}
+
+TEST_F(OkCommandTest, CancelKeepsTheWindowAndAnOrderIsApprovedWithoutRecalculation)
+{
+    const long long o = w.order(QStringLiteral("1"), kDay);
+    StoreDocumentState s = opened(28, o);
+    FakeHeaderForm f(4);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Утвердить заказ? \"Да\" - утвердить, \"Нет\" - сохранить как черновик"), MsgAnswer::Cancel);
+    msgs.expect(QStringLiteral("Утвердить заказ?"), MsgAnswer::Yes);
+    EXPECT_EQ(OkCommand::run(w.db(), s, f).kind, OkResult::StayOpen);
+    const OkResult r = OkCommand::run(w.db(), s, f);
+    ASSERT_EQ(r.kind, OkResult::Close);
+    r.afterClose();
+    EXPECT_EQ(status(QStringLiteral("orders"), o), -1);
+    EXPECT_TRUE(recalculated.isEmpty());
+}
+
+TEST_F(OkCommandTest, AFailedWriteHalfWayLeavesTheFileUnchanged)
+{
+    const long long dm = dayMenu(true);
+    const long long e1 = w.expenseDocument(QStringLiteral("1"), kDay, true);
+    const long long e2 = w.expenseDocument(QStringLiteral("2"), kDay, false);
+    menuRequirement(dm, e1, true);
+    menuRequirement(dm, e2, false);
+    // The day menu's table is gone: the last write of the approval fails after the others ran.
+    w.db().dropTable(QStringLiteral("day_menu"));
+    const QString before = w.dump();
+    StoreDocumentState s = opened(22, e2);
+    FakeHeaderForm f = form(QStringLiteral("2"), kDay);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("Возникла ошибка при сохранении данных."));
+    EXPECT_EQ(OkCommand::run(w.db(), s, f).kind, OkResult::StayOpen);
+    EXPECT_EQ(w.dump(), before);
+}
+
+TEST_F(OkCommandTest, DayMenuDraftResetsItsMenuRequirementsAndExpenses)
+{
+    const long long dm = dayMenu(true);
+    const long long e1 = w.expenseDocument(QStringLiteral("1"), kDay, true);
+    const long long m1 = menuRequirement(dm, e1, true);
+    StoreDocumentState s;
+    s.code = 11;
+    s.dayMenuId = dm;
+    FakeHeaderForm f(4);
+    f.setDate(1, kDay);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No);
+    ASSERT_EQ(OkCommand::run(w.db(), s, f).kind, OkResult::Close);
+    EXPECT_EQ(status(QStringLiteral("day_menu"), dm), 0);
+    EXPECT_EQ(status(QStringLiteral("MENUTR"), m1, QStringLiteral("IDM")), 0);
+    EXPECT_EQ(status(QStringLiteral("expence_docum"), e1), 0);
+
+    // Yes without eater counts keeps the window.
+    msgs.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("Сначала введите количество питающихся."));
+    EXPECT_EQ(OkCommand::run(w.db(), s, f).kind, OkResult::StayOpen);
+}
+
+}  // namespace
