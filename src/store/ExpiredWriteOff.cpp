@@ -1,0 +1,131 @@
+#include "store/ExpiredWriteOff.h"
+
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "store/BatchBalance.h"
+#include "store/DocumentTotal.h"
+#include "store/HeaderWriter.h"
+#include "store/StoreDocumentState.h"
+
+#include <QHash>
+#include <QStringList>
+
+const QString ExpiredWriteOff::reason = QStringLiteral("Истек срок реализации");
+
+namespace {
+
+QString idList(const std::vector<BatchStock>& stocks)
+{
+    QStringList parts;
+    for (const BatchStock& s : stocks)
+        parts << QString::number(s.batchId);
+    return parts.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database, const QDate& today)
+{
+    std::vector<Line> result;
+    BalanceScope scope;
+    scope.date = today;
+    std::vector<BatchStock> stocks = BatchBalance::compute(database, scope);
+    QHash<long long, double> remainder;
+    std::vector<BatchStock> withStock;
+    for (const BatchStock& s : stocks)
+        if (s.remainder() > 0) {
+            remainder.insert(s.batchId, s.remainder());
+            withStock.push_back(s);
+        }
+    if (withStock.empty())
+        return result;
+    try {
+        auto rs = database.openRecordset(
+            QStringLiteral("select s.id, p.pname, s.date_realization from storage as s left join products as p on "
+                           "p.id=s.id_product where s.id in (%1) and s.date_realization<=%2 order by p.pname, s.id")
+                .arg(idList(withStock), BatchBalance::dateLiteral(today)),
+            db::RecordsetType::Snapshot);
+        bool anyBeforeToday = false;
+        for (; !rs->eof(); rs->moveNext()) {
+            const std::optional<double> useBy = db::JetValue::toDateNumber(rs->value(2));
+            if (useBy && db::JetValue::fromJetDate(*useBy).date() < today)
+                anyBeforeToday = true;
+            Line line;
+            line.batchId = rs->value(0).toLongLong();
+            line.productName = rs->value(1).toString();
+            line.quantity = remainder.value(line.batchId);
+            result.push_back(line);
+        }
+        if (!anyBeforeToday)
+            result.clear();
+    } catch (const std::exception&) {
+        result.clear();
+    }
+    return result;
+}
+
+void ExpiredWriteOff::storeBalanceQueries(db::Database& database, const QDate& today)
+{
+    const QString d = BatchBalance::dateLiteral(today);
+    database.createQueryDef(
+        QStringLiteral("prihodDok"),
+        QStringLiteral("SELECT storage.IDSS,storage.id_product, storage.id, storage.quantity FROM (storages left join "
+                       "storage on storages.IDSS=storage.IDSS) LEFT JOIN receipt ON storage.id_receipt=receipt.id WHERE "
+                       "(((IIf([storage].[status]=-1,[storage].[status],[receipt].[status]))=-1)) and "
+                       "iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)<=%1;")
+            .arg(d));
+    database.createQueryDef(
+        QStringLiteral("rashodDok"),
+        QStringLiteral("SELECT expense.id_storage, sum(expense.quantity) AS r FROM ((expense LEFT JOIN expence_docum ON "
+                       "expense.id_expence_docum=expence_docum.id) left join storage on expense.id_storage=storage.id) "
+                       "left join storages on storages.IDSS=storage.IDSS Where expence_docum.Status = -1 and ddate<=%1 "
+                       "GROUP BY expense.id_storage;")
+            .arg(d));
+    database.createQueryDef(
+        QStringLiteral("spisanoDok"),
+        QStringLiteral("SELECT spisanie_point.id_storage, sum(spisanie_point.quantity) AS s FROM (((spisanie_point LEFT "
+                       "JOIN spisanie ON spisanie.id=spisanie_point.id_spisanie) left join storage on "
+                       "spisanie_point.id_storage=storage.id)left join storages on storages.IDSS=storage.IDSS) Where "
+                       "spisanie.Status = -1  and wdate<=%1 GROUP BY spisanie_point.id_storage;")
+            .arg(d));
+    database.createQueryDef(
+        QStringLiteral("ostatokStorDok"),
+        QStringLiteral("SELECT [prihodDok].IDSS,[prihodDok].id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM "
+                       "(prihodDok LEFT JOIN rashodDok ON [prihodDok].id=rashodDok.id_storage) LEFT JOIN spisanoDok ON "
+                       "spisanoDok.id_storage=[prihodDok].id;"));
+}
+
+ExpiredWriteOff::Outcome ExpiredWriteOff::offer(db::Database& database, StoreDocumentState& state, HeaderForm& form,
+                                                const QDate& today)
+{
+    if (Messages::show(QStringLiteral("Выполнить автоматическое списание?"), MsgIcon::Warning, MsgButtons::YesNo,
+                       MsgAnswer::No) != MsgAnswer::Yes)
+        return Declined;
+    const std::vector<Line> found = lines(database, today);
+    if (found.empty()) {
+        Messages::warning(QStringLiteral("Не найдено продуктов на списание."));
+        return NothingFound;
+    }
+    state.documentChanged = true;
+    const HeaderOutcome outcome = HeaderWriter::save(database, state, form, [&](db::Database& db) {
+        auto rs = db.openRecordset(QStringLiteral("spisanie_point"));
+        for (const Line& line : found) {
+            rs->addNew();
+            rs->setValue(QStringLiteral("id_storage"), line.batchId);
+            rs->setValue(QStringLiteral("quantity"), line.quantity);
+            rs->setValue(QStringLiteral("id_spisanie"), state.documentId);
+            rs->setValue(QStringLiteral("why"), reason);
+            rs->update();
+        }
+        WriteDocumentTotal(db, 25, state.documentId);
+    });
+    if (outcome != HeaderOutcome::Written)
+        return Failed;
+    try {
+        storeBalanceQueries(database, today);
+    } catch (const std::exception&) {
+        // The stored queries only serve other reports; the write-off stands without them.
+    }
+    return Written;
+}

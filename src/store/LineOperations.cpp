@@ -1,0 +1,191 @@
+#include "store/LineOperations.h"
+
+#include "data/common/DbAccess.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "store/DocumentTotal.h"
+#include "store/HeaderWriter.h"
+#include "store/StoreDocumentKinds.h"
+#include "store/StoreDocumentState.h"
+
+#include <QStringList>
+
+namespace {
+
+QString idList(const QList<long long>& ids)
+{
+    QStringList parts;
+    for (long long id : ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+
+bool refuseIssuedBatches(db::Database& database, const QList<long long>& batchIds)
+{
+    const QStringList issues = LineOperations::issuesOfBatches(database, batchIds);
+    if (issues.isEmpty())
+        return false;
+    Messages::warning(QStringLiteral("Строку нельзя удалить: продукт этой поставки уже выдан документами: %1.")
+                          .arg(issues.join(QStringLiteral(", "))));
+    return true;
+}
+
+bool runWrites(db::Database& database, const std::function<void()>& writes)
+{
+    try {
+        database.beginTrans();
+        writes();
+        database.commitTrans();
+        return true;
+    } catch (const std::exception& error) {
+        if (database.transactionLevel() > 0)
+            database.rollback();
+        Messages::show(QStringLiteral("Произошла непредвиденная ошибка: %1 Строка не удалена.")
+                           .arg(QString::fromUtf8(error.what())));
+        return false;
+    }
+}
+
+}  // namespace
+
+QStringList LineOperations::issuesOfBatches(db::Database& database, const QList<long long>& batchIds)
+{
+    QStringList names;
+    if (batchIds.isEmpty())
+        return names;
+    struct Source {
+        const char* lines;
+        const char* header;
+        const char* link;
+        const char* date;
+        const char* caption;
+    };
+    const Source sources[] = {
+        {"expense", "expence_docum", "id_expence_docum", "ddate", "Расход"},
+        {"spisanie_point", "spisanie", "id_spisanie", "wdate", "Списание"},
+    };
+    for (const Source& s : sources) {
+        auto rs = database.openRecordset(
+            QStringLiteral("select distinct h.[№docum], h.%1 from %2 as l inner join %3 as h on l.%4=h.id where "
+                           "l.id_storage in (%5) order by h.%1")
+                .arg(QString::fromLatin1(s.date), QString::fromLatin1(s.lines), QString::fromLatin1(s.header),
+                     QString::fromLatin1(s.link), idList(batchIds)),
+            db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            const std::optional<double> n = db::JetValue::toDateNumber(rs->value(1));
+            names << QStringLiteral("%1 № %2 от %3")
+                         .arg(QString::fromUtf8(s.caption), rs->value(0).toString(),
+                              n ? db::JetValue::fromJetDate(*n).date().toString(QStringLiteral("dd.MM.yyyy")) : QString());
+        }
+    }
+    return names;
+}
+
+bool LineOperations::deleteAll(db::Database& database, const StoreDocumentState& state)
+{
+    const StoreKind* kind = storeKind(state.code);
+    const long long id = state.headerId();
+    if (!kind || id < 1)
+        return false;
+    if (state.code == StoreKindReceipt) {
+        QList<long long> batches;
+        auto rs = database.openRecordset(QStringLiteral("select id from storage where id_receipt=%1").arg(id),
+                                         db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            batches << rs->value(0).toLongLong();
+        if (refuseIssuedBatches(database, batches))
+            return false;
+    }
+    return runWrites(database, [&] {
+        if (state.code == StoreKindDayMenu)
+            database.execute(QStringLiteral("DELETE * From quantity_eating WHERE id_day_menu_point in (select id from "
+                                            "day_menu_point where id_day_menu=%1)")
+                                 .arg(id));
+        database.execute(QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind->linesTable, kind->lineLink).arg(id));
+        WriteDocumentTotal(database, state.code, id);
+    });
+}
+
+int LineOperations::deleteRows(db::Database& database, const StoreDocumentState& state, const QList<Row>& rows)
+{
+    const StoreKind* kind = storeKind(state.code);
+    if (!kind)
+        return -1;
+    if (state.code == StoreKindReceipt) {
+        QList<long long> batches;
+        for (const Row& r : rows)
+            batches << r.lineId;
+        if (refuseIssuedBatches(database, batches))
+            return -1;
+    }
+    int deleted = 0;
+    const bool ok = runWrites(database, [&] {
+        for (const Row& r : rows) {
+            if (state.code == StoreKindDayMenu) {
+                database.execute(QStringLiteral("DELETE * From quantity_eating WHERE id_day_menu_point=%1 and "
+                                                "id_type_eating =%2")
+                                     .arg(r.lineId)
+                                     .arg(r.eaterTypeId));
+                if (DbRecordCount(&database,
+                                  QStringLiteral("select * From quantity_eating WHERE id_day_menu_point=%1").arg(r.lineId)) == 0)
+                    database.execute(QStringLiteral("DELETE * From day_menu_point WHERE id=%1").arg(r.lineId));
+            } else {
+                database.execute(
+                    QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind->linesTable, kind->lineKey).arg(r.lineId));
+            }
+            ++deleted;
+        }
+        if (state.headerId() > 0)
+            WriteDocumentTotal(database, state.code, state.headerId());
+    });
+    return ok ? deleted : -1;
+}
+
+QString LineOperations::normLinesSum(db::Database& database, long long normId)
+{
+    const QVariant v = DbLookupValue(
+        &database, QStringLiteral("select sum(kol) as d from norms_point where id_norms =  %1").arg(normId), QStringLiteral("d"));
+    if (!v.isValid() || v.toString().isEmpty())
+        return QString();
+    return db::JetValue::toText(v);
+}
+
+long long LineOperations::moveDayMenuLine(db::Database& database, const QList<long long>& lineOrder, long long lineId,
+                                          int direction, bool groupedByMeals)
+{
+    const int p = int(lineOrder.indexOf(lineId));
+    const int q = p + (direction < 0 ? -1 : 1);
+    if (p < 0 || q < 0 || q >= lineOrder.size())
+        return 0;
+    const long long a = lineId;
+    const long long b = lineOrder[q];
+    auto read = [&](long long id, QVariant& card, QVariant& eating) {
+        auto rs = database.openRecordset(QStringLiteral("select id_card_recipe, id_eating from day_menu_point where id=%1").arg(id),
+                                         db::RecordsetType::Snapshot);
+        if (rs->eof())
+            return false;
+        card = rs->value(0);
+        eating = rs->value(1);
+        return true;
+    };
+    QVariant cardA, eatingA, cardB, eatingB;
+    if (!read(a, cardA, eatingA) || !read(b, cardB, eatingB))
+        return 0;
+    if (groupedByMeals && eatingA != eatingB)
+        return 0;
+    auto value = [](const QVariant& v) { return v.isValid() && !v.toString().isEmpty() ? v.toString() : QStringLiteral("Null"); };
+    const bool ok = runWrites(database, [&] {
+        database.execute(QStringLiteral("update day_menu_point set id_card_recipe=%1, id_eating=%2 where id=%3")
+                             .arg(value(cardB), value(eatingB))
+                             .arg(a));
+        database.execute(QStringLiteral("update day_menu_point set id_card_recipe=%1, id_eating=%2 where id=%3")
+                             .arg(value(cardA), value(eatingA))
+                             .arg(b));
+        // The eater counts go with their dish: through a free key, so the two sets never mix.
+        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=-1 where id_day_menu_point=%1").arg(a));
+        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=%1 where id_day_menu_point=%2").arg(a).arg(b));
+        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=%1 where id_day_menu_point=-1").arg(b));
+    });
+    return ok ? b : 0;
+}
