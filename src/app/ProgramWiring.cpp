@@ -17,6 +17,7 @@
 #include "records/saving/SavingRules.h"
 #include "shell/CommandHooks.h"
 #include "shell/dialogs/UserManual.h"
+#include "store/StoreWindowRegistration.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -83,4 +84,8 @@ void WireProgram()
 
     // Tech card and product editors: the list windows and the plan-menu's dish choice open them.
     RegisterCardWindows();
+
+    // Store document editor: the list windows' add, open and copy of food norms, day menus and store
+    // documents open it through the router once list editing calls OpenDocumentEditor.
+    RegisterStoreDocumentEditor();
 }

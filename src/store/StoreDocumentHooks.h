@@ -19,6 +19,10 @@ struct StoreDocumentHooks {
     // Lets the user choose one of the day menu's saved menu-requirements; false when cancelled, true
     // with `chosen` -1 when confirmed without a choice.
     std::function<bool(long long& chosen)> chooseMenuRequirement;
+    // The cost of one portion of `output` grams of a dish priced by the latest receipts up to `date`,
+    // and at the products' planned prices (the day menu's cost column).
+    std::function<double(long long cardId, double output, const QDate& date)> dishCostByLastReceipt;
+    std::function<double(long long cardId, double output, const QDate& date)> dishCostByPlannedPrice;
     // Shows an existing store document in a new, modal editor (the expired write-off made on OK).
     std::function<void(int code, long long documentId)> showDocument;
 };

@@ -52,6 +52,8 @@ StoreDatabase::StoreDatabase()
     appState().databasePath = m_path;
     appState().currentDatabase = db::Database::open(m_path, true);
     appState().roundingDigits = 3;
+    if (count(QStringLiteral("select * from ed_izmer where id=1")) == 0)
+        exec(QStringLiteral("insert into ed_izmer (ename, koef) values (\"кг\", 1000)"));
 }
 
 StoreDatabase::~StoreDatabase()

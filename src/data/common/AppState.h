@@ -111,7 +111,6 @@ struct AppState {
     long long normsId = 0;                 // the document a copy is made from
     bool pendingCopy = false;              // the open document is a copy written at opening, not yet confirmed
     long long documentDayMenuId = 0;       // the day menu the editor works on
-    long long documentTypeMenuId = 0;      // the menu type of a new day menu
     bool expenseDocCreated = false;        // another window creates an expense through the editor
     bool documentFromBasis = false;        // the document was made from another one: its total is recomputed
     bool batchRecalcNeeded = false;        // the batch recalculation leaves out the current day menu

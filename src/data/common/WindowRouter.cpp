@@ -301,6 +301,16 @@ void OpenReferenceWindow(bool openHidden)
         s.expenseFromMenuReq = false;
 }
 
+bool OpenDocumentEditor()
+{
+    MainWindowHost* host = MainWindowHost::instance();
+    QWidget* window = createWindow(WindowClass::StoreDocumentEditor, host ? host->mainWidget() : nullptr);
+    if (!window)
+        return false;
+    showModal(window);
+    return true;
+}
+
 void FocusReferenceWindow()
 {
     for (QWidget* window : WindowRouter::loadedWindows()) {

@@ -14,6 +14,7 @@ enum class WindowClass {
     AnalysisWindow,         // frmRashod: codes 33, 51, 60, 61, 70
     TechCardEditor,         // FrmSprav2: code 54
     ProductEditor,          // FrmProd: code 56
+    StoreDocumentEditor,    // frmPFSch: one food norm, day menu or store document (codes 8, 11, 22, 24, 25, 28)
 };
 
 // The registry of window classes and the rules by which the router finds and opens windows.
@@ -47,6 +48,11 @@ public:
 // window of the code's class, modeless in the main window or modal. `openHidden` (code 50 only) loads
 // the menu-requirement window without showing it and keeps it in `hiddenMenuRequirementWindow`.
 void OpenReferenceWindow(bool openHidden = false);
+
+// Opens the store document editor modally on the program-wide opening values (windowCode, currentRecordId,
+// copyRecord, normsId and the presets), as the list windows' add, open and copy commands do. False when
+// its class is not registered yet or it found nothing to show.
+bool OpenDocumentEditor();
 
 // Gives the focus to the first open list window and has it reload (Form_Activate).
 void FocusReferenceWindow();

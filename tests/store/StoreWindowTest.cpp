@@ -1,0 +1,197 @@
+#include "StoreDatabase.h"
+
+#include "data/common/AppState.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
+#include "records/FieldPanel.h"
+#include "store/StoreDocumentLayout.h"
+#include "store/frmPFSch.h"
+#include "support/ScriptedMessages.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kDay(2026, 3, 10);
+
+class StoreWindowTest : public ::testing::Test {
+protected:
+    StoreDatabase w;
+    long long milk = w.product(QStringLiteral("Молоко"));
+
+    void open(int code, long long id, bool copy = false)
+    {
+        AppState& app = appState();
+        app.windowCode = code;
+        app.currentRecordId = id;
+        app.copyRecord = copy;
+        app.normsId = copy ? id : 0;
+        app.expenseDocCreated = false;
+        app.documentFromBasis = false;
+    }
+    void TearDown() override
+    {
+        appState().copyRecord = false;
+        appState().expenseDocCreated = false;
+    }
+};
+
+TEST_F(StoreWindowTest, AReceiptShowsItsHeaderLinesAndTotal)
+{
+    const long long r = w.receipt(QStringLiteral("П-4"), kDay, false);
+    w.batch(r, milk, 4, 80);
+    w.batch(r, w.product(QStringLiteral("Апельсины")), 2.5, 10.1);
+    open(24, r);
+    frmPFSch window;
+    ASSERT_TRUE(window.loaded());
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Приход: П-4"));
+    EXPECT_EQ(window.headerPanel()->text(0), QStringLiteral("П-4"));
+    ASSERT_EQ(window.lines()->rowCount(), 2);
+    EXPECT_EQ(window.lines()->text(1, 2), QStringLiteral("Апельсины"));
+    EXPECT_EQ(window.lines()->text(1, 11), QStringLiteral("25,25"));
+    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 345,25 руб."));
+    // The id columns are hidden, the product takes an eighth of the list.
+    EXPECT_EQ(window.lines()->columnWidthTwips(15), 0);
+    EXPECT_FALSE(window.printButton()->isEnabled());
+    EXPECT_FALSE(window.toolbarAction(QStringLiteral("keyUp"))->isVisible());
+}
+
+TEST_F(StoreWindowTest, ClosingAsksAndARefusedOkKeepsTheWindow)
+{
+    const long long r = w.receipt(QStringLiteral("5"), kDay, false);
+    open(24, r);
+    frmPFSch window;
+    window.show();
+    window.commentBox()->setText(QStringLiteral("проверено"));
+    EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" *")));
+    window.headerPanel()->setText(0, QString());
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::Cancel);
+        msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Необходимо обязательно заполнить поле \"Номер\"."));
+        QTest::keyClick(window.lines(), Qt::Key_Escape);
+        EXPECT_TRUE(window.isVisible());
+        QTest::keyClick(window.lines(), Qt::Key_Escape);
+        EXPECT_TRUE(window.isVisible());
+    }
+    window.headerPanel()->setText(0, QStringLiteral("6"));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+    QTest::keyClick(window.lines(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(w.value(QStringLiteral("select [№docum] from receipt where id=%1").arg(r)).toString(), QStringLiteral("5"));
+    EXPECT_FALSE(w.value(QStringLiteral("select comment from receipt where id=%1").arg(r)).isValid());
+}
+
+TEST_F(StoreWindowTest, CtrlEnterExecutesAndTheLineKeysAskFirst)
+{
+    const long long r = w.receipt(QStringLiteral("7"), kDay, false);
+    const long long b = w.batch(r, milk, 4, 80);
+    open(24, r);
+    frmPFSch window;
+    window.show();
+    window.lines()->setCurrentRow(1);
+    window.lines()->setRowSelected(1, true);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::No);
+        QTest::keyClick(window.lines(), Qt::Key_Delete);
+        EXPECT_EQ(w.count(QStringLiteral("select * from storage where id=%1").arg(b)), 1);
+    }
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes);
+    QTest::keyClick(window.lines(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(w.value(QStringLiteral("select status from receipt where id=%1").arg(r)).toInt(), -1);
+}
+
+TEST_F(StoreWindowTest, ANewDocumentAsksToSaveBeforeALineCommand)
+{
+    open(28, 0);
+    frmPFSch window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Заказ: Новое"));
+    EXPECT_EQ(window.headerPanel()->text(0), QStringLiteral("1"));
+    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 0 руб."));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?"), MsgAnswer::Cancel);
+    window.toolbarAction(QStringLiteral("keyAllDay"))->trigger();
+    EXPECT_EQ(w.count(QStringLiteral("select * from orders")), 0);
+    msgs.expect(QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?"), MsgAnswer::Ok);
+    msgs.expect(QStringLiteral("Удалить все строки?"), MsgAnswer::No);
+    window.toolbarAction(QStringLiteral("keyAllDay"))->trigger();
+    EXPECT_EQ(w.count(QStringLiteral("select * from orders")), 1);
+    EXPECT_EQ(window.state().documentId, w.value(QStringLiteral("select max(id) from orders")).toLongLong());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Заказ: 1"));
+}
+
+TEST_F(StoreWindowTest, AMissingRecordAndAnExpenseMadeElsewhere)
+{
+    {
+        open(25, 999);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Не найдена редактируемая запись. Обновите окно (F5), выделите другую строку."));
+        frmPFSch window;
+        EXPECT_FALSE(window.loaded());
+    }
+    open(22, 0);
+    appState().expenseDocCreated = true;
+    appState().periodStart = kDay;
+    EXPECT_FALSE(OpenStoreDocumentEditor());
+    const long long e = w.value(QStringLiteral("select max(id) from expence_docum")).toLongLong();
+    EXPECT_GT(e, 0);
+    EXPECT_EQ(appState().currentDocumentId, e);
+    EXPECT_EQ(w.value(QStringLiteral("select ddate from expence_docum where id=%1").arg(e)).toDateTime().date(), kDay);
+}
+
+TEST_F(StoreWindowTest, ANewWriteOffOffersTheExpiredBatches)
+{
+    const long long r = w.receipt(QStringLiteral("1"), QDate::currentDate().addDays(-10), true);
+    w.batch(r, milk, 3, 80, QDate::currentDate().addDays(-1));
+    open(25, 0);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::Yes);
+    frmPFSch window;
+    window.show();
+    EXPECT_GT(window.state().documentId, 0);
+    EXPECT_EQ(window.lines()->rowCount(), 1);
+    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 240 руб."));
+    EXPECT_FALSE(window.state().documentChanged);
+    window.close();
+}
+
+TEST(StoreDocumentLayoutTest, ColumnsAndFramesFollowTheWindow)
+{
+    StoreDocumentLayoutInput in;
+    in.columns = storeKind(22)->columns;
+    in.width = 17650;
+    in.height = 5880;
+    in.headerHeight = 1320;
+    StoreDocumentLayout l = ComputeStoreDocumentLayout(in);
+    EXPECT_EQ(l.list.width, 17550);
+    EXPECT_EQ(l.columnWidths[1], 2194);   // 17550 / 8
+    EXPECT_EQ(l.columnWidths[11], 0);
+    EXPECT_EQ(l.buttons.left + LayoutButtonsWidth, l.frame.width - 105);
+    EXPECT_EQ(l.list.top, 1320 + 360);
+    EXPECT_EQ(l.list.height, 5480 - 1320 - 1160 - 315 - 240);
+
+    in.width = 3250;
+    l = ComputeStoreDocumentLayout(in);
+    EXPECT_EQ(l.columnWidths[1], 2000);
+    EXPECT_EQ(l.columnWidths[3], 500);
+
+    in.foodNorms = true;
+    in.columns = storeKind(8)->columns;
+    l = ComputeStoreDocumentLayout(in);
+    EXPECT_EQ(l.list.top + l.list.height, l.frame.height - 800);
+}
+
+}  // namespace
