@@ -196,6 +196,39 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
     return shortages;
 }
 
+QStringList BatchBalance::issuingDocuments(db::Database& database, const QString& batchIds, bool approvedOnly,
+                                          QDate* earliest)
+{
+    struct Named {
+        QDate date;
+        QString name;
+    };
+    std::vector<Named> found;
+    for (const IssueTable* t : {&kExpenses, &kWriteOffs}) {
+        const QString caption = t->kind == 22 ? QStringLiteral("Расход") : QStringLiteral("Списание");
+        auto rs = database.openRecordset(
+            QStringLiteral("select distinct h.[№docum], h.%1 from %2 as l inner join %3 as h on l.%4=h.id where "
+                           "l.id_storage in (%5)%6")
+                .arg(QString::fromLatin1(t->dateField), QString::fromLatin1(t->lines), QString::fromLatin1(t->header),
+                     QString::fromLatin1(t->documentKey), batchIds,
+                     approvedOnly ? QStringLiteral(" and h.status=-1") : QString()),
+            db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            const std::optional<double> n = db::JetValue::toDateNumber(rs->value(1));
+            const QDate date = n ? db::JetValue::fromJetDate(*n).date() : QDate();
+            found.push_back({date, QStringLiteral("%1 № %2 от %3")
+                                       .arg(caption, rs->value(0).toString(), date.toString(QStringLiteral("dd.MM.yyyy")))});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Named& a, const Named& b) { return a.date < b.date; });
+    QStringList names;
+    for (const Named& n : found)
+        names << n.name;
+    if (earliest)
+        *earliest = found.empty() ? QDate() : found.front().date;
+    return names;
+}
+
 QString BatchBalance::shortageQuestion(const BatchShortage& shortage)
 {
     const QLocale ru(QLocale::Russian, QLocale::Russia);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -78,6 +79,12 @@ public:
                                                           long long documentId, const QDate& documentDate);
     // The question that names one shortage ("... Продолжить?").
     static QString shortageQuestion(const BatchShortage& shortage);
+
+    // The expense and write-off documents whose lines draw on the batches `batchIds` (a list of ids or a
+    // SELECT of them), earliest first, named as "Расход № 3 от 10.03.2026"; only approved ones when
+    // `approvedOnly`. `earliest` gets the first one's date (invalid when there is none).
+    static QStringList issuingDocuments(db::Database& database, const QString& batchIds, bool approvedOnly,
+                                        QDate* earliest = nullptr);
 
     // A date as a Jet SQL literal, "#MM/dd/yyyy#".
     static QString dateLiteral(const QDate& date);

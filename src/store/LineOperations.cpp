@@ -4,6 +4,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "store/BatchBalance.h"
 #include "store/DocumentTotal.h"
 #include "store/HeaderWriter.h"
 #include "store/StoreDocumentKinds.h"
@@ -51,35 +52,9 @@ bool runWrites(db::Database& database, const std::function<void()>& writes)
 
 QStringList LineOperations::issuesOfBatches(db::Database& database, const QList<long long>& batchIds)
 {
-    QStringList names;
     if (batchIds.isEmpty())
-        return names;
-    struct Source {
-        const char* lines;
-        const char* header;
-        const char* link;
-        const char* date;
-        const char* caption;
-    };
-    const Source sources[] = {
-        {"expense", "expence_docum", "id_expence_docum", "ddate", "Расход"},
-        {"spisanie_point", "spisanie", "id_spisanie", "wdate", "Списание"},
-    };
-    for (const Source& s : sources) {
-        auto rs = database.openRecordset(
-            QStringLiteral("select distinct h.[№docum], h.%1 from %2 as l inner join %3 as h on l.%4=h.id where "
-                           "l.id_storage in (%5) order by h.%1")
-                .arg(QString::fromLatin1(s.date), QString::fromLatin1(s.lines), QString::fromLatin1(s.header),
-                     QString::fromLatin1(s.link), idList(batchIds)),
-            db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext()) {
-            const std::optional<double> n = db::JetValue::toDateNumber(rs->value(1));
-            names << QStringLiteral("%1 № %2 от %3")
-                         .arg(QString::fromUtf8(s.caption), rs->value(0).toString(),
-                              n ? db::JetValue::fromJetDate(*n).date().toString(QStringLiteral("dd.MM.yyyy")) : QString());
-        }
-    }
-    return names;
+        return {};
+    return BatchBalance::issuingDocuments(database, idList(batchIds), false);
 }
 
 bool LineOperations::deleteAll(db::Database& database, const StoreDocumentState& state)

@@ -61,8 +61,7 @@ bool inTransaction(db::Database& database, const std::function<void()>& writes)
     }
 }
 
-// The issue documents (approved) drawing on the batches of receipt `receiptId`, earliest first, as
-// "Расход № 3 от 10.03.2026"; with their earliest date.
+// The approved issue documents drawing on the batches of receipt `receiptId`, with the earliest date.
 struct Issues {
     QStringList names;
     QDate earliest;
@@ -71,35 +70,8 @@ struct Issues {
 Issues approvedIssuesOfReceipt(db::Database& database, long long receiptId)
 {
     Issues issues;
-    struct Source {
-        const char* lines;
-        const char* header;
-        const char* link;
-        const char* date;
-        const char* caption;
-    };
-    const Source sources[] = {
-        {"expense", "expence_docum", "id_expence_docum", "ddate", "Расход"},
-        {"spisanie_point", "spisanie", "id_spisanie", "wdate", "Списание"},
-    };
-    for (const Source& s : sources) {
-        auto rs = database.openRecordset(
-            QStringLiteral("select distinct h.[№docum], h.%1 from (%2 as l inner join %3 as h on l.%4=h.id) inner join "
-                           "storage as s on s.id=l.id_storage where s.id_receipt=%5 and h.status=-1 order by h.%1")
-                .arg(QString::fromLatin1(s.date), QString::fromLatin1(s.lines), QString::fromLatin1(s.header),
-                     QString::fromLatin1(s.link))
-                .arg(receiptId),
-            db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext()) {
-            const std::optional<double> n = db::JetValue::toDateNumber(rs->value(1));
-            const QDate date = n ? db::JetValue::fromJetDate(*n).date() : QDate();
-            issues.names << QStringLiteral("%1 № %2 от %3")
-                                .arg(QString::fromUtf8(s.caption), rs->value(0).toString(),
-                                     date.toString(QStringLiteral("dd.MM.yyyy")));
-            if (date.isValid() && (!issues.earliest.isValid() || date < issues.earliest))
-                issues.earliest = date;
-        }
-    }
+    issues.names = BatchBalance::issuingDocuments(
+        database, QStringLiteral("select id from storage where id_receipt=%1").arg(receiptId), true, &issues.earliest);
     return issues;
 }
 

@@ -10,6 +10,13 @@ namespace {
 
 const QDate kDay(2026, 3, 10);
 
+BalanceScope scopeAt(const QDate& date)
+{
+    BalanceScope scope;
+    scope.date = date;
+    return scope;
+}
+
 class BatchBalanceTest : public ::testing::Test {
 protected:
     StoreDatabase w;
@@ -53,7 +60,7 @@ TEST_F(BatchBalanceTest, BatchCountsWhenReceivedByTheDay)
             const long long r = w.receipt(QStringLiteral("1"), c.date, c.approved);
             batchId = w.batch(r, milk, 5, 80, kDay.addDays(30), c.store);
         }
-        EXPECT_EQ(BatchBalance::ofBatch(w.db(), batchId, {kDay}).has_value(), c.counted) << c.name;
+        EXPECT_EQ(BatchBalance::ofBatch(w.db(), batchId, scopeAt(kDay)).has_value(), c.counted) << c.name;
     }
 }
 
@@ -87,7 +94,7 @@ TEST_F(BatchBalanceTest, ApprovedIssuesReduceTheRemainderToTheThousandth)
     lessWriteOff.leftOutLineId = woLine;
     EXPECT_DOUBLE_EQ(remainder(b, lessWriteOff), 7.876);
     // A day before the write-off and the first expense counts neither.
-    EXPECT_DOUBLE_EQ(remainder(b, {kDay.addDays(-2)}), 10);
+    EXPECT_DOUBLE_EQ(remainder(b, scopeAt(kDay.addDays(-2))), 10);
 }
 
 TEST_F(BatchBalanceTest, ApprovalShortagesNameProductBatchRemainderAndQuantity)
