@@ -195,3 +195,79 @@ TEST(StoreDocumentLayoutTest, ColumnsAndFramesFollowTheWindow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreWindowTest, ACopiedFoodNormCancelledIsRemovedWithoutAQuestion)
+{
+    w.exec(QStringLiteral("insert into type_menu (tname, status) values (\"Основное\", 2)"));
+    w.exec(QStringLiteral("insert into type_eating (ename, shname, status, id_type_menu) values (\"Ясли\", \"Я\", -1, %1)")
+               .arg(w.value(QStringLiteral("select max(id) from type_menu")).toLongLong()));
+    const long long eater = w.value(QStringLiteral("select max(id) from type_eating")).toLongLong();
+    w.exec(QStringLiteral("insert into norms (id_type_eating, gname, norm, id_product) values (%1, \"Молочные\", 300, %2)")
+               .arg(eater)
+               .arg(milk));
+    const long long source = w.value(QStringLiteral("select max(id) from norms")).toLongLong();
+    w.exec(QStringLiteral("insert into NORMS_POINT (id_norms, id_eating, kol) values (%1, 1, 150)").arg(source));
+    open(8, source, true);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("У копируемой нормы уже был заполнен список норм по приемам пищи. Копировать список?"),
+                MsgAnswer::Yes);
+    frmPFSch window;
+    window.show();
+    EXPECT_EQ(w.count(QStringLiteral("select * from norms")), 2);
+    EXPECT_EQ(w.count(QStringLiteral("select * from NORMS_POINT")), 2);
+    EXPECT_FALSE(window.totalLabel()->isVisible());
+    EXPECT_FALSE(window.printButton()->isVisible());
+    QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(w.count(QStringLiteral("select * from norms")), 1);
+    EXPECT_EQ(w.count(QStringLiteral("select * from NORMS_POINT")), 1);
+}
+
+TEST_F(StoreWindowTest, ADayMenuListsItsDishesPerEaterTypeWithCostByCard)
+{
+    w.exec(QStringLiteral("insert into type_menu (tname, status) values (\"Основное\", 2)"));
+    const long long menuType = w.value(QStringLiteral("select max(id) from type_menu")).toLongLong();
+    w.exec(QStringLiteral("insert into type_eating (ename, shname, status, id_type_menu) values (\"Ясли\", \"Я\", -1, %1)")
+               .arg(menuType));
+    const long long eater = w.value(QStringLiteral("select max(id) from type_eating")).toLongLong();
+    w.exec(QStringLiteral("insert into eating (ename) values (\"ЗАВТРАК\")"));
+    const long long meal = w.value(QStringLiteral("select max(id) from eating")).toLongLong();
+    w.exec(QStringLiteral("insert into card_recipes (cname, cost, fat) values (\"Каша\", 40, 10)"));
+    const long long card = w.value(QStringLiteral("select max(id) from card_recipes")).toLongLong();
+    w.exec(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, %2, 250)").arg(card).arg(eater));
+    w.exec(QStringLiteral("insert into day_menu (ddate, status, nom, id_type_menu, filtr) values (%1, 0, \"3\", %2, 1)")
+               .arg(StoreDatabase::d(kDay))
+               .arg(menuType));
+    const long long dm = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
+    w.exec(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe, id_eating) values (%1, %2, %3)")
+               .arg(dm)
+               .arg(card)
+               .arg(meal));
+    const long long line = w.value(QStringLiteral("select max(id) from day_menu_point")).toLongLong();
+    w.exec(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) values (%1, %2, 12)")
+               .arg(line)
+               .arg(eater));
+    // Without store accounting the second basis is the tech card's planned cost.
+    w.exec(QStringLiteral("update inf set VestSkl=0"));
+    open(11, dm);
+    frmPFSch window;
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Меню на день создано."), MsgAnswer::No);
+    window.show();
+    QTest::qWait(20);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Меню на день №3 от 10.03.2026"));
+    ASSERT_EQ(window.lines()->rowCount(), 1);
+    EXPECT_EQ(window.lines()->text(1, 4), QStringLiteral("ЗАВТРАК"));
+    EXPECT_EQ(window.lines()->text(1, 7), QStringLiteral("100"));
+    EXPECT_EQ(window.lines()->text(1, 8), QStringLiteral("1200"));
+    EXPECT_EQ(window.lines()->text(1, 9), QStringLiteral("25"));
+    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 1200руб."));
+    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select [sum] from day_menu where id=%1").arg(dm)).toDouble(), 1200);
+    EXPECT_TRUE(window.toolbarAction(QStringLiteral("keyUp"))->isVisible());
+    EXPECT_FALSE(window.printButton()->isVisible());
+    window.close();
+}
+
+}  // namespace
