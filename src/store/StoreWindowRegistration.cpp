@@ -1,6 +1,10 @@
 #include "store/StoreWindowRegistration.h"
 
 #include "data/common/AppState.h"
+#include "data/common/ListCatalogue.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "printing/dialogs/InputCodes.h"
+#include "printing/dialogs/frmInput.h"
 #include "data/common/WindowRouter.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/frmPFSch.h"
@@ -18,6 +22,21 @@ void RegisterStoreDocumentEditor()
         }
         return window;
     });
+    // The saved menu-requirements of the day menu AppState::currentDayMenuId, approved ones first.
+    storeDocumentHooks().chooseMenuRequirement = [](long long& chosen) {
+        AppState& app = appState();
+        app.selectedId = -1;
+        app.dialogResult = false;
+        app.windowCode = InputChooseFromList;
+        frmInput dialog;
+        FillList(*dialog.Cm1, ListDayMenuRequirements);
+        if (dialog.Cm1->count() > 0)
+            dialog.Cm1->setCurrentIndex(0);
+        dialog.prepareChooser(QStringLiteral("Выберите меню-требование"), QStringLiteral("Меню-требования"));
+        dialog.exec();
+        chosen = app.selectedId;
+        return bool(app.dialogResult);
+    };
     storeDocumentHooks().showDocument = [](int code, long long documentId) {
         AppState& app = appState();
         app.windowCode = code;
