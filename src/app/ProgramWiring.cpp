@@ -5,6 +5,8 @@
 #include "data/common/MainWindowHost.h"
 #include "lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
+#include "menus/AnalysisLaunchers.h"
+#include "menus/AnalysisWindows.h"
 #include "menus/PlanMenuDays.h"
 #include "nutrition/CardCost.h"
 #include "nutrition/CardRecalculation.h"
@@ -88,4 +90,10 @@ void WireProgram()
     // Store document editor: the list windows' add, open and copy of food norms, day menus and store
     // documents open it through the router once list editing calls OpenDocumentEditor.
     RegisterStoreDocumentEditor();
+
+    // Plan-menu analyses: the analysis window, and the menu's launchers once the one chooser dialog
+    // that asks for the plan-menu is there.
+    RegisterAnalysisWindows();
+    if (analysisMenuTypeChooser())
+        commandHooks().analyzePlanMenuRepeats = [] { AnalyzePlanMenuRepeats(); };
 }

@@ -151,6 +151,10 @@ struct AppState {
     QString assistantPagePath;
     bool passwordSetMode = false;
     bool analysisOnCurrentMenu = false;
+
+    // The plan-menu being edited or analysed, and the plan-menu line being edited (0 for none).
+    long long currentTypeMenuId = 0;
+    long long planMenuCellId = 0;
     bool comboAutoComplete = true;
 
     // Constant tables of the program (start-up).

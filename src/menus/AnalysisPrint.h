@@ -1,0 +1,17 @@
+#pragma once
+
+class frmRashod;
+
+// The print of an analysis window (the norms and distribution analyses). The spreadsheet print forms
+// install one; until then "Печать..." on an analysis window does nothing.
+class AnalysisPrint {
+public:
+    virtual ~AnalysisPrint() = default;
+    // Prints what the window shows; `school` chooses the school edition of the legal act. True when
+    // it printed.
+    virtual bool printAnalysis(frmRashod& window, bool school) = 0;
+};
+
+// The installed print; nullptr while there is none.
+AnalysisPrint* analysisPrint();
+void installAnalysisPrint(AnalysisPrint* print);

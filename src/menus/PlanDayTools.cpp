@@ -1,0 +1,187 @@
+#include "menus/PlanDayTools.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+long long idOf(const QVariant& value)
+{
+    const std::optional<double> number = db::JetValue::toNumber(value);
+    return number && std::isfinite(*number) ? static_cast<long long>(*number) : 0;
+}
+
+// Reads the "id" of the first two rows of `sql` into `first` and `second`; a failing query leaves both.
+void readTwoIds(const QString& sql, long long& first, long long& second)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    try {
+        auto rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
+        if (!rs->eof()) {
+            first = idOf(rs->value(QStringLiteral("id")));
+            rs->moveNext();
+            if (!rs->eof())
+                second = idOf(rs->value(QStringLiteral("id")));
+        }
+        CloseRecordset(rs);
+    } catch (const std::exception&) {
+    }
+}
+
+QString dayText(const QString& sql, long long typeMenuId, long long dayId = 0)
+{
+    return sql.arg(typeMenuId).arg(dayId);
+}
+
+}  // namespace
+
+PlanDayNeighbours& planDayNeighbours()
+{
+    static PlanDayNeighbours neighbours;
+    return neighbours;
+}
+
+void GetAdjacentPlanDays(long long typeMenuId, long long dayId)
+{
+    PlanDayNeighbours& n = planDayNeighbours();
+    n = PlanDayNeighbours{};
+
+    if (dayId > 0)
+        readTwoIds(dayText(QStringLiteral("select * from (select top 2 id from days where id_type_menu=%1 and id >%2 "
+                                          "order by id ) order by id desc"),
+                           typeMenuId, dayId),
+                   n.afterA, n.afterB);
+    else
+        readTwoIds(dayText(QStringLiteral("select top 2 id from days where id_type_menu=%1 ORDER BY id desc"), typeMenuId),
+                   n.afterA, n.afterB);
+    if (n.afterA == 0)
+        readTwoIds(dayText(QStringLiteral("select * from (select top 2 id from days where id_type_menu=%1 order by id "
+                                          "asc) order by id desc"),
+                           typeMenuId),
+                   n.afterA, n.afterB);
+    if (n.afterB == 0)
+        n.afterB = idOf(DbLookupValue(
+            dayText(QStringLiteral("select top 1 id from days where id_type_menu=%1 order by id asc"), typeMenuId),
+            QStringLiteral("id")));
+
+    if (dayId > 0)
+        readTwoIds(dayText(QStringLiteral("select * from (select top 2 id from days where id_type_menu=%1 and id <%2 "
+                                          "order by id desc ) order by id asc"),
+                           typeMenuId, dayId),
+                   n.beforeA, n.beforeB);
+    else
+        readTwoIds(dayText(QStringLiteral("select top 2 id from days where id_type_menu=%1 ORDER BY id asc"), typeMenuId),
+                   n.beforeA, n.beforeB);
+    if (n.beforeA == 0)
+        readTwoIds(dayText(QStringLiteral("select top 2 id from days where id_type_menu=%1 order by id desc"), typeMenuId),
+                   n.beforeA, n.beforeB);
+    if (n.beforeB == 0)
+        n.beforeB = idOf(DbLookupValue(
+            dayText(QStringLiteral("select top 1 id from days where id_type_menu=%1 order by id desc"), typeMenuId),
+            QStringLiteral("id")));
+}
+
+bool FindDishDays(long long dishId, long long dayId, bool includeEditedLine, bool sameDayTwice)
+{
+    const PlanDayNeighbours& n = planDayNeighbours();
+    const AppState& state = appState();
+    const QString base = QStringLiteral("select dname, d.id from plan_menu as p, days as d where d.id=p.id_day and "
+                                        "id_card_recipes=%1 and id_type_menu=%2")
+                             .arg(dishId)
+                             .arg(state.currentTypeMenuId);
+    QString exclusion;
+    if (!includeEditedLine && state.planMenuCellId > 0)
+        exclusion = QStringLiteral(" and p.id<>%1").arg(state.planMenuCellId);
+
+    auto onEither = [&](long long a, long long b) {
+        return DbRecordCount(base + QStringLiteral(" and (d.id=%1 or d.id=%2) ").arg(a).arg(b) + exclusion +
+                             QStringLiteral(" order by d.id")) >= 1;
+    };
+    if (onEither(n.beforeA, n.beforeB))
+        return true;
+    if (onEither(n.afterA, n.afterB))
+        return true;
+    const long long onDay =
+        DbRecordCount(base + QStringLiteral(" and (d.id=%1 ) ").arg(dayId) + exclusion + QStringLiteral(" order by d.id"));
+    return onDay >= (sameDayTwice ? 2 : 1);
+}
+
+bool CheckDishNotInDay(long long dayId, long long dishId, long long mealId)
+{
+    const AppState& state = appState();
+    const bool byMeals = state.typeMenuStatus == 2;
+    const QString mealClause = byMeals ? QStringLiteral(" and id_eating=%1").arg(mealId) : QString();
+    const QString lines =
+        QStringLiteral("from plan_menu where id_day=%1 and id_card_recipes=%2").arg(dayId).arg(dishId) + mealClause;
+
+    if (idOf(DbLookupValue(QStringLiteral("select count(id)as v ") + lines + QStringLiteral(";"), QStringLiteral("v"))) <= 0)
+        return true;
+
+    if (!state.copyRecord) {
+        // Editing a line in place: the line itself is no collision.
+        bool otherLine = false;
+        db::Database* database = currentDatabase();
+        try {
+            auto rs = database->openRecordset(QStringLiteral("select id ") + lines + QStringLiteral(";"),
+                                              db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext()) {
+                if (idOf(rs->value(QStringLiteral("id"))) != state.currentRecordId) {
+                    otherLine = true;
+                    break;
+                }
+            }
+            CloseRecordset(rs);
+        } catch (const std::exception&) {
+        }
+        if (!otherLine)
+            return true;
+    }
+
+    const QString dish = db::JetValue::toText(
+        DbLookupValue(QStringLiteral("select * from card_recipes where id=%1").arg(dishId), QStringLiteral("cname")));
+    const QString day =
+        db::JetValue::toText(DbLookupValue(QStringLiteral("select * from days where id=%1").arg(dayId), QStringLiteral("dname")));
+    QString mealPart;
+    if (byMeals)
+        mealPart = QStringLiteral("для ") +
+                   db::JetValue::toText(DbLookupValue(QStringLiteral("select * from eating where id=%1").arg(mealId),
+                                                      QStringLiteral("ename"))) +
+                   QStringLiteral("а");
+    Messages::show(QStringLiteral("Выполнение операции невозможно. Блюдо \"") + dish + QStringLiteral("\" ") + mealPart +
+                       QStringLiteral(" в дне \"") + day + QStringLiteral("\" уже добавлено."),
+                   MsgIcon::Warning);
+    return false;
+}
+
+long long PlanDayIdAfter(long long startDayId, long long offset, long long typeMenuId)
+{
+    if (offset < 0)
+        return 0;
+    db::Database* database = currentDatabase();
+    if (!database)
+        return 0;
+    try {
+        auto rs = database->openRecordset(
+            QStringLiteral("select * from days where id_type_menu=%1 order by id;").arg(typeMenuId),
+            db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            if (idOf(rs->value(QStringLiteral("id"))) == startDayId)
+                break;
+        for (long long step = 0; step < offset && !rs->eof(); ++step)
+            rs->moveNext();
+        const long long result = rs->eof() ? 0 : idOf(rs->value(QStringLiteral("id")));
+        CloseRecordset(rs);
+        return result;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}

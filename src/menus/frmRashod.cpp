@@ -1,0 +1,317 @@
+#include "menus/frmRashod.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/WindowCodes.h"
+#include "menus/AnalysisPrint.h"
+#include "menus/DishRepetitionAnalysis.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/core/Twips.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+std::vector<AnalysisColumn> hiddenFirst(std::vector<AnalysisColumn> columns)
+{
+    columns.insert(columns.begin(), AnalysisColumn{});
+    return columns;
+}
+
+}  // namespace
+
+QString frmRashod::menuTypeDisplayName(long long typeMenuId)
+{
+    QString name = db::JetValue::toText(DbLookupValue(
+        QStringLiteral("select tname & iif(isnull(sezon) or sezon=0,\"\", iif(sezon=1,\" (осенне-зимний)\",iif(sezon=2,"
+                       "\" (весенне-летний)\",iif(sezon=3,\" (весенний)\", iif(sezon=4,\" (летний)\", iif(sezon=5,"
+                       "\" (зимний)\", iif(sezon=6,\" (осенний)\", iif(sezon=7,\" (зимне-весенний)\",\" (летне-осенний)\""
+                       ")))))))) as ttname from type_menu where id=%1;")
+            .arg(typeMenuId),
+        QStringLiteral("ttname")));
+    return name.remove(QLatin1Char('*'));
+}
+
+frmRashod::frmRashod(QWidget* parent)
+    : QWidget(parent)
+{
+    AppState& state = appState();
+    m_mode = state.windowCode;
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    Спр = new ListViewControl(this);
+    Спр->setObjectName(QStringLiteral("Спр"));
+    Спр2 = new ListViewControl(this);
+    Спр2->setObjectName(QStringLiteral("Спр2"));
+    Рамка4 = new QFrame(this);
+    Cm1 = new ComboBoxControl(Рамка4);
+    Cm1->setObjectName(QStringLiteral("Cm1"));
+    auto* selectorLayout = new QHBoxLayout(Рамка4);
+    selectorLayout->setContentsMargins(0, 0, 0, 0);
+    selectorLayout->addWidget(Cm1);
+    selectorLayout->addStretch();
+
+    auto* frame1 = new QFrame(this);
+    Command1 = new QPushButton(QStringLiteral("Параметры"), frame1);
+    Ok = new QPushButton(QStringLiteral("OK"), frame1);
+    bCancel = new QPushButton(QStringLiteral("Отмена"), frame1);
+    auto* buttons = new QHBoxLayout(frame1);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(Command1);
+    buttons->addWidget(Ok);
+    buttons->addWidget(bCancel);
+    m_frame2 = new QFrame(this);
+    Label1 = new QLabel(m_frame2);
+    auto* labelLayout = new QHBoxLayout(m_frame2);
+    labelLayout->setContentsMargins(0, 0, 0, 0);
+    labelLayout->addWidget(Label1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_frame2, 1);
+    bottom->addStretch();
+    bottom->addWidget(frame1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 3);
+    if (m_mode == KindDistributionAnalysis)
+        layout->addWidget(Рамка4);
+    layout->addWidget(Спр, 4);
+    if (m_mode == KindNormsAnalysis)
+        layout->addWidget(Рамка4);
+    layout->addWidget(Спр2, 6);
+    layout->addLayout(bottom);
+
+    const bool ranged = m_mode == KindNormsAnalysis || m_mode == KindDistributionAnalysis;
+    Command1->setVisible(ranged);
+    Рамка4->setVisible(ranged);
+    m_frame2->setVisible(ranged);
+    Спр2->setVisible(m_mode != KindProductCalculation);
+
+    const QString name = QStringLiteral("\"") + menuTypeDisplayName(state.currentTypeMenuId) + QStringLiteral("\"");
+    switch (m_mode) {
+    case KindDishRepetitionAnalysis:
+        setWindowTitle(QStringLiteral("Анализ плана-меню ") + name + QStringLiteral(" на повтор блюд в разрезе 3х дней"));
+        m_mainColumns = hiddenFirst({{QStringLiteral("№ карты/№ рецептуры"), 6, 500, 0, QStringLiteral("numrec_number")},
+                                     {QStringLiteral("Блюдо"), 2, 3000, 0, QStringLiteral("cname")},
+                                     {QStringLiteral("id"), 0, 0, 0, QStringLiteral("id")}});
+        m_detailColumns = hiddenFirst({{QStringLiteral("Дни подачи"), 4, 2000, 0, QStringLiteral("dname")}});
+        break;
+    case KindNormsAnalysis:
+        setWindowTitle(QStringLiteral("Анализ плана-меню ") + name + QStringLiteral(" на соответствие нормам питания"));
+        break;
+    case KindDistributionAnalysis:
+        setWindowTitle(QStringLiteral("Анализ распределения пищевых веществ и энергии плана-меню ") + name);
+        break;
+    case KindProductsByDishAnalysis:
+        setWindowTitle(QStringLiteral("Анализ продуктов в разрезе блюд плана-меню ") + name);
+        break;
+    default:
+        setWindowTitle(QStringLiteral("Расход продуктов питания"));
+        break;
+    }
+    setColumns(Спр, m_mainColumns);
+    setColumns(Спр2, m_detailColumns);
+
+    connect(bCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(Ok, &QPushButton::clicked, this, [this] {
+        if (m_mode != KindProductCalculation)
+            close();
+    });
+    connect(Спр, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        Спр_ItemClick(Спр->indexOfTopLevelItem(item) + 1);
+        updateListStatus(Спр);
+    });
+    connect(Спр, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            updateListStatus(Спр);
+    });
+
+    resize(Twips::toPixelsX(11000), Twips::toPixelsY(8500));
+    Form_Activate();
+}
+
+frmRashod::~frmRashod() = default;
+
+void frmRashod::setColumns(ListViewControl* list, const std::vector<AnalysisColumn>& columns)
+{
+    list->clearColumns();
+    list->clearRows();
+    for (const AnalysisColumn& column : columns)
+        list->addColumn(column.caption, column.alignment, 10);
+    list->setRootIsDecorated(false);
+    applyColumnWidths(list, columns);
+}
+
+void frmRashod::applyColumnWidths(ListViewControl* list, const std::vector<AnalysisColumn>& columns)
+{
+    const int listWidth = Twips::fromPixelsX(list->width());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const AnalysisColumn& c = columns[i];
+        int width = c.widthDivisor > 0 ? static_cast<int>(db::JetValue::roundHalfEven(double(listWidth) / c.widthDivisor)) : 0;
+        if (width < c.minWidth)
+            width = c.minWidth;
+        list->setColumnWidthTwips(static_cast<int>(i) + 1, width);
+    }
+}
+
+void frmRashod::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyColumnWidths(Спр, m_mainColumns);
+    applyColumnWidths(Спр2, m_detailColumns);
+}
+
+void frmRashod::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (!sub->property("korvelAnalysisActivation").toBool()) {
+            sub->setProperty("korvelAnalysisActivation", true);
+            connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+                if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive) && !m_unloaded)
+                    Form_Activate();
+            });
+        }
+    }
+    applyColumnWidths(Спр, m_mainColumns);
+    applyColumnWidths(Спр2, m_detailColumns);
+}
+
+void frmRashod::paint(ListViewControl* list, const AnalysisRows& rows)
+{
+    list->setUpdatesEnabled(false);
+    list->clearRows();
+    const QColor red(255, 0, 0);
+    const QColor caption = list->palette().color(QPalette::Active, QPalette::Highlight);
+    for (const AnalysisRow& row : rows) {
+        const int r = list->addRow();
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            const AnalysisCell& cell = row.cells[c];
+            const int column = static_cast<int>(c) + 2;
+            list->setText(r, column, cell.text);
+            if (cell.bold)
+                list->setBold(r, column, true);
+            if (cell.colour == AnalysisCell::Colour::Red)
+                list->setTextColor(r, column, red);
+            else if (cell.colour == AnalysisCell::Colour::Caption)
+                list->setTextColor(r, column, caption);
+        }
+    }
+    list->setUpdatesEnabled(true);
+}
+
+bool frmRashod::Form_Activate()
+{
+    // The window system's activation right after the load's own call falls within the same second.
+    const QTime now = QTime::currentTime();
+    const QTime second(now.hour(), now.minute(), now.second());
+    if (m_lastActiveTime.isValid() && second == m_lastActiveTime)
+        return true;
+    const long long typeMenuId = appState().currentTypeMenuId;
+    if (m_mode == KindDishRepetitionAnalysis) {
+        const AnalysisRows rows = DishRepeatRows(typeMenuId);
+        paint(Спр, rows);
+        if (!rows.empty()) {
+            Спр->setCurrentRow(1);
+            Спр_ItemClick(1);
+        }
+    } else {
+        ref();
+    }
+    const QTime after = QTime::currentTime();
+    m_lastActiveTime = QTime(after.hour(), after.minute(), after.second());
+    return true;
+}
+
+bool frmRashod::ref()
+{
+    appState().stockShortageFound = false;
+    commonEnd();
+    return true;
+}
+
+void frmRashod::commonEnd()
+{
+    // The rows keep the order in which the analysis added them; the first row is selected.
+    if (Спр->rowCount() > 0) {
+        Спр->setCurrentRow(1);
+        Спр->ensureRowVisible(1);
+    }
+}
+
+void frmRashod::Спр_ItemClick(int row)
+{
+    if (row < 1 || row > Спр->rowCount())
+        return;
+    if (m_mode == KindDishRepetitionAnalysis) {
+        const QString idText = Спр->text(row, Спр->columnCount());
+        const long long dishId = QStringLiteral("0%1").arg(idText).toLongLong();
+        paint(Спр2, DishDayRows(appState().currentTypeMenuId, dishId));
+    }
+}
+
+void frmRashod::updateListStatus(ListViewControl* list)
+{
+    if (list->rowCount() == 0 || list->currentRow() == 0)
+        return;
+    QString text = QStringLiteral("Строка: %1. Всего строк: %2. ").arg(list->currentRow()).arg(list->rowCount());
+    if (list->isMultiSelect())
+        text += QStringLiteral("Выделено строк: %1.").arg(list->selectedRows().size());
+    StatusReporter::current().setStatusText(text);
+}
+
+bool frmRashod::bPrint_Click()
+{
+    // The analyses are printed only where a print of them is there.
+    AnalysisPrint* print = analysisPrint();
+    if (!print || (m_mode != KindNormsAnalysis && m_mode != KindDistributionAnalysis))
+        return false;
+    AppState& state = appState();
+    const std::optional<double> kind = db::JetValue::toNumber(DbLookupValue(
+        QStringLiteral("select * from type_eating where id_type_menu=%1;").arg(state.currentTypeMenuId), QStringLiteral("tip")));
+    const bool school = kind && *kind != 0;
+    if (m_mode == KindNormsAnalysis &&
+        !Messages::askYesNo(QStringLiteral("Печатать Анализ \"План-меню\"?")))
+        return true;
+    return print->printAnalysis(*this, school);
+}
+
+void frmRashod::Form_Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    if (m_mode == KindProductsByDishAnalysis)
+        return;
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    try {
+        const QStringList tables = database->tableNames();
+        for (auto it = tables.crbegin(); it != tables.crend(); ++it) {
+            if (it->compare(QStringLiteral("ref2"), Qt::CaseInsensitive) == 0 ||
+                it->compare(QStringLiteral("jjj"), Qt::CaseInsensitive) == 0) {
+                database->execute(QStringLiteral("DROP TABLE ") + *it);
+                break;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void frmRashod::closeEvent(QCloseEvent* event)
+{
+    Form_Unload();
+    QWidget::closeEvent(event);
+}
