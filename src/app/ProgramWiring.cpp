@@ -94,6 +94,8 @@ void WireProgram()
     // Plan-menu analyses: the analysis window, and the menu's launchers once the one chooser dialog
     // that asks for the plan-menu is there.
     RegisterAnalysisWindows();
-    if (analysisMenuTypeChooser())
+    if (analysisMenuTypeChooser()) {
+        commandHooks().analyzePlanMenuNorms = [] { AnalyzePlanMenuNorms(); };
         commandHooks().analyzePlanMenuRepeats = [] { AnalyzePlanMenuRepeats(); };
+    }
 }

@@ -3,7 +3,10 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
+#include "menus/AnalysisDayRange.h"
 #include "menus/AnalysisPrint.h"
+#include "menus/FrmParAnaliz.h"
+#include "menus/NormsAnalysis.h"
 #include "menus/DishRepetitionAnalysis.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -107,9 +110,17 @@ frmRashod::frmRashod(QWidget* parent)
                                      {QStringLiteral("id"), 0, 0, 0, QStringLiteral("id")}});
         m_detailColumns = hiddenFirst({{QStringLiteral("Дни подачи"), 4, 2000, 0, QStringLiteral("dname")}});
         break;
-    case KindNormsAnalysis:
+    case KindNormsAnalysis: {
         setWindowTitle(QStringLiteral("Анализ плана-меню ") + name + QStringLiteral(" на соответствие нормам питания"));
+        const std::vector<AnalysisColumn> columns{{QStringLiteral("Продукт"), 3, 2000, 0, QStringLiteral("pp")},
+                                                  {QStringLiteral("План, г"), 8, 1000, 2, QStringLiteral("plan")},
+                                                  {QStringLiteral("Норма, г"), 8, 1000, 2, QStringLiteral("norm")},
+                                                  {QStringLiteral("Отклонение, +/-"), 8, 900, 2, QStringLiteral("otklRazn")},
+                                                  {QStringLiteral("План к норме, %"), 8, 1000, 2, QStringLiteral("otkl")}};
+        m_mainColumns = hiddenFirst(columns);
+        m_detailColumns = hiddenFirst(columns);
         break;
+    }
     case KindDistributionAnalysis:
         setWindowTitle(QStringLiteral("Анализ распределения пищевых веществ и энергии плана-меню ") + name);
         break;
@@ -122,6 +133,16 @@ frmRashod::frmRashod(QWidget* parent)
     }
     setColumns(Спр, m_mainColumns);
     setColumns(Спр2, m_detailColumns);
+    if (ranged)
+        showRangeStatus();
+    if (m_mode == KindNormsAnalysis)
+        fillDayCombo();
+    Cm1->setToolTip(m_mode == KindNormsAnalysis ? QString() : QStringLiteral("Выберите по какому фактору выполнить расчет"));
+    connect(Cm1, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        if (!m_fillingCombo && m_mode == KindNormsAnalysis)
+            refreshDetailList();
+    });
+    connect(Command1, &QPushButton::clicked, this, &frmRashod::Command1_Click);
 
     connect(bCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(Ok, &QPushButton::clicked, this, [this] {
@@ -218,6 +239,10 @@ bool frmRashod::Form_Activate()
     const QTime second(now.hour(), now.minute(), now.second());
     if (m_lastActiveTime.isValid() && second == m_lastActiveTime)
         return true;
+    if (m_mode == KindNormsAnalysis || m_mode == KindDistributionAnalysis) {
+        Command1->setVisible(true);
+        showRangeStatus();
+    }
     const long long typeMenuId = appState().currentTypeMenuId;
     if (m_mode == KindDishRepetitionAnalysis) {
         const AnalysisRows rows = DishRepeatRows(typeMenuId);
@@ -234,8 +259,61 @@ bool frmRashod::Form_Activate()
     return true;
 }
 
+void frmRashod::showRangeStatus()
+{
+    const QString text = AnalysisRangeStatusText();
+    if (!text.isNull())
+        Label1->setText(text);
+}
+
+void frmRashod::fillDayCombo()
+{
+    m_fillingCombo = true;
+    Cm1->clear();
+    for (const AnalysisDayItem& item : AnalysisDayItems()) {
+        Cm1->addItem(item.text);
+        Cm1->setItemKey(Cm1->count() - 1, static_cast<int>(item.id));
+    }
+    Cm1->setCurrentIndex(0);
+    m_fillingCombo = false;
+}
+
+void frmRashod::refreshDetailList()
+{
+    if (m_mode != KindNormsAnalysis)
+        return;
+    const int index = Cm1->currentIndex();
+    const long long dayId = index >= 0 ? Cm1->itemKey(index) : -1;
+    paint(Спр2, NormsDayRows(appState().currentTypeMenuId, dayId, &m_listSql));
+}
+
+void frmRashod::Command1_Click()
+{
+    AppState& state = appState();
+    state.dialogResult = 0;
+    {
+        FrmParAnaliz dialog(this);
+        if (!dialog.loaded())
+            return;
+        dialog.exec();
+    }
+    if (!state.dialogResult)
+        return;
+    if (m_mode == KindNormsAnalysis)
+        fillDayCombo();
+    showRangeStatus();
+    ref();
+}
+
 bool frmRashod::ref()
 {
+    if (m_mode == KindNormsAnalysis) {
+        if (!BuildNormsComparison())
+            return true;
+        paint(Спр, NormsRows(appState().currentTypeMenuId, &m_listSql));
+        refreshDetailList();
+        StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
+    }
     appState().stockShortageFound = false;
     commonEnd();
     return true;

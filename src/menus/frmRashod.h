@@ -34,6 +34,8 @@ public:
     ~frmRashod() override;
 
     int analysisMode() const { return m_mode; }
+    // The SQL text of the list filled last (what a print of the analysis reads).
+    const QString& listSql() const { return m_listSql; }
     ListViewControl* Спр = nullptr;
     ListViewControl* Спр2 = nullptr;
     ComboBoxControl* Cm1 = nullptr;
@@ -64,11 +66,17 @@ private:
     void commonEnd();
     void updateListStatus(ListViewControl* list);
     void Form_Unload();
+    void showRangeStatus();
+    void fillDayCombo();
+    void refreshDetailList();
+    void Command1_Click();
 
     int m_mode = 0;
     std::vector<AnalysisColumn> m_mainColumns;
     std::vector<AnalysisColumn> m_detailColumns;
     QTime m_lastActiveTime;
     bool m_unloaded = false;
+    bool m_fillingCombo = false;
+    QString m_listSql;
     QFrame* m_frame2 = nullptr;
 };

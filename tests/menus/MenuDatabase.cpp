@@ -49,7 +49,8 @@ MenuDatabase::MenuDatabase()
     appState().currentRecordId = 0;
     appState().typeMenuStatus = 0;
     // The tests write the rows they need; what a new database ships is cleared.
-    for (const char* table : {"plan_menu", "days", "type_menu", "card_recipes", "eating"})
+    for (const char* table : {"plan_menu", "days", "type_menu", "card_recipes", "eating", "type_eating", "norms", "output",
+                              "recipes", "products"})
         exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
 }
 

@@ -1,0 +1,165 @@
+#include "MenuDatabase.h"
+#include "data/common/AppState.h"
+#include "menus/NormsAnalysis.h"
+#include "menus/PlanProductQueries.h"
+#include "nutrition/NutritionState.h"
+#include "platform/db/Database.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A two-day plan-menu for the eater type "Ясли": dish "Рагу" (portion 200 g) on both days holds beef
+// (50 g per 100 g, tenths), salt (12.345 g, thousandths) and the nested dish "Соус" (120 g per 100 g,
+// so 240 g a portion). "Соус" holds carrots (33 g, hundredths) and the nested dish "Бульон" (50 g per
+// 100 g, 120 g), which holds beef (10 g) and, back again, "Соус": a cycle the expansion must stop.
+struct PlanFixture {
+    MenuDatabase data;
+    long long type = 0, eater = 0, beef = 0, salt = 0, carrot = 0, stew = 0, sauce = 0, broth = 0;
+    std::vector<long long> days;
+
+    PlanFixture()
+    {
+        type = data.menuType(QStringLiteral("Основное"));
+        days = data.days(type, 2);
+        eater = data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
+                            QStringLiteral("\"Ясли\", \"Ясли\", -1, %1, 0").arg(type));
+        beef = data.insert(QStringLiteral("products"), QStringLiteral("pname, rule_okr"), QStringLiteral("\"Говядина\", 2"));
+        salt = data.insert(QStringLiteral("products"), QStringLiteral("pname, rule_okr"), QStringLiteral("\"Соль\", 0"));
+        carrot = data.insert(QStringLiteral("products"), QStringLiteral("pname, rule_okr"), QStringLiteral("\"Морковь\", 3"));
+        stew = data.dish(QStringLiteral("Рагу"));
+        sauce = data.dish(QStringLiteral("Соус"));
+        broth = data.dish(QStringLiteral("Бульон"));
+        row(stew, beef, 50, false);
+        row(stew, salt, 12.345, false);
+        row(stew, sauce, 120, true);
+        row(sauce, carrot, 33, false);
+        row(sauce, broth, 50, true);
+        row(broth, beef, 10, false);
+        row(broth, sauce, 10, true);
+        data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
+                    QStringLiteral("%1, %2, 200").arg(stew).arg(eater));
+        for (long long d : days)
+            data.place(d, stew, 1);
+        norm(beef, 120, QStringLiteral("Мясо"));
+        norm(carrot, 80, QStringLiteral("Овощи"));
+        appState().currentTypeMenuId = type;
+    }
+    void row(long long dish, long long item, double netto, bool nested)
+    {
+        data.insert(QStringLiteral("recipes"), QStringLiteral("id_card_recipes, id_product, netto, brutto, isCard, isComment, isVariant"),
+                    QStringLiteral("%1, %2, %3, %3, %4, 0, 0").arg(dish).arg(item).arg(netto).arg(nested ? -1 : 0));
+    }
+    void norm(long long product, double value, const QString& group)
+    {
+        data.insert(QStringLiteral("norms"), QStringLiteral("id_type_eating, id_product, norm, gname"),
+                    QStringLiteral("%1, %2, %3, \"%4\"").arg(eater).arg(product).arg(value).arg(group));
+    }
+};
+
+QStringList texts(const AnalysisRow& row)
+{
+    QStringList out;
+    for (const AnalysisCell& c : row.cells)
+        out << c.text;
+    while (!out.isEmpty() && out.back().trimmed().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+}  // namespace
+
+TEST(PlanProductQueries, ExpandNestedDishesTwoDeepWithEachRoundingAndStopAtACycle)
+{
+    PlanFixture f;
+    BuildPlanProductsSql(f.type, f.eater, QStringLiteral("(id_day =%1)").arg(f.days[0]));
+    const QString sql = nutritionState().accumulatedSql;
+    EXPECT_EQ(sql.count(QStringLiteral(";union all select ")), 2);   // "Соус" and "Бульон", "Соус" not again
+    EXPECT_TRUE(sql.contains(QStringLiteral("*240,iif(rule_okr>0,rule_okr-1,3)) AS plano,\"День 1\",\"Ясли\",1,\"Основное\",")));
+    EXPECT_TRUE(sql.contains(QStringLiteral("*120,iif(rule_okr>0,rule_okr-1,3))")));
+    EXPECT_TRUE(appState().currentDatabase->queryDefNames().contains(QStringLiteral("cc")));
+
+    std::map<QString, double> grams;
+    auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        grams[rs->value(2).toString()] += rs->value(3).toDouble();
+    EXPECT_DOUBLE_EQ(grams[QStringLiteral("Говядина")], 100 + 12);
+    EXPECT_NEAR(grams[QStringLiteral("Соль")], 24.69, 1e-9);
+    EXPECT_NEAR(grams[QStringLiteral("Морковь")], 79.2, 1e-9);
+}
+
+TEST(PlanProductQueries, RowTailQuotesAsTheStoredTextNeeds)
+{
+    EXPECT_EQ(PlanRowTail(QStringLiteral("День \"1\""), QStringLiteral("Я\"с"), 0, QStringLiteral("М\"н"), 7),
+              QStringLiteral("\"День \"\"1\"\"\",\"Яс\",0,\"Мн\",7"));
+}
+
+TEST(PlanPieces, CutAtUnionBoundariesAndContinueBehindTheEmptyHead)
+{
+    MenuDatabase data;
+    int counter = 0;
+    const QString head = QStringLiteral("SELECT 1 AS a ORDER BY 1");
+    const QString part = QStringLiteral(" select ") + QString(300, QLatin1Char('x'));
+    QString text = head;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("union all") + part;
+    StorePlanPieces(text, QStringLiteral("(id_day =5)"), counter);
+    EXPECT_EQ(counter, 2);
+    const QStringList names = appState().currentDatabase->queryDefNames();
+    EXPECT_TRUE(names.contains(QStringLiteral("zap1")) && names.contains(QStringLiteral("zap2")));
+
+    // Exactly the limit stays one piece; one character more is cut.
+    int exact = 0;
+    StorePlanPieces(QString(kPlanPieceLength, QLatin1Char('s')), QString(), exact);
+    EXPECT_EQ(exact, 1);
+}
+
+TEST(NormsAnalysis, ComparesTheAverageDayWithTheNormsPerGroup)
+{
+    PlanFixture f;
+    ASSERT_TRUE(BuildNormsComparison());
+    EXPECT_EQ(f.data.count(QStringLiteral("select * from vremTablAnaliz")), 2 * 4);
+    const AnalysisRows rows = NormsRows(f.type);
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(texts(rows[0]), QStringList{QStringLiteral("Продукты, которые есть в ПМ, но нет в нормах")});
+    EXPECT_EQ(rows[1].cells[0].colour, AnalysisCell::Colour::Caption);
+    EXPECT_EQ(texts(rows[2]), (QStringList{QStringLiteral("Соль"), QString(), QStringLiteral("-")}));
+    EXPECT_EQ(texts(rows[3]), QStringList{QStringLiteral("Итог")});
+    EXPECT_EQ(texts(rows[4]), QStringList{QStringLiteral("Ясли")});
+    EXPECT_EQ(texts(rows[5]), (QStringList{QStringLiteral("Мясо"), QStringLiteral("112"), QStringLiteral("120"),
+                                           QStringLiteral("-8"), QStringLiteral("93,33")}));
+    EXPECT_EQ(rows[5].cells[4].colour, AnalysisCell::Colour::Red);
+    EXPECT_EQ(texts(rows[6]), (QStringList{QStringLiteral("Говядина"), QStringLiteral("112")}));
+    EXPECT_EQ(texts(rows[7]), (QStringList{QStringLiteral("Овощи"), QStringLiteral("79,2"), QStringLiteral("80"),
+                                           QStringLiteral("-0,8"), QStringLiteral("99")}));
+    EXPECT_EQ(rows[7].cells[0].colour, AnalysisCell::Colour::Normal);
+    EXPECT_EQ(texts(rows[8]), (QStringList{QStringLiteral("Морковь"), QStringLiteral("79,2")}));
+    EXPECT_TRUE(texts(rows[9]).isEmpty());
+
+    const AnalysisRows day = NormsDayRows(f.type, f.days[1]);
+    ASSERT_GE(day.size(), 5u);
+    EXPECT_EQ(texts(day[0]), QStringList{QStringLiteral("Ясли")});
+    EXPECT_EQ(texts(day[1]).mid(0, 3), (QStringList{QStringLiteral("Мясо"), QStringLiteral("112"), QStringLiteral("120")}));
+    const AnalysisRows all = NormsDayRows(f.type, -1);
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(texts(all[0]), QStringList{QStringLiteral("День 1")});
+    EXPECT_EQ(texts(all[1]), QStringList{QStringLiteral("Ясли")});
+    // The day list restarts its eater type under the second day.
+    int typeHeaders = 0;
+    for (const AnalysisRow& r : all)
+        typeHeaders += !r.cells.empty() && r.cells[0].text == QStringLiteral("Ясли");
+    EXPECT_EQ(typeHeaders, 2);
+}
+
+TEST(NormsAnalysis, ARangeOfOneDaySpreadsOverItsCount)
+{
+    PlanFixture f;
+    f.data.exec(QStringLiteral("update type_menu set allDays=0, sDay=%1, countDays=1 where id=%2").arg(f.days[1]).arg(f.type));
+    EXPECT_EQ(NormsDayDivisor(f.type, QStringLiteral("(id_day =%1)").arg(f.days[1])), 1);
+    EXPECT_EQ(NormsDayDivisor(f.type, QString()), 2);
+    ASSERT_TRUE(BuildNormsComparison());
+    EXPECT_EQ(f.data.count(QStringLiteral("select * from vremTablAnaliz")), 4);
+    const AnalysisRows rows = NormsRows(f.type);
+    ASSERT_GT(rows.size(), 5u);
+    EXPECT_EQ(rows[5].cells[1].text, QStringLiteral("112"));
+}
