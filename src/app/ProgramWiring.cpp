@@ -97,5 +97,6 @@ void WireProgram()
     if (analysisMenuTypeChooser()) {
         commandHooks().analyzePlanMenuNorms = [] { AnalyzePlanMenuNorms(); };
         commandHooks().analyzePlanMenuRepeats = [] { AnalyzePlanMenuRepeats(); };
+        commandHooks().analyzePlanMenuProducts = [] { AnalyzePlanMenuProducts(); };
     }
 }

@@ -7,6 +7,7 @@
 #include "menus/AnalysisPrint.h"
 #include "menus/FrmParAnaliz.h"
 #include "menus/NormsAnalysis.h"
+#include "menus/ProductsByDishAnalysis.h"
 #include "menus/DishRepetitionAnalysis.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -126,6 +127,14 @@ frmRashod::frmRashod(QWidget* parent)
         break;
     case KindProductsByDishAnalysis:
         setWindowTitle(QStringLiteral("Анализ продуктов в разрезе блюд плана-меню ") + name);
+        m_mainColumns = hiddenFirst({{QStringLiteral("Продукт"), 1, 2000, 0, QStringLiteral("pname")},
+                                     {QStringLiteral("id"), 0, 0, 0, QStringLiteral("pid")}});
+        m_detailColumns = hiddenFirst({{QStringLiteral("День"), 7, 500, 0, QStringLiteral("dname")},
+                                       {QStringLiteral("Основное блюдо № карты/№ рецептуры"), 3, 3000, 0, QStringLiteral("numrec_number")},
+                                       {QStringLiteral("Вложенное блюдо № карты/№ рец."), 3, 3000, 0, QStringLiteral("numrec_number_vloj")},
+                                       {QStringLiteral("did"), 0, 0, 0, QStringLiteral("did")},
+                                       {QStringLiteral("cidpr"), 0, 0, 0, QStringLiteral("cidpr")},
+                                       {QStringLiteral("cid"), 0, 0, 0, QStringLiteral("cid")}});
         break;
     default:
         setWindowTitle(QStringLiteral("Расход продуктов питания"));
@@ -254,6 +263,8 @@ bool frmRashod::Form_Activate()
     } else {
         ref();
     }
+    if (m_mode == KindProductsByDishAnalysis)
+        Спр->setFocus();
     const QTime after = QTime::currentTime();
     m_lastActiveTime = QTime(after.hour(), after.minute(), after.second());
     return true;
@@ -280,6 +291,21 @@ void frmRashod::fillDayCombo()
 
 void frmRashod::refreshDetailList()
 {
+    if (m_mode == KindProductsByDishAnalysis) {
+        // The chosen product's row is marked; the others lose their mark.
+        if (m_selectedProductId > 0) {
+            const int last = Спр->columnCount();
+            for (int r = 1; r <= Спр->rowCount(); ++r) {
+                const bool chosen = QStringLiteral("0%1").arg(Спр->text(r, last)).toLongLong() == m_selectedProductId;
+                for (int c = 2; c <= last; ++c) {
+                    Спр->setTextColor(r, c, chosen ? QColor(255, 0, 0) : QColor(0, 0, 0));
+                    Спр->setBold(r, c, chosen);
+                }
+            }
+        }
+        paint(Спр2, ProductDishRows(m_selectedProductId, &m_listSql));
+        return;
+    }
     if (m_mode != KindNormsAnalysis)
         return;
     const int index = Cm1->currentIndex();
@@ -314,6 +340,15 @@ bool frmRashod::ref()
         refreshDetailList();
         StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
     }
+    if (m_mode == KindProductsByDishAnalysis) {
+        paint(Спр, ProductsByDishRows(appState().currentTypeMenuId));
+        m_selectedProductId = 0;
+        if (Спр->rowCount() > 0) {
+            Спр->setCurrentRow(1);
+            m_selectedProductId = QStringLiteral("0%1").arg(Спр->text(1, Спр->columnCount())).toLongLong();
+        }
+        refreshDetailList();
+    }
     appState().stockShortageFound = false;
     commonEnd();
     return true;
@@ -336,6 +371,9 @@ void frmRashod::Спр_ItemClick(int row)
         const QString idText = Спр->text(row, Спр->columnCount());
         const long long dishId = QStringLiteral("0%1").arg(idText).toLongLong();
         paint(Спр2, DishDayRows(appState().currentTypeMenuId, dishId));
+    } else if (m_mode == KindProductsByDishAnalysis) {
+        m_selectedProductId = QStringLiteral("0%1").arg(Спр->text(row, Спр->columnCount())).toLongLong();
+        refreshDetailList();
     }
 }
 

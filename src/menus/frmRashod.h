@@ -78,5 +78,6 @@ private:
     bool m_unloaded = false;
     bool m_fillingCombo = false;
     QString m_listSql;
+    long long m_selectedProductId = 0;
     QFrame* m_frame2 = nullptr;
 };

@@ -2,10 +2,12 @@
 #include "data/common/AppState.h"
 #include "menus/NormsAnalysis.h"
 #include "menus/PlanProductQueries.h"
+#include "menus/ProductsByDishAnalysis.h"
 #include "nutrition/NutritionState.h"
 #include "platform/db/Database.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -162,4 +164,36 @@ TEST(NormsAnalysis, ARangeOfOneDaySpreadsOverItsCount)
     const AnalysisRows rows = NormsRows(f.type);
     ASSERT_GT(rows.size(), 5u);
     EXPECT_EQ(rows[5].cells[1].text, QStringLiteral("112"));
+}
+
+TEST(ProductsByDish, ListsEveryProductWithItsDaysAndDishesThroughNestedDishes)
+{
+    PlanFixture f;
+    f.data.exec(QStringLiteral("update card_recipes set [number]=\"5\", numrec=\"17\" where id=%1").arg(f.stew));
+    f.data.exec(QStringLiteral("update card_recipes set [number]=\"9\" where id=%1").arg(f.broth));
+    const AnalysisRows products = ProductsByDishRows(f.type);
+    ASSERT_EQ(products.size(), 3u);
+    EXPECT_EQ(products[0].cells[0].text, QStringLiteral("Говядина"));
+    EXPECT_EQ(products[0].cells[1].text, QString::number(f.beef));
+    EXPECT_EQ(products[1].cells[0].text, QStringLiteral("Морковь"));
+    EXPECT_EQ(products[2].cells[0].text, QStringLiteral("Соль"));
+    EXPECT_TRUE(nutritionState().accumulatedSql.isEmpty());
+
+    // Beef: in "Рагу" itself and in "Бульон" under it, on both days.
+    const AnalysisRows beef = ProductDishRows(f.beef);
+    ASSERT_EQ(beef.size(), 4u);
+    EXPECT_EQ(texts(beef[0]).mid(0, 3), (QStringList{QStringLiteral("День 1"), QStringLiteral("9 Бульон"), QStringLiteral("5/17 Рагу")}));
+    EXPECT_EQ(texts(beef[1]).mid(0, 3), (QStringList{QStringLiteral("День 1"), QStringLiteral("5/17 Рагу"), QStringLiteral(" ")}));
+    EXPECT_EQ(beef[1].cells[4].text, QStringLiteral("0"));
+    EXPECT_EQ(texts(beef[2])[0], QStringLiteral("День 2"));
+}
+
+TEST(ProductsByDish, DishPiecesAreCutAfterTheLastPartWithinTheLimit)
+{
+    MenuDatabase data;
+    QString text = QStringLiteral("SELECT 1;");
+    while (text.size() < 7400)
+        text += QStringLiteral("UNION ALL SELECT ") + QString(100, QLatin1Char('x')) + QStringLiteral(";");
+    EXPECT_EQ(StoreDishProductPieces(text), 2);
+    EXPECT_EQ(StoreDishProductPieces(QString(7300, QLatin1Char('y'))), 1);
 }
