@@ -5,6 +5,7 @@
 #include "data/common/WindowCodes.h"
 #include "menus/AnalysisDayRange.h"
 #include "menus/AnalysisPrint.h"
+#include "menus/DistributionAnalysis.h"
 #include "menus/FrmParAnaliz.h"
 #include "menus/NormsAnalysis.h"
 #include "menus/ProductsByDishAnalysis.h"
@@ -122,9 +123,23 @@ frmRashod::frmRashod(QWidget* parent)
         m_detailColumns = hiddenFirst(columns);
         break;
     }
-    case KindDistributionAnalysis:
+    case KindDistributionAnalysis: {
         setWindowTitle(QStringLiteral("Анализ распределения пищевых веществ и энергии плана-меню ") + name);
+        const std::vector<AnalysisColumn> columns{{QStringLiteral("Прием пищи"), 4, 2000, 0, QStringLiteral("ename")},
+                                                  {QStringLiteral("План, %"), 5, 1000, 2, QStringLiteral("prozz")},
+                                                  {QStringLiteral("Норма, %"), 5, 1000, 2, QStringLiteral("norma")}};
+        m_mainColumns = hiddenFirst(columns);
+        m_detailColumns = hiddenFirst(columns);
+        m_fillingCombo = true;
+        const QStringList factors{QStringLiteral("Калорийность"), QStringLiteral("Белки"), QStringLiteral("Жиры"), QStringLiteral("Углеводы")};
+        for (int i = 0; i < factors.size(); ++i) {
+            Cm1->addItem(factors[i]);
+            Cm1->setItemKey(i, i);
+        }
+        Cm1->setCurrentIndex(0);
+        m_fillingCombo = false;
         break;
+    }
     case KindProductsByDishAnalysis:
         setWindowTitle(QStringLiteral("Анализ продуктов в разрезе блюд плана-меню ") + name);
         m_mainColumns = hiddenFirst({{QStringLiteral("Продукт"), 1, 2000, 0, QStringLiteral("pname")},
@@ -148,8 +163,12 @@ frmRashod::frmRashod(QWidget* parent)
         fillDayCombo();
     Cm1->setToolTip(m_mode == KindNormsAnalysis ? QString() : QStringLiteral("Выберите по какому фактору выполнить расчет"));
     connect(Cm1, qOverload<int>(&QComboBox::activated), this, [this](int) {
-        if (!m_fillingCombo && m_mode == KindNormsAnalysis)
+        if (m_fillingCombo)
+            return;
+        if (m_mode == KindNormsAnalysis)
             refreshDetailList();
+        else if (m_mode == KindDistributionAnalysis)
+            ref();
     });
     connect(Command1, &QPushButton::clicked, this, &frmRashod::Command1_Click);
 
@@ -338,6 +357,13 @@ bool frmRashod::ref()
             return true;
         paint(Спр, NormsRows(appState().currentTypeMenuId, &m_listSql));
         refreshDetailList();
+        StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
+    }
+    if (m_mode == KindDistributionAnalysis) {
+        const int index = Cm1->currentIndex();
+        const DistributionResult result = DistributionRows(appState().currentTypeMenuId, index >= 0 ? Cm1->itemKey(index) : 0);
+        paint(Спр, result.allDays);
+        paint(Спр2, result.byDay);
         StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
     }
     if (m_mode == KindProductsByDishAnalysis) {

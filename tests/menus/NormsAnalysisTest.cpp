@@ -1,5 +1,6 @@
 #include "MenuDatabase.h"
 #include "data/common/AppState.h"
+#include "menus/DistributionAnalysis.h"
 #include "menus/NormsAnalysis.h"
 #include "menus/PlanProductQueries.h"
 #include "menus/ProductsByDishAnalysis.h"
@@ -196,4 +197,43 @@ TEST(ProductsByDish, DishPiecesAreCutAfterTheLastPartWithinTheLimit)
         text += QStringLiteral("UNION ALL SELECT ") + QString(100, QLatin1Char('x')) + QStringLiteral(";");
     EXPECT_EQ(StoreDishProductPieces(text), 2);
     EXPECT_EQ(StoreDishProductPieces(QString(7300, QLatin1Char('y'))), 1);
+}
+
+TEST(DistributionAnalysis, SharesOfTheMealsOverAllDaysAndDayByDay)
+{
+    PlanFixture f;
+    const long long breakfast = f.data.meal(QStringLiteral("Завтрак"));
+    const long long dinner = f.data.meal(QStringLiteral("Обед"));
+    f.data.exec(QStringLiteral("update plan_menu set id_eating=%1").arg(breakfast));
+    f.data.exec(QStringLiteral("update card_recipes set calories=100 where id=%1").arg(f.stew));
+    const long long tea = f.data.dish(QStringLiteral("Чай"));
+    f.data.exec(QStringLiteral("update card_recipes set calories=50 where id=%1").arg(tea));
+    f.data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
+                  QStringLiteral("%1, %2, 200").arg(tea).arg(f.eater));
+    f.data.place(f.days[0], tea, dinner);
+    f.data.exec(QStringLiteral("delete from rasps_call"));
+    f.data.exec(QStringLiteral("insert into rasps_call (id_eating, status, proz1, proz2, vidTipDovl) values (%1, -1, 20, 25, 0)").arg(breakfast));
+    f.data.exec(QStringLiteral("insert into rasps_call (id_eating, status, proz1, proz2, vidTipDovl) values (%1, 0, 35, 0, 0)").arg(dinner));
+    f.data.exec(QStringLiteral("insert into rasps_call (id_eating, status, proz1, proz2, vidTipDovl) values (%1, 0, 30, 0, -1)").arg(dinner));
+
+    const DistributionResult r = DistributionRows(f.type, 0);
+    ASSERT_EQ(r.allDays.size(), 3u);
+    EXPECT_EQ(texts(r.allDays[0]), QStringList{QStringLiteral("Ясли")});
+    EXPECT_EQ(texts(r.allDays[1]), (QStringList{QStringLiteral("Завтрак"), QStringLiteral("80"), QStringLiteral("20 - 25")}));
+    EXPECT_EQ(texts(r.allDays[2]), (QStringList{QStringLiteral("Обед"), QStringLiteral("20"), QStringLiteral("35")}));
+    ASSERT_EQ(r.byDay.size(), 7u);
+    EXPECT_EQ(texts(r.byDay[0]), QStringList{QStringLiteral("День 1")});
+    EXPECT_EQ(r.byDay[0].cells[0].colour, AnalysisCell::Colour::Red);
+    EXPECT_EQ(texts(r.byDay[1]), QStringList{QStringLiteral("Ясли")});
+    EXPECT_EQ(texts(r.byDay[2]).mid(0, 2), (QStringList{QStringLiteral("Завтрак"), QStringLiteral("66,7")}));
+    EXPECT_EQ(texts(r.byDay[3]).mid(0, 2), (QStringList{QStringLiteral("Обед"), QStringLiteral("33,3")}));
+    EXPECT_EQ(texts(r.byDay[4]), QStringList{QStringLiteral("День 2")});
+    EXPECT_EQ(texts(r.byDay[5]), QStringList{QStringLiteral("Ясли")});
+    EXPECT_EQ(texts(r.byDay[6]).mid(0, 2), (QStringList{QStringLiteral("Завтрак"), QStringLiteral("100")}));
+
+    // Fat: nothing planned has any, so no share can be made and the rows are red.
+    const DistributionResult fat = DistributionRows(f.type, 2);
+    ASSERT_EQ(fat.allDays.size(), 3u);
+    EXPECT_EQ(fat.allDays[1].cells[1].text, QString());
+    EXPECT_EQ(fat.allDays[1].cells[0].colour, AnalysisCell::Colour::Red);
 }
