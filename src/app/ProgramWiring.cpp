@@ -98,5 +98,6 @@ void WireProgram()
         commandHooks().analyzePlanMenuNorms = [] { AnalyzePlanMenuNorms(); };
         commandHooks().analyzePlanMenuRepeats = [] { AnalyzePlanMenuRepeats(); };
         commandHooks().analyzePlanMenuProducts = [] { AnalyzePlanMenuProducts(); };
+        commandHooks().analyzePlanMenuDistribution = [] { AnalyzePlanMenuDistribution(); };
     }
 }
