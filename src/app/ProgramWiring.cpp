@@ -93,11 +93,11 @@ void WireProgram()
 
     // Plan-menu analyses: the analysis window, and the menu's launchers once the one chooser dialog
     // that asks for the plan-menu is there.
+
+    // Plan-menu analyses: the analysis window and the launchers of the menu "Анализ план-меню".
     RegisterAnalysisWindows();
-    if (analysisMenuTypeChooser()) {
-        commandHooks().analyzePlanMenuNorms = [] { AnalyzePlanMenuNorms(); };
-        commandHooks().analyzePlanMenuRepeats = [] { AnalyzePlanMenuRepeats(); };
-        commandHooks().analyzePlanMenuProducts = [] { AnalyzePlanMenuProducts(); };
-        commandHooks().analyzePlanMenuDistribution = [] { AnalyzePlanMenuDistribution(); };
-    }
+    commandHooks().analyzePlanMenuNorms = [] { AnalyzePlanMenuNorms(); };
+    commandHooks().analyzePlanMenuRepeats = [] { AnalyzePlanMenuRepeats(); };
+    commandHooks().analyzePlanMenuDistribution = [] { AnalyzePlanMenuDistribution(); };
+    commandHooks().analyzePlanMenuProducts = [] { AnalyzePlanMenuProducts(); };
 }

@@ -12,6 +12,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "data/common/MainWindowHost.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "printing/dialogs/InputCodes.h"
+#include "printing/dialogs/frmInput.h"
 
 #include <cmath>
 #include <exception>
@@ -47,7 +51,7 @@ struct Launch {
 bool chooseMenuType(bool onlyByMeals)
 {
     AppState& state = appState();
-    state.windowCode = 1;   // the chooser of one item from a list
+    state.windowCode = InputChooseFromList;
     const std::vector<MenuTypeChoiceItem> items = AnalysisMenuTypeItems(onlyByMeals);
     if (items.empty()) {
         Messages::warning(QStringLiteral("Не заполнен справочник \"Типы меню\". Анализ меню невозможен."));
@@ -123,9 +127,39 @@ void launch(const Launch& l)
 
 }  // namespace
 
+namespace {
+
+// The program's chooser dialog in its one-list layout.
+bool chooseInDialog(const QString& caption, const QString& frameCaption, const std::vector<MenuTypeChoiceItem>& items,
+                    int preselected, long long& chosenId)
+{
+    AppState& state = appState();
+    state.windowCode = InputChooseFromList;
+    MainWindowHost* host = MainWindowHost::instance();
+    frmInput dialog(host ? host->mainWidget() : nullptr);
+    for (const MenuTypeChoiceItem& item : items) {
+        dialog.Cm1->addItem(item.text);
+        dialog.Cm1->setItemKey(dialog.Cm1->count() - 1, static_cast<int>(item.id));
+    }
+    dialog.Cm1->setCurrentIndex(preselected);
+    dialog.prepareChooser(caption, frameCaption);
+    state.dialogResult = 0;
+    dialog.exec();
+    if (!state.dialogResult)
+        return false;
+    // Confirmed without a plan-menu chosen: nothing to analyse.
+    long long key = 0;
+    if (!frmInput::chosenKey(dialog.Cm1, key))
+        return false;
+    chosenId = key;
+    return true;
+}
+
+}  // namespace
+
 MenuTypeChooser& analysisMenuTypeChooser()
 {
-    static MenuTypeChooser chooser;
+    static MenuTypeChooser chooser = chooseInDialog;
     return chooser;
 }
 

@@ -39,6 +39,7 @@ void closeAll()
 struct RepeatPlan {
     MenuDatabase data;
     long long type = 0, soup = 0, tea = 0;
+    MenuTypeChooser savedChooser = analysisMenuTypeChooser();
     RepeatPlan()
     {
         type = data.menuType(QStringLiteral("Ясли*"));
@@ -55,7 +56,7 @@ struct RepeatPlan {
     ~RepeatPlan()
     {
         closeAll();
-        analysisMenuTypeChooser() = nullptr;
+        analysisMenuTypeChooser() = savedChooser;
     }
 };
 
