@@ -1,5 +1,6 @@
 #include "menus/ProductsByDishAnalysis.h"
 
+#include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/NestingPath.h"

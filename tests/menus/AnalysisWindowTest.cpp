@@ -10,6 +10,8 @@
 #include "support/ScriptedMessages.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include "platform/db/Database.h"
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>

@@ -111,7 +111,9 @@ long long MenuDatabase::meal(const QString& name)
 
 long long MenuDatabase::dish(const QString& name)
 {
-    return insert(QStringLiteral("card_recipes"), QStringLiteral("cname"), QStringLiteral("\"%1\"").arg(name));
+    QString quoted = name;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return insert(QStringLiteral("card_recipes"), QStringLiteral("cname"), QStringLiteral("\"%1\"").arg(quoted));
 }
 
 long long MenuDatabase::place(long long dayId, long long dishId, long long mealId, long long categoryId)

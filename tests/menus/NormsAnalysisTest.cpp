@@ -183,7 +183,7 @@ TEST(ProductsByDish, ListsEveryProductWithItsDaysAndDishesThroughNestedDishes)
     // Beef: in "Рагу" itself and in "Бульон" under it, on both days.
     const AnalysisRows beef = ProductDishRows(f.beef);
     ASSERT_EQ(beef.size(), 4u);
-    EXPECT_EQ(texts(beef[0]).mid(0, 3), (QStringList{QStringLiteral("День 1"), QStringLiteral("9 Бульон"), QStringLiteral("5/17 Рагу")}));
+    EXPECT_EQ(texts(beef[0]).mid(0, 3), (QStringList{QStringLiteral("День 1"), QStringLiteral("5/17 Рагу"), QStringLiteral("9 Бульон")}));
     EXPECT_EQ(texts(beef[1]).mid(0, 3), (QStringList{QStringLiteral("День 1"), QStringLiteral("5/17 Рагу"), QStringLiteral(" ")}));
     EXPECT_EQ(beef[1].cells[4].text, QStringLiteral("0"));
     EXPECT_EQ(texts(beef[2])[0], QStringLiteral("День 2"));
