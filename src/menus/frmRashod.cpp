@@ -8,6 +8,7 @@
 #include "menus/DistributionAnalysis.h"
 #include "menus/FrmParAnaliz.h"
 #include "menus/NormsAnalysis.h"
+#include "menus/ProductCalculation.h"
 #include "menus/ProductsByDishAnalysis.h"
 #include "menus/DishRepetitionAnalysis.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -153,6 +154,16 @@ frmRashod::frmRashod(QWidget* parent)
         break;
     default:
         setWindowTitle(QStringLiteral("Расход продуктов питания"));
+        m_calcDocumentId = state.currentDocumentId;
+        m_calcDate = state.periodStart;
+        m_mainColumns = hiddenFirst({{QStringLiteral("Продукт"), 4, 2000, 0, QStringLiteral("pname")},
+                                     {QStringLiteral("Тип довольствующихся"), 8, 1000, 0, QStringLiteral("shname")},
+                                     {QStringLiteral("Необходимое количество по типу"), 5, 1000, 0, QStringLiteral("kolgr")},
+                                     {QStringLiteral("Необходимое количество, всего"), 5, 1000, 0, QStringLiteral("kol")},
+                                     {QStringLiteral("Остаток на складе"), 6, 1000, 0, QStringLiteral("os")},
+                                     {QStringLiteral("id"), 0, 0, 1, QStringLiteral("id")}});
+        // The expense from the calculation is not part of this window yet: OK issues nothing.
+        Ok->setEnabled(false);
         break;
     }
     setColumns(Спр, m_mainColumns);
@@ -366,6 +377,13 @@ bool frmRashod::ref()
         paint(Спр2, result.byDay);
         StatusReporter::current().setStatusText(QStringLiteral("Анализ плана-меню выполнен."));
     }
+    appState().stockShortageFound = false;
+    if (m_mode == KindProductCalculation) {
+        const ProductCalculationResult result = ProductCalculationRows(m_calcDocumentId, m_calcDate);
+        m_calcDate = result.date;
+        paint(Спр, result.rows);
+        appState().stockShortageFound = result.stockShortage;
+    }
     if (m_mode == KindProductsByDishAnalysis) {
         paint(Спр, ProductsByDishRows(appState().currentTypeMenuId));
         m_selectedProductId = 0;
@@ -375,7 +393,6 @@ bool frmRashod::ref()
         }
         refreshDetailList();
     }
-    appState().stockShortageFound = false;
     commonEnd();
     return true;
 }

@@ -2,6 +2,7 @@
 #include "data/common/ChildWindowCommands.h"
 #include "menus/AnalysisRows.h"
 
+#include <QDate>
 #include <QTime>
 #include <QWidget>
 #include <vector>
@@ -79,5 +80,7 @@ private:
     bool m_fillingCombo = false;
     QString m_listSql;
     long long m_selectedProductId = 0;
+    long long m_calcDocumentId = 0;
+    QDate m_calcDate;
     QFrame* m_frame2 = nullptr;
 };

@@ -1,0 +1,96 @@
+#include "MenuDatabase.h"
+#include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
+#include "menus/ProductCalculation.h"
+#include "menus/frmRashod.h"
+#include "platform/controls/ListViewControl.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+struct RuleCase {
+    double quantity;
+    int rule;
+    double expected;
+};
+
+class ProductRule : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(ProductRule, RoundsAUnitQuantity)
+{
+    EXPECT_DOUBLE_EQ(RoundByProductRule(GetParam().quantity, GetParam().rule), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ProductRule,
+                         ::testing::Values(RuleCase{0.3, 1, 0.3}, RuleCase{0.7, 1, 1}, RuleCase{1.2, 1, 2}, RuleCase{1.23456, 0, 1.2346},
+                                           RuleCase{0.004, 3, 0.004}, RuleCase{1.25, 2, 1.2}, RuleCase{0.00001, 2, 0.00001}));
+
+namespace {
+
+// A day menu of 01.12.2026 with porridge for 25 eaters of "Ясли": 200 g of milk (kilograms, hundredths)
+// and 5 g of salt a portion; 150 g of milk in stock, no salt.
+struct DayMenu {
+    MenuDatabase data;
+    long long dayMenu = 0, milk = 0, salt = 0;
+    DayMenu()
+    {
+        for (const char* t : {"day_menu", "day_menu_point", "quantity_eating", "storage", "expense", "spisanie_point"})
+            data.exec(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        const long long type = data.menuType(QStringLiteral("Меню"));
+        const long long eater = data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
+                                            QStringLiteral("\"Ясли\", \"Ясли\", -1, %1, 0").arg(type));
+        const long long kg = data.insert(QStringLiteral("ed_izmer"), QStringLiteral("ename, koef"), QStringLiteral("\"кг\", 1000"));
+        milk = data.insert(QStringLiteral("products"), QStringLiteral("pname, rule_okr, id_ed_izmer"), QStringLiteral("\"Молоко\", 3, %1").arg(kg));
+        salt = data.insert(QStringLiteral("products"), QStringLiteral("pname, rule_okr, id_ed_izmer"), QStringLiteral("\"Соль\", 4, %1").arg(kg));
+        const long long porridge = data.dish(QStringLiteral("Каша"));
+        for (auto [product, grams] : {std::pair{milk, 100.0}, std::pair{salt, 2.5}})
+            data.insert(QStringLiteral("recipes"), QStringLiteral("id_card_recipes, id_product, netto, brutto, isCard, isComment, isVariant"),
+                        QStringLiteral("%1, %2, %3, %3, 0, 0, 0").arg(porridge).arg(product).arg(grams));
+        data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
+                    QStringLiteral("%1, %2, 200").arg(porridge).arg(eater));
+        dayMenu = data.insert(QStringLiteral("day_menu"), QStringLiteral("ddate, id_type_menu"), QStringLiteral("#12/01/2026#, %1").arg(type));
+        const long long line = data.insert(QStringLiteral("day_menu_point"), QStringLiteral("id_day_menu, id_card_recipe"),
+                                           QStringLiteral("%1, %2").arg(dayMenu).arg(porridge));
+        data.insert(QStringLiteral("quantity_eating"), QStringLiteral("id_day_menu_point, id_type_eating, quantity"),
+                    QStringLiteral("%1, %2, 25").arg(line).arg(eater));
+        data.insert(QStringLiteral("storage"), QStringLiteral("id_product, quantity, id_ed_izmer, status"),
+                    QStringLiteral("%1, 0.15, %2, -1").arg(milk).arg(kg));
+    }
+};
+
+}  // namespace
+
+TEST(ProductCalculation, NeedPerPortionAgainstTheStockOfTheDay)
+{
+    DayMenu f;
+    const ProductCalculationResult r = ProductCalculationRows(f.dayMenu, QDate(2026, 1, 1));
+    EXPECT_EQ(r.date, QDate(2026, 12, 1));
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0].cells[0].text, QStringLiteral("Молоко"));
+    EXPECT_TRUE(r.rows[0].cells[2].text.startsWith(QStringLiteral("200 г (0")));
+    EXPECT_TRUE(r.rows[0].cells[3].text.startsWith(QStringLiteral("200 г (")));
+    EXPECT_TRUE(r.rows[0].cells[4].text.startsWith(QStringLiteral("150 г (")));
+    EXPECT_EQ(r.rows[0].cells[0].colour, AnalysisCell::Colour::Red);
+    EXPECT_EQ(r.rows[1].cells[0].text, QStringLiteral("Соль"));
+    EXPECT_EQ(r.rows[1].cells[4].text, QString());
+    EXPECT_EQ(r.rows[1].cells[0].colour, AnalysisCell::Colour::Red);
+    EXPECT_FALSE(r.stockShortage);
+
+    // Enough milk: the row is no longer marked.
+    f.data.exec(QStringLiteral("update storage set quantity=0.2"));
+    const ProductCalculationResult enough = ProductCalculationRows(f.dayMenu, QDate());
+    ASSERT_EQ(enough.rows.size(), 2u);
+    EXPECT_EQ(enough.rows[0].cells[0].colour, AnalysisCell::Colour::Normal);
+}
+
+TEST(ProductCalculation, TheWindowShowsTheListAndIssuesNothingYet)
+{
+    DayMenu f;
+    appState().windowCode = KindProductCalculation;
+    appState().currentDocumentId = f.dayMenu;
+    frmRashod window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Расход продуктов питания"));
+    EXPECT_EQ(window.Спр->rowCount(), 2);
+    EXPECT_FALSE(window.Ok->isEnabled());
+    EXPECT_FALSE(window.bPrint_Click());
+}
