@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 // What an analysis hands to its window: rows of cells, each with its text and marks. Column 0 of a row
@@ -35,3 +36,10 @@ using AnalysisRows = std::vector<AnalysisRow>;
 
 // A value read from a recordset as the lists show it: Null as "", each CR LF pair as one blank.
 QString AnalysisCellText(const QVariant& value);
+
+namespace db {
+class Recordset;
+}
+// Calls `visit` for each row of `sql` opened as a snapshot on the working database; a query that
+// cannot be opened visits nothing.
+void ForEachAnalysisRow(const QString& sql, const std::function<void(db::Recordset&)>& visit);

@@ -34,6 +34,22 @@ QString AnalysisCellText(const QVariant& value)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
 }
 
+void ForEachAnalysisRow(const QString& sql, const std::function<void(db::Recordset&)>& visit)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    std::unique_ptr<db::Recordset> rs;
+    try {
+        rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
+    } catch (const std::exception&) {
+        return;
+    }
+    for (; !rs->eof(); rs->moveNext())
+        visit(*rs);
+    CloseRecordset(rs);
+}
+
 AnalysisRows DishRepeatRows(long long typeMenuId)
 {
     AnalysisRows rows;

@@ -14,22 +14,6 @@
 
 namespace {
 
-void forEachRow(const QString& sql, const std::function<void(db::Recordset&)>& visit)
-{
-    db::Database* database = currentDatabase();
-    if (!database)
-        return;
-    std::unique_ptr<db::Recordset> rs;
-    try {
-        rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
-    } catch (...) {
-        return;
-    }
-    for (; !rs->eof(); rs->moveNext())
-        visit(*rs);
-    CloseRecordset(rs);
-}
-
 // Fills rows by the row rules: day headers (red, bold) when `withDays`, eater-type headers, data rows
 // (red when no share could be computed). `lastType` is carried from one list to the next.
 void addRows(AnalysisRows& rows, db::Recordset& rs, bool withDays, QString& lastDay, QString& lastType)
@@ -95,7 +79,7 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
     const QString d = BuildAnalysisDayFilter(0);
     const QString dd = d.isEmpty() ? QString() : QStringLiteral(" and ") + d;
     QString kinds;
-    forEachRow(QStringLiteral("select distinct tip from type_eating where id_type_menu=%1;").arg(typeMenuId), [&](db::Recordset& rs) {
+    ForEachAnalysisRow(QStringLiteral("select distinct tip from type_eating where id_type_menu=%1;").arg(typeMenuId), [&](db::Recordset& rs) {
         const QVariant tip = rs.value(0);
         kinds += QStringLiteral(" or vidTipDovl=") + (!tip.isNull() && ValueOrZero(tip) == 0 ? QStringLiteral("0") : QStringLiteral("-1"));
     });
@@ -138,14 +122,14 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
 
     QString lastDay;
     QString lastType;
-    forEachRow(QStringLiteral("SELECT vidTipDovl, qq.ename,qq.[type_eating.id],qq.norma,qq.qa.id,qq.shname as tt,qq2.cal,qq2.calf,qq2.prozz "
+    ForEachAnalysisRow(QStringLiteral("SELECT vidTipDovl, qq.ename,qq.[type_eating.id],qq.norma,qq.qa.id,qq.shname as tt,qq2.cal,qq2.calf,qq2.prozz "
                               "from qq left join qq2 on qq.qa.id=qq2.eating.id and  qq2.[t.id]=qq.type_eating.id group by qq.shname, "
                               "vidTipDovl,qq.qa.id,qq.ename,qq.[type_eating.id],qq.norma,qq2.cal,qq2.calf,qq2.prozz  order by  "
                               "qq.[type_eating.id],qq.qa.id"),
                [&](db::Recordset& rs) { addRows(result.allDays, rs, false, lastDay, lastType); });
     // The day list starts its eater types afresh.
     lastType.clear();
-    forEachRow(QStringLiteral("select tip, vidTipDovl, t.id,t.shname  as tt,eating.ename,   round(sum(output1*") + f +
+    ForEachAnalysisRow(QStringLiteral("select tip, vidTipDovl, t.id,t.shname  as tt,eating.ename,   round(sum(output1*") + f +
                    QStringLiteral("/100),1) as cal,days.dname,days.id , iif(rasps_call.status,rasps_call.proz1 & \" - \" & "
                                   "rasps_call.proz2,rasps_call.proz1) as norma ,round((cal/(select round(sum(output1*") +
                    f +

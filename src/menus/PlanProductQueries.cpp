@@ -1,4 +1,5 @@
 #include "menus/PlanProductQueries.h"
+#include "menus/AnalysisRows.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -38,22 +39,6 @@ const QString kCountFrom = QStringLiteral(
     "and iscard=-1 and isvariant<>-1 and r.id_card_recipes = pm.id_card_recipes And pm.id_day = d.id And type_menu.id = "
     "t.id_type_menu And d.id_type_menu = type_menu.id and t.status=-1 and t.id= ");
 
-void forEachRow(const QString& sql, const std::function<void(db::Recordset&)>& visit)
-{
-    db::Database* database = currentDatabase();
-    if (!database)
-        return;
-    std::unique_ptr<db::Recordset> rs;
-    try {
-        rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
-    } catch (...) {
-        return;
-    }
-    for (; !rs->eof(); rs->moveNext())
-        visit(*rs);
-    CloseRecordset(rs);
-}
-
 bool countAboveZero(const QString& sql)
 {
     return ValueOrZero(DbLookupValue(sql, QStringLiteral("w"))) > 0;
@@ -83,7 +68,7 @@ void appendSubDish(Form form, long long dish, double weight, long long eaterType
         return;
     const int places = form == Form::Lines ? 4 : 2;
     path.insert(dish);
-    forEachRow(QStringLiteral("SELECT id_product,round(round(netto/100,%1)*").arg(places) + w +
+    ForEachAnalysisRow(QStringLiteral("SELECT id_product,round(round(netto/100,%1)*").arg(places) + w +
                    QStringLiteral(",%1) as nettto FROM recipes Where id_card_recipes = ").arg(places) + id +
                    QStringLiteral(" And isCard=-1 and iscomment=0 and isvariant=0;"),
                [&](db::Recordset& rs) {
@@ -118,7 +103,7 @@ void BuildPlanProductsSql(long long menuTypeId, long long eaterTypeId, const QSt
                     QStringLiteral(" And type_menu.id = ") + m + QStringLiteral(" And r.id_card_recipes=c.id ") + c +
                     QStringLiteral(" ORDER BY d.id, pm.id_eating, pname");
     if (countAboveZero(kCountFrom + e + QStringLiteral(" And type_menu.id = ") + m + QStringLiteral(" ") + c + QStringLiteral(";"))) {
-        forEachRow(QStringLiteral("select p.id,round((r.netto*output1/100),4) as w,d.dname,t.shname,pm.id_eating,type_menu.tname,d.id,"
+        ForEachAnalysisRow(QStringLiteral("select p.id,round((r.netto*output1/100),4) as w,d.dname,t.shname,pm.id_eating,type_menu.tname,d.id,"
                                   "c.id as cid") +
                        kNestedFrom + e + QStringLiteral(" And type_menu.id = ") + m + QStringLiteral(" And r.id_card_recipes=c.id ") +
                        c + QStringLiteral(";"),
@@ -146,7 +131,7 @@ void BuildPlanProductTotalsSql(long long menuTypeId, long long eaterTypeId)
                     QStringLiteral(" And r.id_card_recipes=c.id group by pm.id_eating, pname,t.id,p.id, p.pname, t.shname,  "
                                    "type_menu.tname ORDER BY  pm.id_eating, pname;");
     if (countAboveZero(kCountFrom + e + QStringLiteral(" And type_menu.id = ") + m + QStringLiteral(";"))) {
-        forEachRow(QStringLiteral("select p.id,round((r.netto*output1/100),2) as w,d.dname,t.shname,pm.id_eating,type_menu.tname,d.id,"
+        ForEachAnalysisRow(QStringLiteral("select p.id,round((r.netto*output1/100),2) as w,d.dname,t.shname,pm.id_eating,type_menu.tname,d.id,"
                                   "c.id as cid") +
                        kNestedFrom + e + QStringLiteral(" And type_menu.id = ") + m + QStringLiteral(" And r.id_card_recipes=c.id;"),
                    [&](db::Recordset& rs) {

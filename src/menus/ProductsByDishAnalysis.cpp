@@ -21,22 +21,6 @@ QString& accumulated()
     return nutritionState().accumulatedSql;
 }
 
-void forEachRow(const QString& sql, const std::function<void(db::Recordset&)>& visit)
-{
-    db::Database* database = currentDatabase();
-    if (!database)
-        return;
-    std::unique_ptr<db::Recordset> rs;
-    try {
-        rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
-    } catch (...) {
-        return;
-    }
-    for (; !rs->eof(); rs->moveNext())
-        visit(*rs);
-    CloseRecordset(rs);
-}
-
 void appendNestedDish(long long card, const QString& day, long long parent, NestingPath& path)
 {
     const QString id = SqlInteger(card);
@@ -51,7 +35,7 @@ void appendNestedDish(long long card, const QString& day, long long parent, Nest
                                   QStringLiteral("w"))) <= 0)
         return;
     path.insert(card);
-    forEachRow(QStringLiteral("SELECT id_product FROM recipes Where id_card_recipes = ") + id +
+    ForEachAnalysisRow(QStringLiteral("SELECT id_product FROM recipes Where id_card_recipes = ") + id +
                    QStringLiteral(" And isCard=-1 and iscomment=0 and isvariant=0;"),
                [&](db::Recordset& rs) {
                    const long long nested = static_cast<long long>(ValueOrZero(rs.value(0)));
@@ -84,7 +68,7 @@ QString BuildPlanDishProductsSql(long long typeMenuId)
             m + QStringLiteral(";"),
         QStringLiteral("w")));
     if (nestedRows > 0) {
-        forEachRow(QStringLiteral("select p.id,round((r.netto*output1/100),2) as w,d.dname,t.shname,pm.id_eating,type_menu.tname,"
+        ForEachAnalysisRow(QStringLiteral("select p.id,round((r.netto*output1/100),2) as w,d.dname,t.shname,pm.id_eating,type_menu.tname,"
                                   "d.id, pm.id_card_recipes FROM card_recipes AS p, recipes AS r, plan_menu AS pm, type_eating AS t, "
                                   "card_recipes AS c, days AS d, [output] AS o, type_menu Where iscomment<>-1 and iscard=-1 and "
                                   "isvariant<>-1 and t.status=-1 and r.id_product = p.id And r.id_card_recipes = pm.id_card_recipes "
@@ -147,7 +131,7 @@ AnalysisRows ProductsByDishRows(long long typeMenuId)
         database->execute(QStringLiteral("DELETE VREMANPROD.* From VREMANPROD;"));
         auto target = database->openRecordset(QStringLiteral("select * from VREMANPROD"));
         for (int n = 1; n <= pieces; ++n) {
-            forEachRow(QStringLiteral("select * from zap%1").arg(n), [&](db::Recordset& rs) {
+            ForEachAnalysisRow(QStringLiteral("select * from zap%1").arg(n), [&](db::Recordset& rs) {
                 target->addNew();
                 target->setValue(QStringLiteral("pid"), static_cast<long long>(ValueOrZero(rs.value(0))));
                 target->setValue(QStringLiteral("pname"), rs.value(1));
@@ -166,7 +150,7 @@ AnalysisRows ProductsByDishRows(long long typeMenuId)
         }
         accumulated().clear();
     }
-    forEachRow(QStringLiteral("select * from (select distinct   pname, pid from VREMANPROD) order by pname"), [&](db::Recordset& rs) {
+    ForEachAnalysisRow(QStringLiteral("select * from (select distinct   pname, pid from VREMANPROD) order by pname"), [&](db::Recordset& rs) {
         AnalysisRow row;
         row.cell(1).text = AnalysisCellText(rs.value(QStringLiteral("pname")));
         row.cell(2).text = AnalysisCellText(rs.value(QStringLiteral("pid")));
@@ -185,7 +169,7 @@ AnalysisRows ProductDishRows(long long productId, QString* listSql)
         QString::number(productId) + QStringLiteral(" order by did,cname;");
     if (listSql)
         *listSql = sql;
-    forEachRow(sql, [&](db::Recordset& rs) {
+    ForEachAnalysisRow(sql, [&](db::Recordset& rs) {
         AnalysisRow row;
         const long long parent = static_cast<long long>(ValueOrZero(rs.value(QStringLiteral("cidpr"))));
         const QVariant number = rs.value(QStringLiteral("numrec_number"));
