@@ -4,6 +4,8 @@
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 #include "menus/AnalysisDayRange.h"
+#include "menus/CalculationExpense.h"
+#include "data/common/WindowRouter.h"
 #include "menus/AnalysisPrint.h"
 #include "menus/DistributionAnalysis.h"
 #include "menus/FrmParAnaliz.h"
@@ -155,6 +157,7 @@ frmRashod::frmRashod(QWidget* parent)
     default:
         setWindowTitle(QStringLiteral("Расход продуктов питания"));
         m_calcDocumentId = state.currentDocumentId;
+        m_calcDayMenuId = state.currentDocumentId;
         m_calcDate = state.periodStart;
         m_mainColumns = hiddenFirst({{QStringLiteral("Продукт"), 4, 2000, 0, QStringLiteral("pname")},
                                      {QStringLiteral("Тип довольствующихся"), 8, 1000, 0, QStringLiteral("shname")},
@@ -162,8 +165,6 @@ frmRashod::frmRashod(QWidget* parent)
                                      {QStringLiteral("Необходимое количество, всего"), 5, 1000, 0, QStringLiteral("kol")},
                                      {QStringLiteral("Остаток на складе"), 6, 1000, 0, QStringLiteral("os")},
                                      {QStringLiteral("id"), 0, 0, 1, QStringLiteral("id")}});
-        // The expense from the calculation is not part of this window yet: OK issues nothing.
-        Ok->setEnabled(false);
         break;
     }
     setColumns(Спр, m_mainColumns);
@@ -184,10 +185,7 @@ frmRashod::frmRashod(QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &frmRashod::Command1_Click);
 
     connect(bCancel, &QPushButton::clicked, this, &QWidget::close);
-    connect(Ok, &QPushButton::clicked, this, [this] {
-        if (m_mode != KindProductCalculation)
-            close();
-    });
+    connect(Ok, &QPushButton::clicked, this, &frmRashod::Ok_Click);
     connect(Спр, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         Спр_ItemClick(Спр->indexOfTopLevelItem(item) + 1);
         updateListStatus(Спр);
@@ -379,7 +377,7 @@ bool frmRashod::ref()
     }
     appState().stockShortageFound = false;
     if (m_mode == KindProductCalculation) {
-        const ProductCalculationResult result = ProductCalculationRows(m_calcDocumentId, m_calcDate);
+        const ProductCalculationResult result = ProductCalculationRows(m_calcDayMenuId, m_calcDate);
         m_calcDate = result.date;
         paint(Спр, result.rows);
         appState().stockShortageFound = result.stockShortage;
@@ -473,4 +471,47 @@ void frmRashod::closeEvent(QCloseEvent* event)
 {
     Form_Unload();
     QWidget::closeEvent(event);
+}
+
+void frmRashod::Ok_Click()
+{
+    if (m_mode != KindProductCalculation) {
+        close();
+        return;
+    }
+    AppState& state = appState();
+    if (Спр->rowCount() == 0) {
+        Messages::warning(QStringLiteral("Нет данных для расчета расхода продуктов!"));
+        close();
+        return;
+    }
+    if (state.stockShortageFound) {
+        const MsgAnswer answer = Messages::show(
+            QStringLiteral("На складе нет наименований продуктов! Сначала добавьте продукты на склад. Вы можете добавить продукты "
+                           "на склад без поставки либо выполнить приход. \"Да\" - открыть склад, \"Нет\" - открыть приход, "
+                           "\"Отмена\" - вернуться."),
+            MsgIcon::Warning, MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::Cancel)
+            return;
+        state.windowCode = answer == MsgAnswer::Yes ? KindStoreBalances : KindReceipts;
+        OpenReferenceWindow(false);
+        close();
+        return;
+    }
+    state.periodStart = m_calcDate;
+    const CalculationExpenseResult result =
+        IssueCalculationExpense(m_calcDayMenuId, state.documentTypeMenuId, m_calcDate);
+    if (result.documentId == 0) {
+        Messages::warning(QStringLiteral("Не удалось создать расход продуктов."));
+        return;
+    }
+    m_calcDocumentId = result.documentId;
+    state.currentDocumentId = result.documentId;
+    // What the stock could not give is named, not put onto another batch.
+    if (!result.unmetGrams.empty())
+        Messages::warning(QStringLiteral("На складе не хватает продуктов, расход по ним выписан не полностью:\n") +
+                          UnmetNeedText(result.unmetGrams));
+    if (calculationExpenseViewer())
+        calculationExpenseViewer()(result.documentId);
+    close();
 }

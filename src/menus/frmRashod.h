@@ -51,6 +51,8 @@ public:
     bool Form_Activate() override;
     // A click on row `row` (from 1) of the upper list.
     void Спр_ItemClick(int row);
+    // OK: closes the window; in the product calculation it first issues the need as an expense.
+    void Ok_Click();
 
     // The menu type's name as the caption shows it: its name with the season, "*" removed.
     static QString menuTypeDisplayName(long long typeMenuId);
@@ -81,6 +83,7 @@ private:
     QString m_listSql;
     long long m_selectedProductId = 0;
     long long m_calcDocumentId = 0;
+    long long m_calcDayMenuId = 0;   // the day menu the opener handed over
     QDate m_calcDate;
     QFrame* m_frame2 = nullptr;
 };

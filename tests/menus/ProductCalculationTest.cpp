@@ -1,11 +1,13 @@
 #include "MenuDatabase.h"
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
+#include "menus/CalculationExpense.h"
 #include "menus/ProductCalculation.h"
 #include "menus/frmRashod.h"
 #include "platform/controls/ListViewControl.h"
 
 #include <QPushButton>
+#include "support/ScriptedMessages.h"
 #include <gtest/gtest.h>
 
 struct RuleCase {
@@ -83,7 +85,7 @@ TEST(ProductCalculation, NeedPerPortionAgainstTheStockOfTheDay)
     EXPECT_EQ(enough.rows[0].cells[0].colour, AnalysisCell::Colour::Normal);
 }
 
-TEST(ProductCalculation, TheWindowShowsTheListAndIssuesNothingYet)
+TEST(ProductCalculation, TheWindowShowsTheListAndOkIssuesTheExpense)
 {
     DayMenu f;
     appState().windowCode = KindProductCalculation;
@@ -91,6 +93,67 @@ TEST(ProductCalculation, TheWindowShowsTheListAndIssuesNothingYet)
     frmRashod window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Расход продуктов питания"));
     EXPECT_EQ(window.Спр->rowCount(), 2);
-    EXPECT_FALSE(window.Ok->isEnabled());
     EXPECT_FALSE(window.bPrint_Click());
+    appState().documentTypeMenuId = f.data.value(QStringLiteral("select id_type_menu from day_menu")).toLongLong();
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("расход по ним выписан не полностью:\nМолоко: 50 г\nСоль: 5 г"));
+    window.Ok_Click();
+    EXPECT_EQ(f.data.count(QStringLiteral("select * from expense")), 1);
+}
+
+struct WalkCase {
+    double needGrams;
+    std::vector<double> balances;   // of one product, in kilograms, earliest use-by first
+    std::vector<double> lines;      // quantities issued, in order
+    double unmet;
+};
+
+class BatchWalkCases : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(BatchWalkCases, NoLineAboveABatchAndTheRestReported)
+{
+    const WalkCase c = GetParam();
+    std::vector<StockBatch> batches;
+    for (std::size_t i = 0; i < c.balances.size(); ++i)
+        batches.push_back({static_cast<long long>(i + 1), 7, c.balances[i], 1000});
+    batches.push_back({99, 8, 10, 1000});   // another product's batch is never touched
+    const BatchWalk walk = WalkBatches({{7, c.needGrams}}, batches);
+    std::vector<double> issued;
+    for (const IssueLine& l : walk.lines)
+        issued.push_back(l.quantity);
+    EXPECT_EQ(issued, c.lines);
+    EXPECT_NEAR(walk.unmetGrams.count(7) ? walk.unmetGrams.at(7) : 0.0, c.unmet, 1e-6);
+    EXPECT_EQ(batches.back().balance, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Needs, BatchWalkCases,
+                         ::testing::Values(WalkCase{3000, {5, 4}, {3}, 0}, WalkCase{8000, {5, 4}, {5, 3}, 0},
+                                           WalkCase{12000, {5, 4}, {5, 4}, 3000}, WalkCase{2000, {0, 0}, {}, 2000},
+                                           WalkCase{3000, {2, 0, 4}, {2, 1}, 0}, WalkCase{2500, {2.0004, 1}, {2, 0.5}, 0}));
+
+TEST(BatchWalk, BalancesCarryOverToTheNextEaterType)
+{
+    std::vector<StockBatch> batches{{1, 7, 5, 1000}};
+    EXPECT_EQ(WalkBatches({{7, 3000}}, batches).lines.size(), 1u);
+    const BatchWalk second = WalkBatches({{7, 3000}}, batches);
+    ASSERT_EQ(second.lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(second.lines[0].quantity, 2);
+    EXPECT_DOUBLE_EQ(second.unmetGrams.at(7), 1000);
+}
+
+TEST(CalculationExpense, IssuesTheNeedOfEveryFedEaterTypeIntoOneNewDocument)
+{
+    DayMenu f;
+    f.data.exec(QStringLiteral("update storage set quantity=0.3, cost=100"));
+    const long long type = f.data.value(QStringLiteral("select id_type_menu from day_menu")).toLongLong();
+    const CalculationExpenseResult r = IssueCalculationExpense(f.dayMenu, type, QDate(2026, 12, 1));
+    ASSERT_GT(r.documentId, 0);
+    EXPECT_EQ(f.data.count(QStringLiteral("select * from expence_docum")), 1);
+    EXPECT_NEAR(f.data.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1").arg(r.documentId)).toDouble(),
+                0.2, 1e-6);
+    EXPECT_NEAR(f.data.value(QStringLiteral("select [SUM] from expence_docum")).toDouble(), 20, 1e-6);
+    // No salt in stock: its 5 g stay unmet.
+    ASSERT_EQ(r.unmetGrams.size(), 1u);
+    EXPECT_NEAR(r.unmetGrams.at(f.salt), 5, 1e-6);
+    EXPECT_EQ(UnmetNeedText(r.unmetGrams), QStringLiteral("Соль: 5 г"));
 }
