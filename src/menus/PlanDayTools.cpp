@@ -115,53 +115,6 @@ bool FindDishDays(long long dishId, long long dayId, bool includeEditedLine, boo
     return onDay >= (sameDayTwice ? 2 : 1);
 }
 
-bool CheckDishNotInDay(long long dayId, long long dishId, long long mealId)
-{
-    const AppState& state = appState();
-    const bool byMeals = state.typeMenuStatus == 2;
-    const QString mealClause = byMeals ? QStringLiteral(" and id_eating=%1").arg(mealId) : QString();
-    const QString lines =
-        QStringLiteral("from plan_menu where id_day=%1 and id_card_recipes=%2").arg(dayId).arg(dishId) + mealClause;
-
-    if (idOf(DbLookupValue(QStringLiteral("select count(id)as v ") + lines + QStringLiteral(";"), QStringLiteral("v"))) <= 0)
-        return true;
-
-    if (!state.copyRecord) {
-        // Editing a line in place: the line itself is no collision.
-        bool otherLine = false;
-        db::Database* database = currentDatabase();
-        try {
-            auto rs = database->openRecordset(QStringLiteral("select id ") + lines + QStringLiteral(";"),
-                                              db::RecordsetType::Snapshot);
-            for (; !rs->eof(); rs->moveNext()) {
-                if (idOf(rs->value(QStringLiteral("id"))) != state.currentRecordId) {
-                    otherLine = true;
-                    break;
-                }
-            }
-            CloseRecordset(rs);
-        } catch (const std::exception&) {
-        }
-        if (!otherLine)
-            return true;
-    }
-
-    const QString dish = db::JetValue::toText(
-        DbLookupValue(QStringLiteral("select * from card_recipes where id=%1").arg(dishId), QStringLiteral("cname")));
-    const QString day =
-        db::JetValue::toText(DbLookupValue(QStringLiteral("select * from days where id=%1").arg(dayId), QStringLiteral("dname")));
-    QString mealPart;
-    if (byMeals)
-        mealPart = QStringLiteral("для ") +
-                   db::JetValue::toText(DbLookupValue(QStringLiteral("select * from eating where id=%1").arg(mealId),
-                                                      QStringLiteral("ename"))) +
-                   QStringLiteral("а");
-    Messages::show(QStringLiteral("Выполнение операции невозможно. Блюдо \"") + dish + QStringLiteral("\" ") + mealPart +
-                       QStringLiteral(" в дне \"") + day + QStringLiteral("\" уже добавлено."),
-                   MsgIcon::Warning);
-    return false;
-}
-
 long long PlanDayIdAfter(long long startDayId, long long offset, long long typeMenuId)
 {
     if (offset < 0)

@@ -2,7 +2,7 @@
 
 // The plan days of a menu type form a cycle in the order they were created (ascending days.id): the
 // first day follows the last. These routines find the neighbours of a day in that cycle, tell whether
-// a dish stands again near a day, refuse a dish a day already holds and step forward over the days.
+// a dish stands again near a day and step forward over the days.
 
 // The two plan days before and after the day last given to GetAdjacentPlanDays; 0 means no day.
 struct PlanDayNeighbours {
@@ -24,10 +24,7 @@ void GetAdjacentPlanDays(long long typeMenuId, long long dayId);
 // the line `planMenuCellId` being edited is left out of the counts.
 bool FindDishDays(long long dishId, long long dayId, bool includeEditedLine, bool sameDayTwice);
 
-// True when the dish may be placed on the day (for a plan-menu formed by meals: in that meal). Otherwise
-// tells the user that the day already holds it and returns false. A line edited in place
-// (`currentRecordId`, no copy) does not collide with itself.
-bool CheckDishNotInDay(long long dayId, long long dishId, long long mealId);
+// (The refusal of a dish a day already holds, CheckDishNotInDay, is in menus/PlanMenuDays.h.)
 
 // The plan day `offset` days after `startDayId` among the days of `typeMenuId`, without wrapping
 // around; 0 when the start is no day of the menu type, the offset is negative or too few days follow.

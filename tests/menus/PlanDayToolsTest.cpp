@@ -1,6 +1,7 @@
 #include "MenuDatabase.h"
 #include "data/common/AppState.h"
 #include "menus/PlanDayTools.h"
+#include "menus/PlanMenuDays.h"
 #include "support/ScriptedMessages.h"
 
 #include <gtest/gtest.h>
