@@ -91,9 +91,6 @@ void WireProgram()
     // documents open it through the router once list editing calls OpenDocumentEditor.
     RegisterStoreDocumentEditor();
 
-    // Plan-menu analyses: the analysis window, and the menu's launchers once the one chooser dialog
-    // that asks for the plan-menu is there.
-
     // Plan-menu analyses: the analysis window and the launchers of the menu "Анализ план-меню".
     RegisterAnalysisWindows();
     commandHooks().analyzePlanMenuNorms = [] { AnalyzePlanMenuNorms(); };
