@@ -7,6 +7,7 @@
 #include "lists/ListWindowRegistration.h"
 #include "menus/AnalysisLaunchers.h"
 #include "menus/AnalysisWindows.h"
+#include "menus/CalculationExpense.h"
 #include "menus/PlanMenuDays.h"
 #include "nutrition/CardCost.h"
 #include "nutrition/CardRecalculation.h"
@@ -19,6 +20,7 @@
 #include "records/saving/SavingRules.h"
 #include "shell/CommandHooks.h"
 #include "shell/dialogs/UserManual.h"
+#include "store/StoreDocumentHooks.h"
 #include "store/StoreWindowRegistration.h"
 
 #include <QMdiArea>
@@ -97,4 +99,9 @@ void WireProgram()
     commandHooks().analyzePlanMenuRepeats = [] { AnalyzePlanMenuRepeats(); };
     commandHooks().analyzePlanMenuDistribution = [] { AnalyzePlanMenuDistribution(); };
     commandHooks().analyzePlanMenuProducts = [] { AnalyzePlanMenuProducts(); };
+    // The expense written from a product calculation is shown in the store document editor.
+    calculationExpenseViewer() = [](long long documentId) {
+        if (storeDocumentHooks().showDocument)
+            storeDocumentHooks().showDocument(22, documentId);
+    };
 }
