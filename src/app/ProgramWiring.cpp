@@ -5,6 +5,7 @@
 #include "data/common/MainWindowHost.h"
 #include "lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
+#include "lists/editing/ListEditing.h"
 #include "menus/AnalysisLaunchers.h"
 #include "menus/AnalysisWindows.h"
 #include "menus/CalculationExpense.h"
@@ -104,4 +105,7 @@ void WireProgram()
         if (storeDocumentHooks().showDocument)
             storeDocumentHooks().showDocument(22, documentId);
     };
+
+    // List editing: open, edit, copy and delete rows of the list windows.
+    InstallListEditing();
 }

@@ -1,0 +1,41 @@
+#pragma once
+#include "lists/ListWindow.h"
+
+#include <QDate>
+#include <functional>
+
+// The list editing commands of the list window: opening the selected or a new record in its editor
+// and selecting it again, editing and copying rows, deleting the selected rows under the rules of the
+// window code.
+
+// The editors the commands open, and the neighbouring work they start. The record dialog and the
+// window router are there from the start; the others stay empty until their subsystems set them, and
+// an empty one does nothing.
+struct ListEditingHooks {
+    std::function<bool()> showRecordDialog;        // modal, for the program-wide opening values; true when saved
+    std::function<void()> openRouterWindow;        // the window of `windowCode` through the router (54, 56, 50)
+    std::function<bool()> showStoreDocument;       // the store document editor, modal; true when saved
+    std::function<bool()> writeOffExpiredStock;    // true when it wrote an approved write-off (its id in currentRecordId)
+    std::function<void()> fillMenuRequirementFromStock;
+    std::function<void()> computeMenuRequirement;
+    std::function<void(const QDate& changeDate)> recalcBatchesAfterChange;
+};
+ListEditingHooks& listEditingHooks();
+
+// The record of the selected row, or a new one when currentRecordId is 0, in the editor of the window
+// code; the list is reloaded and the record selected again when the editor closes.
+void OpenSelectedRecord(ListWindow& window, ListWindow::Which list);
+void EditSelectedRow(ListWindow& window, ListWindow::Which list);
+void CopySelectedRow(ListWindow& window, ListWindow::Which list);
+void AddNewRecord(ListWindow& window);
+void DeleteSelectedRows(ListWindow& window, ListWindow::Which list);
+
+// Selects row `row` of a list alone and scrolls to it.
+void SelectListRow(ListViewControl& list, int row);
+// The record id in the row's id cell (0 when empty).
+long long ListRowId(ListViewControl& list, int row);
+// Selects the first row of the list whose id is `id`; false when none has it.
+bool SelectListRowById(ListViewControl& list, long long id);
+
+// Fills the list window's editing slots.
+void InstallListEditing();
