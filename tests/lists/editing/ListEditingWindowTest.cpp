@@ -45,6 +45,8 @@ protected:
         QApplication::processEvents();
         QMdiSubWindow* sub = m_main->findChild<QMdiArea*>()->activeSubWindow();
         list = sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
+        if (list)
+            list->ref();
     }
     void TearDown() override
     {

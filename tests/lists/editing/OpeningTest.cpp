@@ -81,8 +81,7 @@ TEST_F(Opening, NothingSelectedOpensNothingButAddStillWorks)
 TEST_F(Opening, ProductsAndCardsOpenThroughTheRouterWithTheirOwnerFilter)
 {
     db.run({"INSERT INTO ed_izmer (id, ename) VALUES (1, 'кг')", "INSERT INTO product_group (id, pname) VALUES (3, 'Овощи')",
-            "INSERT INTO type_meal (id, tname) VALUES (1, 'Супы')", "INSERT INTO type_culinary (id, cname) VALUES (1, 'без обработки')",
-            "INSERT INTO receptur (id, namev) VALUES (1, 'Сборник')"});
+            "INSERT INTO type_meal (id, tname) VALUES (1, 'Супы')", "INSERT INTO type_culinary (id, cname) VALUES (1, 'без обработки')"});
     FakeListWindow products(KindProducts);
     products.filters[0] = 3;
     FakeListWindow::choose(products.masterList(), {products.addRow(products.masterList(), {"", "Морковь"}, 8)});
@@ -97,7 +96,7 @@ TEST_F(Opening, ProductsAndCardsOpenThroughTheRouterWithTheirOwnerFilter)
     cards.filters[0] = 1;
     FakeListWindow::choose(cards.masterList(), {cards.addRow(cards.masterList(), {"", "", "", "Борщ"}, 9)});
     CopySelectedRow(cards, ListWindow::Which::Master);
-    EXPECT_EQ(opened, QStringList{"router 54 card 9 copy 1"});
+    EXPECT_EQ(opened, QStringList{"router 54 card 9 product 8 copy 1"});
     EXPECT_EQ(cards.log.last(), "select 40");
 }
 

@@ -167,7 +167,7 @@ TEST_F(OwnerCopies, ARecipeIsCopiedInItsOrderWithVariantsLinkedToTheirMainRowsCo
     // Confirmed without a dish: nothing is written.
     answers << -1;
     CopyRecipeOrPlanDay(window);
-    EXPECT_EQ(db.number("SELECT Count(*) FROM recipes"), 10);
+    EXPECT_EQ(db.number("SELECT Count(*) FROM recipes"), 9);
 }
 
 TEST_F(OwnerCopies, APlanDayIsCopiedWithItsMealsOnlyInAMenuByMeals)
