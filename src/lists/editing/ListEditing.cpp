@@ -106,6 +106,17 @@ void openMenuRequirement(ListWindow& window)
                 == MsgAnswer::Yes) {
             if (hooks.computeMenuRequirement)
                 hooks.computeMenuRequirement();
+        } else if (existing > 1 && hooks.chooseMenuRequirement) {
+            long long chosen = -1;
+            if (!hooks.chooseMenuRequirement(chosen))
+                return;
+            if (chosen == -1) {
+                Messages::warning(QStringLiteral("Не был выбран документ меню-требования."));
+                return;
+            }
+            s.currentRecordId = chosen;
+            if (hooks.fillMenuRequirementFromStock)
+                hooks.fillMenuRequirementFromStock();
         } else {
             s.currentRecordId = lookupNumber(sql, QStringLiteral("idm"));
             if (hooks.fillMenuRequirementFromStock)

@@ -18,6 +18,9 @@ struct ListEditingHooks {
     std::function<bool()> writeOffExpiredStock;    // true when it wrote an approved write-off (its id in currentRecordId)
     std::function<void()> fillMenuRequirementFromStock;
     std::function<void()> computeMenuRequirement;
+    // Lets the user choose one of the day menu's saved menu-requirements; false when cancelled, true
+    // with `chosen` -1 when confirmed without a choice.
+    std::function<bool(long long& chosen)> chooseMenuRequirement;
     std::function<void(const QDate& changeDate)> recalcBatchesAfterChange;
 };
 ListEditingHooks& listEditingHooks();

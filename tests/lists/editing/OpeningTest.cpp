@@ -142,3 +142,26 @@ TEST_F(Opening, DocumentsOpenInTheStoreDocumentEditor)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Opening, AMenuRequirementOfADayMenuWithSeveralIsChosenThenOpenedOnItsWorkCopy)
+{
+    db.run({"INSERT INTO menutm (IDM, ID_day_menu) VALUES (7, 3)", "INSERT INTO menutm (IDM, ID_day_menu) VALUES (8, 3)"});
+    listEditingHooks().chooseMenuRequirement = [](long long& chosen) {
+        chosen = 8;
+        return true;
+    };
+    listEditingHooks().fillMenuRequirementFromStock = [this] { opened << QStringLiteral("fill %1").arg(appState().currentRecordId); };
+    FakeListWindow journal(KindMenuRequirements);
+    appState().currentRecordId = 0;
+    appState().currentDayMenuId = 3;
+    ScriptedMessages msgs;
+    msgs.expect("Уже есть составленные меню-требования. Создать новый документ меню-требования?", MsgAnswer::No);
+    OpenSelectedRecord(journal, ListWindow::Which::Master);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], "fill 8");
+    EXPECT_TRUE(opened[1].startsWith("router 50 ")) << opened[1].toStdString();
+}
+
+}  // namespace
