@@ -5,6 +5,7 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "lists/ListOperations.h"
+#include "lists/editing/InputChoosers.h"
 #include "lists/editing/ListRowCommands.h"
 #include "lists/editing/OwnerCopies.h"
 #include "lists/editing/RowDeletion.h"
@@ -550,6 +551,7 @@ void InstallListEditing()
     op.DeleteSelectedRows = DeleteSelectedRows;
     if (!op.AddRecord)
         op.AddRecord = AddNewRecord;
+    InstallInputChoosers();
     InstallOwnerCopies();
     InstallListRowCommands();
 }

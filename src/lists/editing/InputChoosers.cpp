@@ -1,0 +1,97 @@
+#include "lists/editing/InputChoosers.h"
+
+#include "data/common/AppState.h"
+#include "data/common/ListCatalogue.h"
+#include "lists/editing/ListEditing.h"
+#include "lists/editing/OwnerCopies.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "printing/dialogs/InputCodes.h"
+#include "printing/dialogs/frmInput.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace {
+
+std::optional<long long> chooseFromList(const QString& caption, const QString& listCaption, const ChoiceItems& items, long long preselect)
+{
+    AppState& s = appState();
+    s.selectedId = -1;
+    s.dialogResult = 0;
+    s.windowCode = InputChoosePlanMenu;
+    frmInput dialog;
+    for (int i = 0; i < items.size(); ++i) {
+        dialog.Cm1->addListItem(items[i].first);
+        dialog.Cm1->setListItemData(i, static_cast<int>(items[i].second));
+    }
+    if (!items.isEmpty()) {
+        const int found = dialog.Cm1->findKey(static_cast<int>(preselect));
+        dialog.Cm1->setCurrentIndex(found >= 0 ? found : 0);
+    }
+    dialog.prepareChooser(caption, listCaption);
+    dialog.exec();
+    if (!s.dialogResult)
+        return std::nullopt;
+    return s.selectedId;
+}
+
+std::optional<long long> chooseCopyTarget(long long category, long long excludedCard, long long& chosenCategory)
+{
+    AppState& s = appState();
+    s.inputCategoryId = category;
+    s.inputCardId = -1;
+    s.windowCode = InputCopyOptions;
+    frmInput dialog;
+    FillList(*dialog.Combo1, 0);
+    if (dialog.Combo1->count() > 0) {
+        s.fillingInputCombos = true;
+        dialog.Combo1->setCurrentIndex(0);
+        s.fillingInputCombos = false;
+    }
+    s.inputExcludedCardId = excludedCard;
+    FillList(*dialog.Combo2, 45);
+    if (dialog.Combo2->count() > 0)
+        dialog.Combo2->setCurrentIndex(0);
+    const int found = dialog.Combo1->findKey(static_cast<int>(category));
+    if (found >= 0)
+        dialog.Combo1->setCurrentIndex(found);
+    dialog.setWindowTitle(QStringLiteral("Копирование рецептуры"));
+    dialog.Frame2->hide();
+    dialog.Frame5->show();
+    s.dialogResult = 0;
+    dialog.exec();
+    if (!s.dialogResult)
+        return std::nullopt;
+    chosenCategory = s.inputCategoryId;
+    return s.inputCardId;
+}
+
+bool chooseMenuRequirement(long long& chosen)
+{
+    AppState& s = appState();
+    s.selectedId = -1;
+    s.dialogResult = 0;
+    s.windowCode = InputChooseFromList;
+    frmInput dialog;
+    FillList(*dialog.Cm1, 42);
+    if (dialog.Cm1->count() > 0)
+        dialog.Cm1->setCurrentIndex(0);
+    dialog.prepareChooser(QStringLiteral("Выберите меню-требование"), QStringLiteral("Меню-требования"));
+    dialog.exec();
+    if (!s.dialogResult)
+        return false;
+    chosen = s.selectedId;
+    return true;
+}
+
+}  // namespace
+
+void InstallInputChoosers()
+{
+    if (!ownerCopyHooks().chooseFromList)
+        ownerCopyHooks().chooseFromList = chooseFromList;
+    if (!ownerCopyHooks().chooseCopyTarget)
+        ownerCopyHooks().chooseCopyTarget = chooseCopyTarget;
+    if (!listEditingHooks().chooseMenuRequirement)
+        listEditingHooks().chooseMenuRequirement = chooseMenuRequirement;
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// The copies and the menu-requirement journal ask the user through the one parameter dialog frmInput;
+// this sets their chooser hooks to it.
+void InstallInputChoosers();
