@@ -7,6 +7,7 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "printing/dialogs/InputCodes.h"
 #include "printing/dialogs/frmInput.h"
+#include "store/StoreDocumentHooks.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -94,4 +95,6 @@ void InstallInputChoosers()
         ownerCopyHooks().chooseCopyTarget = chooseCopyTarget;
     if (!listEditingHooks().chooseMenuRequirement)
         listEditingHooks().chooseMenuRequirement = chooseMenuRequirement;
+    if (!storeDocumentHooks().chooseMenuRequirement)
+        storeDocumentHooks().chooseMenuRequirement = chooseMenuRequirement;
 }

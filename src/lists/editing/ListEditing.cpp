@@ -16,6 +16,7 @@
 #include "platform/core/StatusReporter.h"
 #include "records/ShowRecordDialog.h"
 #include "store/DocumentTotal.h"
+#include "store/StoreDocumentHooks.h"
 
 #include <QDateTime>
 
@@ -87,6 +88,7 @@ void openMenuRequirement(ListWindow& window)
     if (off.toLongLong() == 0 && hooks.writeOffExpiredStock) {
         const long long kept = s.currentRecordId;
         if (hooks.writeOffExpiredStock()) {
+            s.currentRecordId = s.expiredWriteOffId;
             s.windowCode = KindWriteOffs;
             s.currentDocumentId = s.currentRecordId;
             if (hooks.showStoreDocument)
@@ -215,6 +217,11 @@ void openDialog(ListWindow& window, int code, Which list)
             lookupNumber(QStringLiteral("select * from storage where id=%1;").arg(s.currentRecordId), QStringLiteral("id_receipt"));
         UpdateDocumentTotal(KindReceipts, s.currentDocumentId);
     }
+}
+
+long long dayMenuType(long long dayMenuId)
+{
+    return lookupNumber(QStringLiteral("select * from day_menu where id=%1").arg(dayMenuId), QStringLiteral("id_type_menu"));
 }
 
 QString rowName(ListViewControl& list, int row)
@@ -351,6 +358,8 @@ void EditSelectedRow(ListWindow& window, Which which)
     if (code == KindVitaminContents)
         s.presetId3 = s.currentRecordId;
     if (s.currentRecordId > 0) {
+        if (code == KindDayMenus)
+            s.documentTypeMenuId = dayMenuType(s.currentRecordId);
         s.copyRecord = false;
         OpenSelectedRecord(window, which);
     }
@@ -403,13 +412,21 @@ void CopySelectedRow(ListWindow& window, Which which)
         OpenSelectedRecord(window, Which::Detail);
         return;
     }
+    if (code == KindMenuTypes && chosen)
+        s.copySourceTypeMenuId = ListRowId(list, row);
+    if (code == KindEaterTypes && chosen)
+        s.documentTypeMenuId = ListRowId(list, row);
     s.presetId1 = s.presetId2 = s.presetId3 = 0;
     s.currentRecordId = 0;
+    s.normsId = 0;
     if (!chosen)
         return;
     s.currentRecordId = ListRowId(list, row);
     if (s.currentRecordId > 0) {
         s.copyRecord = true;
+        s.normsId = s.currentRecordId;
+        if (code == KindDayMenus)
+            s.documentTypeMenuId = dayMenuType(s.currentRecordId);
         OpenSelectedRecord(window, which);
     }
 }
@@ -544,6 +561,32 @@ void InstallListEditing()
         hooks.showRecordDialog = [] { return ShowRecordDialog(); };
     if (!hooks.openRouterWindow)
         hooks.openRouterWindow = [] { OpenReferenceWindow(false); };
+    if (!hooks.showStoreDocument)
+        hooks.showStoreDocument = [] {
+            appState().dialogResult = 0;
+            return OpenDocumentEditor() && appState().dialogResult != 0;
+        };
+    // The store's own hooks, set by the subsystems that come after it.
+    if (!hooks.writeOffExpiredStock)
+        hooks.writeOffExpiredStock = [] {
+            const auto& store = storeDocumentHooks().writeOffExpiredStock;
+            return store && store();
+        };
+    if (!hooks.fillMenuRequirementFromStock)
+        hooks.fillMenuRequirementFromStock = [] {
+            if (storeDocumentHooks().fillMenuRequirementFromStock)
+                storeDocumentHooks().fillMenuRequirementFromStock();
+        };
+    if (!hooks.computeMenuRequirement)
+        hooks.computeMenuRequirement = [] {
+            if (storeDocumentHooks().computeMenuRequirement)
+                storeDocumentHooks().computeMenuRequirement();
+        };
+    if (!hooks.recalcBatchesAfterChange)
+        hooks.recalcBatchesAfterChange = [](const QDate& date) {
+            if (storeDocumentHooks().recalcBatchesAfterChange)
+                storeDocumentHooks().recalcBatchesAfterChange(date);
+        };
     ListOperations& op = listOperations();
     op.EditRecord = EditSelectedRow;
     op.CopySelectedRecord = CopySelectedRow;

@@ -15,7 +15,7 @@ struct ListEditingHooks {
     std::function<bool()> showRecordDialog;        // modal, for the program-wide opening values; true when saved
     std::function<void()> openRouterWindow;        // the window of `windowCode` through the router (54, 56, 50)
     std::function<bool()> showStoreDocument;       // the store document editor, modal; true when saved
-    std::function<bool()> writeOffExpiredStock;    // true when it wrote an approved write-off (its id in currentRecordId)
+    std::function<bool()> writeOffExpiredStock;    // true when it wrote an approved write-off (its id in expiredWriteOffId)
     std::function<void()> fillMenuRequirementFromStock;
     std::function<void()> computeMenuRequirement;
     // Lets the user choose one of the day menu's saved menu-requirements; false when cancelled, true
