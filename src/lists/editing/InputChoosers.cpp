@@ -67,24 +67,6 @@ std::optional<long long> chooseCopyTarget(long long category, long long excluded
     return s.inputCardId;
 }
 
-bool chooseMenuRequirement(long long& chosen)
-{
-    AppState& s = appState();
-    s.selectedId = -1;
-    s.dialogResult = 0;
-    s.windowCode = InputChooseFromList;
-    frmInput dialog;
-    FillList(*dialog.Cm1, 42);
-    if (dialog.Cm1->count() > 0)
-        dialog.Cm1->setCurrentIndex(0);
-    dialog.prepareChooser(QStringLiteral("Выберите меню-требование"), QStringLiteral("Меню-требования"));
-    dialog.exec();
-    if (!s.dialogResult)
-        return false;
-    chosen = s.selectedId;
-    return true;
-}
-
 }  // namespace
 
 void InstallInputChoosers()
@@ -93,8 +75,10 @@ void InstallInputChoosers()
         ownerCopyHooks().chooseFromList = chooseFromList;
     if (!ownerCopyHooks().chooseCopyTarget)
         ownerCopyHooks().chooseCopyTarget = chooseCopyTarget;
+    // The menu-requirement chooser is the store's own.
     if (!listEditingHooks().chooseMenuRequirement)
-        listEditingHooks().chooseMenuRequirement = chooseMenuRequirement;
-    if (!storeDocumentHooks().chooseMenuRequirement)
-        storeDocumentHooks().chooseMenuRequirement = chooseMenuRequirement;
+        listEditingHooks().chooseMenuRequirement = [](long long& chosen) {
+            const auto& store = storeDocumentHooks().chooseMenuRequirement;
+            return store && store(chosen);
+        };
 }

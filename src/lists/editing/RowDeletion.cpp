@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
+#include "store/BatchBalance.h"
 #include "store/DocumentTotal.h"
 
 #include <QDateTime>
@@ -504,21 +505,8 @@ DeletionOutcome storeDocument(const RuleContext& c, const DocumentTables& t)
 {
     if (c.run.code == KindReceipts) {
         // A receipt whose batches were issued or written off keeps them: the issue lines would lose their batch.
-        QStringList documents;
-        auto rs = c.db.openRecordset(QStringLiteral("SELECT DISTINCT d.[№docum], d.ddate FROM expence_docum AS d, expense AS e, storage AS s "
-                                                    "WHERE e.id_expence_docum=d.id AND e.id_storage=s.id AND s.id_receipt=%1;")
-                                         .arg(c.id()),
-                                     db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext())
-            documents << QStringLiteral("расход №") + rs->value(0).toString() + QStringLiteral(" от ")
-                    + rs->value(1).toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
-        rs = c.db.openRecordset(QStringLiteral("SELECT DISTINCT d.[№docum], d.wdate FROM spisanie AS d, spisanie_point AS e, storage AS s "
-                                               "WHERE e.id_spisanie=d.id AND e.id_storage=s.id AND s.id_receipt=%1;")
-                                    .arg(c.id()),
-                                db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext())
-            documents << QStringLiteral("списание №") + rs->value(0).toString() + QStringLiteral(" от ")
-                    + rs->value(1).toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+        const QStringList documents =
+            BatchBalance::issuingDocuments(c.db, QStringLiteral("select id from storage where id_receipt=%1").arg(c.id()), false);
         if (!documents.isEmpty())
             return RefuseRow(c.run, QStringLiteral("Невозможно удалить документ №") + c.row.column(t.numberColumn)
                                         + QStringLiteral(", так как продукты его партий уже использованы: ") + documents.join(QStringLiteral(", "))

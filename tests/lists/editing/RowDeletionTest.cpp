@@ -262,7 +262,7 @@ TEST_F(RowDeletion, DocumentsGoWithTheirLinesAndAReceiptWhoseBatchesWereIssuedIs
     receipt.texts = QStringList{"", "", "", "12"};
     {
         ScriptedMessages msgs;
-        msgs.expect("Невозможно удалить документ №12, так как продукты его партий уже использованы: расход №4 от 12.01.2026.");
+        msgs.expect("Невозможно удалить документ №12, так как продукты его партий уже использованы: Расход № 4 от 12.01.2026.");
         EXPECT_EQ(walk(KindReceipts, {receipt}).deleted, 0);
     }
     DeletionRow expense = row(3, "");
