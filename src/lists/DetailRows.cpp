@@ -585,6 +585,8 @@ void recipeDetail(const DetailInputs& in, const ColumnSet& columns, DetailFill& 
                          "r.id_card_recipes=c.id and r.id_card_recipes=")
         + d + QStringLiteral(";");
     recreateQueries({{QStringLiteral("cc2"), cc2}}, out.error);
+    // The card whose recipe is shown is the one the recipe-row editors work on.
+    appState().currentDocumentId = in.recordId;
     out.sql = QStringLiteral("select * from cc2 order by val(iif(id_maincard<>0,id_maincard & \".\" & id_maincard & cc2.r.id,"
                              "cc2.r.id & \".00\"))");
     const int n = static_cast<int>(columns.size()) - 1;

@@ -198,6 +198,7 @@ TEST_F(ListQueries, RecipeRowsWithNestedDishes)
     EXPECT_EQ(fill.rows[5].text(2), QStringLiteral("    >Бульон №30"));
     EXPECT_TRUE(fill.rows[5].cells[2].bold);
     EXPECT_EQ(fill.rows[5].text(5), QStringLiteral("3"));
+    EXPECT_EQ(appState().currentDocumentId, 1);
 }
 
 TEST_F(ListQueries, OutputsByMenuType)
