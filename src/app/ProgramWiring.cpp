@@ -10,6 +10,8 @@
 #include "menus/AnalysisWindows.h"
 #include "menus/CalculationExpense.h"
 #include "menus/PlanMenuDays.h"
+#include "menus/PlanMenuLists.h"
+#include "menus/PlanMenuWindow.h"
 #include "nutrition/CardCost.h"
 #include "nutrition/CardRecalculation.h"
 #include "nutrition/SeasonalLosses.h"
@@ -73,19 +75,9 @@ void WireProgram()
     // Lists: the list window of the reference books and journals.
     RegisterListWindow();
     // Plan-menus: the days of a menu type that has none, made in one transaction.
-    listOperations().CreatePlanDays = [](long long menuTypeId, int dayCount) {
-        db::Database* database = currentDatabase();
-        if (!database)
-            return;
-        try {
-            database->beginTrans();
-            CreatePlanDays(menuTypeId, dayCount);
-            database->commitTrans();
-        } catch (const db::DbError& error) {
-            database->rollback();
-            Messages::warning(QStringLiteral("Не удалось создать плановые дни: ") + error.message());
-        }
-    };
+    listOperations().CreatePlanDays = [](long long menuTypeId, int dayCount) { CreateMissingPlanDays(menuTypeId, dayCount); };
+    // Plan-menu window: "План-меню" (code 6).
+    RegisterPlanMenuWindow();
 
     // Tech card and product editors: the list windows and the plan-menu's dish choice open them.
     RegisterCardWindows();

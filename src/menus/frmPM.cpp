@@ -1,0 +1,633 @@
+#include "menus/frmPM.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/ListCatalogue.h"
+#include "data/common/MainWindowHost.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "data/views/ListViews.h"
+#include "menus/PlanMenuLists.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Settings.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/DbError.h"
+#include "records/ShowRecordDialog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kUser = QStringLiteral("User");
+
+void setStatus(const QString& text)
+{
+    StatusReporter::current().setStatusText(text);
+}
+
+long long lastColumnId(const ListViewControl& lv, int row)
+{
+    if (row < 1 || row > lv.rowCount())
+        return 0;
+    return lv.text(row, lv.columnCount()).trimmed().toLongLong();
+}
+
+}  // namespace
+
+frmPM::frmPM(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmPM"));
+    AppState& s = appState();
+    m_windowKind = s.windowCode > 0 ? s.windowCode : KindPlanMenu;
+    m_justLoaded = true;
+    setWindowTitle(kindWindowTitle(m_windowKind));
+    s.typeMenuStatus = 2;
+    buildControls();
+    SetListViewColumns(*m_days, {QString(), QStringLiteral("День"), QStringLiteral("id")}, {0, 0, 0});
+    m_days->setColumnWidthTwips(1, 10);
+    m_days->setColumnWidthTwips(3, 0);
+    Form_Activate();
+    resize(900, 560);
+}
+
+frmPM::~frmPM()
+{
+    if (!m_unloaded)
+        Form_Unload();
+}
+
+void frmPM::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_menuType = new ComboBoxControl(m_toolbar, true);
+    m_menuType->setObjectName(QStringLiteral("Cm1_0"));
+    m_menuType->setToolTip(QStringLiteral("Выберите тип меню"));
+    m_menuType->setMinimumWidth(220);
+    m_toolbar->addWidget(m_menuType);
+    struct Button {
+        const char* key;
+        const char* text;
+        const char* tip;
+    };
+    const Button buttons[] = {
+        {"keyAdd", "Добавить", "Добавить блюдо (Insert)"},
+        {"keyEdit", "Изменить", "Изменить строку (Enter)"},
+        {"keyCopy", "Копировать", "Копировать строку (F9)"},
+        {"keyDel", "Удалить", "Удалить выделенные строки (Delete)"},
+    };
+    for (const Button& b : buttons) {
+        QAction* action = m_toolbar->addAction(QString::fromUtf8(b.text));
+        action->setObjectName(QString::fromLatin1(b.key));
+        action->setToolTip(QString::fromUtf8(b.tip));
+        const QString key = QString::fromLatin1(b.key);
+        connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+    }
+    layout->addWidget(m_toolbar);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    m_days = new ListViewControl(splitter);
+    m_days->setObjectName(QStringLiteral("Спр"));
+    m_dishes = new ListViewControl(splitter);
+    m_dishes->setObjectName(QStringLiteral("Спр2"));
+    m_dishes->setMultiSelect(true);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
+
+    m_days->installEventFilter(this);
+    m_dishes->installEventFilter(this);
+    connect(m_menuType, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (!m_selecting)
+            Cm1_Click();
+    });
+    connect(m_days, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
+        Спр_ItemClick(m_days->currentRow());
+        ShowListStatus(*m_days);
+    });
+    connect(m_days, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Спр_DblClick(); });
+    connect(m_dishes, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) { ShowListStatus(*m_dishes); });
+    connect(m_dishes, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Спр2_DblClick(); });
+}
+
+long long frmPM::menuTypeId() const
+{
+    return m_menuType->currentIndex() >= 0 ? m_menuType->selectedKey(0) : 0;
+}
+
+long long frmPM::selectedDayId() const
+{
+    return lastColumnId(*m_days, m_days->currentRow());
+}
+
+long long frmPM::selectedLineId() const
+{
+    return lastColumnId(*m_dishes, m_dishes->currentRow());
+}
+
+void frmPM::rememberMenuType()
+{
+    SaveSetting(kUser, QStringLiteral("DG") + QString::number(m_windowKind), QString::number(m_menuType->currentIndex()));
+}
+
+// ---- activation ------------------------------------------------------------------------------------
+
+void frmPM::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || sub == m_connectedSub)
+        return;
+    m_connectedSub = sub;
+    if (QMdiArea* area = sub->mdiArea()) {
+        // Activation is counted when the plan-menu window comes in front of another child window, not when
+        // the program returns from a dialog of its own.
+        connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* now) {
+            static QPointer<QMdiSubWindow> previous;
+            const bool wasOurs = previous == sub;
+            previous = now;
+            if (m_unloaded)
+                return;
+            if (now == sub && !wasOurs)
+                QTimer::singleShot(0, this, [this] { if (!m_unloaded) Form_Activate(); });
+            else if (now && now != sub && wasOurs)
+                Form_Deactivate();
+        });
+    }
+}
+
+bool frmPM::Form_Activate()
+{
+    if (m_activating)
+        return true;
+    m_activating = true;
+    AppState& s = appState();
+    if (MainWindowHost* host = MainWindowHost::instance())
+        host->setSearchItemsEnabled(true);
+    m_selecting = true;
+    m_menuType->clear();
+    FillList(*m_menuType, ListMenuTypes);
+    m_menuType->setCurrentIndex(-1);
+    m_selecting = false;
+    m_menuType->setToolTip(QStringLiteral("Выберите тип меню"));
+    if (!s.skipListRefresh) {
+        int i = GetSetting(kUser, QStringLiteral("DG") + QString::number(m_windowKind), QStringLiteral("0")).toInt();
+        const int count = m_menuType->count();
+        if (i > count - 1)
+            i = count - 1;
+        if (count > 0 && i < 0)
+            i = 0;
+        if (i < -1)
+            i = -1;
+        if (i >= 0)
+            m_menuType->setCurrentIndex(i);
+    }
+    if (!m_justLoaded)
+        EnsureMenuTypeAndDays();
+    m_justLoaded = false;
+    WriteLog(QStringLiteral("Операция выполнена - обновление окна"));
+    m_activating = false;
+    return true;
+}
+
+void frmPM::Form_Deactivate()
+{
+    rememberMenuType();
+}
+
+void frmPM::closeEvent(QCloseEvent* event)
+{
+    if (!m_unloaded)
+        Form_Unload();
+    QWidget::closeEvent(event);
+}
+
+void frmPM::Form_Unload()
+{
+    m_unloaded = true;
+    if (MainWindowHost* host = MainWindowHost::instance())
+        host->setSearchItemsEnabled(false);
+    UnloadRecordDialog();
+}
+
+void frmPM::Cm1_Click()
+{
+    rememberMenuType();
+    EnsureMenuTypeAndDays();
+    m_typeMenuStatus = MenuTypeStatus(menuTypeId(), appState().typeMenuStatus);
+    appState().typeMenuStatus = m_typeMenuStatus;
+    ref();
+}
+
+void frmPM::EnsureMenuTypeAndDays()
+{
+    AppState& s = appState();
+    if (m_menuType->currentIndex() < 0) {
+        if (m_justLoaded)
+            return;
+        s.windowCode = KindMenuTypes;
+        s.currentRecordId = 0;
+        s.copyRecord = false;
+        ShowRecordDialog(this);
+        s.windowCode = KindPlanMenu;
+        m_windowKind = KindPlanMenu;
+        if (s.currentRecordId > 0) {
+            m_selecting = true;
+            m_menuType->clear();
+            FillList(*m_menuType, ListMenuTypes);
+            m_selecting = false;
+            if (m_menuType->count() > 0)
+                m_menuType->setCurrentIndex(0);
+        }
+        return;
+    }
+    if (m_justLoaded)
+        return;
+    if (CreateMissingPlanDays(menuTypeId(), 0))
+        ref();
+}
+
+// ---- lists -----------------------------------------------------------------------------------------
+
+bool frmPM::ref()
+{
+    const long long typeId = menuTypeId();
+    m_days->clearRows();
+    for (const PlanDayRow& day : ReadPlanDays(typeId)) {
+        const int row = m_days->addRow();
+        m_days->setText(row, 2, day.name);
+        m_days->setText(row, 3, QString::number(day.id));
+    }
+    if (m_days->rowCount() == 0) {
+        m_dishes->clearRows();
+        return true;
+    }
+    m_days->setCurrentRow(1);
+    ShowDayDishes(1);
+    return true;
+}
+
+void frmPM::Спр_ItemClick(int row)
+{
+    ShowDayDishes(row);
+}
+
+void frmPM::ShowDayDishes(int dayRow)
+{
+    m_dishes->clearRows();
+    if (m_days->rowCount() == 0)
+        return;
+    const bool byCategory = m_typeMenuStatus == 1;
+    SetListViewColumns(*m_dishes,
+                       {QString(), byCategory ? QStringLiteral("Категория блюда") : QStringLiteral("Прием пищи"),
+                        QStringLiteral("Блюдо"), QStringLiteral("Номер рецептуры"), QStringLiteral("cid"),
+                        QStringLiteral("pid")},
+                       {0, 0, 0, 0, 0, 0});
+    m_dishes->setColumnWidthTwips(1, 10);
+    m_dishes->setColumnWidthTwips(2, 2000);
+    m_dishes->setColumnWidthTwips(3, 5000);
+    m_dishes->setColumnWidthTwips(4, 1500);
+    m_dishes->setColumnWidthTwips(5, 0);
+    m_dishes->setColumnWidthTwips(6, 0);
+    m_dishes->setVisible(true);
+    const long long dayId = lastColumnId(*m_days, dayRow);
+    if (dayId == 0)
+        return;
+    for (int r = 1; r <= m_days->rowCount(); ++r) {
+        const bool marked = lastColumnId(*m_days, r) == dayId;
+        m_days->setTextColor(r, 2, marked ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        m_days->setBold(r, 2, marked);
+    }
+    const int status = MenuTypeStatus(menuTypeId(), m_typeMenuStatus);
+    auto blank = [](const QString& t) { return t.isEmpty() ? QStringLiteral(" ") : t; };
+    for (const PlanDishRow& line : ReadDayDishes(dayId, status)) {
+        const int row = m_dishes->addRow();
+        m_dishes->setText(row, 2, line.group);
+        m_dishes->setText(row, 3, blank(line.dish));
+        m_dishes->setText(row, 4, blank(line.number));
+        m_dishes->setText(row, 5, QString::number(line.cardId));
+        m_dishes->setText(row, 6, QString::number(line.lineId));
+    }
+}
+
+void frmPM::ShowListStatus(ListViewControl& lv)
+{
+    const QString text = ListStatusText(lv.currentRow(), lv.rowCount(), lv.isMultiSelect(),
+                                        static_cast<int>(lv.selectedRows().size()));
+    if (!text.isEmpty())
+        setStatus(text);
+}
+
+void frmPM::SetIds()
+{
+    appState().currentRecordId = m_days->rowCount() == 0 ? -1 : selectedDayId();
+}
+
+void frmPM::selectRowByLastColumn(ListViewControl& lv, long long id)
+{
+    for (int r = 1; r <= lv.rowCount(); ++r) {
+        if (lastColumnId(lv, r) == id) {
+            lv.setMultiSelect(false);
+            lv.setCurrentRow(r);
+            lv.ensureRowVisible(r);
+            lv.setMultiSelect(&lv == m_dishes);
+            return;
+        }
+    }
+}
+
+// ---- keys and clicks -------------------------------------------------------------------------------
+
+bool frmPM::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_days || watched == m_dishes)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool fromDishes = watched == m_dishes;
+        const int k = key->key();
+        if (!fromDishes && (k == Qt::Key_Up || k == Qt::Key_Down)) {
+            // The list moves its selection itself; the dishes follow the newly selected day.
+            QTimer::singleShot(0, this, [this] {
+                Спр_ItemClick(m_days->currentRow());
+                ShowListStatus(*m_days);
+            });
+            return false;
+        }
+        if (k == Qt::Key_Insert || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_F9 || k == Qt::Key_Delete) {
+            if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+                return true;
+            HandleListKey(k, fromDishes);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmPM::HandleListKey(int key, bool fromDishList)
+{
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter && !fromDishList) {
+        m_dishes->setFocus();
+        return;
+    }
+    if (PlanMenuEditLocked()) {
+        ShowEditLockMessage();
+        return;
+    }
+    if (key == Qt::Key_Insert)
+        AddDish();
+    else if (enter)
+        EditDish();
+    else if (key == Qt::Key_F9)
+        CopyListRow();
+    else if (key == Qt::Key_Delete) {
+        if (fromDishList)
+            DeleteSelectedListRows();
+        else
+            Спр_DblClick();
+    }
+}
+
+void frmPM::Спр_DblClick()
+{
+    if (PlanMenuEditLocked()) {
+        ShowEditLockMessage();
+        return;
+    }
+    if (Messages::show(QStringLiteral("Плановые дни редактируются в справочнике плановых дней. Открыть справочник?"),
+                       MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No)
+        != MsgAnswer::Yes)
+        return;
+    AppState& s = appState();
+    s.windowCode = KindPlanDays;
+    SaveSetting(kUser, QStringLiteral("DG") + QString::number(KindPlanDays), QString::number(m_menuType->currentIndex()));
+    OpenReferenceWindow(false);
+    s.windowCode = KindPlanMenu;
+}
+
+void frmPM::Спр2_DblClick()
+{
+    if (PlanMenuEditLocked()) {
+        ShowEditLockMessage();
+        return;
+    }
+    if (m_dishes->rowCount() == 0)
+        AddDish();
+    else
+        EditDish();
+}
+
+bool frmPM::Toolbar1_ButtonClick(const QString& key)
+{
+    WriteLog(QStringLiteral("Кнопка тулбара ") + key + QStringLiteral(" (") + windowTitle() + QStringLiteral(")"));
+    const bool editing = key == QLatin1String("keyAdd") || key == QLatin1String("keyEdit")
+        || key == QLatin1String("keyCopy") || key == QLatin1String("keyDel");
+    if (editing && PlanMenuEditLocked()) {
+        ShowEditLockMessage();
+        return true;
+    }
+    if (key == QLatin1String("keyAdd"))
+        AddDish();
+    else if (key == QLatin1String("keyEdit"))
+        EditDish();
+    else if (key == QLatin1String("keyCopy"))
+        CopyListRow();
+    else if (key == QLatin1String("keyDel")) {
+        if (m_days->hasFocus())
+            Спр_DblClick();
+        else
+            DeleteSelectedListRows();
+    } else
+        return false;
+    return true;
+}
+
+// ---- adding, changing and deleting -------------------------------------------------------------
+
+void frmPM::AddDish()
+{
+    AppState& s = appState();
+    s.currentRecordId = 0;
+    s.copyRecord = false;
+    s.presetId2 = 0;
+    s.presetId3 = 0;
+    s.presetId2 = menuTypeId();
+    if (s.presetId2 == 0) {
+        if (m_menuType->count() == 0
+            && Messages::show(QStringLiteral("Список типов меню пуст. Сначала заполните справочник \"Типы меню\", после "
+                                             "чего можно будет создавать и/или редактировать план-меню. Открыть "
+                                             "справочник типов меню?"),
+                              MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No)
+                == MsgAnswer::Yes) {
+            s.windowCode = KindMenuTypes;
+            SaveSetting(kUser, QStringLiteral("DG") + QString::number(KindMenuTypes),
+                        QString::number(m_menuType->currentIndex()));
+            OpenReferenceWindow(false);
+            s.windowCode = KindPlanMenu;
+        }
+        return;
+    }
+    s.presetId3 = selectedDayId();
+    if (s.presetId3 != 0) {
+        OpenPlanMenuRecord();
+    } else if (m_days->rowCount() > 0) {
+        Messages::warning(QStringLiteral("Сначала выберите плановый день, для которого необходимо добавить блюдо."));
+    } else if (Messages::show(QStringLiteral("Список плановых дней пуст. Сначала заполните справочник \"Плановые дни\", "
+                                             "после чего можно будет создавать и/или редактировать план-меню. Открыть "
+                                             "справочник плановых дней?"),
+                              MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No)
+               == MsgAnswer::Yes) {
+        s.windowCode = KindPlanDays;
+        SaveSetting(kUser, QStringLiteral("DG") + QString::number(KindPlanDays), QString::number(m_menuType->currentIndex()));
+        OpenReferenceWindow(false);
+        s.windowCode = KindPlanMenu;
+    }
+}
+
+void frmPM::EditDish()
+{
+    AppState& s = appState();
+    s.presetId1 = s.presetId2 = s.presetId3 = 0;
+    s.currentRecordId = 0;
+    s.presetId2 = menuTypeId();
+    if (m_dishes->rowCount() == 0) {
+        Messages::warning(QStringLiteral("Нет строк для редактирования!"));
+        return;
+    }
+    s.currentRecordId = selectedLineId();
+    if (s.currentRecordId > 0) {
+        s.copyRecord = false;
+        OpenPlanMenuRecord();
+    }
+}
+
+void frmPM::CopyListRow()
+{
+    AppState& s = appState();
+    s.presetId1 = s.presetId2 = s.presetId3 = 0;
+    s.currentRecordId = 0;
+    if (m_dishes->rowCount() == 0) {
+        Messages::warning(QStringLiteral("Нет строк для копирования!"));
+        return;
+    }
+    s.currentRecordId = selectedLineId();
+    if (s.currentRecordId > 0) {
+        s.copyRecord = true;
+        OpenPlanMenuRecord();
+    }
+}
+
+void frmPM::OpenPlanMenuRecord()
+{
+    AppState& s = appState();
+    if (!EnsureReferencesFilled(m_windowKind))
+        return;
+    UnloadRecordDialog();
+    const long long typeId = menuTypeId();
+    s.typeMenuStatus = MenuTypeStatus(typeId, s.typeMenuStatus);
+    s.eaterListTypeMenuId = typeId;
+    s.selectedId = selectedDayId();
+    if (s.copyRecord) {
+        s.presetId2 = typeId;
+        s.presetId3 = s.selectedId;
+    }
+    s.planMenuPresetId = -1;
+    const int dishRow = m_dishes->currentRow();
+    const QString group = dishRow >= 1 ? m_dishes->text(dishRow, 2).trimmed() : QString();
+    const long long dayLines = DbLookupValue(QStringLiteral("SELECT count(id) as t from plan_menu where id_day=")
+                                                 + QString::number(s.selectedId) + QStringLiteral(";"),
+                                             QStringLiteral("t"))
+                                   .toLongLong();
+    if (dayLines > 0 && !group.isEmpty() && s.currentRecordId == 0) {
+        const QString sql = s.typeMenuStatus == 1 ? QStringLiteral("select * from type_meal where tname=\"")
+                                                  : QStringLiteral("select * from eating where ename=\"");
+        const QVariant id = DbLookupValue(sql + SqlEscape(group) + QStringLiteral("\";"), QStringLiteral("id"));
+        if (!id.isNull() && id.isValid())
+            s.planMenuPresetId = id.toLongLong();
+    }
+    if (m_menuType->currentIndex() >= 0)
+        s.presetId1 = typeId;
+    s.windowCode = m_windowKind;
+    s.parentRecordId = typeId;
+    const bool saved = ShowRecordDialog(this);
+    if (saved) {
+        const long long savedLine = s.currentRecordId;
+        const long long savedDay = s.presetId3;
+        const int index = m_menuType->findKey(static_cast<int>(s.presetId1));
+        if (index >= 0 && index != m_menuType->currentIndex()) {
+            m_selecting = true;
+            m_menuType->setCurrentIndex(index);
+            m_selecting = false;
+        }
+        ref();
+        for (int r = 1; r <= m_days->rowCount(); ++r) {
+            if (lastColumnId(*m_days, r) == savedDay) {
+                selectRowByLastColumn(*m_days, savedDay);
+                ShowDayDishes(r);
+                break;
+            }
+        }
+        selectRowByLastColumn(*m_dishes, savedLine);
+        m_dishes->setFocus();
+    } else {
+        m_dishes->setFocus();
+    }
+}
+
+void frmPM::DeleteSelectedListRows()
+{
+    ListViewControl& lv = *m_dishes;
+    if (lv.rowCount() == 0)
+        return;
+    const QList<int> selected = lv.selectedRows();
+    const QString question = QStringLiteral("Удалить выделенн")
+        + (selected.size() < 2 ? QStringLiteral("ую строку?") : QStringLiteral("ые строки?"));
+    if (Messages::show(question, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
+        lv.setFocus();
+        return;
+    }
+    setStatus(QStringLiteral("Идет удаление строк..."));
+    std::vector<long long> ids;
+    int position = 0;
+    for (int row : selected) {
+        if (position == 0)
+            position = row;
+        ids.push_back(lastColumnId(lv, row));
+    }
+    int deleted = 0;
+    try {
+        deleted = DeletePlanMenuLines(ids);
+    } catch (const db::DbError& error) {
+        Messages::warning(QStringLiteral("Не удалось удалить строки: ") + error.message());
+        setStatus(QStringLiteral("Удаление не выполнено"));
+        return;
+    }
+    lv.setFocus();
+    if (deleted > 0) {
+        ShowDayDishes(m_days->currentRow());
+        if (lv.rowCount() < position)
+            position = lv.rowCount();
+        if (position > 0) {
+            lv.setMultiSelect(false);
+            lv.setCurrentRow(position);
+            lv.ensureRowVisible(position);
+            lv.setMultiSelect(true);
+        }
+    }
+    setStatus(QStringLiteral("Удалено строк: ") + QString::number(deleted));
+}

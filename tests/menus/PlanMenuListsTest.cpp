@@ -1,0 +1,194 @@
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+#include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "menus/PlanMenuLists.h"
+#include "menus/PlanMenuWindow.h"
+#include "menus/frmPM.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlanMenuListsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString path = m_dir.file(QStringLiteral("work.db"));
+        ASSERT_TRUE(OpenAndVerifyDatabase(path, true));
+        ASSERT_TRUE(OpenAndVerifyDatabase(path, false));
+        appState().currentDatabase = db::Database::open(path, true);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("0"));
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DG6"), QStringLiteral("0"));
+        exec(QStringLiteral("DELETE FROM eating"));
+        exec(QStringLiteral("DELETE FROM type_meal"));
+        exec(QStringLiteral("DELETE FROM card_recipes"));
+        exec(QStringLiteral("INSERT INTO type_menu (id, tname, status, sezon) VALUES (1, 'Осень', 2, 1)"));
+        exec(QStringLiteral("INSERT INTO type_menu (id, tname, status, sezon) VALUES (2, 'Школа', 1, 1)"));
+        exec(QStringLiteral("INSERT INTO days (id, id_type_menu, dname) VALUES (1, 1, 'День 1')"));
+        exec(QStringLiteral("INSERT INTO days (id, id_type_menu, dname) VALUES (2, 1, 'День 2')"));
+        exec(QStringLiteral("INSERT INTO days (id, id_type_menu, dname) VALUES (3, 2, 'День 1')"));
+        exec(QStringLiteral("INSERT INTO eating (id, ename) VALUES (1, 'Завтрак')"));
+        exec(QStringLiteral("INSERT INTO eating (id, ename) VALUES (2, 'Обед')"));
+        exec(QStringLiteral("INSERT INTO type_meal (id, tname) VALUES (1, 'Супы')"));
+        exec(QStringLiteral("INSERT INTO type_meal (id, tname) VALUES (2, 'Напитки')"));
+        exec(QStringLiteral("INSERT INTO card_recipes (id, cname, id_type_meal, number, numRec) VALUES (10, 'Щи', 1, '12', '7')"));
+        exec(QStringLiteral("INSERT INTO card_recipes (id, cname, id_type_meal, number) VALUES (11, 'Чай', 2, '30')"));
+        exec(QStringLiteral("INSERT INTO plan_menu (id, id_day, id_eating, id_card_recipes, id_type_meal) VALUES (1, 1, 2, 10, 1)"));
+        exec(QStringLiteral("INSERT INTO plan_menu (id, id_day, id_eating, id_card_recipes, id_type_meal) VALUES (2, 1, 1, 11, 2)"));
+        exec(QStringLiteral("INSERT INTO plan_menu (id, id_day, id_eating, id_card_recipes, id_type_meal) VALUES (3, 1, 2, 11, 2)"));
+        exec(QStringLiteral("INSERT INTO plan_menu (id, id_day, id_eating, id_card_recipes, id_type_meal) VALUES (4, 3, 1, 11, 2)"));
+        exec(QStringLiteral("INSERT INTO plan_menu (id, id_day, id_eating, id_card_recipes, id_type_meal) VALUES (5, 3, 2, 10, 1)"));
+    }
+    void TearDown() override { appState().currentDatabase.reset(); }
+    void exec(const QString& sql) { appState().currentDatabase->execute(sql); }
+    QStringList rows(const QString& sql)
+    {
+        QStringList result;
+        auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                cells << db::JetValue::toText(rs->value(i));
+            result << cells.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+    static QStringList texts(const std::vector<PlanDishRow>& lines)
+    {
+        QStringList out;
+        for (const PlanDishRow& l : lines)
+            out << l.group + QLatin1Char('|') + l.dish + QLatin1Char('|') + l.number + QLatin1Char('|')
+                    + QString::number(l.cardId) + QLatin1Char('|') + QString::number(l.lineId);
+        return out;
+    }
+    TempDir m_dir;
+};
+
+TEST_F(PlanMenuListsTest, DishesOfADayByMealOrByCategory)
+{
+    // By meal: meals in id order, within a meal by line id; the recipe number follows in parentheses.
+    EXPECT_EQ(texts(ReadDayDishes(1, 2)),
+              (QStringList{QStringLiteral("Завтрак|Чай|30|11|2"), QStringLiteral("Обед|Щи|12 (7)|10|1"),
+                           QStringLiteral("Обед|Чай|30|11|3")}));
+    // By dish category: the category of each line's tech card.
+    EXPECT_EQ(texts(ReadDayDishes(3, 1)),
+              (QStringList{QStringLiteral("Супы|Щи|12 (7)|10|5"), QStringLiteral("Напитки|Чай|30|11|4")}));
+    EXPECT_TRUE(ReadDayDishes(2, 2).empty());
+    EXPECT_TRUE(ReadDayDishes(0, 2).empty());
+}
+
+TEST_F(PlanMenuListsTest, PlanDaysAndStatus)
+{
+    const auto days = ReadPlanDays(1);
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[0].name, QStringLiteral("День 1"));
+    EXPECT_EQ(days[1].id, 2);
+    EXPECT_TRUE(ReadPlanDays(0).empty());
+    EXPECT_EQ(MenuTypeStatus(2, 9), 1);
+    EXPECT_EQ(MenuTypeStatus(77, 9), 9);
+}
+
+TEST_F(PlanMenuListsTest, DeletionIsWholeOrNothing)
+{
+    EXPECT_EQ(DeletePlanMenuLines({1, 3}), 2);
+    EXPECT_EQ(rows(QStringLiteral("select id from plan_menu order by id")),
+              (QStringList{QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5")}));
+    // A database that fails lets its error through to the caller, who reports it.
+    appState().currentDatabase->close();
+    EXPECT_THROW(DeletePlanMenuLines({2, 4}), db::DbError);
+}
+
+TEST_F(PlanMenuListsTest, StatusLineText)
+{
+    EXPECT_EQ(ListStatusText(3, 12, true, 2), QStringLiteral("Строка: 3. Всего строк: 12. Выделено строк: 2."));
+    EXPECT_EQ(ListStatusText(1, 4, false, 1), QStringLiteral("Строка: 1. Всего строк: 4. "));
+    EXPECT_EQ(ListStatusText(0, 0, true, 0), QString());
+}
+
+TEST_F(PlanMenuListsTest, WindowShowsDaysAndDeletesDishes)
+{
+    WindowRouter::unregisterFactory(WindowClass::PlanMenuWindow);
+    RegisterPlanMenuWindow();
+    EXPECT_TRUE(WindowRouter::canOpen(KindPlanMenu));
+    appState().windowCode = KindPlanMenu;
+    frmPM window;
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("План-меню"));
+    ASSERT_EQ(window.menuTypeCombo()->count(), 2);
+    ListViewControl& days = *window.dayList();
+    ListViewControl& dishes = *window.dishList();
+    ASSERT_EQ(days.rowCount(), 2);
+    EXPECT_EQ(days.text(1, 2), QStringLiteral("День 1"));
+    EXPECT_TRUE(days.isBold(1, 2));
+    ASSERT_EQ(dishes.rowCount(), 3);
+    EXPECT_EQ(dishes.text(2, 3), QStringLiteral("Щи"));
+    EXPECT_EQ(dishes.text(2, 6), QStringLiteral("1"));
+
+    // Delete in the dish list asks, then deletes the selected line only.
+    dishes.setCurrentRow(2);
+    dishes.setFocus();
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::No);
+        QTest::keyClick(&dishes, Qt::Key_Delete);
+    }
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from plan_menu where id_day=1")), QStringList{QStringLiteral("3")});
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::Yes);
+        QTest::keyClick(&dishes, Qt::Key_Delete);
+    }
+    EXPECT_EQ(rows(QStringLiteral("select id from plan_menu where id_day=1 order by id")),
+              (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(dishes.rowCount(), 2);
+
+    // The second day shows no dishes but is marked.
+    days.setCurrentRow(2);
+    window.Спр_ItemClick(2);
+    EXPECT_EQ(dishes.rowCount(), 0);
+    EXPECT_TRUE(days.isBold(2, 2));
+    EXPECT_FALSE(days.isBold(1, 2));
+
+    // A menu type built by dish categories groups by category.
+    window.menuTypeCombo()->setCurrentIndex(window.menuTypeCombo()->findKey(2));
+    ASSERT_EQ(days.rowCount(), 1);
+    EXPECT_EQ(dishes.columnCaption(2), QStringLiteral("Категория блюда"));
+    EXPECT_EQ(dishes.text(1, 2), QStringLiteral("Супы"));
+    window.SetIds();
+    EXPECT_EQ(appState().currentRecordId, 3);
+}
+
+TEST_F(PlanMenuListsTest, EditLockRefusesEveryChange)
+{
+    appState().windowCode = KindPlanMenu;
+    frmPM window;
+    window.show();
+    SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("1"));
+    ListViewControl& dishes = *window.dishList();
+    dishes.setCurrentRow(1);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("план-меню запрещено редактировать"));
+        msgs.expect(QStringLiteral("план-меню запрещено редактировать"));
+        QTest::keyClick(&dishes, Qt::Key_Delete);
+        window.Toolbar1_ButtonClick(QStringLiteral("keyAdd"));
+    }
+    // Keys with Shift do nothing at all.
+    QTest::keyClick(&dishes, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from plan_menu")), QStringList{QStringLiteral("5")});
+}
+
+}  // namespace
