@@ -9,7 +9,6 @@
 #include "menus/AnalysisLaunchers.h"
 #include "menus/AnalysisWindows.h"
 #include "menus/CalculationExpense.h"
-#include "menus/PlanMenuDays.h"
 #include "menus/PlanMenuLists.h"
 #include "menus/PlanMenuWindow.h"
 #include "nutrition/CardCost.h"

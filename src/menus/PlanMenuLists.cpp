@@ -116,6 +116,56 @@ bool CreateMissingPlanDays(long long menuTypeId, int dayCount)
     }
 }
 
+OutputsView BuildOutputsView(long long menuTypeId, long long dayId, int status)
+{
+    const bool byCategory = status == 1;
+    OutputsView view;
+    view.captions = {QString(), status == 2 ? QStringLiteral("Прием пищи") : QStringLiteral("Категория блюда"),
+                     QStringLiteral("Блюдо"), QStringLiteral("Номер рецептуры")};
+    view.sources = {QString(), byCategory ? QStringLiteral("tname") : QStringLiteral("ename"), QStringLiteral("cname"),
+                    QStringLiteral("nom")};
+    // Each eater type's output is looked up on its own, named after its short name, so the row template
+    // gives what a crosstab over the short names would.
+    QStringList lookups;
+    if (db::Database* d = currentDatabase()) {
+        try {
+            auto rs = d->openRecordset(QStringLiteral("select * from type_eating where id_type_menu=")
+                                           + QString::number(menuTypeId) + QStringLiteral("  and status=-1;"),
+                                       db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext()) {
+                QString name = rs->value(QStringLiteral("shname")).toString();
+                name.replace(u'.', u'_');
+                view.captions << name;
+                view.sources << QStringLiteral("out");
+                lookups << QStringLiteral("(select top 1 output1 from output where id_card_recipe=@id@ and id_type_eating=")
+                        + QString::number(rs->value(QStringLiteral("id")).toLongLong())
+                        + QStringLiteral(" order by id) as [") + name + QStringLiteral("]");
+            }
+        } catch (const db::DbError&) {
+        }
+    }
+    view.captions << QStringLiteral("cid") << QStringLiteral("p.id");
+    view.sources << QStringLiteral("[cid]") << QStringLiteral("[p.id]");
+    view.rowTemplate = lookups.isEmpty()
+        ? QStringLiteral("select id from type_menu where id=0;")
+        : QStringLiteral("select top 1 ") + lookups.join(QStringLiteral(", ")) + QStringLiteral(" from type_menu where id=")
+            + QString::number(menuTypeId) + QStringLiteral(";");
+    view.dishLinesSql = QStringLiteral("select c.id as cid, p.id,cname,number & iif(numrec is null,\"\",\" (\" & numrec & \")\") as nom,")
+        + (byCategory ? QStringLiteral("tname") : QStringLiteral("ename"))
+        + QStringLiteral(" ,c.id  from card_recipes as c, plan_menu as p,")
+        + (byCategory ? QStringLiteral("type_meal as t") : QStringLiteral("eating as e"))
+        + QStringLiteral(" where  p.id_card_recipes=c.id and p.id_day=") + QString::number(dayId)
+        + (byCategory ? QStringLiteral(" and c.id_type_meal=t.id order by t.id,p.id;")
+                      : QStringLiteral(" and p.id_eating=e.id order by e.id,p.id,c.id;"));
+    return view;
+}
+
+bool ShowDishOutputs()
+{
+    const QVariant v = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("galka"));
+    return !v.isNull() && v.toInt() == -1;
+}
+
 bool PlanMenuEditLocked()
 {
     return GetSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("0")).trimmed().toDouble() == 1;
@@ -150,13 +200,62 @@ int DeletePlanMenuLines(const std::vector<long long>& lineIds)
     return count;
 }
 
-QString ListStatusText(int currentRow, int rowCount, bool multiSelect, int selectedCount)
+void ExchangePlanMenuLines(long long firstLineId, long long secondLineId)
 {
-    if (rowCount <= 0)
-        return QString();
-    QString text = QStringLiteral("Строка: ") + QString::number(currentRow) + QStringLiteral(". Всего строк: ")
-        + QString::number(rowCount) + QStringLiteral(". ");
-    if (multiSelect)
-        text += QStringLiteral("Выделено строк: ") + QString::number(selectedCount) + QStringLiteral(".");
-    return text;
+    db::Database& d = database();
+    const QString fields[] = {QStringLiteral("id_eating"), QStringLiteral("id_type_meal"), QStringLiteral("id_card_recipes"),
+                              QStringLiteral("id_day")};
+    d.beginTrans();
+    try {
+        auto first = d.openRecordset(QStringLiteral("SELECT * FROM plan_menu WHERE id=") + QString::number(firstLineId)
+                                     + QStringLiteral(";"));
+        auto second = d.openRecordset(QStringLiteral("SELECT * FROM plan_menu WHERE id=") + QString::number(secondLineId)
+                                      + QStringLiteral(";"));
+        if (first->eof() || second->eof())
+            throw db::DbError(QStringLiteral("Строка план-меню не найдена"));
+        QVariant kept[4];
+        for (int i = 0; i < 4; ++i)
+            kept[i] = first->value(fields[i]);
+        first->edit();
+        for (int i = 0; i < 4; ++i)
+            first->setValue(fields[i], second->value(fields[i]));
+        first->update();
+        second->edit();
+        for (int i = 0; i < 4; ++i)
+            second->setValue(fields[i], kept[i]);
+        second->update();
+        d.commitTrans();
+    } catch (...) {
+        d.rollback();
+        throw;
+    }
+}
+
+long long MenuTypeLineCount(long long menuTypeId)
+{
+    return DbLookupValue(QStringLiteral("select count(*) as n from plan_menu, days where plan_menu.id_day = days.id and "
+                                        "id_type_menu=")
+                             + QString::number(menuTypeId) + QStringLiteral(";"),
+                         QStringLiteral("n"))
+        .toLongLong();
+}
+
+long long DeleteMenuTypeLines(long long menuTypeId)
+{
+    db::Database& d = database();
+    std::vector<long long> days;
+    for (const PlanDayRow& day : ReadPlanDays(menuTypeId))
+        days.push_back(day.id);
+    d.beginTrans();
+    long long count = 0;
+    try {
+        for (long long day : days)
+            count += d.execute(QStringLiteral("DELETE plan_menu.* From plan_menu where plan_menu.id_day=")
+                               + QString::number(day) + QStringLiteral(";"));
+        d.commitTrans();
+    } catch (...) {
+        d.rollback();
+        throw;
+    }
+    return count;
 }

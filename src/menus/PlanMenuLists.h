@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // What the list view of the plan-menu window shows and changes: the plan days of a menu type, the dish
@@ -40,6 +41,18 @@ std::vector<PlanDishRow> ReadDayDishes(long long dayId, int status);
 // one transaction; a database failure is rolled back and reported. True when days were created.
 bool CreateMissingPlanDays(long long menuTypeId, int dayCount);
 
+// The outputs variant of the dish list: after the group, dish and number columns one column per eater type
+// on allowance of the menu type, holding the dish's main output for it.
+struct OutputsView {
+    QStringList captions;      // per column from 1: "", group, "Блюдо", "Номер рецептуры", short names, "cid", "p.id"
+    QStringList sources;       // per column: "" , a field of the dish-line row, or "out" for an output column
+    QString rowTemplate;       // one row of outputs of the dish "@id@", a column per short name ("." as "_")
+    QString dishLinesSql;      // the dish lines of the plan day
+};
+OutputsView BuildOutputsView(long long menuTypeId, long long dayId, int status);
+// True when the organisation asks for the dish outputs in the dish list ("Выводить выходы блюд").
+bool ShowDishOutputs();
+
 // True while plan-menu editing is locked by the user setting "zapretPlM".
 bool PlanMenuEditLocked();
 // Shows the message of the edit lock.
@@ -49,6 +62,12 @@ void ShowEditLockMessage();
 // rolls everything back and lets the database error through (nothing is half deleted).
 int DeletePlanMenuLines(const std::vector<long long>& lineIds);
 
-// The status-line text of a list: "Строка: <current>. Всего строк: <count>. " and, for a list with
-// multiple selection, "Выделено строк: <selected>.". Empty when the list has no rows.
-QString ListStatusText(int currentRow, int rowCount, bool multiSelect, int selectedCount);
+// Exchanges the contents (meal, dish, day, dish category) of two plan_menu lines in one transaction, so
+// that in the dish list the two dishes change places; the line ids stay.
+void ExchangePlanMenuLines(long long firstLineId, long long secondLineId);
+
+// Deletes every plan_menu line of the plan days of a menu type in one transaction and returns how many
+// were deleted; the plan days and the menu type stay.
+long long DeleteMenuTypeLines(long long menuTypeId);
+// The number of plan_menu lines on the plan days of a menu type.
+long long MenuTypeLineCount(long long menuTypeId);

@@ -8,6 +8,7 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "data/views/ListViews.h"
+#include "lists/ListLayout.h"
 #include "menus/PlanMenuLists.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -91,6 +92,9 @@ void frmPM::buildControls()
         {"keyEdit", "Изменить", "Изменить строку (Enter)"},
         {"keyCopy", "Копировать", "Копировать строку (F9)"},
         {"keyDel", "Удалить", "Удалить выделенные строки (Delete)"},
+        {"keyDelAll", "Удалить план-меню", "Удалить все блюда выбранного план-меню"},
+        {"keyUp", "Вверх", "Переместить блюдо вверх"},
+        {"keyDown", "Вниз", "Переместить блюдо вниз"},
     };
     for (const Button& b : buttons) {
         QAction* action = m_toolbar->addAction(QString::fromUtf8(b.text));
@@ -279,13 +283,64 @@ bool frmPM::ref()
         return true;
     }
     m_days->setCurrentRow(1);
-    ShowDayDishes(1);
+    fillDishes(1);
     return true;
 }
 
 void frmPM::Спр_ItemClick(int row)
 {
-    ShowDayDishes(row);
+    fillDishes(row);
+}
+
+void frmPM::ShowDayDishOutputs(int dayRow)
+{
+    if (m_menuType->currentIndex() < 0)
+        return;
+    const long long typeId = menuTypeId();
+    m_typeMenuStatus = MenuTypeStatus(typeId, m_typeMenuStatus);
+    appState().typeMenuStatus = m_typeMenuStatus;
+    m_dishes->clearRows();
+    if (m_days->rowCount() == 0)
+        return;
+    const long long dayId = lastColumnId(*m_days, dayRow);
+    if (dayId == 0)
+        return;
+    markDay(dayId);
+    const OutputsView view = BuildOutputsView(typeId, dayId, m_typeMenuStatus);
+    QVariantList captions, alignments;
+    for (const QString& c : view.captions) {
+        captions << c;
+        alignments << 0;
+    }
+    SetListViewColumns(*m_dishes, captions, alignments);
+    const int n = static_cast<int>(view.captions.size()) - 6;
+    m_dishes->setColumnWidthTwips(1, 10);
+    m_dishes->setColumnWidthTwips(2, 2000);
+    m_dishes->setColumnWidthTwips(3, 5000);
+    m_dishes->setColumnWidthTwips(4, 1000);
+    for (int i = 0; i < n; ++i)
+        m_dishes->setColumnWidthTwips(5 + i, 1000);
+    m_dishes->setColumnWidthTwips(5 + n, 0);
+    m_dishes->setColumnWidthTwips(6 + n, 0);
+    m_dishes->setVisible(true);
+    FillListViewFromSql(*m_dishes, view.rowTemplate, view.captions, view.sources, view.dishLinesSql, QStringLiteral("p.id"));
+}
+
+void frmPM::markDay(long long dayId)
+{
+    for (int r = 1; r <= m_days->rowCount(); ++r) {
+        const bool marked = lastColumnId(*m_days, r) == dayId;
+        m_days->setTextColor(r, 2, marked ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        m_days->setBold(r, 2, marked);
+    }
+}
+
+void frmPM::fillDishes(int dayRow)
+{
+    if (ShowDishOutputs())
+        ShowDayDishOutputs(dayRow);
+    else
+        ShowDayDishes(dayRow);
 }
 
 void frmPM::ShowDayDishes(int dayRow)
@@ -309,11 +364,7 @@ void frmPM::ShowDayDishes(int dayRow)
     const long long dayId = lastColumnId(*m_days, dayRow);
     if (dayId == 0)
         return;
-    for (int r = 1; r <= m_days->rowCount(); ++r) {
-        const bool marked = lastColumnId(*m_days, r) == dayId;
-        m_days->setTextColor(r, 2, marked ? QColor(255, 0, 0) : QColor(0, 0, 0));
-        m_days->setBold(r, 2, marked);
-    }
+    markDay(dayId);
     const int status = MenuTypeStatus(menuTypeId(), m_typeMenuStatus);
     auto blank = [](const QString& t) { return t.isEmpty() ? QStringLiteral(" ") : t; };
     for (const PlanDishRow& line : ReadDayDishes(dayId, status)) {
@@ -328,10 +379,9 @@ void frmPM::ShowDayDishes(int dayRow)
 
 void frmPM::ShowListStatus(ListViewControl& lv)
 {
-    const QString text = ListStatusText(lv.currentRow(), lv.rowCount(), lv.isMultiSelect(),
-                                        static_cast<int>(lv.selectedRows().size()));
-    if (!text.isEmpty())
-        setStatus(text);
+    if (lv.rowCount() == 0)
+        return;
+    setStatus(ListStatusText(lv.currentRow(), lv.rowCount(), lv.isMultiSelect(), static_cast<int>(lv.selectedRows().size())));
 }
 
 void frmPM::SetIds()
@@ -436,7 +486,8 @@ bool frmPM::Toolbar1_ButtonClick(const QString& key)
 {
     WriteLog(QStringLiteral("Кнопка тулбара ") + key + QStringLiteral(" (") + windowTitle() + QStringLiteral(")"));
     const bool editing = key == QLatin1String("keyAdd") || key == QLatin1String("keyEdit")
-        || key == QLatin1String("keyCopy") || key == QLatin1String("keyDel");
+        || key == QLatin1String("keyCopy") || key == QLatin1String("keyDel") || key == QLatin1String("keyDelAll")
+        || key == QLatin1String("keyUp") || key == QLatin1String("keyDown");
     if (editing && PlanMenuEditLocked()) {
         ShowEditLockMessage();
         return true;
@@ -452,9 +503,64 @@ bool frmPM::Toolbar1_ButtonClick(const QString& key)
             Спр_DblClick();
         else
             DeleteSelectedListRows();
-    } else
+    } else if (key == QLatin1String("keyDelAll"))
+        DeletePlanMenu();
+    else if (key == QLatin1String("keyUp"))
+        MovePlanMenuLine(0);
+    else if (key == QLatin1String("keyDown"))
+        MovePlanMenuLine(1);
+    else
         return false;
     return true;
+}
+
+void frmPM::MovePlanMenuLine(int direction)
+{
+    ListViewControl& lv = *m_dishes;
+    if (lv.selectedRows().isEmpty() || lv.currentRow() < 1) {
+        Messages::warning(QStringLiteral("Не выделена строка. Сначала выделите строку, которую нужно переместить."));
+        return;
+    }
+    const int row = lv.currentRow();
+    const int neighbour = direction == 0 ? row - 1 : row + 1;
+    if (neighbour < 1 || neighbour > lv.rowCount())
+        return;
+    try {
+        ExchangePlanMenuLines(lastColumnId(lv, row), lastColumnId(lv, neighbour));
+    } catch (const db::DbError& error) {
+        Messages::warning(QStringLiteral("Не удалось переместить строку: ") + error.message());
+        return;
+    }
+    fillDishes(m_days->currentRow());
+    lv.setFocus();
+    lv.setMultiSelect(false);
+    lv.setCurrentRow(neighbour);
+    lv.ensureRowVisible(neighbour);
+    lv.setMultiSelect(true);
+}
+
+void frmPM::DeletePlanMenu()
+{
+    const long long typeId = menuTypeId();
+    if (MenuTypeLineCount(typeId) <= 0) {
+        Messages::warning(QStringLiteral("Невозможно выполнить операцию. Нет данных в выбранном план-меню."));
+        return;
+    }
+    if (Messages::show(QStringLiteral("Удалить план-меню \"") + m_menuType->currentText()
+                           + QStringLiteral("\" полностью? Внимание: отменить удаление будет невозможно, все данные "
+                                            "придется вводить заново. Продолжить?"),
+                       MsgIcon::Question, MsgButtons::OkCancel, MsgAnswer::Ok)
+        != MsgAnswer::Ok)
+        return;
+    setStatus(QStringLiteral("Идет удаление плана-меню..."));
+    try {
+        DeleteMenuTypeLines(typeId);
+    } catch (const db::DbError& error) {
+        Messages::warning(QStringLiteral("Не удалось удалить план-меню: ") + error.message());
+        setStatus(QStringLiteral("Удаление не выполнено"));
+        return;
+    }
+    ref();
 }
 
 // ---- adding, changing and deleting -------------------------------------------------------------
@@ -578,7 +684,7 @@ void frmPM::OpenPlanMenuRecord()
         for (int r = 1; r <= m_days->rowCount(); ++r) {
             if (lastColumnId(*m_days, r) == savedDay) {
                 selectRowByLastColumn(*m_days, savedDay);
-                ShowDayDishes(r);
+                fillDishes(r);
                 break;
             }
         }
@@ -619,7 +725,7 @@ void frmPM::DeleteSelectedListRows()
     }
     lv.setFocus();
     if (deleted > 0) {
-        ShowDayDishes(m_days->currentRow());
+        fillDishes(m_days->currentRow());
         if (lv.rowCount() < position)
             position = lv.rowCount();
         if (position > 0) {

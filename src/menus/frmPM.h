@@ -38,6 +38,9 @@ private:
     void Cm1_Click();
     void EnsureMenuTypeAndDays();
     void ShowDayDishes(int dayRow);
+    void ShowDayDishOutputs(int dayRow);
+    void fillDishes(int dayRow);
+    void markDay(long long dayId);
     void ShowListStatus(ListViewControl& lv);
     void HandleListKey(int key, bool fromDishList);
     void Спр_DblClick();
@@ -47,6 +50,8 @@ private:
     void CopyListRow();
     void OpenPlanMenuRecord();
     void DeleteSelectedListRows();
+    void MovePlanMenuLine(int direction);
+    void DeletePlanMenu();
     void Form_Deactivate();
     void Form_Unload();
     long long menuTypeId() const;

@@ -111,11 +111,94 @@ TEST_F(PlanMenuListsTest, DeletionIsWholeOrNothing)
     EXPECT_THROW(DeletePlanMenuLines({2, 4}), db::DbError);
 }
 
-TEST_F(PlanMenuListsTest, StatusLineText)
+TEST_F(PlanMenuListsTest, OutputsViewLooksUpEachEaterTypesOutput)
 {
-    EXPECT_EQ(ListStatusText(3, 12, true, 2), QStringLiteral("Строка: 3. Всего строк: 12. Выделено строк: 2."));
-    EXPECT_EQ(ListStatusText(1, 4, false, 1), QStringLiteral("Строка: 1. Всего строк: 4. "));
-    EXPECT_EQ(ListStatusText(0, 0, true, 0), QString());
+    exec(QStringLiteral("DELETE FROM type_eating"));
+    exec(QStringLiteral("INSERT INTO type_eating (id, ename, shname, status, id_type_menu) VALUES (1, 'Ясли', 'Я.1', -1, 1)"));
+    exec(QStringLiteral("INSERT INTO type_eating (id, ename, shname, status, id_type_menu) VALUES (2, 'Сад', 'С', -1, 1)"));
+    exec(QStringLiteral("INSERT INTO type_eating (id, ename, shname, status, id_type_menu) VALUES (3, 'Гости', 'Г', 0, 1)"));
+    exec(QStringLiteral("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (10, 1, 150)"));
+    exec(QStringLiteral("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (10, 2, 200)"));
+    exec(QStringLiteral("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (10, 3, 300)"));
+    exec(QStringLiteral("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (11, 2, 180)"));
+    exec(QStringLiteral("UPDATE inf SET galka=-1"));
+    EXPECT_TRUE(ShowDishOutputs());
+    const OutputsView view = BuildOutputsView(1, 1, 2);
+    EXPECT_EQ(view.captions,
+              (QStringList{QString(), QStringLiteral("Прием пищи"), QStringLiteral("Блюдо"), QStringLiteral("Номер рецептуры"),
+                           QStringLiteral("Я_1"), QStringLiteral("С"), QStringLiteral("cid"), QStringLiteral("p.id")}));
+
+    appState().windowCode = KindPlanMenu;
+    frmPM window;
+    window.show();
+    ListViewControl& dishes = *window.dishList();
+    ASSERT_EQ(dishes.rowCount(), 3);
+    // Завтрак: Чай (no output for "Я.1"); Обед: Щи, Чай.
+    EXPECT_EQ(dishes.rowKey(1), QStringLiteral("R2"));
+    EXPECT_EQ(dishes.text(1, 5), QStringLiteral(" "));
+    EXPECT_EQ(dishes.text(1, 6), QStringLiteral("180"));
+    EXPECT_EQ(dishes.text(2, 3), QStringLiteral("Щи"));
+    EXPECT_EQ(dishes.text(2, 4), QStringLiteral("12 (7)"));
+    EXPECT_EQ(dishes.text(2, 5), QStringLiteral("150"));
+    EXPECT_EQ(dishes.text(2, 6), QStringLiteral("200"));
+    EXPECT_EQ(dishes.text(2, 8), QStringLiteral("1"));
+
+    // Without the option the plain list comes back.
+    exec(QStringLiteral("UPDATE inf SET galka=0"));
+    window.ref();
+    EXPECT_EQ(dishes.columnCount(), 6);
+    EXPECT_EQ(dishes.text(2, 6), QStringLiteral("1"));
+}
+
+TEST_F(PlanMenuListsTest, MovingExchangesTwoLinesAndDeletingAPlanMenuKeepsItsDays)
+{
+    ExchangePlanMenuLines(1, 3);
+    EXPECT_EQ(rows(QStringLiteral("select id, id_day, id_eating, id_card_recipes, id_type_meal from plan_menu where id in (1,3) order by id")),
+              (QStringList{QStringLiteral("1|1|2|11|2"), QStringLiteral("3|1|2|10|1")}));
+    EXPECT_THROW(ExchangePlanMenuLines(1, 99), db::DbError);
+    EXPECT_EQ(rows(QStringLiteral("select id_card_recipes from plan_menu where id=1")), QStringList{QStringLiteral("11")});
+
+    EXPECT_EQ(MenuTypeLineCount(1), 3);
+    EXPECT_EQ(DeleteMenuTypeLines(1), 3);
+    EXPECT_EQ(rows(QStringLiteral("select id from plan_menu order by id")), (QStringList{QStringLiteral("4"), QStringLiteral("5")}));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from days where id_type_menu=1")), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(PlanMenuListsTest, WindowMovesLinesAndDeletesThePlanMenu)
+{
+    exec(QStringLiteral("UPDATE inf SET galka=0"));
+    appState().windowCode = KindPlanMenu;
+    frmPM window;
+    window.show();
+    ListViewControl& dishes = *window.dishList();
+    ASSERT_EQ(dishes.rowCount(), 3);
+    dishes.setCurrentRow(3);
+    window.Toolbar1_ButtonClick(QStringLiteral("keyUp"));
+    EXPECT_EQ(dishes.text(2, 3), QStringLiteral("Чай"));
+    EXPECT_EQ(dishes.text(3, 3), QStringLiteral("Щи"));
+    EXPECT_EQ(dishes.currentRow(), 2);
+    // The first line up does nothing.
+    dishes.setCurrentRow(1);
+    window.Toolbar1_ButtonClick(QStringLiteral("keyUp"));
+    EXPECT_EQ(dishes.text(1, 3), QStringLiteral("Чай"));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Удалить план-меню \"Осень"), MsgAnswer::Cancel);
+        window.Toolbar1_ButtonClick(QStringLiteral("keyDelAll"));
+    }
+    EXPECT_EQ(MenuTypeLineCount(1), 3);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Удалить план-меню \"Осень"), MsgAnswer::Ok);
+        window.Toolbar1_ButtonClick(QStringLiteral("keyDelAll"));
+    }
+    EXPECT_EQ(MenuTypeLineCount(1), 0);
+    EXPECT_EQ(dishes.rowCount(), 0);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Нет данных в выбранном план-меню"));
+        window.Toolbar1_ButtonClick(QStringLiteral("keyDelAll"));
+    }
 }
 
 TEST_F(PlanMenuListsTest, WindowShowsDaysAndDeletesDishes)
