@@ -15,6 +15,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "records/ShowRecordDialog.h"
 
@@ -25,7 +26,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QHeaderView>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -82,6 +85,11 @@ void frmPM::buildControls()
     m_menuType->setToolTip(QStringLiteral("Выберите тип меню"));
     m_menuType->setMinimumWidth(220);
     m_toolbar->addWidget(m_menuType);
+    m_eaterType = new ComboBoxControl(m_toolbar, true);
+    m_eaterType->setObjectName(QStringLiteral("Cm1_1"));
+    m_eaterType->setToolTip(QStringLiteral("Выберите тип довольствующихся"));
+    m_eaterType->setMinimumWidth(160);
+    m_eaterAction = m_toolbar->addWidget(m_eaterType);
     struct Button {
         const char* key;
         const char* text;
@@ -95,6 +103,8 @@ void frmPM::buildControls()
         {"keyDelAll", "Удалить план-меню", "Удалить все блюда выбранного план-меню"},
         {"keyUp", "Вверх", "Переместить блюдо вверх"},
         {"keyDown", "Вниз", "Переместить блюдо вниз"},
+        {"keyTable", "Режим таблицы", "Режим таблицы"},
+        {"keyMap", "Режим планшета", "Режим планшета"},
     };
     for (const Button& b : buttons) {
         QAction* action = m_toolbar->addAction(QString::fromUtf8(b.text));
@@ -105,7 +115,18 @@ void frmPM::buildControls()
     }
     layout->addWidget(m_toolbar);
 
+    m_grid = new QTableWidget(this);
+    m_grid->setObjectName(QStringLiteral("HF"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setWordWrap(true);
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->installEventFilter(this);
+    layout->addWidget(m_grid, 1);
+
     auto* splitter = new QSplitter(Qt::Vertical, this);
+    m_listPane = splitter;
     m_days = new ListViewControl(splitter);
     m_days->setObjectName(QStringLiteral("Спр"));
     m_dishes = new ListViewControl(splitter);
@@ -120,6 +141,10 @@ void frmPM::buildControls()
     connect(m_menuType, &QComboBox::currentIndexChanged, this, [this](int) {
         if (!m_selecting)
             Cm1_Click();
+    });
+    connect(m_eaterType, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (!m_selecting)
+            FillPlanMenuGrid(false, false);
     });
     connect(m_days, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
         Спр_ItemClick(m_days->currentRow());
@@ -236,7 +261,128 @@ void frmPM::Cm1_Click()
     EnsureMenuTypeAndDays();
     m_typeMenuStatus = MenuTypeStatus(menuTypeId(), appState().typeMenuStatus);
     appState().typeMenuStatus = m_typeMenuStatus;
-    ref();
+    if (m_gridViewMode && m_typeMenuStatus != 2)
+        m_gridViewMode = false;
+    applyView();
+    if (m_gridViewMode) {
+        appState().eaterListTypeMenuId = menuTypeId();
+        m_selecting = true;
+        m_eaterType->clear();
+        FillList(*m_eaterType, ListMenuEaterTypes);
+        m_eaterType->setCurrentIndex(m_eaterType->count() > 0 ? 0 : -1);
+        m_selecting = false;
+        FillPlanMenuGrid(false, false);
+    } else {
+        ref();
+    }
+}
+
+void frmPM::applyView()
+{
+    m_grid->setVisible(m_gridViewMode);
+    m_listPane->setVisible(!m_gridViewMode);
+    m_eaterAction->setVisible(m_gridViewMode);
+    for (QAction* action : m_toolbar->actions()) {
+        const QString key = action->objectName();
+        if (key == QLatin1String("keyTable"))
+            action->setEnabled(m_gridViewMode);
+        else if (key == QLatin1String("keyMap"))
+            action->setEnabled(!m_gridViewMode);
+        else if (key == QLatin1String("keyAdd") || key == QLatin1String("keyEdit") || key == QLatin1String("keyCopy")
+                 || key == QLatin1String("keyUp") || key == QLatin1String("keyDown"))
+            // Adding and changing a dish of the grid go through the dish-selection dialog, not built yet.
+            action->setEnabled(!m_gridViewMode);
+    }
+}
+
+void frmPM::FillPlanMenuGrid(bool restoreCell, bool keepFocus)
+{
+    setStatus(QStringLiteral("Идет заполнение планшета."));
+    const int width = GetSetting(kUser, QStringLiteral("minWidthRows"), QStringLiteral("2450")).toInt();
+    const long long eater = m_eaterType->currentIndex() >= 0 ? m_eaterType->selectedKey(0) : 0;
+    m_gridModel = BuildPlanMenuGrid(menuTypeId(), eater, restoreCell ? appState().planMenuCellId : 0, keepFocus,
+                                    m_grid->currentRow(), m_grid->currentColumn(), width > 0 ? width : 2450);
+    const PlanMenuGrid& g = m_gridModel;
+    m_grid->setUpdatesEnabled(false);
+    m_grid->clear();
+    m_grid->clearSpans();
+    m_grid->setRowCount(g.rowCount);
+    m_grid->setColumnCount(g.columnCount);
+    const QColor face = palette().color(QPalette::Button);
+    for (int r = 0; r < g.rowCount; ++r) {
+        m_grid->setRowHeight(r, g.rowHeights[r] / 15);
+        for (int c = 0; c < g.columnCount; ++c) {
+            const PlanMenuGridCell& cell = g.cells[r][c];
+            auto* item = new QTableWidgetItem(cell.text);
+            if (cell.header)
+                item->setBackground(face);
+            if (cell.bold) {
+                QFont f = item->font();
+                f.setBold(true);
+                item->setFont(f);
+            }
+            if (cell.centred)
+                item->setTextAlignment(Qt::AlignCenter);
+            m_grid->setItem(r, c, item);
+        }
+    }
+    for (int c = 0; c < g.columnCount; ++c)
+        m_grid->setColumnWidth(c, g.columnWidths[c] / 15);
+    for (const PlanMenuGridSpan& span : g.spans)
+        m_grid->setSpan(span.row, span.column, span.rowSpan, span.columnSpan);
+    m_grid->setUpdatesEnabled(true);
+    if (g.focusRow < g.rowCount && g.focusColumn < g.columnCount) {
+        m_grid->setCurrentCell(g.focusRow, g.focusColumn);
+        m_grid->scrollToItem(m_grid->item(g.focusRow, g.focusColumn));
+    }
+
+}
+
+void frmPM::DeleteGridSelection()
+{
+    if (PlanMenuEditLocked()) {
+        ShowEditLockMessage();
+        return;
+    }
+    const int row = m_grid->currentRow();
+    const int column = m_grid->currentColumn();
+    const PlanMenuCellIds ids = ResolveGridCell(m_gridModel, row, column);
+    const PlanMenuGridCell* cell = m_gridModel.cell(row, column);
+    const QString text = cell ? cell->text : QString();
+    if ((text.isEmpty() && ids.cardId == 0) || (ids.dayId == 0 && ids.mealId == 0 && ids.cardId == 0)
+        || ((text.contains(QStringLiteral("Суммарный объем")) || text.contains(QStringLiteral("Калорийность")))
+            && ids.cardId == 0)) {
+        Messages::info(QStringLiteral("Невозможно выполнить операцию. Для удаления выделите ячейку с блюдом, приемом пищи "
+                                      "или плановым днем."));
+        return;
+    }
+    QString question;
+    QString sql;
+    if (ids.lineId != 0) {
+        question = QStringLiteral("Удалить выбранное блюдо?");
+        sql = QStringLiteral("DELETE plan_menu.* From plan_menu WHERE id=") + QString::number(ids.lineId) + QStringLiteral(";");
+    } else if (ids.mealId != 0) {
+        question = QStringLiteral("Удалить все блюда из выбранного приема пищи?");
+        sql = QStringLiteral("DELETE plan_menu.* From plan_menu WHERE id_day=") + QString::number(ids.dayId)
+            + QStringLiteral(" and id_eating=") + QString::number(ids.mealId) + QStringLiteral(";");
+    } else {
+        question = QStringLiteral("Удалить все блюда из выбранного дня?");
+        sql = QStringLiteral("DELETE plan_menu.* From plan_menu WHERE id_day=") + QString::number(ids.dayId) + QStringLiteral(";");
+    }
+    if (Messages::show(question, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
+        setStatus(QStringLiteral("Отменено пользователем"));
+        return;
+    }
+    try {
+        if (db::Database* d = currentDatabase())
+            d->execute(sql);
+    } catch (const db::DbError& error) {
+        Messages::warning(QStringLiteral("Не удалось удалить: ") + error.message());
+        setStatus(QStringLiteral("Удаление не выполнено"));
+        return;
+    }
+    setStatus(QStringLiteral("Удаление выполнено"));
+    FillPlanMenuGrid(false, true);
 }
 
 void frmPM::EnsureMenuTypeAndDays()
@@ -406,6 +552,13 @@ void frmPM::selectRowByLastColumn(ListViewControl& lv, long long id)
 
 bool frmPM::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched == m_grid) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            DeleteGridSelection();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && (watched == m_days || watched == m_dishes)) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool fromDishes = watched == m_dishes;
@@ -492,13 +645,21 @@ bool frmPM::Toolbar1_ButtonClick(const QString& key)
         ShowEditLockMessage();
         return true;
     }
+    if (m_gridViewMode && key != QLatin1String("keyDel") && key != QLatin1String("keyDelAll") && editing)
+        return true;
     if (key == QLatin1String("keyAdd"))
         AddDish();
     else if (key == QLatin1String("keyEdit"))
         EditDish();
     else if (key == QLatin1String("keyCopy"))
         CopyListRow();
-    else if (key == QLatin1String("keyDel")) {
+    else if (key == QLatin1String("keyDel") && m_gridViewMode)
+        DeleteGridSelection();
+    else if (key == QLatin1String("keyTable") || key == QLatin1String("keyMap")) {
+        m_gridViewMode = key == QLatin1String("keyMap") && MenuTypeStatus(menuTypeId(), m_typeMenuStatus) == 2;
+        rememberMenuType();
+        Form_Activate();
+    } else if (key == QLatin1String("keyDel")) {
         if (m_days->hasFocus())
             Спр_DblClick();
         else
@@ -555,6 +716,10 @@ void frmPM::DeletePlanMenu()
     setStatus(QStringLiteral("Идет удаление плана-меню..."));
     try {
         DeleteMenuTypeLines(typeId);
+        if (m_gridViewMode) {
+            FillPlanMenuGrid(false, false);
+            return;
+        }
     } catch (const db::DbError& error) {
         Messages::warning(QStringLiteral("Не удалось удалить план-меню: ") + error.message());
         setStatus(QStringLiteral("Удаление не выполнено"));

@@ -3,7 +3,10 @@
 
 #include <QWidget>
 
+#include "menus/PlanMenuGrid.h"
+
 class ComboBoxControl;
+class QTableWidget;
 class ListViewControl;
 class QMdiSubWindow;
 class QToolBar;
@@ -27,6 +30,10 @@ public:
     ComboBoxControl* menuTypeCombo() const { return m_menuType; }
     ListViewControl* dayList() const { return m_days; }
     ListViewControl* dishList() const { return m_dishes; }
+    ComboBoxControl* eaterTypeCombo() const { return m_eaterType; }
+    QTableWidget* grid() const { return m_grid; }
+    const PlanMenuGrid& gridModel() const { return m_gridModel; }
+    bool gridViewMode() const { return m_gridViewMode; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -52,6 +59,9 @@ private:
     void DeleteSelectedListRows();
     void MovePlanMenuLine(int direction);
     void DeletePlanMenu();
+    void FillPlanMenuGrid(bool restoreCell, bool keepFocus);
+    void DeleteGridSelection();
+    void applyView();
     void Form_Deactivate();
     void Form_Unload();
     long long menuTypeId() const;
@@ -64,6 +74,12 @@ private:
     ListViewControl* m_days = nullptr;
     ListViewControl* m_dishes = nullptr;
     QToolBar* m_toolbar = nullptr;
+    ComboBoxControl* m_eaterType = nullptr;
+    QAction* m_eaterAction = nullptr;
+    QTableWidget* m_grid = nullptr;
+    PlanMenuGrid m_gridModel;
+    bool m_gridViewMode = true;
+    QWidget* m_listPane = nullptr;
     int m_windowKind = 6;
     bool m_justLoaded = true;
     bool m_activating = false;

@@ -5,6 +5,7 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "menus/PlanMenuGrid.h"
 #include "menus/PlanMenuLists.h"
 #include "menus/PlanMenuWindow.h"
 #include "menus/frmPM.h"
@@ -17,6 +18,7 @@
 #include "platform/db/Recordset.h"
 
 #include <QApplication>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -131,6 +133,7 @@ TEST_F(PlanMenuListsTest, OutputsViewLooksUpEachEaterTypesOutput)
     appState().windowCode = KindPlanMenu;
     frmPM window;
     window.show();
+    window.Toolbar1_ButtonClick(QStringLiteral("keyTable"));
     ListViewControl& dishes = *window.dishList();
     ASSERT_EQ(dishes.rowCount(), 3);
     // Завтрак: Чай (no output for "Я.1"); Обед: Щи, Чай.
@@ -170,6 +173,7 @@ TEST_F(PlanMenuListsTest, WindowMovesLinesAndDeletesThePlanMenu)
     appState().windowCode = KindPlanMenu;
     frmPM window;
     window.show();
+    window.Toolbar1_ButtonClick(QStringLiteral("keyTable"));
     ListViewControl& dishes = *window.dishList();
     ASSERT_EQ(dishes.rowCount(), 3);
     dishes.setCurrentRow(3);
@@ -209,6 +213,7 @@ TEST_F(PlanMenuListsTest, WindowShowsDaysAndDeletesDishes)
     appState().windowCode = KindPlanMenu;
     frmPM window;
     window.show();
+    window.Toolbar1_ButtonClick(QStringLiteral("keyTable"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("План-меню"));
     ASSERT_EQ(window.menuTypeCombo()->count(), 2);
     ListViewControl& days = *window.dayList();
@@ -259,6 +264,7 @@ TEST_F(PlanMenuListsTest, EditLockRefusesEveryChange)
     appState().windowCode = KindPlanMenu;
     frmPM window;
     window.show();
+    window.Toolbar1_ButtonClick(QStringLiteral("keyTable"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("1"));
     ListViewControl& dishes = *window.dishList();
     dishes.setCurrentRow(1);
@@ -272,6 +278,80 @@ TEST_F(PlanMenuListsTest, EditLockRefusesEveryChange)
     // Keys with Shift do nothing at all.
     QTest::keyClick(&dishes, Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from plan_menu")), QStringList{QStringLiteral("5")});
+}
+
+TEST_F(PlanMenuListsTest, GridOfDaysByMealsAndItsCells)
+{
+    exec(QStringLiteral("DELETE FROM type_eating"));
+    exec(QStringLiteral("INSERT INTO type_eating (id, ename, shname, status, id_type_menu) VALUES (7, 'Сад', 'С', -1, 1)"));
+    exec(QStringLiteral("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (11, 7, 180)"));
+    const PlanMenuGrid g = BuildPlanMenuGrid(1, 7);
+    // Two days: 1 + 3 * 2 columns. Meals: Завтрак (1 place) rows 1..5, Обед (2 places) rows 6..12.
+    EXPECT_EQ(g.columnCount, 7);
+    EXPECT_EQ(g.rowCount, 13);
+    EXPECT_EQ(g.cells[0][1].text, QStringLiteral("День 1"));
+    EXPECT_EQ(g.cells[0][4].text, QStringLiteral("День 2"));
+    EXPECT_EQ(g.columnWidths[3], 0);
+    EXPECT_EQ(g.cells[1][1].text, QStringLiteral("Завтрак"));
+    EXPECT_EQ(g.cells[2][1].text, QStringLiteral("Чай - 30"));
+    EXPECT_EQ(g.cells[2][2].text, QStringLiteral("180"));
+    EXPECT_EQ(g.cells[6][1].text, QStringLiteral("Обед"));
+    EXPECT_EQ(g.cells[7][1].text, QStringLiteral("Щи - 12 (7)"));
+    EXPECT_EQ(g.cells[7][2].text, QString());
+    EXPECT_EQ(g.cells[9][1].text, QStringLiteral("Чай - 30"));
+    EXPECT_EQ(g.rowHeights[8], 0);
+    EXPECT_EQ(g.cells[11][1].text, QStringLiteral("Суммарный объем"));
+    EXPECT_EQ(g.cells[11][2].text, QStringLiteral("180"));
+
+    struct Case {
+        int row, column;
+        long long card, meal, day, line;
+    };
+    const Case cases[] = {
+        {7, 1, 10, 2, 1, 1},   // a dish cell
+        {7, 2, 10, 2, 1, 1},   // its output cell
+        {6, 2, 0, 2, 1, 0},    // the output half of a meal header keeps the meal
+        {7, 4, 0, 2, 2, 0},    // an empty place of day 2 resolves to its block's meal
+        {3, 5, 0, 1, 2, 0},    // a spacer of an output column walks up to its meal
+        {11, 1, 0, 2, 1, 0},   // the volume row
+        {0, 1, 0, 0, 1, 0},    // the day header
+        {2, 0, 0, 0, 0, 0},    // the fixed column
+    };
+    for (const Case& c : cases) {
+        const PlanMenuCellIds ids = ResolveGridCell(g, c.row, c.column);
+        EXPECT_EQ(ids.cardId, c.card) << c.row << "," << c.column;
+        EXPECT_EQ(ids.mealId, c.meal) << c.row << "," << c.column;
+        EXPECT_EQ(ids.dayId, c.day) << c.row << "," << c.column;
+        EXPECT_EQ(ids.lineId, c.line) << c.row << "," << c.column;
+    }
+    EXPECT_EQ(BuildPlanMenuGrid(1, 7, 3).focusRow, 9);
+    EXPECT_EQ(BuildPlanMenuGrid(77, 7).columnCount, 1);
+}
+
+TEST_F(PlanMenuListsTest, WindowOpensInTheGridAndDeletesAMeal)
+{
+    appState().windowCode = KindPlanMenu;
+    frmPM window;
+    window.show();
+    ASSERT_TRUE(window.gridViewMode());
+    QTableWidget* grid = window.grid();
+    ASSERT_EQ(grid->columnCount(), 7);
+    grid->setCurrentCell(6, 2);   // the meal header Обед of day 1
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Удалить все блюда из выбранного приема пищи?"), MsgAnswer::Yes);
+        QTest::keyClick(grid, Qt::Key_Delete);
+    }
+    EXPECT_EQ(rows(QStringLiteral("select id from plan_menu where id_day=1")), QStringList{QStringLiteral("2")});
+    grid->setCurrentCell(0, 0);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Невозможно выполнить операцию."));
+        QTest::keyClick(grid, Qt::Key_Delete);
+    }
+    // A menu type built by dish categories opens in the list view.
+    window.menuTypeCombo()->setCurrentIndex(window.menuTypeCombo()->findKey(2));
+    EXPECT_FALSE(window.gridViewMode());
 }
 
 }  // namespace
