@@ -3,6 +3,8 @@
 #include "cards/CardWindows.h"
 #include "data/common/AppState.h"
 #include "data/common/MainWindowHost.h"
+#include "data/common/WindowCodes.h"
+#include "exchange/import/frmImport.h"
 #include "lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
 #include "lists/editing/ListEditing.h"
@@ -21,6 +23,7 @@
 #include "records/ShowRecordDialog.h"
 #include "records/saving/SavingRules.h"
 #include "shell/CommandHooks.h"
+#include "shell/IdealMenuImport.h"
 #include "shell/dialogs/UserManual.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/StoreWindowRegistration.h"
@@ -99,4 +102,13 @@ void WireProgram()
 
     // List editing: open, edit, copy and delete rows of the list windows.
     InstallListEditing();
+
+    // Spreadsheet import: "Импорт" of the reference lists adds rows from an Excel workbook; store
+    // balances go into the store chosen in the list window.
+    frmImport::helpHook() = [] { OpenUserManual(); };
+    listOperations().Import = [](ListWindow& window) {
+        const int code = window.ownWindowCode();
+        const long long storeId = code == KindStoreBalances ? window.filterKey(0).value_or(0) : 0;
+        frmImport::run(code, storeId, QString(), &IdealMenuImport::chooseWithDialog, window.widget());
+    };
 }

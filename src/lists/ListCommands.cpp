@@ -88,7 +88,9 @@ bool IsListActionAvailable(ListAction action, int code, const ListOperations& op
     case A::AnalyzePlanMenu: return bool(op.AnalyzePlanMenuNorms);
     case A::FillVitaminisationJournal: return bool(op.FillVitaminisationJournal);
     case A::DeleteRows: return bool(op.DeleteSelectedRows);
-    case A::Import: return code == KindDishes ? bool(op.ImportDishes) : bool(op.Import);
+    case A::Import:
+        // code 69 has no column set to import
+        return code == KindDishes ? bool(op.ImportDishes) : code != 69 && bool(op.Import);
     case A::ExportCards: return bool(op.ЭкспортXML);
     case A::DeleteAllNorms: return bool(op.DeleteAllNorms);
     case A::DeletePlanMenu: return bool(op.DeletePlanMenu);
