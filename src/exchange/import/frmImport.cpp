@@ -105,9 +105,9 @@ void frmImport::fillList()
     for (size_t i = 0; i < m_rows.size(); ++i) {
         ListViewControl::RowData row;
         row.key = QString::number(i);
-        row.cells.push_back({m_rows[i].mark});
+        row.cells.push_back({m_rows[i].mark, false, QColor()});
         for (const QString& text : m_rows[i].cells)
-            row.cells.push_back({text});
+            row.cells.push_back({text, false, QColor()});
         data.push_back(std::move(row));
     }
     m_list->clearRows();

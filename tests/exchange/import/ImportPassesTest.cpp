@@ -76,8 +76,9 @@ TEST_F(ImportPasses, BooleanCellsAndKeysOfEaterTypes)
     for (const Case& c : cases) {
         const QStringList status = column(QStringLiteral("SELECT status FROM type_eating WHERE ename=\"%1\"").arg(c.name.trimmed()),
                                           QStringLiteral("status"));
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(status, QStringList{c.stored ? QStringLiteral("true") : QStringLiteral("false")}) << c.name.toStdString();
+        }
     }
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) AS n FROM type_eating"), QStringLiteral("n")), QStringList{QStringLiteral("8")});
 }
