@@ -77,7 +77,7 @@ TEST_F(ImportPasses, BooleanCellsAndKeysOfEaterTypes)
         const QStringList status = column(QStringLiteral("SELECT status FROM type_eating WHERE ename=\"%1\"").arg(c.name.trimmed()),
                                           QStringLiteral("status"));
         if (c.accepted) {
-            EXPECT_EQ(status, QStringList{c.stored ? QStringLiteral("true") : QStringLiteral("false")}) << c.name.toStdString();
+            EXPECT_EQ(status, QStringList{c.stored ? QStringLiteral("-1") : QStringLiteral("0")}) << c.name.toStdString();
         }
     }
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) AS n FROM type_eating"), QStringLiteral("n")), QStringList{QStringLiteral("8")});
@@ -99,9 +99,9 @@ TEST_F(ImportPasses, ValuesThatDoNotConvertRejectTheRowAndQuotesDoNoHarm)
     const ImportPassResult imported = run(30, rows, false);
     EXPECT_EQ(imported.accepted, 3);
     EXPECT_EQ(column(QStringLiteral("SELECT koef FROM ed_izmer WHERE ename=\"ложка\""), QStringLiteral("koef")),
-              QStringList{QStringLiteral("15.5")});
+              QStringList{QStringLiteral("15,5")});
     EXPECT_EQ(column(QStringLiteral("SELECT koef FROM ed_izmer WHERE ename=\"стакан\""), QStringLiteral("koef")),
-              QStringList{QStringLiteral("200.5")});
+              QStringList{QStringLiteral("200,5")});
     // a second import of the same rows adds nothing
     std::vector<ImportRow> again = rowsOf({{QStringLiteral("мешок \"большой\""), QStringLiteral("1")}});
     EXPECT_EQ(run(30, again, false).accepted, 0);
@@ -125,9 +125,9 @@ TEST_F(ImportPasses, StoreBalancesLookUpProductAndUnitAndGoIntoTheChosenStore)
     const QString sql = QStringLiteral("SELECT storage.*, products.pname FROM storage INNER JOIN products ON storage.id_product=products.id "
                                        "WHERE products.pname=\"Капуста белокочанная\"");
     EXPECT_EQ(column(sql, QStringLiteral("IDSS")), QStringList{QStringLiteral("7")});
-    EXPECT_EQ(column(sql, QStringLiteral("status")), QStringList{QStringLiteral("true")});
-    EXPECT_EQ(column(sql, QStringLiteral("quantity")), QStringList{QStringLiteral("2.5")});
-    EXPECT_EQ(column(sql, QStringLiteral("date_realization")).value(0).left(10), QStringLiteral("2026-03-01"));
+    EXPECT_EQ(column(sql, QStringLiteral("status")), QStringList{QStringLiteral("-1")});
+    EXPECT_EQ(column(sql, QStringLiteral("quantity")), QStringList{QStringLiteral("2,5")});
+    EXPECT_EQ(column(sql, QStringLiteral("date_realization")).value(0).left(10), QStringLiteral("01.03.2026"));
 }
 
 TEST_F(ImportPasses, TwoOrMoreSelectedRowsImportOnlyThoseOneSelectedImportsAll)
@@ -158,5 +158,5 @@ TEST_F(ImportPasses, FoodNormsRejectUnknownProductsAndEaterTypes)
     const ImportPassResult imported = run(8, rows, false);
     EXPECT_EQ(imported.accepted, 2);   // two equal norms both go in: no key
     EXPECT_EQ(column(QStringLiteral("SELECT norm FROM norms WHERE gname=\"Ясли\""), QStringLiteral("norm")),
-              (QStringList{QStringLiteral("20.5"), QStringLiteral("20.5")}));
+              (QStringList{QStringLiteral("20,5"), QStringLiteral("20,5")}));
 }
