@@ -4,6 +4,7 @@
 #include "data/common/AppState.h"
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
+#include "exchange/import/Frm1c.h"
 #include "exchange/import/frmImport.h"
 #include "lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
@@ -106,6 +107,7 @@ void WireProgram()
     // Spreadsheet import: "Импорт" of the reference lists adds rows from an Excel workbook; store
     // balances go into the store chosen in the list window.
     frmImport::helpHook() = [] { OpenUserManual(); };
+    Frm1c::helpHook() = [] { OpenUserManual(); };
     listOperations().Import = [](ListWindow& window) {
         const int code = window.ownWindowCode();
         const long long storeId = code == KindStoreBalances ? window.filterKey(0).value_or(0) : 0;
