@@ -1,0 +1,221 @@
+#include "exchange/PackageLoader.h"
+
+#include "exchange/ProductsImport.h"
+#include "exchange/XmlPath.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/zip/ZipArchive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+const QString kProductsWord = QStringLiteral("Продукты");
+const QString kLegalActWord = QStringLiteral("СанПиН");
+const QString kCollectionWord = QStringLiteral("Сборник");
+const QString kNoCardBooks = QStringLiteral("Не заполнены справочники технологических карт.");
+
+void reportFormatError(const XmlDocument& document)
+{
+    Messages::warning(QStringLiteral("Обнаружены ошибки в формате файла. %1 %2 Файл не был открыт.")
+                          .arg(document.errorCode())
+                          .arg(document.errorReason()));
+}
+
+// Opens a package file: a parse error or a root other than `entities` is reported and gives false.
+bool openPackageFile(XmlDocument& document, const QString& path, const QString& wrongRootText)
+{
+    if (!document.load(path)) {
+        reportFormatError(document);
+        return false;
+    }
+    if (document.documentElement().nodeName() != QLatin1String("entities")) {
+        Messages::warning(wrongRootText);
+        return false;
+    }
+    return true;
+}
+
+// Runs a file's imports in one transaction, so a failure part-way leaves the database as it was.
+bool importInTransaction(PackageLoadContext& context, const QString& path, const std::function<void()>& imports)
+{
+    db::Database& database = *context.database;
+    const int counterBefore = context.progressCounter;
+    database.beginTrans();
+    try {
+        imports();
+        database.commitTrans();
+        return true;
+    } catch (const std::exception& e) {
+        database.rollback();
+        context.progressCounter = counterBefore;
+        Messages::warning(QStringLiteral("Файл \"%1\" не был загружен: %2\nСправочники остались без изменений.")
+                              .arg(QFileInfo(path).fileName(), QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+QString firstSanpin(const QString& path)
+{
+    XmlDocument document;
+    if (!document.load(path))
+        return QString();
+    const XmlNode node = document.documentNode().selectSingleNode(QStringLiteral("//sanpin"));
+    return node.isNull() ? QString() : node.text();
+}
+
+}  // namespace
+
+QString PackageLoadContext::folder() const
+{
+    return unpackFolder.isEmpty() ? Folders::dataSubfolder(QStringLiteral("Tempp")) : unpackFolder;
+}
+
+void PackageLoadContext::progressStep()
+{
+    ++progressCounter;
+    StatusReporter::current().setProgressValue(progressCounter);
+}
+
+PackageSectionImports& packageSectionImports()
+{
+    static PackageSectionImports imports;
+    return imports;
+}
+
+QStringList ListFiles(const QString& folder, const QString& ending)
+{
+    QDir dir(folder);
+    QStringList names;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.endsWith(ending, Qt::CaseSensitive))
+            names.append(name);
+    std::sort(names.begin(), names.end());
+    QStringList paths;
+    for (const QString& name : names)
+        paths.append(dir.filePath(name));
+    return paths;
+}
+
+bool UnzipToTemp(const QString& archivePath, const QString& unpackFolder)
+{
+    QDir().mkpath(unpackFolder);
+    const UnzipResult result = ZipArchive::unpackFlat(archivePath, unpackFolder, true);
+    if (result.ok())
+        return true;
+    Messages::error(QStringLiteral("При создании ZIP-архива произошла критическая ошибка!"));
+    return false;
+}
+
+QString FindPackageFile(const QString& unpackFolder, const QString& kindWord, const QString& legalActName)
+{
+    QStringList candidates;
+    for (const QString& path : ListFiles(unpackFolder, QStringLiteral(".xml"))) {
+        if (!QFileInfo(path).fileName().contains(kindWord, Qt::CaseSensitive))
+            continue;
+        if (legalActName.isEmpty())
+            return path;
+        if (firstSanpin(path) == legalActName)
+            return path;
+        candidates.append(path);
+    }
+    if (legalActName.isEmpty() || candidates.isEmpty())
+        return QString();
+    // Norms of another legal act are never loaded silently: a package made for one act only is
+    // taken with a warning, several unmatched files load none.
+    if (candidates.size() == 1) {
+        Messages::warning(QStringLiteral("В пакете нет норм \"%1\". Загружен единственный файл нормативного акта \"%2\".")
+                              .arg(legalActName, QFileInfo(candidates.front()).fileName()));
+        return candidates.front();
+    }
+    Messages::warning(QStringLiteral("В пакете нет норм \"%1\". Нормы не загружены.").arg(legalActName));
+    return QString();
+}
+
+bool ImportProductsFile(PackageLoadContext& context, const QString& path)
+{
+    XmlDocument document;
+    if (!openPackageFile(document, path, QStringLiteral("Не заполнены справочники.")))
+        return false;
+    return importInTransaction(context, path, [&] {
+        for (const char* section : {"vitamins", "ed_izmers", "eatings", "type_culinarys", "products"}) {
+            ImportReferenceSection(*context.database, document, QString::fromLatin1(section));
+            context.progressStep();
+        }
+    });
+}
+
+bool ImportLegalActFile(PackageLoadContext& context, const QString& path, bool kindergartenPart)
+{
+    XmlDocument document;
+    if (!openPackageFile(document, path, kNoCardBooks))
+        return false;
+    return importInTransaction(context, path, [&] {
+        if (const auto& import = packageSectionImports().legalAct)
+            import(*context.database, document, kindergartenPart);
+        context.progressStep();
+    });
+}
+
+bool ImportRecipeCollectionFile(PackageLoadContext& context, const QString& path, bool kindergartenPart)
+{
+    XmlDocument document;
+    if (!openPackageFile(document, path, kNoCardBooks))
+        return false;
+    return importInTransaction(context, path, [&] {
+        if (const auto& import = packageSectionImports().collection)
+            import(*context.database, document, kindergartenPart, context);
+        else
+            context.progressCounter += 3;
+        StatusReporter::current().setProgressValue(context.progressCounter);
+    });
+}
+
+void LoadReferencePackage(PackageLoadContext& context, const QString& archivePath, const QString& legalActName,
+                          bool kindergartenPart)
+{
+    if (archivePath.isEmpty()) {
+        StatusReporter::current().setStatusText(kNoCardBooks);
+        return;
+    }
+    if (!QFileInfo(archivePath).isFile()) {
+        StatusReporter::current().setStatusText(kNoCardBooks);
+        Messages::warning(QStringLiteral("Файл не был найден."));
+        return;
+    }
+    const QString folder = context.folder();
+    // A refused archive leaves the folder as it was; importing its old files would load another package.
+    if (!UnzipToTemp(archivePath, folder))
+        return;
+    if (const QString path = FindPackageFile(folder, kProductsWord, QString()); !path.isEmpty())
+        ImportProductsFile(context, path);
+    if (const QString path = FindPackageFile(folder, kLegalActWord, legalActName); !path.isEmpty())
+        ImportLegalActFile(context, path, kindergartenPart);
+    if (const QString path = FindPackageFile(folder, kCollectionWord, QString()); !path.isEmpty())
+        ImportRecipeCollectionFile(context, path, kindergartenPart);
+}
+
+bool PackageHasPlans(const QString& archivePath, const QString& unpackFolder)
+{
+    if (archivePath.isEmpty() || !QFileInfo(archivePath).isFile()) {
+        Messages::warning(QStringLiteral("Файл не был найден."));
+        return false;
+    }
+    const QString folder = PackageLoadContext{nullptr, unpackFolder}.folder();
+    if (!UnzipToTemp(archivePath, folder))
+        return false;
+    const QString path = FindPackageFile(folder, kCollectionWord, QString());
+    if (path.isEmpty())
+        return false;
+    XmlDocument document;
+    if (!document.load(path)) {
+        reportFormatError(document);
+        return false;
+    }
+    return !FindXmlElementByPath(document.documentElement(), QStringLiteral("entities/plans/planStr")).isNull();
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include "platform/xml/XmlDocument.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db {
+class Database;
+}
+
+// Loading a reference-data package: a ZIP archive of XML files unpacked flat into the unpack folder
+// "Tempp", whose products file ("Продукты"), legal-act file ("СанПиН") and recipe-collection file
+// ("Сборник") are found by the kind word in their names and imported in that order. Each file imports
+// in one transaction: a file that fails changes nothing and a message names it; the other files still load.
+
+struct PackageLoadContext {
+    db::Database* database = nullptr;
+    QString unpackFolder;        // empty: "Tempp" of the data folder
+    int progressCounter = 0;     // the progress bar's value; every import step adds 1
+    bool fillPlanMenu = false;   // whether the collection's ready plan-menus are loaded
+
+    QString folder() const;
+    void progressStep();
+};
+
+// Imports that later parts of the package format plug in: each receives the open database, the
+// parsed file and whether the kindergarten part is loaded. An empty slot imports nothing.
+struct PackageSectionImports {
+    std::function<void(db::Database&, const XmlDocument&, bool kindergartenPart)> legalAct;
+    std::function<void(db::Database&, const XmlDocument&, bool kindergartenPart, PackageLoadContext&)> collection;
+};
+PackageSectionImports& packageSectionImports();
+
+// The full paths of the files directly in `folder` whose names end with `ending` (case-sensitive),
+// in code-point order of their names. A folder that cannot be read gives nothing.
+QStringList ListFiles(const QString& folder, const QString& ending);
+
+// Empties the unpack folder and unpacks the archive flat into it. A missing, damaged or hostile archive
+// (unsafe entry names, too large) shows the critical-error message, writes nothing and returns false.
+bool UnzipToTemp(const QString& archivePath, const QString& unpackFolder);
+
+// The file of one kind in the unpack folder, or "". With a legal-act name, only a file whose first
+// `sanpin` element reads exactly that name is taken; when none does and the folder holds exactly one
+// file of the kind, that file is taken with a warning, else a warning says no norms load.
+QString FindPackageFile(const QString& unpackFolder, const QString& kindWord, const QString& legalActName);
+
+// Opens one file and imports its sections in one transaction. False when the file was not imported
+// (format error, wrong root, database failure), after a message naming the problem.
+bool ImportProductsFile(PackageLoadContext& context, const QString& path);
+bool ImportLegalActFile(PackageLoadContext& context, const QString& path, bool kindergartenPart);
+bool ImportRecipeCollectionFile(PackageLoadContext& context, const QString& path, bool kindergartenPart);
+
+// Unpacks the package and imports its products, legal-act and recipe-collection files in that order.
+// An empty or missing archive path sets the status text (and for a missing file shows a warning) and
+// imports nothing; a refused archive imports nothing.
+void LoadReferencePackage(PackageLoadContext& context, const QString& archivePath, const QString& legalActName,
+                          bool kindergartenPart);
+
+// True when the package's recipe-collection file holds a plan line (entities/plans/planStr). A missing
+// archive shows "Файл не был найден."; a package without a collection file gives false silently.
+bool PackageHasPlans(const QString& archivePath, const QString& unpackFolder = QString());

@@ -1,0 +1,22 @@
+#pragma once
+#include "platform/xml/XmlDocument.h"
+
+#include <QString>
+
+namespace db {
+class Database;
+}
+
+// The base reference books of a package's products file: vitamins, units, meals, processing kinds and
+// products with their vitamin contents and seasonal-loss periods. The import only adds: a record whose
+// name is already in its table is skipped and the stored row stays exactly as it was.
+
+// Imports one section ("vitamins", "ed_izmers", "eatings", "type_culinarys" or "products") of the
+// products file `document` into `database`. An absent section imports nothing. A text the database
+// cannot convert to its column leaves that column unset; a record without a name is skipped. Database
+// failures other than conversions are thrown (db::DbError) so that the caller can undo the file.
+void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName);
+
+// The number at the start of a package text. With `commaIsPoint` every comma counts as the decimal
+// point ("12,5" gives 12.5), else a comma ends the number ("3,5" gives 3). Text without a number gives 0.
+double PackageLeadingNumber(const QString& text, bool commaIsPoint);

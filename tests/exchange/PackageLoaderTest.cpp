@@ -1,0 +1,244 @@
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "exchange/PackageLoader.h"
+#include "platform/db/Database.h"
+#include "platform/zip/ZipArchive.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+const QByteArray kProducts = kDeclaration + R"(<entities>
+  <vitamins>
+    <vitamin><vname>Витамин C</vname><shname>C</shname><ispCard>True</ispCard></vitamin>
+    <!-- records may carry any name -->
+    <v><vname>Кальций</vname><shname>Ca</shname><ispCard>0</ispCard></v>
+  </vitamins>
+  <ed_izmers><ed_izmer><ename>кг</ename><koef>1000</koef></ed_izmer><ed_izmer><ename>шт</ename><koef>50,5</koef></ed_izmer></ed_izmers>
+  <eatings><eating><ename>Завтрак</ename><time>08:30</time></eating></eatings>
+  <type_culinarys><type_culinary><cname>Варка</cname></type_culinary><t><cname></cname></t></type_culinarys>
+  <products>
+    <product>
+      <pname>Молоко 3,2%</pname><fat>3,2</fat><protein>2.9</protein><carbohyd>4,7</carbohyd><calories>58</calories>
+      <time_storage>36</time_storage><time_period>1</time_period><schif>0001</schif><plpris>абв</plpris>
+      <rule_okr>3</rule_okr><procNe>0</procNe><ename>кг</ename>
+      <products_group><pname>Молочные продукты</pname></products_group>
+      <vitamin_quantitys><vq><shname>C</shname><quantity>1,3</quantity></vq><vq><shname>Z</shname><quantity>2</quantity></vq></vitamin_quantitys>
+      <sezons>
+        <s><day_n>1</day_n><mes_n>8</mes_n><day_o>31</day_o><mes_o>9</mes_o><proz>25,5</proz></s>
+        <s><day_n>0</day_n><mes_n>1</mes_n><day_o>28</day_o><mes_o>1</mes_o><proz>5</proz></s>
+        <s><mes_n>1</mes_n><day_o>28</day_o><mes_o>1</mes_o><proz>5</proz></s>
+      </sezons>
+    </product>
+    <product><pname>Кефир</pname><ename>литр</ename><products_group><pname>Молочные продукты</pname></products_group></product>
+    <product><pname>Кефир</pname><fat>9</fat></product>
+    <product><fat>1</fat></product>
+  </products>
+</entities>)";
+
+QByteArray legalAct(const char* act) { return kDeclaration + "<entities><sanpin>" + act + "</sanpin></entities>"; }
+
+class PackageLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString file = m_dir.file(QStringLiteral("work.db"));
+        ASSERT_TRUE(QFile::copy(templateFile(), file));
+        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        appState().currentDatabase = db::Database::open(file);
+        m_context.database = appState().currentDatabase.get();
+        m_context.unpackFolder = m_dir.file(QStringLiteral("Tempp"));
+    }
+    void TearDown() override
+    {
+        appState().currentDatabase->close();
+        appState().currentDatabase.reset();
+    }
+
+    static QString templateFile()
+    {
+        static QTemporaryDir folder;
+        static const QString file = folder.filePath(QStringLiteral("template.db"));
+        if (!QFileInfo::exists(file)) {
+            EXPECT_TRUE(OpenAndVerifyDatabase(file, true));
+            auto database = db::Database::open(file);
+            database->beginTrans();
+            for (const char* table : {"vitamin", "products", "vitamin_quantity", "SEZON", "product_group", "ed_izmer",
+                                      "eating", "type_culinary"})
+                database->execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+            database->commitTrans();
+            database->close();
+        }
+        return file;
+    }
+
+    QString package(const QList<ZipEntry>& entries)
+    {
+        const QString path = m_dir.file(QStringLiteral("package%1.zip").arg(++m_packages));
+        EXPECT_TRUE(ZipArchive::write(path, entries));
+        return path;
+    }
+
+    QVariant value(const QString& sql, const char* field) { return DbLookupValue(sql, QString::fromLatin1(field)); }
+    long long count(const QString& sql) { return DbRecordCount(sql); }
+    long long referenceRows()
+    {
+        long long total = 0;
+        for (const char* table : {"vitamin", "products", "vitamin_quantity", "SEZON", "product_group", "ed_izmer", "eating",
+                                  "type_culinary"})
+            total += count(QString::fromLatin1(table));
+        return total;
+    }
+
+    TempDir m_dir;
+    PackageLoadContext m_context;
+    int m_packages = 0;
+};
+
+TEST_F(PackageLoaderTest, ProductsFileLoadsItsReferenceBooksOnceAndAgainChangesNothing)
+{
+    const QString path = package({{QStringLiteral("data/Продукты.xml"), kProducts}});
+    LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
+    EXPECT_EQ(m_context.progressCounter, 5);
+
+    EXPECT_EQ(count(QStringLiteral("vitamin")), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT ispCard FROM vitamin WHERE shname = \"C\""), "ispCard").toInt(), -1);
+    EXPECT_EQ(value(QStringLiteral("SELECT ispCard FROM vitamin WHERE shname = \"Ca\""), "ispCard").toInt(), 0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT koef FROM ed_izmer WHERE ename = \"шт\""), "koef").toDouble(), 50.5);
+    EXPECT_EQ(count(QStringLiteral("eating")), 1);
+    EXPECT_EQ(count(QStringLiteral("type_culinary")), 1) << "a record without a name is skipped";
+
+    EXPECT_EQ(count(QStringLiteral("products")), 2) << "the second Кефир and the nameless product are skipped";
+    const QString milk = QStringLiteral("SELECT * FROM products WHERE PNAME = \"Молоко 3,2%\"");
+    EXPECT_DOUBLE_EQ(value(milk, "fat").toDouble(), 3.2);
+    EXPECT_DOUBLE_EQ(value(milk, "protein").toDouble(), 2.9);
+    EXPECT_TRUE(value(milk, "plpris").isNull()) << "a text that does not convert leaves the column unset";
+    EXPECT_EQ(value(milk, "schif").toString(), QStringLiteral("0001"));
+    const long long milkId = value(milk, "id").toLongLong();
+    const long long kg = value(QStringLiteral("SELECT id FROM ed_izmer WHERE ename = \"кг\""), "id").toLongLong();
+    EXPECT_EQ(value(milk, "id_ed_izmer").toLongLong(), kg);
+    const QString kefir = QStringLiteral("SELECT * FROM products WHERE PNAME = \"Кефир\"");
+    EXPECT_TRUE(value(kefir, "id_ed_izmer").isNull() || value(kefir, "id_ed_izmer").toLongLong() == 0);
+    EXPECT_TRUE(value(kefir, "fat").isNull() || value(kefir, "fat").toDouble() == 0);
+    EXPECT_EQ(count(QStringLiteral("product_group")), 1);
+    EXPECT_EQ(value(kefir, "id_product_group").toLongLong(), value(milk, "id_product_group").toLongLong());
+
+    const QString contents = QStringLiteral("SELECT * FROM vitamin_quantity WHERE id_product = %1 ORDER BY quantity").arg(milkId);
+    EXPECT_EQ(count(contents), 2);
+    EXPECT_DOUBLE_EQ(value(contents, "quantity").toDouble(), 1.3);
+    EXPECT_EQ(value(contents + QStringLiteral(" DESC"), "id_vitamin").toLongLong(), 0) << "an unknown short name gives 0";
+    const QString periods = QStringLiteral("SELECT * FROM SEZON WHERE id_PRODUCT = %1").arg(milkId);
+    EXPECT_EQ(count(periods), 1) << "periods without both days are dropped";
+    EXPECT_EQ(value(periods, "MES_N").toInt(), 8);
+    EXPECT_DOUBLE_EQ(value(periods, "PROZ").toDouble(), 25.5);
+
+    const long long rows = referenceRows();
+    LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
+    EXPECT_EQ(referenceRows(), rows);
+}
+
+TEST_F(PackageLoaderTest, StoredRowsKeepTheirValues)
+{
+    appState().currentDatabase->execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES (\"кг\", 7)"));
+    LoadReferencePackage(m_context, package({{QStringLiteral("Продукты.xml"), kProducts}}), QString(), true);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT koef FROM ed_izmer WHERE ename = \"кг\""), "koef").toDouble(), 7);
+    EXPECT_EQ(count(QStringLiteral("ed_izmer")), 2);
+}
+
+TEST_F(PackageLoaderTest, BadFilesAreReportedAndChangeNothing)
+{
+    struct Case {
+        const char* label;
+        QByteArray products;
+        const char* message;
+    } const cases[] = {
+        {"malformed", kDeclaration + "<entities><vitamins>", "Обнаружены ошибки в формате файла."},
+        {"root differs in case", kDeclaration + "<Entities><vitamins><v><vname>A</vname></v></vitamins></Entities>",
+         "Не заполнены справочники."},
+    };
+    for (const Case& c : cases) {
+        ScriptedMessages messages;
+        messages.expect(QString::fromUtf8(c.message));
+        LoadReferencePackage(m_context, package({{QStringLiteral("Продукты.xml"), c.products}}), QString(), true);
+        EXPECT_EQ(referenceRows(), 0) << c.label;
+    }
+}
+
+TEST_F(PackageLoaderTest, AFileFailingPartWayIsUndoneWhole)
+{
+    appState().currentDatabase->execute(QStringLiteral("DROP TABLE SEZON"));
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Файл \"Продукты.xml\" не был загружен"));
+    LoadReferencePackage(m_context, package({{QStringLiteral("Продукты.xml"), kProducts}}), QString(), true);
+    EXPECT_EQ(count(QStringLiteral("vitamin")) + count(QStringLiteral("products")) + count(QStringLiteral("product_group")), 0);
+    EXPECT_EQ(m_context.progressCounter, 0);
+}
+
+TEST_F(PackageLoaderTest, HostileOrMissingArchivesImportNothing)
+{
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("При создании ZIP-архива произошла критическая ошибка!"));
+        LoadReferencePackage(m_context,
+                             package({{QStringLiteral("Продукты.xml"), kProducts}, {QStringLiteral("../evil.xml"), "x"}}),
+                             QString(), true);
+    }
+    EXPECT_EQ(referenceRows(), 0);
+    EXPECT_FALSE(QFileInfo::exists(m_dir.file(QStringLiteral("evil.xml"))));
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Файл не был найден."));
+        LoadReferencePackage(m_context, m_dir.file(QStringLiteral("нет.zip")), QString(), true);
+    }
+    LoadReferencePackage(m_context, QString(), QString(), true);   // only the status text
+    EXPECT_EQ(referenceRows(), 0);
+}
+
+TEST_F(PackageLoaderTest, FilesAreFoundByKindWordAndLegalAct)
+{
+    const QString folder = m_context.unpackFolder;
+    ASSERT_TRUE(UnzipToTemp(package({{QStringLiteral("b СанПиН 2020.xml"), legalAct("СанПиН 2.3/2.4.3590-20")},
+                                      {QStringLiteral("a СанПиН 2013.xml"), legalAct("СанПиН 2.4.1.3049-13")},
+                                      {QStringLiteral("продукты.xml"), kProducts},
+                                      {QStringLiteral("Продукты.XML"), kProducts},
+                                      {QStringLiteral("z.txt"), "x"}}),
+                            folder));
+    EXPECT_EQ(ListFiles(folder, QStringLiteral(".xml")),
+              QStringList({folder + QStringLiteral("/a СанПиН 2013.xml"), folder + QStringLiteral("/b СанПиН 2020.xml"),
+                           folder + QStringLiteral("/продукты.xml")}));
+    EXPECT_EQ(FindPackageFile(folder, QStringLiteral("Продукты"), QString()), QString());
+    EXPECT_EQ(FindPackageFile(folder, QStringLiteral("СанПиН"), QStringLiteral("СанПиН 2.3/2.4.3590-20")),
+              folder + QStringLiteral("/b СанПиН 2020.xml"));
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Нормы не загружены."));
+        EXPECT_EQ(FindPackageFile(folder, QStringLiteral("СанПиН"), QStringLiteral("СанПиН 2.4.1.2660-10")), QString());
+    }
+    ASSERT_TRUE(UnzipToTemp(package({{QStringLiteral("СанПиН.xml"), legalAct("СанПиН 2.4.1.3049-13")}}), folder));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/a СанПиН 2013.xml"))) << "the folder is emptied first";
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Загружен единственный файл нормативного акта"));
+    EXPECT_EQ(FindPackageFile(folder, QStringLiteral("СанПиН"), QStringLiteral("СанПиН 2.4.1.2660-10")),
+              folder + QStringLiteral("/СанПиН.xml"));
+}
+
+TEST_F(PackageLoaderTest, PackagesTellWhetherTheyHoldPlanMenus)
+{
+    const QString folder = m_context.unpackFolder;
+    const QByteArray withPlans = kDeclaration + "<!-- план --><entities><plans><planStr/></plans></entities>";
+    const QByteArray withoutPlans = kDeclaration + "<entities><plans/></entities>";
+    EXPECT_TRUE(PackageHasPlans(package({{QStringLiteral("Сборник.xml"), withPlans}}), folder));
+    EXPECT_FALSE(PackageHasPlans(package({{QStringLiteral("Сборник.xml"), withoutPlans}}), folder));
+    EXPECT_FALSE(PackageHasPlans(package({{QStringLiteral("Продукты.xml"), kProducts}}), folder));
+}
+
+}  // namespace

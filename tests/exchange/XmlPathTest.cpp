@@ -1,0 +1,91 @@
+#include "exchange/ProductsImport.h"
+#include "exchange/XmlPath.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* kRecipes = R"(<?xml version="1.0" encoding="UTF-8"?>
+<entities>
+  <name>Сборник</name>
+  <recipe><ingredient><number>7</number></ingredient><number>1</number><author>Иванов</author></recipe>
+  <recipe><number>2</number><author>Петров</author><x:tag xmlns:x="urn:x">п</x:tag></recipe>
+</entities>)";
+
+TEST(XmlPath, FindsTheFirstElementOfAPathInsideTheStartElement)
+{
+    XmlDocument document;
+    ASSERT_TRUE(document.loadText(kRecipes));
+    const XmlNode root = document.documentElement();
+    const QList<XmlNode> recipes = root.childElements(QStringLiteral("recipe"));
+    ASSERT_EQ(recipes.size(), 2);
+    struct Case {
+        const char* label;
+        XmlNode start;
+        const char* path;
+        const char* expectedText;   // nullptr: nothing is found
+    };
+    const Case cases[] = {
+        {"root itself", root, "entities", "Сборник71Иванов2Петровп"},
+        {"second recipe's author", recipes[1], "entities/recipe/author", "Петров"},
+        {"recipe's own number past an ingredient's", recipes[0], "entities/recipe/number", "1"},
+        {"ingredient's number", recipes[0], "entities/recipe/ingredient/number", "7"},
+        {"first of two in document order", root, "entities/recipe/author", "Иванов"},
+        {"letter case differs", root, "entities/recipe/Author", nullptr},
+        {"path not from the root", recipes[0], "recipe/number", nullptr},
+        {"prefixed element by its prefix", root, "entities/recipe/x:tag", "п"},
+        {"prefixed element without its prefix", root, "entities/recipe/tag", nullptr},
+        {"text nodes are never found", root, "entities/name/#text", nullptr},
+    };
+    for (const Case& c : cases) {
+        const XmlNode found = FindXmlElementByPath(c.start, QString::fromUtf8(c.path));
+        if (!c.expectedText)
+            EXPECT_TRUE(found.isNull()) << c.label;
+        else
+            EXPECT_EQ(found.text(), QString::fromUtf8(c.expectedText)) << c.label;
+    }
+}
+
+TEST(XmlPath, NodePathsAndAttributes)
+{
+    XmlDocument document;
+    ASSERT_TRUE(document.loadText(R"(<?xml version="1.0"?><entities><a k="1">t</a></entities>)"));
+    const XmlNode a = document.documentElement().firstChildElement(QStringLiteral("a"));
+    EXPECT_EQ(XmlNodePath(document.documentElement()), QStringLiteral("entities"));
+    EXPECT_EQ(XmlNodePath(a), QStringLiteral("entities/a"));
+    EXPECT_TRUE(XmlHasAttributes(a));
+    EXPECT_FALSE(XmlHasAttributes(document.documentElement()));
+    EXPECT_FALSE(XmlHasAttributes(a.childNodes().front()));   // the text node
+}
+
+TEST(XmlPath, AnElementTooDeepHasNoPathAndIsNotFound)
+{
+    QByteArray text = "<entities>";
+    for (int i = 0; i < 2000; ++i)
+        text += "<d>";
+    text += "<deep/>";
+    for (int i = 0; i < 2000; ++i)
+        text += "</d>";
+    text += "</entities>";
+    XmlDocument document;
+    ASSERT_TRUE(document.loadText(text));
+    const XmlNode deep = document.documentElement().selectSingleNode(QStringLiteral("//deep"));
+    ASSERT_FALSE(deep.isNull());
+    EXPECT_EQ(XmlNodePath(deep), QString());
+}
+
+TEST(PackageNumbers, LeadingNumbersOfPackageTexts)
+{
+    struct Case {
+        const char* text;
+        bool commaIsPoint;
+        double expected;
+    } const cases[] = {
+        {"12,5", true, 12.5}, {"12.5", true, 12.5}, {"12,5 г", true, 12.5}, {"3,5", false, 3},
+        {"31", false, 31},    {"abc", true, 0},     {"", false, 0},         {" 7", false, 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(PackageLeadingNumber(QString::fromUtf8(c.text), c.commaIsPoint), c.expected) << c.text;
+}
+
+}  // namespace
