@@ -1,5 +1,6 @@
 #include "exchange/PackageLoader.h"
 
+#include "exchange/LegalActImport.h"
 #include "exchange/ProductsImport.h"
 #include "exchange/XmlPath.h"
 #include "platform/core/Folders.h"
@@ -156,8 +157,7 @@ bool ImportLegalActFile(PackageLoadContext& context, const QString& path, bool k
     if (!openPackageFile(document, path, kNoCardBooks))
         return false;
     return importInTransaction(context, path, [&] {
-        if (const auto& import = packageSectionImports().legalAct)
-            import(*context.database, document, kindergartenPart);
+        ImportLegalActEaterTypes(*context.database, document, kindergartenPart, false);
         context.progressStep();
     });
 }

@@ -24,10 +24,10 @@ struct PackageLoadContext {
     void progressStep();
 };
 
-// Imports that later parts of the package format plug in: each receives the open database, the
-// parsed file and whether the kindergarten part is loaded. An empty slot imports nothing.
+// The recipe-collection import, plugged in by the tech-card loading: it receives the open database, the
+// parsed file, whether the kindergarten part is loaded and the context (for its progress steps).
+// An empty slot imports nothing.
 struct PackageSectionImports {
-    std::function<void(db::Database&, const XmlDocument&, bool kindergartenPart)> legalAct;
     std::function<void(db::Database&, const XmlDocument&, bool kindergartenPart, PackageLoadContext&)> collection;
 };
 PackageSectionImports& packageSectionImports();

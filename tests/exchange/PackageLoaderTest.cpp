@@ -1,6 +1,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "exchange/LegalActImport.h"
 #include "exchange/PackageLoader.h"
 #include "platform/db/Database.h"
 #include "platform/zip/ZipArchive.h"
@@ -45,6 +46,23 @@ const QByteArray kProducts = kDeclaration + R"(<entities>
   </products>
 </entities>)";
 
+const QByteArray kLegalAct = kDeclaration + R"(<entities>
+  <sanpin>СанПиН 2.3/2.4.3590-20</sanpin>
+  <type_eating>
+    <shname>1-3</shname><ename>Ясли</ename><status>True</status><pes>0</pes><kod>1</kod>
+    <type_menu><tname>Детский сад</tname><status>2</status><x/><sezon>0</sezon></type_menu>
+    <fnorms><f><nfat>47</nfat><nprotein>42</nprotein><ncarbohyd>203</ncarbohyd><ncalories>1400,5</ncalories>
+      <fnorms_vits><v><shname>C</shname><kol>45</kol></v><v><shname>Q</shname><kol>1</kol></v></fnorms_vits></f></fnorms>
+    <sobbluds><s><ename>Завтрак</ename><objemmin>350</objemmin><objemmax>450</objemmax></s>
+      <s><ename>Обед</ename><objemmin>400</objemmin><objemmax></objemmax></s></sobbluds>
+    <normss><n><gname>Молоко</gname><pname>Молоко 3,2%</pname><norm>390</norm></n>
+      <n><gname>Хлеб</gname><pname>Хлеб</pname><norm>40</norm></n></normss>
+  </type_eating>
+  <!-- staff -->
+  <type_eating><shname>3-7</shname><ename>Сад</ename><type_menu><tname>Детский сад</tname><status>2</status></type_menu></type_eating>
+  <other><shname>не тип</shname></other>
+</entities>)";
+
 QByteArray legalAct(const char* act) { return kDeclaration + "<entities><sanpin>" + act + "</sanpin></entities>"; }
 
 class PackageLoaderTest : public ::testing::Test {
@@ -73,7 +91,8 @@ protected:
             auto database = db::Database::open(file);
             database->beginTrans();
             for (const char* table : {"vitamin", "products", "vitamin_quantity", "SEZON", "product_group", "ed_izmer",
-                                      "eating", "type_culinary"})
+                                      "eating", "type_culinary", "type_eating", "type_menu", "FNORMS", "FNORMS_VIT",
+                                      "SOBBLUD", "norms", "NORMS_POINT"})
                 database->execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
             database->commitTrans();
             database->close();
@@ -94,7 +113,7 @@ protected:
     {
         long long total = 0;
         for (const char* table : {"vitamin", "products", "vitamin_quantity", "SEZON", "product_group", "ed_izmer", "eating",
-                                  "type_culinary"})
+                                  "type_culinary", "type_eating", "type_menu", "FNORMS", "FNORMS_VIT", "SOBBLUD", "norms"})
             total += count(QString::fromLatin1(table));
         return total;
     }
@@ -144,6 +163,73 @@ TEST_F(PackageLoaderTest, ProductsFileLoadsItsReferenceBooksOnceAndAgainChangesN
     const long long rows = referenceRows();
     LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
     EXPECT_EQ(referenceRows(), rows);
+}
+
+TEST_F(PackageLoaderTest, LegalActLoadsEaterTypesMenuTypesAndScaledNorms)
+{
+    appState().regimeVariant = 0;   // 75 % of the day
+    const QString path = package({{QStringLiteral("Продукты.xml"), kProducts}, {QStringLiteral("СанПиН.xml"), kLegalAct}});
+    LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
+    EXPECT_EQ(m_context.progressCounter, 6);
+
+    EXPECT_EQ(count(QStringLiteral("type_menu")), 1) << "both eater types share the menu type";
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("type_menu"), "sumdolpotr").toDouble(), 75);
+    EXPECT_TRUE(value(QStringLiteral("type_menu"), "sezon").isNull());
+    EXPECT_EQ(count(QStringLiteral("type_eating")), 2);
+    const QString toddlers = QStringLiteral("SELECT * FROM type_eating WHERE shname = \"1-3\"");
+    EXPECT_EQ(value(toddlers, "ename").toString(), QStringLiteral("Ясли"));
+    EXPECT_EQ(value(toddlers, "tip").toInt(), 0);
+    EXPECT_EQ(value(toddlers, "id_type_menu").toLongLong(), value(QStringLiteral("type_menu"), "id").toLongLong());
+    const long long id = value(toddlers, "id").toLongLong();
+
+    const QString norms = QStringLiteral("SELECT * FROM FNORMS WHERE id_type_eating = %1").arg(id);
+    EXPECT_DOUBLE_EQ(value(norms, "nfat").toDouble(), 35.25);
+    EXPECT_DOUBLE_EQ(value(norms, "ncalories").toDouble(), 1050.38) << "1400.5 x 0.75 to two decimals, half to even";
+    const long long idf = value(norms, "IDF").toLongLong();
+    const QString vitamins = QStringLiteral("SELECT * FROM FNORMS_VIT WHERE idf = %1 ORDER BY kol DESC").arg(idf);
+    EXPECT_EQ(count(vitamins), 2);
+    EXPECT_DOUBLE_EQ(value(vitamins, "kol").toDouble(), 33.75);
+    EXPECT_EQ(value(vitamins, "id_vitamin").toLongLong(),
+              value(QStringLiteral("SELECT id FROM vitamin WHERE shname = \"C\""), "id").toLongLong());
+
+    const QString volumes = QStringLiteral("SELECT * FROM SOBBLUD WHERE id_type_eating = %1 ORDER BY objemMin").arg(id);
+    EXPECT_EQ(count(volumes), 2);
+    EXPECT_DOUBLE_EQ(value(volumes, "objemMax").toDouble(), 450);
+    EXPECT_NE(value(volumes, "status").toInt(), 0);
+    EXPECT_EQ(value(volumes + QStringLiteral(" DESC"), "status").toInt(), 0) << "an empty maximum is an exact volume";
+    EXPECT_EQ(value(volumes, "id_eating").toLongLong(), value(QStringLiteral("eating"), "id").toLongLong());
+
+    const QString food = QStringLiteral("SELECT * FROM norms WHERE id_type_eating = %1 ORDER BY norm DESC").arg(id);
+    EXPECT_EQ(count(food), 2);
+    EXPECT_DOUBLE_EQ(value(food, "norm").toDouble(), 292.5);
+    EXPECT_EQ(value(food, "gname").toString(), QStringLiteral("Молоко"));
+    EXPECT_EQ(value(food + QStringLiteral(" "), "id_product").toLongLong(),
+              value(QStringLiteral("SELECT id FROM products WHERE PNAME = \"Молоко 3,2%\""), "id").toLongLong());
+
+    const long long rows = referenceRows();
+    LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
+    EXPECT_EQ(referenceRows(), rows) << "stored eater types take no second set of norms";
+}
+
+TEST_F(PackageLoaderTest, SchoolPartTakesOnlyTheAdmittedCategories)
+{
+    appState().newSanpinSch = 3;
+    packageChoices() = PackageChoices{1, 0, 0, std::nullopt};
+    const QByteArray school = kDeclaration + R"(<entities><sanpin>СанПиН 2.3/2.4.3590-20</sanpin>
+      <type_eating><shname>Мл. школьники (1 смена)</shname><sumdolpotr>20,5</sumdolpotr>
+        <type_menu><tname>Школа</tname><status>1</status><sumdolpotr>20,5</sumdolpotr></type_menu>
+        <normss><n><gname>Хлеб</gname><pname>нет</pname><norm>100</norm></n></normss></type_eating>
+      <type_eating><shname>Мл. школьники (2 смена)</shname><type_menu><tname>Школа</tname></type_menu></type_eating>
+    </entities>)";
+    LoadReferencePackage(m_context, package({{QStringLiteral("СанПиН школа.xml"), school}}),
+                         QStringLiteral("СанПиН 2.3/2.4.3590-20"), false);
+    EXPECT_EQ(count(QStringLiteral("type_eating")), 1);
+    EXPECT_EQ(value(QStringLiteral("type_eating"), "tip").toInt(), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("type_menu"), "sumdolpotr").toDouble(), 20.5);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("norms"), "norm").toDouble(), 20.5);
+    EXPECT_EQ(value(QStringLiteral("norms"), "id_product").toLongLong(), 0);
+    appState().newSanpinSch = 0;
+    packageChoices() = PackageChoices{};
 }
 
 TEST_F(PackageLoaderTest, StoredRowsKeepTheirValues)
