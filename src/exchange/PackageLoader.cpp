@@ -1,6 +1,7 @@
 #include "exchange/PackageLoader.h"
 
 #include "exchange/LegalActImport.h"
+#include "exchange/LegalActTables.h"
 #include "exchange/ProductsImport.h"
 #include "exchange/XmlPath.h"
 #include "platform/core/Folders.h"
@@ -157,7 +158,12 @@ bool ImportLegalActFile(PackageLoadContext& context, const QString& path, bool k
     if (!openPackageFile(document, path, kNoCardBooks))
         return false;
     return importInTransaction(context, path, [&] {
+        // The school package's replacements are those of the kindergarten package.
+        if (kindergartenPart)
+            ImportReplacements(*context.database, document);
         ImportLegalActEaterTypes(*context.database, document, kindergartenPart, false);
+        ImportNutrientDistribution(*context.database, document);
+        ImportVitaminFlags(*context.database, document);
         context.progressStep();
     });
 }

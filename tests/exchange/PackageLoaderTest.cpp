@@ -61,6 +61,13 @@ const QByteArray kLegalAct = kDeclaration + R"(<entities>
   <!-- staff -->
   <type_eating><shname>3-7</shname><ename>Сад</ename><type_menu><tname>Детский сад</tname><status>2</status></type_menu></type_eating>
   <other><shname>не тип</shname></other>
+  <replaces><r><pname>Молоко 3,2%</pname><pname_replace>Кефир</pname_replace><pr_weight>100</pr_weight><repl_weight>120,5</repl_weight></r>
+    <r><pname>Молоко 3,2%</pname><pname_replace>нет</pname_replace><pr_weight>1</pr_weight></r></replaces>
+  <rasps_calls>
+    <r><eating><n>ЗАВТРАК</n><t>08:00</t></eating><status>TRUE</status><shname>Детский сад</shname><proz1>20</proz1><proz2>25</proz2></r>
+    <r><eating><n>Полдник</n><t>15:30</t></eating><status>false</status><shname>Детский сад</shname><proz1>10</proz1></r>
+  </rasps_calls>
+  <vitamins><v><n>Кальций</n><f>True</f></v><v><n>Витамин C</n><f>1</f></v></vitamins>
 </entities>)";
 
 QByteArray legalAct(const char* act) { return kDeclaration + "<entities><sanpin>" + act + "</sanpin></entities>"; }
@@ -88,11 +95,12 @@ protected:
         static const QString file = folder.filePath(QStringLiteral("template.db"));
         if (!QFileInfo::exists(file)) {
             EXPECT_TRUE(OpenAndVerifyDatabase(file, true));
+            EXPECT_TRUE(OpenAndVerifyDatabase(file, false));
             auto database = db::Database::open(file);
             database->beginTrans();
             for (const char* table : {"vitamin", "products", "vitamin_quantity", "SEZON", "product_group", "ed_izmer",
                                       "eating", "type_culinary", "type_eating", "type_menu", "FNORMS", "FNORMS_VIT",
-                                      "SOBBLUD", "norms", "NORMS_POINT"})
+                                      "SOBBLUD", "norms", "NORMS_POINT", "replace", "RASPS_CALL"})
                 database->execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
             database->commitTrans();
             database->close();
@@ -206,9 +214,22 @@ TEST_F(PackageLoaderTest, LegalActLoadsEaterTypesMenuTypesAndScaledNorms)
     EXPECT_EQ(value(food + QStringLiteral(" "), "id_product").toLongLong(),
               value(QStringLiteral("SELECT id FROM products WHERE PNAME = \"Молоко 3,2%\""), "id").toLongLong());
 
-    const long long rows = referenceRows();
+    EXPECT_EQ(count(QStringLiteral("replace")), 1) << "a replacement naming no product is dropped";
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("replace"), "repl_weight").toDouble(), 120.5);
+    EXPECT_EQ(count(QStringLiteral("eating")), 2) << "ЗАВТРАК is the stored Завтрак, Полдник is added";
+    EXPECT_EQ(value(QStringLiteral("SELECT * FROM eating WHERE ename = \"Полдник\""), "ename").toString(), QStringLiteral("Полдник"));
+    const QString breakfast = QStringLiteral("SELECT * FROM RASPS_CALL WHERE proz1 = 20");
+    EXPECT_EQ(count(QStringLiteral("RASPS_CALL")), 2);
+    EXPECT_NE(value(breakfast, "status").toInt(), 0);
+    EXPECT_EQ(value(breakfast, "vidTipDovl").toInt(), 0);
+    EXPECT_EQ(value(breakfast, "proz2").toInt(), 25);
+    EXPECT_NE(value(QStringLiteral("SELECT * FROM vitamin WHERE shname = \"Ca\""), "ispCard").toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT * FROM vitamin WHERE shname = \"C\""), "ispCard").toInt(), 0) << "only \"true\" marks a vitamin";
+
+    const long long rows = referenceRows() + count(QStringLiteral("replace")) + count(QStringLiteral("RASPS_CALL"));
     LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
-    EXPECT_EQ(referenceRows(), rows) << "stored eater types take no second set of norms";
+    EXPECT_EQ(referenceRows() + count(QStringLiteral("replace")) + count(QStringLiteral("RASPS_CALL")), rows)
+        << "stored eater types take no second set of norms, stored replacements are not added again";
 }
 
 TEST_F(PackageLoaderTest, SchoolPartTakesOnlyTheAdmittedCategories)
