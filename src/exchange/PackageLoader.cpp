@@ -1,8 +1,10 @@
 #include "exchange/PackageLoader.h"
 
+#include "exchange/CollectionEaterTypes.h"
 #include "exchange/LegalActImport.h"
 #include "exchange/LegalActTables.h"
 #include "exchange/ProductsImport.h"
+#include "exchange/TechCardImport.h"
 #include "exchange/XmlPath.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
@@ -13,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <algorithm>
 
 namespace {
@@ -82,12 +85,6 @@ void PackageLoadContext::progressStep()
 {
     ++progressCounter;
     StatusReporter::current().setProgressValue(progressCounter);
-}
-
-PackageSectionImports& packageSectionImports()
-{
-    static PackageSectionImports imports;
-    return imports;
 }
 
 QStringList ListFiles(const QString& folder, const QString& ending)
@@ -174,11 +171,11 @@ bool ImportRecipeCollectionFile(PackageLoadContext& context, const QString& path
     if (!openPackageFile(document, path, kNoCardBooks))
         return false;
     return importInTransaction(context, path, [&] {
-        if (const auto& import = packageSectionImports().collection)
-            import(*context.database, document, kindergartenPart, context);
-        else
-            context.progressCounter += 3;
-        StatusReporter::current().setProgressValue(context.progressCounter);
+        ImportCollectionEaterTypes(*context.database, document, kindergartenPart);
+        context.progressStep();
+        ImportCollectionRecipes(*context.database, document);
+        context.progressStep();
+        context.progressStep();   // the plan-menus
     });
 }
 

@@ -3,7 +3,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 namespace db {
 class Database;
@@ -23,14 +22,6 @@ struct PackageLoadContext {
     QString folder() const;
     void progressStep();
 };
-
-// The recipe-collection import, plugged in by the tech-card loading: it receives the open database, the
-// parsed file, whether the kindergarten part is loaded and the context (for its progress steps).
-// An empty slot imports nothing.
-struct PackageSectionImports {
-    std::function<void(db::Database&, const XmlDocument&, bool kindergartenPart, PackageLoadContext&)> collection;
-};
-PackageSectionImports& packageSectionImports();
 
 // The full paths of the files directly in `folder` whose names end with `ending` (case-sensitive),
 // in code-point order of their names. A folder that cannot be read gives nothing.

@@ -70,6 +70,27 @@ const QByteArray kLegalAct = kDeclaration + R"(<entities>
   <vitamins><v><n>Кальций</n><f>True</f></v><v><n>Витамин C</n><f>1</f></v></vitamins>
 </entities>)";
 
+const QByteArray kCollection = kDeclaration + R"(<entities>
+  <type_eating><shname>Сотр</shname><ename>Сотрудники</ename><status>-1</status><pes>True</pes><kod></kod>
+    <type_menu><tname></tname><status>5</status><sumdolpotr>50</sumdolpotr><sezon>0</sezon></type_menu></type_eating>
+  <type_eating><shname>1-3</shname><ename>Другое имя</ename><type_menu><tname>Детский сад</tname></type_menu></type_eating>
+  <recipe><name>Котлета с пюре</name><type>Вторые блюда</type><author><namev>Сборник 2026</namev><namesh>С26</namesh></author>
+    <weight><type>1-3</type><output1>200</output1></weight>
+    <ingredient><name>Пюре</name><isCard>1</isCard><brutto>150</brutto><netto>150</netto></ingredient></recipe>
+  <!-- a comment between recipes -->
+  <recipe><name>Пюре</name><number>12</number><type>Гарниры</type><sub-type>Варка</sub-type>
+    <author><namev>Сборник 2026</namev><namesh>С26</namesh></author>
+    <weight><type>1-3</type><output1>150,5</output1><output2>0</output2></weight><weight><type>нет</type><output1>1</output1></weight>
+    <instructions>Отварить и протереть.</instructions>
+    <nutrition><fat>3,5</fat><protein>2</protein><C>12</C><Zn>0,5</Zn></nutrition>
+    <ingredient><name>Картофель</name><isCard>0</isCard><isComment>0</isComment><brutto>120,5</brutto><netto>100</netto>
+      <product><ed_izmer><n>кг</n><k>1000</k></ed_izmer><product_group>Овощи</product_group><fat>0,1</fat><Fe>0.9</Fe></product></ingredient>
+    <ingredient><name>Морковь</name><isVariant>1</isVariant><MainCard>Картофель</MainCard><brutto>130</brutto></ingredient>
+    <ingredient><isComment>1</isComment><MainCard>Картофель</MainCard><comment>Посолить</comment></ingredient>
+    <ingredient><name>Молоко 3,2%</name><netto>20</netto></ingredient>
+  </recipe>
+</entities>)";
+
 QByteArray legalAct(const char* act) { return kDeclaration + "<entities><sanpin>" + act + "</sanpin></entities>"; }
 
 class PackageLoaderTest : public ::testing::Test {
@@ -100,7 +121,8 @@ protected:
             database->beginTrans();
             for (const char* table : {"vitamin", "products", "vitamin_quantity", "SEZON", "product_group", "ed_izmer",
                                       "eating", "type_culinary", "type_eating", "type_menu", "FNORMS", "FNORMS_VIT",
-                                      "SOBBLUD", "norms", "NORMS_POINT", "replace", "RASPS_CALL"})
+                                      "SOBBLUD", "norms", "NORMS_POINT", "replace", "RASPS_CALL", "card_recipes",
+                                      "recipes", "output", "CARD_VITAMIN", "RECEPTUR", "type_meal"})
                 database->execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
             database->commitTrans();
             database->close();
@@ -230,6 +252,83 @@ TEST_F(PackageLoaderTest, LegalActLoadsEaterTypesMenuTypesAndScaledNorms)
     LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
     EXPECT_EQ(referenceRows() + count(QStringLiteral("replace")) + count(QStringLiteral("RASPS_CALL")), rows)
         << "stored eater types take no second set of norms, stored replacements are not added again";
+}
+
+TEST_F(PackageLoaderTest, CollectionLoadsTechCardsWithTheirRowsOnce)
+{
+    const QString path = package({{QStringLiteral("Продукты.xml"), kProducts},
+                                  {QStringLiteral("СанПиН.xml"), kLegalAct},
+                                  {QStringLiteral("Сборник.xml"), kCollection}});
+    LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
+    EXPECT_EQ(m_context.progressCounter, 9);
+
+    EXPECT_EQ(count(QStringLiteral("card_recipes")), 2);
+    EXPECT_EQ(count(QStringLiteral("RECEPTUR")), 1);
+    const QString staff = QStringLiteral("SELECT * FROM type_eating WHERE shname = \"Сотр\"");
+    EXPECT_NE(value(staff, "Pes").toInt(), 0);
+    EXPECT_EQ(value(staff, "tip").toInt(), 0);
+    const QString general = QStringLiteral("SELECT * FROM type_menu WHERE id = %1").arg(value(staff, "id_type_menu").toLongLong());
+    EXPECT_EQ(value(general, "tname").toString(), QStringLiteral("Общее"));
+    EXPECT_EQ(value(general, "sezon").toInt(), 1);
+    EXPECT_DOUBLE_EQ(value(general, "sumdolpotr").toDouble(), 75);
+    EXPECT_EQ(value(QStringLiteral("SELECT * FROM type_eating WHERE shname = \"1-3\""), "ename").toString(), QStringLiteral("Ясли"))
+        << "a stored eater type is left as it was";
+    const QString puree = QStringLiteral("SELECT * FROM card_recipes WHERE cname = \"Пюре\"");
+    const long long pureeId = value(puree, "id").toLongLong();
+    EXPECT_DOUBLE_EQ(value(puree, "fat").toDouble(), 3.5);
+    EXPECT_EQ(value(puree, "description").toString(), QStringLiteral("Отварить и протереть."));
+    EXPECT_EQ(value(puree, "ORGOC").toString(), QStringLiteral(" "));
+    EXPECT_EQ(value(puree, "id_receptur").toLongLong(), value(QStringLiteral("RECEPTUR"), "id").toLongLong());
+    EXPECT_EQ(value(puree, "id_type_meal").toLongLong(),
+              value(QStringLiteral("SELECT * FROM type_meal WHERE tname = \"Гарниры\""), "id").toLongLong());
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM CARD_VITAMIN WHERE id_card_recipes = %1").arg(pureeId)), 2);
+    EXPECT_NE(value(QStringLiteral("SELECT * FROM vitamin WHERE shname = \"Zn\""), "ispCard").toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT * FROM vitamin WHERE shname = \"Fe\""), "ispCard").toInt(), 0);
+
+    const QString outputs = QStringLiteral("SELECT * FROM output WHERE id_card_recipe = %1").arg(pureeId);
+    EXPECT_EQ(count(outputs), 1) << "an output for an unknown eater type is not stored";
+    EXPECT_NEAR(value(outputs, "output1").toDouble(), 150.5, 0.5);
+
+    const QString potato = QStringLiteral("SELECT * FROM products WHERE PNAME = \"Картофель\"");
+    EXPECT_DOUBLE_EQ(value(potato, "fat").toDouble(), 0.1);
+    EXPECT_EQ(value(potato, "id_ed_izmer").toLongLong(), value(QStringLiteral("SELECT id FROM ed_izmer WHERE ename = \"кг\""), "id").toLongLong());
+    EXPECT_EQ(value(potato, "id_product_group").toLongLong(),
+              value(QStringLiteral("SELECT id FROM product_group WHERE pname = \"Овощи\""), "id").toLongLong());
+    const QString carrot = QStringLiteral("SELECT * FROM products WHERE PNAME = \"Морковь\"");
+    EXPECT_EQ(value(carrot, "id_ed_izmer").toLongLong(), 0) << "no unit carried over from the previous product";
+
+    const QString rows = QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = %1 ORDER BY id").arg(pureeId);
+    EXPECT_EQ(count(rows), 4);
+    const long long potatoRow = value(rows, "id").toLongLong();
+    EXPECT_DOUBLE_EQ(value(rows, "brutto").toDouble(), 120.5);
+    const QString variant = QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = %1 AND isVariant = True").arg(pureeId);
+    EXPECT_EQ(value(variant, "id_MainCard").toLongLong(), potatoRow);
+    const QString comment = QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = %1 AND isComment = True").arg(pureeId);
+    EXPECT_EQ(value(comment, "comment").toString(), QStringLiteral("Посолить"));
+    EXPECT_EQ(value(comment, "id_MainCard").toLongLong(), potatoRow);
+
+    const QString cutlet = QStringLiteral("SELECT * FROM card_recipes WHERE cname = \"Котлета с пюре\"");
+    EXPECT_EQ(value(cutlet, "number").toString(), QStringLiteral("б/н"));
+    const QString nested = QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = %1").arg(value(cutlet, "id").toLongLong());
+    EXPECT_EQ(value(nested, "id_product").toLongLong(), pureeId) << "the nested dish loads first, whatever the file order";
+    EXPECT_NE(value(nested, "isCard").toInt(), 0);
+
+    auto all = [&] {
+        return referenceRows() + count(QStringLiteral("card_recipes")) + count(QStringLiteral("recipes")) + count(QStringLiteral("output"))
+               + count(QStringLiteral("CARD_VITAMIN"));
+    };
+    const long long before = all();
+    LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
+    EXPECT_EQ(all(), before) << "cards with and without a number are recognised; outputs are not added twice";
+}
+
+TEST_F(PackageLoaderTest, CollectionWithoutRecipesSaysSo)
+{
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("В файле нет данных о технологических картах."));
+    LoadReferencePackage(m_context, package({{QStringLiteral("Сборник.xml"), kDeclaration + "<entities><name>x</name></entities>"}}),
+                         QString(), true);
+    EXPECT_EQ(count(QStringLiteral("card_recipes")), 0);
 }
 
 TEST_F(PackageLoaderTest, SchoolPartTakesOnlyTheAdmittedCategories)

@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/xml/XmlDocument.h"
+
+#include <QList>
+#include <QString>
+
+namespace db {
+class Database;
+}
+
+// The tech cards of a package's recipe-collection file: each "recipe" element under the root becomes a
+// card with its collection, category, processing type, composition, vitamins, outputs per eater type,
+// missing products and recipe rows. Dishes holding nested dishes load after the dishes they use.
+
+// One recipe of the file: its dish name, whether it holds a nested dish, and the card made for it.
+struct CollectionRecipe {
+    XmlNode element;
+    bool ready = false;
+    bool hasNestedDish = false;
+    QString name;
+    long long cardId = 0;
+};
+
+// Imports the recipes of the collection file. Returns false (after a message) when the file has no
+// recipe or the database has no eater type; nothing is then imported. Database failures are thrown
+// (db::DbError) so the caller can undo the file.
+bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document);
+
+// Imports one recipe: recognises a stored card (then only adds its missing outputs) or creates it with
+// its rows. Sets `recipe.cardId`. `recipes` is the file's list, for linking nested dishes.
+void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QList<CollectionRecipe>& recipes);
