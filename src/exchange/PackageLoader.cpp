@@ -1,6 +1,7 @@
 #include "exchange/PackageLoader.h"
 
 #include "exchange/CollectionEaterTypes.h"
+#include "exchange/CollectionPlans.h"
 #include "exchange/LegalActImport.h"
 #include "exchange/LegalActTables.h"
 #include "exchange/ProductsImport.h"
@@ -175,7 +176,9 @@ bool ImportRecipeCollectionFile(PackageLoadContext& context, const QString& path
         context.progressStep();
         ImportCollectionRecipes(*context.database, document);
         context.progressStep();
-        context.progressStep();   // the plan-menus
+        if (context.fillPlanMenu)
+            ImportCollectionPlans(*context.database, document);
+        context.progressStep();
     });
 }
 

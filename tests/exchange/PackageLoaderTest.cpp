@@ -89,6 +89,14 @@ const QByteArray kCollection = kDeclaration + R"(<entities>
     <ingredient><isComment>1</isComment><MainCard>Картофель</MainCard><comment>Посолить</comment></ingredient>
     <ingredient><name>Молоко 3,2%</name><netto>20</netto></ingredient>
   </recipe>
+  <plans>
+    <planStr><type_menu_Name>Детский сад</type_menu_Name><day><d>День 1</d></day><eating><n>Завтрак</n></eating>
+      <cards><cname>Пюре</cname><number>12</number></cards></planStr>
+    <planStr><type_menu_Name>Нет меню</type_menu_Name><day><d>День 9</d></day><eating><n>Завтрак</n></eating>
+      <cards><cname>Пюре</cname><number>12</number></cards></planStr>
+    <planStr><type_menu_Name>Детский сад</type_menu_Name><day><d>День 1</d></day><type_meal><t>Гарниры</t></type_meal>
+      <cards><cname>Котлета с пюре</cname></cards></planStr>
+  </plans>
 </entities>)";
 
 QByteArray legalAct(const char* act) { return kDeclaration + "<entities><sanpin>" + act + "</sanpin></entities>"; }
@@ -122,7 +130,7 @@ protected:
             for (const char* table : {"vitamin", "products", "vitamin_quantity", "SEZON", "product_group", "ed_izmer",
                                       "eating", "type_culinary", "type_eating", "type_menu", "FNORMS", "FNORMS_VIT",
                                       "SOBBLUD", "norms", "NORMS_POINT", "replace", "RASPS_CALL", "card_recipes",
-                                      "recipes", "output", "CARD_VITAMIN", "RECEPTUR", "type_meal"})
+                                      "recipes", "output", "CARD_VITAMIN", "RECEPTUR", "type_meal", "days", "plan_menu"})
                 database->execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
             database->commitTrans();
             database->close();
@@ -259,8 +267,14 @@ TEST_F(PackageLoaderTest, CollectionLoadsTechCardsWithTheirRowsOnce)
     const QString path = package({{QStringLiteral("Продукты.xml"), kProducts},
                                   {QStringLiteral("СанПиН.xml"), kLegalAct},
                                   {QStringLiteral("Сборник.xml"), kCollection}});
+    m_context.fillPlanMenu = true;
+    EXPECT_TRUE(PackageHasPlans(path, m_context.unpackFolder));
     LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
     EXPECT_EQ(m_context.progressCounter, 9);
+    EXPECT_EQ(count(QStringLiteral("days")), 1) << "no day is made for a menu type that is not there";
+    EXPECT_EQ(count(QStringLiteral("plan_menu")), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT * FROM plan_menu WHERE id_eating = 0"), "id_type_meal").toLongLong(),
+              value(QStringLiteral("SELECT * FROM type_meal WHERE tname = \"Гарниры\""), "id").toLongLong());
 
     EXPECT_EQ(count(QStringLiteral("card_recipes")), 2);
     EXPECT_EQ(count(QStringLiteral("RECEPTUR")), 1);
@@ -315,7 +329,7 @@ TEST_F(PackageLoaderTest, CollectionLoadsTechCardsWithTheirRowsOnce)
 
     auto all = [&] {
         return referenceRows() + count(QStringLiteral("card_recipes")) + count(QStringLiteral("recipes")) + count(QStringLiteral("output"))
-               + count(QStringLiteral("CARD_VITAMIN"));
+               + count(QStringLiteral("CARD_VITAMIN")) + count(QStringLiteral("plan_menu")) + count(QStringLiteral("days"));
     };
     const long long before = all();
     LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);

@@ -89,3 +89,19 @@ TEST(PackageNumbers, LeadingNumbersOfPackageTexts)
 }
 
 }  // namespace
+
+#include "exchange/CollectionPlans.h"
+
+namespace {
+
+TEST(PlanSeasons, SeasonTextsGiveTheirCodes)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"(осенне-зимний)", 1}, {"(весенне-летний)", 2}, {"(весенний)", 3}, {"(летний)", 4},
+        {"(зимний)", 5},        {"(осенний)", 6},        {"(зимне-весенний)", 7}, {"(Летний)", 8}, {"", 8},
+    };
+    for (const auto& [text, code] : cases)
+        EXPECT_EQ(PlanSeasonCode(QString::fromUtf8(text)), code) << text;
+}
+
+}  // namespace

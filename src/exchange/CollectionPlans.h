@@ -1,0 +1,20 @@
+#pragma once
+#include "platform/xml/XmlDocument.h"
+
+#include <QString>
+
+namespace db {
+class Database;
+}
+
+// The ready plan-menus of a recipe collection: each line of the file's "plans" elements places a dish
+// on a plan day of a menu type, by meal or by dish category. Days and meals are added when missing;
+// menu types, categories and cards are only found. Database failures are thrown (db::DbError).
+
+// The season code of a season text such as "(осенне-зимний)"; 8 for any other text.
+int PlanSeasonCode(const QString& seasonText);
+
+// Reads every plan line and adds a plan-menu row for each line whose dish, day and meal or category
+// were found and that is not on its day yet. A line whose menu type is not found adds nothing, not
+// even its day.
+void ImportCollectionPlans(db::Database& database, const XmlDocument& document);
