@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "exchange/PackageText.h"
 #include "exchange/LegalActImport.h"
 #include "exchange/ProductsImport.h"
 #include "exchange/XmlPath.h"
@@ -19,17 +20,6 @@ struct EaterType {
     bool onAllowance = false, staff = false;
     long long menuType = 0;
 };
-
-QString quoted(const QString& text) { return QLatin1Char('"') + SqlEscape(text) + QLatin1Char('"'); }
-
-QList<XmlNode> elements(const XmlNode& node)
-{
-    QList<XmlNode> result;
-    for (const XmlNode& child : node.childNodes())
-        if (child.isElement())
-            result.append(child);
-    return result;
-}
 
 bool booleanOf(const QString& text) { return db::JetValue::textToBoolean(text).value_or(0) != 0; }
 
@@ -60,7 +50,7 @@ long long menuTypeId(db::Database& database, const XmlNode& menuType, bool kinde
         return 0;
     const bool general = nameElement.text().isEmpty();
     const QString name = general ? QStringLiteral("Общее") : nameElement.text();
-    QString sql = QStringLiteral("SELECT * FROM type_menu WHERE tname = ") + quoted(name);
+    QString sql = QStringLiteral("SELECT * FROM type_menu WHERE tname = ") + packageQuoted(name);
     const XmlNode season = FindXmlElementByPath(menuType, QStringLiteral("entities/type_eating/type_menu/sezon"));
     // The season enters the query as the number read, never as the file's text.
     const double seasonNumber = season.isNull() ? 0 : PackageLeadingNumber(QStringLiteral("0") + season.text(), false);
@@ -71,7 +61,7 @@ long long menuTypeId(db::Database& database, const XmlNode& menuType, bool kinde
     auto rs = database.openRecordset(QStringLiteral("type_menu"));
     rs->addNew();
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
-    for (const XmlNode& child : elements(menuType)) {
+    for (const XmlNode& child : elementChildren(menuType)) {
         const QString n = child.baseName();
         if (n == QLatin1String("status_diet"))
             continue;
@@ -100,7 +90,7 @@ void ImportCollectionEaterTypes(db::Database& database, const XmlDocument& docum
 {
     const auto& admitted = packageChoices().schoolCategoryNames;
     QList<EaterType> collected;
-    for (const XmlNode& element : elements(document.documentElement())) {
+    for (const XmlNode& element : elementChildren(document.documentElement())) {
         if (element.baseName() != QLatin1String("type_eating"))
             continue;
         if (!kindergartenPart && admitted) {
@@ -109,7 +99,7 @@ void ImportCollectionEaterTypes(db::Database& database, const XmlDocument& docum
                 continue;
         }
         EaterType t;
-        for (const XmlNode& child : elements(element)) {
+        for (const XmlNode& child : elementChildren(element)) {
             const QString n = child.baseName();
             if (n == QLatin1String("shname"))
                 t.shortName = child.text();
@@ -127,7 +117,7 @@ void ImportCollectionEaterTypes(db::Database& database, const XmlDocument& docum
         collected.append(t);
     }
     for (const EaterType& t : collected) {
-        if (DbRecordCount(&database, QStringLiteral("SELECT * FROM type_eating WHERE shname = ") + quoted(t.shortName)) > 0)
+        if (DbRecordCount(&database, QStringLiteral("SELECT * FROM type_eating WHERE shname = ") + packageQuoted(t.shortName)) > 0)
             continue;
         auto rs = database.openRecordset(QStringLiteral("type_eating"));
         rs->addNew();

@@ -1,6 +1,7 @@
 #include "exchange/CollectionPlans.h"
 
 #include "data/common/DbAccess.h"
+#include "exchange/PackageText.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
@@ -11,17 +12,6 @@ struct PlanLine {
     long long dayId = 0, typeMenuId = 0, eatingId = 0, typeMealId = 0, cardId = 0;
     bool menuTypeMissing = false;
 };
-
-QString quoted(const QString& text) { return QLatin1Char('"') + SqlEscape(text) + QLatin1Char('"'); }
-
-QList<XmlNode> elements(const XmlNode& node)
-{
-    QList<XmlNode> result;
-    for (const XmlNode& child : node.childNodes())
-        if (child.isElement())
-            result.append(child);
-    return result;
-}
 
 // The child node at `index` when it is an element, else a null node.
 XmlNode elementAt(const XmlNode& node, int index)
@@ -43,14 +33,14 @@ long long menuTypeOf(db::Database& database, const QString& text)
             return 0;
         const QString name = text.left(at);
         const QString season = text.mid(at + 8);
-        return idOf(database, QStringLiteral("SELECT * FROM type_menu WHERE tname = %1 AND sezon = %2").arg(quoted(name)).arg(PlanSeasonCode(season)));
+        return idOf(database, QStringLiteral("SELECT * FROM type_menu WHERE tname = %1 AND sezon = %2").arg(packageQuoted(name)).arg(PlanSeasonCode(season)));
     }
-    return idOf(database, QStringLiteral("SELECT * FROM type_menu WHERE tname = ") + quoted(text));
+    return idOf(database, QStringLiteral("SELECT * FROM type_menu WHERE tname = ") + packageQuoted(text));
 }
 
 long long dayOf(db::Database& database, const QString& name, long long typeMenu)
 {
-    const QString sql = QStringLiteral("SELECT * FROM days WHERE dname = %1 AND id_type_menu = %2").arg(quoted(name)).arg(typeMenu);
+    const QString sql = QStringLiteral("SELECT * FROM days WHERE dname = %1 AND id_type_menu = %2").arg(packageQuoted(name)).arg(typeMenu);
     if (DbRecordCount(&database, sql) > 0)
         return idOf(database, sql);
     auto rs = database.openRecordset(QStringLiteral("days"));
@@ -67,7 +57,7 @@ long long mealOf(db::Database& database, const XmlNode& eating)
     const XmlNode name = elementAt(eating, 0);
     if (name.isNull())
         return 0;
-    const long long id = idOf(database, QStringLiteral("SELECT * FROM eating WHERE ename = ") + quoted(name.text()));
+    const long long id = idOf(database, QStringLiteral("SELECT * FROM eating WHERE ename = ") + packageQuoted(name.text()));
     if (id > 0)
         return id;
     auto rs = database.openRecordset(QStringLiteral("eating"));
@@ -87,7 +77,7 @@ long long mealOf(db::Database& database, const XmlNode& eating)
 long long cardOf(db::Database& database, const XmlNode& cards)
 {
     QString name, number, recipeNumber;
-    for (const XmlNode& child : elements(cards)) {
+    for (const XmlNode& child : elementChildren(cards)) {
         if (child.baseName() == QLatin1String("cname"))
             name = child.text();
         else if (child.baseName() == QLatin1String("number"))
@@ -97,16 +87,16 @@ long long cardOf(db::Database& database, const XmlNode& cards)
     }
     // Cards loaded without a number carry "б/н".
     QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = %1 AND number = %2")
-                      .arg(quoted(name), quoted(number.isEmpty() ? QStringLiteral("б/н") : number));
+                      .arg(packageQuoted(name), packageQuoted(number.isEmpty() ? QStringLiteral("б/н") : number));
     if (!recipeNumber.isEmpty())
-        sql += QStringLiteral(" AND numRec = ") + quoted(recipeNumber);
+        sql += QStringLiteral(" AND numRec = ") + packageQuoted(recipeNumber);
     return idOf(database, sql);
 }
 
 PlanLine readLine(db::Database& database, const XmlNode& line)
 {
     PlanLine p;
-    for (const XmlNode& child : elements(line)) {
+    for (const XmlNode& child : elementChildren(line)) {
         const QString n = child.baseName();
         if (n == QLatin1String("type_menu_Name")) {
             if (!child.text().isEmpty()) {
@@ -123,7 +113,7 @@ PlanLine readLine(db::Database& database, const XmlNode& line)
         } else if (n == QLatin1String("type_meal")) {
             const XmlNode category = elementAt(child, 0);
             if (!category.isNull() && !category.text().isEmpty())
-                p.typeMealId = idOf(database, QStringLiteral("SELECT * FROM type_meal WHERE tname = ") + quoted(category.text()));
+                p.typeMealId = idOf(database, QStringLiteral("SELECT * FROM type_meal WHERE tname = ") + packageQuoted(category.text()));
         } else if (n == QLatin1String("cards")) {
             p.cardId = cardOf(database, child);
         }
@@ -146,9 +136,9 @@ int PlanSeasonCode(const QString& seasonText)
 void ImportCollectionPlans(db::Database& database, const XmlDocument& document)
 {
     QList<PlanLine> lines;
-    for (const XmlNode& plans : elements(document.documentElement()))
+    for (const XmlNode& plans : elementChildren(document.documentElement()))
         if (plans.baseName() == QLatin1String("plans"))
-            for (const XmlNode& line : elements(plans))
+            for (const XmlNode& line : elementChildren(plans))
                 lines.append(readLine(database, line));
     auto rs = database.openRecordset(QStringLiteral("plan_menu"));
     for (const PlanLine& p : lines) {

@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "exchange/PackageText.h"
 #include "exchange/ProductsImport.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -27,12 +28,10 @@ XmlNode below(const XmlNode& node, const char* name)
     return node.selectSingleNode(QStringLiteral(".//") + QString::fromLatin1(name));
 }
 
-QString quoted(const QString& text) { return QLatin1Char('"') + SqlEscape(text) + QLatin1Char('"'); }
-
 long long lookupId(db::Database& database, const char* table, const char* column, const QString& name)
 {
     return DbLookupValue(&database,
-                         QStringLiteral("SELECT id FROM %1 WHERE %2 = %3").arg(QString::fromLatin1(table), QString::fromLatin1(column), quoted(name)),
+                         QStringLiteral("SELECT id FROM %1 WHERE %2 = %3").arg(QString::fromLatin1(table), QString::fromLatin1(column), packageQuoted(name)),
                          QStringLiteral("id"))
         .toLongLong();
 }
@@ -68,7 +67,7 @@ long long menuTypeId(db::Database& database, const XmlNode& menuType, bool kinde
         if (child.isElement())
             children.append(child);
     const QString name = children.isEmpty() ? QString() : children[0].text();
-    QString sql = QStringLiteral("SELECT * FROM type_menu WHERE tname = ") + quoted(name);
+    QString sql = QStringLiteral("SELECT * FROM type_menu WHERE tname = ") + packageQuoted(name);
     if (children.size() >= 4) {
         // The season enters the query as a number read from the file, never as the file's text.
         const double season = PackageLeadingNumber(QStringLiteral("0") + children[3].text(), false);
@@ -121,7 +120,7 @@ void importEaterType(db::Database& database, const XmlNode& eaterType, bool kind
         if (QLatin1String(element) != QLatin1String("shname"))
             continue;
         auto taken = [&](const QString& name) {
-            return DbRecordCount(&database, QStringLiteral("SELECT * FROM type_eating WHERE shname = ") + quoted(name)) > 0;
+            return DbRecordCount(&database, QStringLiteral("SELECT * FROM type_eating WHERE shname = ") + packageQuoted(name)) > 0;
         };
         if (!taken(text))
             continue;

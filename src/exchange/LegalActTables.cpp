@@ -1,6 +1,7 @@
 #include "exchange/LegalActTables.h"
 
 #include "data/common/DbAccess.h"
+#include "exchange/PackageText.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
@@ -10,17 +11,6 @@
 namespace {
 
 const QString kKindergarten = QStringLiteral("Детский сад");
-
-QList<XmlNode> elements(const XmlNode& node)
-{
-    QList<XmlNode> result;
-    for (const XmlNode& child : node.childNodes())
-        if (child.isElement())
-            result.append(child);
-    return result;
-}
-
-QString quoted(const QString& text) { return QLatin1Char('"') + SqlEscape(text) + QLatin1Char('"'); }
 
 bool flagOf(const QString& text) { return text.toLower() == QLatin1String("true"); }
 
@@ -44,9 +34,9 @@ QString firstChildText(const XmlNode& node)
 
 long long mealId(db::Database& database, const XmlNode& eating)
 {
-    const QList<XmlNode> parts = elements(eating);
+    const QList<XmlNode> parts = elementChildren(eating);
     const QString name = parts.isEmpty() ? QString() : parts[0].text();
-    const QString sql = QStringLiteral("SELECT * FROM eating WHERE lcase(ename) = ") + quoted(name.toLower());
+    const QString sql = QStringLiteral("SELECT * FROM eating WHERE lcase(ename) = ") + packageQuoted(name.toLower());
     if (DbRecordCount(&database, sql) > 0)
         return DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
     auto rs = database.openRecordset(QStringLiteral("eating"));
@@ -77,12 +67,12 @@ void ImportVitaminFlags(db::Database& database, const XmlDocument& document)
     if (section.isNull())
         return;
     database.execute(QStringLiteral("UPDATE vitamin SET ispCard = False WHERE ispCard = True"));
-    for (const XmlNode& entry : elements(section)) {
+    for (const XmlNode& entry : elementChildren(section)) {
         const QList<XmlNode> parts = entry.childNodes();
         if (parts.isEmpty())
             continue;
         const bool used = parts.size() >= 2 && flagOf(parts[1].text());
-        auto rs = database.openRecordset(QStringLiteral("SELECT * FROM vitamin WHERE vname = ") + quoted(parts[0].text()));
+        auto rs = database.openRecordset(QStringLiteral("SELECT * FROM vitamin WHERE vname = ") + packageQuoted(parts[0].text()));
         if (rs->eof())
             continue;
         rs->edit();
@@ -96,12 +86,12 @@ void ImportNutrientDistribution(db::Database& database, const XmlDocument& docum
     const XmlNode section = document.documentNode().selectSingleNode(QStringLiteral("//entities/rasps_calls"));
     if (section.isNull())
         return;
-    const QList<XmlNode> entries = elements(section);
+    const QList<XmlNode> entries = elementChildren(section);
     // Only the institution kinds the file holds are replaced: the school package must not wipe the
     // kindergarten distribution loaded before it.
     QSet<bool> kinds;
     for (const XmlNode& entry : entries)
-        for (const XmlNode& child : elements(entry))
+        for (const XmlNode& child : elementChildren(entry))
             if (child.baseName() == QLatin1String("shname"))
                 kinds.insert(firstChildText(child) != kKindergarten);
     for (bool school : kinds)
@@ -110,7 +100,7 @@ void ImportNutrientDistribution(db::Database& database, const XmlDocument& docum
     for (const XmlNode& entry : entries) {
         rs->addNew();
         bool valid = true;
-        for (const XmlNode& child : elements(entry)) {
+        for (const XmlNode& child : elementChildren(entry)) {
             const QString name = child.baseName();
             if (name == QLatin1String("eating")) {
                 const long long id = mealId(database, child);
@@ -137,13 +127,13 @@ void ImportReplacements(db::Database& database, const XmlDocument& document)
     if (section.isNull())
         return;
     auto rs = database.openRecordset(QStringLiteral("replace"));
-    for (const XmlNode& entry : elements(section)) {
+    for (const XmlNode& entry : elementChildren(section)) {
         rs->addNew();
         bool valid = true;
-        for (const XmlNode& child : elements(entry)) {
+        for (const XmlNode& child : elementChildren(entry)) {
             const QString name = child.baseName();
             if (name == QLatin1String("pname") || name == QLatin1String("pname_replace")) {
-                const long long id = DbLookupValue(&database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + quoted(child.text()),
+                const long long id = DbLookupValue(&database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + packageQuoted(child.text()),
                                                    QStringLiteral("id"))
                                          .toLongLong();
                 valid = valid && id > 0;

@@ -1,6 +1,7 @@
 #include "exchange/ProductsImport.h"
 
 #include "data/common/DbAccess.h"
+#include "exchange/PackageText.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JetFunctions.h"
@@ -54,8 +55,6 @@ XmlNode fieldElement(const XmlNode& record, const QString& name)
     return record.selectSingleNode(QStringLiteral(".//") + name);
 }
 
-QString quoted(const QString& text) { return QLatin1Char('"') + SqlEscape(text) + QLatin1Char('"'); }
-
 // Stores a text in a column; a text the column cannot take leaves it unset, as a package may hold
 // values this database does not accept.
 void setConverted(db::Recordset& rs, const QString& column, const QVariant& value)
@@ -73,7 +72,7 @@ long long productGroupId(db::Database& database, const XmlNode& groupElement)
         if (!child.isElement())
             continue;
         const QString name = child.text();
-        const QString sql = QStringLiteral("SELECT id FROM product_group WHERE pname = ") + quoted(name);
+        const QString sql = QStringLiteral("SELECT id FROM product_group WHERE pname = ") + packageQuoted(name);
         if (DbRecordCount(&database, sql) > 0) {
             id = DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
             continue;
@@ -104,7 +103,7 @@ void addVitaminContents(db::Database& database, const XmlNode& product, long lon
         const XmlNode shname = fieldElement(item, QStringLiteral("shname"));
         if (!shname.isNull()) {
             const QVariant v = DbLookupValue(
-                &database, QStringLiteral("SELECT id FROM vitamin WHERE shname = ") + quoted(shname.text()), QStringLiteral("id"));
+                &database, QStringLiteral("SELECT id FROM vitamin WHERE shname = ") + packageQuoted(shname.text()), QStringLiteral("id"));
             rs->setValue(QStringLiteral("id_vitamin"), v.toLongLong());
         }
         rs->update();
@@ -149,7 +148,7 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
     if (name.isEmpty())
         return 0;
     bool isNew = DbRecordCount(&database, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(d.table) + QStringLiteral(" WHERE ")
-                                              + QString::fromLatin1(key.column) + QStringLiteral(" = ") + quoted(name))
+                                              + QString::fromLatin1(key.column) + QStringLiteral(" = ") + packageQuoted(name))
                  == 0;
     QList<QPair<QString, QVariant>> values;
     for (const SectionField& f : d.fields) {
@@ -164,7 +163,7 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
             break;
         case FieldKind::Unit: {
             const QVariant id = DbLookupValue(
-                &database, QStringLiteral("SELECT id FROM ed_izmer WHERE ename = ") + quoted(e.text()), QStringLiteral("id"));
+                &database, QStringLiteral("SELECT id FROM ed_izmer WHERE ename = ") + packageQuoted(e.text()), QStringLiteral("id"));
             if (id.toLongLong() != 0)
                 values.append({column, id.toLongLong()});
             break;

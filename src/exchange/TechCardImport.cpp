@@ -1,6 +1,7 @@
 #include "exchange/TechCardImport.h"
 
 #include "data/common/DbAccess.h"
+#include "exchange/PackageText.h"
 #include "exchange/ProductsImport.h"
 #include "exchange/XmlPath.h"
 #include "platform/core/Messages.h"
@@ -13,17 +14,6 @@ namespace {
 
 const QString kNoNumber = QStringLiteral("б/н");
 
-QString quoted(const QString& text) { return QLatin1Char('"') + SqlEscape(text) + QLatin1Char('"'); }
-
-QList<XmlNode> elements(const XmlNode& node)
-{
-    QList<XmlNode> result;
-    for (const XmlNode& child : node.childNodes())
-        if (child.isElement())
-            result.append(child);
-    return result;
-}
-
 double decimal(const QString& text) { return PackageLeadingNumber(text, true); }
 bool flag(const QString& text) { return PackageLeadingNumber(text, false) != 0; }
 
@@ -35,7 +25,7 @@ long long idOf(db::Database& database, const QString& sql, const char* field = "
 // The id of the row whose `column` is `name`, added with that name when missing.
 long long findOrAdd(db::Database& database, const char* table, const char* column, const QString& name)
 {
-    const long long id = idOf(database, QStringLiteral("SELECT * FROM %1 WHERE %2 = %3").arg(QLatin1String(table), QLatin1String(column), quoted(name)));
+    const long long id = idOf(database, QStringLiteral("SELECT * FROM %1 WHERE %2 = %3").arg(QLatin1String(table), QLatin1String(column), packageQuoted(name)));
     if (id > 0)
         return id;
     auto rs = database.openRecordset(QString::fromLatin1(table));
@@ -48,7 +38,7 @@ long long findOrAdd(db::Database& database, const char* table, const char* colum
 
 long long vitaminId(db::Database& database, const QString& shortName, bool usedInCalculations)
 {
-    const long long id = idOf(database, QStringLiteral("SELECT * FROM vitamin WHERE shname = ") + quoted(shortName));
+    const long long id = idOf(database, QStringLiteral("SELECT * FROM vitamin WHERE shname = ") + packageQuoted(shortName));
     if (id > 0)
         return id;
     auto rs = database.openRecordset(QStringLiteral("vitamin"));
@@ -78,7 +68,7 @@ struct CardHeader {
 CardHeader readHeader(db::Database& database, const XmlNode& recipe)
 {
     CardHeader h;
-    for (const XmlNode& child : elements(recipe)) {
+    for (const XmlNode& child : elementChildren(recipe)) {
         const QString n = child.baseName();
         if (n == QLatin1String("name"))
             h.name = child.text();
@@ -94,10 +84,10 @@ CardHeader readHeader(db::Database& database, const XmlNode& recipe)
             h.author = child;
         else if (n == QLatin1String("weight")) {
             Output o;
-            for (const XmlNode& part : elements(child)) {
+            for (const XmlNode& part : elementChildren(child)) {
                 const QString p = part.baseName();
                 if (p == QLatin1String("type"))
-                    o.eaterType = idOf(database, QStringLiteral("SELECT * FROM type_eating WHERE shname = ") + quoted(part.text()));
+                    o.eaterType = idOf(database, QStringLiteral("SELECT * FROM type_eating WHERE shname = ") + packageQuoted(part.text()));
                 for (int i = 0; i < 3; ++i)
                     if (p == QStringLiteral("output%1").arg(i + 1))
                         o.output[i] = decimal(part.text());
@@ -112,12 +102,12 @@ long long collectionId(db::Database& database, const CardHeader& h)
 {
     if (h.author.isNull() || h.author.text().isEmpty())
         return -1;
-    const long long byShortName = idOf(database, QStringLiteral("SELECT * FROM receptur WHERE namesh = ") + quoted(h.author.text()));
+    const long long byShortName = idOf(database, QStringLiteral("SELECT * FROM receptur WHERE namesh = ") + packageQuoted(h.author.text()));
     if (byShortName > 0)
         return byShortName;
     const QString name = h.author.firstChildElement(QStringLiteral("namev")).text();
     const QString shortName = h.author.firstChildElement(QStringLiteral("namesh")).text();
-    const long long id = idOf(database, QStringLiteral("SELECT * FROM receptur WHERE namev = %1 AND namesh = %2").arg(quoted(name), quoted(shortName)));
+    const long long id = idOf(database, QStringLiteral("SELECT * FROM receptur WHERE namev = %1 AND namesh = %2").arg(packageQuoted(name), packageQuoted(shortName)));
     if (id > 0)
         return id;
     auto rs = database.openRecordset(QStringLiteral("RECEPTUR"));
@@ -131,11 +121,11 @@ long long collectionId(db::Database& database, const CardHeader& h)
 
 long long storedCard(db::Database& database, const CardHeader& h, long long collection)
 {
-    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + quoted(h.name);
+    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + packageQuoted(h.name);
     if (!h.recipeNumber.isEmpty())
-        sql += QStringLiteral(" AND numrec = ") + quoted(h.recipeNumber);
+        sql += QStringLiteral(" AND numrec = ") + packageQuoted(h.recipeNumber);
     // A card stored without a number carries "б/н", so an empty number is matched against it.
-    sql += QStringLiteral(" AND id_receptur = %1 AND number = %2").arg(collection).arg(quoted(h.number.isEmpty() ? kNoNumber : h.number));
+    sql += QStringLiteral(" AND id_receptur = %1 AND number = %2").arg(collection).arg(packageQuoted(h.number.isEmpty() ? kNoNumber : h.number));
     return idOf(database, sql);
 }
 
@@ -155,7 +145,7 @@ long long createCard(db::Database& database, const XmlNode& recipe, const CardHe
         rs->setValue(QString::fromLatin1(f), 0);
     QList<QPair<long long, double>> vitamins;
     if (const XmlNode nutrition = at(recipe, QStringLiteral("entities/recipe/nutrition")); !nutrition.isNull()) {
-        for (const XmlNode& child : elements(nutrition)) {
+        for (const XmlNode& child : elementChildren(nutrition)) {
             const QString n = child.baseName();
             if (n == QLatin1String("fat") || n == QLatin1String("protein") || n == QLatin1String("carbohyd") || n == QLatin1String("calories"))
                 rs->setValue(n, decimal(child.text()));
@@ -209,7 +199,7 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
     if ((!isCard.isNull() && isCard.text() != QLatin1String("0")) || (!isComment.isNull() && isComment.text() != QLatin1String("0")))
         return;
     const QString name = textAt(ingredient, kIngredient + QStringLiteral("name"));
-    if (name.isEmpty() || DbRecordCount(&database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + quoted(name)) > 0)
+    if (name.isEmpty() || DbRecordCount(&database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + packageQuoted(name)) > 0)
         return;
     // Unit and group come from this product's own description only; a product without them has none.
     long long unit = 0, group = 0;
@@ -217,7 +207,7 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
         const QList<XmlNode> parts = e.childNodes();
         const QString unitName = parts.isEmpty() ? QString() : parts[0].text();
         if (!unitName.isEmpty()) {
-            unit = idOf(database, QStringLiteral("SELECT * FROM ed_izmer WHERE ename = ") + quoted(unitName));
+            unit = idOf(database, QStringLiteral("SELECT * FROM ed_izmer WHERE ename = ") + packageQuoted(unitName));
             if (unit <= 0) {
                 auto rs = database.openRecordset(QStringLiteral("ed_izmer"));
                 rs->addNew();
@@ -255,7 +245,7 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
     static const QStringList known = {"fat", "protein", "carbohyd", "calories", "time_storage", "time_period", "schif", "plpris",
                                       "rule_okr", "procNe", "product_group", "ed_izmer"};
     auto vq = database.openRecordset(QStringLiteral("vitamin_quantity"));
-    for (const XmlNode& child : elements(product)) {
+    for (const XmlNode& child : elementChildren(product)) {
         if (known.contains(child.baseName()))
             continue;
         const long long vitamin = vitaminId(database, child.baseName(), false);
@@ -269,14 +259,14 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
 
 long long mainRowOfComment(db::Database& database, long long card, const QString& main)
 {
-    if (DbRecordCount(&database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + quoted(main)) > 0)
+    if (DbRecordCount(&database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + packageQuoted(main)) > 0)
         return idOf(database,
                     QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = %1 AND recipes.id_card_recipes = %2")
-                        .arg(quoted(main))
+                        .arg(packageQuoted(main))
                         .arg(card));
     if (main.isEmpty())
         return 0;
-    const long long dish = idOf(database, QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + quoted(main));
+    const long long dish = idOf(database, QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + packageQuoted(main));
     return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = %1 AND id_card_recipes = %2").arg(dish).arg(card));
 }
 
@@ -286,17 +276,17 @@ long long mainRowOfVariant(db::Database& database, long long card, const XmlNode
     const QString number = textAt(ingredient, kIngredient + QStringLiteral("MainCard_Number"));
     const QString recipeNumber = textAt(ingredient, kIngredient + QStringLiteral("MainCard_Numrec"));
     long long id = 0;
-    if (number.isEmpty() && DbRecordCount(&database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + quoted(main)) > 0)
+    if (number.isEmpty() && DbRecordCount(&database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + packageQuoted(main)) > 0)
         id = idOf(database,
                   QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = %1 "
                                  "AND recipes.id_card_recipes = %2 AND recipes.isCard = 0")
-                      .arg(quoted(main))
+                      .arg(packageQuoted(main))
                       .arg(card));
     if (id > 0 || main.isEmpty())
         return id;
-    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = %1 AND number = %2").arg(quoted(main), quoted(number));
+    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = %1 AND number = %2").arg(packageQuoted(main), packageQuoted(number));
     if (!recipeNumber.isEmpty())
-        sql += QStringLiteral(" AND numrec = ") + quoted(recipeNumber);
+        sql += QStringLiteral(" AND numrec = ") + packageQuoted(recipeNumber);
     const long long dish = idOf(database, sql);
     return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = %1 AND id_card_recipes = %2 AND isCard = -1").arg(dish).arg(card));
 }
@@ -310,13 +300,13 @@ long long nestedDishCard(db::Database& database, const XmlNode& ingredient, cons
             id = r.cardId;
     if (id > 0)
         return id;
-    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + quoted(name);
+    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + packageQuoted(name);
     const QString number = textAt(ingredient, kIngredient + QStringLiteral("Vloj_Number"));
     const QString recipeNumber = textAt(ingredient, kIngredient + QStringLiteral("Vloj_Numrec"));
     if (!number.isEmpty()) {
-        sql += QStringLiteral(" AND number = ") + quoted(number);
+        sql += QStringLiteral(" AND number = ") + packageQuoted(number);
         if (!recipeNumber.isEmpty())
-            sql += QStringLiteral(" AND numrec = ") + quoted(recipeNumber);
+            sql += QStringLiteral(" AND numrec = ") + packageQuoted(recipeNumber);
     }
     return idOf(database, sql);
 }
@@ -342,7 +332,7 @@ void addRecipeRow(db::Database& database, db::Recordset& rs, long long card, con
         rs.setValue(QStringLiteral("isCard"), nested);
         rs.setValue(QStringLiteral("id_product"),
                     nested ? nestedDishCard(database, ingredient, recipes)
-                           : idOf(database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + quoted(present("name").text())));
+                           : idOf(database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + packageQuoted(present("name").text())));
     }
     rs.setValue(QStringLiteral("comment"), present("comment").text());
     for (const char* f : {"brutto", "netto", "brutto2", "netto2", "vih_kol"})
@@ -367,7 +357,7 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
     addOutputs(database, card, h.outputs);
     if (!isNew)
         return;
-    const QList<XmlNode> children = elements(element);
+    const QList<XmlNode> children = elementChildren(element);
     for (const XmlNode& child : children)
         if (child.baseName() == QLatin1String("ingredient"))
             addMissingProduct(database, child);
@@ -380,17 +370,17 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
 bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document)
 {
     QList<CollectionRecipe> recipes;
-    for (const XmlNode& child : elements(document.documentElement())) {
+    for (const XmlNode& child : elementChildren(document.documentElement())) {
         if (child.baseName() != QLatin1String("recipe"))
             continue;
         CollectionRecipe r;
         r.element = child;
-        for (const XmlNode& part : elements(child)) {
+        for (const XmlNode& part : elementChildren(child)) {
             if (part.baseName() == QLatin1String("name")) {
                 r.name = part.text();
                 r.ready = true;
             } else if (part.baseName() == QLatin1String("ingredient")) {
-                for (const XmlNode& p : elements(part))
+                for (const XmlNode& p : elementChildren(part))
                     if (p.baseName() == QLatin1String("isCard") && p.text() == QLatin1String("1"))
                         r.hasNestedDish = true;
             }
