@@ -1,0 +1,181 @@
+#include "store/menureq/FifoIssue.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <map>
+
+using namespace menureq;
+
+namespace {
+
+const QDate kJan(2026, 1, 10);
+const QDate kFeb(2026, 2, 10);
+
+struct Case {
+    const char* name;
+    std::vector<FifoBatch> batches;
+    std::vector<long long> eaterTypes;
+    std::vector<FifoNeed> needs;
+    std::vector<FifoLine> expected;
+};
+
+bool sameLines(const std::vector<FifoLine>& a, const std::vector<FifoLine>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].batchId != b[i].batchId || a[i].productId != b[i].productId
+            || a[i].eaterTypeId != b[i].eaterTypeId || std::abs(a[i].quantity - b[i].quantity) > 1e-9)
+            return false;
+    return true;
+}
+
+QString describe(const std::vector<FifoLine>& lines)
+{
+    QString text;
+    for (const FifoLine& l : lines)
+        text += QStringLiteral("[batch %1 product %2 type %3 qty %4] ")
+                    .arg(l.batchId).arg(l.productId).arg(l.eaterTypeId).arg(l.quantity, 0, 'g', 12);
+    return text;
+}
+
+} // namespace
+
+TEST(FifoIssue, TableOfCases)
+{
+    const Case cases[] = {
+        {"first batch covers the need",
+         {{1, 10, 5000, 1, kFeb, kJan}, {2, 10, 5000, 1, kJan, kJan}},
+         {1}, {{10, 1, 300}},
+         {{2, 10, 1, 300}}},
+        {"spill to the next batch",
+         {{1, 10, 200, 1, kJan, kJan}, {2, 10, 5000, 1, kFeb, kJan}},
+         {1}, {{10, 1, 300}},
+         {{1, 10, 1, 200}, {2, 10, 1, 100}}},
+        {"need beyond all stock goes onto the last batch taken whole",
+         {{1, 10, 200, 1, kJan, kJan}, {2, 10, 100, 1, kFeb, kJan}},
+         {1}, {{10, 1, 500}},
+         {{1, 10, 1, 200}, {2, 10, 1, 300}}},
+        {"need beyond stock with an empty last batch overdraws that batch",
+         {{1, 10, 200, 1, kJan, kJan}, {2, 10, 0, 1, kFeb, kJan}},
+         {1}, {{10, 1, 500}},
+         {{1, 10, 1, 200}, {2, 10, 1, 300}}},
+        {"two eater types: the second starts from what the first left",
+         {{1, 10, 250, 1, kJan, kJan}, {2, 10, 1000, 1, kFeb, kJan}},
+         {7, 3}, {{10, 3, 100}, {10, 7, 200}},
+         {{1, 10, 7, 200}, {1, 10, 3, 50}, {2, 10, 3, 50}}},
+        {"batch units: 2.5 kg from a batch counted in half-kilo packs is 5",
+         {{1, 10, 10, 500, kJan, kJan}},
+         {1}, {{10, 1, 2500}},
+         {{1, 10, 1, 5}}},
+        {"a factor of 0 counts as grams",
+         {{1, 10, 1000, 0, kJan, kJan}},
+         {1}, {{10, 1, 120}},
+         {{1, 10, 1, 120}}},
+        {"same use-by date: the earlier batch date goes first",
+         {{1, 10, 1000, 1, kJan, kFeb}, {2, 10, 1000, 1, kJan, kJan}},
+         {1}, {{10, 1, 10}},
+         {{2, 10, 1, 10}}},
+        {"all equal: ties are broken by batch id",
+         {{9, 10, 1000, 1, kJan, kJan}, {4, 10, 1000, 1, kJan, kJan}},
+         {1}, {{10, 1, 10}},
+         {{4, 10, 1, 10}}},
+        {"a batch without a use-by date goes first",
+         {{1, 10, 1000, 1, kJan, kJan}, {2, 10, 1000, 1, QDate(), kFeb}},
+         {1}, {{10, 1, 10}},
+         {{2, 10, 1, 10}}},
+        {"a product without batches gets no line",
+         {{1, 10, 1000, 1, kJan, kJan}},
+         {1}, {{11, 1, 10}, {10, 1, 5}},
+         {{1, 10, 1, 5}}},
+        {"an eater type not served gets nothing; products in ascending id",
+         {{1, 12, 1000, 1, kJan, kJan}, {2, 10, 1000, 1, kJan, kJan}},
+         {1}, {{12, 1, 5}, {10, 1, 6}, {10, 2, 7}},
+         {{2, 10, 1, 6}, {1, 12, 1, 5}}},
+        {"a second eater type after a batch was taken whole overdraws the last batch",
+         {{1, 10, 100, 1, kJan, kJan}},
+         {1, 2}, {{10, 1, 150}, {10, 2, 30}},
+         {{1, 10, 1, 150}, {1, 10, 2, 30}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<FifoLine> lines = IssueByFifo(c.batches, c.eaterTypes, c.needs, {});
+        EXPECT_TRUE(sameLines(lines, c.expected)) << c.name << ": " << describe(lines).toStdString();
+    }
+}
+
+TEST(FifoIssue, LineQuantitiesAreRoundedToTheProductDigits)
+{
+    // Whole numbers for product 10 (rule 1), thousandths by default for product 11.
+    const std::vector<FifoBatch> batches = {{1, 10, 50, 1000, kJan, kJan}, {2, 11, 50, 1000, kJan, kJan}};
+    const std::vector<FifoLine> lines =
+        IssueByFifo(batches, {1}, {{10, 1, 2400}, {11, 1, 2400.4}}, ProductDigits{{10, 0}});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0].quantity, 2);       // 2.4 to whole numbers
+    EXPECT_DOUBLE_EQ(lines[1].quantity, 2.4);     // 2.4004 to thousandths
+}
+
+// Generated stock and needs: the issued lines give each need back in grams, no batch goes below zero
+// unless its product ran out, and every line draws on a batch of its own product.
+TEST(FifoIssue, InvariantsHoldOnGeneratedStock)
+{
+    QRandomGenerator random(20261212);
+    for (int run = 0; run < 300; ++run) {
+        std::vector<FifoBatch> batches;
+        const int products = 1 + random.bounded(4);
+        long long nextBatch = 1;
+        std::map<long long, double> stockGrams;
+        for (int p = 1; p <= products; ++p) {
+            const int count = random.bounded(4);
+            for (int b = 0; b < count; ++b) {
+                const double factor = (random.bounded(3) == 0) ? 1000 : 1;
+                const double balance = random.bounded(5000) / (factor == 1 ? 1.0 : 1000.0);
+                const QDate useBy = random.bounded(4) == 0 ? QDate() : kJan.addDays(random.bounded(5));
+                batches.push_back({nextBatch++, p, balance, factor, useBy, kJan.addDays(-random.bounded(3))});
+                stockGrams[p] += balance * factor;
+            }
+        }
+        std::vector<FifoNeed> needs;
+        std::map<std::pair<long long, long long>, double> needGrams;
+        std::map<long long, double> totalNeed;
+        for (long long type = 1; type <= 2; ++type)
+            for (int p = 1; p <= products; ++p)
+                if (random.bounded(3) != 0) {
+                    const double grams = 1 + random.bounded(4000);
+                    needs.push_back({p, type, grams});
+                    needGrams[{p, type}] += grams;
+                    totalNeed[p] += grams;
+                }
+        const std::vector<FifoLine> lines = IssueByFifo(batches, {1, 2}, needs, {}, 3);
+
+        std::map<long long, const FifoBatch*> byId;
+        for (const FifoBatch& b : batches)
+            byId[b.batchId] = &b;
+        std::map<std::pair<long long, long long>, double> issued;
+        std::map<long long, double> takenFromBatch;
+        for (const FifoLine& line : lines) {
+            ASSERT_TRUE(byId.count(line.batchId));
+            const FifoBatch& batch = *byId[line.batchId];
+            EXPECT_EQ(batch.productId, line.productId) << "run " << run;
+            issued[{line.productId, line.eaterTypeId}] += line.quantity * batch.factor;
+            takenFromBatch[line.batchId] += line.quantity;
+        }
+        for (const auto& [key, grams] : needGrams) {
+            const bool stocked = stockGrams.count(key.first) > 0;
+            if (!stocked) {
+                EXPECT_EQ(issued.count(key), 0u) << "run " << run;
+                continue;
+            }
+            // Each line is rounded to thousandths of the batch unit (up to 0.5 g per line of a kilo unit).
+            EXPECT_NEAR(issued[key], grams, 1.0) << "run " << run << " product " << key.first;
+        }
+        for (const FifoBatch& batch : batches) {
+            const bool ranOut = totalNeed[batch.productId] > stockGrams[batch.productId] - 1.0;
+            if (!ranOut) {
+                EXPECT_LE(takenFromBatch[batch.batchId], batch.balance + 1e-6) << "run " << run;
+            }
+        }
+        // A second run on the same input gives the same lines.
+        EXPECT_TRUE(sameLines(IssueByFifo(batches, {1, 2}, needs, {}, 3), lines));
+    }
+}
