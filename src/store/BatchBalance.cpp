@@ -38,6 +38,7 @@ struct IssueTable {
     int kind;                 // 22 expense, 25 write-off
 };
 
+constexpr int kExpenseKind = 22;
 const IssueTable kExpenses = {"expense", "expence_docum", "id_expence_docum", "ddate", 22};
 const IssueTable kWriteOffs = {"spisanie_point", "spisanie", "id_spisanie", "wdate", 25};
 
@@ -54,6 +55,8 @@ QHash<long long, double> issuedPerBatch(db::Database& database, const IssueTable
     QString sql = QStringLiteral("select l.id_storage, sum(l.quantity) as q from %1 as l inner join %2 as d on "
                                  "l.%3=d.id where %4")
                       .arg(lines, QString::fromLatin1(t.header), QString::fromLatin1(t.documentKey), counted);
+    if (t.kind == kExpenseKind && scope.leftOutExpenseId > 0)
+        sql += QStringLiteral(" and d.id<>%1").arg(scope.leftOutExpenseId);
     if (scope.leftOutLineKind == t.kind && scope.leftOutLineId > 0)
         sql += QStringLiteral(" and l.id<>%1").arg(scope.leftOutLineId);
     if (!scope.batchIds.isEmpty())

@@ -49,6 +49,9 @@ struct BalanceScope {
     // line; 0 none.
     int leftOutLineKind = 0;
     long long leftOutLineId = 0;
+    // An expense document whose lines do not count even when it is approved (the expense already made
+    // from the menu-requirement being computed); 0 none.
+    long long leftOutExpenseId = 0;
     // Only these batches; empty: every received batch.
     QList<long long> batchIds;
 };

@@ -1,0 +1,544 @@
+#include "store/menureq/MenuRequirementWork.h"
+
+#include "data/common/DbAccess.h"
+#include "nutrition/CardExpansion.h"
+#include "nutrition/SeasonalLosses.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "store/BatchBalance.h"
+#include "store/DocumentTotal.h"
+
+#include <QSet>
+#include <map>
+#include <memory>
+
+namespace {
+
+using db::JetValue;
+
+double number(const QVariant& value)
+{
+    return JetValue::toNumber(value).value_or(0.0);
+}
+
+long long wholeNumber(const QVariant& value)
+{
+    return static_cast<long long>(number(value));
+}
+
+QDate dateOf(const QVariant& value)
+{
+    const std::optional<double> jet = JetValue::toDateNumber(value);
+    return jet ? JetValue::fromJetDate(*jet).date() : QDate();
+}
+
+QVariant dateValue(const QDate& date)
+{
+    return date.isValid() ? QVariant(JetValue::toJetDate(date)) : QVariant();
+}
+
+std::unique_ptr<db::Recordset> rows(db::Database& database, const QString& sql)
+{
+    return database.openRecordset(sql, db::RecordsetType::Snapshot);
+}
+
+// One transaction: committed by commit(), rolled back when left without it.
+class Transaction {
+public:
+    explicit Transaction(db::Database& database) : m_db(database) { m_db.beginTrans(); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try {
+                m_db.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_db.commitTrans();
+        m_done = true;
+    }
+
+private:
+    db::Database& m_db;
+    bool m_done = false;
+};
+
+struct DayMenu {
+    bool found = false;
+    QDate date;
+    QVariant sum;
+    QVariant number;
+    int menuTypeStatus = 0;
+};
+
+DayMenu readDayMenu(db::Database& database, long long dayMenuId)
+{
+    DayMenu menu;
+    auto rs = rows(database, QStringLiteral("select d.ddate, d.[sum], d.nom, t.status from day_menu as d left join "
+                                            "type_menu as t on d.id_type_menu=t.id where d.id=%1")
+                                 .arg(dayMenuId));
+    if (rs->eof())
+        return menu;
+    menu.found = true;
+    menu.date = dateOf(rs->value(0));
+    menu.sum = rs->value(1);
+    menu.number = rs->value(2);
+    menu.menuTypeStatus = static_cast<int>(wholeNumber(rs->value(3)));
+    return menu;
+}
+
+} // namespace
+
+MenuRequirementWork::MenuRequirementWork(db::Database& database)
+    : m_db(database), m_createExpense(&MenuRequirementWork::CreateExpenseHeader)
+{
+}
+
+void MenuRequirementWork::readProducts()
+{
+    m_products.clear();
+    auto rs = rows(m_db, QStringLiteral("select p.id, p.rule_okr, e.koef from products as p left join ed_izmer as e "
+                                        "on p.id_ed_izmer=e.id"));
+    for (; !rs->eof(); rs->moveNext()) {
+        ProductInfo info;
+        const int rule = static_cast<int>(wholeNumber(rs->value(1)));
+        info.digits = rule >= 1 ? rule - 1 : 3;
+        const double factor = number(rs->value(2));
+        info.factor = factor == 0 ? 1.0 : factor;   // a unit without a factor counts in grams
+        m_products.insert(wholeNumber(rs->value(0)), info);
+    }
+}
+
+MenuRequirementWork::ProductInfo MenuRequirementWork::product(long long productId) const
+{
+    return m_products.value(productId, ProductInfo{});
+}
+
+QHash<long long, double> MenuRequirementWork::balanceGrams(const QDate& date, long long storeId,
+                                                           long long leftOutExpenseId)
+{
+    BalanceScope scope;
+    scope.date = date;
+    scope.leftOutExpenseId = leftOutExpenseId;
+    QHash<long long, double> batchFactor;
+    {
+        auto rs = rows(m_db, QStringLiteral("select s.id, e.koef from storage as s left join ed_izmer as e on "
+                                            "s.id_ed_izmer=e.id"));
+        for (; !rs->eof(); rs->moveNext()) {
+            const double factor = number(rs->value(1));
+            batchFactor.insert(wholeNumber(rs->value(0)), factor == 0 ? 1.0 : factor);
+        }
+    }
+    QHash<long long, double> grams;
+    for (const BatchStock& stock : BatchBalance::compute(m_db, scope)) {
+        if (storeId > 0 && stock.storeId != storeId)
+            continue;
+        grams[stock.productId] += stock.remainder() * batchFactor.value(stock.batchId, 1.0);
+    }
+    return grams;
+}
+
+long long MenuRequirementWork::approvedExpenseOf(long long dayMenuId, long long besidesSavedId)
+{
+    QString sql = QStringLiteral("select menutr.id_ex from menutr inner join menutm on menutr.idm=menutm.idm where "
+                                 "menutm.id_day_menu=%1 and menutr.status=-1")
+                      .arg(dayMenuId);
+    if (besidesSavedId > 0)
+        sql += QStringLiteral(" and menutr.idm<>%1").arg(besidesSavedId);
+    auto rs = rows(m_db, sql + QStringLiteral(" order by menutr.idm"));
+    return rs->eof() ? 0 : wholeNumber(rs->value(0));
+}
+
+long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
+{
+    const QString busy = QStringLiteral("Идет расчет данных для меню-требования...");
+    if (!silent)
+        StatusReporter::current().setStatusText(busy);
+    Transaction transaction(m_db);
+    readProducts();
+    const DayMenu menu = readDayMenu(m_db, dayMenuId);
+    const bool seasonal = number(DbLookupValue(&m_db, QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost"))) != 0;
+
+    const long long nk = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select max(nk) as k from menutr1"), QStringLiteral("k"))) + 1;
+    long long workId = 0;
+    {
+        auto header = m_db.openRecordset(QStringLiteral("menutr1"), db::RecordsetType::Dynaset);
+        header->addNew();
+        header->setValue(QStringLiteral("date"), dateValue(menu.date));
+        header->setValue(QStringLiteral("stoim"), menu.sum);
+        header->setValue(QStringLiteral("status"), 0);
+        header->setValue(QStringLiteral("id_ex"), 0);
+        header->setValue(QStringLiteral("nom_m"), menu.number);
+        header->setValue(QStringLiteral("date_m"), dateValue(menu.date));
+        header->setValue(QStringLiteral("nk"), nk);
+        workId = wholeNumber(header->value(QStringLiteral("IDM1")));
+        header->update();
+    }
+    m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, 0)").arg(workId).arg(dayMenuId));
+
+    const QHash<long long, double> grams = balanceGrams(menu.date, 0, approvedExpenseOf(dayMenuId));
+    SeasonalLossTable losses(menu.date);
+    QHash<QPair<long long, long long>, double> outputs;
+
+    auto lineRows = rows(m_db, QStringLiteral("select d.id_card_recipe, d.id_eating, q.id_type_eating, q.quantity from "
+                                              "day_menu_point as d, quantity_eating as q where q.id_day_menu_point=d.id "
+                                              "and d.id_day_menu=%1 and q.quantity>0 order by d.id, q.id")
+                                   .arg(dayMenuId));
+    auto lines = m_db.openRecordset(QStringLiteral("menutr_point1"), db::RecordsetType::Dynaset);
+    int step = 0;
+    for (; !lineRows->eof(); lineRows->moveNext()) {
+        const long long card = wholeNumber(lineRows->value(0));
+        const QVariant meal = lineRows->value(1);
+        const long long eaterType = wholeNumber(lineRows->value(2));
+        const double eaters = number(lineRows->value(3));
+        if (!(eaters > 0))
+            continue;
+        if (!silent)
+            StatusReporter::current().setStatusText(++step % 2 ? busy + QStringLiteral(" Подождите...") : busy);
+        const QPair<long long, long long> outputKey(card, eaterType);
+        if (!outputs.contains(outputKey))
+            outputs.insert(outputKey, JetValue::roundHalfEven(number(DbLookupValue(
+                                           &m_db,
+                                           QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating=%2;")
+                                               .arg(card).arg(eaterType),
+                                           QStringLiteral("output1")))));
+        const QString productSql = BuildCardProductsQuery(card, eaterType, eaters);
+        auto products = rows(m_db, productSql);
+        for (; !products->eof(); products->moveNext()) {
+            const long long productId = wholeNumber(products->value(QStringLiteral("id")));
+            const ProductInfo info = product(productId);
+            const double net = number(products->value(QStringLiteral("nn")));
+            double gross = number(products->value(QStringLiteral("ww")));
+            if (seasonal)
+                gross = losses.apply(productId, gross);
+            lines->addNew();
+            lines->setValue(QStringLiteral("id_product"), productId);
+            lines->setValue(QStringLiteral("id_type_eating"), eaterType);
+            if (menu.menuTypeStatus == 2)
+                lines->setValue(QStringLiteral("id_eating"), meal);
+            lines->setValue(QStringLiteral("id_card"), card);
+            lines->setValue(QStringLiteral("kol"), RoundQuantity(gross, info.digits));
+            lines->setValue(QStringLiteral("kolN"), RoundQuantity(net, info.digits));
+            lines->setValue(QStringLiteral("kolv"), RoundQuantity(eaters * gross / info.factor, info.digits));
+            lines->setValue(QStringLiteral("kolNv"), RoundQuantity(eaters * net / info.factor, info.digits));
+            lines->setValue(QStringLiteral("output"), outputs.value(outputKey));
+            lines->setValue(QStringLiteral("IDM1"), workId);
+            lines->setValue(QStringLiteral("ost"),
+                            grams.contains(productId) ? JetValue::roundHalfEven(grams.value(productId) / info.factor, info.digits) : 0.0);
+            lines->update();
+        }
+    }
+    lines.reset();
+    lineRows.reset();
+    transaction.commit();
+    return workId;
+}
+
+void MenuRequirementWork::clear(long long workId)
+{
+    Transaction transaction(m_db);
+    m_db.execute(QStringLiteral("delete * from menutr_point1 where idm1=%1").arg(workId));
+    m_db.execute(QStringLiteral("delete * from menutm1 where idm1=%1").arg(workId));
+    m_db.execute(QStringLiteral("delete * from menutr1 where idm1=%1").arg(workId));
+    transaction.commit();
+}
+
+long long MenuRequirementWork::load(long long dayMenuId, long long savedId)
+{
+    Transaction transaction(m_db);
+    readProducts();
+    const DayMenu menu = readDayMenu(m_db, dayMenuId);
+    long long storeId = 0;
+    {
+        auto link = rows(m_db, QStringLiteral("select IDSkl from menutm where idm=%1 and id_day_menu=%2").arg(savedId).arg(dayMenuId));
+        if (!link->eof())
+            storeId = wholeNumber(link->value(0));
+    }
+    const long long nk = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select max(nk) as k from menutr1"), QStringLiteral("k"))) + 1;
+    long long workId = 0;
+    {
+        auto saved = rows(m_db, QStringLiteral("select * from menutr where idm=%1").arg(savedId));
+        auto header = m_db.openRecordset(QStringLiteral("menutr1"), db::RecordsetType::Dynaset);
+        header->addNew();
+        header->setValue(QStringLiteral("date"), dateValue(menu.date));
+        header->setValue(QStringLiteral("date_m"), dateValue(menu.date));
+        header->setValue(QStringLiteral("nk"), nk);
+        if (!saved->eof()) {
+            header->setValue(QStringLiteral("stoim"), saved->value(QStringLiteral("stoim")));
+            header->setValue(QStringLiteral("status"), number(saved->value(QStringLiteral("status"))) != 0 ? -1 : 0);
+            header->setValue(QStringLiteral("id_ex"), wholeNumber(saved->value(QStringLiteral("id_ex"))));
+            header->setValue(QStringLiteral("nom_m"), saved->value(QStringLiteral("nom_m")));
+        }
+        workId = wholeNumber(header->value(QStringLiteral("IDM1")));
+        header->update();
+    }
+    m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, %3)")
+                     .arg(workId).arg(dayMenuId).arg(storeId));
+    const QHash<long long, double> grams = balanceGrams(menu.date, storeId, approvedExpenseOf(dayMenuId));
+    m_db.execute(QStringLiteral("insert into menutr_point1 (id_product, id_type_eating, id_eating, id_card, kol, kolv, "
+                                "kolN, kolNv, output, ost, IDM1) select id_product, id_type_eating, id_eating, id_card, "
+                                "kol, kolv, kolN, kolNv, output, 0, %1 from menutr_point where idm=%2 order by idmp")
+                     .arg(workId).arg(savedId));
+    {
+        QSet<long long> products;
+        auto rs = rows(m_db, QStringLiteral("select distinct id_product from menutr_point1 where idm1=%1").arg(workId));
+        for (; !rs->eof(); rs->moveNext())
+            products.insert(wholeNumber(rs->value(0)));
+        for (long long productId : products) {
+            if (!grams.contains(productId))
+                continue;
+            // The balance in the product's unit, counted to whole grams.
+            const double balance = JetValue::roundHalfEven(grams.value(productId)) / product(productId).factor;
+            m_db.execute(QStringLiteral("update menutr_point1 set ost=%1 where idm1=%2 and id_product=%3")
+                             .arg(JetValue::numberToText(balance)).arg(workId).arg(productId));
+        }
+    }
+    transaction.commit();
+    return workId;
+}
+
+long long MenuRequirementWork::save(long long workId, long long dayMenuId, long long savedId, const SaveOptions& options)
+{
+    Transaction transaction(m_db);
+    const int status = options.approved ? -1 : 0;
+    auto work = rows(m_db, QStringLiteral("select * from menutr1 where idm1=%1").arg(workId));
+    if (work->eof())
+        throw db::DbError(QStringLiteral("Меню-требование не найдено."));
+    const long long expenseId = wholeNumber(work->value(QStringLiteral("id_ex")));
+    const int menuTypeStatus = readDayMenu(m_db, dayMenuId).menuTypeStatus;
+
+    // The saved header: the one of this day menu, or a new one.
+    bool exists = savedId > 0 && DbRecordCount(&m_db, QStringLiteral("select menutr.idm from menutr inner join menutm on "
+                                                                     "menutr.idm=menutm.idm where menutr.idm=%1 and "
+                                                                     "menutm.id_day_menu=%2")
+                                                          .arg(savedId).arg(dayMenuId)) > 0;
+    int storedStatus = 0;
+    {
+        auto header = m_db.openRecordset(exists ? QStringLiteral("select * from menutr where idm=%1").arg(savedId)
+                                                : QStringLiteral("menutr"),
+                                         db::RecordsetType::Dynaset);
+        if (exists) {
+            header->edit();
+        } else {
+            header->addNew();
+            header->setValue(QStringLiteral("date"), work->value(QStringLiteral("date")));
+            savedId = wholeNumber(header->value(QStringLiteral("IDM")));
+        }
+        header->setValue(QStringLiteral("STOIM"), options.totalCost);
+        if (!options.keepStatus)
+            header->setValue(QStringLiteral("status"), status);
+        header->setValue(QStringLiteral("id_ex"), expenseId);
+        header->setValue(QStringLiteral("nom_m"), work->value(QStringLiteral("nom_m")));
+        header->setValue(QStringLiteral("date_m"), work->value(QStringLiteral("date_m")));
+        storedStatus = number(header->value(QStringLiteral("status"))) != 0 ? -1 : 0;
+        header->update();
+    }
+    work.reset();
+
+    if (!options.keepStatus) {
+        if (storedStatus == -1) {
+            // A day menu keeps one approved menu-requirement and one approved expense made from it.
+            auto others = rows(m_db, QStringLiteral("select menutr.idm, menutr.id_ex from menutr inner join menutm on "
+                                                    "menutr.idm=menutm.idm where menutm.id_day_menu=%1 and menutr.idm<>%2")
+                                         .arg(dayMenuId).arg(savedId));
+            for (; !others->eof(); others->moveNext()) {
+                m_db.execute(QStringLiteral("update menutr set status=0 where idm=%1").arg(wholeNumber(others->value(0))));
+                m_db.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(wholeNumber(others->value(1))));
+            }
+        } else if (expenseId != 0) {
+            m_db.execute(QStringLiteral("update expence_docum set status=%1 where id=%2").arg(status).arg(expenseId));
+        }
+    }
+
+    const long long store = options.storeId < 0 ? 0 : options.storeId;
+    if (DbRecordCount(&m_db, QStringLiteral("select * from menutm where idm=%1").arg(savedId)) > 0)
+        m_db.execute(QStringLiteral("update menutm set IDSkl=%1 where idm=%2").arg(store).arg(savedId));
+    else
+        m_db.execute(QStringLiteral("insert into menutm (IDM, ID_day_menu, IDSkl) values (%1, %2, %3)")
+                         .arg(savedId).arg(dayMenuId).arg(store));
+
+    // Every work line becomes its own saved line, so that loading gives the same lines back.
+    m_db.execute(QStringLiteral("delete * from menutr_point where idm=%1").arg(savedId));
+    m_db.execute(QStringLiteral("insert into menutr_point (id_product, id_type_eating, id_eating, id_card, kol, kolv, "
+                                "kolN, kolNv, output, IDM) select id_product, id_type_eating, %1, id_card, kol, kolv, "
+                                "kolN, kolNv, output, %2 from menutr_point1 where idm1=%3 order by idmp1")
+                     .arg(menuTypeStatus == 2 ? QStringLiteral("id_eating") : QStringLiteral("Null"))
+                     .arg(savedId).arg(workId));
+
+    if (!options.keepStatus && options.updateDayMenuStatus) {
+        int dayStatus = status;
+        if (status == 0) {
+            // The flag stays while another approved menu-requirement of the day menu (with its expense
+            // approved, when the store is kept) remains.
+            auto others = rows(m_db, QStringLiteral("select menutr.id_ex from menutr inner join menutm on "
+                                                    "menutr.idm=menutm.idm where menutm.id_day_menu=%1 and "
+                                                    "menutr.idm<>%2 and menutr.status=-1")
+                                         .arg(dayMenuId).arg(savedId));
+            const bool storeAccounting =
+                number(DbLookupValue(&m_db, QStringLiteral("select * from inf"), QStringLiteral("VestSkl"))) != 0;
+            for (; !others->eof() && dayStatus == 0; others->moveNext()) {
+                if (!storeAccounting
+                    || number(DbLookupValue(&m_db, QStringLiteral("select * from expence_docum where id=%1;")
+                                                       .arg(wholeNumber(others->value(0))),
+                                            QStringLiteral("status"))) != 0)
+                    dayStatus = -1;
+            }
+        }
+        m_db.execute(QStringLiteral("update day_menu set status=%1 where id=%2").arg(dayStatus).arg(dayMenuId));
+    }
+    transaction.commit();
+    return savedId;
+}
+
+long long MenuRequirementWork::CreateExpenseHeader(db::Database& database, const QDate& date)
+{
+    // The next number of the year of the date.
+    long long next = 1;
+    auto rs = database.openRecordset(QStringLiteral("select [№docum] from expence_docum where year(ddate)=%1").arg(date.year()),
+                                     db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        next = std::max(next, wholeNumber(rs->value(0)) + 1);
+    rs.reset();
+    auto header = database.openRecordset(QStringLiteral("expence_docum"), db::RecordsetType::Dynaset);
+    header->addNew();
+    header->setValue(QStringLiteral("№docum"), QString::number(next));
+    header->setValue(QStringLiteral("ddate"), dateValue(date));
+    header->setValue(QStringLiteral("status"), 0);
+    const long long id = wholeNumber(header->value(QStringLiteral("id")));
+    header->update();
+    return id;
+}
+
+QList<long long> MenuRequirementWork::shortProducts(long long workId)
+{
+    QList<long long> shortOnes;
+    auto rs = rows(m_db, QStringLiteral("select ost-sum(kolv) as raz, id_product from menutr_point1 where idm1=%1 group by "
+                                        "id_product, ost order by id_product")
+                             .arg(workId));
+    for (; !rs->eof(); rs->moveNext())
+        if (JetValue::roundHalfEven(number(rs->value(0)), 5) < 0)
+            shortOnes << wholeNumber(rs->value(1));
+    return shortOnes;
+}
+
+MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, long long dayMenuId, long long savedId,
+                                                            const IssueOptions& options)
+{
+    Transaction transaction(m_db);
+    readProducts();
+    IssueResult result;
+    const DayMenu menu = readDayMenu(m_db, dayMenuId);
+
+    // The expense document: the one linked to the work copy with its lines replaced, or a new one.
+    const long long linked = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=%1;").arg(workId),
+                                                       QStringLiteral("id_ex")));
+    if (linked > 0 && DbRecordCount(&m_db, QStringLiteral("select * from expence_docum where id=%1;").arg(linked)) > 0) {
+        result.expenseId = linked;
+        m_db.execute(QStringLiteral("delete * from expense where id_expence_docum=%1").arg(linked));
+        if (!options.silent)
+            m_db.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(linked));
+    } else {
+        result.expenseId = m_createExpense(m_db, menu.date);
+        m_db.execute(QStringLiteral("update menutr1 set id_ex=%1%2 where idm1=%3")
+                         .arg(result.expenseId)
+                         .arg(options.silent ? QString() : QStringLiteral(", status=0"))
+                         .arg(workId));
+    }
+
+    // The batches of the work copy's products with their balance at the day menu's date.
+    std::vector<menureq::FifoBatch> batches;
+    {
+        QSet<long long> needed;
+        auto rs = rows(m_db, QStringLiteral("select distinct id_product from menutr_point1 where idm1=%1").arg(workId));
+        for (; !rs->eof(); rs->moveNext())
+            needed.insert(wholeNumber(rs->value(0)));
+        BalanceScope scope;
+        scope.date = menu.date;
+        QHash<long long, double> remainders;
+        for (const BatchStock& stock : BatchBalance::compute(m_db, scope))
+            if (needed.contains(stock.productId) && (options.storeId <= 0 || stock.storeId == options.storeId))
+                remainders.insert(stock.batchId, stock.remainder());
+        auto info = rows(m_db, QStringLiteral("select s.id, s.id_product, e.koef, s.date_realization, "
+                                              "iif(s.status=-1,iif(not s.rddate is null,s.rddate,#01/01/1990#),r.rdate) "
+                                              "from (storage as s left join ed_izmer as e on s.id_ed_izmer=e.id) left join "
+                                              "receipt as r on s.id_receipt=r.id"));
+        for (; !info->eof(); info->moveNext()) {
+            const long long batchId = wholeNumber(info->value(0));
+            if (!remainders.contains(batchId))
+                continue;
+            menureq::FifoBatch batch;
+            batch.batchId = batchId;
+            batch.productId = wholeNumber(info->value(1));
+            batch.balance = remainders.value(batchId);
+            batch.factor = number(info->value(2));
+            batch.useBy = dateOf(info->value(3));
+            batch.batchDate = dateOf(info->value(4));
+            batches.push_back(batch);
+        }
+    }
+
+    // The needs in grams per eater type with eaters on the day menu.
+    std::vector<long long> eaterTypes;
+    {
+        auto rs = rows(m_db, QStringLiteral("select distinct q.id_type_eating from quantity_eating as q, day_menu_point as d "
+                                            "where d.id=q.id_day_menu_point and d.id_day_menu=%1 and q.quantity>0 order by "
+                                            "q.id_type_eating")
+                                 .arg(dayMenuId));
+        for (; !rs->eof(); rs->moveNext())
+            eaterTypes.push_back(wholeNumber(rs->value(0)));
+    }
+    std::vector<menureq::FifoNeed> needs;
+    menureq::ProductDigits digits;
+    {
+        auto rs = rows(m_db, QStringLiteral("select id_product, id_type_eating, sum(kolv) from menutr_point1 where idm1=%1 "
+                                            "group by id_product, id_type_eating")
+                                 .arg(workId));
+        for (; !rs->eof(); rs->moveNext()) {
+            const long long productId = wholeNumber(rs->value(0));
+            const ProductInfo info = product(productId);
+            digits.insert(productId, info.digits);
+            needs.push_back({productId, wholeNumber(rs->value(1)), number(rs->value(2)) * info.factor});
+        }
+    }
+    std::map<long long, double> stockGrams;
+    for (const menureq::FifoBatch& b : batches)
+        stockGrams[b.productId] += b.balance * (b.factor == 0 ? 1.0 : b.factor);
+    std::map<long long, double> needGrams;
+    for (const menureq::FifoNeed& n : needs)
+        if (std::find(eaterTypes.begin(), eaterTypes.end(), n.eaterTypeId) != eaterTypes.end())
+            needGrams[n.productId] += n.grams;
+    for (const auto& [productId, grams] : needGrams)
+        if (stockGrams.count(productId) && grams > stockGrams[productId] + 0.0005)
+            result.overdrawn = true;
+
+    const std::vector<menureq::FifoLine> lines = menureq::IssueByFifo(batches, eaterTypes, needs, digits);
+    {
+        auto expense = m_db.openRecordset(QStringLiteral("expense"), db::RecordsetType::Dynaset);
+        for (const menureq::FifoLine& line : lines) {
+            expense->addNew();
+            expense->setValue(QStringLiteral("id_storage"), line.batchId);
+            expense->setValue(QStringLiteral("quantity"), line.quantity);
+            expense->setValue(QStringLiteral("id_expence_docum"), result.expenseId);
+            expense->setValue(QStringLiteral("id_type_eating"), line.eaterTypeId);
+            expense->update();
+        }
+    }
+    result.lines = static_cast<int>(lines.size());
+    WriteDocumentTotal(m_db, 22, result.expenseId);
+
+    SaveOptions save;
+    save.totalCost = options.totalCost;
+    save.approved = false;
+    save.updateDayMenuStatus = !options.storeAccounting;
+    save.keepStatus = options.silent;
+    save.storeId = options.storeId;
+    result.savedId = this->save(workId, dayMenuId, savedId, save);
+    transaction.commit();
+    return result;
+}

@@ -1,0 +1,268 @@
+#include "store/StoreDatabase.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "store/menureq/MenuRequirementWork.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kDay(2026, 3, 10);
+
+// A day menu of one dish, "Каша", made of 10 g of groats and 2 g of salt gross (8 g and 2 g net) per
+// 100 g of output, 200 g for the pupils, for 10 pupils; groats counted in kilograms.
+class MenuRequirementWorkTest : public ::testing::Test {
+protected:
+    StoreDatabase w;
+    long long kg = unit(1000);
+    long long gram = unit(1);
+    long long groats = product(QStringLiteral("Крупа"), kg, 4);
+    long long salt = product(QStringLiteral("Соль"), gram, 1);
+    long long pupils = eaterType(QStringLiteral("Ученики"));
+    long long staff = eaterType(QStringLiteral("Персонал"));
+    long long porridge = card(QStringLiteral("Каша"));
+    long long menu = 0;
+    long long line = 0;
+
+    void SetUp() override
+    {
+        recipeRow(porridge, groats, 10, 8);
+        recipeRow(porridge, salt, 2, 2);
+        output(porridge, pupils, 200);
+        output(porridge, staff, 300);
+        w.exec(QStringLiteral("insert into type_menu (status) values (1)"));
+        const long long menuType = w.value(QStringLiteral("select max(id) from type_menu")).toLongLong();
+        w.exec(QStringLiteral("insert into day_menu (ddate, nom, [sum], id_type_menu, status) values (%1, \"7\", 150, %2, 0)")
+                   .arg(StoreDatabase::d(kDay)).arg(menuType));
+        menu = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
+        w.exec(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe) values (%1, %2)").arg(menu).arg(porridge));
+        line = w.value(QStringLiteral("select max(id) from day_menu_point")).toLongLong();
+        eaters(pupils, 10);
+    }
+
+    long long unit(double koef)
+    {
+        w.exec(QStringLiteral("insert into ed_izmer (ename, koef) values (\"u%1\", %1)").arg(koef));
+        return w.value(QStringLiteral("select max(id) from ed_izmer")).toLongLong();
+    }
+    long long product(const QString& name, long long unitId, int rule)
+    {
+        const long long id = w.product(name, rule);
+        w.exec(QStringLiteral("update products set id_ed_izmer=%1 where id=%2").arg(unitId).arg(id));
+        return id;
+    }
+    long long eaterType(const QString& name)
+    {
+        w.exec(QStringLiteral("insert into type_eating (ename, shname, status) values (\"%1\", \"%1\", -1)").arg(name));
+        return w.value(QStringLiteral("select max(id) from type_eating")).toLongLong();
+    }
+    long long card(const QString& name)
+    {
+        w.exec(QStringLiteral("insert into card_recipes (cname) values (\"%1\")").arg(name));
+        return w.value(QStringLiteral("select max(id) from card_recipes")).toLongLong();
+    }
+    void recipeRow(long long cardId, long long productId, double brutto, double netto)
+    {
+        w.exec(QStringLiteral("insert into recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, "
+                              "id_MainCard) values (%1, %2, %3, %4, 0, 0, 0, 0)")
+                   .arg(cardId).arg(productId).arg(brutto).arg(netto));
+    }
+    void output(long long cardId, long long type, int grams)
+    {
+        w.exec(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, %2, %3)")
+                   .arg(cardId).arg(type).arg(grams));
+    }
+    void eaters(long long type, int count)
+    {
+        w.exec(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) values (%1, %2, %3)")
+                   .arg(line).arg(type).arg(count));
+    }
+    long long stockBatch(long long productId, double quantity, double cost, const QDate& useBy, long long unitId,
+                         const QDate& received = kDay.addDays(-5))
+    {
+        const long long receipt = w.receipt(QStringLiteral("П%1").arg(useBy.day()), received, true);
+        const long long id = w.batch(receipt, productId, quantity, cost, useBy);
+        w.exec(QStringLiteral("update storage set id_ed_izmer=%1 where id=%2").arg(unitId).arg(id));
+        return id;
+    }
+    double cell(long long workId, long long productId, long long type, const char* field)
+    {
+        return w.value(QStringLiteral("select %1 from menutr_point1 where idm1=%2 and id_product=%3 and id_type_eating=%4")
+                           .arg(QString::fromLatin1(field)).arg(workId).arg(productId).arg(type))
+            .toDouble();
+    }
+};
+
+} // namespace
+
+TEST_F(MenuRequirementWorkTest, ComputeWritesEveryProductPerEaterAndForAllEaters)
+{
+    stockBatch(groats, 1.5, 80, QDate(2026, 6, 1), kg);
+    stockBatch(groats, 2000, 0.1, QDate(2026, 7, 1), gram);   // 2 kg more in grams
+    eaters(staff, 3);
+    MenuRequirementWork work(w.db());
+    const long long id = work.compute(menu);
+
+    EXPECT_EQ(w.value(QStringLiteral("select nom_m from menutr1 where idm1=%1").arg(id)).toString(), QStringLiteral("7"));
+    EXPECT_EQ(w.value(QStringLiteral("select status from menutr1 where idm1=%1").arg(id)).toInt(), 0);
+    EXPECT_EQ(w.value(QStringLiteral("select nk from menutr1 where idm1=%1").arg(id)).toInt(), 1);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutm1 where idm1=%1 and id_day_menu=%2").arg(id).arg(menu)), 1);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point1 where idm1=%1").arg(id)), 4);
+
+    struct Row {
+        long long product, type;
+        double kol, kolN, kolv, kolNv, ost, output;
+    };
+    const Row rows[] = {
+        {groats, pupils, 20, 16, 0.2, 0.16, 3.5, 200},   // 10 × 20 g in kilograms; 1.5 kg + 2000 g in stock
+        {groats, staff, 30, 24, 0.09, 0.072, 3.5, 300},
+        {salt, pupils, 4, 4, 40, 40, 0, 200},            // whole grams, no stock
+        {salt, staff, 6, 6, 18, 18, 0, 300},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "product " << r.product << " type " << r.type);
+        EXPECT_DOUBLE_EQ(cell(id, r.product, r.type, "kol"), r.kol);
+        EXPECT_DOUBLE_EQ(cell(id, r.product, r.type, "kolN"), r.kolN);
+        EXPECT_DOUBLE_EQ(cell(id, r.product, r.type, "kolv"), r.kolv);
+        EXPECT_DOUBLE_EQ(cell(id, r.product, r.type, "kolNv"), r.kolNv);
+        EXPECT_DOUBLE_EQ(cell(id, r.product, r.type, "ost"), r.ost);
+        EXPECT_DOUBLE_EQ(cell(id, r.product, r.type, "output"), r.output);
+    }
+    // A second computation is a new copy with the next creation number.
+    const long long second = work.compute(menu);
+    EXPECT_NE(second, id);
+    EXPECT_EQ(w.value(QStringLiteral("select nk from menutr1 where idm1=%1").arg(second)).toInt(), 2);
+    work.clear(second);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point1 where idm1=%1").arg(second)), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr1 where idm1=%1").arg(second)), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point1 where idm1=%1").arg(id)), 4);
+}
+
+TEST_F(MenuRequirementWorkTest, WholeNumbersRoundUpAndADayMenuWithoutEatersGivesAnEmptyCopy)
+{
+    // 10 pupils × 0.61 g of salt is 6.1 g: whole grams round up to 7.
+    w.exec(QStringLiteral("update recipes set brutto=0.305 where id_product=%1").arg(salt));
+    MenuRequirementWork work(w.db());
+    const long long id = work.compute(menu);
+    EXPECT_DOUBLE_EQ(cell(id, salt, pupils, "kolv"), 7);
+
+    w.exec(QStringLiteral("update quantity_eating set quantity=0"));
+    const long long empty = work.compute(menu);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr1 where idm1=%1").arg(empty)), 1);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutm1 where idm1=%1").arg(empty)), 1);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point1 where idm1=%1").arg(empty)), 0);
+}
+
+TEST_F(MenuRequirementWorkTest, SaveThenLoadGivesTheSameLines)
+{
+    stockBatch(groats, 1.5, 80, QDate(2026, 6, 1), kg);
+    eaters(staff, 3);
+    MenuRequirementWork work(w.db());
+    const long long id = work.compute(menu);
+    MenuRequirementWork::SaveOptions options;
+    options.totalCost = 150;
+    const long long saved = work.save(id, menu, 0, options);
+    ASSERT_GT(saved, 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutm where idm=%1 and id_day_menu=%2").arg(saved).arg(menu)), 1);
+    const QString columns = QStringLiteral("id_product, id_type_eating, id_card, kol, kolv, kolN, kolNv, output");
+    const long long loaded = work.load(menu, saved);
+    auto text = [&](long long workId) {
+        QString all;
+        auto rs = w.db().openRecordset(QStringLiteral("select %1, ost from menutr_point1 where idm1=%2 order by idmp1")
+                                           .arg(columns).arg(workId));
+        for (; !rs->eof(); rs->moveNext())
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                all += rs->value(i).toString() + QLatin1Char(';');
+        return all;
+    };
+    EXPECT_EQ(text(loaded), text(id));
+    // Saving again replaces the lines, never adds to them.
+    EXPECT_EQ(work.save(id, menu, saved, options), saved);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point where idm=%1").arg(saved)), 4);
+}
+
+TEST_F(MenuRequirementWorkTest, ApprovalLeavesOneApprovedMenuRequirementPerDayMenu)
+{
+    MenuRequirementWork work(w.db());
+    const long long expense = w.expenseDocument(QStringLiteral("1"), kDay, true);
+    const long long first = work.compute(menu);
+    w.exec(QStringLiteral("update menutr1 set id_ex=%1 where idm1=%2").arg(expense).arg(first));
+    MenuRequirementWork::SaveOptions approve;
+    approve.approved = true;
+    approve.updateDayMenuStatus = true;
+    const long long firstSaved = work.save(first, menu, 0, approve);
+    EXPECT_EQ(w.value(QStringLiteral("select status from day_menu where id=%1").arg(menu)).toInt(), -1);
+
+    const long long second = work.compute(menu);
+    const long long secondSaved = work.save(second, menu, 0, approve);
+    EXPECT_EQ(w.value(QStringLiteral("select status from menutr where idm=%1").arg(firstSaved)).toInt(), 0);
+    EXPECT_EQ(w.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense)).toInt(), 0);
+    EXPECT_EQ(w.value(QStringLiteral("select status from menutr where idm=%1").arg(secondSaved)).toInt(), -1);
+
+    // keepStatus writes no status anywhere.
+    MenuRequirementWork::SaveOptions keep;
+    keep.keepStatus = true;
+    keep.updateDayMenuStatus = true;
+    work.save(second, menu, secondSaved, keep);
+    EXPECT_EQ(w.value(QStringLiteral("select status from menutr where idm=%1").arg(secondSaved)).toInt(), -1);
+    EXPECT_EQ(w.value(QStringLiteral("select status from day_menu where id=%1").arg(menu)).toInt(), -1);
+
+    // Un-approving the only approved one clears the day menu's flag.
+    MenuRequirementWork::SaveOptions draft;
+    draft.updateDayMenuStatus = true;
+    work.save(second, menu, secondSaved, draft);
+    EXPECT_EQ(w.value(QStringLiteral("select status from day_menu where id=%1").arg(menu)).toInt(), 0);
+}
+
+TEST_F(MenuRequirementWorkTest, IssueTakesBatchesInUseByOrderAndRerunReplacesTheLines)
+{
+    const long long later = stockBatch(groats, 1, 100, QDate(2026, 6, 1), kg);
+    const long long sooner = stockBatch(groats, 0.15, 80, QDate(2026, 4, 1), kg);
+    const long long saltBatch = stockBatch(salt, 1000, 0.05, QDate(2026, 9, 1), gram);
+    MenuRequirementWork work(w.db());
+    const long long id = work.compute(menu);
+    MenuRequirementWork::IssueOptions options;
+    const MenuRequirementWork::IssueResult result = work.issue(id, menu, 0, options);
+    ASSERT_GT(result.expenseId, 0);
+    EXPECT_GT(result.savedId, 0);
+    EXPECT_FALSE(result.overdrawn);
+    auto quantity = [&](long long batch) {
+        return w.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1 and id_storage=%2")
+                           .arg(result.expenseId).arg(batch))
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(quantity(sooner), 0.15);   // the sooner use-by taken whole
+    EXPECT_DOUBLE_EQ(quantity(later), 0.05);
+    EXPECT_DOUBLE_EQ(quantity(saltBatch), 40);
+    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(result.expenseId)).toDouble(),
+                     0.15 * 80 + 0.05 * 100 + 40 * 0.05);
+    EXPECT_EQ(w.value(QStringLiteral("select id_ex from menutr where idm=%1").arg(result.savedId)).toLongLong(), result.expenseId);
+    EXPECT_EQ(w.value(QStringLiteral("select ddate from expence_docum where id=%1").arg(result.expenseId)).toDate(), kDay);
+
+    const MenuRequirementWork::IssueResult again = work.issue(id, menu, result.savedId, options);
+    EXPECT_EQ(again.expenseId, result.expenseId);
+    EXPECT_EQ(again.savedId, result.savedId);
+    EXPECT_EQ(w.count(QStringLiteral("select * from expense where id_expence_docum=%1").arg(result.expenseId)), 3);
+}
+
+TEST_F(MenuRequirementWorkTest, IssueBeyondStockOverdrawsAndAFailedIssueWritesNothing)
+{
+    stockBatch(groats, 0.1, 100, QDate(2026, 6, 1), kg);
+    MenuRequirementWork work(w.db());
+    const long long id = work.compute(menu);
+    EXPECT_EQ(work.shortProducts(id), (QList<long long>{groats, salt}));
+    const MenuRequirementWork::IssueResult result = work.issue(id, menu, 0, {});
+    EXPECT_TRUE(result.overdrawn);
+    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1").arg(result.expenseId))
+                         .toDouble(),
+                     0.2);
+
+    const QString before = w.dump();
+    work.setExpenseCreator([](db::Database&, const QDate&) -> long long { throw db::DbError(QStringLiteral("refused")); });
+    const long long fresh = work.compute(menu);
+    const QString withCopy = w.dump();
+    EXPECT_THROW(work.issue(fresh, menu, 0, {}), db::DbError);
+    EXPECT_EQ(w.dump(), withCopy);
+    EXPECT_NE(before, withCopy);
+}
