@@ -1,6 +1,7 @@
 #include "store/menureq/MenuRequirementWork.h"
 
 #include "data/common/DbAccess.h"
+#include "data/common/DocumentNumbering.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/SeasonalLosses.h"
 #include "platform/core/StatusReporter.h"
@@ -398,16 +399,9 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
 
 long long MenuRequirementWork::CreateExpenseHeader(db::Database& database, const QDate& date)
 {
-    // The next number of the year of the date.
-    long long next = 1;
-    auto rs = database.openRecordset(QStringLiteral("select [№docum] from expence_docum where year(ddate)=%1").arg(date.year()),
-                                     db::RecordsetType::Snapshot);
-    for (; !rs->eof(); rs->moveNext())
-        next = std::max(next, wholeNumber(rs->value(0)) + 1);
-    rs.reset();
     auto header = database.openRecordset(QStringLiteral("expence_docum"), db::RecordsetType::Dynaset);
     header->addNew();
-    header->setValue(QStringLiteral("№docum"), QString::number(next));
+    header->setValue(QStringLiteral("№docum"), NextDocumentNumber(22, date));
     header->setValue(QStringLiteral("ddate"), dateValue(date));
     header->setValue(QStringLiteral("status"), 0);
     const long long id = wholeNumber(header->value(QStringLiteral("id")));

@@ -1,0 +1,179 @@
+#include "store/StoreDatabase.h"
+
+#include "platform/db/Database.h"
+#include "store/menureq/AutoOrderReminder.h"
+#include "store/menureq/BatchRecalculation.h"
+#include "store/menureq/ExpiredStock.h"
+#include "store/menureq/MenuRequirementWork.h"
+#include "support/ScriptedMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kToday(2026, 5, 20);
+
+} // namespace
+
+TEST(ExpiredStock, WritesOffWhatIsLeftOfExpiredBatchesWhenTheUserAgrees)
+{
+    StoreDatabase w;
+    const long long milk = w.product(QStringLiteral("Молоко"));
+    const long long otherStore = w.store(QStringLiteral("Второй склад"));
+    const long long receipt = w.receipt(QStringLiteral("1"), kToday.addDays(-30), true);
+    const long long expired = w.batch(receipt, milk, 10, 50, kToday.addDays(-1));
+    const long long expiredElsewhere = w.batch(receipt, milk, 4, 50, kToday.addDays(-3), otherStore);
+    const long long usedUp = w.batch(receipt, milk, 5, 50, kToday.addDays(-2));
+    const long long today = w.batch(receipt, milk, 7, 50, kToday);
+    const long long fresh = w.batch(receipt, milk, 7, 50, kToday.addDays(3));
+    const long long expense = w.expenseDocument(QStringLiteral("1"), kToday.addDays(-10), true);
+    w.expenseLine(expense, expired, 2.5);
+    w.expenseLine(expense, usedUp, 5);
+
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("вышел срок годности"), MsgAnswer::No);
+        EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday), 0);
+        EXPECT_EQ(w.count(QStringLiteral("select * from spisanie")), 0);
+    }
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("вышел срок годности"), MsgAnswer::Yes);
+    const long long id = WriteOffExpiredStock(w.db(), kToday);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(w.value(QStringLiteral("select status from spisanie where id=%1").arg(id)).toInt(), -1);
+    auto written = [&](long long batch) {
+        return w.value(QStringLiteral("select quantity from spisanie_point where id_spisanie=%1 and id_storage=%2").arg(id).arg(batch));
+    };
+    EXPECT_DOUBLE_EQ(written(expired).toDouble(), 7.5);
+    EXPECT_DOUBLE_EQ(written(expiredElsewhere).toDouble(), 4);
+    EXPECT_FALSE(written(usedUp).isValid());
+    EXPECT_FALSE(written(today).isValid());   // expired means a use-by date before today
+    EXPECT_FALSE(written(fresh).isValid());
+    EXPECT_EQ(w.value(QStringLiteral("select why from spisanie_point where id_spisanie=%1").arg(id)).toString(),
+              QStringLiteral("Истек срок реализации"));
+    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select [SUM] from spisanie where id=%1").arg(id)).toDouble(), 11.5 * 50);
+    // Nothing is left to write off: no question the next time.
+    EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday), 0);
+    EXPECT_TRUE(messages.allUsed());
+}
+
+TEST(BatchRecalculation, ABackDatedReceiptReissuesLaterMenuRequirementsInDateOrder)
+{
+    StoreDatabase w;
+    const long long milk = w.product(QStringLiteral("Молоко"), 4);
+    w.exec(QStringLiteral("insert into type_eating (ename, shname, status) values (\"Дети\", \"Дети\", -1)"));
+    const long long eater = w.value(QStringLiteral("select max(id) from type_eating")).toLongLong();
+    w.exec(QStringLiteral("insert into card_recipes (cname) values (\"Какао\")"));
+    const long long drink = w.value(QStringLiteral("select max(id) from card_recipes")).toLongLong();
+    w.exec(QStringLiteral("insert into recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, "
+                          "id_MainCard) values (%1, %2, 50, 50, 0, 0, 0, 0)").arg(drink).arg(milk));
+    w.exec(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, %2, 200)").arg(drink).arg(eater));
+    const long long oldReceipt = w.receipt(QStringLiteral("1"), QDate(2026, 3, 1), true);
+    const long long oldBatch = w.batch(oldReceipt, milk, 1500, 1, QDate(2026, 12, 1));
+
+    // Two day menus, each for 10 children drinking 100 g of milk: 1000 g a day.
+    MenuRequirementWork work(w.db());
+    QList<long long> saved, expenses;
+    for (const QDate& day : {QDate(2026, 3, 12), QDate(2026, 3, 10)}) {
+        w.exec(QStringLiteral("insert into day_menu (ddate, nom, status) values (%1, \"1\", 0)").arg(StoreDatabase::d(day)));
+        const long long menu = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
+        w.exec(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe) values (%1, %2)").arg(menu).arg(drink));
+        const long long point = w.value(QStringLiteral("select max(id) from day_menu_point")).toLongLong();
+        w.exec(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) values (%1, %2, 10)")
+                   .arg(point).arg(eater));
+        const long long workId = work.compute(menu);
+        const MenuRequirementWork::IssueResult issued = work.issue(workId, menu, 0, {});
+        w.exec(QStringLiteral("update expence_docum set status=-1 where id=%1").arg(issued.expenseId));
+        w.exec(QStringLiteral("update menutr set status=-1 where idm=%1").arg(issued.savedId));
+        work.clear(workId);
+        saved << issued.savedId;
+        expenses << issued.expenseId;
+    }
+    // Issued in the order they were made, the later day took the old batch first and overdrew it on the 10th.
+    auto taken = [&](long long expense, long long batch) {
+        return w.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1 and id_storage=%2")
+                           .arg(expense).arg(batch)).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(taken(expenses[0], oldBatch), 1000);
+    EXPECT_DOUBLE_EQ(taken(expenses[1], oldBatch), 1000);
+
+    const long long backDated = w.receipt(QStringLiteral("2"), QDate(2026, 3, 5), true);
+    const long long newBatch = w.batch(backDated, milk, 1000, 1, QDate(2026, 12, 5));
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
+        .expect(QStringLiteral("будут заполнены заново"), MsgAnswer::Yes)
+        .expect(QStringLiteral("успешно выполнена"));
+    const BatchRecalculationResult result = RecalcBatchesAfterChange(w.db(), QDate(2026, 3, 5));
+    EXPECT_EQ(result.reissued, 2);
+    EXPECT_EQ(result.failed, 0);
+    // Date order: the 10th takes the old batch, the 12th what is left of it and then the new one.
+    EXPECT_DOUBLE_EQ(taken(expenses[1], oldBatch), 1000);
+    EXPECT_DOUBLE_EQ(taken(expenses[0], oldBatch), 500);
+    EXPECT_DOUBLE_EQ(taken(expenses[0], newBatch), 500);
+    // Statuses stay; no work copy is left behind.
+    EXPECT_EQ(w.value(QStringLiteral("select status from expence_docum where id=%1").arg(expenses[0])).toInt(), -1);
+    EXPECT_EQ(w.value(QStringLiteral("select status from menutr where idm=%1").arg(saved[0])).toInt(), -1);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr1")), 0);
+    EXPECT_TRUE(messages.allUsed());
+}
+
+TEST(BatchRecalculation, DecliningChangesNothing)
+{
+    StoreDatabase w;
+    w.exec(QStringLiteral("insert into menutr ([date], status) values (%1, -1)").arg(StoreDatabase::d(QDate(2026, 3, 10))));
+    const QString before = w.dump();
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::No).expect(QStringLiteral("не был выполнен"));
+    EXPECT_TRUE(RecalcBatchesAfterChange(w.db(), QDate(2026, 3, 1)).declined);
+    EXPECT_EQ(w.dump(), before);
+    // Nothing on or after the date: no question at all.
+    EXPECT_EQ(RecalcBatchesAfterChange(w.db(), QDate(2026, 4, 1)).candidates, 0);
+}
+
+TEST(AutoOrderReminder, DueOrderIsAnnouncedAfterTheOfferedWriteOff)
+{
+    struct Case {
+        const char* name;
+        bool storeAccounting;
+        int days;
+        QDate latestOrder;     // invalid: none yet
+        bool planMenu;
+        bool due;
+    };
+    const Case cases[] = {
+        {"no automatic order yet", true, 5, QDate(), true, true},
+        {"due 5 days after the latest order", true, 5, QDate(2026, 5, 15), true, true},
+        {"not yet due", true, 5, QDate(2026, 5, 16), true, false},
+        {"days beyond 5 count as 5", true, 7, QDate(2026, 5, 15), true, true},
+        {"store accounting off", false, 5, QDate(), true, false},
+        {"empty plan-menu", true, 5, QDate(), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreDatabase w;
+        w.exec(QStringLiteral("update inf set VestSkl=%1, AvtSpis=0").arg(c.storeAccounting ? -1 : 0));
+        w.exec(QStringLiteral("insert into AvtZak ([day]) values (%1)").arg(c.days));
+        const long long params = w.value(QStringLiteral("select max(IDAvt) from AvtZak")).toLongLong();
+        w.exec(QStringLiteral("insert into AvtZak_Point (IDAvt, kol) values (%1, 20)").arg(params));
+        if (c.latestOrder.isValid()) {
+            const long long order = w.order(QStringLiteral("1"), c.latestOrder);
+            w.exec(QStringLiteral("update orders set status=-1 where id=%1").arg(order));
+            w.exec(QStringLiteral("insert into zakaz (id_orders) values (%1)").arg(order));
+        }
+        if (c.planMenu)
+            w.exec(QStringLiteral("insert into plan_menu (id_day) values (1)"));
+        ScriptedMessages messages;
+        if (c.storeAccounting && !c.planMenu)
+            messages.expect(QStringLiteral("не заполнен справочник"));
+        if (c.due)
+            messages.expect(QStringLiteral("Необходимо выполнить заказ продуктов."));
+        int composed = 0;
+        AutoOrderHooks hooks;
+        hooks.composeAutoOrder = [&] { ++composed; };
+        EXPECT_EQ(CheckAutoOrderDue(w.db(), hooks, kToday), c.due);
+        EXPECT_EQ(composed, c.due ? 1 : 0);
+        if (c.storeAccounting)
+            EXPECT_EQ(w.value(QStringLiteral("select [day] from AvtZak")).toInt(), std::min(c.days, 5));
+        EXPECT_TRUE(messages.allUsed());
+    }
+}
