@@ -297,7 +297,7 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId)
             // The balance in the product's unit, counted to whole grams.
             const double balance = JetValue::roundHalfEven(grams.value(productId)) / product(productId).factor;
             m_db.execute(QStringLiteral("update menutr_point1 set ost=%1 where idm1=%2 and id_product=%3")
-                             .arg(JetValue::numberToText(balance)).arg(workId).arg(productId));
+                             .arg(QString::number(balance, 'g', 17)).arg(workId).arg(productId));
         }
     }
     transaction.commit();

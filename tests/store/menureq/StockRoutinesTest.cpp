@@ -61,6 +61,11 @@ TEST(BatchRecalculation, ABackDatedReceiptReissuesLaterMenuRequirementsInDateOrd
 {
     StoreDatabase w;
     const long long milk = w.product(QStringLiteral("Молоко"), 4);
+    w.exec(QStringLiteral("insert into ed_izmer (ename, koef) values (\"г\", 1)"));
+    const long long gram = w.value(QStringLiteral("select max(id) from ed_izmer")).toLongLong();
+    w.exec(QStringLiteral("update products set id_ed_izmer=%1").arg(gram));
+    w.exec(QStringLiteral("insert into type_menu (status) values (1)"));
+    const long long menuType = w.value(QStringLiteral("select max(id) from type_menu")).toLongLong();
     w.exec(QStringLiteral("insert into type_eating (ename, shname, status) values (\"Дети\", \"Дети\", -1)"));
     const long long eater = w.value(QStringLiteral("select max(id) from type_eating")).toLongLong();
     w.exec(QStringLiteral("insert into card_recipes (cname) values (\"Какао\")"));
@@ -70,18 +75,21 @@ TEST(BatchRecalculation, ABackDatedReceiptReissuesLaterMenuRequirementsInDateOrd
     w.exec(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, %2, 200)").arg(drink).arg(eater));
     const long long oldReceipt = w.receipt(QStringLiteral("1"), QDate(2026, 3, 1), true);
     const long long oldBatch = w.batch(oldReceipt, milk, 1500, 1, QDate(2026, 12, 1));
+    w.exec(QStringLiteral("update storage set id_ed_izmer=%1").arg(gram));
 
     // Two day menus, each for 10 children drinking 100 g of milk: 1000 g a day.
     MenuRequirementWork work(w.db());
     QList<long long> saved, expenses;
     for (const QDate& day : {QDate(2026, 3, 12), QDate(2026, 3, 10)}) {
         w.exec(QStringLiteral("insert into day_menu (ddate, nom, status) values (%1, \"1\", 0)").arg(StoreDatabase::d(day)));
+        w.exec(QStringLiteral("update day_menu set id_type_menu=%1").arg(menuType));
         const long long menu = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
         w.exec(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe) values (%1, %2)").arg(menu).arg(drink));
         const long long point = w.value(QStringLiteral("select max(id) from day_menu_point")).toLongLong();
         w.exec(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) values (%1, %2, 10)")
                    .arg(point).arg(eater));
         const long long workId = work.compute(menu);
+        EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point1 where idm1=%1").arg(workId)), 1);
         const MenuRequirementWork::IssueResult issued = work.issue(workId, menu, 0, {});
         w.exec(QStringLiteral("update expence_docum set status=-1 where id=%1").arg(issued.expenseId));
         w.exec(QStringLiteral("update menutr set status=-1 where idm=%1").arg(issued.savedId));
@@ -99,6 +107,7 @@ TEST(BatchRecalculation, ABackDatedReceiptReissuesLaterMenuRequirementsInDateOrd
 
     const long long backDated = w.receipt(QStringLiteral("2"), QDate(2026, 3, 5), true);
     const long long newBatch = w.batch(backDated, milk, 1000, 1, QDate(2026, 12, 5));
+    w.exec(QStringLiteral("update storage set id_ed_izmer=%1").arg(gram));
     ScriptedMessages messages;
     messages.expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
         .expect(QStringLiteral("будут заполнены заново"), MsgAnswer::Yes)
@@ -172,8 +181,9 @@ TEST(AutoOrderReminder, DueOrderIsAnnouncedAfterTheOfferedWriteOff)
         hooks.composeAutoOrder = [&] { ++composed; };
         EXPECT_EQ(CheckAutoOrderDue(w.db(), hooks, kToday), c.due);
         EXPECT_EQ(composed, c.due ? 1 : 0);
-        if (c.storeAccounting)
+        if (c.storeAccounting) {
             EXPECT_EQ(w.value(QStringLiteral("select [day] from AvtZak")).toInt(), std::min(c.days, 5));
+        }
         EXPECT_TRUE(messages.allUsed());
     }
 }
