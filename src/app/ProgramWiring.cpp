@@ -28,6 +28,7 @@
 #include "shell/dialogs/UserManual.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/StoreWindowRegistration.h"
+#include "store/menureq/MenuRequirementRoutines.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -100,6 +101,10 @@ void WireProgram()
         if (storeDocumentHooks().showDocument)
             storeDocumentHooks().showDocument(22, documentId);
     };
+
+    // Menu-requirements: the store document editor's hooks for work copies, expired stock and the
+    // batch recalculation after a change.
+    RegisterMenuRequirementRoutines();
 
     // List editing: open, edit, copy and delete rows of the list windows.
     InstallListEditing();

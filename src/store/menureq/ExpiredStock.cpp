@@ -7,30 +7,32 @@
 #include "platform/db/Recordset.h"
 #include "store/BatchBalance.h"
 #include "store/DocumentTotal.h"
+#include "store/ExpiredWriteOff.h"
 
 #include <QDateTime>
 #include <vector>
 
 long long WriteOffExpiredStock(db::Database& database, const QDate& today)
 {
-    // The received batches whose use-by date is before today, with what is left of them today.
-    QList<long long> expiredIds;
+    // The expired lines, without the batches that expire only today: only a use-by date before today
+    // counts as expired here.
+    std::vector<std::pair<long long, double>> expired;
     {
-        auto rs = database.openRecordset(QStringLiteral("select id from storage where date_realization<%1")
-                                             .arg(BatchBalance::dateLiteral(today)),
+        QList<long long> expiringToday;
+        for (const ExpiredWriteOff::Line& line : ExpiredWriteOff::lines(database, today))
+            expired.emplace_back(line.batchId, line.quantity);
+        if (expired.empty())
+            return 0;
+        QStringList ids;
+        for (const auto& e : expired)
+            ids << QString::number(e.first);
+        auto rs = database.openRecordset(QStringLiteral("select id from storage where id in (%1) and date_realization>=%2")
+                                             .arg(ids.join(QLatin1Char(',')), BatchBalance::dateLiteral(today)),
                                          db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
-            expiredIds << static_cast<long long>(db::JetValue::toNumber(rs->value(0)).value_or(0));
+            expiringToday << static_cast<long long>(db::JetValue::toNumber(rs->value(0)).value_or(0));
+        std::erase_if(expired, [&](const auto& e) { return expiringToday.contains(e.first); });
     }
-    if (expiredIds.isEmpty())
-        return 0;
-    BalanceScope scope;
-    scope.date = today;
-    scope.batchIds = expiredIds;
-    std::vector<std::pair<long long, double>> expired;
-    for (const BatchStock& stock : BatchBalance::compute(database, scope))
-        if (stock.remainder() > 0)
-            expired.emplace_back(stock.batchId, stock.remainder());
     if (expired.empty())
         return 0;
     if (!Messages::askYesNo(QStringLiteral("На складе имеются продукты, у которых вышел срок годности. Необходимо утвердить "
@@ -59,7 +61,7 @@ long long WriteOffExpiredStock(db::Database& database, const QDate& today)
             lines->setValue(QStringLiteral("id_storage"), batchId);
             lines->setValue(QStringLiteral("quantity"), balance);
             lines->setValue(QStringLiteral("id_spisanie"), id);
-            lines->setValue(QStringLiteral("why"), QStringLiteral("Истек срок реализации"));
+            lines->setValue(QStringLiteral("why"), ExpiredWriteOff::reason);
             lines->update();
         }
         lines.reset();
