@@ -5,6 +5,9 @@
 #include "store/menureq/BatchRecalculation.h"
 #include "store/menureq/ExpiredStock.h"
 #include "store/menureq/MenuRequirementWork.h"
+#include "store/menureq/MenuRequirementRoutines.h"
+#include "store/StoreDocumentHooks.h"
+#include "data/common/AppState.h"
 #include "support/ScriptedMessages.h"
 
 #include <gtest/gtest.h>
@@ -186,4 +189,24 @@ TEST(AutoOrderReminder, DueOrderIsAnnouncedAfterTheOfferedWriteOff)
         }
         EXPECT_TRUE(messages.allUsed());
     }
+}
+
+TEST(MenuRequirementRoutines, TheStoreEditorHooksRunTheRoutinesOnTheWorkingDatabase)
+{
+    StoreDatabase w;
+    RegisterMenuRequirementRoutines();
+    const StoreDocumentHooks& hooks = storeDocumentHooks();
+    ASSERT_TRUE(hooks.computeMenuRequirement && hooks.fillMenuRequirementFromStock && hooks.writeOffExpiredStock
+                && hooks.recalcBatchesAfterChange);
+    w.exec(QStringLiteral("insert into day_menu (ddate, nom, status) values (%1, \"3\", 0)").arg(StoreDatabase::d(kToday)));
+    appState().currentDayMenuId = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
+    hooks.computeMenuRequirement();
+    EXPECT_GT(currentMenuReqId(), 0);
+    EXPECT_EQ(w.value(QStringLiteral("select nom_m from menutr1 where idm1=%1").arg(currentMenuReqId())).toString(),
+              QStringLiteral("3"));
+    // Nothing expired: no question, no write-off.
+    EXPECT_FALSE(hooks.writeOffExpiredStock());
+    appState().batchRecalcNeeded = true;
+    hooks.recalcBatchesAfterChange(kToday);
+    EXPECT_FALSE(appState().batchRecalcNeeded);
 }
