@@ -6,6 +6,7 @@
 // 10) and on. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
+#include "platform/db/JetFunctions.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "nutrition/ListTableModel.h"
 #include "nutrition/PlanMenuTotals.h"
@@ -162,9 +163,9 @@ std::map<QString, Sums> layerSums(const PlanMenuTotals& totals)
             const QString text = t.cell(r, c).text;
             if (key.isEmpty() || key == QLatin1String("sumOutBlud"))
                 continue;
-            s.values.push_back(ListCellNumber(text));
+            s.values.push_back(db::JetFunctions::leadingNumber(text));
             if (key == QLatin1String("stoim"))
-                s.values.push_back(ListCellNumber(text.mid(text.indexOf(QLatin1Char('(')) + 1)));
+                s.values.push_back(db::JetFunctions::leadingNumber(text.mid(text.indexOf(QLatin1Char('(')) + 1)));
         }
     }
     return sums;

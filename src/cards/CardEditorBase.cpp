@@ -1,5 +1,7 @@
 #include "cards/CardEditorBase.h"
 
+#include "platform/db/JetFunctions.h"
+
 #include "cards/CardNumbers.h"
 #include "cards/CompositionPanel.h"
 #include "data/common/ListCatalogue.h"
@@ -112,7 +114,7 @@ void CardEditorBase::loadFieldValues(db::Recordset* record, int filterField, lon
                 c->setCurrentIndex(0);
             }
             if (existing) {
-                const long long key = LeadingNumber(QLatin1Char('0') + storedText(record->value(f.name)), false);
+                const long long key = db::JetFunctions::leadingNumber(QLatin1Char('0') + storedText(record->value(f.name)), false);
                 if (key > 0 && c->findKey(int(key)) >= 0) {
                     c->selectKey(int(key));
                     m_panel->setTag(i, QString::number(c->currentIndex()));

@@ -1,5 +1,7 @@
 #include "cards/CardNumbers.h"
 
+#include "platform/db/JetFunctions.h"
+
 #include "platform/db/JetValue.h"
 #include "records/FieldInputRules.h"
 
@@ -27,7 +29,7 @@ BaseWeightReading ReadBaseWeight(const QString& text, int& grams)
         grams = static_cast<int>(v);
         return BaseWeightReading::Valid;
     }
-    const double leading = LeadingNumber(t, true);
+    const double leading = db::JetFunctions::leadingNumber(t, true);
     if (leading < 0)
         return BaseWeightReading::Negative;
     if (leading == 0)

@@ -1,5 +1,7 @@
 #include "cards/CardRowLists.h"
 
+#include "platform/db/JetFunctions.h"
+
 #include "data/common/AppState.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -123,7 +125,7 @@ QVector<IngredientRow> ReadIngredientRows(long long cardId)
                 if (!nested->eof())
                     r.name = NestedDishText(nested->value(QStringLiteral("cname")).toString(),
                                             cell(nested->value(QStringLiteral("number"))).trimmed(),
-                                            static_cast<long long>(LeadingNumber(
+                                            static_cast<long long>(db::JetFunctions::leadingNumber(
                                                 QLatin1Char('0') + nested->value(QStringLiteral("numrec")).toString(), false)),
                                             variant);
                 r.bold = true;

@@ -1,5 +1,7 @@
 #include "cards/FrmSprav2.h"
 
+#include "platform/db/JetFunctions.h"
+
 #include "cards/CardLayout.h"
 #include "cards/CardNumbers.h"
 #include "cards/CardRowDeletion.h"
@@ -55,7 +57,7 @@ void place(QWidget* w, const QRect& twips)
 
 long long rowId(const ListViewControl* list, int row, int column)
 {
-    return static_cast<long long>(LeadingNumber(QLatin1Char('0') + list->text(row, column), false));
+    return static_cast<long long>(db::JetFunctions::leadingNumber(QLatin1Char('0') + list->text(row, column), false));
 }
 
 // The row becomes the only selected one and is brought into view.

@@ -50,10 +50,3 @@ QString ListNumber(double value, int digits)
     return db::JetValue::numberToText(digits >= 0 ? db::JetValue::roundHalfEven(value, digits) : value);
 }
 
-double ListCellNumber(const QString& text)
-{
-    // The cells carry the decimal comma; the reading is the layer's Val over the text with points.
-    QString t = text;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return db::JetFunctions::val(t);
-}

@@ -45,6 +45,3 @@ QList<int> ListColumnWidths(int listWidth, const QList<int>& divisors, const QLi
 // A number as the lists write it: rounded half to even to `digits` decimals (no rounding when digits
 // is negative), in the regional form with a decimal comma and no trailing zeros.
 QString ListNumber(double value, int digits);
-// A cell's text read back as a number: "," and "." both read as the decimal mark; an empty or
-// non-numeric text reads as 0.
-double ListCellNumber(const QString& text);

@@ -1,4 +1,5 @@
 #include "nutrition/PlanMenuIndicators.h"
+#include "platform/db/JetFunctions.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -292,7 +293,7 @@ void FillIndicatorRow(ListTableModel& table, const QString& levelQuery, int leve
         if (key.isEmpty())
             continue;
         ListCell& cell = table.cell(r, i);
-        const double norm = table.rowCount() >= 5 ? ListCellNumber(table.cell(4, i).text) : 0.0;
+        const double norm = table.rowCount() >= 5 ? db::JetFunctions::leadingNumber(table.cell(4, i).text) : 0.0;
         try {
             if (key.contains(QLatin1Char('*')))
                 fillShare(cell, key, level, row);

@@ -1,4 +1,5 @@
 #include "nutrition/PlanMenuTotals.h"
+#include "platform/db/JetFunctions.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -188,7 +189,7 @@ double vitaminNorm(long long eaterType, const QVariant& vitaminId)
                                            SqlInteger(eaterType) + QStringLiteral(" and   id_vitamin=") + vitaminId.toString() +
                                            QStringLiteral(" ;"),
                                        QStringLiteral("kol"));
-    return db::JetValue::roundHalfEven(ListCellNumber(kol.toString()), 4);
+    return db::JetValue::roundHalfEven(db::JetFunctions::leadingNumber(kol.toString()), 4);
 }
 
 QString withNorm(const QString& text, double norm)

@@ -23,14 +23,6 @@ bool isTaxpayerId(const QString& text)
 
 }  // namespace
 
-double LeadingNumber(const QString& text, bool commasAsPoints)
-{
-    QString t = text;
-    if (commasAsPoints)
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return db::JetFunctions::val(t);
-}
-
 bool StrictNumber(const QString& text, double& value)
 {
     const QString t = text.trimmed();
@@ -71,7 +63,7 @@ LeaveOutcome ApplyLeaveRules(const QString& text, int numberFormat, int check)
         return out;
     }
     if (numberFormat == NumberFraction) {
-        if (LeadingNumber(out.text, false) < 0)
+        if (db::JetFunctions::leadingNumber(out.text, false) < 0)
             out.negativeNotice = true;
         out.text.replace(QLatin1Char('.'), QLatin1Char(','));
     }
@@ -112,6 +104,6 @@ QString NegativeValueMessage() { return QStringLiteral("Вы ввели отри
 
 QString VitaminJournalTotal(const QString& eaters, const QString& vitaminPerEater)
 {
-    const double product = LeadingNumber(eaters, true) * LeadingNumber(vitaminPerEater, true);
+    const double product = db::JetFunctions::leadingNumber(eaters, true) * db::JetFunctions::leadingNumber(vitaminPerEater, true);
     return NumberText(db::JetValue::roundHalfEven(product, 3));
 }

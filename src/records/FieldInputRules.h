@@ -26,9 +26,6 @@ LeaveOutcome ApplyLeaveRules(const QString& text, int numberFormat, int check);
 QString LeaveFailureMessage(LeaveFailure failure);
 QString NegativeValueMessage();
 
-// The number at the start of a text, as the program's leading-number reading gives it ("12abc" 12,
-// "abc" 0); with `commasAsPoints` every "," is read as the decimal point first ("-3,5" -3.5).
-double LeadingNumber(const QString& text, bool commasAsPoints);
 // The whole text (blanks around it ignored) as a number with a decimal comma; false when it is not one.
 bool StrictNumber(const QString& text, double& value);
 // The whole text (blanks around it ignored) as a whole number; false when it is not one.

@@ -1,5 +1,7 @@
 #include "records/FormLookups.h"
 
+#include "platform/db/JetFunctions.h"
+
 #include "data/common/DbAccess.h"
 #include "nutrition/NutritionState.h"
 #include "platform/db/JetValue.h"
@@ -17,7 +19,7 @@ double LookupNumber(const QString& sql, const QString& field)
     if (!v.isValid() || v.isNull())
         return 0;
     if (v.typeId() == QMetaType::QString)
-        return LeadingNumber(QStringLiteral("0") + v.toString(), true);
+        return db::JetFunctions::leadingNumber(QStringLiteral("0") + v.toString(), true);
     return db::JetValue::toNumber(v).value_or(0);
 }
 

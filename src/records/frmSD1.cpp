@@ -1,5 +1,7 @@
 #include "records/frmSD1.h"
 
+#include "platform/db/JetFunctions.h"
+
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/ListCatalogue.h"
@@ -352,7 +354,7 @@ void frmSD1::fillNewText(int i)
     if (m_kind == KindMenuRequirementDishes || m_kind == KindMenuRequirementProducts)
         put(valueText(storedValue(i)), true);
     if (m_kind == KindMenuTypes && i == FieldIndexByCaption(QStringLiteral("Сумма долей сут. потребности, %"))) {
-        const double p = LeadingNumber(QStringLiteral("0") + valueText(DbLookupValue(QStringLiteral("select * from inf"),
+        const double p = db::JetFunctions::leadingNumber(QStringLiteral("0") + valueText(DbLookupValue(QStringLiteral("select * from inf"),
                                                                                       QStringLiteral("type_dou_proc"))),
                                        true);
         if (p == 0) {
@@ -860,7 +862,7 @@ void frmSD1::computeLineShares()
     const int fields[] = {1, 2, 4, 5};
     QStringList* targets[] = {&s.lineValuesA, &s.lineValuesB, &s.lineValuesC, &s.lineValuesD};
     for (int c = 0; c < 4; ++c)
-        *targets[c] = LineShares(values[c], LeadingNumber(fieldText(fields[c]), true));
+        *targets[c] = LineShares(values[c], db::JetFunctions::leadingNumber(fieldText(fields[c]), true));
 }
 
 // ---- Text fields -----------------------------------------------------------------------------------
@@ -958,7 +960,7 @@ void frmSD1::recalcMenuRequirementLine(int i)
     AppState& s = appState();
     const int partner = i == 1 ? 2 : i == 2 ? 1 : i == 4 ? 5 : i == 5 ? 4 : -1;
     if (cs.lineTypeEatingId != 0) {
-        if (LeadingNumber(fieldText(i), true) == 0 || tag(i) == fieldText(i))
+        if (db::JetFunctions::leadingNumber(fieldText(i), true) == 0 || tag(i) == fieldText(i))
             return;
         const QString meal = cs.lineEatingId != 0 ? QStringLiteral(" id_eating=") + QString::number(cs.lineEatingId) + QStringLiteral(" or ")
                                                   : QStringLiteral(" ");
@@ -974,7 +976,7 @@ void frmSD1::recalcMenuRequirementLine(int i)
             if (rows && !rows->eof()) {
                 const double kol = db::JetValue::toNumber(rows->value(QStringLiteral("kol"))).value_or(0);
                 if (kol > 0) {
-                    const double factor = LeadingNumber(QStringLiteral("0") + valueText(DbLookupValue(
+                    const double factor = db::JetFunctions::leadingNumber(QStringLiteral("0") + valueText(DbLookupValue(
                         QStringLiteral("select * from ed_izmer where id=") + valueText(rows->value(QStringLiteral("id_ed_izmer"))) + QStringLiteral(";"),
                         QStringLiteral("koef"))), true);
                     const double kolv = db::JetValue::toNumber(rows->value(QStringLiteral("kolv"))).value_or(0);
@@ -1095,7 +1097,7 @@ void frmSD1::stepBatchUnit(int k)
     m_state.loadedProductId = product;
     if (!fieldMade(1))
         return;
-    const long long unit = static_cast<long long>(LeadingNumber(
+    const long long unit = static_cast<long long>(db::JetFunctions::leadingNumber(
         QStringLiteral("0") + valueText(DbLookupValue(QStringLiteral("select * from products where id=") + QString::number(product),
                                                      QStringLiteral("id_ed_izmer"))),
         true));

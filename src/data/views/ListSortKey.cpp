@@ -32,17 +32,12 @@ QString numberDisplay(double value)
 
 double ListSortKey::readNumber(const QString& cell)
 {
-    // Val over the cell with its decimal commas as points; non-breaking blanks (thousands separators
-    // of the Russian number form) are skipped like ordinary ones.
+    // Non-breaking blanks (thousands separators of the Russian number form) are skipped like ordinary ones.
     QString text = cell;
-    for (QChar& c : text) {
-        if (c == u',')
-            c = u'.';
-        else if (isBlank(c))
+    for (QChar& c : text)
+        if (isBlank(c))
             c = u' ';
-    }
-    const double v = db::JetFunctions::val(text);
-    return std::isfinite(v) ? v : 0.0;
+    return db::JetFunctions::leadingNumber(text);
 }
 
 QDate ListSortKey::readDate(const QString& cell)

@@ -1052,6 +1052,15 @@ double JetFunctions::val(const QString& text)
     return num.toDouble();
 }
 
+double JetFunctions::leadingNumber(const QString& text, bool commasAsPoints)
+{
+    QString t = text;
+    if (commasAsPoints)
+        t.replace(u',', u'.');
+    const double value = val(t);
+    return std::isfinite(value) ? value : 0.0;
+}
+
 QString JetFunctions::str(double value)
 {
     QString s = QString::number(value, 'g', 15);

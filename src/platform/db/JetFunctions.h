@@ -24,6 +24,11 @@ public:
     static bool isDatePattern(const QString& pattern);
     // VB Val: the number at the start of a text ("." decimal point, blanks ignored, &H/&O prefixes).
     static double val(const QString& text);
+    // The number a user typed, read as Val reads it: with `commasAsPoints` every "," is taken as the decimal
+    // point first ("12,5 кг" 12.5; without it "12,5" gives 12); 0 when the text does not begin with a number
+    // or the number is beyond the range of a Double. The one reader of typed numbers; strict checks of a
+    // whole field use JetValue::textToNumber.
+    static double leadingNumber(const QString& text, bool commasAsPoints = true);
     // VB Str: a number with "." and a leading blank for positives.
     static QString str(double value);
 };

@@ -7,7 +7,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "records/RecordDialog.h"
-#include "records/saving/TypedNumbers.h"
+#include "platform/db/JetFunctions.h"
 
 namespace {
 
@@ -137,11 +137,11 @@ QVariant trimmedTextValue(const QString& text)
 
 std::optional<double> weightPer100g(const QString& dishWeightText, const QString& weightText)
 {
-    const std::optional<double> dishWeight = localeNumber(dishWeightText.trimmed());
+    const std::optional<double> dishWeight = db::JetValue::textToNumber(dishWeightText.trimmed());
     if (!dishWeight || *dishWeight <= 0)
         return std::nullopt;
     const QString w = weightText.trimmed();
-    const double weight = w.isEmpty() ? 0.0 : localeNumber(w).value_or(0.0);
+    const double weight = w.isEmpty() ? 0.0 : db::JetValue::textToNumber(w).value_or(0.0);
     double value = db::JetValue::roundHalfEven(weight * 100 / *dishWeight, 2);
     if (value == 0)
         value = db::JetValue::roundHalfEven(weight * 100 / *dishWeight, 4);

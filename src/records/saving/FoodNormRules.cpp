@@ -7,7 +7,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "records/RecordDialog.h"
-#include "records/saving/TypedNumbers.h"
+#include "platform/db/JetFunctions.h"
 
 #include <QLocale>
 #include <optional>
@@ -41,7 +41,7 @@ bool sameNorm(double a, double b)
 
 double enteredNorm(const SaveContext& ctx)
 {
-    return leadingNumber(QLatin1Char('0') + ctx.text(NormField));
+    return db::JetFunctions::leadingNumber(QLatin1Char('0') + ctx.text(NormField));
 }
 
 void setGroupNorm(const QString& group, long long eaterType, double norm)

@@ -3,7 +3,7 @@
 #include "data/common/DbAccess.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/db/JetValue.h"
-#include "records/saving/TypedNumbers.h"
+#include "platform/db/JetFunctions.h"
 
 #include <QTime>
 
@@ -12,11 +12,11 @@ bool hasValidFormat(int format, const QString& value, const DecimalFieldContext&
     const QString v = value.trimmed();
     switch (format) {
     case FormatWholeNumber:
-        return localeNumber(v).has_value();
+        return db::JetValue::textToNumber(v).has_value();
     case FormatDecimal: {
         // A leading "0" lets an empty text read as 0 and makes a minus sign unreadable, so negative
         // numbers fail as "not a number".
-        const std::optional<double> number = localeNumber(QLatin1Char('0') + v);
+        const std::optional<double> number = db::JetValue::textToNumber(QLatin1Char('0') + v);
         if (context.dialogKind == 2)
             return number.has_value() && *number >= 0;
         const bool zeroAllowed =
@@ -73,7 +73,7 @@ bool isDuplicateFieldValue(const QString& table, const QString& keyField, const 
         : QString();
     if (wholeNumber) {
         // The typed number enters the query as a number literal, whatever decimal mark it was typed with.
-        const std::optional<double> typed = localeNumber(v);
+        const std::optional<double> typed = db::JetValue::textToNumber(v);
         if (!typed)
             return false;
         const QString sql = QStringLiteral("SELECT * FROM %1 WHERE (((%1.%2)=%3) %4);")

@@ -7,7 +7,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "records/RecordDialog.h"
-#include "records/saving/TypedNumbers.h"
+#include "platform/db/JetFunctions.h"
 
 #include <QLocale>
 
@@ -61,7 +61,7 @@ QString mealCondition(const QString& prefix)
 void RecalcLineQuantityOf(RecordDialog& dialog, int target, int source, long digits, int eaters, double factor)
 {
     if (askRecalculation(dialog, target) && factor != 0 && eaters != 0) {
-        const double v = leadingNumber(dialog.fieldText(source));
+        const double v = db::JetFunctions::leadingNumber(dialog.fieldText(source));
         const bool perEater = source == 1 || source == 4;
         showQuantity(dialog, target, RoundQuantity(perEater ? v / factor * eaters : v * factor / eaters, static_cast<int>(digits)));
     }
@@ -78,7 +78,7 @@ void DistributeLineQuantityOf(RecordDialog& dialog, int target, int source, cons
         return;
     }
     if (askRecalculation(dialog, target)) {
-        const double v = leadingNumber(dialog.fieldText(source));
+        const double v = db::JetFunctions::leadingNumber(dialog.fieldText(source));
         const bool perEater = source == 1 || source == 4;
         double sum = 0;
         for (int i = 1; !rows->eof(); rows->moveNext(), ++i) {
@@ -86,7 +86,7 @@ void DistributeLineQuantityOf(RecordDialog& dialog, int target, int source, cons
             const long long n = eaterCount(number(rows->value(QStringLiteral("kol"))), number(rows->value(QStringLiteral("kolv"))), factor);
             if (n == 0 || factor == 0)
                 continue;
-            const double part = v * leadingNumber(shares.value(i)) / 100;
+            const double part = v * db::JetFunctions::leadingNumber(shares.value(i)) / 100;
             sum += RoundQuantity(perEater ? part / factor * n : part * factor / n, productDigits(rows->value(QStringLiteral("rule_okr"))));
         }
         showQuantity(dialog, target, sum);
@@ -98,7 +98,7 @@ void DistributeLineQuantityOf(RecordDialog& dialog, int target, int source, cons
 StepResult saveDishOutput(SaveContext& ctx)
 {
     const AppState& s = appState();
-    const double output = leadingNumber(ctx.trimmed(0));
+    const double output = db::JetFunctions::leadingNumber(ctx.trimmed(0));
     auto rows = currentDatabase()->openRecordset(QStringLiteral("SeLECT * FROM menutr_point1 WHERE id_type_eating=%1 and id_card=%2 %3 and idm1=%4;")
                                                      .arg(s.lineTypeEatingId)
                                                      .arg(s.lineCardId)
@@ -142,13 +142,13 @@ StepResult saveProductLine(SaveContext& ctx)
             rows->edit();
             const std::pair<const char*, int> fields[] = {{"kol", 1}, {"kolv", 2}, {"kolN", 4}, {"kolNv", 5}};
             for (const auto& [column, field] : fields)
-                rows->setValue(QString::fromLatin1(column), leadingNumber(ctx.text(field)));
+                rows->setValue(QString::fromLatin1(column), db::JetFunctions::leadingNumber(ctx.text(field)));
             rows->update();
         }
         return StepResult::SkipToMarks;
     }
-    const double gross = leadingNumber(ctx.text(2));
-    const double net = leadingNumber(ctx.text(5));
+    const double gross = db::JetFunctions::leadingNumber(ctx.text(2));
+    const double net = db::JetFunctions::leadingNumber(ctx.text(5));
     auto rows = database.openRecordset(QStringLiteral("SeLECT * FROM menutr_point1,products  WHERE  %1;").arg(common));
     for (int i = 1; !rows->eof(); rows->moveNext(), ++i) {
         const double factor = unitFactor(rows->value(QStringLiteral("id_ed_izmer")));
@@ -158,8 +158,8 @@ StepResult saveProductLine(SaveContext& ctx)
             continue;
         const int digits = productDigits(rows->value(QStringLiteral("rule_okr")));
         rows->edit();
-        const double kolv = RoundQuantity(gross * leadingNumber(s.lineValuesB.value(i)) / 100, digits);
-        const double kolNv = RoundQuantity(net * leadingNumber(s.lineValuesD.value(i)) / 100, digits);
+        const double kolv = RoundQuantity(gross * db::JetFunctions::leadingNumber(s.lineValuesB.value(i)) / 100, digits);
+        const double kolNv = RoundQuantity(net * db::JetFunctions::leadingNumber(s.lineValuesD.value(i)) / 100, digits);
         rows->setValue(QStringLiteral("kolv"), kolv);
         rows->setValue(QStringLiteral("kol"), RoundQuantity(kolv / n * factor, digits));
         rows->setValue(QStringLiteral("kolNv"), kolNv);

@@ -8,7 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
-#include "records/saving/TypedNumbers.h"
+#include "platform/db/JetFunctions.h"
 
 #include <cmath>
 
@@ -30,7 +30,7 @@ QString planMenuRowsSql(long long menuTypeId)
 
 SaveCheck checkPlanDayCount(const QString& dayCountText, int fieldIndex)
 {
-    const std::optional<double> count = localeNumber(dayCountText);
+    const std::optional<double> count = db::JetValue::textToNumber(dayCountText);
     if (count && *count != 0)
         return std::nullopt;
     return SaveRefusal{QStringLiteral("Введите количество дней план-меню."), fieldIndex};

@@ -9,7 +9,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "records/RecordDialog.h"
-#include "records/saving/TypedNumbers.h"
+#include "platform/db/JetFunctions.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace {
 double typedOutput(const SaveContext& ctx, int i)
 {
     const QString t = ctx.text(i);
-    return t.isEmpty() ? 0.0 : leadingNumber(t);
+    return t.isEmpty() ? 0.0 : db::JetFunctions::leadingNumber(t);
 }
 
 void openList(int code)
@@ -101,7 +101,7 @@ StepResult newTechCardOutputs(SaveContext& ctx)
     Messages::info(QStringLiteral("Вы добавили технологическую карту. Необходимо добавить выходы для каждого типа "
                                   "довольствующихся."));
     const QString typed = Messages::input(QStringLiteral("Введите выход блюда"), QStringLiteral("Выход блюда"), QStringLiteral("0"));
-    const double output = localeNumber(typed).value_or(0.0);
+    const double output = db::JetValue::textToNumber(typed).value_or(0.0);
     db::Database& database = *currentDatabase();
     auto eaterTypes = database.openRecordset(QStringLiteral("select * from type_eating"), db::RecordsetType::Snapshot);
     auto outputs = database.openRecordset(QStringLiteral("select * from output"));

@@ -25,7 +25,7 @@
 #include "records/saving/RecipeRows.h"
 #include "records/saving/SmallReferenceRules.h"
 #include "records/saving/StoreLineRules.h"
-#include "records/saving/TypedNumbers.h"
+#include "platform/db/JetFunctions.h"
 #include "store/DocumentTotal.h"
 
 #include <QLocale>
@@ -46,7 +46,7 @@ int field(const SaveContext& ctx, const QString& caption)
 // The number of a text field as the validation reads it: "," taken as ".", the leading number.
 double number(const SaveContext& ctx, int i)
 {
-    return leadingNumber(ctx.text(i));
+    return db::JetFunctions::leadingNumber(ctx.text(i));
 }
 
 bool duplicate(const QString& sql)
@@ -246,7 +246,7 @@ R recipeDishWeight(SaveContext& ctx)
     const QString t = ctx.text(0).trimmed();
     if (t.isEmpty())
         return ctx.refuse(QStringLiteral("Обязательно введите вес блюда для пересчета весов продуктов!"), 0);
-    const std::optional<double> weight = localeNumber(t);
+    const std::optional<double> weight = db::JetValue::textToNumber(t);
     if (!weight || *weight <= 0)
         return ctx.refuse(QStringLiteral("Вес блюда для пересчета весов продуктов должен быть больше нуля!"), 0);
     return go;
@@ -331,7 +331,7 @@ R menuTypeAfterSave(SaveContext& ctx)
     int dayCount = 0;
     if (ctx.addsRow()) {
         const int days = field(ctx, QStringLiteral("Количество дней"));
-        dayCount = days >= 0 ? static_cast<int>(db::JetValue::roundHalfEven(leadingNumber(ctx.text(days)))) : 0;
+        dayCount = days >= 0 ? static_cast<int>(db::JetValue::roundHalfEven(db::JetFunctions::leadingNumber(ctx.text(days)))) : 0;
     }
     const AppState& s = appState();
     const bool fromList = !ctx.isCopy && s.typeMenuAddedFromList && ctx.modified;
@@ -466,7 +466,7 @@ R vitaminRows(SaveContext& ctx)
         if (!f.name.startsWith(QLatin1Char('$')))
             continue;
         const QVariant value = trimmedTextValue(ctx.text(i));
-        if (value.isValid() && !localeNumber(value.toString()))
+        if (value.isValid() && !db::JetValue::textToNumber(value.toString()))
             return ctx.refuse(badFormatMessage(ctx.trimmed(i), f.caption), i);
         const QVariant vitamin = DbLookupValue(
             QStringLiteral("select * from vitamin where shname= \"%1\";").arg(SqlEscape(f.name.mid(1))), QStringLiteral("id"));

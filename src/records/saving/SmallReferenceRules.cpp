@@ -4,7 +4,8 @@
 #include "data/common/DbAccess.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "records/saving/TypedNumbers.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/db/JetValue.h"
 
 SaveCheck checkReplacement(long long productId, long long substituteId)
 {
@@ -16,7 +17,7 @@ SaveCheck checkReplacement(long long productId, long long substituteId)
 
 SaveCheck checkUnitFactor(const QString& factorText)
 {
-    if (leadingPointNumber(QLatin1Char('0') + factorText) != 0)
+    if (db::JetFunctions::leadingNumber(QLatin1Char('0') + factorText, false) != 0)
         return std::nullopt;
     return SaveRefusal{QStringLiteral("Внимание! Введите ненулевой коэффициент пересчета!"), UnitFactorField};
 }

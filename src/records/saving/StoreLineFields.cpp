@@ -5,7 +5,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/JetValue.h"
 #include "records/RecordDialog.h"
-#include "records/saving/TypedNumbers.h"
+#include "platform/db/JetFunctions.h"
 
 #include <QLocale>
 
@@ -25,7 +25,7 @@ QString shown(double value)
 
 double lookupNumber(const QString& sql, const QString& field)
 {
-    return leadingNumber(db::JetValue::toText(DbLookupValue(sql, field)));
+    return db::JetFunctions::leadingNumber(db::JetValue::toText(DbLookupValue(sql, field)));
 }
 
 bool vatUsed()
@@ -44,7 +44,7 @@ double vatRate(const RecordDialog& dialog)
 double quantityOf(const RecordDialog& dialog)
 {
     const QString t = dialog.fieldText(QuantityField).trimmed();
-    return t.isEmpty() ? 0.0 : leadingNumber(t);
+    return t.isEmpty() ? 0.0 : db::JetFunctions::leadingNumber(t);
 }
 
 void writeAmountWithVat(RecordDialog& dialog, int digits)
@@ -56,7 +56,7 @@ void writeAmountWithVat(RecordDialog& dialog, int digits)
         return;
     }
     dialog.setFieldText(AmountWithVatField,
-                        shown(amountWithVat(leadingNumber(dialog.fieldText(AmountField)), vatRate(dialog), digits)));
+                        shown(amountWithVat(db::JetFunctions::leadingNumber(dialog.fieldText(AmountField)), vatRate(dialog), digits)));
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ void RecalcAmountsOf(RecordDialog& dialog)
 {
     const int digits = ReadRoundingDigits();
     const double quantity = quantityOf(dialog);
-    const double price = leadingNumber(dialog.fieldText(PriceField));
+    const double price = db::JetFunctions::leadingNumber(dialog.fieldText(PriceField));
     if (price == 0) {
         if (dialog.dialogKind() != KindOrders)
             dialog.setFieldText(AmountWithVatField, QStringLiteral("0"));
@@ -178,5 +178,5 @@ void RecalcFromAmountOf(RecordDialog& dialog)
     if (quantity == 0)
         return;
     dialog.setFieldText(PriceField,
-                        shown(db::JetValue::roundHalfEven(leadingNumber(dialog.fieldText(AmountField).trimmed()) / quantity, digits)));
+                        shown(db::JetValue::roundHalfEven(db::JetFunctions::leadingNumber(dialog.fieldText(AmountField).trimmed()) / quantity, digits)));
 }

@@ -7,7 +7,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/JetValue.h"
 #include "records/RecordDialog.h"
-#include "records/saving/TypedNumbers.h"
+#include "platform/db/JetFunctions.h"
 #include "store/BatchBalance.h"
 
 #include <QLocale>
@@ -35,7 +35,7 @@ StepResult compareWithStock(SaveContext& ctx, const std::optional<BatchStock>& s
     if (!stock)
         return ctx.refuse(notInStockMessage(date));
     const double available = stock->remainder();
-    const double quantity = leadingNumber(ctx.text(quantityField));
+    const double quantity = db::JetFunctions::leadingNumber(ctx.text(quantityField));
     if (quantity <= available)
         return StepResult::Continue;
     const QString question = QStringLiteral("На складе не хватает продукта либо вы неправильно заполнили поле Количество! "
@@ -118,7 +118,7 @@ StepResult productionDates(SaveContext& ctx)
 StepResult nonZeroQuantity(SaveContext& ctx)
 {
     const int quantity = field(ctx, QStringLiteral("Количество"));
-    if (quantity >= 0 && leadingNumber(ctx.text(quantity)) == 0)
+    if (quantity >= 0 && db::JetFunctions::leadingNumber(ctx.text(quantity)) == 0)
         return ctx.refuse(QStringLiteral("Введите количество отличное от нуля."), quantity);
     return StepResult::Continue;
 }
@@ -172,7 +172,7 @@ StepResult storeLineOnce(SaveContext& ctx)
     case KindOrders: {
         const bool receipt = ctx.kind == KindReceipts;
         const int storeField = field(ctx, QStringLiteral("Склад"));
-        const std::optional<double> price = localeNumber(ctx.text(3));
+        const std::optional<double> price = db::JetValue::textToNumber(ctx.text(3));
         sql = QStringLiteral("select id from %1 where id_%2=%3 and id<>%4 and id_product=%5 and id_ed_izmer=%6 and cost=%7 and idss =%8;")
                   .arg(receipt ? QStringLiteral("storage") : QStringLiteral("order_point"),
                        receipt ? QStringLiteral("receipt") : QStringLiteral("orders"))

@@ -1,4 +1,5 @@
 #include "shell/dialogs/OpenAssistant.h"
+#include "platform/db/JetFunctions.h"
 
 #include "data/common/MainWindowHost.h"
 #include "platform/core/Folders.h"
@@ -57,7 +58,7 @@ int assistantWish()
         wish = QStringLiteral("1");
         SaveSetting(QStringLiteral("User"), QStringLiteral("IsOurHelp"), wish);
     }
-    return static_cast<int>(ProgramOptions::leadingNumber(wish));
+    return static_cast<int>(db::JetFunctions::leadingNumber(wish));
 }
 
 void OpenAssistant(bool onRequest)

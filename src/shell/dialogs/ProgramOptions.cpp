@@ -30,7 +30,7 @@ bool isTrue(const QVariant& v)
         const QString s = v.toString().trimmed();
         if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return true;
-        return ProgramOptions::leadingNumber(s) != 0;
+        return db::JetFunctions::leadingNumber(s) != 0;
     }
     return v.toDouble() != 0;
 }
@@ -40,7 +40,7 @@ int infNumber(const QString& field)
     const QVariant v = inf(field);
     if (!v.isValid() || v.isNull())
         return 0;
-    return static_cast<int>(ProgramOptions::leadingNumber(v.toString()));
+    return static_cast<int>(db::JetFunctions::leadingNumber(v.toString()));
 }
 
 // A per-user check box: the stored number, or `fallback` when the setting is empty or not a number.
@@ -75,13 +75,6 @@ QList<QPair<QString, int>> ProgramOptions::legalActs()
     return {{QStringLiteral("СанПиН 2.3/2.4.3590-20"), 3}, {QStringLiteral("СанПиН 2.3/2.4.3590-20 (ред. 23г)"), 4}};
 }
 
-double ProgramOptions::leadingNumber(QString text)
-{
-    // Typed values may use the decimal comma; otherwise the text is read as Val reads it.
-    const double number = db::JetFunctions::val(text.replace(QLatin1Char(','), QLatin1Char('.')));
-    return std::isfinite(number) ? number : 0.0;
-}
-
 ProgramOptions::Values ProgramOptions::load()
 {
     Values v;
@@ -100,7 +93,7 @@ ProgramOptions::Values ProgramOptions::load()
     v.galka = isTrue(inf(QStringLiteral("Galka")));
     v.tkList = isTrue(inf(QStringLiteral("TKlist")));
     v.nds = isTrue(inf(QStringLiteral("NDS")));
-    const double rate = leadingNumber(inf(QStringLiteral("NDS_PR")).toString());
+    const double rate = db::JetFunctions::leadingNumber(inf(QStringLiteral("NDS_PR")).toString());
     v.ndsRate = rate == 0 ? QString() : QLocale().toString(rate, 'g', 10);
     v.storedNewSanpin = infNumber(QStringLiteral("NewSanpin"));
     v.storedNewSanpinSch = infNumber(QStringLiteral("NewSanpinSCH"));
@@ -162,22 +155,22 @@ ProgramOptions::SaveResult ProgramOptions::save(const Values& v)
         set("DopRekvizit", boolean(v.dopRekvizit));
         set("Galka", boolean(v.galka));
         set("NDS", boolean(v.nds));
-        set("NDS_PR", leadingNumber(v.ndsRate));
+        set("NDS_PR", db::JetFunctions::leadingNumber(v.ndsRate));
         set("eatings", boolean(v.eatings));
         set("norms", boolean(v.norms));
         set("5week", v.week);
         set("TKlist", boolean(v.tkList));
-        const double timeout = leadingNumber(v.timeout);
+        const double timeout = db::JetFunctions::leadingNumber(v.timeout);
         set("TaimOut", timeout == 0 ? 150 : static_cast<long long>(timeout));
         if (v.schab >= 0)
             set("schab", v.schab);
-        const int oldKg = static_cast<int>(leadingNumber(rs->value(QStringLiteral("NewSanpin")).toString()));
+        const int oldKg = static_cast<int>(db::JetFunctions::leadingNumber(rs->value(QStringLiteral("NewSanpin")).toString()));
         if (v.newSanpin >= 0) {
             set("NewSanpin", v.newSanpin);
             if (v.newSanpin != oldKg)
                 result.legalActChanged = true;
         }
-        const int oldSch = static_cast<int>(leadingNumber(rs->value(QStringLiteral("NewSanpinSCH")).toString()));
+        const int oldSch = static_cast<int>(db::JetFunctions::leadingNumber(rs->value(QStringLiteral("NewSanpinSCH")).toString()));
         if (v.newSanpinSch >= 0) {
             set("NewSanpinSCH", v.newSanpinSch);
             if (v.newSanpinSch != oldSch)

@@ -58,9 +58,5 @@ public:
     // Switches off every vitamin and switches on (adding when missing) the list of the pair.
     static void updateVitaminList(int kindergartenAct, int schoolAct);
 
-    // The number at the start of a text as Val reads it, "," taken as the decimal mark too ("10,5" and
-    // "10.5" give 10.5; a text without one, or with one beyond the range of numbers, gives 0).
-    static double leadingNumber(QString text);
-
     static QString legalActMessage();
 };

@@ -45,6 +45,29 @@ TEST(DialectFunctionsTest, FormatDatePatterns)
     EXPECT_FALSE(JetFunctions::isDatePattern(QStringLiteral("0.000")));
 }
 
+TEST(DialectFunctionsTest, TypedNumbers)
+{
+    // The one reader of typed numbers against the strict reading of a whole field.
+    struct Case {
+        const char* text;
+        std::optional<double> strict;
+        double leading;
+        double leadingPoint;
+    };
+    const Case cases[] = {
+        {"12,5", 12.5, 12.5, 12},     {"12.5", 12.5, 12.5, 12.5}, {" 100", 100, 100, 100},
+        {"0,5", 0.5, 0.5, 0},         {"abc", std::nullopt, 0, 0}, {"", std::nullopt, 0, 0},
+        {"12,5 кг", std::nullopt, 12.5, 12}, {"-3", -3, -3, -3},    {"10,5%", std::nullopt, 10.5, 10},
+        {"1e999", std::nullopt, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(db::JetValue::textToNumber(text), c.strict) << c.text;
+        EXPECT_DOUBLE_EQ(db::JetFunctions::leadingNumber(text), c.leading) << c.text;
+        EXPECT_DOUBLE_EQ(db::JetFunctions::leadingNumber(text, false), c.leadingPoint) << c.text;
+    }
+}
+
 TEST(DialectFunctionsTest, ValAndStr)
 {
     EXPECT_EQ(JetFunctions::val(QStringLiteral("  12.5 кг")), 12.5);

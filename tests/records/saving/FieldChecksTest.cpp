@@ -1,30 +1,8 @@
 #include "SavingDatabase.h"
 
 #include "records/saving/GenericFieldChecks.h"
-#include "records/saving/TypedNumbers.h"
 
 #include <gtest/gtest.h>
-
-TEST(TypedNumbers, ThreeReaders)
-{
-    struct Case {
-        const char* text;
-        std::optional<double> locale;
-        double leading;
-        double leadingPoint;
-    };
-    const Case cases[] = {
-        {"12,5", 12.5, 12.5, 12},     {"12.5", 12.5, 12.5, 12.5}, {" 100", 100, 100, 100},
-        {"0,5", 0.5, 0.5, 0},         {"abc", std::nullopt, 0, 0}, {"", std::nullopt, 0, 0},
-        {"12,5 кг", std::nullopt, 12.5, 12}, {"-3", -3, -3, -3},
-    };
-    for (const Case& c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        EXPECT_EQ(localeNumber(text), c.locale) << c.text;
-        EXPECT_DOUBLE_EQ(leadingNumber(text), c.leading) << c.text;
-        EXPECT_DOUBLE_EQ(leadingPointNumber(text), c.leadingPoint) << c.text;
-    }
-}
 
 TEST(GenericFieldChecks, FormatsByKindAndColumn)
 {

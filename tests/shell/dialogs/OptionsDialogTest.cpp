@@ -192,8 +192,6 @@ TEST(OptionsLogic, VitaminListsOfLegalActPairs)
     EXPECT_EQ(ProgramOptions::vitaminCodes(1, 3).size(), 13);
     EXPECT_TRUE(ProgramOptions::vitaminCodes(4, 0).isEmpty());
     EXPECT_TRUE(ProgramOptions::vitaminCodes(2, 4).isEmpty());
-    EXPECT_DOUBLE_EQ(ProgramOptions::leadingNumber(QStringLiteral("10,5%")), 10.5);
-    EXPECT_DOUBLE_EQ(ProgramOptions::leadingNumber(QStringLiteral("abc")), 0.0);
 }
 
 TEST(OptionsLogic, SettingCipherRoundTrip)
