@@ -6,6 +6,7 @@
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/NestingPath.h"
 #include "nutrition/SeasonalLosses.h"
+#include "data/common/SqlLiterals.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"

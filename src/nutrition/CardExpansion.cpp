@@ -6,6 +6,7 @@
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/NestingPath.h"
 #include "nutrition/NutritionState.h"
+#include "data/common/SqlLiterals.h"
 #include "nutrition/SqlNumber.h"
 #include "nutrition/VitaminLists.h"
 #include "platform/db/Database.h"

@@ -6,6 +6,7 @@
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/NutritionState.h"
+#include "data/common/SqlLiterals.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"

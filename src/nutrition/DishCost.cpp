@@ -8,6 +8,7 @@
 #include "nutrition/NestingPath.h"
 #include "nutrition/NutritionState.h"
 #include "nutrition/SeasonalLosses.h"
+#include "data/common/SqlLiterals.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -108,7 +109,7 @@ void replacePriceQueries(const QString& products, const QDate& today)
                            QStringLiteral(") AS dd FROM ((cc2 LEFT JOIN storage AS s ON cc2.[id_product]=s.id_product) LEFT JOIN receipt AS r ON "
                                           "r.id=s.id_receipt) LEFT JOIN ed_izmer AS e ON e.id=s.id_ed_izmer Where IIf(s.Status = -1, s.Status, "
                                           "r.Status) = -1 and iscard<>-1 and ") +
-                           batchDate + QStringLiteral("<=") + SqlDateLiteral(today) +
+                           batchDate + QStringLiteral("<=") + SqlDate(today) +
                            QStringLiteral(" GROUP BY cc2.[id_product], s.id_product;"));
     ReplaceStoredQuery(
         QStringLiteral("dateCost2"),
@@ -125,11 +126,6 @@ void replacePriceQueries(const QString& products, const QDate& today)
 }
 
 }  // namespace
-
-QString SqlDateLiteral(const QDate& date)
-{
-    return QStringLiteral("#") + date.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral("#");
-}
 
 QString AppendSubCardSql(long long cardId, const QString& factor, long long parentCardId)
 {

@@ -28,5 +28,3 @@ double PlanMenuCost(long long id, long long eaterTypeId, PlanMenuCostMode mode, 
 // and returns an empty text. A nested row naming its own card is skipped.
 QString AppendSubCardSql(long long cardId, const QString& factor, long long parentCardId);
 
-// Today's date as the plan-menu costing writes it into SQL: #MM/dd/yyyy#.
-QString SqlDateLiteral(const QDate& date);

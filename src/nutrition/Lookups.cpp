@@ -2,7 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
-#include "nutrition/SqlNumber.h"
+#include "data/common/SqlLiterals.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"

@@ -6,6 +6,7 @@
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/DishCost.h"
 #include "nutrition/NutritionState.h"
+#include "data/common/SqlLiterals.h"
 #include "nutrition/SqlNumber.h"
 #include "nutrition/VitaminLists.h"
 #include "platform/db/Database.h"
@@ -197,7 +198,7 @@ QList<ListColumn> indicatorColumns(const IndicatorRequest& request)
 double fixedPlannedCost(long long eaterType, const QDate& today)
 {
     const QVariant v = DbLookupValue(QStringLiteral("select max(pldate) as dd,stoim from PLSTOIM where id_type_eating=") + SqlInteger(eaterType) +
-                                         QStringLiteral(" and pldate <=") + SqlDateLiteral(today) +
+                                         QStringLiteral(" and pldate <=") + SqlDate(today) +
                                          QStringLiteral(" group by stoim  order by max(pldate) desc;"),
                                      QStringLiteral("stoim"));
     return ValueOrZero(v);

@@ -2,7 +2,7 @@
 
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
-#include "nutrition/SqlNumber.h"
+#include "data/common/SqlLiterals.h"
 #include "platform/core/StatusReporter.h"
 
 PlanMenuSwitch SwitchTwin(PlanMenuSwitch box)

@@ -8,6 +8,7 @@
 #include "nutrition/DishCost.h"
 #include "nutrition/Lookups.h"
 #include "nutrition/NutritionState.h"
+#include "data/common/SqlLiterals.h"
 #include "nutrition/SqlNumber.h"
 #include "nutrition/VitaminLists.h"
 #include "platform/core/StatusReporter.h"

@@ -1,5 +1,6 @@
 #include "store/BatchBalance.h"
 
+#include "data/common/SqlLiterals.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 
@@ -77,15 +78,10 @@ double BatchStock::remainder() const
     return db::JetValue::roundHalfEven(received - expensed - writtenOff, 3);
 }
 
-QString BatchBalance::dateLiteral(const QDate& date)
-{
-    return QLatin1Char('#') + date.toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('#');
-}
-
 std::vector<BatchStock> BatchBalance::compute(db::Database& database, const BalanceScope& scope)
 {
     std::vector<BatchStock> result;
-    const QString day = dateLiteral(scope.date.isValid() ? scope.date : QDate::currentDate());
+    const QString day = SqlDate(scope.date.isValid() ? scope.date : QDate::currentDate());
     try {
         QString sql = QStringLiteral(
                           "select s.id, s.id_product, s.IDSS, s.quantity from storage as s left join receipt as r on "

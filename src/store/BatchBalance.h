@@ -1,4 +1,6 @@
 #pragma once
+#include "data/common/SqlLiterals.h"
+
 #include <QDate>
 #include <QList>
 #include <QStringList>
@@ -89,6 +91,7 @@ public:
     static QStringList issuingDocuments(db::Database& database, const QString& batchIds, bool approvedOnly,
                                         QDate* earliest = nullptr);
 
-    // A date as a Jet SQL literal, "#MM/dd/yyyy#".
-    static QString dateLiteral(const QDate& date);
+    // A date as a Jet SQL literal, "#MM/dd/yyyy#": SqlDate of data/common, under the name the menu-requirement
+    // code calls it by.
+    static QString dateLiteral(const QDate& date) { return SqlDate(date); }
 };

@@ -1,5 +1,6 @@
 #include "store/ExpiredWriteOff.h"
 
+#include "data/common/SqlLiterals.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -44,7 +45,7 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
         auto rs = database.openRecordset(
             QStringLiteral("select s.id, p.pname, s.date_realization from storage as s left join products as p on "
                            "p.id=s.id_product where s.id in (%1) and s.date_realization<=%2 order by p.pname, s.id")
-                .arg(idList(withStock), BatchBalance::dateLiteral(today)),
+                .arg(idList(withStock), SqlDate(today)),
             db::RecordsetType::Snapshot);
         bool anyBeforeToday = false;
         for (; !rs->eof(); rs->moveNext()) {
@@ -67,7 +68,7 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
 
 void ExpiredWriteOff::storeBalanceQueries(db::Database& database, const QDate& today)
 {
-    const QString d = BatchBalance::dateLiteral(today);
+    const QString d = SqlDate(today);
     database.createQueryDef(
         QStringLiteral("prihodDok"),
         QStringLiteral("SELECT storage.IDSS,storage.id_product, storage.id, storage.quantity FROM (storages left join "

@@ -1,5 +1,6 @@
 #include "store/HeaderWriter.h"
 
+#include "data/common/SqlLiterals.h"
 #include "data/common/DbAccess.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
@@ -42,7 +43,7 @@ QString yearCondition(const StoreKind& kind, const QDate& date)
         return QStringLiteral("1=1");
     const QDate first(date.year(), 1, 1);
     return QStringLiteral("%1>=%2 and %1<%3")
-        .arg(kind.dateField, BatchBalance::dateLiteral(first), BatchBalance::dateLiteral(first.addYears(1)));
+        .arg(kind.dateField, SqlDate(first), SqlDate(first.addYears(1)));
 }
 
 QString numberColumn(const StoreKind& kind)

@@ -1,5 +1,6 @@
 #include "store/OkCommand.h"
 
+#include "data/common/SqlLiterals.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
@@ -37,7 +38,7 @@ QDate formDate(const HeaderForm& form)
 
 QString d(const QDate& date)
 {
-    return BatchBalance::dateLiteral(date);
+    return SqlDate(date);
 }
 
 void showWriteFailure(const std::exception& error)

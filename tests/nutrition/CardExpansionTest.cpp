@@ -4,7 +4,6 @@
 #include "data/common/AppState.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/NutritionState.h"
-#include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
@@ -186,20 +185,6 @@ TEST(CardExpansion, SplitUnionQueryAtItsBoundaries)
     }
     EXPECT_EQ(rows, 40);
     EXPECT_EQ(total, 40 * 41 / 2);
-}
-
-TEST(SqlNumber, GeneralFormWithAPoint)
-{
-    struct Case {
-        double value;
-        bool single;
-        const char* text;
-    } cases[] = {
-        {12.5, true, "12.5"}, {37.5, false, "37.5"}, {0.1, true, "0.1"}, {1.0 / 3, true, "0.3333333"},
-        {1.0 / 3, false, "0.333333333333333"}, {200, true, "200"}, {0, false, "0"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ((c.single ? SqlSingle(c.value) : SqlDouble(c.value)).toStdString(), c.text);
 }
 
 TEST(CardExpansion, ZeroUnitFactorCountsNothingInUnits)

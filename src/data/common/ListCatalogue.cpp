@@ -1,5 +1,6 @@
 #include "data/common/ListCatalogue.h"
 
+#include "data/common/SqlLiterals.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "platform/controls/ListTarget.h"
@@ -345,25 +346,25 @@ void RebuildStockBalanceQueries(const QDate& date)
     db::Database* database = currentDatabase();
     if (!database)
         return;
-    const QString d = date.toString(QStringLiteral("MM/dd/yyyy"));
+    const QString d = SqlDate(date);
     const std::pair<QString, QString> queries[] = {
         {QStringLiteral("prihod"),
          QStringLiteral("SELECT storage.id_product, storage.id, storage.quantity FROM (storages left join storage on "
                         "storages.IDSS=storage.IDSS) LEFT JOIN receipt ON storage.id_receipt=receipt.id WHERE  "
                         "(((IIf([storage].[status]=-1,[storage].[status],[receipt].[status]))=-1)) and "
-                        "iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate) <= #")
-             + d + QStringLiteral("#;")},
+                        "iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate) <= ")
+             + d + QStringLiteral(";")},
         {QStringLiteral("rashod"),
          QStringLiteral("SELECT expense.id_storage, sum(expense.quantity) AS r FROM ((expense LEFT JOIN expence_docum ON "
                         "expense.id_expence_docum=expence_docum.id) left join storage on expense.id_storage=storage.id) "
-                        "left join storages on storages.IDSS=storage.IDSS Where expence_docum.Status = -1  and ddate <= #")
-             + d + QStringLiteral("# GROUP BY expense.id_storage;")},
+                        "left join storages on storages.IDSS=storage.IDSS Where expence_docum.Status = -1  and ddate <= ")
+             + d + QStringLiteral(" GROUP BY expense.id_storage;")},
         {QStringLiteral("spisano"),
          QStringLiteral("SELECT spisanie_point.id_storage, sum(spisanie_point.quantity) AS s FROM (((spisanie_point LEFT "
                         "JOIN spisanie ON spisanie.id=spisanie_point.id_spisanie) left join storage on "
                         "spisanie_point.id_storage=storage.id)left join storages on storages.IDSS=storage.IDSS) Where "
-                        "spisanie.Status = -1  and wdate <= #")
-             + d + QStringLiteral("# GROUP BY spisanie_point.id_storage;")},
+                        "spisanie.Status = -1  and wdate <= ")
+             + d + QStringLiteral(" GROUP BY spisanie_point.id_storage;")},
         {QStringLiteral("ostatokStor"),
          QStringLiteral("SELECT [prihod].id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM (prihod LEFT JOIN rashod ON "
                         "[prihod].id=rashod.id_storage) LEFT JOIN spisano ON spisano.id_storage=[prihod].id;")},

@@ -1,7 +1,7 @@
 #include "records/saving/GenericFieldChecks.h"
 
 #include "data/common/DbAccess.h"
-#include "nutrition/SqlNumber.h"
+#include "data/common/SqlLiterals.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/JetFunctions.h"
 

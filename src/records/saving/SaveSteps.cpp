@@ -1,5 +1,6 @@
 #include "records/saving/SaveSteps.h"
 
+#include "data/common/SqlLiterals.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
@@ -204,9 +205,9 @@ R plannedCostOncePerDate(SaveContext& ctx)
         return go;
     const int dateField = field(ctx, QStringLiteral("Дата"));
     const QDate date = ctx.dialog.dateValue(dateField).date();
-    if (duplicate(QStringLiteral("select pldate from PLSTOIM where id_type_eating=%1 and pldate=#%2# ;")
+    if (duplicate(QStringLiteral("select pldate from PLSTOIM where id_type_eating=%1 and pldate=%2 ;")
                       .arg(ctx.key(0))
-                      .arg(date.toString(QStringLiteral("MM/dd/yyyy")))))
+                      .arg(SqlDate(date))))
         return ctx.refuse(QStringLiteral("Плановая стоимость на дату ") + date.toString(QStringLiteral("dd.MM.yyyy")) +
                               QStringLiteral(" уже введена. Измените значение даты."),
                           dateField);

@@ -3,7 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
-#include "nutrition/SqlNumber.h"
+#include "data/common/SqlLiterals.h"
 #include "platform/core/Messages.h"
 #include "platform/db/JetValue.h"
 #include "records/RecordDialog.h"

@@ -4,9 +4,11 @@
 #include "data/common/DbAccess.h"
 #include "data/common/DocumentNumbering.h"
 #include "data/common/OfficeHelpers.h"
+#include "data/common/SqlLiterals.h"
 #include "data/common/WindowCodes.h"
 #include "platform/core/Settings.h"
 
+#include <QDate>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -34,6 +36,27 @@ TEST(SqlEscape, DoublesQuotesAndCutsAtTheNumberSign)
         EXPECT_EQ(text, c.textAfter) << c.text.toStdString();
     }
     EXPECT_EQ(SqlEscape(QStringLiteral("\"\"")), QStringLiteral("\"\"\"\""));
+}
+
+TEST(SqlLiterals, NumbersInTheGeneralFormWithAPoint)
+{
+    struct Case {
+        double value;
+        bool single;
+        const char* text;
+    } cases[] = {
+        {12.5, true, "12.5"}, {37.5, false, "37.5"}, {0.1, true, "0.1"}, {1.0 / 3, true, "0.3333333"},
+        {1.0 / 3, false, "0.333333333333333"}, {200, true, "200"}, {0, false, "0"},
+        {-0.0, true, "0"}, {1e20, false, "1E+20"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ((c.single ? SqlSingle(c.value) : SqlDouble(c.value)).toStdString(), c.text);
+}
+
+TEST(SqlLiterals, DatesAsJetLiterals)
+{
+    EXPECT_EQ(SqlDate(QDate(2026, 3, 7)), QStringLiteral("#03/07/2026#"));
+    EXPECT_EQ(SqlDate(QDate(1999, 12, 31)), QStringLiteral("#12/31/1999#"));
 }
 
 TEST(RoundQuantity, FollowsTheRulesForWholeNumbersAndDecimals)
