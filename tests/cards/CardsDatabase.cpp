@@ -2,47 +2,17 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
-#include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-QString templateFile()
-{
-    static QTemporaryDir folder;
-    static const QString file = folder.filePath(QStringLiteral("template.db"));
-    if (!QFileInfo::exists(file)) {
-        EXPECT_TRUE(OpenAndVerifyDatabase(file, true));
-        EXPECT_TRUE(OpenAndVerifyDatabase(file, false));
-        auto database = db::Database::open(file);
-        database->beginTrans();
-        for (const char* table : {"vitamin", "products", "card_recipes", "recipes", "output", "card_vitamin",
-                                  "vitamin_quantity", "type_eating", "type_menu", "type_meal", "type_culinary", "receptur",
-                                  "product_group", "days", "plan_menu", "day_menu", "day_menu_point", "menutr_point",
-                                  "norms", "valuta"})
-            database->execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
-        database->commitTrans();
-        database->close();
-    }
-    return file;
-}
-
-}  // namespace
-
 CardsDatabase::CardsDatabase()
+    : TemplateDatabase(1, {"vitamin", "products", "card_recipes", "recipes", "output", "card_vitamin", "vitamin_quantity",
+                           "type_eating", "type_menu", "type_meal", "type_culinary", "receptur", "product_group", "days",
+                           "plan_menu", "day_menu", "day_menu_point", "menutr_point", "norms", "valuta"})
 {
-    QFile::remove(path());
-    EXPECT_TRUE(QFile::copy(templateFile(), path()));
-    QFile(path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    appState().currentDatabase = db::Database::open(path());
-    appState().databasePath = path();
     category = insert(QStringLiteral("type_meal"), {{"tname", QStringLiteral("Супы")}}).toLongLong();
     boiled = insert(QStringLiteral("type_culinary"), {{"cname", QStringLiteral("Варка")}}).toLongLong();
     raw = insert(QStringLiteral("type_culinary"), {{"cname", QStringLiteral("Без обработки")}}).toLongLong();
@@ -65,37 +35,6 @@ CardsDatabase::CardsDatabase()
     s.cardAddedFromPlanMenu = false;
     s.currentTypeEatingId = 0;
 }
-
-CardsDatabase::~CardsDatabase()
-{
-    if (appState().currentDatabase)
-        appState().currentDatabase->close();
-    appState().currentDatabase.reset();
-}
-
-void CardsDatabase::exec(const QString& jetSql)
-{
-    try {
-        appState().currentDatabase->execute(jetSql);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "statement failed: " << jetSql.toStdString() << "\n" << e.what();
-    }
-}
-
-QVariant CardsDatabase::insert(const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
-{
-    auto rs = appState().currentDatabase->openRecordset(table);
-    rs->addNew();
-    const QVariant key = rs->value(0);
-    for (const auto& [name, v] : values)
-        rs->setValue(QString::fromUtf8(name), v);
-    rs->update();
-    return key;
-}
-
-QVariant CardsDatabase::value(const QString& sql, const QString& field) { return DbLookupValue(sql, field); }
-
-long long CardsDatabase::count(const QString& sql) { return DbRecordCount(sql); }
 
 QString CardsDatabase::dump()
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "support/TempDir.h"
+#include "support/TemplateDatabase.h"
 
 #include <QString>
 #include <QVariant>
@@ -9,18 +9,10 @@
 // A working database for one test of the card editors: the program's schema with the references the
 // editors list (one dish category, two processing types, one collection, units, a product group, a menu
 // type with two eater types, vitamins) and no cards or products, installed as the current database.
-class CardsDatabase {
+class CardsDatabase : public TemplateDatabase {
 public:
     CardsDatabase();
-    ~CardsDatabase();
-    CardsDatabase(const CardsDatabase&) = delete;
-    CardsDatabase& operator=(const CardsDatabase&) = delete;
 
-    void exec(const QString& jetSql);
-    QVariant insert(const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values);
-    QVariant value(const QString& sql, const QString& field);
-    long long count(const QString& sql);
-    QString path() const { return m_dir.file(QStringLiteral("work.db")); }
     // The file as `sqlite3 .dump` writes it (the current database is closed for the moment).
     QString dump();
 
@@ -35,7 +27,4 @@ public:
     long long recipeRow(long long card, long long product, double brutto, double netto, long long mainRow = 0,
                         bool variant = false);
     long long output(long long card, long long eaterType, long long grams);
-
-private:
-    TempDir m_dir;
 };

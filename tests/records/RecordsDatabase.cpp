@@ -1,68 +1,28 @@
 #include "RecordsDatabase.h"
 
 #include "data/common/AppState.h"
-#include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QWidget>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-QString templateDatabase()
-{
-    static QTemporaryDir folder;
-    static QString path;
-    if (path.isEmpty()) {
-        path = QDir(folder.path()).filePath(QStringLiteral("template.db"));
-        EXPECT_TRUE(OpenAndVerifyDatabase(path, true));
-        EXPECT_TRUE(OpenAndVerifyDatabase(path, false));
-    }
-    return path;
-}
-
-}  // namespace
 
 RecordsDatabase::RecordsDatabase()
 {
-    m_path = m_dir.file(QStringLiteral("work.db"));
-    QFile::copy(templateDatabase(), m_path);
-    QFile::setPermissions(m_path, QFile::permissions(m_path) | QFileDevice::WriteOwner);
-    appState().databasePath = m_path;
-    appState().currentDatabase = db::Database::open(m_path, true);
     ResetOpeningValues();
 }
 
 RecordsDatabase::~RecordsDatabase()
 {
-    appState().currentDatabase.reset();
     ResetOpeningValues();
-}
-
-void RecordsDatabase::execAll(const QStringList& statements)
-{
-    db::Database* database = appState().currentDatabase.get();
-    database->beginTrans();
-    for (const QString& s : statements) {
-        try {
-            database->execute(s);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "statement failed: " << s.toStdString() << "\n" << e.what();
-        }
-    }
-    database->commitTrans();
 }
 
 QString RecordsDatabase::value(const QString& sql)
 {
-    auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot);
+    auto rs = database().openRecordset(sql, db::RecordsetType::Snapshot);
     if (rs->eof())
         return QString();
     const QVariant v = rs->value(0);

@@ -1,28 +1,18 @@
 #pragma once
-#include "support/TempDir.h"
+#include "support/TemplateDatabase.h"
 
 #include <QString>
 #include <QStringList>
 
-// A working database for one test: a copy of a file made once per test program by the create and open
-// calls (every table, one INF row), installed as the program's current database. The opening values of
-// the record dialog are reset when it goes.
-class RecordsDatabase {
+// A working database for one records test (every table, one INF row); the opening values of the record
+// dialog are reset when it comes and when it goes.
+class RecordsDatabase : public TemplateDatabase {
 public:
     RecordsDatabase();
     ~RecordsDatabase();
-    RecordsDatabase(const RecordsDatabase&) = delete;
-    RecordsDatabase& operator=(const RecordsDatabase&) = delete;
 
-    // Runs Jet SQL statements in one transaction; a failing one fails the test.
-    void execAll(const QStringList& statements);
     // The first column of the first row of `sql` as text ("" for no row).
     QString value(const QString& sql);
-    QString path() const { return m_path; }
-
-private:
-    TempDir m_dir;
-    QString m_path;
 };
 
 // Resets the program-wide opening values of the record dialog.

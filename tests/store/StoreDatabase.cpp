@@ -1,39 +1,13 @@
 #include "StoreDatabase.h"
 
 #include "data/common/AppState.h"
-#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "data/common/SqlLiterals.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString templateDatabase()
-{
-    static QTemporaryDir folder;
-    static QString path;
-    if (path.isEmpty()) {
-        path = QDir(folder.path()).filePath(QStringLiteral("template.db"));
-        EXPECT_TRUE(OpenAndVerifyDatabase(path, true));
-        EXPECT_TRUE(OpenAndVerifyDatabase(path, false));
-        // A second open brings the columns that the first one renamed back (order lines' quantity).
-        EXPECT_TRUE(OpenAndVerifyDatabase(path, false));
-    }
-    return path;
-}
-
-QTemporaryDir& scratch()
-{
-    static QTemporaryDir folder;
-    return folder;
-}
-
-int g_serial = 0;
 
 QString num(double v)
 {
@@ -43,34 +17,11 @@ QString num(double v)
 }  // namespace
 
 StoreDatabase::StoreDatabase()
+    : TemplateDatabase(2)
 {
-    const QString source = templateDatabase();
-    m_path = QDir(scratch().path()).filePath(QStringLiteral("work%1.db").arg(++g_serial));
-    QFile::remove(m_path);
-    QFile::copy(source, m_path);
-    QFile::setPermissions(m_path, QFile::permissions(m_path) | QFileDevice::WriteOwner);
-    appState().databasePath = m_path;
-    appState().currentDatabase = db::Database::open(m_path, true);
     appState().roundingDigits = 3;
     if (count(QStringLiteral("select * from ed_izmer where id=1")) == 0)
         exec(QStringLiteral("insert into ed_izmer (ename, koef) values (\"кг\", 1000)"));
-}
-
-StoreDatabase::~StoreDatabase()
-{
-    appState().currentDatabase.reset();
-    QFile::remove(m_path);
-}
-
-db::Database& StoreDatabase::db()
-{
-    return *appState().currentDatabase;
-}
-
-void StoreDatabase::reopen()
-{
-    appState().currentDatabase.reset();
-    appState().currentDatabase = db::Database::open(m_path, true);
 }
 
 QString StoreDatabase::dump()
@@ -92,15 +43,6 @@ QString StoreDatabase::dump()
     return text;
 }
 
-void StoreDatabase::exec(const QString& jetSql)
-{
-    try {
-        db().execute(jetSql);
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "statement failed: " << jetSql.toStdString() << "\n" << e.what();
-    }
-}
-
 QVariant StoreDatabase::value(const QString& sql)
 {
     auto rs = db().openRecordset(sql, db::RecordsetType::Snapshot);
@@ -109,18 +51,12 @@ QVariant StoreDatabase::value(const QString& sql)
     return rs->value(0);
 }
 
-long long StoreDatabase::count(const QString& sql)
-{
-    auto rs = db().openRecordset(sql, db::RecordsetType::Snapshot);
-    return rs->recordCount();
-}
-
 QString StoreDatabase::d(const QDate& date)
 {
-    return QLatin1Char('#') + date.toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('#');
+    return SqlDate(date);
 }
 
-long long StoreDatabase::insert(const QString& table, const QString& key, const QString& columns, const QString& values)
+long long StoreDatabase::insertRow(const QString& table, const QString& key, const QString& columns, const QString& values)
 {
     exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns, values));
     return value(QStringLiteral("select max(%1) from %2").arg(key, table)).toLongLong();
@@ -128,26 +64,26 @@ long long StoreDatabase::insert(const QString& table, const QString& key, const 
 
 long long StoreDatabase::product(const QString& name, int ruleOkr)
 {
-    return insert(QStringLiteral("products"), QStringLiteral("id"), QStringLiteral("pname, id_ed_izmer, rule_okr"),
+    return insertRow(QStringLiteral("products"), QStringLiteral("id"), QStringLiteral("pname, id_ed_izmer, rule_okr"),
                   QStringLiteral("\"%1\", 1, %2").arg(name).arg(ruleOkr));
 }
 
 long long StoreDatabase::store(const QString& name)
 {
-    return insert(QStringLiteral("STORAGES"), QStringLiteral("IDSS"), QStringLiteral("name"),
+    return insertRow(QStringLiteral("STORAGES"), QStringLiteral("IDSS"), QStringLiteral("name"),
                   QStringLiteral("\"%1\"").arg(name));
 }
 
 long long StoreDatabase::receipt(const QString& number, const QDate& date, bool approved, long long supplier)
 {
-    return insert(QStringLiteral("receipt"), QStringLiteral("id"), QStringLiteral("[№docum], rdate, status, id_supplier"),
+    return insertRow(QStringLiteral("receipt"), QStringLiteral("id"), QStringLiteral("[№docum], rdate, status, id_supplier"),
                   QStringLiteral("\"%1\", %2, %3, %4").arg(number, d(date)).arg(approved ? -1 : 0).arg(supplier));
 }
 
 long long StoreDatabase::batch(long long receiptId, long long productId, double quantity, double cost,
                                const QDate& useBy, long long storeId)
 {
-    return insert(QStringLiteral("storage"), QStringLiteral("id"),
+    return insertRow(QStringLiteral("storage"), QStringLiteral("id"),
                   QStringLiteral("id_receipt, id_product, quantity, cost, date_realization, IDSS, status, id_ed_izmer"),
                   QStringLiteral("%1, %2, %3, %4, %5, %6, 0, 1")
                       .arg(receiptId).arg(productId).arg(num(quantity), num(cost), d(useBy)).arg(storeId));
@@ -156,7 +92,7 @@ long long StoreDatabase::batch(long long receiptId, long long productId, double 
 long long StoreDatabase::balanceBatch(long long productId, double quantity, double cost, const QDate& useBy,
                                       const QDate& delivered, long long storeId)
 {
-    return insert(QStringLiteral("storage"), QStringLiteral("id"),
+    return insertRow(QStringLiteral("storage"), QStringLiteral("id"),
                   QStringLiteral("id_receipt, id_product, quantity, cost, date_realization, IDSS, status, rddate, "
                                  "id_ed_izmer"),
                   QStringLiteral("0, %1, %2, %3, %4, %5, -1, %6, 1")
@@ -168,39 +104,39 @@ long long StoreDatabase::balanceBatch(long long productId, double quantity, doub
 
 long long StoreDatabase::expenseDocument(const QString& number, const QDate& date, bool approved)
 {
-    return insert(QStringLiteral("expence_docum"), QStringLiteral("id"), QStringLiteral("[№docum], ddate, status"),
+    return insertRow(QStringLiteral("expence_docum"), QStringLiteral("id"), QStringLiteral("[№docum], ddate, status"),
                   QStringLiteral("\"%1\", %2, %3").arg(number, d(date)).arg(approved ? -1 : 0));
 }
 
 long long StoreDatabase::expenseLine(long long documentId, long long batchId, double quantity, long long eaterType)
 {
-    return insert(QStringLiteral("expense"), QStringLiteral("id"),
+    return insertRow(QStringLiteral("expense"), QStringLiteral("id"),
                   QStringLiteral("id_expence_docum, id_storage, quantity, id_type_eating"),
                   QStringLiteral("%1, %2, %3, %4").arg(documentId).arg(batchId).arg(num(quantity)).arg(eaterType));
 }
 
 long long StoreDatabase::writeOff(const QString& number, const QDate& date, bool approved)
 {
-    return insert(QStringLiteral("spisanie"), QStringLiteral("id"), QStringLiteral("[№docum], wdate, status"),
+    return insertRow(QStringLiteral("spisanie"), QStringLiteral("id"), QStringLiteral("[№docum], wdate, status"),
                   QStringLiteral("\"%1\", %2, %3").arg(number, d(date)).arg(approved ? -1 : 0));
 }
 
 long long StoreDatabase::writeOffLine(long long documentId, long long batchId, double quantity)
 {
-    return insert(QStringLiteral("spisanie_point"), QStringLiteral("id"),
+    return insertRow(QStringLiteral("spisanie_point"), QStringLiteral("id"),
                   QStringLiteral("id_spisanie, id_storage, quantity, why"),
                   QStringLiteral("%1, %2, %3, \"порча\"").arg(documentId).arg(batchId).arg(num(quantity)));
 }
 
 long long StoreDatabase::order(const QString& number, const QDate& date)
 {
-    return insert(QStringLiteral("orders"), QStringLiteral("id"), QStringLiteral("[№docum], odate, status, status1"),
+    return insertRow(QStringLiteral("orders"), QStringLiteral("id"), QStringLiteral("[№docum], odate, status, status1"),
                   QStringLiteral("\"%1\", %2, 0, 0").arg(number, d(date)));
 }
 
 long long StoreDatabase::orderLine(long long orderId, long long productId, double quantity, double cost)
 {
-    return insert(QStringLiteral("order_point"), QStringLiteral("id"),
+    return insertRow(QStringLiteral("order_point"), QStringLiteral("id"),
                   QStringLiteral("id_orders, id_product, quantity, cost, id_ed_izmer, IDSS"),
                   QStringLiteral("%1, %2, %3, %4, 1, 1").arg(orderId).arg(productId).arg(num(quantity), num(cost)));
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "support/TemplateDatabase.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -7,26 +9,18 @@ namespace db {
 class Database;
 }
 
-// A working database for one store test: a copy of a file made once per test program by the program's
-// own create and open calls, installed as the working database, closed and removed afterwards. The
-// small writers put in the rows the store tests need and return their keys.
-class StoreDatabase {
+// A working database for one store test (the template opened twice: the second open brings back the
+// columns the first one renamed, order lines' quantity). The small writers put in the rows the store
+// tests need and return their keys.
+class StoreDatabase : public TemplateDatabase {
 public:
     StoreDatabase();
-    ~StoreDatabase();
-    StoreDatabase(const StoreDatabase&) = delete;
-    StoreDatabase& operator=(const StoreDatabase&) = delete;
 
-    db::Database& db();
-    QString path() const { return m_path; }
-    // Closes and opens the file again, as a later run of the program would find it.
-    void reopen();
+    db::Database& db() { return database(); }
     // The file's whole contents as SQL text, to compare before and after a refused write.
     QString dump();
 
-    void exec(const QString& jetSql);
     QVariant value(const QString& sql);
-    long long count(const QString& sql);
 
     long long product(const QString& name, int ruleOkr = 0);
     long long store(const QString& name);
@@ -46,7 +40,5 @@ public:
     static QString d(const QDate& date);   // a Jet date literal
 
 private:
-    long long insert(const QString& table, const QString& key, const QString& columns, const QString& values);
-    QString m_folder;
-    QString m_path;
+    long long insertRow(const QString& table, const QString& key, const QString& columns, const QString& values);
 };

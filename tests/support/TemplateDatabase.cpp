@@ -1,0 +1,104 @@
+#include "support/TemplateDatabase.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString templateFile(int opens, const QStringList& emptiedTables)
+{
+    static QTemporaryDir folder;
+    static QMap<QString, QString> made;
+    const QString key = QString::number(opens) + QLatin1Char(':') + emptiedTables.join(QLatin1Char(','));
+    if (made.contains(key))
+        return made.value(key);
+    const QString file = folder.filePath(QStringLiteral("template%1.db").arg(made.size()));
+    EXPECT_TRUE(OpenAndVerifyDatabase(file, true));
+    for (int i = 0; i < opens; ++i)
+        EXPECT_TRUE(OpenAndVerifyDatabase(file, false));
+    if (!emptiedTables.isEmpty()) {
+        auto database = db::Database::open(file);
+        database->beginTrans();
+        for (const QString& table : emptiedTables)
+            database->execute(QStringLiteral("DELETE FROM ") + table);
+        database->commitTrans();
+        database->close();
+    }
+    made.insert(key, file);
+    return file;
+}
+
+}  // namespace
+
+TemplateDatabase::TemplateDatabase(int opens, const QStringList& emptiedTables)
+    : m_path(m_dir.file(QStringLiteral("work.db")))
+{
+    EXPECT_TRUE(QFile::copy(templateFile(opens, emptiedTables), m_path));
+    QFile::setPermissions(m_path, QFile::permissions(m_path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    appState().databasePath = m_path;
+    appState().currentDatabase = db::Database::open(m_path, true);
+}
+
+TemplateDatabase::~TemplateDatabase()
+{
+    if (appState().currentDatabase)
+        appState().currentDatabase->close();
+    appState().currentDatabase.reset();
+}
+
+db::Database& TemplateDatabase::database()
+{
+    return *appState().currentDatabase;
+}
+
+void TemplateDatabase::reopen()
+{
+    appState().currentDatabase.reset();
+    appState().currentDatabase = db::Database::open(m_path, true);
+}
+
+void TemplateDatabase::exec(const QString& jetSql)
+{
+    try {
+        database().execute(jetSql);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "statement failed: " << jetSql.toStdString() << "\n" << e.what();
+    }
+}
+
+void TemplateDatabase::execAll(const QStringList& statements)
+{
+    database().beginTrans();
+    for (const QString& s : statements)
+        exec(s);
+    database().commitTrans();
+}
+
+QVariant TemplateDatabase::insert(const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    auto rs = database().openRecordset(table, db::RecordsetType::Dynaset);
+    rs->addNew();
+    for (const auto& [name, v] : values)
+        rs->setValue(QString::fromUtf8(name), v);
+    const QVariant key = rs->value(0);
+    rs->update();
+    return key;
+}
+
+QVariant TemplateDatabase::value(const QString& sql, const QString& field)
+{
+    return DbLookupValue(sql, field);
+}
+
+long long TemplateDatabase::count(const QString& sql)
+{
+    return DbRecordCount(sql);
+}
