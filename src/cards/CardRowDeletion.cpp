@@ -1,5 +1,6 @@
 #include "cards/CardRowDeletion.h"
 
+#include "data/common/Transactions.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "platform/core/Messages.h"
@@ -34,14 +35,9 @@ DeletionOutcome inTransaction(const std::function<void(db::Database&, DeletionOu
     if (!db)
         return out;
     try {
-        db->beginTrans();
-        try {
+        RunInTransaction(*db, [&] {
             visit(*db, out);
-            db->commitTrans();
-        } catch (...) {
-            db->rollback();
-            throw;
-        }
+        });
     } catch (const db::DbError& e) {
         Messages::warning(QStringLiteral("Возникла ошибка при удалении строк. Ошибка: ") + QString::number(e.code()) +
                           QLatin1Char(' ') + e.message());

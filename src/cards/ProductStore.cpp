@@ -1,5 +1,6 @@
 #include "cards/ProductStore.h"
 
+#include "data/common/Transactions.h"
 #include "cards/CardNumbers.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -77,8 +78,7 @@ ProductSaveResult SaveProduct(ProductState& state, const ProductFormValues& form
         return result;
     long long productId = state.productId;
     try {
-        db->beginTrans();
-        try {
+        RunInTransaction(*db, [&] {
             if (writeRow) {
                 std::unique_ptr<db::Recordset> rs;
                 if (adding) {
@@ -99,11 +99,7 @@ ProductSaveResult SaveProduct(ProductState& state, const ProductFormValues& form
                 rs->update();
             }
             writeVitamins(*db, productId, form);
-            db->commitTrans();
-        } catch (...) {
-            db->rollback();
-            throw;
-        }
+        });
     } catch (const db::DbError& e) {
         Messages::warning(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в "
                                          "справочнике. Ошибка: ") +

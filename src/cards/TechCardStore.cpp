@@ -1,5 +1,6 @@
 #include "cards/TechCardStore.h"
 
+#include "data/common/Transactions.h"
 #include "cards/CardNumbers.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -238,8 +239,7 @@ CardSaveResult SaveTechCard(TechCardState& state, const CardFormValues& form)
     const bool planMenuOutput = adding && !state.copyMark && s.cardAddedFromPlanMenu && s.currentTypeEatingId != 0;
     long long cardId = state.cardId;
     try {
-        db->beginTrans();
-        try {
+        RunInTransaction(*db, [&] {
             if (writeRow) {
                 std::unique_ptr<db::Recordset> rs;
                 if (adding) {
@@ -263,11 +263,7 @@ CardSaveResult SaveTechCard(TechCardState& state, const CardFormValues& form)
             if (state.copyMark)
                 copyRowsAndOutputs(*db, state.cardId, cardId);
             step(3);
-            db->commitTrans();
-        } catch (...) {
-            db->rollback();
-            throw;
-        }
+        });
     } catch (const db::DbError& e) {
         reportFailure(QString::number(e.code()), e.message());
         return result;

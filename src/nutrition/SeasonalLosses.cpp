@@ -1,5 +1,6 @@
 #include "nutrition/SeasonalLosses.h"
 
+#include "data/common/Transactions.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/maintenance/DefaultSeasonalLosses.h"
@@ -131,15 +132,8 @@ int SeedSeasonalLosses()
     int written = 0;
     try {
         const std::vector<ProductName> products = productsByName(*database);
-        database->beginTrans();
-        written = writeDefaults(*database, products);
-        database->commitTrans();
+        RunInTransaction(*database, [&] { written = writeDefaults(*database, products); });
     } catch (...) {
-        try {
-            if (database->transactionLevel() > 0)
-                database->rollback();
-        } catch (...) {
-        }
         written = 0;
     }
     if (written > 0)

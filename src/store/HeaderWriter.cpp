@@ -1,5 +1,6 @@
 #include "store/HeaderWriter.h"
 
+#include "data/common/Transactions.h"
 #include "data/common/SqlLiterals.h"
 #include "data/common/DbAccess.h"
 #include "platform/core/Messages.h"
@@ -261,14 +262,12 @@ HeaderOutcome HeaderWriter::save(db::Database& database, StoreDocumentState& sta
 
     const StoreDocumentState before = state;
     try {
-        database.beginTrans();
-        writeRow(database, *kind, state, form, plan.statements);
-        if (alsoWrite)
-            alsoWrite(database);
-        database.commitTrans();
+        RunInTransaction(database, [&] {
+            writeRow(database, *kind, state, form, plan.statements);
+            if (alsoWrite)
+                alsoWrite(database);
+        });
     } catch (const std::exception& error) {
-        if (database.transactionLevel() > 0)
-            database.rollback();
         state = before;
         Messages::show(writeFailureText(kind->code, QString::fromUtf8(error.what())), MsgIcon::Warning);
         return HeaderOutcome::Refused;

@@ -1,5 +1,6 @@
 #include "store/LineOperations.h"
 
+#include "data/common/Transactions.h"
 #include "data/common/DbAccess.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
@@ -35,13 +36,9 @@ bool refuseIssuedBatches(db::Database& database, const QList<long long>& batchId
 bool runWrites(db::Database& database, const std::function<void()>& writes)
 {
     try {
-        database.beginTrans();
-        writes();
-        database.commitTrans();
+        RunInTransaction(database, writes);
         return true;
     } catch (const std::exception& error) {
-        if (database.transactionLevel() > 0)
-            database.rollback();
         Messages::show(QStringLiteral("Произошла непредвиденная ошибка: %1 Строка не удалена.")
                            .arg(QString::fromUtf8(error.what())));
         return false;

@@ -1,5 +1,6 @@
 #include "store/OkCommand.h"
 
+#include "data/common/Transactions.h"
 #include "data/common/SqlLiterals.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -36,11 +37,6 @@ QDate formDate(const HeaderForm& form)
     return v.isValid() ? v.date() : QDate();
 }
 
-QString d(const QDate& date)
-{
-    return SqlDate(date);
-}
-
 void showWriteFailure(const std::exception& error)
 {
     Messages::show(HeaderWriter::writeFailureText(0, QString::fromUtf8(error.what())), MsgIcon::Warning);
@@ -50,13 +46,9 @@ void showWriteFailure(const std::exception& error)
 bool inTransaction(db::Database& database, const std::function<void()>& writes)
 {
     try {
-        database.beginTrans();
-        writes();
-        database.commitTrans();
+        RunInTransaction(database, writes);
         return true;
     } catch (const std::exception& error) {
-        if (database.transactionLevel() > 0)
-            database.rollback();
         showWriteFailure(error);
         return false;
     }
@@ -108,7 +100,7 @@ OkResult::Kind saveHeader(db::Database& database, StoreDocumentState& state, Hea
             const long long receiptId = state.documentId;
             redate = [receiptId, wanted, time](db::Database& db) {
                 db.execute(QStringLiteral("update storage set rddate=%1, rdtime=%2 where id_receipt=%3")
-                               .arg(d(wanted),
+                               .arg(SqlDate(wanted),
                                     time.isValid() ? QStringLiteral("\"%1\"").arg(time.time().toString(QStringLiteral("HH:mm:ss")))
                                                    : QStringLiteral("Null"))
                                .arg(receiptId));
@@ -320,10 +312,10 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
                         db::RecordsetType::Snapshot);
                     for (; !rs->eof(); rs->moveNext()) {
                         database->execute(QStringLiteral("update expence_docum set ddate=%1 where id=%2")
-                                              .arg(d(chosenDate))
+                                              .arg(SqlDate(chosenDate))
                                               .arg(rs->value(1).toLongLong()));
                         database->execute(QStringLiteral("update menutr set [date]=%1, date_m=%1 where idm=%2")
-                                              .arg(d(chosenDate))
+                                              .arg(SqlDate(chosenDate))
                                               .arg(rs->value(0).toLongLong()));
                     }
                 });
@@ -334,7 +326,7 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
     }
     if (date.isValid())
         inTransaction(*database, [&] {
-            database->execute(QStringLiteral("update day_menu set ddate=%1 where id=%2").arg(d(date)).arg(dayMenuId));
+            database->execute(QStringLiteral("update day_menu set ddate=%1 where id=%2").arg(SqlDate(date)).arg(dayMenuId));
         });
     app.dialogResult = true;
     app.currentDayMenuId = dayMenuId;

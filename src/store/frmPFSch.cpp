@@ -1,5 +1,6 @@
 #include "store/frmPFSch.h"
 
+#include "data/common/Transactions.h"
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -878,13 +879,11 @@ void frmPFSch::removeUnconfirmedNormCopy()
         return;
     db::Database& database = *currentDatabase();
     try {
-        database.beginTrans();
-        database.execute(QStringLiteral("DELETE norms_point.* From norms_point WHERE id_norms =%1").arg(m_state.documentId));
-        database.execute(QStringLiteral("DELETE norms.* From norms WHERE id =%1").arg(m_state.documentId));
-        database.commitTrans();
+        RunInTransaction(database, [&] {
+            database.execute(QStringLiteral("DELETE norms_point.* From norms_point WHERE id_norms =%1").arg(m_state.documentId));
+            database.execute(QStringLiteral("DELETE norms.* From norms WHERE id =%1").arg(m_state.documentId));
+        });
     } catch (const std::exception&) {
-        if (database.transactionLevel() > 0)
-            database.rollback();
     }
     m_state.pendingCopy = false;
     appState().pendingCopy = false;
