@@ -51,11 +51,11 @@ DeletionOutcome inTransaction(const std::function<void(db::Database&, DeletionOu
 
 }  // namespace
 
-DeletionOutcome DeleteIngredientRows(const QVector<DeletionRow>& selected)
+DeletionOutcome DeleteIngredientRows(const QVector<CardDeletionRow>& selected)
 {
     return inTransaction([&](db::Database& db, DeletionOutcome& out) {
         int remaining = selected.size();
-        for (const DeletionRow& row : selected) {
+        for (const CardDeletionRow& row : selected) {
             if (row.rowId <= 0) {
                 if (!refuse(QStringLiteral("Невозможно удалить продукт/блюдо \"%1\", так как он/оно является ингредиентом "
                                            "вложенного блюда. Удалите вложенное блюдо.")
@@ -87,12 +87,12 @@ DeletionOutcome DeleteIngredientRows(const QVector<DeletionRow>& selected)
     });
 }
 
-DeletionOutcome DeleteOutputRows(long long cardId, const QVector<DeletionRow>& selected)
+DeletionOutcome DeleteOutputRows(long long cardId, const QVector<CardDeletionRow>& selected)
 {
     return inTransaction([&](db::Database& db, DeletionOutcome& out) {
         int remaining = selected.size();
         bool asked = false;
-        for (const DeletionRow& row : selected) {
+        for (const CardDeletionRow& row : selected) {
             if (row.rowId <= 0) {
                 --remaining;
                 continue;

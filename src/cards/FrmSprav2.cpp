@@ -594,7 +594,7 @@ void FrmSprav2::deleteListRows(ListViewControl* list)
     StatusReporter::current().setStatusText(QStringLiteral("Идет удаление строк..."));
     MarkChanged();
     const bool ingredients = list == m_ingredients;
-    QVector<DeletionRow> rows;
+    QVector<CardDeletionRow> rows;
     for (int row : selected)
         rows.push_back({rowId(list, row, ingredients ? IngredientIdColumn : OutputIdColumn),
                         list->text(row, ingredients ? 3 : 2)});
