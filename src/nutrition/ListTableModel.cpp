@@ -5,14 +5,14 @@
 
 int ListTableModel::addRow()
 {
-    rows.append(QList<ListCell>(columns.size()));
+    rows.append(QList<IndicatorCell>(columns.size()));
     return int(rows.size()) - 1;
 }
 
 QStringList ListTableModel::captions() const
 {
     QStringList list;
-    for (const ListColumn& c : columns)
+    for (const IndicatorColumn& c : columns)
         list << c.caption;
     return list;
 }
@@ -20,7 +20,7 @@ QStringList ListTableModel::captions() const
 QList<int> ListTableModel::alignments() const
 {
     QList<int> list;
-    for (const ListColumn& c : columns)
+    for (const IndicatorColumn& c : columns)
         list << c.alignment;
     return list;
 }
@@ -28,7 +28,7 @@ QList<int> ListTableModel::alignments() const
 QList<int> ListTableModel::widthDivisors() const
 {
     QList<int> list;
-    for (const ListColumn& c : columns)
+    for (const IndicatorColumn& c : columns)
         list << c.widthDivisor;
     return list;
 }

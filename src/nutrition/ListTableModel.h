@@ -6,13 +6,13 @@
 // A list of indicators as the plan-menu window shows it: columns with their descriptions and rows of
 // cells that carry their text, bold and red marks. The calculations fill it; the window renders it.
 
-struct ListCell {
+struct IndicatorCell {
     QString text;
     bool bold = false;
     bool red = false;   // the fore colour 255: the value misses its norm
 };
 
-struct ListColumn {
+struct IndicatorColumn {
     QString caption;
     int widthDivisor = 0;   // the list's width is divided by it; 0: no share of the width
     int minWidth = 0;       // twips
@@ -21,16 +21,16 @@ struct ListColumn {
 };
 
 struct ListTableModel {
-    QList<ListColumn> columns;
-    QList<QList<ListCell>> rows;   // rows[r][c], one cell per column
+    QList<IndicatorColumn> columns;
+    QList<QList<IndicatorCell>> rows;   // rows[r][c], one cell per column
     QStringList rowKeys;           // what each row shows (the totals list); empty for the indicator list
 
     int columnCount() const { return int(columns.size()); }
     int rowCount() const { return int(rows.size()); }
     // Appends a row of empty cells and returns its index.
     int addRow();
-    ListCell& cell(int row, int column) { return rows[row][column]; }
-    const ListCell& cell(int row, int column) const { return rows[row][column]; }
+    IndicatorCell& cell(int row, int column) { return rows[row][column]; }
+    const IndicatorCell& cell(int row, int column) const { return rows[row][column]; }
     // The column captions, alignments, width divisors and minimum widths as the window keeps them.
     QStringList captions() const;
     QList<int> alignments() const;

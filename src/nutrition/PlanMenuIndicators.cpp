@@ -63,7 +63,7 @@ QString shortName(const QString& key)
     return key.mid(1);
 }
 
-void fillShare(ListCell& cell, const QString& key, int level, const LevelRow& row)
+void fillShare(IndicatorCell& cell, const QString& key, int level, const LevelRow& row)
 {
     if (level <= 2) {
         cell.text = QStringLiteral(" ");
@@ -88,7 +88,7 @@ void fillShare(ListCell& cell, const QString& key, int level, const LevelRow& ro
         cell.red = share < range->low || share > range->high;
 }
 
-void fillVitamin(ListCell& cell, const QString& key, int level, const LevelRow& row, const QString& prefix, double norm)
+void fillVitamin(IndicatorCell& cell, const QString& key, int level, const LevelRow& row, const QString& prefix, double norm)
 {
     const QString name = shortName(key);
     QVariant value;
@@ -123,7 +123,7 @@ void fillVitamin(ListCell& cell, const QString& key, int level, const LevelRow& 
         cell.red = norm > amount;
 }
 
-void fillCost(ListCell& cell, int level, double cost, double norm)
+void fillCost(IndicatorCell& cell, int level, double cost, double norm)
 {
     cell.text = ListNumber(cost, -1);
     if (level == 5)
@@ -132,7 +132,7 @@ void fillCost(ListCell& cell, int level, double cost, double norm)
         cell.red = cost > norm;
 }
 
-void fillField(ListCell& cell, const QString& key, int level, const LevelRow& row, double norm)
+void fillField(IndicatorCell& cell, const QString& key, int level, const LevelRow& row, double norm)
 {
     if (!row.hasRow()) {
         cell.text = QStringLiteral("-");
@@ -158,9 +158,9 @@ QString currencyShortName()
     return DbLookupValue(QStringLiteral("select * from valuta where status=-1"), QStringLiteral("shnamev")).toString();
 }
 
-QList<ListColumn> indicatorColumns(const IndicatorRequest& request)
+QList<IndicatorColumn> indicatorColumns(const IndicatorRequest& request)
 {
-    QList<ListColumn> columns = {
+    QList<IndicatorColumn> columns = {
         {QString(), 0, 0, 0, QString()},
         {QStringLiteral("Показатели в разрезе"), 7, 500, 1, QString()},
         {QStringLiteral("Белки, г"), 13, 500, 2, QStringLiteral("pp")},
@@ -293,7 +293,7 @@ void FillIndicatorRow(ListTableModel& table, const QString& levelQuery, int leve
         const QString key = table.columns[i].key;
         if (key.isEmpty())
             continue;
-        ListCell& cell = table.cell(r, i);
+        IndicatorCell& cell = table.cell(r, i);
         const double norm = table.rowCount() >= 5 ? db::JetFunctions::leadingNumber(table.cell(4, i).text) : 0.0;
         try {
             if (key.contains(QLatin1Char('*')))

@@ -217,7 +217,7 @@ struct Fill {
     {
         forEachEaterColumn(database, nutrientQuery(r, dayCount, formedByMeals), table, [&](db::Recordset& rs, int column) {
             for (int row = r.tab == TotalsTab::WholePeriod ? 1 : 0; row < table.rowCount(); ++row) {
-                ListCell& cell = table.cell(row, column);
+                IndicatorCell& cell = table.cell(row, column);
                 if (row == headerRow) {
                     cell.text = kHeaderCell;
                     cell.bold = true;
@@ -254,7 +254,7 @@ struct Fill {
                 const double norm = vitaminNorm(rs.value(QStringLiteral("id")).toLongLong(), id);
                 for (int row = 1; row < table.rowCount(); ++row) {
                     const QString& key = table.rowKeys[row];
-                    ListCell& cell = table.cell(row, column);
+                    IndicatorCell& cell = table.cell(row, column);
                     if (key == QLatin1Char('$') + s) {
                         const QVariant v = rs.value(s + QStringLiteral("1"));
                         if (v.isNull() || !v.isValid())

@@ -15,8 +15,9 @@ DeletionRow row(long long id, const QString& name, int nameColumn = 2)
     DeletionRow r;
     r.id = id;
     r.position = 1;
-    for (int c = 1; c <= nameColumn; ++c)
-        r.texts << (c == nameColumn ? name : QString());
+    r.texts = QStringList(nameColumn > 0 ? nameColumn : 0, QString());
+    if (nameColumn > 0)
+        r.texts[nameColumn - 1] = name;
     return r;
 }
 
