@@ -4,6 +4,8 @@
 #include "data/common/ListCatalogue.h"
 #include "nutrition/NutritionState.h"
 #include "nutrition/VitaminLists.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 
 QString MainCurrencyShortName()
 {
@@ -80,4 +82,28 @@ long long VitaminIdByShortName(const QString& shortName)
                                           QStringLiteral("\";"),
                                       QStringLiteral("id"));
     return id.toLongLong();
+}
+
+void ReplaceShownVitaminRows(db::Database& db, const QString& table, const QString& ownerField, long long ownerId,
+                             const CompositionEntries& entries,
+                             const std::function<void(int entry, db::Recordset& row)>& fill)
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        const CompositionEntry& e = entries[i];
+        if (!e.isVitamin())
+            continue;
+        const long long vitaminId = VitaminIdByShortName(e.vitaminShortName());
+        if (vitaminId == 0)
+            continue;
+        db.execute(QStringLiteral("DELETE * from %1 where %2=%3 and id_vitamin=%4;")
+                       .arg(table, ownerField)
+                       .arg(ownerId)
+                       .arg(vitaminId));
+        auto rs = db.openRecordset(table);
+        rs->addNew();
+        rs->setValue(QStringLiteral("id_vitamin"), vitaminId);
+        rs->setValue(ownerField, ownerId);
+        fill(i, *rs);
+        rs->update();
+    }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "records/FieldDescriptor.h"
 
 #include <QString>
@@ -34,6 +35,11 @@ inline constexpr int Vat = 9;
 }
 
 // One entry of a composition panel.
+namespace db {
+class Database;
+class Recordset;
+}
+
 struct CompositionEntry {
     QString caption;   // "Белки, г" … or the vitamin's short name
     QString field;     // the column ("protein" …) or "$" followed by the vitamin's short name
@@ -53,3 +59,10 @@ int FieldIndexByCaption(const FieldDescriptors& fields, const QString& caption);
 
 // The id of the vitamin with short name `shortName`; 0 when there is none.
 long long VitaminIdByShortName(const QString& shortName);
+
+// Replaces, for each vitamin entry of `entries` that names a stored vitamin, its row in `table` owned
+// by `ownerId` (through `ownerField`): the old row is deleted and a new one added, which `fill` gives
+// its values (the entry's position and the recordset at AddNew). Rows of vitamins not shown stay.
+void ReplaceShownVitaminRows(db::Database& db, const QString& table, const QString& ownerField, long long ownerId,
+                             const CompositionEntries& entries,
+                             const std::function<void(int entry, db::Recordset& row)>& fill);

@@ -38,23 +38,10 @@ QVariant amountValue(const QString& text)
 
 void writeVitamins(db::Database& db, long long productId, const ProductFormValues& form)
 {
-    for (int i = 0; i < form.entries.size(); ++i) {
-        const CompositionEntry& e = form.entries[i];
-        if (!e.isVitamin())
-            continue;
-        const long long vitaminId = VitaminIdByShortName(e.vitaminShortName());
-        if (vitaminId == 0)
-            continue;
-        db.execute(QStringLiteral("DELETE * from vitamin_quantity where id_product=%1 and id_vitamin=%2;")
-                       .arg(productId)
-                       .arg(vitaminId));
-        auto rs = db.openRecordset(QStringLiteral("vitamin_quantity"));
-        rs->addNew();
-        rs->setValue(QStringLiteral("id_vitamin"), vitaminId);
-        rs->setValue(QStringLiteral("id_product"), productId);
-        rs->setValue(QStringLiteral("quantity"), amountValue(form.amounts.value(i)));
-        rs->update();
-    }
+    ReplaceShownVitaminRows(db, QStringLiteral("vitamin_quantity"), QStringLiteral("id_product"), productId, form.entries,
+                            [&](int i, db::Recordset& rs) {
+                                rs.setValue(QStringLiteral("quantity"), amountValue(form.amounts.value(i)));
+                            });
 }
 
 }  // namespace

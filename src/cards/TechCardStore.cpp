@@ -85,26 +85,13 @@ void writeCardRow(db::Recordset& rs, const CardFormValues& form, int grams)
 // Only the rows of the vitamins the panel shows are replaced: the others keep their values.
 void writeVitaminRows(db::Database& db, long long cardId, const CardFormValues& form, int grams)
 {
-    for (int i = 0; i < form.entries.size(); ++i) {
-        const CompositionEntry& e = form.entries[i];
-        if (!e.isVitamin())
-            continue;
-        const long long vitaminId = VitaminIdByShortName(e.vitaminShortName());
-        if (vitaminId == 0)
-            continue;
-        db.execute(QStringLiteral("DELETE * from card_vitamin where id_card_recipes=%1 and id_vitamin=%2;")
-                       .arg(cardId)
-                       .arg(vitaminId));
-        auto rs = db.openRecordset(QStringLiteral("CARD_VITAMIN"));
-        rs->addNew();
-        rs->setValue(QStringLiteral("id_vitamin"), vitaminId);
-        rs->setValue(QStringLiteral("id_card_recipes"), cardId);
-        rs->setValue(QStringLiteral("kol"), perHundredOrNull(form.amounts.value(i), grams));
-        rs->setValue(QStringLiteral("kol_vih"), numberOrNull(form.amounts.value(i)));
-        rs->setValue(QStringLiteral("kolpr"), numberOrNull(form.losses.value(i)));
-        rs->setValue(QStringLiteral("vih"), grams);
-        rs->update();
-    }
+    ReplaceShownVitaminRows(db, QStringLiteral("CARD_VITAMIN"), QStringLiteral("id_card_recipes"), cardId, form.entries,
+                            [&](int i, db::Recordset& rs) {
+                                rs.setValue(QStringLiteral("kol"), perHundredOrNull(form.amounts.value(i), grams));
+                                rs.setValue(QStringLiteral("kol_vih"), numberOrNull(form.amounts.value(i)));
+                                rs.setValue(QStringLiteral("kolpr"), numberOrNull(form.losses.value(i)));
+                                rs.setValue(QStringLiteral("vih"), grams);
+                            });
 }
 
 // Copies every column of `from`'s current row except those in `skip` into a new row of `table`.
