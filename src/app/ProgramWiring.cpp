@@ -6,6 +6,7 @@
 #include "data/common/WindowCodes.h"
 #include "exchange/import/Frm1c.h"
 #include "exchange/import/frmImport.h"
+#include "lists/DetailRows.h"
 #include "lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
 #include "lists/editing/ListEditing.h"
@@ -28,6 +29,7 @@
 #include "shell/dialogs/UserManual.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/StoreWindowRegistration.h"
+#include "store/menureq/MenuReqDishCost.h"
 #include "store/menureq/MenuRequirementRoutines.h"
 
 #include <QMdiArea>
@@ -105,6 +107,10 @@ void WireProgram()
     // Menu-requirements: the store document editor's hooks for work copies, expired stock and the
     // batch recalculation after a change.
     RegisterMenuRequirementRoutines();
+    // The detail list of dishes prices nested dishes and outputs by the latest receipts.
+    detailCostServices().dishCostByLastReceipt = [](long long cardId, double weight, const QDate& date) {
+        return double(DishCostByLastReceipt(0, cardId, weight, date, false, 0, 0));
+    };
 
     // List editing: open, edit, copy and delete rows of the list windows.
     InstallListEditing();

@@ -38,7 +38,7 @@ bool FifoBefore(const FifoBatch& a, const FifoBatch& b)
 
 std::vector<FifoLine> IssueByFifo(std::vector<FifoBatch> batches, const std::vector<long long>& eaterTypes,
                                   const std::vector<FifoNeed>& needs, const ProductDigits& digits,
-                                  int defaultDigits)
+                                  int defaultDigits, std::vector<FifoBatch>* leftBalances)
 {
     std::stable_sort(batches.begin(), batches.end(), FifoBefore);
     auto digitsOf = [&](long long productId) { return digits.value(productId, defaultDigits); };
@@ -96,6 +96,8 @@ std::vector<FifoLine> IssueByFifo(std::vector<FifoBatch> batches, const std::vec
             }
         }
     }
+    if (leftBalances)
+        *leftBalances = std::move(batches);
     return lines;
 }
 

@@ -41,10 +41,11 @@ using ProductDigits = QHash<long long, int>;
 // beyond every batch of the product, what is still missing is added, unrounded, to the line of the
 // last batch taken whole, or, when the product's last batch holds nothing, becomes a line on that
 // batch (the batch then goes below zero). A product without batches gets no line. `digits` gives each
-// product's decimals; a product missing from it gets `defaultDigits`.
+// product's decimals; a product missing from it gets `defaultDigits`. `leftBalances`, when given,
+// receives the batches in issue order with the scratch balances the issue left them.
 std::vector<FifoLine> IssueByFifo(std::vector<FifoBatch> batches, const std::vector<long long>& eaterTypes,
                                   const std::vector<FifoNeed>& needs, const ProductDigits& digits,
-                                  int defaultDigits = 3);
+                                  int defaultDigits = 3, std::vector<FifoBatch>* leftBalances = nullptr);
 
 // The order the issue takes a product's batches in.
 bool FifoBefore(const FifoBatch& a, const FifoBatch& b);

@@ -6,6 +6,7 @@
 #include "store/StoreDocumentHooks.h"
 #include "store/menureq/BatchRecalculation.h"
 #include "store/menureq/ExpiredStock.h"
+#include "store/menureq/MenuReqDishCost.h"
 #include "store/menureq/MenuRequirementWork.h"
 
 #include <QDate>
@@ -65,5 +66,12 @@ void RegisterMenuRequirementRoutines()
         if (db::Database* database = currentDatabase())
             RecalcBatchesAfterChange(*database, changeDate, app.batchRecalcNeeded ? app.currentDayMenuId : 0);
         app.batchRecalcNeeded = false;
+    };
+    // The day menu's cost column prices a portion of a dish from its recipe.
+    hooks.dishCostByLastReceipt = [](long long cardId, double output, const QDate& date) {
+        return double(DishCostByLastReceipt(0, cardId, output, date, false, 0, 0));
+    };
+    hooks.dishCostByPlannedPrice = [](long long cardId, double output, const QDate& date) {
+        return double(DishCostByPlannedPrice(cardId, output, true, date, false, 0, 0, false));
     };
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Puts the menu-requirement routines behind the hooks the store document editor calls: computing and
-// loading a work copy for the current day menu, the write-off of expired stock and the batch
-// recalculation after a change. Called once at start.
+// loading a work copy for the current day menu, the write-off of expired stock, the batch
+// recalculation after a change and the dish costs of the day menu's cost column. Called once at start.
 void RegisterMenuRequirementRoutines();
 
 // The menu-requirement work copy last computed or loaded through these hooks (0 for none).

@@ -4,6 +4,8 @@
 #include "data/common/DocumentNumbering.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/SeasonalLosses.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -11,6 +13,7 @@
 #include "platform/db/Recordset.h"
 #include "store/BatchBalance.h"
 #include "store/DocumentTotal.h"
+#include "store/menureq/StockBalanceQueries.h"
 
 #include <QSet>
 #include <map>
@@ -110,6 +113,7 @@ void MenuRequirementWork::readProducts()
         ProductInfo info;
         const int rule = static_cast<int>(wholeNumber(rs->value(1)));
         info.digits = rule >= 1 ? rule - 1 : 3;
+        info.hasRule = rule >= 1;
         const double factor = number(rs->value(2));
         info.factor = factor == 0 ? 1.0 : factor;   // a unit without a factor counts in grams
         m_products.insert(wholeNumber(rs->value(0)), info);
@@ -281,24 +285,27 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId)
     }
     m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, %3)")
                      .arg(workId).arg(dayMenuId).arg(storeId));
-    const QHash<long long, double> grams = balanceGrams(menu.date, storeId, approvedExpenseOf(dayMenuId));
     m_db.execute(QStringLiteral("insert into menutr_point1 (id_product, id_type_eating, id_eating, id_card, kol, kolv, "
                                 "kolN, kolNv, output, ost, IDM1) select id_product, id_type_eating, id_eating, id_card, "
                                 "kol, kolv, kolN, kolNv, output, 0, %1 from menutr_point where idm=%2 order by idmp")
                      .arg(workId).arg(savedId));
+    // Each product's balance in its unit (counted to whole grams) at the day menu's date in the saved
+    // store, leaving out the expense of the day menu's approved menu-requirement.
+    menureq::BalanceQueryRequest request;
+    request.family = menureq::BalanceFamily::Base;
+    request.date = menu.date;
+    request.storeId = storeId;
+    request.leftOutExpenseId = approvedExpenseOf(dayMenuId);
+    request.itemsId = savedId;
+    menureq::BuildBalanceQueries(m_db, request);
     {
-        QSet<long long> products;
-        auto rs = rows(m_db, QStringLiteral("select distinct id_product from menutr_point1 where idm1=%1").arg(workId));
+        std::vector<std::pair<long long, double>> balances;
+        auto rs = rows(m_db, QStringLiteral("select * from rr"));
         for (; !rs->eof(); rs->moveNext())
-            products.insert(wholeNumber(rs->value(0)));
-        for (long long productId : products) {
-            if (!grams.contains(productId))
-                continue;
-            // The balance in the product's unit, counted to whole grams.
-            const double balance = JetValue::roundHalfEven(grams.value(productId)) / product(productId).factor;
+            balances.emplace_back(wholeNumber(rs->value(QStringLiteral("id_product"))), number(rs->value(QStringLiteral("os"))));
+        for (const auto& [productId, balance] : balances)
             m_db.execute(QStringLiteral("update menutr_point1 set ost=%1 where idm1=%2 and id_product=%3")
                              .arg(QString::number(balance, 'g', 17)).arg(workId).arg(productId));
-        }
     }
     transaction.commit();
     return workId;
@@ -409,6 +416,44 @@ long long MenuRequirementWork::CreateExpenseHeader(db::Database& database, const
     return id;
 }
 
+void MenuRequirementWork::writeScratchBalances(const std::vector<menureq::FifoBatch>& batches,
+                                               const QHash<long long, QString>& productNames)
+{
+    // What each batch of the last issue has left, for the lists that show it until the next issue.
+    m_db.execute(QStringLiteral("delete * from VREM_tab_kol"));
+    auto scratch = m_db.openRecordset(QStringLiteral("VREM_TAB_KOL"), db::RecordsetType::Dynaset);
+    for (const menureq::FifoBatch& batch : batches) {
+        scratch->addNew();
+        scratch->setValue(QStringLiteral("PID"), batch.productId);
+        scratch->setValue(QStringLiteral("pname"), productNames.value(batch.productId));
+        scratch->setValue(QStringLiteral("kol"), batch.balance);
+        scratch->setValue(QStringLiteral("koef"), JetValue::roundHalfEven(batch.factor));
+        scratch->setValue(QStringLiteral("eid"), batch.batchId);
+        scratch->update();
+    }
+}
+
+QList<long long> MenuRequirementWork::shortProductsAtIssue(long long workId, long long dayMenuId, long long storeId)
+{
+    readProducts();
+    const DayMenu menu = readDayMenu(m_db, dayMenuId);
+    // The expense made from this work copy is issued anew, so its old lines do not count.
+    const long long own = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=%1;").arg(workId),
+                                                    QStringLiteral("id_ex")));
+    const QHash<long long, double> grams = balanceGrams(menu.date, storeId, own);
+    QList<long long> shortOnes;
+    auto rs = rows(m_db, QStringLiteral("select id_product, sum(kolv) from menutr_point1 where idm1=%1 group by id_product "
+                                        "order by id_product")
+                             .arg(workId));
+    for (; !rs->eof(); rs->moveNext()) {
+        const long long productId = wholeNumber(rs->value(0));
+        const double balance = grams.value(productId) / product(productId).factor;
+        if (JetValue::roundHalfEven(balance - number(rs->value(1)), 5) < 0)
+            shortOnes << productId;
+    }
+    return shortOnes;
+}
+
 QList<long long> MenuRequirementWork::shortProducts(long long workId)
 {
     QList<long long> shortOnes;
@@ -424,6 +469,13 @@ QList<long long> MenuRequirementWork::shortProducts(long long workId)
 MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, long long dayMenuId, long long savedId,
                                                             const IssueOptions& options)
 {
+    if (!options.silent && !shortProductsAtIssue(workId, dayMenuId, options.storeId > 0 ? options.storeId : 0).isEmpty()
+        && !Messages::askYesNo(QStringLiteral("В меню-требовании используются продукты, которых либо нет на складе, либо нет "
+                                              "необходимого количества. Выполнить расход?"))) {
+        IssueResult declined;
+        declined.declined = true;
+        return declined;
+    }
     Transaction transaction(m_db);
     readProducts();
     IssueResult result;
@@ -445,34 +497,30 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
                          .arg(workId));
     }
 
-    // The batches of the work copy's products with their balance at the day menu's date.
+    // The batches of the work copy's products with their balance at the day menu's date, in the
+    // store's batch-issue queries (the expense's old lines are gone, so they never count).
+    menureq::BalanceQueryRequest request;
+    request.family = menureq::BalanceFamily::Issue;
+    request.date = menu.date;
+    request.storeId = options.storeId > 0 ? options.storeId : 0;
+    menureq::BuildBalanceQueries(m_db, request);
     std::vector<menureq::FifoBatch> batches;
+    QHash<long long, QString> productNames;
     {
-        QSet<long long> needed;
-        auto rs = rows(m_db, QStringLiteral("select distinct id_product from menutr_point1 where idm1=%1").arg(workId));
-        for (; !rs->eof(); rs->moveNext())
-            needed.insert(wholeNumber(rs->value(0)));
-        BalanceScope scope;
-        scope.date = menu.date;
-        QHash<long long, double> remainders;
-        for (const BatchStock& stock : BatchBalance::compute(m_db, scope))
-            if (needed.contains(stock.productId) && (options.storeId <= 0 || stock.storeId == options.storeId))
-                remainders.insert(stock.batchId, stock.remainder());
-        auto info = rows(m_db, QStringLiteral("select s.id, s.id_product, e.koef, s.date_realization, "
-                                              "iif(s.status=-1,iif(not s.rddate is null,s.rddate,#01/01/1990#),r.rdate) "
-                                              "from (storage as s left join ed_izmer as e on s.id_ed_izmer=e.id) left join "
-                                              "receipt as r on s.id_receipt=r.id"));
-        for (; !info->eof(); info->moveNext()) {
-            const long long batchId = wholeNumber(info->value(0));
-            if (!remainders.contains(batchId))
-                continue;
+        auto list = rows(m_db, QStringLiteral("select postVipR.sid, postVipR.pid, postVipR.pname, postVipR.ostat, postVipR.koef, "
+                                              "postVipR.date_realization, postVipR.rdate1 from postVipR, turVipR where turVipR.pid= "
+                                              "postVipR.pid and ((postVipR.ostat=0 and turVipR.[count-pid]>=1 )  or postVipR.ostat<>0)  "
+                                              "and idm1=%1 order by postVipR.pid,date_realization , rdate1;")
+                                   .arg(workId));
+        for (; !list->eof(); list->moveNext()) {
             menureq::FifoBatch batch;
-            batch.batchId = batchId;
-            batch.productId = wholeNumber(info->value(1));
-            batch.balance = remainders.value(batchId);
-            batch.factor = number(info->value(2));
-            batch.useBy = dateOf(info->value(3));
-            batch.batchDate = dateOf(info->value(4));
+            batch.batchId = wholeNumber(list->value(0));
+            batch.productId = wholeNumber(list->value(1));
+            productNames.insert(batch.productId, list->value(2).toString());
+            batch.balance = number(list->value(3));
+            batch.factor = number(list->value(4));
+            batch.useBy = dateOf(list->value(5));
+            batch.batchDate = dateOf(list->value(6));
             batches.push_back(batch);
         }
     }
@@ -489,6 +537,10 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     }
     std::vector<menureq::FifoNeed> needs;
     menureq::ProductDigits digits;
+    // A product without a rounding rule is issued to the program's rounding setting.
+    const int settingDigits = static_cast<int>(
+        JetValue::toNumber(QStringLiteral("0") + GetSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("3")))
+            .value_or(3));
     {
         auto rs = rows(m_db, QStringLiteral("select id_product, id_type_eating, sum(kolv) from menutr_point1 where idm1=%1 "
                                             "group by id_product, id_type_eating")
@@ -496,7 +548,7 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
         for (; !rs->eof(); rs->moveNext()) {
             const long long productId = wholeNumber(rs->value(0));
             const ProductInfo info = product(productId);
-            digits.insert(productId, info.digits);
+            digits.insert(productId, info.hasRule ? info.digits : settingDigits);
             needs.push_back({productId, wholeNumber(rs->value(1)), number(rs->value(2)) * info.factor});
         }
     }
@@ -511,7 +563,9 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
         if (stockGrams.count(productId) && grams > stockGrams[productId] + 0.0005)
             result.overdrawn = true;
 
-    const std::vector<menureq::FifoLine> lines = menureq::IssueByFifo(batches, eaterTypes, needs, digits);
+    std::vector<menureq::FifoBatch> scratch;
+    const std::vector<menureq::FifoLine> lines = menureq::IssueByFifo(batches, eaterTypes, needs, digits, 3, &scratch);
+    writeScratchBalances(scratch, productNames);
     {
         auto expense = m_db.openRecordset(QStringLiteral("expense"), db::RecordsetType::Dynaset);
         for (const menureq::FifoLine& line : lines) {

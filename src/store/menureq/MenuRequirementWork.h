@@ -63,14 +63,20 @@ public:
         long long savedId = 0;
         int lines = 0;
         bool overdrawn = false;    // some need went beyond the stock
+        bool declined = false;     // the user answered No to the shortage question: nothing written
     };
     // Issues the work copy's products batch by batch into its expense document (reused with its lines
     // replaced, or created dated the day menu's date), totals the document and saves the
-    // menu-requirement with its link to the expense.
+    // menu-requirement with its link to the expense. Unless silent, a product short in the issue's
+    // store at the day menu's date first asks whether to go on; No writes nothing (`declined`). The
+    // batches' balances left by the issue stay in the scratch table VREM_TAB_KOL until the next issue.
     IssueResult issue(long long workId, long long dayMenuId, long long savedId, const IssueOptions& options);
 
     // Products of the work copy whose balance is below their need (in the product's unit).
     QList<long long> shortProducts(long long workId);
+    // The same against the balance the issue takes from: store `storeId` (0 every store) at the day
+    // menu's date, the work copy's own expense left out.
+    QList<long long> shortProductsAtIssue(long long workId, long long dayMenuId, long long storeId);
 
     void setExpenseCreator(ExpenseCreator creator) { m_createExpense = std::move(creator); }
     static long long CreateExpenseHeader(db::Database& database, const QDate& date);
@@ -79,7 +85,9 @@ private:
     struct ProductInfo {
         int digits = 3;      // rule minus one; 3 for no rule
         double factor = 1;   // grams per unit of the product
+        bool hasRule = false;
     };
+    void writeScratchBalances(const std::vector<menureq::FifoBatch>& batches, const QHash<long long, QString>& productNames);
     void readProducts();
     ProductInfo product(long long productId) const;
     QHash<long long, double> balanceGrams(const QDate& date, long long storeId, long long leftOutExpenseId);

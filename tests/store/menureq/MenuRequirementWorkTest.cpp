@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "store/menureq/MenuRequirementWork.h"
+#include "support/ScriptedMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -252,8 +253,24 @@ TEST_F(MenuRequirementWorkTest, IssueBeyondStockOverdrawsAndAFailedIssueWritesNo
     MenuRequirementWork work(w.db());
     const long long id = work.compute(menu);
     EXPECT_EQ(work.shortProducts(id), (QList<long long>{groats, salt}));
+    // The shortage is asked about once; No writes nothing.
+    const QString question = QStringLiteral("В меню-требовании используются продукты, которых либо нет на складе, либо нет "
+                                            "необходимого количества. Выполнить расход?");
+    ScriptedMessages messages;
+    messages.expect(question, MsgAnswer::No);
+    const QString unissued = w.dump();
+    EXPECT_TRUE(work.issue(id, menu, 0, {}).declined);
+    EXPECT_EQ(w.dump(), unissued);
+    // In another store nothing is in stock either; the silent run asks nothing.
+    EXPECT_EQ(work.shortProductsAtIssue(id, menu, w.store(QStringLiteral("Пустой"))), (QList<long long>{groats, salt}));
+    messages.expect(question, MsgAnswer::Yes);
     const MenuRequirementWork::IssueResult result = work.issue(id, menu, 0, {});
+    EXPECT_FALSE(result.declined);
     EXPECT_TRUE(result.overdrawn);
+    // What the issue left of each batch stays in the scratch table: the batch taken whole keeps 0, the
+    // missing 0.1 kg going onto its line.
+    EXPECT_EQ(w.count(QStringLiteral("select * from VREM_TAB_KOL")), 1);
+    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select kol from VREM_TAB_KOL where pid=%1").arg(groats)).toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1").arg(result.expenseId))
                          .toDouble(),
                      0.2);
@@ -262,7 +279,10 @@ TEST_F(MenuRequirementWorkTest, IssueBeyondStockOverdrawsAndAFailedIssueWritesNo
     work.setExpenseCreator([](db::Database&, const QDate&) -> long long { throw db::DbError(QStringLiteral("refused")); });
     const long long fresh = work.compute(menu);
     const QString withCopy = w.dump();
-    EXPECT_THROW(work.issue(fresh, menu, 0, {}), db::DbError);
+    MenuRequirementWork::IssueOptions silent;
+    silent.silent = true;
+    EXPECT_THROW(work.issue(fresh, menu, 0, silent), db::DbError);
     EXPECT_EQ(w.dump(), withCopy);
     EXPECT_NE(before, withCopy);
+    EXPECT_TRUE(messages.allUsed());
 }
