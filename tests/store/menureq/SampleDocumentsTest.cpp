@@ -1,0 +1,151 @@
+#include "store/StoreDatabase.h"
+
+#include "platform/db/Database.h"
+#include "store/BatchBalance.h"
+#include "store/menureq/SampleDocuments.h"
+#include "support/ScriptedMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kToday(2026, 9, 1);
+
+// A new file's reference data: one menu type with two eater types, dishes "Суп гороховый" (peas),
+// "Каша манная" (semolina and milk) and "Компот из кураги", products in kilograms and litres with
+// planned prices.
+class SampleDocumentsTest : public ::testing::Test {
+protected:
+    StoreDatabase w;
+    long long menuType = 0, small = 0, big = 0;
+    long long peas = 0, semolina = 0, milk = 0, apricots = 0;
+    long long soup = 0, porridge = 0, compote = 0;
+
+    void SetUp() override
+    {
+        w.exec(QStringLiteral("insert into ed_izmer (ename, koef) values (\"л\", 1000)"));
+        const long long litre = w.value(QStringLiteral("select max(id) from ed_izmer")).toLongLong();
+        peas = product(QStringLiteral("Горох"), 1, 95.5);
+        semolina = product(QStringLiteral("Крупа манная"), 1, 60);
+        milk = product(QStringLiteral("Молоко"), litre, 80.25);
+        apricots = product(QStringLiteral("Курага"), 1, 400);
+        menuType = w.insert(QStringLiteral("type_menu"), {{"tname", QStringLiteral("Детский сад")}, {"status", 2}}).toLongLong();
+        small = eaterType(QStringLiteral("Ясли"));
+        big = eaterType(QStringLiteral("Сад"));
+        soup = card(QStringLiteral("Суп гороховый"), {{peas, 20}});
+        porridge = card(QStringLiteral("Каша манная"), {{semolina, 10}, {milk, 80}});
+        compote = card(QStringLiteral("Компот из кураги"), {{apricots, 8}});
+    }
+    long long product(const QString& name, long long unit, double price)
+    {
+        const long long id = w.product(name, 4);
+        w.exec(QStringLiteral("update products set id_ed_izmer=%1, plpris=%2 where id=%3").arg(unit).arg(price).arg(id));
+        return id;
+    }
+    long long eaterType(const QString& name)
+    {
+        return w.insert(QStringLiteral("type_eating"), {{"ename", name}, {"shname", name}, {"status", -1}, {"id_type_menu", menuType}})
+            .toLongLong();
+    }
+    long long card(const QString& name, std::initializer_list<std::pair<long long, double>> rows)
+    {
+        const long long id = w.insert(QStringLiteral("card_recipes"), {{"cname", name}}).toLongLong();
+        for (const auto& [productId, brutto] : rows)
+            w.exec(QStringLiteral("insert into recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, "
+                                  "id_MainCard) values (%1, %2, %3, %3, 0, 0, 0, 0)")
+                       .arg(id).arg(productId).arg(brutto));
+        for (long long type : {small, big})
+            w.exec(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, %2, %3)")
+                       .arg(id).arg(type).arg(type == small ? 150 : 200));
+        return id;
+    }
+    double sum(const QString& sql) { return w.value(sql).toDouble(); }
+};
+
+} // namespace
+
+TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocumentsAddUp)
+{
+    ASSERT_TRUE(WriteSampleDocuments(kToday));
+
+    // The day menu: soup and porridge ("хлеб" and "чай" match no dish), at the meal added for it.
+    EXPECT_EQ(w.count(QStringLiteral("select * from day_menu")), 1);
+    const long long dayMenu = w.value(QStringLiteral("select id from day_menu")).toLongLong();
+    EXPECT_EQ(w.value(QStringLiteral("select ddate from day_menu")).toDate(), kToday);
+    EXPECT_EQ(w.count(QStringLiteral("select * from day_menu_point where id_day_menu=%1").arg(dayMenu)), 2);
+    EXPECT_EQ(w.value(QStringLiteral("select ename from eating")).toString(), QStringLiteral("ОБЕД"));
+    EXPECT_EQ(w.count(QStringLiteral("select * from day_menu_point where id_eating=(select min(id) from eating)")), 2);
+    EXPECT_EQ(w.count(QStringLiteral("select * from quantity_eating where quantity=15")), 4);
+
+    // The approved menu-requirement, linked to the day menu and to its expense.
+    const long long idm = w.value(QStringLiteral("select idm from menutr")).toLongLong();
+    const long long expense = w.value(QStringLiteral("select id from expence_docum")).toLongLong();
+    EXPECT_EQ(w.value(QStringLiteral("select status from menutr")).toInt(), -1);
+    EXPECT_EQ(w.value(QStringLiteral("select id_ex from menutr")).toLongLong(), expense);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutm where idm=%1 and id_day_menu=%2").arg(idm).arg(dayMenu)), 1);
+    // Peas for both eater types, semolina and milk for both: 6 lines; 15 × 20 g × 150/100 of peas in kg.
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point where idm=%1").arg(idm)), 6);
+    EXPECT_DOUBLE_EQ(sum(QStringLiteral("select kolv from menutr_point where id_product=%1 and id_type_eating=%2").arg(peas).arg(small)), 0.45);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point1")), 0);
+
+    // Order, batches and expense hold the menu-requirement's quantities; the expense takes the batches to 0.
+    EXPECT_NEAR(sum(QStringLiteral("select quantity from order_point where id_product=%1").arg(peas)), 1.05, 1e-6);
+    EXPECT_EQ(w.count(QStringLiteral("select * from order_point")), 3);
+    EXPECT_EQ(w.count(QStringLiteral("select * from storage where status=0")), 3);
+    EXPECT_EQ(w.value(QStringLiteral("select status from receipt")).toInt(), -1);
+    EXPECT_EQ(w.value(QStringLiteral("select id_supplier from receipt")).toLongLong(),
+              w.value(QStringLiteral("select min(id) from supplier")).toLongLong());
+    EXPECT_EQ(w.count(QStringLiteral("select * from expense where id_expence_docum=%1").arg(expense)), 6);
+    for (const BatchStock& stock : BatchBalance::compute(w.db(), BalanceScope{kToday}))
+        EXPECT_NEAR(stock.remainder(), 0, 1e-9) << stock.batchId;
+
+    // Nothing is left of the first batch: the write-off has no line and nothing goes below zero.
+    EXPECT_EQ(w.count(QStringLiteral("select * from spisanie")), 1);
+    EXPECT_EQ(w.count(QStringLiteral("select * from spisanie_point")), 0);
+
+    // Totals are the sums of the lines.
+    const double issued = sum(QStringLiteral("select sum(e.quantity*s.cost) from expense as e, storage as s where s.id=e.id_storage"));
+    EXPECT_NEAR(sum(QStringLiteral("select [SUM] from expence_docum")), issued, 0.001);
+    EXPECT_NEAR(sum(QStringLiteral("select STOIM from menutr")), issued, 0.001);
+    EXPECT_NEAR(sum(QStringLiteral("select [SUM] from day_menu")), issued, 0.001);
+    EXPECT_NEAR(sum(QStringLiteral("select [SUM] from orders")), sum(QStringLiteral("select sum(quantity*cost) from order_point")), 0.001);
+    EXPECT_NEAR(sum(QStringLiteral("select [SUM] from receipt")), sum(QStringLiteral("select sum(quantity*cost) from storage")), 0.001);
+
+    // Suppliers keep their commas; the journal names the stewed fruit.
+    EXPECT_EQ(w.count(QStringLiteral("select * from supplier")), 2);
+    EXPECT_TRUE(w.value(QStringLiteral("select address from supplier order by id")).toString().contains(QLatin1Char(',')));
+    EXPECT_EQ(w.value(QStringLiteral("select id_cards_recipes from vitamin_report")).toLongLong(), compote);
+}
+
+TEST_F(SampleDocumentsTest, WithAPlanMenuTheFirstPlanDayIsServedAndTheWriteOffTakesWhatIsLeft)
+{
+    const long long day = w.insert(QStringLiteral("days"), {{"id_type_menu", menuType}}).toLongLong();
+    const long long meal = w.insert(QStringLiteral("eating"), {{"ename", QStringLiteral("ЗАВТРАК")}}).toLongLong();
+    w.insert(QStringLiteral("plan_menu"), {{"id_day", day}, {"id_card_recipes", compote}, {"id_eating", 0}, {"id_type_meal", 7}});
+    w.insert(QStringLiteral("plan_menu"), {{"id_day", day}, {"id_card_recipes", soup}, {"id_eating", meal}});
+    // No eaters of the first menu type's own eater types: apricots and peas are ordered and issued as 10.
+    w.exec(QStringLiteral("update type_eating set id_type_menu=0"));
+    ASSERT_TRUE(WriteSampleDocuments(kToday));
+
+    EXPECT_EQ(w.count(QStringLiteral("select * from day_menu_point")), 2);
+    EXPECT_EQ(w.value(QStringLiteral("select id_eating from day_menu_point where id_card_recipe=%1").arg(compote)).toInt(), 7);
+    EXPECT_EQ(w.count(QStringLiteral("select * from quantity_eating")), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point")), 0);
+    EXPECT_DOUBLE_EQ(sum(QStringLiteral("select quantity from order_point where id_product=%1").arg(apricots)), 10);
+    EXPECT_EQ(w.count(QStringLiteral("select * from expense")), 0);
+    // The first batch keeps its 10: 5 of it is written off.
+    EXPECT_DOUBLE_EQ(sum(QStringLiteral("select quantity from spisanie_point")), 5);
+    EXPECT_NEAR(sum(QStringLiteral("select [SUM] from spisanie")),
+                sum(QStringLiteral("select 5*cost from storage where id=(select min(id) from storage)")), 0.001);
+}
+
+TEST_F(SampleDocumentsTest, AFailureWritesNothingAndIsNamed)
+{
+    w.exec(QStringLiteral("drop table vitamin_report"));
+    const QString before = w.dump();
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Произошла ошибка при создании файла базы данных. Ошибка: "), MsgAnswer::Ok);
+    EXPECT_FALSE(WriteSampleDocuments(kToday));
+    EXPECT_EQ(w.dump(), before);
+    EXPECT_TRUE(messages.allUsed());
+}
