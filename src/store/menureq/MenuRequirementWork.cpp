@@ -160,6 +160,45 @@ long long MenuRequirementWork::approvedExpenseOf(long long dayMenuId, long long 
     return rs->eof() ? 0 : wholeNumber(rs->value(0));
 }
 
+MenuRequirementWork::DishProducts MenuRequirementWork::readDishProducts(long long dayMenuId)
+{
+    DishProducts dishes;
+    const QString cards = QStringLiteral("(select id_card_recipe from day_menu_point where id_day_menu=%1)").arg(dayMenuId);
+    // Dishes made of other dishes are expanded line by line through their nesting.
+    {
+        auto rs = rows(m_db, QStringLiteral("select distinct r.id_card_recipes from recipes as r, card_recipes as p where "
+                                            "r.id_product=p.id and iscard=-1 and iscomment<>-1 and isvariant<>-1 and "
+                                            "r.id_card_recipes in %1")
+                                 .arg(cards));
+        for (; !rs->eof(); rs->moveNext())
+            dishes.nested.insert(wholeNumber(rs->value(0)));
+    }
+    // The others' products per portion of each eater type's output, in product-name order, read at once.
+    {
+        auto rs = rows(m_db, QStringLiteral("select r.id_card_recipes, o.id_type_eating, p.id, sum(brutto*output1/100) as ww, "
+                                            "sum(netto*output1/100) as nn from recipes as r, output as o, products as p, ed_izmer "
+                                            "as e where r.id_product=p.id and p.id_ed_izmer=e.id and iscard=0 and iscomment<>-1 and "
+                                            "isvariant<>-1 and o.id_card_recipe=r.id_card_recipes and r.id_card_recipes in %1 group "
+                                            "by r.id_card_recipes, o.id_type_eating, p.id, p.pname order by p.pname")
+                                 .arg(cards));
+        for (; !rs->eof(); rs->moveNext())
+            dishes.direct[{wholeNumber(rs->value(0)), wholeNumber(rs->value(1))}].push_back(
+                {wholeNumber(rs->value(2)), number(rs->value(3)), number(rs->value(4))});
+    }
+    // A dish's first output row of each eater type.
+    {
+        auto rs = rows(m_db, QStringLiteral("select id_card_recipe, id_type_eating, output1 from output where id_card_recipe in %1 "
+                                            "order by id")
+                                 .arg(cards));
+        for (; !rs->eof(); rs->moveNext()) {
+            const QPair<long long, long long> key(wholeNumber(rs->value(0)), wholeNumber(rs->value(1)));
+            if (!dishes.outputs.contains(key))
+                dishes.outputs.insert(key, JetValue::roundHalfEven(number(rs->value(2))));
+        }
+    }
+    return dishes;
+}
+
 long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
 {
     const QString busy = QStringLiteral("Идет расчет данных для меню-требования...");
@@ -189,7 +228,7 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
 
     const QHash<long long, double> grams = balanceGrams(menu.date, 0, approvedExpenseOf(dayMenuId));
     SeasonalLossTable losses(menu.date);
-    QHash<QPair<long long, long long>, double> outputs;
+    const DishProducts dishes = readDishProducts(dayMenuId);
 
     auto lineRows = rows(m_db, QStringLiteral("select d.id_card_recipe, d.id_eating, q.id_type_eating, q.quantity from "
                                               "day_menu_point as d, quantity_eating as q where q.id_day_menu_point=d.id "
@@ -206,20 +245,24 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
             continue;
         if (!silent)
             StatusReporter::current().setStatusText(++step % 2 ? busy + QStringLiteral(" Подождите...") : busy);
-        const QPair<long long, long long> outputKey(card, eaterType);
-        if (!outputs.contains(outputKey))
-            outputs.insert(outputKey, JetValue::roundHalfEven(number(DbLookupValue(
-                                           &m_db,
-                                           QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating=%2;")
-                                               .arg(card).arg(eaterType),
-                                           QStringLiteral("output1")))));
-        const QString productSql = BuildCardProductsQuery(card, eaterType, eaters);
-        auto products = rows(m_db, productSql);
-        for (; !products->eof(); products->moveNext()) {
-            const long long productId = wholeNumber(products->value(QStringLiteral("id")));
+        const QPair<long long, long long> key(card, eaterType);
+        std::vector<DishProduct> expanded;
+        const std::vector<DishProduct>* products = &expanded;
+        if (dishes.nested.contains(card)) {
+            auto rs = rows(m_db, BuildCardProductsQuery(card, eaterType, eaters));
+            for (; !rs->eof(); rs->moveNext())
+                expanded.push_back({wholeNumber(rs->value(QStringLiteral("id"))), number(rs->value(QStringLiteral("ww"))),
+                                    number(rs->value(QStringLiteral("nn")))});
+        } else {
+            const auto found = dishes.direct.constFind(key);
+            if (found != dishes.direct.constEnd())
+                products = &found.value();
+        }
+        for (const DishProduct& row : *products) {
+            const long long productId = row.productId;
             const ProductInfo info = product(productId);
-            const double net = number(products->value(QStringLiteral("nn")));
-            double gross = number(products->value(QStringLiteral("ww")));
+            const double net = row.net;
+            double gross = row.gross;
             if (seasonal)
                 gross = losses.apply(productId, gross);
             lines->addNew();
@@ -232,7 +275,7 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
             lines->setValue(QStringLiteral("kolN"), RoundQuantity(net, info.digits));
             lines->setValue(QStringLiteral("kolv"), RoundQuantity(eaters * gross / info.factor, info.digits));
             lines->setValue(QStringLiteral("kolNv"), RoundQuantity(eaters * net / info.factor, info.digits));
-            lines->setValue(QStringLiteral("output"), outputs.value(outputKey));
+            lines->setValue(QStringLiteral("output"), dishes.outputs.value(key));
             lines->setValue(QStringLiteral("IDM1"), workId);
             lines->setValue(QStringLiteral("ost"),
                             grams.contains(productId) ? JetValue::roundHalfEven(grams.value(productId) / info.factor, info.digits) : 0.0);

@@ -3,8 +3,10 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace db {
 class Database;
@@ -89,6 +91,18 @@ private:
     };
     void writeScratchBalances(const std::vector<menureq::FifoBatch>& batches, const QHash<long long, QString>& productNames);
     void readProducts();
+    // The products of one portion of a dish for one eater type: gross and net grams.
+    struct DishProduct {
+        long long productId = 0;
+        double gross = 0;
+        double net = 0;
+    };
+    struct DishProducts {
+        QHash<QPair<long long, long long>, std::vector<DishProduct>> direct;   // (dish, eater type)
+        QSet<long long> nested;                                               // dishes holding other dishes
+        QHash<QPair<long long, long long>, double> outputs;                   // (dish, eater type)
+    };
+    DishProducts readDishProducts(long long dayMenuId);
     ProductInfo product(long long productId) const;
     QHash<long long, double> balanceGrams(const QDate& date, long long storeId, long long leftOutExpenseId);
     long long approvedExpenseOf(long long dayMenuId, long long besidesSavedId = 0);

@@ -286,3 +286,31 @@ TEST_F(MenuRequirementWorkTest, IssueBeyondStockOverdrawsAndAFailedIssueWritesNo
     EXPECT_NE(before, withCopy);
     EXPECT_TRUE(messages.allUsed());
 }
+
+TEST_F(MenuRequirementWorkTest, NestedDishesAreExpandedBesideTheDirectOnes)
+{
+    // "Суп": 5 g of groats per 100 g and 50 g of "Бульон", which holds 4 g of salt per 100 g.
+    const long long broth = card(QStringLiteral("Бульон"));
+    recipeRow(broth, salt, 4, 4);
+    const long long soup = card(QStringLiteral("Суп"));
+    recipeRow(soup, groats, 5, 5);
+    w.exec(QStringLiteral("insert into recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, id_MainCard) "
+                          "values (%1, %2, 50, 50, -1, 0, 0, 0)")
+               .arg(soup).arg(broth));
+    output(soup, pupils, 200);
+    w.exec(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe) values (%1, %2)").arg(menu).arg(soup));
+    line = w.value(QStringLiteral("select max(id) from day_menu_point")).toLongLong();
+    eaters(pupils, 10);
+
+    MenuRequirementWork work(w.db());
+    const long long id = work.compute(menu);
+    auto kol = [&](long long dish, long long productId) {
+        return w.value(QStringLiteral("select kol from menutr_point1 where idm1=%1 and id_card=%2 and id_product=%3")
+                           .arg(id).arg(dish).arg(productId))
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(kol(soup, groats), 10);
+    EXPECT_DOUBLE_EQ(kol(soup, salt), 4);      // 100 g of broth
+    EXPECT_DOUBLE_EQ(kol(porridge, groats), 20);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point1 where idm1=%1").arg(id)), 4);
+}

@@ -1,0 +1,266 @@
+// A full day's menu-requirement computed and saved, against the raw SQLite C API doing the same reads
+// and writes in one transaction: 40 dishes of 5 products each for 5 eater types (1,000 work lines and
+// 1,000 saved lines). After the runs the ratio layer/raw is printed (target: within 10). Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
+
+#include "data/common/AppState.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "store/menureq/MenuRequirementWork.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Dishes = 40;
+constexpr int ProductsPerDish = 5;
+constexpr int EaterTypes = 5;
+QString g_path;
+long long g_dayMenu = 0;
+
+db::Database& database() { return *appState().currentDatabase; }
+
+void exec(sqlite3* h, const std::string& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "raw: %s\n%s\n", error ? error : "?", sql.c_str());
+        sqlite3_free(error);
+    }
+}
+
+void ComputeAndSave_Layer(benchmark::State& state)
+{
+    MenuRequirementWork work(database());
+    MenuRequirementWork::SaveOptions options;
+    options.totalCost = 1234.5;
+    for (auto _ : state) {
+        const long long workId = work.compute(g_dayMenu, true);
+        const long long savedId = work.save(workId, g_dayMenu, 0, options);
+        state.PauseTiming();
+        work.clear(workId);
+        database().execute(QStringLiteral("delete * from menutr_point where idm=%1").arg(savedId));
+        database().execute(QStringLiteral("delete * from menutm where idm=%1").arg(savedId));
+        database().execute(QStringLiteral("delete * from menutr where idm=%1").arg(savedId));
+        state.ResumeTiming();
+    }
+}
+
+struct RawLine {
+    long long product, type, card, meal;
+    double kol, kolN, kolv, kolNv, output;
+};
+
+void computeAndSaveRaw(sqlite3* h)
+{
+    const std::string menu = std::to_string(g_dayMenu);
+    exec(h, "BEGIN");
+    // The balance of every product in grams.
+    std::map<long long, double> grams;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "SELECT s.id_product, sum((s.quantity - coalesce((SELECT sum(x.quantity) FROM expense x JOIN expence_docum d "
+                           "ON d.id=x.id_expence_docum WHERE d.status=-1 AND x.id_storage=s.id),0)) * u.koef) FROM storage s JOIN "
+                           "receipt r ON r.id=s.id_receipt JOIN ed_izmer u ON u.id=s.id_ed_izmer WHERE r.status=-1 GROUP BY s.id_product",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            grams[sqlite3_column_int64(st, 0)] = sqlite3_column_double(st, 1);
+        sqlite3_finalize(st);
+    }
+    // The need of every dish line, eater type and product.
+    std::vector<RawLine> lines;
+    std::map<long long, double> factors;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h,
+                           "SELECT r.id_product, q.id_type_eating, d.id_card_recipe, d.id_eating, q.quantity, r.brutto, r.netto, "
+                           "o.output1, e.koef FROM day_menu_point d JOIN quantity_eating q ON q.id_day_menu_point=d.id JOIN recipes r "
+                           "ON r.id_card_recipes=d.id_card_recipe JOIN output o ON o.id_card_recipe=d.id_card_recipe AND "
+                           "o.id_type_eating=q.id_type_eating JOIN products p ON p.id=r.id_product LEFT JOIN ed_izmer e ON "
+                           "e.id=p.id_ed_izmer WHERE d.id_day_menu=? AND q.quantity>0 ORDER BY d.id, q.id",
+                           -1, &st, nullptr);
+        sqlite3_bind_int64(st, 1, g_dayMenu);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const double eaters = sqlite3_column_double(st, 4), output = sqlite3_column_double(st, 7);
+            const double koef = sqlite3_column_double(st, 8) == 0 ? 1 : sqlite3_column_double(st, 8);
+            const double gross = std::round(sqlite3_column_double(st, 5) * output / 100 * 1000) / 1000;
+            const double net = std::round(sqlite3_column_double(st, 6) * output / 100 * 1000) / 1000;
+            factors[sqlite3_column_int64(st, 0)] = koef;
+            lines.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2),
+                             sqlite3_column_int64(st, 3), gross, net, eaters * gross / koef, eaters * net / koef, output});
+        }
+        sqlite3_finalize(st);
+    }
+    exec(h, "INSERT INTO menutr1 (date, stoim, status, id_ex, nom_m, date_m, nk) VALUES (46000, 0, 0, 0, '1', 46000, 1)");
+    const std::string work = std::to_string(sqlite3_last_insert_rowid(h));
+    exec(h, "INSERT INTO menutm1 (IDM1, ID_day_menu, IDSkl) VALUES (" + work + ", " + menu + ", 0)");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO menutr_point1 (id_product, id_type_eating, id_eating, id_card, kol, kolN, kolv, kolNv, output, "
+                       "IDM1, ost) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &st, nullptr);
+    for (const RawLine& l : lines) {
+        sqlite3_bind_int64(st, 1, l.product);
+        sqlite3_bind_int64(st, 2, l.type);
+        sqlite3_bind_int64(st, 3, l.meal);
+        sqlite3_bind_int64(st, 4, l.card);
+        sqlite3_bind_double(st, 5, l.kol);
+        sqlite3_bind_double(st, 6, l.kolN);
+        sqlite3_bind_double(st, 7, l.kolv);
+        sqlite3_bind_double(st, 8, l.kolNv);
+        sqlite3_bind_double(st, 9, l.output);
+        sqlite3_bind_text(st, 10, work.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 11, grams[l.product] / factors[l.product]);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    // The save: header, link and every work line as a saved line.
+    exec(h, "INSERT INTO menutr (date, STOIM, status, id_ex, nom_m, date_m) VALUES (46000, 1234.5, 0, 0, '1', 46000)");
+    const std::string saved = std::to_string(sqlite3_last_insert_rowid(h));
+    exec(h, "INSERT INTO menutm (IDM, ID_day_menu, IDSkl) VALUES (" + saved + ", " + menu + ", 0)");
+    exec(h, "INSERT INTO menutr_point (id_product, id_type_eating, id_eating, id_card, kol, kolv, kolN, kolNv, output, IDM) SELECT "
+            "id_product, id_type_eating, id_eating, id_card, kol, kolv, kolN, kolNv, output, " + saved +
+                " FROM menutr_point1 WHERE IDM1=" + work + " ORDER BY idmp1");
+    exec(h, "COMMIT");
+    exec(h, "BEGIN");
+    exec(h, "DELETE FROM menutr_point1 WHERE IDM1=" + work);
+    exec(h, "DELETE FROM menutm1 WHERE IDM1=" + work);
+    exec(h, "DELETE FROM menutr1 WHERE IDM1=" + work);
+    exec(h, "DELETE FROM menutr_point WHERE IDM=" + saved);
+    exec(h, "DELETE FROM menutm WHERE IDM=" + saved);
+    exec(h, "DELETE FROM menutr WHERE IDM=" + saved);
+    exec(h, "COMMIT");
+}
+
+// The raw work runs on a second connection to the same file, with the layer's connection closed.
+void ComputeAndSave_Raw(benchmark::State& state)
+{
+    appState().currentDatabase.reset();
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    for (auto _ : state)
+        computeAndSaveRaw(h);
+    sqlite3_close(h);
+    appState().currentDatabase = db::Database::open(g_path, true);
+}
+
+double minimum(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK(ComputeAndSave_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", minimum);
+BENCHMARK(ComputeAndSave_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", minimum);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
+                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> cpu;
+};
+
+bool prepare()
+{
+    if (!OpenAndVerifyDatabase(g_path, true) || !OpenAndVerifyDatabase(g_path, false) || !OpenAndVerifyDatabase(g_path, false))
+        return false;
+    appState().currentDatabase = db::Database::open(g_path, true);
+    db::Database& d = database();
+    const QString day = QDate::currentDate().toString(QStringLiteral("#MM/dd/yyyy#"));
+    d.beginTrans();
+    d.execute(QStringLiteral("insert into ed_izmer (ename, koef) values (\"кг\", 1000)"));
+    const long long kg = d.openRecordset(QStringLiteral("select max(id) from ed_izmer"))->value(0).toLongLong();
+    d.execute(QStringLiteral("insert into type_menu (tname, status) values (\"Сад\", 2)"));
+    const long long menuType = d.openRecordset(QStringLiteral("select max(id) from type_menu"))->value(0).toLongLong();
+    std::vector<long long> types;
+    for (int t = 0; t < EaterTypes; ++t) {
+        d.execute(QStringLiteral("insert into type_eating (ename, shname, status, id_type_menu) values (\"Тип %1\", \"Т%1\", -1, %2)")
+                      .arg(t)
+                      .arg(menuType));
+        types.push_back(d.openRecordset(QStringLiteral("select max(id) from type_eating"))->value(0).toLongLong());
+    }
+    d.execute(QStringLiteral("insert into receipt ([№docum], rdate, status) values (\"1\", %1, -1)").arg(day));
+    const long long receipt = d.openRecordset(QStringLiteral("select max(id) from receipt"))->value(0).toLongLong();
+    std::vector<long long> products;
+    for (int p = 0; p < Dishes * ProductsPerDish; ++p) {
+        d.execute(QStringLiteral("insert into products (pname, id_ed_izmer, rule_okr) values (\"Продукт %1\", %2, 4)").arg(p).arg(kg));
+        products.push_back(d.openRecordset(QStringLiteral("select max(id) from products"))->value(0).toLongLong());
+        d.execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, "
+                                 "id_ed_izmer) values (%1, %2, 10, 50, %3, 1, 0, %4)")
+                      .arg(receipt)
+                      .arg(products.back())
+                      .arg(day)
+                      .arg(kg));
+    }
+    d.execute(QStringLiteral("insert into day_menu (ddate, nom, id_type_menu, status) values (%1, \"1\", %2, 0)").arg(day).arg(menuType));
+    g_dayMenu = d.openRecordset(QStringLiteral("select max(id) from day_menu"))->value(0).toLongLong();
+    for (int c = 0; c < Dishes; ++c) {
+        d.execute(QStringLiteral("insert into card_recipes (cname) values (\"Блюдо %1\")").arg(c));
+        const long long card = d.openRecordset(QStringLiteral("select max(id) from card_recipes"))->value(0).toLongLong();
+        for (int p = 0; p < ProductsPerDish; ++p)
+            d.execute(QStringLiteral("insert into recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, "
+                                     "id_MainCard) values (%1, %2, %3, %4, 0, 0, 0, 0)")
+                          .arg(card)
+                          .arg(products[static_cast<size_t>(c * ProductsPerDish + p)])
+                          .arg(10 + p)
+                          .arg(8 + p));
+        d.execute(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe, id_eating) values (%1, %2, 1)").arg(g_dayMenu).arg(card));
+        const long long line = d.openRecordset(QStringLiteral("select max(id) from day_menu_point"))->value(0).toLongLong();
+        for (size_t t = 0; t < types.size(); ++t) {
+            d.execute(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, %2, %3)")
+                          .arg(card)
+                          .arg(types[t])
+                          .arg(150 + 10 * static_cast<int>(t)));
+            d.execute(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) values (%1, %2, %3)")
+                          .arg(line)
+                          .arg(types[t])
+                          .arg(10 + static_cast<int>(t)));
+        }
+    }
+    d.commitTrans();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("KORVEL_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    g_path = home.filePath(QStringLiteral("revoded.db"));
+    Messages::setResponder([](const MessageRequest&) { return MessageReply{MsgAnswer::Yes, QString()}; });
+    if (!prepare()) {
+        std::fprintf(stderr, "could not make the database\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double layer = reporter.cpu["ComputeAndSave_Layer"], raw = reporter.cpu["ComputeAndSave_Raw"];
+    if (layer > 0 && raw > 0)
+        std::printf("ComputeAndSave   layer/raw = %.2f in CPU time (%.2f ms against %.2f ms, fastest of 3)\n", layer / raw, layer, raw);
+    appState().currentDatabase.reset();
+    benchmark::Shutdown();
+    return 0;
+}
