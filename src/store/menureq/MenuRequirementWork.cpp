@@ -3,6 +3,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/DocumentNumbering.h"
 #include "nutrition/CardExpansion.h"
+#include "nutrition/NutritionState.h"
 #include "nutrition/SeasonalLosses.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
@@ -160,6 +161,51 @@ long long MenuRequirementWork::approvedExpenseOf(long long dayMenuId, long long 
     return rs->eof() ? 0 : wholeNumber(rs->value(0));
 }
 
+QHash<long long, double> MenuRequirementWork::productBalances(long long dayMenuId, const QDate& date)
+{
+    // The day menu's need (nn_MND) and the balance chain over every store at its date, the expense of
+    // its approved menu-requirement left out.
+    QString need;
+    {
+        auto types = rows(m_db, QStringLiteral("SELECT distinct id_type_eating from quantity_eating as q,day_menu_point as d where "
+                                               "d.id_day_menu=%1 and d.id=q.id_day_menu_point;")
+                                    .arg(dayMenuId));
+        for (; !types->eof(); types->moveNext()) {
+            nutritionState().accumulatedSql.clear();
+            BuildDayMenuProductsQuery(dayMenuId, wholeNumber(types->value(0)));
+            need += QStringLiteral("union all ") + nutritionState().accumulatedSql;
+        }
+    }
+    menureq::BalanceQueryRequest request;
+    request.family = menureq::BalanceFamily::Mnd;
+    request.date = date;
+    request.leftOutExpenseId = approvedExpenseOf(dayMenuId);
+    request.needSql = need.mid(9);
+    if (request.needSql.trimmed().isEmpty())
+        request.needSql.clear();
+    menureq::BuildBalanceQueries(m_db, request);
+
+    // Each product's balance in its unit. The need leaves out eater types not on allowance, so a
+    // product only they need is not in rr_MND: its balance comes from the grams of the chain.
+    QHash<long long, double> balances;
+    try {
+        auto rs = rows(m_db, QStringLiteral("select pid, ostEd from ostEd_izmer_MND"));
+        for (; !rs->eof(); rs->moveNext()) {
+            const long long productId = wholeNumber(rs->value(0));
+            balances.insert(productId, number(rs->value(1)) / product(productId).factor);
+        }
+        if (!request.needSql.isEmpty()) {
+            auto rr = rows(m_db, QStringLiteral("select id, os from rr_MND"));
+            for (; !rr->eof(); rr->moveNext())
+                if (!rr->value(1).isNull())
+                    balances.insert(wholeNumber(rr->value(0)), number(rr->value(1)));
+        }
+    } catch (const db::DbError&) {
+        // A chain the database refused gives no balance: the lines show 0.
+    }
+    return balances;
+}
+
 MenuRequirementWork::DishProducts MenuRequirementWork::readDishProducts(long long dayMenuId)
 {
     DishProducts dishes;
@@ -226,7 +272,7 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
     }
     m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, 0)").arg(workId).arg(dayMenuId));
 
-    const QHash<long long, double> grams = balanceGrams(menu.date, 0, approvedExpenseOf(dayMenuId));
+    const QHash<long long, double> balances = productBalances(dayMenuId, menu.date);
     SeasonalLossTable losses(menu.date);
     const DishProducts dishes = readDishProducts(dayMenuId);
 
@@ -277,8 +323,7 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
             lines->setValue(QStringLiteral("kolNv"), RoundQuantity(eaters * net / info.factor, info.digits));
             lines->setValue(QStringLiteral("output"), dishes.outputs.value(key));
             lines->setValue(QStringLiteral("IDM1"), workId);
-            lines->setValue(QStringLiteral("ost"),
-                            grams.contains(productId) ? JetValue::roundHalfEven(grams.value(productId) / info.factor, info.digits) : 0.0);
+            lines->setValue(QStringLiteral("ost"), JetValue::roundHalfEven(balances.value(productId), info.digits));
             lines->update();
         }
     }

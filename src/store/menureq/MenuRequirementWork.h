@@ -103,6 +103,7 @@ private:
         QHash<QPair<long long, long long>, double> outputs;                   // (dish, eater type)
     };
     DishProducts readDishProducts(long long dayMenuId);
+    QHash<long long, double> productBalances(long long dayMenuId, const QDate& date);
     ProductInfo product(long long productId) const;
     QHash<long long, double> balanceGrams(const QDate& date, long long storeId, long long leftOutExpenseId);
     long long approvedExpenseOf(long long dayMenuId, long long besidesSavedId = 0);
