@@ -4,6 +4,7 @@
 #include "data/common/AppState.h"
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
+#include "exchange/ReferenceUpdates.h"
 #include "exchange/import/Frm1c.h"
 #include "exchange/import/frmImport.h"
 #include "lists/DetailRows.h"
@@ -26,6 +27,8 @@
 #include "records/saving/SavingRules.h"
 #include "shell/CommandHooks.h"
 #include "shell/IdealMenuImport.h"
+#include "shell/dialogs/DesktopLinks.h"
+#include "shell/dialogs/FrmPNewS.h"
 #include "shell/dialogs/UserManual.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/StoreWindowRegistration.h"
@@ -33,6 +36,7 @@
 #include "store/menureq/MenuRequirementRoutines.h"
 
 #include <QMdiArea>
+#include <QUrl>
 #include <QMdiSubWindow>
 
 namespace {
@@ -124,4 +128,18 @@ void WireProgram()
         const long long storeId = code == KindStoreBalances ? window.filterKey(0).value_or(0) : 0;
         frmImport::run(code, storeId, QString(), &IdealMenuImport::chooseWithDialog, window.widget());
     };
+
+    // Reference-data packages: the move to the amended legal act (asking each part's parameters in
+    // the transition dialog, then showing the change protocol) and the ideal-menu import.
+    commandHooks().legalActTransition = [](int code, bool flag) {
+        TransitionDialogs dialogs;
+        dialogs.askParameters = [](bool) {
+            FrmPNewS dialog(MainWindowHost::instance() ? MainWindowHost::instance()->mainWidget() : nullptr);
+            dialog.exec();
+            return appState().dialogResult != 0;
+        };
+        dialogs.openProtocol = [](const QString& path) { DesktopLinks::open(QUrl::fromLocalFile(path)); };
+        RunLegalActTransition(code, flag, dialogs);
+    };
+    commandHooks().importIdealMenu = [](bool, const QString& packagePath) { ImportIdealMenuPackage(packagePath); };
 }

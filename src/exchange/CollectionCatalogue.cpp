@@ -5,6 +5,11 @@
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/xml/XmlDocument.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "printing/dialogs/frmUrDial.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -53,8 +58,11 @@ QString cachedName(const QString& package, const QString& unpackFolder)
 
 }  // namespace
 
-QString ReadCollectionName(const QString& packagePath, bool useSecondChild, bool requireRootAttributes, const QString& unpackFolder)
+QString ReadCollectionName(const QString& packagePath, bool useSecondChild, bool requireRootAttributes, const QString& unpackFolder,
+                           bool* refused)
 {
+    if (refused)
+        *refused = false;
     const QString folder = PackageLoadContext{nullptr, unpackFolder}.folder();
     if (!QFileInfo(packagePath).isFile() || !UnzipToTemp(packagePath, folder))
         return QString();
@@ -68,6 +76,8 @@ QString ReadCollectionName(const QString& packagePath, bool useSecondChild, bool
     if (requireRootAttributes && !root.hasAttributes()) {
         Messages::warning(QStringLiteral("Структура выбранного файла не соответствует файлу идеального меню. Выберите, пожалуйста, файл Menu_deti_3-7.zip"));
         StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню не выполнен"));
+        if (refused)
+            *refused = true;
         return QString();
     }
     const QList<XmlNode> children = root.childNodes();
@@ -95,4 +105,48 @@ QString FindCollectionPackage(const QString& folder, const QString& collectionNa
         if (cachedName(package, unpackFolder) == collectionName)
             return package;
     return QString();
+}
+
+bool& planMenuFillLocked()
+{
+    static bool locked = false;
+    return locked;
+}
+
+void ChooseRecipeCollection(bool quiet, const QString& unpackFolder)
+{
+    AppState& state = appState();
+    state.dialogMode = frmUrDial::DialogModeRecipeCollection;
+    planMenuFillLocked() = false;
+    const QStringList kindergarten = ListRecipeCollections(CollectionFolder(false), unpackFolder);
+    const QStringList school = ListRecipeCollections(CollectionFolder(true), unpackFolder);
+    QStringList indexes;
+    for (int index : state.dsCollectionIndexes)
+        indexes.append(QString::number(index));
+    {
+        frmUrDial dialog;
+        dialog.universDSSCH(kindergarten, school, indexes.join(QLatin1Char(',')));
+        dialog.exec();
+    }
+    planMenuFillLocked() = false;
+    if (state.dialogResult)
+        return;
+    if (!quiet) {
+        Messages::warning(QStringLiteral("Не выбран сборник рецептур. Справочник \"Блюда\" не будет заполнен."));
+        planMenuFillLocked() = true;
+    }
+    if (db::Database* database = currentDatabase()) {
+        try {
+            auto rs = database->openRecordset(QStringLiteral("select * from inf"));
+            if (!rs->eof()) {
+                rs->edit();
+                rs->setValue(QStringLiteral("nazvSbornik"), QStringLiteral("Свой вариант"));
+                rs->setValue(QStringLiteral("nazvSbornikSCH"), QStringLiteral("Свой вариант"));
+                rs->update();
+            }
+            CloseRecordset(rs);
+        } catch (const std::exception&) {
+            // Without an organisation row nothing is recorded.
+        }
+    }
 }

@@ -10,9 +10,10 @@ inline const QString kDefaultCollectionName = QStringLiteral("178 блюд, ме
 
 // The collection name of one package, or "" when it has no readable recipe-collection file. With
 // `requireRootAttributes` a root without attributes is refused with a warning (the ideal-menu check).
-// Leaves the package unpacked in `unpackFolder` (empty: "Tempp" of the data folder).
+// Leaves the package unpacked in `unpackFolder` (empty: "Tempp" of the data folder). `refused`, when
+// given, tells whether the root-attribute warning was shown.
 QString ReadCollectionName(const QString& packagePath, bool useSecondChild, bool requireRootAttributes,
-                           const QString& unpackFolder = QString());
+                           const QString& unpackFolder = QString(), bool* refused = nullptr);
 
 // The package folder of one part: the program folder's "Примеры/Детский сад" or "Примеры/Школа".
 QString CollectionFolder(bool school);
@@ -23,3 +24,12 @@ QStringList ListRecipeCollections(const QString& folder, const QString& unpackFo
 
 // The package of the folder whose collection is `collectionName`, or "".
 QString FindCollectionPackage(const QString& folder, const QString& collectionName, const QString& unpackFolder = QString());
+
+// Lets the user choose the kindergarten and the school collection in the option dialog (mode 55); OK
+// writes the choice to the organisation row. A refusal writes "Свой вариант" as both names: unless
+// `quiet`, it first warns that the dishes will not be filled and locks the plan-menu filling.
+void ChooseRecipeCollection(bool quiet, const QString& unpackFolder = QString());
+
+// True after a refused collection choice (until the next choice): no collection's dishes or ready
+// plan-menus are loaded.
+bool& planMenuFillLocked();

@@ -23,17 +23,11 @@ const QStringList kSecondShift = {QStringLiteral("Мл. школьники (2 с
 
 bool newestEdition(int edition) { return edition == 3 || edition == 4; }
 
-XmlNode below(const XmlNode& node, const char* name)
-{
-    return node.selectSingleNode(QStringLiteral(".//") + QString::fromLatin1(name));
-}
+XmlNode below(const XmlNode& node, const char* name) { return packageDescendant(node, name); }
 
 long long lookupId(db::Database& database, const char* table, const char* column, const QString& name)
 {
-    return DbLookupValue(&database,
-                         QStringLiteral("SELECT id FROM %1 WHERE %2 = %3").arg(QString::fromLatin1(table), QString::fromLatin1(column), packageQuoted(name)),
-                         QStringLiteral("id"))
-        .toLongLong();
+    return packageLookupId(database, table, column, name);
 }
 
 void setConverted(db::Recordset& rs, const QString& column, const QVariant& value)
@@ -45,20 +39,6 @@ void setConverted(db::Recordset& rs, const QString& column, const QVariant& valu
 }
 
 double decimalOf(const XmlNode& node) { return PackageLeadingNumber(node.text(), true); }
-
-// The value written to `type_menu.sumdolpotr`, or nothing when it is not written.
-std::optional<double> dailyShare(bool kindergartenPart, bool fullDailyNorms, const XmlNode& shareElement)
-{
-    const AppState& s = appState();
-    if (kindergartenPart)
-        return s.dailyRequirementShareByRegime.at(std::clamp(s.regimeVariant, 0, 10));
-    if (newestEdition(s.newSanpinSch)) {
-        if (shareElement.isNull())
-            return std::nullopt;
-        return decimalOf(shareElement);
-    }
-    return 100 * NormScaleFactor(false, fullDailyNorms, 0, s.newSanpinSch, packageChoices().schoolShiftMode, std::nullopt);
-}
 
 long long menuTypeId(db::Database& database, const XmlNode& menuType, bool kindergartenPart, bool fullDailyNorms)
 {
@@ -82,7 +62,7 @@ long long menuTypeId(db::Database& database, const XmlNode& menuType, bool kinde
     setConverted(*rs, QStringLiteral("tname"), name);
     if (children.size() >= 2)
         setConverted(*rs, QStringLiteral("status"), children[1].text());
-    if (const auto share = dailyShare(kindergartenPart, fullDailyNorms, below(menuType, "sumdolpotr")))
+    if (const auto share = LegalActDailyShare(kindergartenPart, fullDailyNorms, below(menuType, "sumdolpotr")))
         rs->setValue(QStringLiteral("sumdolpotr"), *share);
     if (const XmlNode season = below(menuType, "sezon"); !season.isNull()) {
         const double value = PackageLeadingNumber(QStringLiteral("0") + season.text(), false);
@@ -228,6 +208,19 @@ void importFoodNorms(db::Database& database, const XmlNode& eaterType, long long
 }
 
 }  // namespace
+
+std::optional<double> LegalActDailyShare(bool kindergartenPart, bool fullDailyNorms, const XmlNode& shareElement)
+{
+    const AppState& s = appState();
+    if (kindergartenPart)
+        return s.dailyRequirementShareByRegime.at(std::clamp(s.regimeVariant, 0, 10));
+    if (newestEdition(s.newSanpinSch)) {
+        if (shareElement.isNull())
+            return std::nullopt;
+        return decimalOf(shareElement);
+    }
+    return 100 * NormScaleFactor(false, fullDailyNorms, 0, s.newSanpinSch, packageChoices().schoolShiftMode, std::nullopt);
+}
 
 PackageChoices& packageChoices()
 {

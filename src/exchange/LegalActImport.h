@@ -32,6 +32,10 @@ std::optional<QStringList> SchoolCategoryNamesFor(int schoolEdition, int shiftMo
 double NormScaleFactor(bool kindergartenPart, bool fullDailyNorms, int regimeVariant, int schoolEdition,
                        int shiftMode, const std::optional<QString>& schoolShare);
 
+// The share of the daily requirement written to a menu type (`type_menu.sumdolpotr`), or nothing when
+// it is not written (a school part of the newest editions without a "sumdolpotr" element).
+std::optional<double> LegalActDailyShare(bool kindergartenPart, bool fullDailyNorms, const XmlNode& shareElement);
+
 // Adds the file's eater types (those the school list admits, for the school part) whose short names
 // are new, finds or adds their menu types, and loads each added eater type's norms. Database
 // failures are thrown (db::DbError) so the caller can undo the file.

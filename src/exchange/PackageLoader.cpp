@@ -112,6 +112,14 @@ bool UnzipToTemp(const QString& archivePath, const QString& unpackFolder)
     return false;
 }
 
+QString FindLegalActFile(const QString& unpackFolder, const QString& legalActName)
+{
+    for (const QString& path : ListFiles(unpackFolder, QStringLiteral(".xml")))
+        if (QFileInfo(path).fileName().contains(kLegalActWord, Qt::CaseSensitive) && firstSanpin(path) == legalActName)
+            return path;
+    return QString();
+}
+
 QString FindPackageFile(const QString& unpackFolder, const QString& kindWord, const QString& legalActName)
 {
     QStringList candidates;

@@ -36,6 +36,9 @@ bool UnzipToTemp(const QString& archivePath, const QString& unpackFolder);
 // file of the kind, that file is taken with a warning, else a warning says no norms load.
 QString FindPackageFile(const QString& unpackFolder, const QString& kindWord, const QString& legalActName);
 
+// The legal-act file of the unpack folder whose first `sanpin` element reads exactly `legalActName`, or "".
+QString FindLegalActFile(const QString& unpackFolder, const QString& legalActName);
+
 // Opens one file and imports its sections in one transaction. False when the file was not imported
 // (format error, wrong root, database failure), after a message naming the problem.
 bool ImportProductsFile(PackageLoadContext& context, const QString& path);

@@ -387,6 +387,19 @@ bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document
         }
         recipes.append(r);
     }
+    // A recipe without a name can only be a stored card of a known collection whose name is empty.
+    for (CollectionRecipe& r : recipes) {
+        if (r.ready)
+            continue;
+        const long long id = idOf(database, QStringLiteral("SELECT card_recipes.id AS cid FROM card_recipes, receptur WHERE "
+                                                           "card_recipes.id_receptur = receptur.id AND cname = ")
+                                                + packageQuoted(r.name),
+                                  "cid");
+        if (id > 0) {
+            r.ready = true;
+            r.cardId = id;
+        }
+    }
     if (recipes.isEmpty()) {
         Messages::info(QStringLiteral("В файле нет данных о технологических картах. Заполнение технологических карт невозможно."));
         StatusReporter::current().setStatusText(QStringLiteral("База данных будет создана без справочника технологических карт."));

@@ -81,6 +81,11 @@ struct AppState {
     int regimeVariant = 0;
     int newSanpin = 0;
     int newSanpinSch = 0;
+    // The legal-act transition: the local eater types of one part, "id||name" items each followed by
+    // "/*/" (the transition dialog replaces the names by the new act's), and the new act's short names
+    // joined by "/*/".
+    QString eaterTypeMapping;
+    QString newEaterTypeList;
 
     // Window codes carried between windows.
     int openerWindowCode = 0;          // the window that opened the menu-requirement window

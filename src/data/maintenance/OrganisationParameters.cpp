@@ -1,0 +1,85 @@
+#include "data/maintenance/OrganisationParameters.h"
+
+#include "data/common/AppState.h"
+#include "platform/controls/ListTarget.h"
+
+#include <QStringList>
+
+ValuedItems LegalActItems()
+{
+    return {{QStringLiteral("СанПиН 2.3/2.4.3590-20"), 3}, {QStringLiteral("СанПиН 2.3/2.4.3590-20 (ред. 23г)"), 4}};
+}
+
+ValuedItems StayDurationItems(int act)
+{
+    if (act == 3)
+        return {{QStringLiteral("до 5 часов"), 0}, {QStringLiteral("8-10 часов"), 1}, {QStringLiteral("11-12 часов"), 2},
+                {QStringLiteral("24 часа"), 4}};
+    return {{QStringLiteral("до 5 часов"), 0}, {QStringLiteral("8-10 часов"), 1}, {QStringLiteral("10,5-12 часов"), 2},
+            {QStringLiteral("13-14 часов"), 3}, {QStringLiteral("24 часа"), 4}};
+}
+
+ValuedItems MealPairItems()
+{
+    ValuedItems items;
+    const QStringList pairs = appState().mealSetPatterns[3].split(QLatin1Char('*'));
+    for (int i = 0; i < pairs.size(); ++i)
+        items.append({pairs[i], i});
+    return items;
+}
+
+ValuedItems SchoolRegimeItems(int act)
+{
+    if (act == 3)
+        return {{QStringLiteral("односменный"), 1}, {QStringLiteral("двухсменный"), 2}};
+    return {{QStringLiteral("1 разовое"), 1}, {QStringLiteral("2х разовое"), 2}, {QStringLiteral("3х разовое"), 3},
+            {QStringLiteral("4х разовое"), 4}};
+}
+
+ValuedItems AfterSchoolHoursItems() { return {{QStringLiteral("до 14:00"), 1}, {QStringLiteral("до 17:00 - 18:00"), 2}}; }
+
+ValuedItems WorkingWeekItems()
+{
+    return {{QStringLiteral("5-дневная"), 0}, {QStringLiteral("6-дневная"), 1}, {QStringLiteral("7-дневная"), 2}};
+}
+
+int RegimeCode(int stayValue, int mealPair, bool compactSnack)
+{
+    // Short stays by the pair of meals served (the afternoon-snack and supper pair covers as much as
+    // the second breakfast and lunch pair).
+    static const int kShortStay[] = {6, 7, 8, 9, 8, 10};
+    if (stayValue == 0)
+        return mealPair >= 0 && mealPair < 6 ? kShortStay[mealPair] : 6;
+    if (stayValue == 2)
+        return compactSnack ? 5 : 4;
+    return stayValue;
+}
+
+QString StayRegimeText(const QString& kindergartenStay, bool withSchool, const QString& schoolRegime,
+                       const QString& afterSchoolHours)
+{
+    if (!withSchool)
+        return kindergartenStay;
+    QString text = QStringLiteral("ДС: ") + kindergartenStay + QStringLiteral(" ШК: ") + schoolRegime;
+    if (!afterSchoolHours.isEmpty())
+        text += QLatin1Char('/') + afterSchoolHours;
+    return text;
+}
+
+QString KindergartenStayOf(const QString& stayRegimeText)
+{
+    const QString prefix = QStringLiteral("ДС: ");
+    const int school = stayRegimeText.indexOf(QStringLiteral(" ШК: "));
+    if (!stayRegimeText.startsWith(prefix) || school < 0)
+        return stayRegimeText;
+    return stayRegimeText.mid(prefix.size(), school - prefix.size());
+}
+
+void FillValuedList(ListTarget& list, const ValuedItems& items)
+{
+    list.clearListItems();
+    for (const auto& [text, value] : items) {
+        list.addListItem(text);
+        list.setListItemData(list.listItemCount() - 1, value);
+    }
+}

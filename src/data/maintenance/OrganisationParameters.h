@@ -1,0 +1,39 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// The organisation's catering parameters that the new-database questionnaire and the legal-act
+// transition ask: the lists they offer (text and value), the stay-regime code that picks the share of
+// the daily requirement, and the stay-regime text kept in the organisation row.
+
+using ValuedItems = QList<QPair<QString, int>>;
+
+class ListTarget;
+// Fills a list control with the items, each keyed by its value.
+void FillValuedList(ListTarget& list, const ValuedItems& items);
+
+// The legal acts a new database may follow (codes 3 and 4).
+ValuedItems LegalActItems();
+// The stay durations of a kindergarten under the legal-act code `act` (act 3 has no value 3).
+ValuedItems StayDurationItems(int act);
+// The six meal pairs of a short stay (values 0..5).
+ValuedItems MealPairItems();
+// Shift modes (school act 3) or meal regimes (other acts).
+ValuedItems SchoolRegimeItems(int act);
+// Hours of the after-school group.
+ValuedItems AfterSchoolHoursItems();
+// Working week: 5-, 6- and 7-day (values 0..2).
+ValuedItems WorkingWeekItems();
+
+// The regime code (index into the daily-requirement shares) for a stay value: a short stay (0) by its
+// meal pair, the 10,5-12 hour stay (2) by the compact afternoon snack, the others as they are.
+int RegimeCode(int stayValue, int mealPair, bool compactSnack);
+
+// The stay-regime text of the organisation row: the kindergarten stay text alone, or with a school
+// part "ДС: <stay> ШК: <shift>[/<hours>]".
+QString StayRegimeText(const QString& kindergartenStay, bool withSchool, const QString& schoolRegime,
+                       const QString& afterSchoolHours);
+
+// The kindergarten stay text inside a stored stay-regime text (the whole text when it has no school part).
+QString KindergartenStayOf(const QString& stayRegimeText);

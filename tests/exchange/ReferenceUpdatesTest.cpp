@@ -1,0 +1,247 @@
+#include "app/ProgramWiring.h"
+#include "data/common/AppState.h"
+#include "exchange/CollectionCatalogue.h"
+#include "exchange/ReferenceUpdates.h"
+#include "exchange/TechCardImport.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/core/Folders.h"
+#include "platform/zip/ZipArchive.h"
+#include "printing/dialogs/frmUrDial.h"
+#include "shell/LegalActTransition.h"
+#include "shell/dialogs/DesktopLinks.h"
+#include "shell/dialogs/FrmPNewS.h"
+#include "support/ScriptedMessages.h"
+#include "support/TemplateDatabase.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+QByteArray collectionFile(const char* name, const QByteArray& rootAttributes = QByteArray())
+{
+    return kDeclaration + "<entities" + rootAttributes + "><sbornik>" + name + R"(</sbornik>
+      <type_eating><shname>3-7</shname><ename>Сад</ename><type_menu><tname>Сад</tname><status>2</status></type_menu></type_eating>
+      <recipe><name>Каша</name><number>1</number><type>Каши</type><author><namev>Образец</namev><namesh>О</namesh></author>
+        <weight><type>3-7</type><output1>200</output1></weight>
+        <ingredient><name>Молоко</name><netto>100</netto><brutto>100</brutto></ingredient></recipe>
+      <plans><planStr><type_menu_Name>Сад</type_menu_Name><day><d>День 1</d></day><eating><n>Завтрак</n><t>08:30</t></eating>
+        <cards><cname>Каша</cname><number>1</number></cards></planStr></plans>
+    </entities>)";
+}
+
+const QByteArray kAmendedAct = kDeclaration + R"(<entities><sanpin>СанПиН 2.3/2.4.3590-20 (ред. 23г)</sanpin>
+  <type_eating><shname>Дети 3-7 лет</shname><sumdolpotr>100</sumdolpotr>
+    <normss><n><gname>Молоко, молочная и кисломолочная продукция</gname><pname>Молоко</pname><norm>450</norm></n></normss></type_eating>
+  <type_eating><shname>Дети 1-3 лет</shname></type_eating>
+</entities>)";
+
+// Runs `action` on the next modal dialog of type T once it shows.
+template <class T>
+void onDialog(std::function<void(T&)> action)
+{
+    QTimer::singleShot(0, [action] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        action(*dialog);
+    });
+}
+
+class ReferenceUpdatesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Folders::setProgramFolderOverride(m_program.path());
+        QDir(m_program.path()).mkpath(QStringLiteral("Примеры/Детский сад"));
+        m_menu = m_db.insert(QStringLiteral("type_menu"), {{"tname", QStringLiteral("Сад")}}).toLongLong();
+        m_type = m_db.insert(QStringLiteral("type_eating"), {{"shname", QStringLiteral("3-7")}, {"id_type_menu", m_menu}, {"tip", 0}}).toLongLong();
+        m_milk = m_db.insert(QStringLiteral("products"), {{"PNAME", QStringLiteral("Молоко")}}).toLongLong();
+        m_db.insert(QStringLiteral("norms"), {{"id_type_eating", m_type}, {"gname", QStringLiteral("Молоко, молочные и кисломолочные продукты")},
+                                              {"id_product", m_milk}, {"norm", 390}});
+        DesktopLinks::setOpener([this](const QUrl& url) {
+            m_opened << url.toLocalFile();
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        DesktopLinks::setOpener({});
+        Folders::setProgramFolderOverride(QString());
+    }
+    void shipPackage(const char* folder, const char* file, const QList<ZipEntry>& entries)
+    {
+        ASSERT_TRUE(ZipArchive::write(QDir(m_program.path()).filePath(QStringLiteral("Примеры/%1/%2").arg(QString::fromUtf8(folder), QString::fromUtf8(file))),
+                                      entries));
+    }
+    QStringList archives() { return QDir(Folders::dataSubfolder(QStringLiteral("Архив"))).entryList(QDir::Files); }
+
+    TempDir m_program;
+    TemplateDatabase m_db{1, {QStringLiteral("type_eating"), QStringLiteral("type_menu"), QStringLiteral("norms"), QStringLiteral("products"),
+                              QStringLiteral("card_recipes"), QStringLiteral("recipes"), QStringLiteral("output"), QStringLiteral("days"),
+                              QStringLiteral("plan_menu"), QStringLiteral("RECEPTUR")}};
+    long long m_menu = 0, m_type = 0, m_milk = 0;
+    QStringList m_opened;
+};
+
+TEST_F(ReferenceUpdatesTest, LegalActTransitionThroughItsMenuCommand)
+{
+    const int archived = archives().size();
+    shipPackage("Детский сад", "ds.zip", {{QStringLiteral("Сборник.xml"), collectionFile("178 блюд, мет. указания, Москва, 2007 г.")},
+                                          {QStringLiteral("СанПиН 23.xml"), kAmendedAct}});
+    WireProgram();
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Выполнить обновление автоматически?"), MsgAnswer::Yes);
+    onDialog<FrmPNewS>([](FrmPNewS& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Параметры перехода: ДС"));
+        ASSERT_EQ(dialog.Lb.size(), 1);
+        EXPECT_EQ(dialog.Lb[0]->text(), QStringLiteral("3-7"));
+        EXPECT_EQ(dialog.CmT[0]->count(), 2);
+        dialog.CmT[0]->setCurrentIndex(0);   // "Дети 3-7 лет"
+        dialog.Cm1->selectKey(2);            // 11-12 hours
+        dialog.ChP->setChecked(true);
+        dialog.Command1->click();
+    });
+
+    LegalActTransition::run(QDate(2024, 1, 10));
+
+    EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("NewSanpin")).toInt(), 4);
+    EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("tupe_dou")).toString(), QStringLiteral("11-12 часов"));
+    EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("type_dou_proc")).toInt(), 90);
+    EXPECT_EQ(appState().regimeVariant, 5);
+    const QString milkNorm = QStringLiteral("SELECT * FROM norms WHERE id_product = %1").arg(m_milk);
+    EXPECT_DOUBLE_EQ(m_db.value(milkNorm, QStringLiteral("norm")).toDouble(), 405) << "450 for the whole day, 90 % of it";
+    EXPECT_EQ(m_db.value(milkNorm, QStringLiteral("gname")).toString(), QStringLiteral("Молоко, молочная и кисломолочная продукция"));
+    EXPECT_EQ(archives().size(), archived + 1) << "the database is copied before it changes";
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_TRUE(m_opened[0].endsWith(QStringLiteral("logNewSanpin.txt")));
+    QFile protocol(m_opened[0]);
+    ASSERT_TRUE(protocol.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(protocol.readAll()).contains(QStringLiteral("Изменена норма для типа: 3-7 в группе МОЛОКО, МОЛОЧНАЯ")));
+}
+
+TEST_F(ReferenceUpdatesTest, TransitionRefusedOrWithoutNormsChangesNothing)
+{
+    TransitionDialogs dialogs;
+    dialogs.askParameters = [](bool) { return false; };
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("нет норм"));
+    EXPECT_FALSE(RunLegalActTransition(4, false, dialogs)) << "no package in the examples folder";
+
+    shipPackage("Детский сад", "ds.zip", {{QStringLiteral("Сборник.xml"), collectionFile("Другой")}, {QStringLiteral("СанПиН.xml"), kAmendedAct}});
+    const QStringList before = archives();
+    EXPECT_FALSE(RunLegalActTransition(4, false, dialogs)) << "Отмена in the parameters";
+    EXPECT_EQ(archives(), before);
+    EXPECT_DOUBLE_EQ(m_db.value(QStringLiteral("norms"), QStringLiteral("norm")).toDouble(), 390);
+}
+
+TEST_F(ReferenceUpdatesTest, IdealMenuLoadsOnceIntoAnArchivedDatabase)
+{
+    const int archived = archives().size();
+    TempDir packages;
+    const QString plain = packages.file(QStringLiteral("plain.zip"));
+    ASSERT_TRUE(ZipArchive::write(plain, {{QStringLiteral("Сборник.xml"), collectionFile("Меню")}}));
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("не соответствует файлу идеального меню"));
+        EXPECT_FALSE(ImportIdealMenuPackage(plain));
+    }
+    EXPECT_EQ(m_db.count(QStringLiteral("card_recipes")), 0);
+    EXPECT_EQ(archives().size(), archived);
+
+    const QString ideal = packages.file(QStringLiteral("Menu_deti_3-7.zip"));
+    ASSERT_TRUE(ZipArchive::write(ideal, {{QStringLiteral("Сборник.xml"), collectionFile("Идеальное меню", " version=\"2\"")}}));
+    ASSERT_TRUE(ImportIdealMenuPackage(ideal));
+    EXPECT_EQ(m_db.count(QStringLiteral("card_recipes")), 1);
+    EXPECT_EQ(m_db.count(QStringLiteral("plan_menu")), 1) << "the ready plan-menu comes with it";
+    const QString archive = m_db.value(QStringLiteral("select * from inf"), QStringLiteral("arhividmenu")).toString();
+    EXPECT_TRUE(QFile::exists(archive)) << archive.toStdString();
+}
+
+TEST_F(ReferenceUpdatesTest, CollectionChoiceWritesTheChosenNamesOrRefuses)
+{
+    QDir(m_program.path()).mkpath(QStringLiteral("Примеры/Школа"));
+    shipPackage("Детский сад", "a.zip", {{QStringLiteral("Сборник.xml"), collectionFile("Первый")}});
+    shipPackage("Детский сад", "b.zip", {{QStringLiteral("Сборник.xml"), collectionFile("Второй")}});
+    shipPackage("Школа", "s.zip", {{QStringLiteral("Сборник.xml"), collectionFile("Школьный")}});
+    onDialog<frmUrDial>([](frmUrDial& dialog) {
+        ASSERT_EQ(dialog.Option1.size(), 2);
+        EXPECT_EQ(dialog.Option1[1]->text(), QStringLiteral("Второй"));
+        dialog.Option1[1]->setChecked(true);
+        dialog.OKButton->click();
+    });
+    ChooseRecipeCollection(false);
+    EXPECT_FALSE(planMenuFillLocked());
+    EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornik")).toString(), QStringLiteral("Второй"));
+    EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornikSCH")).toString(), QStringLiteral("Школьный"));
+
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Не выбран сборник рецептур. Справочник \"Блюда\" не будет заполнен."));
+    onDialog<frmUrDial>([](frmUrDial& dialog) { dialog.CancelButton->click(); });
+    ChooseRecipeCollection(false);
+    EXPECT_TRUE(planMenuFillLocked());
+    EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornik")).toString(), QStringLiteral("Свой вариант"));
+    EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornikSCH")).toString(), QStringLiteral("Свой вариант"));
+}
+
+TEST_F(ReferenceUpdatesTest, TransitionDialogPagesItsMappingRowsAndComposesTheSchoolText)
+{
+    AppState& state = appState();
+    state.dialogMode = 1;
+    state.newEaterTypeList = QStringLiteral("А/*/Б/*/9");
+    state.eaterTypeMapping.clear();
+    for (int i = 1; i <= 9; ++i)
+        state.eaterTypeMapping += QStringLiteral("%1||%1/*/").arg(i);
+    m_db.exec(QStringLiteral("UPDATE inf SET tupe_dou = \"ДС: 8-10 часов ШК: односменный\""));
+    FrmPNewS dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Параметры перехода: ШК"));
+    EXPECT_TRUE(dialog.Lb[7]->isVisible());
+    EXPECT_FALSE(dialog.Lb[8]->isVisible());
+    EXPECT_EQ(dialog.CmT[8]->currentText(), QStringLiteral("9")) << "a new type of the same name is preselected";
+    EXPECT_EQ(dialog.CmT[0]->currentText(), QStringLiteral("А"));
+    dialog.Cmd2[1]->click();
+    dialog.Cmd2[1]->click();
+    EXPECT_EQ(dialog.currentPage(), 1);
+    EXPECT_TRUE(dialog.Lb[8]->isVisible());
+    EXPECT_FALSE(dialog.Lb[0]->isVisible());
+    dialog.Cmd2[0]->click();
+    dialog.Cmd2[0]->click();
+    EXPECT_EQ(dialog.currentPage(), 0);
+
+    dialog.Combo1->selectKey(2);
+    dialog.Check1->setChecked(true);
+    dialog.Combo2->selectKey(1);
+    dialog.CmT[1]->setCurrentIndex(1);
+    dialog.Command1->click();
+    EXPECT_EQ(state.dialogResult, 1);
+    EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("tupe_dou")).toString(),
+              QStringLiteral("ДС: 8-10 часов ШК: двухсменный/до 14:00"))
+        << "a second school answer replaces the school part instead of nesting it";
+    EXPECT_TRUE(state.eaterTypeMapping.startsWith(QStringLiteral("1||А/*/2||Б/*/3||А/*/")));
+}
+
+TEST_F(ReferenceUpdatesTest, NamelessRecipeOfAStoredCollectionIsTheStoredNamelessCard)
+{
+    const long long collection = m_db.insert(QStringLiteral("RECEPTUR"), {{"namev", QStringLiteral("Образец")}, {"namesh", QStringLiteral("О")}}).toLongLong();
+    const long long card = m_db.insert(QStringLiteral("card_recipes"), {{"cname", QStringLiteral("")}, {"number", QStringLiteral("б/н")},
+                                                                        {"id_receptur", collection}}).toLongLong();
+    XmlDocument file;
+    ASSERT_TRUE(file.loadText(kDeclaration + R"(<entities><sbornik>С</sbornik>
+      <recipe><author><namev>Образец</namev><namesh>О</namesh></author><weight><type>3-7</type><output1>150</output1></weight></recipe>
+    </entities>)"));
+    ASSERT_TRUE(ImportCollectionRecipes(m_db.database(), file));
+    EXPECT_EQ(m_db.count(QStringLiteral("card_recipes")), 1) << "no second nameless card";
+    EXPECT_EQ(m_db.count(QStringLiteral("SELECT * FROM output WHERE id_card_recipe = %1").arg(card)), 1);
+}
+
+}  // namespace
