@@ -5,8 +5,9 @@
 // The recipe collections of the examples folder "Примеры": each package of its folders "Детский сад"
 // and "Школа" names its collection in the first element of its recipe-collection file.
 
-// The collection every new database loads unless the user picks another.
-inline const QString kDefaultCollectionName = QStringLiteral("178 блюд, мет. указания, Москва, 2007 г.");
+// The collection every new database loads unless the user picks another: the program's own, shipped in
+// both package folders (made from data/reference at build time).
+inline const QString kDefaultCollectionName = QStringLiteral("Корвел: технологические карты для питания детей, 2026 г.");
 
 // The collection name of one package, or "" when it has no readable recipe-collection file. With
 // `requireRootAttributes` a root without attributes is refused with a warning (the ideal-menu check).

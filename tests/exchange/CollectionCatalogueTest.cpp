@@ -21,7 +21,7 @@ TEST(CollectionCatalogue, NamesPackagesAndFindsTheChosenOne)
     QDir().mkpath(folder);
     ASSERT_TRUE(ZipArchive::write(folder + QStringLiteral("/b.zip"), {{QStringLiteral("Сборник.xml"), collection("<entities>", "Сборник Б")}}));
     ASSERT_TRUE(ZipArchive::write(folder + QStringLiteral("/a.zip"),
-                                  {{QStringLiteral("Сборник.xml"), collection("<entities v=\"1\">", "178 блюд, мет. указания, Москва, 2007 г.")}}));
+                                  {{QStringLiteral("Сборник.xml"), collection("<entities v=\"1\">", kDefaultCollectionName.toUtf8().constData())}}));
     ASSERT_TRUE(ZipArchive::write(folder + QStringLiteral("/c.zip"), {{QStringLiteral("Продукты.xml"), "<entities/>"}}));
     EXPECT_EQ(ListRecipeCollections(folder, unpack), QStringList({kDefaultCollectionName, QStringLiteral("Сборник Б")}));
     EXPECT_EQ(FindCollectionPackage(folder, QStringLiteral("Сборник Б"), unpack), folder + QStringLiteral("/b.zip"));

@@ -1,0 +1,97 @@
+#include "ShippedPackages.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "exchange/CollectionCatalogue.h"
+#include "platform/db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kReferenceTables[] = {"vitamin", "products", "vitamin_quantity", "SEZON", "product_group", "ed_izmer", "eating",
+                                        "type_culinary", "type_eating", "type_menu", "FNORMS", "FNORMS_VIT", "SOBBLUD", "norms",
+                                        "NORMS_POINT", "replace", "RASPS_CALL", "card_recipes", "recipes", "output", "CARD_VITAMIN",
+                                        "RECEPTUR", "type_meal", "days", "plan_menu"};
+
+// A new database with its reference books emptied, made once and copied for every test.
+QString templateFile()
+{
+    static QTemporaryDir folder;
+    static const QString file = folder.filePath(QStringLiteral("template.db"));
+    if (!QFileInfo::exists(file)) {
+        EXPECT_TRUE(OpenAndVerifyDatabase(file, true));
+        EXPECT_TRUE(OpenAndVerifyDatabase(file, false));
+        auto database = db::Database::open(file);
+        database->beginTrans();
+        for (const char* table : kReferenceTables)
+            database->execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
+        database->commitTrans();
+        database->close();
+    }
+    return file;
+}
+
+}  // namespace
+
+const QList<ShippedEdition>& ShippedEditions()
+{
+    static const QList<ShippedEdition> editions = {{QStringLiteral("СанПиН 2.3/2.4.3590-20"), 3},
+                                                   {QStringLiteral("СанПиН 2.3/2.4.3590-20 (ред. 23г)"), 4}};
+    return editions;
+}
+
+ShippedPackageDatabase::ShippedPackageDatabase()
+{
+    const QString file = m_dir.file(QStringLiteral("work.db"));
+    EXPECT_TRUE(QFile::copy(templateFile(), file));
+    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    appState().currentDatabase = db::Database::open(file);
+    m_context.database = appState().currentDatabase.get();
+    m_context.unpackFolder = m_dir.file(QStringLiteral("Tempp"));
+    m_context.fillPlanMenu = true;
+}
+
+ShippedPackageDatabase::~ShippedPackageDatabase()
+{
+    appState().currentDatabase->close();
+    appState().currentDatabase.reset();
+    appState().newSanpin = 0;
+    appState().newSanpinSch = 0;
+    appState().currentTypeMenuId = 0;
+}
+
+QString ShippedPackageDatabase::packagePath(bool school)
+{
+    return FindCollectionPackage(CollectionFolder(school), kDefaultCollectionName, QDir::temp().filePath(QStringLiteral("korvel-shipped-names")));
+}
+
+void ShippedPackageDatabase::load(bool school, const ShippedEdition& edition)
+{
+    appState().newSanpin = edition.edition;
+    appState().newSanpinSch = edition.edition;
+    appState().regimeVariant = 0;
+    const QString path = packagePath(school);
+    ASSERT_FALSE(path.isEmpty()) << "no package of the default collection in " << CollectionFolder(school).toStdString();
+    LoadReferencePackage(m_context, path, edition.act, !school);
+}
+
+long long ShippedPackageDatabase::count(const QString& sql) const { return DbRecordCount(sql); }
+
+double ShippedPackageDatabase::number(const QString& sql, const char* field) const
+{
+    return DbLookupValue(sql, QString::fromLatin1(field)).toDouble();
+}
+
+QStringList ShippedPackageDatabase::tableCounts() const
+{
+    QStringList counts;
+    for (const char* table : kReferenceTables)
+        counts.append(QStringLiteral("%1 %2").arg(QString::fromLatin1(table)).arg(count(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(table))));
+    return counts;
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include "exchange/PackageLoader.h"
+#include "support/TempDir.h"
+
+#include <QString>
+#include <QStringList>
+
+// A fresh working database with empty reference books, into which a test loads one of the shipped
+// packages of the examples folder through the program's loader.
+struct ShippedEdition {
+    QString act;
+    int edition = 3;   // the settings code of the sanitary rules the database is made for
+};
+const QList<ShippedEdition>& ShippedEditions();
+
+class ShippedPackageDatabase {
+public:
+    ShippedPackageDatabase();
+    ~ShippedPackageDatabase();
+    ShippedPackageDatabase(const ShippedPackageDatabase&) = delete;
+    ShippedPackageDatabase& operator=(const ShippedPackageDatabase&) = delete;
+
+    // Loads the part's package (with its cycle menus) for one edition of the rules.
+    void load(bool school, const ShippedEdition& edition);
+    static QString packagePath(bool school);
+
+    long long count(const QString& sql) const;
+    double number(const QString& sql, const char* field) const;
+    // Every row count of the reference books, to compare before and after a second load.
+    QStringList tableCounts() const;
+
+private:
+    TempDir m_dir;
+    PackageLoadContext m_context;
+};

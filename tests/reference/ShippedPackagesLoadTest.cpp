@@ -1,0 +1,67 @@
+#include "ShippedPackages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PartCase {
+    bool school;
+    long long eaterTypes;
+};
+
+const PartCase kParts[] = {{false, 2}, {true, 14}};
+
+}  // namespace
+
+// Each part loads clean for each edition: the whole data set is there, nothing points at a row that is
+// not, and a second load adds nothing. Any message box would fail the test.
+TEST(ShippedPackages, EachPartAndEditionLoadsCleanAndOnce)
+{
+    for (const PartCase& part : kParts) {
+        for (const ShippedEdition& edition : ShippedEditions()) {
+            SCOPED_TRACE((part.school ? "school " : "kindergarten ") + edition.act.toStdString());
+            ShippedPackageDatabase data;
+            data.load(part.school, edition);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM products")), 200);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM card_recipes")), 120);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_eating")), part.eaterTypes);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_menu")), 2);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_menu WHERE sezon = 1")), 1);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM days")), 20);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM days WHERE id_type_menu IN (SELECT id FROM type_menu WHERE sezon = 2)")), 10);
+            // Every eater type has its needs, dish volumes, food norms and an output of every card.
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM FNORMS")), part.eaterTypes);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM FNORMS_VIT")), 13 * part.eaterTypes);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM output")), 120 * part.eaterTypes);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT DISTINCT id_type_eating FROM norms")), part.eaterTypes);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT DISTINCT gname FROM norms")), part.school ? 31 : 30);
+            EXPECT_GT(data.count(QStringLiteral("SELECT * FROM SOBBLUD")), 0);
+            EXPECT_GT(data.count(QStringLiteral("SELECT * FROM RASPS_CALL")), 0);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM replace")), part.school ? 0 : 25);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM vitamin WHERE ispCard = True")), 13);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM vitamin_quantity")), 13 * 200);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM SEZON")), 8);
+
+            // No row points at id 0.
+            for (const char* sql :
+                 {"SELECT * FROM plan_menu WHERE id_day = 0 OR id_eating = 0 OR id_card_recipes = 0 OR id_type_meal = 0",
+                  "SELECT * FROM recipes WHERE id_product = 0 OR id_card_recipes = 0",
+                  "SELECT * FROM norms WHERE id_product = 0 OR id_type_eating = 0",
+                  "SELECT * FROM FNORMS_VIT WHERE id_vitamin = 0 OR idf = 0",
+                  "SELECT * FROM vitamin_quantity WHERE id_vitamin = 0",
+                  "SELECT * FROM CARD_VITAMIN WHERE id_vitamin = 0",
+                  "SELECT * FROM output WHERE id_type_eating = 0",
+                  "SELECT * FROM SOBBLUD WHERE id_eating = 0",
+                  "SELECT * FROM products WHERE id_ed_izmer = 0 OR id_product_group = 0",
+                  "SELECT * FROM card_recipes WHERE id_type_meal <= 0 OR id_type_culinary <= 0 OR id_receptur <= 0",
+                  "SELECT * FROM type_eating WHERE id_type_menu = 0"})
+                EXPECT_EQ(data.count(QString::fromLatin1(sql)), 0) << sql;
+            // Every plan day has lines, and each line's card has an output for the part's eater types.
+            EXPECT_EQ(data.count(QStringLiteral("SELECT DISTINCT id_day FROM plan_menu")), 20);
+
+            const QStringList before = data.tableCounts();
+            data.load(part.school, edition);
+            EXPECT_EQ(data.tableCounts(), before);
+        }
+    }
+}

@@ -1,0 +1,582 @@
+// makepackages DATA_FOLDER EXAMPLES_FOLDER
+//
+// Writes the reference-data packages that new databases load: one ZIP archive for the kindergarten part
+// ("Детский сад") and one for the school part ("Школа") below EXAMPLES_FOLDER, each holding the products
+// file, one legal-act file per edition of the sanitary rules and the recipe collection with its cycle
+// menus. Everything comes from the UTF-8 tables of DATA_FOLDER (data/reference); each dish's composition
+// per 100 g is worked out here from its rows, so it always agrees with them.
+
+#include "platform/zip/ZipArchive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <pugixml.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+[[noreturn]] void fail(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+// One tab-separated table with a header line; cells are read by column name.
+class Table {
+public:
+    Table(const QString& folder, const QString& name)
+    {
+        m_name = name;
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("%1: не удалось открыть файл").arg(name));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        if (lines.isEmpty())
+            fail(QStringLiteral("%1: нет строки заголовка").arg(name));
+        m_header = lines.front().split(QLatin1Char('\t'));
+        for (int i = 1; i < lines.size(); ++i) {
+            if (lines[i].trimmed().isEmpty())
+                continue;
+            QStringList cells = lines[i].split(QLatin1Char('\t'));
+            if (cells.size() != m_header.size())
+                fail(QStringLiteral("%1, строка %2: %3 полей вместо %4").arg(name).arg(i + 1).arg(cells.size()).arg(m_header.size()));
+            m_rows.append(cells);
+        }
+    }
+    int size() const { return static_cast<int>(m_rows.size()); }
+    QString text(int row, const QString& column) const
+    {
+        const qsizetype c = m_header.indexOf(column);
+        if (c < 0)
+            fail(QStringLiteral("%1: нет столбца %2").arg(m_name, column));
+        return m_rows[row][c];
+    }
+    double number(int row, const QString& column) const
+    {
+        bool ok = false;
+        const double v = text(row, column).toDouble(&ok);
+        if (!ok)
+            fail(QStringLiteral("%1, строка %2, столбец %3: не число").arg(m_name).arg(row + 2).arg(column));
+        return v;
+    }
+
+private:
+    QString m_name;
+    QStringList m_header;
+    QList<QStringList> m_rows;
+};
+
+// A number as the package files carry it: a point as the decimal mark, no exponent, no trailing zeros.
+QString decimal(double value)
+{
+    QString s = QString::number(value, 'f', 6);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
+double round2(double v) { return std::round(v * 100) / 100; }
+
+pugi::xml_node add(pugi::xml_node parent, const char* name, const QString& text = QString())
+{
+    pugi::xml_node node = parent.append_child(name);
+    if (!text.isNull())
+        node.text().set(text.toUtf8().constData());
+    return node;
+}
+
+pugi::xml_node add(pugi::xml_node parent, const char* name, double value) { return add(parent, name, decimal(value)); }
+
+QByteArray serialise(const pugi::xml_document& document)
+{
+    struct Writer : pugi::xml_writer {
+        QByteArray bytes;
+        void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size)); }
+    } writer;
+    document.save(writer, " ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + writer.bytes;
+}
+
+const QStringList kNutrients = {QStringLiteral("C"),  QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("A"),  QStringLiteral("D"),
+                                QStringLiteral("Ca"), QStringLiteral("P"),  QStringLiteral("Mg"), QStringLiteral("Fe"), QStringLiteral("K"),
+                                QStringLiteral("I"),  QStringLiteral("Se"), QStringLiteral("F")};
+const QString kKindergarten = QStringLiteral("Детский сад");
+const QString kSchool = QStringLiteral("Школа");
+const QStringList kAges = {QStringLiteral("1-3"), QStringLiteral("3-7"), QStringLiteral("7-11"), QStringLiteral("12-18")};
+
+// Protein, fat, carbohydrate, energy and the 13 vitamins and minerals, per 100 g.
+struct Composition {
+    double protein = 0, fat = 0, carbohydrate = 0, energy = 0;
+    QList<double> nutrients = QList<double>(13, 0.0);
+    void addScaled(const Composition& other, double factor)
+    {
+        protein += other.protein * factor;
+        fat += other.fat * factor;
+        carbohydrate += other.carbohydrate * factor;
+        energy += other.energy * factor;
+        for (int i = 0; i < nutrients.size(); ++i)
+            nutrients[i] += other.nutrients[i] * factor;
+    }
+};
+
+struct CardRow {
+    QString ingredient;
+    double gross = 0, net = 0;
+    bool dish = false;
+};
+
+struct Card {
+    QString number, name, category, processing, portion, technology;
+    QList<CardRow> rows;
+};
+
+struct EaterType {
+    QString part, shortName, name, age, code, share;
+};
+
+class PackageWriter {
+public:
+    explicit PackageWriter(const QString& folder) : m_folder(folder) { read(); }
+
+    QList<ZipEntry> package(const QString& part) const
+    {
+        QList<ZipEntry> entries;
+        entries.append({QStringLiteral("Продукты.xml"), productsFile()});
+        const Table editions(m_folder, QStringLiteral("act/editions.tsv"));
+        for (int i = 0; i < editions.size(); ++i)
+            entries.append({editions.text(i, QStringLiteral("file")), legalActFile(editions.text(i, QStringLiteral("act")), part)});
+        entries.append({QStringLiteral("Сборник технологических карт.xml"), collectionFile(part)});
+        return entries;
+    }
+
+private:
+    void read()
+    {
+        const Table products(m_folder, QStringLiteral("products/products.tsv"));
+        for (int i = 0; i < products.size(); ++i) {
+            Composition c;
+            c.protein = products.number(i, QStringLiteral("protein"));
+            c.fat = products.number(i, QStringLiteral("fat"));
+            c.carbohydrate = products.number(i, QStringLiteral("carbohydrate"));
+            c.energy = products.number(i, QStringLiteral("kcal"));
+            for (int n = 0; n < kNutrients.size(); ++n)
+                c.nutrients[n] = products.number(i, kNutrients[n]);
+            const QString name = products.text(i, QStringLiteral("name"));
+            if (m_products.contains(name))
+                fail(QStringLiteral("products.tsv: продукт \"%1\" указан дважды").arg(name));
+            m_products.insert(name, c);
+            m_productNormKey.insert(name, products.text(i, QStringLiteral("norm_key")));
+            m_productOrder.append(name);
+        }
+        const Table cards(m_folder, QStringLiteral("collection/cards.tsv"));
+        for (int i = 0; i < cards.size(); ++i) {
+            Card card{cards.text(i, QStringLiteral("number")),     cards.text(i, QStringLiteral("name")),
+                      cards.text(i, QStringLiteral("category")),   cards.text(i, QStringLiteral("processing")),
+                      cards.text(i, QStringLiteral("portion")),    cards.text(i, QStringLiteral("technology")), {}};
+            m_cardIndex.insert(card.number, static_cast<int>(m_cards.size()));
+            m_cardByName.insert(card.name, card.number);
+            m_cards.append(card);
+        }
+        const Table rows(m_folder, QStringLiteral("collection/card_rows.tsv"));
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString number = rows.text(i, QStringLiteral("number"));
+            if (!m_cardIndex.contains(number))
+                fail(QStringLiteral("card_rows.tsv: нет карты %1").arg(number));
+            CardRow row{rows.text(i, QStringLiteral("ingredient")), rows.number(i, QStringLiteral("gross")),
+                        rows.number(i, QStringLiteral("net")), rows.number(i, QStringLiteral("dish")) != 0};
+            if (row.dish ? !m_cardByName.contains(row.ingredient) : !m_products.contains(row.ingredient))
+                fail(QStringLiteral("card_rows.tsv: карта %1 ссылается на неизвестное \"%2\"").arg(number, row.ingredient));
+            m_cards[m_cardIndex.value(number)].rows.append(row);
+        }
+        const Table portions(m_folder, QStringLiteral("collection/portions.tsv"));
+        for (int i = 0; i < portions.size(); ++i) {
+            QList<double> grams;
+            for (const char* column : {"g_1_3", "g_3_7", "g_7_11", "g_12_18"})
+                grams.append(portions.number(i, QString::fromLatin1(column)));
+            m_portions.insert(portions.text(i, QStringLiteral("portion")), grams);
+        }
+        const Table types(m_folder, QStringLiteral("act/eater_types.tsv"));
+        for (int i = 0; i < types.size(); ++i)
+            m_eaterTypes.append({types.text(i, QStringLiteral("part")), types.text(i, QStringLiteral("shname")), types.text(i, QStringLiteral("ename")),
+                                 types.text(i, QStringLiteral("age")), types.text(i, QStringLiteral("kod")), types.text(i, QStringLiteral("share"))});
+        const Table collection(m_folder, QStringLiteral("collection/collection.tsv"));
+        for (int i = 0; i < collection.size(); ++i)
+            m_collection.insert(collection.text(i, QStringLiteral("key")), collection.text(i, QStringLiteral("value")));
+        const Table meals(m_folder, QStringLiteral("products/meals.tsv"));
+        for (int i = 0; i < meals.size(); ++i)
+            m_mealTimes.insert(meals.text(i, QStringLiteral("ename")), meals.text(i, QStringLiteral("time")));
+    }
+
+    // The composition per 100 g of a dish: each row's net grams of its product or nested dish.
+    Composition cardComposition(const QString& number, int depth = 0) const
+    {
+        if (depth > 20)
+            fail(QStringLiteral("карта %1 вложена сама в себя").arg(number));
+        Composition total;
+        for (const CardRow& row : m_cards[m_cardIndex.value(number)].rows) {
+            const Composition part = row.dish ? cardComposition(m_cardByName.value(row.ingredient), depth + 1) : m_products.value(row.ingredient);
+            total.addScaled(part, row.net / 100);
+        }
+        return total;
+    }
+
+    QList<EaterType> eaterTypesOf(const QString& part) const
+    {
+        QList<EaterType> result;
+        for (const EaterType& t : m_eaterTypes)
+            if (t.part == part)
+                result.append(t);
+        return result;
+    }
+
+    QString menuTypeName(const QString& part) const
+    {
+        return m_collection.value(part == kKindergarten ? QStringLiteral("menu_type_kindergarten") : QStringLiteral("menu_type_school"));
+    }
+
+    // The share of the day the part's menu covers, written with its menu types.
+    static QString menuShare(const QString& part) { return part == kKindergarten ? QStringLiteral("75") : QStringLiteral("70"); }
+
+    QByteArray productsFile() const
+    {
+        pugi::xml_document document;
+        pugi::xml_node root = document.append_child("entities");
+        const Table vitamins(m_folder, QStringLiteral("products/vitamins.tsv"));
+        pugi::xml_node section = add(root, "vitamins");
+        for (int i = 0; i < vitamins.size(); ++i) {
+            pugi::xml_node v = add(section, "vitamin");
+            add(v, "vname", vitamins.text(i, QStringLiteral("vname")));
+            add(v, "shname", vitamins.text(i, QStringLiteral("shname")));
+            add(v, "ispCard", vitamins.text(i, QStringLiteral("ispCard")));
+        }
+        const Table units(m_folder, QStringLiteral("products/units.tsv"));
+        section = add(root, "ed_izmers");
+        for (int i = 0; i < units.size(); ++i) {
+            pugi::xml_node u = add(section, "ed_izmer");
+            add(u, "ename", units.text(i, QStringLiteral("ename")));
+            add(u, "koef", units.number(i, QStringLiteral("koef")));
+        }
+        section = add(root, "eatings");
+        const Table meals(m_folder, QStringLiteral("products/meals.tsv"));
+        for (int i = 0; i < meals.size(); ++i) {
+            pugi::xml_node m = add(section, "eating");
+            add(m, "ename", meals.text(i, QStringLiteral("ename")));
+            add(m, "time", meals.text(i, QStringLiteral("time")));
+        }
+        section = add(root, "type_culinarys");
+        const Table processing(m_folder, QStringLiteral("products/processing.tsv"));
+        for (int i = 0; i < processing.size(); ++i)
+            add(add(section, "type_culinary"), "cname", processing.text(i, QStringLiteral("cname")));
+
+        QMultiMap<QString, int> losses;
+        const Table seasonal(m_folder, QStringLiteral("products/seasonal_losses.tsv"));
+        for (int i = 0; i < seasonal.size(); ++i)
+            losses.insert(seasonal.text(i, QStringLiteral("product")), i);
+        const Table products(m_folder, QStringLiteral("products/products.tsv"));
+        section = add(root, "products");
+        for (int i = 0; i < products.size(); ++i) {
+            const QString name = products.text(i, QStringLiteral("name"));
+            pugi::xml_node p = add(section, "product");
+            add(p, "pname", name);
+            add(p, "fat", products.number(i, QStringLiteral("fat")));
+            add(p, "protein", products.number(i, QStringLiteral("protein")));
+            add(p, "carbohyd", products.number(i, QStringLiteral("carbohydrate")));
+            add(p, "calories", products.number(i, QStringLiteral("kcal")));
+            add(p, "time_storage", products.number(i, QStringLiteral("time_storage")));
+            add(p, "time_period", products.number(i, QStringLiteral("time_period")));
+            add(p, "schif", QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')));
+            add(p, "plpris", products.number(i, QStringLiteral("price")));
+            add(p, "rule_okr", products.number(i, QStringLiteral("rule")));
+            add(p, "procNe", products.number(i, QStringLiteral("waste")));
+            add(p, "ename", products.text(i, QStringLiteral("unit")));
+            add(add(p, "products_group"), "pname", products.text(i, QStringLiteral("group")));
+            pugi::xml_node list = add(p, "vitamin_quantitys");
+            for (const QString& n : kNutrients) {
+                pugi::xml_node q = add(list, "vitamin_quantity");
+                add(q, "shname", n);
+                add(q, "quantity", products.number(i, n));
+            }
+            QList<int> periods = losses.values(name);
+            std::sort(periods.begin(), periods.end());
+            if (!periods.isEmpty()) {
+                pugi::xml_node s = add(p, "sezons");
+                for (int r : periods) {
+                    pugi::xml_node period = add(s, "sezon");
+                    // Months are counted from 0 (January) in the package.
+                    add(period, "day_n", seasonal.number(r, QStringLiteral("from_day")));
+                    add(period, "mes_n", seasonal.number(r, QStringLiteral("from_month")) - 1);
+                    add(period, "day_o", seasonal.number(r, QStringLiteral("to_day")));
+                    add(period, "mes_o", seasonal.number(r, QStringLiteral("to_month")) - 1);
+                    add(period, "proz", seasonal.number(r, QStringLiteral("percent")));
+                }
+            }
+        }
+        return serialise(document);
+    }
+
+    QByteArray legalActFile(const QString& act, const QString& part) const
+    {
+        pugi::xml_document document;
+        pugi::xml_node root = document.append_child("entities");
+        add(root, "sanpin", act);
+
+        const Table replacements(m_folder, QStringLiteral("act/replacements.tsv"));
+        pugi::xml_node section = add(root, "replaces");
+        for (int i = 0; i < replacements.size(); ++i) {
+            pugi::xml_node r = add(section, "replace");
+            add(r, "pname", replacements.text(i, QStringLiteral("product")));
+            add(r, "pname_replace", replacements.text(i, QStringLiteral("substitute")));
+            add(r, "pr_weight", replacements.number(i, QStringLiteral("product_g")));
+            add(r, "repl_weight", replacements.number(i, QStringLiteral("substitute_g")));
+        }
+
+        const Table needs(m_folder, QStringLiteral("act/needs.tsv"));
+        const Table volumes(m_folder, QStringLiteral("act/dish_volumes.tsv"));
+        const Table sets(m_folder, QStringLiteral("act/food_sets.tsv"));
+        const bool kindergarten = part == kKindergarten;
+        for (const EaterType& t : eaterTypesOf(part)) {
+            const int age = static_cast<int>(kAges.indexOf(t.age));
+            if (age < 0)
+                fail(QStringLiteral("eater_types.tsv: неизвестный возраст %1").arg(t.age));
+            pugi::xml_node e = add(root, "type_eating");
+            add(e, "shname", t.shortName);
+            add(e, "ename", t.name);
+            add(e, "status", QStringLiteral("True"));
+            add(e, "pes", QStringLiteral("False"));
+            add(e, "kod", t.code);
+            // A school eater type carries the share of the day its own regime covers.
+            if (!t.share.isEmpty())
+                add(e, "sumdolpotr", t.share);
+            pugi::xml_node menu = add(e, "type_menu");
+            add(menu, "tname", menuTypeName(part));
+            add(menu, "status", QStringLiteral("2"));
+            add(menu, "sumdolpotr", menuShare(part));
+            add(menu, "sezon", QStringLiteral("1"));
+
+            for (int i = 0; i < needs.size(); ++i) {
+                if (needs.text(i, QStringLiteral("age")) != t.age)
+                    continue;
+                pugi::xml_node f = add(add(e, "fnorms"), "fnorm");
+                add(f, "nfat", needs.number(i, QStringLiteral("fat")));
+                add(f, "nprotein", needs.number(i, QStringLiteral("protein")));
+                add(f, "ncarbohyd", needs.number(i, QStringLiteral("carbohydrate")));
+                add(f, "ncalories", needs.number(i, QStringLiteral("kcal")));
+                pugi::xml_node vits = add(f, "fnorms_vits");
+                for (const QString& n : kNutrients) {
+                    pugi::xml_node v = add(vits, "fnorms_vit");
+                    add(v, "kol", needs.number(i, n));
+                    add(v, "shname", n);
+                }
+            }
+            pugi::xml_node dishVolumes = add(e, "sobbluds");
+            for (int i = 0; i < volumes.size(); ++i) {
+                if (volumes.text(i, QStringLiteral("age")) != t.age)
+                    continue;
+                pugi::xml_node s = add(dishVolumes, "sobblud");
+                add(s, "objemmin", volumes.number(i, QStringLiteral("min")));
+                const double max = volumes.number(i, QStringLiteral("max"));
+                add(s, "objemmax", max == volumes.number(i, QStringLiteral("min")) ? QString(QLatin1String("")) : decimal(max));
+                add(s, "ename", volumes.text(i, QStringLiteral("meal")));
+            }
+            // Every product of a norm group is listed under the group with the group's norm.
+            pugi::xml_node norms = add(e, "normss");
+            const QString groupColumn = kindergarten ? QStringLiteral("kindergarten_group") : QStringLiteral("school_group");
+            static const char* const normColumns[] = {"g_1_3", "g_3_7", "g_7_11", "g_12_18"};
+            for (int i = 0; i < sets.size(); ++i) {
+                const QString group = sets.text(i, groupColumn);
+                if (group.isEmpty())
+                    continue;
+                const QString key = sets.text(i, QStringLiteral("norm_key"));
+                for (const QString& product : m_productOrder) {
+                    if (m_productNormKey.value(product) != key)
+                        continue;
+                    pugi::xml_node n = add(norms, "norm_row");
+                    add(n, "gname", group);
+                    add(n, "pname", product);
+                    add(n, "norm", groupNorm(sets, group, groupColumn, QString::fromLatin1(normColumns[age])));
+                }
+            }
+        }
+
+        const Table distribution(m_folder, QStringLiteral("act/distribution.tsv"));
+        section = add(root, "rasps_calls");
+        for (int i = 0; i < distribution.size(); ++i) {
+            if (distribution.text(i, QStringLiteral("kind")) != part)
+                continue;
+            pugi::xml_node r = add(section, "rasps_call");
+            pugi::xml_node meal = add(r, "eating");
+            const QString mealName = distribution.text(i, QStringLiteral("meal"));
+            add(meal, "ename", mealName);
+            add(meal, "time", m_mealTimes.value(mealName));
+            const double low = distribution.number(i, QStringLiteral("min")), high = distribution.number(i, QStringLiteral("max"));
+            add(r, "status", low == high ? QStringLiteral("false") : QStringLiteral("true"));
+            add(r, "shname", part);
+            add(r, "proz1", low);
+            add(r, "proz2", high);
+        }
+
+        const Table used(m_folder, QStringLiteral("act/calc_vitamins.tsv"));
+        section = add(root, "vitamins");
+        for (int i = 0; i < used.size(); ++i) {
+            pugi::xml_node v = add(section, "vitamin");
+            add(v, "vname", used.text(i, QStringLiteral("vname")));
+            add(v, "used", used.text(i, QStringLiteral("used")));
+        }
+        return serialise(document);
+    }
+
+    // A group named on several lines of the food sets (milk and sour-milk products in the
+    // kindergarten table) has one norm: the first line's.
+    static double groupNorm(const Table& sets, const QString& group, const QString& groupColumn, const QString& normColumn)
+    {
+        for (int i = 0; i < sets.size(); ++i)
+            if (sets.text(i, groupColumn) == group)
+                return sets.number(i, normColumn);
+        return 0;
+    }
+
+    QByteArray collectionFile(const QString& part) const
+    {
+        pugi::xml_document document;
+        pugi::xml_node root = document.append_child("entities");
+        add(root, "sbornik", m_collection.value(QStringLiteral("name")));
+        const QList<EaterType> types = eaterTypesOf(part);
+        // Each eater type once per season, so that both seasons' menu types exist for the cycle menus.
+        for (const char* season : {"1", "2"}) {
+            for (const EaterType& t : types) {
+                pugi::xml_node e = add(root, "type_eating");
+                add(e, "shname", t.shortName);
+                add(e, "ename", t.name);
+                add(e, "status", QStringLiteral("1"));
+                add(e, "pes", QStringLiteral("0"));
+                add(e, "kod", t.code);
+                pugi::xml_node menu = add(e, "type_menu");
+                add(menu, "tname", menuTypeName(part));
+                add(menu, "sezon", QString::fromLatin1(season));
+                add(menu, "status", QStringLiteral("2"));
+                add(menu, "sumdolpotr", menuShare(part));
+            }
+        }
+        const QString collectionName = m_collection.value(QStringLiteral("name"));
+        const QString collectionShort = m_collection.value(QStringLiteral("short_name"));
+        for (const Card& card : m_cards) {
+            pugi::xml_node r = add(root, "recipe");
+            add(r, "name", card.name);
+            add(r, "number", card.number);
+            add(r, "type", card.category);
+            add(r, "sub-type", card.processing);
+            pugi::xml_node author = add(r, "author");
+            add(author, "namev", collectionName);
+            add(author, "namesh", collectionShort);
+            const QList<double> grams = m_portions.value(card.portion);
+            if (grams.size() != 4)
+                fail(QStringLiteral("карта %1: нет масс порций \"%2\"").arg(card.number, card.portion));
+            for (const EaterType& t : types) {
+                pugi::xml_node w = add(r, "weight");
+                add(w, "type", t.shortName);
+                add(w, "period", QStringLiteral("0"));
+                add(w, "output1", grams[kAges.indexOf(t.age)]);
+                add(w, "output2", QStringLiteral("0"));
+                add(w, "output3", QStringLiteral("0"));
+            }
+            add(r, "instructions", card.technology);
+            add(r, "orgocen", QStringLiteral("Внешний вид, консистенция, цвет, вкус и запах свойственны блюду; посторонних привкусов и запахов нет."));
+            const Composition c = cardComposition(card.number);
+            pugi::xml_node nutrition = add(r, "nutrition");
+            add(nutrition, "fat", round2(c.fat));
+            add(nutrition, "protein", round2(c.protein));
+            add(nutrition, "carbohyd", round2(c.carbohydrate));
+            add(nutrition, "calories", round2(c.energy));
+            for (int n = 0; n < kNutrients.size(); ++n)
+                add(nutrition, kNutrients[n].toLatin1().constData(), std::round(c.nutrients[n] * 1e6) / 1e6);
+            for (const CardRow& row : card.rows) {
+                pugi::xml_node g = add(r, "ingredient");
+                add(g, "name", row.ingredient);
+                add(g, "isCard", row.dish ? QStringLiteral("1") : QStringLiteral("0"));
+                add(g, "isComment", QStringLiteral("0"));
+                add(g, "isVariant", QStringLiteral("0"));
+                if (row.dish)
+                    add(g, "Vloj_Number", m_cardByName.value(row.ingredient));
+                add(g, "brutto", row.gross);
+                add(g, "netto", row.net);
+                add(g, "brutto2", QStringLiteral("0"));
+                add(g, "netto2", QStringLiteral("0"));
+                add(g, "vih_kol", QStringLiteral("0"));
+            }
+        }
+        const Table menus(m_folder, QStringLiteral("menus/menus.tsv"));
+        pugi::xml_node plans = add(root, "plans");
+        for (int i = 0; i < menus.size(); ++i) {
+            if (menus.text(i, QStringLiteral("part")) != part)
+                continue;
+            const QString number = menus.text(i, QStringLiteral("card"));
+            if (!m_cardIndex.contains(number))
+                fail(QStringLiteral("menus.tsv, строка %1: нет карты %2").arg(i + 2).arg(number));
+            const Card& card = m_cards[m_cardIndex.value(number)];
+            pugi::xml_node line = add(plans, "planStr");
+            add(line, "type_menu_Name", menuTypeName(part) + QStringLiteral(" Сезон: ") + menus.text(i, QStringLiteral("season")));
+            add(add(line, "day"), "dname", menus.text(i, QStringLiteral("day")));
+            pugi::xml_node meal = add(line, "eating");
+            const QString mealName = menus.text(i, QStringLiteral("meal"));
+            add(meal, "ename", mealName);
+            add(meal, "time", m_mealTimes.value(mealName));
+            add(add(line, "type_meal"), "tname", card.category);
+            pugi::xml_node cards = add(line, "cards");
+            add(cards, "cname", card.name);
+            add(cards, "number", card.number);
+        }
+        return serialise(document);
+    }
+
+    QString m_folder;
+    QHash<QString, Composition> m_products;
+    QHash<QString, QString> m_productNormKey;
+    QStringList m_productOrder;
+    QList<Card> m_cards;
+    QHash<QString, int> m_cardIndex;
+    QHash<QString, QString> m_cardByName;
+    QHash<QString, QList<double>> m_portions;
+    QList<EaterType> m_eaterTypes;
+    QHash<QString, QString> m_collection;
+    QHash<QString, QString> m_mealTimes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: makepackages DATA_FOLDER EXAMPLES_FOLDER\n");
+        return 2;
+    }
+    try {
+        const PackageWriter writer(args[1]);
+        const QString packageName = QStringLiteral("Корвел 2026.zip");
+        for (const QString& part : {kKindergarten, kSchool}) {
+            const QString folder = QDir(args[2]).filePath(part);
+            if (!QDir().mkpath(folder))
+                fail(QStringLiteral("не удалось создать папку %1").arg(folder));
+            QString error;
+            if (!ZipArchive::write(QDir(folder).filePath(packageName), writer.package(part), &error))
+                fail(error);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "makepackages: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
