@@ -58,7 +58,7 @@ long long menuTypeId(db::Database& database, const XmlNode& menuType, bool kinde
         sql += QStringLiteral(" AND sezon = %1").arg(static_cast<long long>(seasonNumber));
     if (DbRecordCount(&database, sql) > 0)
         return DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
-    auto rs = database.openRecordset(QStringLiteral("type_menu"));
+    auto rs = packageNewRows(database, QStringLiteral("type_menu"));
     rs->addNew();
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
     for (const XmlNode& child : elementChildren(menuType)) {
@@ -119,7 +119,7 @@ void ImportCollectionEaterTypes(db::Database& database, const XmlDocument& docum
     for (const EaterType& t : collected) {
         if (DbRecordCount(&database, QStringLiteral("SELECT * FROM type_eating WHERE shname = ") + packageQuoted(t.shortName)) > 0)
             continue;
-        auto rs = database.openRecordset(QStringLiteral("type_eating"));
+        auto rs = packageNewRows(database, QStringLiteral("type_eating"));
         rs->addNew();
         rs->setValue(QStringLiteral("shname"), t.shortName);
         rs->setValue(QStringLiteral("ename"), t.name);

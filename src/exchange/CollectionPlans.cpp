@@ -43,7 +43,7 @@ long long dayOf(db::Database& database, const QString& name, long long typeMenu)
     const QString sql = QStringLiteral("SELECT * FROM days WHERE dname = %1 AND id_type_menu = %2").arg(packageQuoted(name)).arg(typeMenu);
     if (DbRecordCount(&database, sql) > 0)
         return idOf(database, sql);
-    auto rs = database.openRecordset(QStringLiteral("days"));
+    auto rs = packageNewRows(database, QStringLiteral("days"));
     rs->addNew();
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
     rs->setValue(QStringLiteral("dname"), name);
@@ -60,7 +60,7 @@ long long mealOf(db::Database& database, const XmlNode& eating)
     const long long id = idOf(database, QStringLiteral("SELECT * FROM eating WHERE ename = ") + packageQuoted(name.text()));
     if (id > 0)
         return id;
-    auto rs = database.openRecordset(QStringLiteral("eating"));
+    auto rs = packageNewRows(database, QStringLiteral("eating"));
     rs->addNew();
     const long long added = rs->value(QStringLiteral("id")).toLongLong();
     rs->setValue(QStringLiteral("ename"), name.text());
@@ -140,7 +140,7 @@ void ImportCollectionPlans(db::Database& database, const XmlDocument& document)
         if (plans.baseName() == QLatin1String("plans"))
             for (const XmlNode& line : elementChildren(plans))
                 lines.append(readLine(database, line));
-    auto rs = database.openRecordset(QStringLiteral("plan_menu"));
+    auto rs = packageNewRows(database, QStringLiteral("plan_menu"));
     for (const PlanLine& p : lines) {
         if (p.cardId <= 0 || p.dayId <= 0 || (p.eatingId <= 0 && p.typeMealId <= 0))
             continue;

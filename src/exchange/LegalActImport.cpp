@@ -56,7 +56,7 @@ long long menuTypeId(db::Database& database, const XmlNode& menuType, bool kinde
     }
     if (DbRecordCount(&database, sql) > 0)
         return DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
-    auto rs = database.openRecordset(QStringLiteral("type_menu"));
+    auto rs = packageNewRows(database, QStringLiteral("type_menu"));
     rs->addNew();
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
     setConverted(*rs, QStringLiteral("tname"), name);
@@ -84,7 +84,7 @@ bool admittedBySchoolList(const XmlNode& eaterType)
 
 void importEaterType(db::Database& database, const XmlNode& eaterType, bool kindergartenPart, bool fullDailyNorms)
 {
-    auto rs = database.openRecordset(QStringLiteral("type_eating"));
+    auto rs = packageNewRows(database, QStringLiteral("type_eating"));
     rs->addNew();
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
     bool save = true;
@@ -133,8 +133,8 @@ void importPhysiologicalNorms(db::Database& database, const XmlNode& eaterType, 
     const XmlNode list = below(eaterType, "fnorms");
     if (list.isNull())
         return;
-    auto norms = database.openRecordset(QStringLiteral("FNORMS"));
-    auto vitamins = database.openRecordset(QStringLiteral("FNORMS_VIT"));
+    auto norms = packageNewRows(database, QStringLiteral("FNORMS"));
+    auto vitamins = packageNewRows(database, QStringLiteral("FNORMS_VIT"));
     for (const XmlNode& row : list.childNodes()) {
         if (!row.isElement())
             continue;
@@ -167,7 +167,7 @@ void importDishVolumes(db::Database& database, const XmlNode& eaterType, long lo
     const XmlNode list = below(eaterType, "sobbluds");
     if (list.isNull())
         return;
-    auto rs = database.openRecordset(QStringLiteral("SOBBLUD"));
+    auto rs = packageNewRows(database, QStringLiteral("SOBBLUD"));
     for (const XmlNode& row : list.childNodes()) {
         if (!row.isElement())
             continue;
@@ -191,7 +191,7 @@ void importFoodNorms(db::Database& database, const XmlNode& eaterType, long long
     const XmlNode list = below(eaterType, "normss");
     if (list.isNull())
         return;
-    auto rs = database.openRecordset(QStringLiteral("norms"));
+    auto rs = packageNewRows(database, QStringLiteral("norms"));
     for (const XmlNode& row : list.childNodes()) {
         if (!row.isElement())
             continue;

@@ -39,7 +39,7 @@ long long mealId(db::Database& database, const XmlNode& eating)
     const QString sql = QStringLiteral("SELECT * FROM eating WHERE lcase(ename) = ") + packageQuoted(name.toLower());
     if (DbRecordCount(&database, sql) > 0)
         return DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
-    auto rs = database.openRecordset(QStringLiteral("eating"));
+    auto rs = packageNewRows(database, QStringLiteral("eating"));
     rs->addNew();
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
     rs->setValue(QStringLiteral("ename"), name);
@@ -96,7 +96,7 @@ void ImportNutrientDistribution(db::Database& database, const XmlDocument& docum
                 kinds.insert(firstChildText(child) != kKindergarten);
     for (bool school : kinds)
         database.execute(QStringLiteral("DELETE FROM RASPS_CALL WHERE vidTipDovl = %1").arg(school ? QStringLiteral("True") : QStringLiteral("False")));
-    auto rs = database.openRecordset(QStringLiteral("RASPS_CALL"));
+    auto rs = packageNewRows(database, QStringLiteral("RASPS_CALL"));
     for (const XmlNode& entry : entries) {
         rs->addNew();
         bool valid = true;
@@ -126,7 +126,7 @@ void ImportReplacements(db::Database& database, const XmlDocument& document)
     const XmlNode section = document.documentNode().selectSingleNode(QStringLiteral("//entities/replaces"));
     if (section.isNull())
         return;
-    auto rs = database.openRecordset(QStringLiteral("replace"));
+    auto rs = packageNewRows(database, QStringLiteral("replace"));
     for (const XmlNode& entry : elementChildren(section)) {
         rs->addNew();
         bool valid = true;

@@ -48,7 +48,7 @@ long long updateMeal(db::Database& database, const XmlNode& eating, TransitionPr
         protocol.entry(QStringLiteral("Прием пищи: ") + name);
         return DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
     }
-    auto rs = database.openRecordset(QStringLiteral("eating"));
+    auto rs = packageNewRows(database, QStringLiteral("eating"));
     rs->addNew();
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
     rs->setValue(QStringLiteral("ename"), name);

@@ -77,7 +77,7 @@ long long productGroupId(db::Database& database, const XmlNode& groupElement)
             id = DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
             continue;
         }
-        auto rs = database.openRecordset(QStringLiteral("product_group"));
+        auto rs = packageNewRows(database, QStringLiteral("product_group"));
         rs->addNew();
         id = rs->value(QStringLiteral("id")).toLongLong();
         setConverted(*rs, child.baseName(), name);
@@ -91,7 +91,7 @@ void addVitaminContents(db::Database& database, const XmlNode& product, long lon
     const XmlNode list = fieldElement(product, QStringLiteral("vitamin_quantitys"));
     if (list.isNull())
         return;
-    auto rs = database.openRecordset(QStringLiteral("vitamin_quantity"));
+    auto rs = packageNewRows(database, QStringLiteral("vitamin_quantity"));
     for (const XmlNode& item : list.childNodes()) {
         if (!item.isElement())
             continue;
@@ -115,7 +115,7 @@ void addSeasonalPeriods(db::Database& database, const XmlNode& product, long lon
     const XmlNode list = fieldElement(product, QStringLiteral("sezons"));
     if (list.isNull())
         return;
-    auto rs = database.openRecordset(QStringLiteral("SEZON"));
+    auto rs = packageNewRows(database, QStringLiteral("SEZON"));
     for (const XmlNode& item : list.childNodes()) {
         if (!item.isElement())
             continue;
@@ -139,7 +139,8 @@ void addSeasonalPeriods(db::Database& database, const XmlNode& product, long lon
 }
 
 // Imports one record; returns the new row's id, or 0 when the record was skipped.
-long long importRecord(db::Database& database, db::Recordset& rs, const SectionDescriptor& d, const XmlNode& record)
+long long importRecord(db::Database& database, db::Recordset& rs, const SectionDescriptor& d, const XmlNode& record,
+                       PackageNameIndex& names)
 {
     const SectionField& key = d.fields.front();
     const XmlNode keyElement = fieldElement(record, QString::fromLatin1(key.element));
@@ -147,9 +148,7 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
     // A nameless record could never be recognised again, so every later load would add it once more.
     if (name.isEmpty())
         return 0;
-    bool isNew = DbRecordCount(&database, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(d.table) + QStringLiteral(" WHERE ")
-                                              + QString::fromLatin1(key.column) + QStringLiteral(" = ") + packageQuoted(name))
-                 == 0;
+    const bool isNew = names.id(name) == 0;
     QList<QPair<QString, QVariant>> values;
     for (const SectionField& f : d.fields) {
         const XmlNode e = fieldElement(record, QString::fromLatin1(f.element));
@@ -181,6 +180,7 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
     for (const auto& [column, value] : values)
         setConverted(rs, column, value);
     rs.update();
+    names.added(name, id);
     return id;
 }
 
@@ -202,12 +202,13 @@ void ImportReferenceSection(db::Database& database, const XmlDocument& document,
     const XmlNode section = document.documentNode().selectSingleNode(QStringLiteral("//") + sectionName);
     if (section.isNull())
         return;
-    auto rs = database.openRecordset(QString::fromLatin1(d->table));
+    auto rs = packageNewRows(database, QString::fromLatin1(d->table));
+    PackageNameIndex names(database, QString::fromLatin1(d->table), QString::fromLatin1(d->fields.front().column));
     const bool products = sectionName == QLatin1String("products");
     for (const XmlNode& record : section.childNodes()) {
         if (!record.isElement())
             continue;
-        const long long id = importRecord(database, *rs, *d, record);
+        const long long id = importRecord(database, *rs, *d, record, names);
         if (products && id != 0) {
             addVitaminContents(database, record, id);
             addSeasonalPeriods(database, record, id);

@@ -10,6 +10,11 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
+#include <QHash>
+#include <memory>
+#include <unordered_map>
+
+
 namespace {
 
 const QString kNoNumber = QStringLiteral("б/н");
@@ -22,32 +27,86 @@ long long idOf(db::Database& database, const QString& sql, const char* field = "
     return DbLookupValue(&database, sql, QString::fromLatin1(field)).toLongLong();
 }
 
+// What one collection file's import keeps while it runs: the tables it adds rows to, each opened once,
+// and the names it looks up again and again (products, eater types, categories, collections), read
+// once and told of every row the import adds. Without them each card would read whole tables.
+struct CollectionSession {
+    explicit CollectionSession(db::Database& database) : database(database), writers(database) {}
+
+    PackageNameIndex& names(const char* table, const char* column)
+    {
+        const QString key = QString::fromLatin1(table) + QLatin1Char('.') + QString::fromLatin1(column);
+        auto it = indexes.find(key.toStdU16String());
+        if (it == indexes.end())
+            it = indexes.emplace(key.toStdU16String(), std::make_unique<PackageNameIndex>(database, QString::fromLatin1(table),
+                                                                                          QString::fromLatin1(column)))
+                     .first;
+        return *it->second;
+    }
+
+    db::Database& database;
+    PackageRowWriters writers;
+    std::unordered_map<std::u16string, std::unique_ptr<PackageNameIndex>> indexes;
+    QHash<QPair<QString, QString>, long long> collections;   // (namev, namesh) -> RECEPTUR.id
+};
+
+CollectionSession* g_session = nullptr;
+
+// Makes a session for the import unless one runs already.
+class SessionScope {
+public:
+    explicit SessionScope(db::Database& database)
+    {
+        if (!g_session) {
+            m_own = std::make_unique<CollectionSession>(database);
+            g_session = m_own.get();
+        }
+    }
+    ~SessionScope()
+    {
+        if (m_own)
+            g_session = nullptr;
+    }
+    SessionScope(const SessionScope&) = delete;
+    SessionScope& operator=(const SessionScope&) = delete;
+
+private:
+    std::unique_ptr<CollectionSession> m_own;
+};
+
+db::Recordset& newRows(db::Database&, const QString& table) { return g_session->writers(table); }
+
+// The id of the product named `name`, 0 when there is none.
+long long productId(db::Database&, const QString& name) { return g_session->names("products", "PNAME").id(name); }
+
 // The id of the row whose `column` is `name`, added with that name when missing.
 long long findOrAdd(db::Database& database, const char* table, const char* column, const QString& name)
 {
-    const long long id = idOf(database, QStringLiteral("SELECT * FROM %1 WHERE %2 = %3").arg(QLatin1String(table), QLatin1String(column), packageQuoted(name)));
-    if (id > 0)
+    PackageNameIndex& names = g_session->names(table, column);
+    if (const long long id = names.id(name); id > 0)
         return id;
-    auto rs = database.openRecordset(QString::fromLatin1(table));
-    rs->addNew();
-    const long long added = rs->value(0).toLongLong();
-    rs->setValue(QString::fromLatin1(column), name);
-    rs->update();
+    db::Recordset& rs = newRows(database, QString::fromLatin1(table));
+    rs.addNew();
+    const long long added = rs.value(0).toLongLong();
+    rs.setValue(QString::fromLatin1(column), name);
+    rs.update();
+    names.added(name, added);
     return added;
 }
 
 long long vitaminId(db::Database& database, const QString& shortName, bool usedInCalculations)
 {
-    const long long id = idOf(database, QStringLiteral("SELECT * FROM vitamin WHERE shname = ") + packageQuoted(shortName));
-    if (id > 0)
+    PackageNameIndex& names = g_session->names("vitamin", "shname");
+    if (const long long id = names.id(shortName); id > 0)
         return id;
-    auto rs = database.openRecordset(QStringLiteral("vitamin"));
+    auto rs = packageNewRows(database, QStringLiteral("vitamin"));
     rs->addNew();
     const long long added = rs->value(QStringLiteral("id")).toLongLong();
     rs->setValue(QStringLiteral("vname"), shortName);
     rs->setValue(QStringLiteral("shname"), shortName);
     rs->setValue(QStringLiteral("ispCard"), usedInCalculations);
     rs->update();
+    names.added(shortName, added);
     return added;
 }
 
@@ -87,7 +146,7 @@ CardHeader readHeader(db::Database& database, const XmlNode& recipe)
             for (const XmlNode& part : elementChildren(child)) {
                 const QString p = part.baseName();
                 if (p == QLatin1String("type"))
-                    o.eaterType = idOf(database, QStringLiteral("SELECT * FROM type_eating WHERE shname = ") + packageQuoted(part.text()));
+                    o.eaterType = g_session->names("type_eating", "shname").id(part.text());
                 for (int i = 0; i < 3; ++i)
                     if (p == QStringLiteral("output%1").arg(i + 1))
                         o.output[i] = decimal(part.text());
@@ -102,21 +161,24 @@ long long collectionId(db::Database& database, const CardHeader& h)
 {
     if (h.author.isNull() || h.author.text().isEmpty())
         return -1;
-    const long long byShortName = idOf(database, QStringLiteral("SELECT * FROM receptur WHERE namesh = ") + packageQuoted(h.author.text()));
-    if (byShortName > 0)
+    PackageNameIndex& shortNames = g_session->names("RECEPTUR", "namesh");
+    if (const long long byShortName = shortNames.id(h.author.text()); byShortName > 0)
         return byShortName;
     const QString name = h.author.firstChildElement(QStringLiteral("namev")).text();
     const QString shortName = h.author.firstChildElement(QStringLiteral("namesh")).text();
-    const long long id = idOf(database, QStringLiteral("SELECT * FROM receptur WHERE namev = %1 AND namesh = %2").arg(packageQuoted(name), packageQuoted(shortName)));
-    if (id > 0)
-        return id;
-    auto rs = database.openRecordset(QStringLiteral("RECEPTUR"));
-    rs->addNew();
-    const long long added = rs->value(0).toLongLong();
-    rs->setValue(QStringLiteral("namev"), name);
-    rs->setValue(QStringLiteral("namesh"), shortName);
-    rs->update();
-    return added;
+    long long& known = g_session->collections[{name, shortName}];
+    if (known <= 0)
+        known = idOf(database, QStringLiteral("SELECT * FROM receptur WHERE namev = %1 AND namesh = %2").arg(packageQuoted(name), packageQuoted(shortName)));
+    if (known > 0)
+        return known;
+    db::Recordset& rs = newRows(database, QStringLiteral("RECEPTUR"));
+    rs.addNew();
+    known = rs.value(0).toLongLong();
+    rs.setValue(QStringLiteral("namev"), name);
+    rs.setValue(QStringLiteral("namesh"), shortName);
+    rs.update();
+    shortNames.added(shortName, known);
+    return known;
 }
 
 long long storedCard(db::Database& database, const CardHeader& h, long long collection)
@@ -132,7 +194,7 @@ long long storedCard(db::Database& database, const CardHeader& h, long long coll
 long long createCard(db::Database& database, const XmlNode& recipe, const CardHeader& h, long long collection, long long category,
                      long long culinary)
 {
-    auto rs = database.openRecordset(QStringLiteral("card_recipes"));
+    auto* rs = &newRows(database, QStringLiteral("card_recipes"));
     rs->addNew();
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
     rs->setValue(QStringLiteral("cname"), h.name);
@@ -159,7 +221,7 @@ long long createCard(db::Database& database, const XmlNode& recipe, const CardHe
     rs->setValue(QStringLiteral("id_receptur"), collection);
     rs->update();
     // The card is saved before its vitamin rows, so no row ever points at a card that is not there.
-    auto cv = database.openRecordset(QStringLiteral("CARD_VITAMIN"));
+    auto* cv = &newRows(database, QStringLiteral("CARD_VITAMIN"));
     for (const auto& [vitamin, amount] : vitamins) {
         cv->addNew();
         cv->setValue(QStringLiteral("id_vitamin"), vitamin);
@@ -173,7 +235,7 @@ long long createCard(db::Database& database, const XmlNode& recipe, const CardHe
 
 void addOutputs(db::Database& database, long long card, const QList<Output>& outputs)
 {
-    auto rs = database.openRecordset(QStringLiteral("output"));
+    auto* rs = &newRows(database, QStringLiteral("output"));
     for (const Output& o : outputs) {
         // One output row per (card, eater type): loading a collection again adds none.
         if (o.eaterType <= 0
@@ -199,7 +261,7 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
     if ((!isCard.isNull() && isCard.text() != QLatin1String("0")) || (!isComment.isNull() && isComment.text() != QLatin1String("0")))
         return;
     const QString name = textAt(ingredient, kIngredient + QStringLiteral("name"));
-    if (name.isEmpty() || DbRecordCount(&database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + packageQuoted(name)) > 0)
+    if (name.isEmpty() || productId(database, name) > 0)
         return;
     // Unit and group come from this product's own description only; a product without them has none.
     long long unit = 0, group = 0;
@@ -209,7 +271,7 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
         if (!unitName.isEmpty()) {
             unit = idOf(database, QStringLiteral("SELECT * FROM ed_izmer WHERE ename = ") + packageQuoted(unitName));
             if (unit <= 0) {
-                auto rs = database.openRecordset(QStringLiteral("ed_izmer"));
+                auto rs = packageNewRows(database, QStringLiteral("ed_izmer"));
                 rs->addNew();
                 unit = rs->value(QStringLiteral("id")).toLongLong();
                 rs->setValue(QStringLiteral("ename"), unitName);
@@ -225,7 +287,7 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
     }
     if (const XmlNode g = at(ingredient, kProduct + QStringLiteral("product_group")); !g.isNull())
         group = findOrAdd(database, "product_group", "pname", g.text());
-    auto rs = database.openRecordset(QStringLiteral("products"));
+    auto* rs = &newRows(database, QStringLiteral("products"));
     rs->addNew();
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
     rs->setValue(QStringLiteral("PNAME"), name);
@@ -240,11 +302,12 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
     const QString code = textAt(ingredient, kProduct + QStringLiteral("schif"));
     rs->setValue(QStringLiteral("schif"), code.isEmpty() ? QStringLiteral(" ") : code);
     rs->update();
+    g_session->names("products", "PNAME").added(name, id);
 
     const XmlNode product = at(ingredient, kIngredient + QStringLiteral("product"));
     static const QStringList known = {"fat", "protein", "carbohyd", "calories", "time_storage", "time_period", "schif", "plpris",
                                       "rule_okr", "procNe", "product_group", "ed_izmer"};
-    auto vq = database.openRecordset(QStringLiteral("vitamin_quantity"));
+    auto* vq = &newRows(database, QStringLiteral("vitamin_quantity"));
     for (const XmlNode& child : elementChildren(product)) {
         if (known.contains(child.baseName()))
             continue;
@@ -259,7 +322,7 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
 
 long long mainRowOfComment(db::Database& database, long long card, const QString& main)
 {
-    if (DbRecordCount(&database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + packageQuoted(main)) > 0)
+    if (productId(database, main) > 0)
         return idOf(database,
                     QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = %1 AND recipes.id_card_recipes = %2")
                         .arg(packageQuoted(main))
@@ -276,7 +339,7 @@ long long mainRowOfVariant(db::Database& database, long long card, const XmlNode
     const QString number = textAt(ingredient, kIngredient + QStringLiteral("MainCard_Number"));
     const QString recipeNumber = textAt(ingredient, kIngredient + QStringLiteral("MainCard_Numrec"));
     long long id = 0;
-    if (number.isEmpty() && DbRecordCount(&database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + packageQuoted(main)) > 0)
+    if (number.isEmpty() && productId(database, main) > 0)
         id = idOf(database,
                   QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = %1 "
                                  "AND recipes.id_card_recipes = %2 AND recipes.isCard = 0")
@@ -332,7 +395,7 @@ void addRecipeRow(db::Database& database, db::Recordset& rs, long long card, con
         rs.setValue(QStringLiteral("isCard"), nested);
         rs.setValue(QStringLiteral("id_product"),
                     nested ? nestedDishCard(database, ingredient, recipes)
-                           : idOf(database, QStringLiteral("SELECT * FROM products WHERE PNAME = ") + packageQuoted(present("name").text())));
+                           : productId(database, present("name").text()));
     }
     rs.setValue(QStringLiteral("comment"), present("comment").text());
     for (const char* f : {"brutto", "netto", "brutto2", "netto2", "vih_kol"})
@@ -344,6 +407,7 @@ void addRecipeRow(db::Database& database, db::Recordset& rs, long long card, con
 
 void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QList<CollectionRecipe>& recipes)
 {
+    const SessionScope session(database);
     const XmlNode element = recipe.element;
     const CardHeader h = readHeader(database, element);
     const long long collection = collectionId(database, h);
@@ -361,7 +425,7 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
     for (const XmlNode& child : children)
         if (child.baseName() == QLatin1String("ingredient"))
             addMissingProduct(database, child);
-    auto rs = database.openRecordset(QStringLiteral("recipes"));
+    auto* rs = &newRows(database, QStringLiteral("recipes"));
     for (const XmlNode& child : children)
         if (child.baseName() == QLatin1String("ingredient"))
             addRecipeRow(database, *rs, card, child, recipes);
@@ -369,6 +433,7 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
 
 bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document)
 {
+    const SessionScope session(database);
     QList<CollectionRecipe> recipes;
     for (const XmlNode& child : elementChildren(document.documentElement())) {
         if (child.baseName() != QLatin1String("recipe"))
