@@ -68,6 +68,12 @@ long long StoreDatabase::product(const QString& name, int ruleOkr)
                   QStringLiteral("\"%1\", 1, %2").arg(name).arg(ruleOkr));
 }
 
+long long StoreDatabase::unit(double koef)
+{
+    return insertRow(QStringLiteral("ed_izmer"), QStringLiteral("id"), QStringLiteral("ename, koef"),
+                     QStringLiteral("\"u%1\", %2").arg(koef).arg(num(koef)));
+}
+
 long long StoreDatabase::store(const QString& name)
 {
     return insertRow(QStringLiteral("STORAGES"), QStringLiteral("IDSS"), QStringLiteral("name"),

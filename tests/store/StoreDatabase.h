@@ -23,6 +23,8 @@ public:
     QVariant value(const QString& sql);
 
     long long product(const QString& name, int ruleOkr = 0);
+    // A unit of `koef` grams.
+    long long unit(double koef);
     long long store(const QString& name);
     long long receipt(const QString& number, const QDate& date, bool approved, long long supplier = 0);
     long long batch(long long receiptId, long long productId, double quantity, double cost,

@@ -2,12 +2,14 @@
 
 #include "data/common/DbAccess.h"
 #include "data/common/DocumentNumbering.h"
+#include "nutrition/CalculationTransaction.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/NutritionState.h"
 #include "nutrition/SeasonalLosses.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
+#include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JetValue.h"
@@ -24,14 +26,9 @@ namespace {
 
 using db::JetValue;
 
-double number(const QVariant& value)
-{
-    return JetValue::toNumber(value).value_or(0.0);
-}
-
 long long wholeNumber(const QVariant& value)
 {
-    return static_cast<long long>(number(value));
+    return static_cast<long long>(ValueOrZero(value));
 }
 
 QDate dateOf(const QVariant& value)
@@ -50,29 +47,12 @@ std::unique_ptr<db::Recordset> rows(db::Database& database, const QString& sql)
     return database.openRecordset(sql, db::RecordsetType::Snapshot);
 }
 
-// One transaction: committed by commit(), rolled back when left without it.
-class Transaction {
-public:
-    explicit Transaction(db::Database& database) : m_db(database) { m_db.beginTrans(); }
-    ~Transaction()
-    {
-        if (!m_done) {
-            try {
-                m_db.rollback();
-            } catch (...) {
-            }
-        }
-    }
-    void commit()
-    {
-        m_db.commitTrans();
-        m_done = true;
-    }
-
-private:
-    db::Database& m_db;
-    bool m_done = false;
-};
+// Commits the operation's transaction; a commit the database refuses (rolled back) is thrown.
+void commit(CalculationTransaction& transaction)
+{
+    if (!transaction.commit())
+        throw db::DbError(QStringLiteral("Не удалось сохранить изменения."));
+}
 
 struct DayMenu {
     bool found = false;
@@ -115,7 +95,7 @@ void MenuRequirementWork::readProducts()
         const int rule = static_cast<int>(wholeNumber(rs->value(1)));
         info.digits = rule >= 1 ? rule - 1 : 3;
         info.hasRule = rule >= 1;
-        const double factor = number(rs->value(2));
+        const double factor = ValueOrZero(rs->value(2));
         info.factor = factor == 0 ? 1.0 : factor;   // a unit without a factor counts in grams
         m_products.insert(wholeNumber(rs->value(0)), info);
     }
@@ -137,7 +117,7 @@ QHash<long long, double> MenuRequirementWork::balanceGrams(const QDate& date, lo
         auto rs = rows(m_db, QStringLiteral("select s.id, e.koef from storage as s left join ed_izmer as e on "
                                             "s.id_ed_izmer=e.id"));
         for (; !rs->eof(); rs->moveNext()) {
-            const double factor = number(rs->value(1));
+            const double factor = ValueOrZero(rs->value(1));
             batchFactor.insert(wholeNumber(rs->value(0)), factor == 0 ? 1.0 : factor);
         }
     }
@@ -192,13 +172,13 @@ QHash<long long, double> MenuRequirementWork::productBalances(long long dayMenuI
         auto rs = rows(m_db, QStringLiteral("select pid, ostEd from ostEd_izmer_MND"));
         for (; !rs->eof(); rs->moveNext()) {
             const long long productId = wholeNumber(rs->value(0));
-            balances.insert(productId, number(rs->value(1)) / product(productId).factor);
+            balances.insert(productId, ValueOrZero(rs->value(1)) / product(productId).factor);
         }
         if (!request.needSql.isEmpty()) {
             auto rr = rows(m_db, QStringLiteral("select id, os from rr_MND"));
             for (; !rr->eof(); rr->moveNext())
                 if (!rr->value(1).isNull())
-                    balances.insert(wholeNumber(rr->value(0)), number(rr->value(1)));
+                    balances.insert(wholeNumber(rr->value(0)), ValueOrZero(rr->value(1)));
         }
     } catch (const db::DbError&) {
         // A chain the database refused gives no balance: the lines show 0.
@@ -229,7 +209,7 @@ MenuRequirementWork::DishProducts MenuRequirementWork::readDishProducts(long lon
                                  .arg(cards));
         for (; !rs->eof(); rs->moveNext())
             dishes.direct[{wholeNumber(rs->value(0)), wholeNumber(rs->value(1))}].push_back(
-                {wholeNumber(rs->value(2)), number(rs->value(3)), number(rs->value(4))});
+                {wholeNumber(rs->value(2)), ValueOrZero(rs->value(3)), ValueOrZero(rs->value(4))});
     }
     // A dish's first output row of each eater type.
     {
@@ -239,7 +219,7 @@ MenuRequirementWork::DishProducts MenuRequirementWork::readDishProducts(long lon
         for (; !rs->eof(); rs->moveNext()) {
             const QPair<long long, long long> key(wholeNumber(rs->value(0)), wholeNumber(rs->value(1)));
             if (!dishes.outputs.contains(key))
-                dishes.outputs.insert(key, JetValue::roundHalfEven(number(rs->value(2))));
+                dishes.outputs.insert(key, JetValue::roundHalfEven(ValueOrZero(rs->value(2))));
         }
     }
     return dishes;
@@ -250,10 +230,10 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
     const QString busy = QStringLiteral("Идет расчет данных для меню-требования...");
     if (!silent)
         StatusReporter::current().setStatusText(busy);
-    Transaction transaction(m_db);
+    CalculationTransaction transaction(&m_db);
     readProducts();
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
-    const bool seasonal = number(DbLookupValue(&m_db, QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost"))) != 0;
+    const bool seasonal = ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost"))) != 0;
 
     const long long nk = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select max(nk) as k from menutr1"), QStringLiteral("k"))) + 1;
     long long workId = 0;
@@ -286,7 +266,7 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
         const long long card = wholeNumber(lineRows->value(0));
         const QVariant meal = lineRows->value(1);
         const long long eaterType = wholeNumber(lineRows->value(2));
-        const double eaters = number(lineRows->value(3));
+        const double eaters = ValueOrZero(lineRows->value(3));
         if (!(eaters > 0))
             continue;
         if (!silent)
@@ -297,8 +277,8 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
         if (dishes.nested.contains(card)) {
             auto rs = rows(m_db, BuildCardProductsQuery(card, eaterType, eaters));
             for (; !rs->eof(); rs->moveNext())
-                expanded.push_back({wholeNumber(rs->value(QStringLiteral("id"))), number(rs->value(QStringLiteral("ww"))),
-                                    number(rs->value(QStringLiteral("nn")))});
+                expanded.push_back({wholeNumber(rs->value(QStringLiteral("id"))), ValueOrZero(rs->value(QStringLiteral("ww"))),
+                                    ValueOrZero(rs->value(QStringLiteral("nn")))});
         } else {
             const auto found = dishes.direct.constFind(key);
             if (found != dishes.direct.constEnd())
@@ -329,22 +309,22 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
     }
     lines.reset();
     lineRows.reset();
-    transaction.commit();
+    commit(transaction);
     return workId;
 }
 
 void MenuRequirementWork::clear(long long workId)
 {
-    Transaction transaction(m_db);
+    CalculationTransaction transaction(&m_db);
     m_db.execute(QStringLiteral("delete * from menutr_point1 where idm1=%1").arg(workId));
     m_db.execute(QStringLiteral("delete * from menutm1 where idm1=%1").arg(workId));
     m_db.execute(QStringLiteral("delete * from menutr1 where idm1=%1").arg(workId));
-    transaction.commit();
+    commit(transaction);
 }
 
 long long MenuRequirementWork::load(long long dayMenuId, long long savedId)
 {
-    Transaction transaction(m_db);
+    CalculationTransaction transaction(&m_db);
     readProducts();
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
     long long storeId = 0;
@@ -364,7 +344,7 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId)
         header->setValue(QStringLiteral("nk"), nk);
         if (!saved->eof()) {
             header->setValue(QStringLiteral("stoim"), saved->value(QStringLiteral("stoim")));
-            header->setValue(QStringLiteral("status"), number(saved->value(QStringLiteral("status"))) != 0 ? -1 : 0);
+            header->setValue(QStringLiteral("status"), ValueOrZero(saved->value(QStringLiteral("status"))) != 0 ? -1 : 0);
             header->setValue(QStringLiteral("id_ex"), wholeNumber(saved->value(QStringLiteral("id_ex"))));
             header->setValue(QStringLiteral("nom_m"), saved->value(QStringLiteral("nom_m")));
         }
@@ -390,18 +370,18 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId)
         std::vector<std::pair<long long, double>> balances;
         auto rs = rows(m_db, QStringLiteral("select * from rr"));
         for (; !rs->eof(); rs->moveNext())
-            balances.emplace_back(wholeNumber(rs->value(QStringLiteral("id_product"))), number(rs->value(QStringLiteral("os"))));
+            balances.emplace_back(wholeNumber(rs->value(QStringLiteral("id_product"))), ValueOrZero(rs->value(QStringLiteral("os"))));
         for (const auto& [productId, balance] : balances)
             m_db.execute(QStringLiteral("update menutr_point1 set ost=%1 where idm1=%2 and id_product=%3")
                              .arg(QString::number(balance, 'g', 17)).arg(workId).arg(productId));
     }
-    transaction.commit();
+    commit(transaction);
     return workId;
 }
 
 long long MenuRequirementWork::save(long long workId, long long dayMenuId, long long savedId, const SaveOptions& options)
 {
-    Transaction transaction(m_db);
+    CalculationTransaction transaction(&m_db);
     const int status = options.approved ? -1 : 0;
     auto work = rows(m_db, QStringLiteral("select * from menutr1 where idm1=%1").arg(workId));
     if (work->eof())
@@ -432,7 +412,7 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
         header->setValue(QStringLiteral("id_ex"), expenseId);
         header->setValue(QStringLiteral("nom_m"), work->value(QStringLiteral("nom_m")));
         header->setValue(QStringLiteral("date_m"), work->value(QStringLiteral("date_m")));
-        storedStatus = number(header->value(QStringLiteral("status"))) != 0 ? -1 : 0;
+        storedStatus = ValueOrZero(header->value(QStringLiteral("status"))) != 0 ? -1 : 0;
         header->update();
     }
     work.reset();
@@ -477,10 +457,10 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
                                                     "menutr.idm<>%2 and menutr.status=-1")
                                          .arg(dayMenuId).arg(savedId));
             const bool storeAccounting =
-                number(DbLookupValue(&m_db, QStringLiteral("select * from inf"), QStringLiteral("VestSkl"))) != 0;
+                ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select * from inf"), QStringLiteral("VestSkl"))) != 0;
             for (; !others->eof() && dayStatus == 0; others->moveNext()) {
                 if (!storeAccounting
-                    || number(DbLookupValue(&m_db, QStringLiteral("select * from expence_docum where id=%1;")
+                    || ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select * from expence_docum where id=%1;")
                                                        .arg(wholeNumber(others->value(0))),
                                             QStringLiteral("status"))) != 0)
                     dayStatus = -1;
@@ -488,7 +468,7 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
         }
         m_db.execute(QStringLiteral("update day_menu set status=%1 where id=%2").arg(dayStatus).arg(dayMenuId));
     }
-    transaction.commit();
+    commit(transaction);
     return savedId;
 }
 
@@ -536,7 +516,7 @@ QList<long long> MenuRequirementWork::shortProductsAtIssue(long long workId, lon
     for (; !rs->eof(); rs->moveNext()) {
         const long long productId = wholeNumber(rs->value(0));
         const double balance = grams.value(productId) / product(productId).factor;
-        if (JetValue::roundHalfEven(balance - number(rs->value(1)), 5) < 0)
+        if (JetValue::roundHalfEven(balance - ValueOrZero(rs->value(1)), 5) < 0)
             shortOnes << productId;
     }
     return shortOnes;
@@ -549,7 +529,7 @@ QList<long long> MenuRequirementWork::shortProducts(long long workId)
                                         "id_product, ost order by id_product")
                              .arg(workId));
     for (; !rs->eof(); rs->moveNext())
-        if (JetValue::roundHalfEven(number(rs->value(0)), 5) < 0)
+        if (JetValue::roundHalfEven(ValueOrZero(rs->value(0)), 5) < 0)
             shortOnes << wholeNumber(rs->value(1));
     return shortOnes;
 }
@@ -564,7 +544,7 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
         declined.declined = true;
         return declined;
     }
-    Transaction transaction(m_db);
+    CalculationTransaction transaction(&m_db);
     readProducts();
     IssueResult result;
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
@@ -605,8 +585,8 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
             batch.batchId = wholeNumber(list->value(0));
             batch.productId = wholeNumber(list->value(1));
             productNames.insert(batch.productId, list->value(2).toString());
-            batch.balance = number(list->value(3));
-            batch.factor = number(list->value(4));
+            batch.balance = ValueOrZero(list->value(3));
+            batch.factor = ValueOrZero(list->value(4));
             batch.useBy = dateOf(list->value(5));
             batch.batchDate = dateOf(list->value(6));
             batches.push_back(batch);
@@ -637,7 +617,7 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
             const long long productId = wholeNumber(rs->value(0));
             const ProductInfo info = product(productId);
             digits.insert(productId, info.hasRule ? info.digits : settingDigits);
-            needs.push_back({productId, wholeNumber(rs->value(1)), number(rs->value(2)) * info.factor});
+            needs.push_back({productId, wholeNumber(rs->value(1)), ValueOrZero(rs->value(2)) * info.factor});
         }
     }
     std::map<long long, double> stockGrams;
@@ -675,6 +655,6 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     save.keepStatus = options.silent;
     save.storeId = options.storeId;
     result.savedId = this->save(workId, dayMenuId, savedId, save);
-    transaction.commit();
+    commit(transaction);
     return result;
 }

@@ -4,6 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/Transactions.h"
 #include "platform/core/Messages.h"
+#include "nutrition/SqlNumber.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JetValue.h"
@@ -26,14 +27,9 @@ namespace {
 
 using db::JetValue;
 
-double number(const QVariant& value)
-{
-    return JetValue::toNumber(value).value_or(0.0);
-}
-
 long long whole(const QVariant& value)
 {
-    return static_cast<long long>(number(value));
+    return static_cast<long long>(ValueOrZero(value));
 }
 
 // The sample rows of one new database, written in the order the documents refer to each other.
@@ -113,7 +109,7 @@ private:
             for (; !rs->eof(); rs->moveNext()) {
                 const QVariant meal = rs->value(QStringLiteral("id_eating"));
                 lines.emplace_back(whole(rs->value(QStringLiteral("id_card_recipes"))),
-                                   number(meal) == 0 ? rs->value(QStringLiteral("id_type_meal")) : meal);
+                                   ValueOrZero(meal) == 0 ? rs->value(QStringLiteral("id_type_meal")) : meal);
             }
         } else {
             if (DbRecordCount(&m_db, QStringLiteral("select * from eating")) == 0)
@@ -176,7 +172,7 @@ private:
     // The product's need over the menu-requirement, or 10 when it needs none.
     double need(long long productId, long long eaterType = 0)
     {
-        const double sum = number(DbLookupValue(
+        const double sum = ValueOrZero(DbLookupValue(
             &m_db,
             QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_product=%2%3")
                 .arg(m_menuRequirement)

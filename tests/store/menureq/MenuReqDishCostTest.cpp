@@ -14,8 +14,8 @@ const QDate kDay(2026, 3, 10);
 class DishCostTest : public ::testing::Test {
 protected:
     StoreDatabase w;
-    long long kg = unit(1000);
-    long long gram = unit(1);
+    long long kg = w.unit(1000);
+    long long gram = w.unit(1);
     long long groats = product(QStringLiteral("Крупа"), kg, 80);
     long long salt = product(QStringLiteral("Соль"), gram, 0.03);
     long long butter = product(QStringLiteral("Масло"), gram, -1);
@@ -31,11 +31,6 @@ protected:
         recipeRow(porridge, butter, 5);
         w.exec(QStringLiteral("insert into type_eating (ename, shname, status) values (\"Дети\", \"Дети\", -1)"));
         pupils = w.value(QStringLiteral("select max(id) from type_eating")).toLongLong();
-    }
-    long long unit(double koef)
-    {
-        w.exec(QStringLiteral("insert into ed_izmer (ename, koef) values (\"u%1\", %1)").arg(koef));
-        return w.value(QStringLiteral("select max(id) from ed_izmer")).toLongLong();
     }
     long long product(const QString& name, long long unitId, double planned)
     {

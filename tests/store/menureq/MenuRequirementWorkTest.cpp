@@ -16,8 +16,8 @@ const QDate kDay(2026, 3, 10);
 class MenuRequirementWorkTest : public ::testing::Test {
 protected:
     StoreDatabase w;
-    long long kg = unit(1000);
-    long long gram = unit(1);
+    long long kg = w.unit(1000);
+    long long gram = w.unit(1);
     long long groats = product(QStringLiteral("Крупа"), kg, 4);
     long long salt = product(QStringLiteral("Соль"), gram, 1);
     long long pupils = eaterType(QStringLiteral("Ученики"));
@@ -42,11 +42,6 @@ protected:
         eaters(pupils, 10);
     }
 
-    long long unit(double koef)
-    {
-        w.exec(QStringLiteral("insert into ed_izmer (ename, koef) values (\"u%1\", %1)").arg(koef));
-        return w.value(QStringLiteral("select max(id) from ed_izmer")).toLongLong();
-    }
     long long product(const QString& name, long long unitId, int rule)
     {
         const long long id = w.product(name, rule);

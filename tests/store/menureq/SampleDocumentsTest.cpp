@@ -96,7 +96,9 @@ TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocume
     EXPECT_EQ(w.value(QStringLiteral("select id_supplier from receipt")).toLongLong(),
               w.value(QStringLiteral("select min(id) from supplier")).toLongLong());
     EXPECT_EQ(w.count(QStringLiteral("select * from expense where id_expence_docum=%1").arg(expense)), 6);
-    for (const BatchStock& stock : BatchBalance::compute(w.db(), BalanceScope{kToday}))
+    BalanceScope today;
+    today.date = kToday;
+    for (const BatchStock& stock : BatchBalance::compute(w.db(), today))
         EXPECT_NEAR(stock.remainder(), 0, 1e-9) << stock.batchId;
 
     // Nothing is left of the first batch: the write-off has no line and nothing goes below zero.

@@ -157,8 +157,8 @@ TEST(StockBalanceQueries, StageTextsAreExact)
 class StockBalanceFixture : public ::testing::Test {
 protected:
     StoreDatabase w;
-    long long gram = unit(1);
-    long long pack = unit(250);
+    long long gram = w.unit(1);
+    long long pack = w.unit(250);
     long long kg = 1;   // the fixture's "кг", 1000 g
     long long milk = productIn(QStringLiteral("Молоко"), kg);
     long long flour = productIn(QStringLiteral("Мука"), gram);
@@ -194,11 +194,6 @@ protected:
         w.writeOffLine(off, b2, 1);
         w.writeOffLine(off, direct, 1.5);
         (void)b3;
-    }
-    long long unit(double koef)
-    {
-        w.exec(QStringLiteral("insert into ed_izmer (ename, koef) values (\"u%1\", %1)").arg(koef));
-        return w.value(QStringLiteral("select max(id) from ed_izmer")).toLongLong();
     }
     long long productIn(const QString& name, long long unitId)
     {
