@@ -197,7 +197,7 @@ TEST(MenuRequirementRoutines, TheStoreEditorHooksRunTheRoutinesOnTheWorkingDatab
     RegisterMenuRequirementRoutines();
     const StoreDocumentHooks& hooks = storeDocumentHooks();
     ASSERT_TRUE(hooks.computeMenuRequirement && hooks.fillMenuRequirementFromStock && hooks.writeOffExpiredStock
-                && hooks.recalcBatchesAfterChange);
+                && hooks.recalcBatchesAfterChange && hooks.dishCostByLastReceipt && hooks.dishCostByPlannedPrice);
     w.exec(QStringLiteral("insert into day_menu (ddate, nom, status) values (%1, \"3\", 0)").arg(StoreDatabase::d(kToday)));
     appState().currentDayMenuId = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
     hooks.computeMenuRequirement();
@@ -209,4 +209,9 @@ TEST(MenuRequirementRoutines, TheStoreEditorHooksRunTheRoutinesOnTheWorkingDatab
     appState().batchRecalcNeeded = true;
     hooks.recalcBatchesAfterChange(kToday);
     EXPECT_FALSE(appState().batchRecalcNeeded);
+    // A dish of no products costs nothing either way.
+    w.exec(QStringLiteral("insert into card_recipes (cname) values (\"Вода\")"));
+    const long long water = w.value(QStringLiteral("select max(id) from card_recipes")).toLongLong();
+    EXPECT_EQ(hooks.dishCostByLastReceipt(water, 200, kToday), 0.0);
+    EXPECT_EQ(hooks.dishCostByPlannedPrice(water, 200, kToday), 0.0);
 }
