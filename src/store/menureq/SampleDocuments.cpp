@@ -190,10 +190,13 @@ private:
                                                  {"status", -1},
                                                  {"status1", -1}});
         std::vector<std::tuple<long long, QVariant, QVariant>> products;
-        auto rs = rows(QStringLiteral("select distinct id_product,id_ed_izmer,plpris from day_menu_point,recipes,products where "
-                                      "day_menu_point.id_card_recipe = recipes.id_card_recipes and products.id=recipes.id_product "
-                                      "and recipes.iscard<>-1 and day_menu_point.id_day_menu=%1 order by id_product")
-                           .arg(m_dayMenu));
+        // The products of the dishes' own recipe rows and those the menu-requirement takes from nested dishes.
+        auto rs = rows(QStringLiteral("select distinct id, id_ed_izmer, plpris from products where id in (select r.id_product from "
+                                      "day_menu_point as d, recipes as r where d.id_card_recipe = r.id_card_recipes and "
+                                      "r.iscard<>-1 and d.id_day_menu=%1) or id in (select id_product from menutr_point where "
+                                      "idm=%2) order by id")
+                           .arg(m_dayMenu)
+                           .arg(m_menuRequirement));
         for (; !rs->eof(); rs->moveNext())
             products.emplace_back(whole(rs->value(0)), rs->value(1), rs->value(2));
         for (const auto& [product, unit, price] : products)

@@ -1,5 +1,7 @@
 #include "store/StoreDatabase.h"
 
+#include "exchange/PackageLoader.h"
+#include "platform/core/Folders.h"
 #include "platform/db/Database.h"
 #include "store/BatchBalance.h"
 #include "store/menureq/SampleDocuments.h"
@@ -150,4 +152,38 @@ TEST_F(SampleDocumentsTest, AFailureWritesNothingAndIsNamed)
     EXPECT_FALSE(WriteSampleDocuments(kToday));
     EXPECT_EQ(w.dump(), before);
     EXPECT_TRUE(messages.allUsed());
+}
+
+TEST(SampleDocumentsOnShippedData, AFreshKindergartenFileGetsConsistentDocuments)
+{
+    // A new file loaded with the kindergarten package the program ships, plan-menus included.
+    StoreDatabase w;
+    PackageLoadContext context;
+    context.database = &w.db();
+    context.fillPlanMenu = true;
+    LoadReferencePackage(context, Folders::programFolder() + QStringLiteral("/Примеры/Детский сад/Корвел 2026.zip"),
+                         QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
+    ASSERT_GT(w.count(QStringLiteral("select * from plan_menu")), 0);
+    ASSERT_TRUE(WriteSampleDocuments(kToday));
+
+    // The first plan day's dishes, every product of the menu-requirement received and issued, no batch
+    // below zero, the work copy gone and the totals those of the lines.
+    const long long firstDay = w.value(QStringLiteral("select min(id) from days")).toLongLong();
+    EXPECT_EQ(w.count(QStringLiteral("select * from day_menu_point")),
+              w.count(QStringLiteral("select * from plan_menu where id_day=%1").arg(firstDay)));
+    EXPECT_GT(w.count(QStringLiteral("select * from menutr_point")), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point1")), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point where id_product not in (select id_product from storage)")), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point as m where not exists (select * from expense as e, storage as s "
+                                     "where s.id=e.id_storage and s.id_product=m.id_product and e.id_type_eating=m.id_type_eating)")),
+              0);
+    BalanceScope today;
+    today.date = kToday;
+    for (const BatchStock& stock : BatchBalance::compute(w.db(), today))
+        EXPECT_GE(stock.remainder(), 0) << stock.batchId;
+    const double issued = w.value(QStringLiteral("select sum(e.quantity*s.cost) from expense as e, storage as s where s.id=e.id_storage"))
+                              .toDouble();
+    EXPECT_GT(issued, 0);
+    EXPECT_NEAR(w.value(QStringLiteral("select STOIM from menutr")).toDouble(), issued, 0.001);
+    EXPECT_EQ(w.count(QStringLiteral("select * from vitamin_report")), 1);
 }
