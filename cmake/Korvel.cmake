@@ -46,7 +46,7 @@ function(korvel_benchmark name)
   set(_exe bench_${name})
   add_executable(${_exe} ${_sources})
   target_compile_options(${_exe} PRIVATE ${KORVEL_WARNINGS})
-  target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(${_exe} PRIVATE ${ARG_DEPS} benchmark::benchmark)
 endfunction()
 

@@ -5,17 +5,12 @@
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "store/menureq/MenuRequirementWork.h"
+#include "support/RatioBenchmark.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -158,28 +153,12 @@ void ComputeAndSave_Raw(benchmark::State& state)
     appState().currentDatabase = db::Database::open(g_path, true);
 }
 
-double minimum(const std::vector<double>& v)
+BENCHMARK(ComputeAndSave_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+BENCHMARK(ComputeAndSave_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+
+bool prepare(const QString& path)
 {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
-BENCHMARK(ComputeAndSave_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", minimum);
-BENCHMARK(ComputeAndSave_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", minimum);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
-
-bool prepare()
-{
+    g_path = path;
     if (!OpenAndVerifyDatabase(g_path, true) || !OpenAndVerifyDatabase(g_path, false) || !OpenAndVerifyDatabase(g_path, false))
         return false;
     appState().currentDatabase = db::Database::open(g_path, true);
@@ -243,24 +222,5 @@ bool prepare()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KORVEL_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    g_path = home.filePath(QStringLiteral("revoded.db"));
-    Messages::setResponder([](const MessageRequest&) { return MessageReply{MsgAnswer::Yes, QString()}; });
-    if (!prepare()) {
-        std::fprintf(stderr, "could not make the database\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double layer = reporter.cpu["ComputeAndSave_Layer"], raw = reporter.cpu["ComputeAndSave_Raw"];
-    if (layer > 0 && raw > 0)
-        std::printf("ComputeAndSave   layer/raw = %.2f in CPU time (%.2f ms against %.2f ms, fastest of 3)\n", layer / raw, layer, raw);
-    appState().currentDatabase.reset();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {"ComputeAndSave"}, [] { appState().currentDatabase.reset(); });
 }
