@@ -14,6 +14,7 @@
 #include "menus/AnalysisLaunchers.h"
 #include "menus/AnalysisWindows.h"
 #include "menus/CalculationExpense.h"
+#include "menus/MenuReqWindow.h"
 #include "menus/PlanMenuLists.h"
 #include "menus/PlanMenuWindow.h"
 #include "nutrition/CardCost.h"
@@ -115,6 +116,8 @@ void WireProgram()
     detailCostServices().dishCostByLastReceipt = [](long long cardId, double weight, const QDate& date) {
         return double(DishCostByLastReceipt(0, cardId, weight, date, false, 0, 0));
     };
+    // Menu-requirement window: the journal's open command and the day-menu editor's OK open it (code 50).
+    RegisterMenuRequirementWindow();
 
     // List editing: open, edit, copy and delete rows of the list windows.
     InstallListEditing();

@@ -1,0 +1,1047 @@
+#include "menus/MenuReqWindow.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/ListCatalogue.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "menus/Form1.h"
+#include "menus/MenuReqCost.h"
+#include "menus/MenuReqPrint.h"
+#include "menus/MenuReqProductList.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Settings.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/core/Twips.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/db/JetValue.h"
+#include "records/ShowRecordDialog.h"
+#include "store/StoreDocumentHooks.h"
+#include "store/menureq/MenuRequirementRoutines.h"
+#include "store/menureq/MenuRequirementWork.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+const QString kUser = QStringLiteral("user");
+const QString kMark = QStringLiteral("*");
+
+QRect pixels(const QRect& twips)
+{
+    return QRect(Twips::toPixelsX(twips.left()), Twips::toPixelsY(twips.top()), Twips::toPixelsX(twips.width()),
+                 Twips::toPixelsY(twips.height()));
+}
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + SqlEscape(name) + QLatin1Char('"');
+}
+
+long long lookupId(const QString& sql, const QString& field)
+{
+    const QVariant v = DbLookupValue(sql, field);
+    if (v.isNull() || v.toString().isEmpty())
+        return 0;
+    return static_cast<long long>(db::JetFunctions::leadingNumber(v.toString()));
+}
+
+void setGeometryTwips(QWidget* w, const QRect& twips)
+{
+    w->setGeometry(pixels(twips));
+}
+
+} // namespace
+
+MenuReqProgramState& menuReqProgramState()
+{
+    static MenuReqProgramState state;
+    return state;
+}
+
+MenuReqDialogHooks& menuReqDialogHooks()
+{
+    static MenuReqDialogHooks hooks;
+    return hooks;
+}
+
+frmHPos::frmHPos(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    load();
+}
+
+frmHPos::~frmHPos() = default;
+
+// ---- controls --------------------------------------------------------------------------------------
+
+void frmHPos::buildControls()
+{
+    m_places = InitialMenuReqPlaces();
+    resize(Twips::toPixelsX(12810), Twips::toPixelsY(5070));
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setGeometry(0, 0, Twips::toPixelsX(12810), Twips::toPixelsY(360));
+    QAction* save = m_toolbar->addAction(QStringLiteral("Сохранить меню-требование"));
+    save->setObjectName(QStringLiteral("keySav"));
+    connect(save, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(QStringLiteral("keySav")); });
+    QAction* again = m_toolbar->addAction(QStringLiteral("Обновить МТ"));
+    again->setObjectName(QStringLiteral("keyOtm"));
+    connect(again, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(QStringLiteral("keyOtm")); });
+    m_den = new QToolButton(m_toolbar);
+    m_den->setObjectName(QStringLiteral("Den"));
+    m_den->setText(QStringLiteral("Печать"));
+    m_den->setPopupMode(QToolButton::MenuButtonPopup);
+    m_printMenu = new QMenu(m_den);
+    for (const MenuReqPrintItem& item : MenuReqPrintItems()) {
+        QAction* a = item.isSeparator() ? m_printMenu->addSeparator() : m_printMenu->addAction(item.text);
+        a->setObjectName(item.key);
+        a->setVisible(item.shownAtLoad);
+        a->setEnabled(MenuReqPrintItemEnabled(item));
+        const QString key = item.key;
+        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
+    }
+    m_den->setMenu(m_printMenu);
+    m_den->setEnabled(static_cast<bool>(menuReqPrintEntries().bPrint));
+    connect(m_den, &QToolButton::clicked, this, [this] { Toolbar1_ButtonClick(QStringLiteral("Den")); });
+    m_toolbar->addWidget(m_den);
+
+    // The frame in the toolbar with the eater-type choice, the display mode, the total and the button.
+    auto* frame = new QWidget(m_toolbar);
+    frame->setObjectName(QStringLiteral("Рамка4"));
+    frame->setFixedSize(Twips::toPixelsX(11175), Twips::toPixelsY(400));
+    m_cm1 = new ComboBoxControl(frame);
+    setGeometryTwips(m_cm1, QRect(120, 0, 2535, 315));
+    m_cmPar = new ComboBoxControl(frame);
+    setGeometryTwips(m_cmPar, QRect(2760, 0, 2535, 315));
+    m_cmPar->setToolTip(QStringLiteral("Выберите тип отображения количества"));
+    auto* sumLabel = new QLabel(QStringLiteral("Сумма:"), frame);
+    setGeometryTwips(sumLabel, QRect(5490, 60, 735, 255));
+    m_summText = new QLineEdit(QStringLiteral("0"), frame);
+    setGeometryTwips(m_summText, QRect(6240, 0, 1455, 285));
+    m_command1 = new QPushButton(QStringLiteral("Сохранить и закрыть"), frame);
+    setGeometryTwips(m_command1, QRect(8040, 0, 2025, 285));
+    m_toolbar->addWidget(frame);
+
+    m_cmdS = new ComboBoxControl(this);
+    m_cmdS->setToolTip(QStringLiteral("Выберите тип групп"));
+    m_cm2 = new ComboBoxControl(this);
+    m_cm2->setToolTip(QStringLiteral("Выберите тип групп"));
+    m_list = new ListViewControl(this);
+    m_list->setHeaderHidden(true);
+    m_check1 = new QCheckBox(QStringLiteral("Показать все блюда"), this);
+    m_check1->setToolTip(QStringLiteral("Показывать все блюда, либо только блюда с выбранным продуктом"));
+    m_hf1 = new QTableWidget(this);
+    m_hf1->horizontalHeader()->hide();
+    m_hf1->verticalHeader()->hide();
+    m_hf1->verticalHeader()->setMinimumSectionSize(0);
+    m_hf1->horizontalHeader()->setMinimumSectionSize(0);
+    m_hf1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_hf1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_hf1->setWordWrap(true);
+
+    m_frame1 = new QGroupBox(QStringLiteral("Информационная панель:"), this);
+    const char* captions[8] = {"Продукт: ", "Прием пищи:", "Блюдо:", "Выход блюда:", "Тип довольствующихся:",
+                               "Количество довольствующихся:", "Остаток на складе:", "Необходимое количество:"};
+    const char* starts[8] = {"-", "-", "-", "-", "-", "-", "0", "0"};
+    for (int i = 0; i < 8; ++i) {
+        auto* caption = new QLabel(QString::fromUtf8(captions[i]), m_frame1);
+        setGeometryTwips(caption, QRect(120, 240 + 240 * i, 2535, 255));
+        if (i == 1)
+            m_groupCaption = caption;
+        m_values[i] = new QLabel(QString::fromUtf8(starts[i]), m_frame1);
+        setGeometryTwips(m_values[i], QRect(2880, 240 + 240 * i, i >= 6 ? 3015 : 4815, 255));
+    }
+    m_command2 = new QPushButton(QStringLiteral("Заменить"), m_frame1);
+
+    connect(m_cm1, qOverload<int>(&QComboBox::activated), this, [this] { Cm1_Click(); });
+    connect(m_cmPar, qOverload<int>(&QComboBox::activated), this, [this] { ref(); });
+    connect(m_cm2, qOverload<int>(&QComboBox::activated), this, [this] { Cm2_Click(); });
+    connect(m_cmdS, qOverload<int>(&QComboBox::activated), this, [this] { CmdS_Click(); });
+    connect(m_check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
+    connect(m_command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(m_command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(m_hf1, &QTableWidget::cellClicked, this, [this] { клик1(false); });
+    connect(m_hf1, &QTableWidget::cellDoubleClicked, this, [this] { HF1_DblClick(); });
+    connect(m_list, &QTreeWidget::itemClicked, this, [this] { List1_Click(); });
+    m_hf1->installEventFilter(this);
+    m_list->installEventFilter(this);
+}
+
+bool frmHPos::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == m_hf1) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                HF1_DblClick();
+                return true;
+            }
+            if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)
+                клик1(false);
+        } else if (watched == m_list) {
+            List1_KeyDown(key);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- loading and state ------------------------------------------------------------------------------
+
+bool frmHPos::storeAccounting() const
+{
+    return DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("VestSkl")).toInt() == -1;
+}
+
+void frmHPos::updateCaption()
+{
+    setWindowTitle(m_change.caption(m_baseCaption));
+}
+
+void frmHPos::syncProgramIds()
+{
+    AppState& app = appState();
+    app.currentDayMenuId = m_dayMenuId;
+    currentMenuReqId() = m_workId;
+}
+
+void frmHPos::load()
+{
+    AppState& app = appState();
+    m_dayMenuId = app.currentDayMenuId;
+    m_workId = currentMenuReqId();
+    m_savedId = app.currentRecordId;
+    menuReqProgramState().pendingProductId = 0;
+    m_listFilling = true;
+
+    const QString allDishes = GetSetting(kUser, QStringLiteral("bludo_prod"), QString());
+    m_check1->setChecked(allDishes == QStringLiteral("1") || allDishes.isEmpty());
+
+    const QString title = kindWindowTitle(app.openerWindowCode);
+    const QString numberDate = DbLookupValue(QStringLiteral("select (\" № \" & nom & \" от \" & ddate) as d from day_menu where id=%1;").arg(m_dayMenuId),
+                                             QStringLiteral("d")).toString();
+    const QString copyNumber = DbLookupValue(QStringLiteral("select * from menutr1 where idm1=%1;").arg(m_workId), QStringLiteral("nk")).toString();
+    m_baseCaption = title + numberDate + QStringLiteral(" (") + copyNumber + QLatin1Char(')');
+    m_baseCaption.remove(kMark);
+    // A copy computed now and not yet saved opens marked.
+    m_change.setUnsaved(m_savedId == 0);
+    if (m_change.unsaved())
+        m_change.mark();
+    updateCaption();
+
+    FillList(*m_cm1, ListMenuRequirementEaterTypes, false, 0, true, static_cast<int>(m_workId));
+    chooseEaterChoice(0);
+    FillList(*m_cmPar, ListWeightBasis);
+    chooseDisplayMode(GetSetting(kUser, QStringLiteral("ParamMT_BN"), QStringLiteral("0")).toInt());
+    FillList(*m_cm2, ListShortageFilter);
+    chooseShortageFilter(0);
+    app.fillListAllStores = true;
+    FillList(*m_cmdS, ListStores);
+    app.fillListAllStores = false;
+    m_cmdS->setCurrentIndex(-1);
+    if (!storeAccounting()) {
+        m_cmdS->hide();
+        m_cm2->hide();
+    } else {
+        m_cmdS->show();
+        m_cm2->show();
+        const long long store = lookupId(QStringLiteral("select * from menutm1 where idm1=%1;").arg(m_workId), QStringLiteral("IDSkl"));
+        chooseStore(store == 0 ? 0 : m_cmdS->findKey(static_cast<int>(store)));
+    }
+    if (m_cmdS->currentIndex() < 0)
+        chooseStore(0);
+    app.currentStoreId = m_cmdS->selectedKey(0);
+    m_shortageFilter = m_cm2->selectedKey(0);
+    m_listFilling = false;
+    ref();
+}
+
+void frmHPos::chooseEaterChoice(int index)
+{
+    m_cm1->setCurrentIndex(index);
+    Cm1_Click();
+}
+
+void frmHPos::chooseDisplayMode(int index)
+{
+    m_cmPar->setCurrentIndex(index < m_cmPar->count() ? index : -1);
+    ref();
+}
+
+void frmHPos::chooseShortageFilter(int index)
+{
+    m_cm2->setCurrentIndex(index);
+    Cm2_Click();
+}
+
+void frmHPos::chooseStore(int index)
+{
+    m_cmdS->setCurrentIndex(index);
+    if (index >= 0)
+        CmdS_Click();
+}
+
+void frmHPos::setShowAllDishes(bool on)
+{
+    m_check1->setChecked(on);
+    Check1_Click();
+}
+
+// ---- activation and balances ------------------------------------------------------------------------
+
+void frmHPos::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    static const char* kConnected = "menuReqActivationConnected";
+    if (!sub || sub->property(kConnected).toBool())
+        return;
+    sub->setProperty(kConnected, true);
+    if (QMdiArea* area = sub->mdiArea()) {
+        connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* now) {
+            if (now == sub && !m_unloaded)
+                QTimer::singleShot(0, this, [this] {
+                    if (!m_unloaded)
+                        Form_Activate();
+                });
+        });
+    }
+}
+
+bool frmHPos::Form_Activate()
+{
+    if (m_activating)
+        return true;
+    m_activating = true;
+    m_change.takeLineChange(appState().menuReqModified);
+    updateCaption();
+    refreshBalances();
+    Cm2_Click();
+    m_activating = false;
+    return true;
+}
+
+long long frmHPos::ownExpenseId() const
+{
+    // The expense already made from an approved menu-requirement of this day menu.
+    const long long id = lookupId(QStringLiteral("select menutr.id_ex from menutr, menutm where menutr.idm=menutm.idm and "
+                                                 "menutm.id_day_menu=%1 and menutr.status=-1 order by menutr.idm;")
+                                      .arg(m_dayMenuId),
+                                  QStringLiteral("id_ex"));
+    return id > 0 ? id : -1;
+}
+
+void frmHPos::refreshBalances()
+{
+    AppState& app = appState();
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    app.currentStoreId = m_cmdS->selectedKey(0);
+    const QDate date = DbLookupValue(QStringLiteral("select * from day_menu where id=%1;").arg(m_dayMenuId), QStringLiteral("ddate"))
+                           .toDateTime()
+                           .date();
+    try {
+        RefreshMenuReqBalances(*database, m_workId, date, app.currentStoreId, ownExpenseId());
+    } catch (const std::exception&) {
+        // The balances stay as they were; the window goes on with them.
+    }
+}
+
+void frmHPos::CmdS_Click()
+{
+    appState().currentStoreId = m_cmdS->selectedKey(0);
+    if (m_activating)
+        return;
+    m_activating = true;
+    refreshBalances();
+    Cm2_Click();
+    m_activating = false;
+}
+
+// ---- product list -----------------------------------------------------------------------------------
+
+void frmHPos::reloadLines()
+{
+    m_lines.clear();
+    if (db::Database* database = currentDatabase()) {
+        try {
+            m_lines = ReadMenuReqLines(*database, m_workId);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void frmHPos::FillShortageList()
+{
+    m_list->hide();
+    m_list->clearColumns();
+    m_list->clearRows();
+    m_list->addColumn(QString(), ListViewControl::AlignLeft, 10);
+    m_list->addColumn(QString(), ListViewControl::AlignLeft, std::max(0, Twips::fromPixelsX(m_list->width()) - 50));
+    reloadLines();
+    const auto rows = FilterProductList(ProductDifferences(m_lines, ReadRoundingDigits()), m_shortageFilter, storeAccounting());
+    std::vector<ListViewControl::RowData> data;
+    data.reserve(rows.size());
+    for (const MenuReqListRow& r : rows)
+        data.push_back({QStringLiteral("P%1").arg(r.productId), {{QString()}, {r.name, false, r.colour}}});
+    m_list->appendRows(data);
+}
+
+void frmHPos::Cm1_Click()
+{
+    Cm2_Click();
+}
+
+void frmHPos::Cm2_Click()
+{
+    MenuReqProgramState& shared = menuReqProgramState();
+    m_listFilling = true;
+    if (m_list->isVisible())
+        m_shortageFilter = m_cm2->selectedKey(0);
+    FillShortageList();
+    m_listFilling = false;
+    if (shared.pendingProductId != 0) {
+        shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=%1;").arg(shared.pendingProductId),
+                                                   QStringLiteral("pname")).toString();
+    } else {
+        List1_Click();
+    }
+    const QString key = shared.pendingProductId != 0 ? QStringLiteral("P%1").arg(shared.pendingProductId) : QString();
+    int found = key.isEmpty() ? 0 : m_list->findRowByKey(key);
+    for (int r = 1; found == 0 && r <= m_list->rowCount(); ++r) {
+        if (m_list->text(r, 2) == shared.selectedProductName)
+            found = r;
+    }
+    if (found > 0)
+        m_list->setCurrentRow(found);
+    ref();
+}
+
+long long frmHPos::selectedListProductId() const
+{
+    const int row = m_list->currentRow();
+    return row > 0 ? m_list->rowKey(row).mid(1).toLongLong() : 0;
+}
+
+QString frmHPos::selectedListProductName() const
+{
+    const int row = m_list->currentRow();
+    return row > 0 ? m_list->text(row, 2) : QString();
+}
+
+void frmHPos::List1_Click()
+{
+    if (m_list->currentRow() > 0) {
+        m_listSelectedProductName = selectedListProductName();
+        m_listSelectedProductId = selectedListProductId();
+    }
+    клик1(true);
+    if (!m_listFilling)
+        ref();
+}
+
+void frmHPos::List1_KeyDown(int key)
+{
+    const int i = m_list->currentRow();
+    const int n = m_list->rowCount();
+    if (i <= 0)
+        return;   // an empty list or no row: nothing to follow
+    int target = i;
+    if (key == Qt::Key_Down)
+        target = i < n ? i + 1 : i;
+    else if (key == Qt::Key_Up)
+        target = i > 1 ? i - 1 : i;
+    m_listSelectedProductName = m_list->text(target, 2);
+    m_listSelectedProductId = m_list->rowKey(target).mid(1).toLongLong();
+    клик1(true);
+    ref();
+}
+
+void frmHPos::selectProduct(long long productId)
+{
+    const int row = m_list->findRowByKey(QStringLiteral("P%1").arg(productId));
+    if (row > 0)
+        m_list->setCurrentRow(row);
+    List1_Click();
+}
+
+void frmHPos::Check1_Click()
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("bludo_prod"), m_check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    ref();
+}
+
+// ---- refresh and grid -------------------------------------------------------------------------------
+
+bool frmHPos::ref()
+{
+    m_hf1->clearSpans();
+    m_hf1->clear();
+    m_hf1->setRowCount(0);
+    m_hf1->setColumnCount(0);
+    m_hf1->hide();
+    if (m_cm2->currentIndex() < 0 || m_cmdS->currentIndex() < 0)
+        return true;
+    m_listFilling = true;
+    const long long menuType = lookupId(QStringLiteral("select * from day_menu where id=%1;").arg(m_dayMenuId), QStringLiteral("id_type_menu"));
+    const QVariant status = DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(menuType), QStringLiteral("status"));
+    if (!status.isNull() && !status.toString().isEmpty())
+        m_typeMenuStatus = status.toInt();
+    appState().typeMenuStatus = m_typeMenuStatus;
+
+    MenuReqPanelTexts texts = m_panel;
+    if (m_list->isVisible()) {
+        клик1(false);
+        texts = m_panel;
+    } else {
+        texts.product = QStringLiteral("-");
+        texts.balance = QStringLiteral("0");
+    }
+    texts.group = texts.dish = texts.eaterType = QStringLiteral("-");
+    texts.need = texts.eaters = QStringLiteral("0");
+    applyPanel(texts);
+
+    reloadLines();
+    fillGrid();
+    if (m_cm1->currentText() != kAllEatersText)
+        m_list->setFocus();
+    Form_Resize();
+    paintGrid();
+    m_hf1->show();
+    if (db::Database* database = currentDatabase()) {
+        const double total = MenuReqTotalCost(*database, m_dayMenuId, m_workId, storeAccounting(), appState().currentStoreId,
+                                              appState().roundingDigits);
+        m_summText->setText(MenuReqNumberText(total));
+    }
+    StatusReporter::current().setStatusText(QStringLiteral("Готово"));
+    m_listFilling = false;
+    return true;
+}
+
+void frmHPos::fillGrid()
+{
+    MenuReqProgramState& shared = menuReqProgramState();
+    const bool storeOn = storeAccounting();
+    MenuReqGridInput input;
+    input.grouping = m_typeMenuStatus;
+    input.displayMode = m_cmPar->currentIndex();
+    input.allDishes = m_check1->isChecked();
+    input.extraColumnWidth = m_extraColumnWidth;
+    const int choice = m_cm1->currentIndex();
+    m_groupCaption->setText(m_typeMenuStatus == 1 ? QStringLiteral("Категория блюда:") : QStringLiteral("Прием пищи:"));
+    m_command2->setEnabled(false);
+    shared.selectedProductName = m_listSelectedProductName;
+    if (choice <= 0) {
+        m_frame1->hide();
+        m_cm2->hide();
+        m_cmdS->hide();
+        m_list->hide();
+        m_check1->hide();
+        m_grid = FillGridAllEaters(m_lines, input);
+        return;
+    }
+    m_frame1->show();
+    m_cm2->setVisible(storeOn);
+    m_cmdS->setVisible(storeOn);
+    m_list->show();
+    m_check1->show();
+    m_check1->setEnabled(true);
+    // The followed product: the one brought forward after a change, else the list's current one.
+    long long product = m_listSelectedProductId;
+    if (choice == 1 && shared.pendingProductId != 0) {
+        product = shared.pendingProductId;
+        shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=%1;").arg(product),
+                                                   QStringLiteral("pname")).toString();
+        shared.pendingProductId = 0;
+    } else if (shared.selectedProductName.isEmpty()) {
+        product = selectedListProductId();
+    }
+    m_followedProductId = product;
+    input.productId = product;
+    if (choice == 1) {
+        m_grid = FillGridByEaterTypes(m_lines, input);
+        menuReqProgramState().form1Line = Form1Line();
+        appState().lineProductIdForm1 = 0;
+    } else {
+        input.typeEatingId = m_cm1->selectedKey(0);
+        input.typeEatingName = m_cm1->currentText();
+        m_grid = FillGridOneEaterType(m_lines, input);
+    }
+}
+
+void frmHPos::paintGrid()
+{
+    const MenuReqGrid& g = m_grid;
+    m_hf1->setRowCount(g.rows);
+    m_hf1->setColumnCount(g.columns);
+    for (int r = 0; r < g.rows; ++r) {
+        for (int c = 0; c < g.columns; ++c) {
+            const MenuReqGridCell& cell = g.cells[r][c];
+            auto* item = new QTableWidgetItem(cell.text);
+            if (cell.bold || cell.large) {
+                QFont f = m_hf1->font();
+                f.setBold(cell.bold);
+                if (cell.large)
+                    f.setPointSize(12);
+                item->setFont(f);
+            }
+            if (cell.centred)
+                item->setTextAlignment(Qt::AlignCenter);
+            if (r <= 2 || c == 0)
+                item->setBackground(palette().button());
+            m_hf1->setItem(r, c, item);
+        }
+        const int h = g.rowHeights[r];
+        m_hf1->setRowHidden(r, h == 0);
+        if (h > 0)
+            m_hf1->setRowHeight(r, Twips::toPixelsY(h));
+    }
+    for (int c = 0; c < g.columns; ++c) {
+        m_hf1->setColumnHidden(c, g.columnWidths[c] == 0);
+        if (g.columnWidths[c] > 0)
+            m_hf1->setColumnWidth(c, Twips::toPixelsX(g.columnWidths[c]));
+    }
+    for (const MenuReqSpan& s : ComputeMergeSpans(g))
+        m_hf1->setSpan(s.row, s.column, s.rowSpan, s.columnSpan);
+}
+
+void frmHPos::selectCell(int row, int column)
+{
+    m_hf1->setCurrentCell(row, column);
+    клик1(false);
+}
+
+// ---- information panel ------------------------------------------------------------------------------
+
+void frmHPos::applyPanel(const MenuReqPanelTexts& t)
+{
+    m_panel = t;
+    const QString* texts[8] = {&t.product, &t.group, &t.dish, &t.output, &t.eaterType, &t.eaters, &t.balance, &t.need};
+    for (int i = 0; i < 8; ++i)
+        m_values[i]->setText(*texts[i]);
+}
+
+void frmHPos::клик1(bool)
+{
+    MenuReqPanelInput in;
+    in.row = m_hf1->currentRow();
+    in.column = m_hf1->currentColumn();
+    in.currentRow = in.row;
+    in.currentColumn = in.column;
+    in.eaterChoiceText = m_cm1->currentText();
+    in.eaterChoiceKey = m_cm1->selectedKey(-1);
+    in.listRowCount = m_list->rowCount();
+    in.listProductName = selectedListProductName();
+    in.listSelectedProductName = m_listSelectedProductName;
+    in.workId = m_workId;
+    in.dayMenuId = m_dayMenuId;
+    in.typeMenuStatus = m_typeMenuStatus;
+    in.storeAccounting = storeAccounting();
+    const MenuReqPanelResult result = ComputeMenuReqPanel(m_grid, in, m_panel);
+    applyPanel(result.texts);
+    if (result.replaceButton != MenuReqButtonState::Keep)
+        m_command2->setEnabled(result.replaceButton == MenuReqButtonState::Enable);
+}
+
+// ---- layout ----------------------------------------------------------------------------------------
+
+void frmHPos::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmHPos::Form_Resize()
+{
+    if (!m_toolbar)
+        return;
+    if (m_list->isVisible() || m_cm1->currentIndex() > 0) {
+        // The widths that the extra column width gives to the list and the selectors.
+        m_places.list.setWidth(static_cast<int>(1665 + m_extraColumnWidth));
+        m_places.shortage.setWidth(static_cast<int>(1920 + m_extraColumnWidth));
+        m_places.store.setWidth(static_cast<int>(1920 + m_extraColumnWidth));
+    }
+    MenuReqResizeInput in;
+    in.innerWidth = Twips::fromPixelsX(width());
+    in.innerHeight = Twips::fromPixelsY(height());
+    const QWidget* outer = parentWidget() ? parentWidget() : this;
+    in.outerWidth = Twips::fromPixelsX(outer->width());
+    in.toolbarHeight = Twips::fromPixelsY(m_toolbar->height());
+    in.storeAccounting = storeAccounting();
+    in.listVisible = m_cm1->currentIndex() > 0;
+    const MenuReqResizeResult r = ResizeMenuReqWindow(m_places, in);
+    m_places = r.places;
+    m_extraColumnWidth = r.extraColumnWidth;
+    m_toolbar->setGeometry(0, 0, width(), m_toolbar->sizeHint().height());
+    setGeometryTwips(m_list, m_places.list);
+    setGeometryTwips(m_cm2, m_places.shortage);
+    setGeometryTwips(m_cmdS, m_places.store);
+    setGeometryTwips(m_check1, m_places.allDishes);
+    setGeometryTwips(m_hf1, m_places.grid);
+    setGeometryTwips(m_frame1, m_places.panel);
+    setGeometryTwips(m_command2, m_places.replace);
+    for (int i : {0, 1, 2, 3, 4, 5})
+        m_values[i]->resize(Twips::toPixelsX(m_places.valueLabelWidth), m_values[i]->height());
+}
+
+// ---- line dialogs ----------------------------------------------------------------------------------
+
+void frmHPos::HF1_DblClick()
+{
+    AppState& app = appState();
+    MenuReqProgramState& shared = menuReqProgramState();
+    const int row = m_hf1->currentRow(), col = m_hf1->currentColumn();
+    const int n = m_grid.rows, m = m_grid.columns;
+    bool opened = false;
+    app.lineProductId = 0;
+    auto mealOf = [&](int column) {
+        return lookupId(QStringLiteral("select * from eating where ename=%1;").arg(quoted(m_grid.text(1, column))), QStringLiteral("id"));
+    };
+    auto open = [&](int code) {
+        app.lineMenuReqId = m_workId;
+        app.windowCode = code;
+        if (menuReqDialogHooks().lineDialog)
+            menuReqDialogHooks().lineDialog();
+        else
+            ShowRecordDialog(this);
+        opened = true;
+    };
+    const long long choiceKey = m_cm1->selectedKey(-1);
+    // A dish header opens the dish line of one chosen eater type; under all eaters or by eater types
+    // there is no single eater type to open.
+    if (row == 2 && col != 0 && col != m - 1 && choiceKey > 0) {
+        app.lineTypeEatingId = choiceKey;
+        app.lineCardId = m_grid.cardAt(col);
+        app.lineEatingId = mealOf(col);
+        const std::optional<double> eaters = db::JetValue::textToNumber(m_panel.eaters);
+        if (eaters)
+            app.lineEaterCount = static_cast<long long>(*eaters);
+        open(KindMenuRequirementDishes);
+    } else if (row > 2 && row < n - 2 && col != 0 && col != m - 1 && !m_grid.text(row, col).isEmpty()) {
+        app.lineTypeEatingId = 0;
+        if (m_cm1->currentText() != kAllEatersText && m_cm1->currentText() != kByEaterTypesText)
+            app.lineTypeEatingId = choiceKey;
+        else if (m_cm1->currentText() == kByEaterTypesText)
+            app.lineTypeEatingId = m_grid.rowTypeEatingIds[row];
+        app.lineCardId = m_grid.cardAt(col);
+        app.lineEatingId = mealOf(col);
+        app.lineProductId = m_panel.eaterType == kAllEatersText ? m_grid.rowProductIds[row] : m_followedProductId;
+        open(KindMenuRequirementProducts);
+    }
+    m_change.takeLineChange(app.menuReqModified);
+    updateCaption();
+    shared.pendingProductId = app.lineProductId;
+    if (opened) {
+        Cm2_Click();
+        ref();
+    }
+}
+
+void frmHPos::Command2_Click()
+{
+    AppState& app = appState();
+    MenuReqProgramState& shared = menuReqProgramState();
+    if (app.openerWindowCode != KindMenuRequirement || m_panel.dish == QStringLiteral("-"))
+        return;
+    Form1Line line;
+    line.productId = m_followedProductId;
+    if (m_typeMenuStatus == 1)
+        line.mealId = lookupId(QStringLiteral("select * from type_meal where tname=%1;").arg(quoted(m_panel.group)), QStringLiteral("id"));
+    else
+        line.mealId = lookupId(QStringLiteral("select * from eating where ename=%1;").arg(quoted(m_panel.group)), QStringLiteral("id"));
+    line.cardId = m_grid.cardAt(m_hf1->currentColumn());
+    line.eaterTypeId = m_cm1->currentIndex() == 1 ? m_grid.rowTypeEatingIds[std::max(0, m_hf1->currentRow())]
+                                                  : lookupId(QStringLiteral("select * from type_eating where shname=%1;").arg(quoted(m_panel.eaterType)),
+                                                             QStringLiteral("id"));
+    line.eaterCount = static_cast<long long>(db::JetFunctions::leadingNumber(m_panel.eaters));
+    line.stockText = m_panel.balance;
+    line.grossAllText = m_panel.need;
+    line.menuReqId = m_workId;
+    line.dayMenuId = m_dayMenuId;
+    line.dayMenuDate = DbLookupValue(QStringLiteral("select * from day_menu where id=%1;").arg(m_dayMenuId), QStringLiteral("ddate")).toDateTime().date();
+    line.typeMenuStatus = m_typeMenuStatus;
+    line.storeId = app.currentStoreId;
+    line.expenseDocId = ownExpenseId();
+    line.storeAccounting = storeAccounting();
+    shared.form1Line = line;
+    app.lineProductIdForm1 = line.productId;
+    app.lineMenuReqId = m_workId;
+    syncProgramIds();
+    if (menuReqDialogHooks().replacementDialog) {
+        menuReqDialogHooks().replacementDialog(line);
+    } else {
+        Form1 dialog(line, this);
+        dialog.exec();
+    }
+    if (app.menuReqModified) {
+        m_change.mark();
+        updateCaption();
+        shared.selectedProductName = DbLookupValue(QStringLiteral("select * from products where id=%1;").arg(shared.pendingProductId),
+                                                   QStringLiteral("pname")).toString();
+        m_listSelectedProductName = shared.selectedProductName;
+        if (shared.pendingProductId != 0)
+            m_listSelectedProductId = shared.pendingProductId;
+    }
+    Cm2_Click();
+}
+
+// ---- commands ----------------------------------------------------------------------------------------
+
+bool frmHPos::save(const MenuReqSave& how)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return false;
+    syncProgramIds();
+    MenuRequirementWork::SaveOptions options;
+    options.totalCost = db::JetFunctions::leadingNumber(m_summText->text(), true);
+    options.approved = how.status == -1;
+    options.updateDayMenuStatus = how.dayMenuFlag == -1;
+    options.storeId = appState().currentStoreId;
+    try {
+        m_savedId = MenuRequirementWork(*database).save(m_workId, m_dayMenuId, m_savedId, options);
+        appState().currentRecordId = m_savedId;
+        return true;
+    } catch (const std::exception&) {
+        Messages::error(QStringLiteral("Не удалось сохранить меню-требование. Изменения не записаны."));
+        return false;
+    }
+}
+
+bool frmHPos::expense()
+{
+    AppState& app = appState();
+    db::Database* database = currentDatabase();
+    app.expenseFromMenuReq = false;
+    if (!database)
+        return false;
+    syncProgramIds();
+    MenuRequirementWork work(*database);
+    if (!work.shortProducts(m_workId).isEmpty()
+        && !Messages::askYesNo(QStringLiteral("В меню-требовании используются продукты, которых либо нет на складе, либо нет "
+                                              "необходимого количества. Выполнить расход?")))
+        return false;
+    MenuRequirementWork::IssueOptions options;
+    options.storeId = app.currentStoreId;
+    options.totalCost = db::JetFunctions::leadingNumber(m_summText->text(), true);
+    options.storeAccounting = true;
+    MenuRequirementWork::IssueResult result;
+    try {
+        result = work.issue(m_workId, m_dayMenuId, m_savedId, options);
+    } catch (const std::exception&) {
+        Messages::error(QStringLiteral("Не удалось выполнить расход. Изменения не записаны."));
+        return false;
+    }
+    m_savedId = result.savedId;
+    app.currentRecordId = m_savedId;
+    app.expenseFromMenuReq = true;
+    if (storeDocumentHooks().showDocument)
+        storeDocumentHooks().showDocument(KindExpense, result.expenseId);
+    return true;
+}
+
+bool frmHPos::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answer, bool markBefore)
+{
+    AppState& app = appState();
+    const MenuReqPlan plan = PlanMenuReqCommand(command, storeOn, answer);
+    if (plan.holdsWorkCopy)
+        m_change.startApproval(app.batchRecalcNeeded);
+    bool saved = false;
+    if (plan.save)
+        saved = save(*plan.save);
+    if (!plan.expense)
+        return true;
+    const bool went = expense();
+    if (!went && plan.holdsWorkCopy) {
+        m_change.approvalRefused(app.batchRecalcNeeded, markBefore, saved);
+        updateCaption();
+    }
+    return went;
+}
+
+void frmHPos::afterExpense(bool closeWindow)
+{
+    AppState& app = appState();
+    if (!app.expenseFromMenuReq)
+        return;
+    if (closeWindow) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+    }
+    app.windowCode = KindMenuRequirements;
+    OpenReferenceWindow(false);
+    if (closeWindow)
+        app.windowCode = KindExpense;
+}
+
+void frmHPos::recompute()
+{
+    if (!Messages::askYesNo(QStringLiteral("Создать заново меню-требование по меню на день?")))
+        return;
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    try {
+        MenuRequirementWork work(*database);
+        work.clear(m_workId);
+        m_workId = work.compute(m_dayMenuId);
+        currentMenuReqId() = m_workId;
+    } catch (const std::exception&) {
+        Messages::error(QStringLiteral("Не удалось рассчитать меню-требование."));
+        return;
+    }
+    m_change.setUnsaved(true);
+    Cm2_Click();
+    m_change.mark();
+    updateCaption();
+}
+
+bool frmHPos::Toolbar1_ButtonClick(const QString& key)
+{
+    QString text = key;
+    if (key == QStringLiteral("keySav"))
+        text = QStringLiteral("Сохранить меню-требование");
+    else if (key == QStringLiteral("keyOtm"))
+        text = QStringLiteral("Обновить МТ");
+    else if (key == QStringLiteral("Den"))
+        text = QStringLiteral("Печать");
+    WriteLog(QStringLiteral("Кнопка тулбара ") + text + QStringLiteral(" (") + windowTitle() + QLatin1Char(')'));
+    syncProgramIds();
+    if (key == QStringLiteral("keyOtm")) {
+        recompute();
+    } else if (key == QStringLiteral("keySav")) {
+        m_change.setUnsaved(false);
+        SaveSetting(kUser, QStringLiteral("ParamMT_BN"), QString::number(std::max(0, m_cmPar->currentIndex())));
+        const bool markBefore = m_change.marked();
+        m_change.unmark();
+        updateCaption();
+        const bool storeOn = storeAccounting();
+        const MenuReqQuestion q = MenuReqQuestionFor(MenuReqCommand::Save, storeOn);
+        const MsgAnswer answer = Messages::show(q.text, MsgIcon::Question, q.buttons);
+        const bool went = runPlan(MenuReqCommand::Save, storeOn, answer, markBefore);
+        if (storeOn && answer == MsgAnswer::Yes && went)
+            afterExpense(true);
+    } else if (key == QStringLiteral("Den")) {
+        bPrint_Click();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool frmHPos::bPrint_Click()
+{
+    if (!menuReqPrintEntries().bPrint)
+        return false;
+    menuReqPrintEntries().bPrint({m_dayMenuId, m_workId, m_savedId, appState().currentStoreId}, 0, false, false);
+    return true;
+}
+
+void frmHPos::Toolbar1_ButtonMenuClick(const QString& key)
+{
+    for (const MenuReqPrintItem& item : MenuReqPrintItems()) {
+        if (item.key == key) {
+            RunMenuReqPrintItem(key, item.text, windowTitle(), {m_dayMenuId, m_workId, m_savedId, appState().currentStoreId});
+            return;
+        }
+    }
+}
+
+void frmHPos::Command1_Click()
+{
+    m_change.setUnsaved(false);
+    m_savingAndClosing = true;
+    const bool markBefore = m_change.marked();
+    m_change.unmark();
+    updateCaption();
+    syncProgramIds();
+    const bool storeOn = storeAccounting();
+    const MenuReqQuestion q = MenuReqQuestionFor(MenuReqCommand::SaveAndClose, storeOn);
+    const MsgAnswer answer = Messages::show(q.text, MsgIcon::Question, q.buttons);
+    QPointer<frmHPos> self(this);
+    if (storeOn && answer == MsgAnswer::Yes) {
+        if (runPlan(MenuReqCommand::SaveAndClose, storeOn, answer, markBefore))
+            afterExpense(true);
+    } else {
+        runPlan(MenuReqCommand::SaveAndClose, storeOn, answer, markBefore);
+        if (!storeOn)
+            SaveSetting(kUser, QStringLiteral("ParamMT_BN"), QString::number(std::max(0, m_cmPar->currentIndex())));
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+    }
+    if (self)
+        m_savingAndClosing = false;
+}
+
+void frmHPos::closeEvent(QCloseEvent* event)
+{
+    if (!m_unloaded)
+        Form_Unload();
+    event->accept();
+}
+
+void frmHPos::Form_Unload()
+{
+    m_unloaded = true;
+    AppState& app = appState();
+    syncProgramIds();
+    if (m_change.closingDoesNothing(app.batchRecalcNeeded))
+        return;
+    const bool storeOn = storeAccounting();
+    std::optional<MenuReqCommand> command;
+    if (m_change.marked()) {
+        m_change.setUnsaved(false);
+        m_change.unmark();
+        updateCaption();
+        command = MenuReqCommand::CloseWithChanges;
+    } else if (!m_savingAndClosing) {
+        const QVariant status = DbLookupValue(QStringLiteral("select * from menutr where idm = %1;").arg(m_savedId), QStringLiteral("status"));
+        if (status.toInt() != -1)
+            command = MenuReqCommand::CloseNotApproved;
+    }
+    if (command) {
+        const MenuReqQuestion q = MenuReqQuestionFor(*command, storeOn);
+        const MsgAnswer answer = Messages::show(q.text, MsgIcon::Question, q.buttons);
+        const bool went = runPlan(*command, storeOn, answer, false);
+        if (went && PlanMenuReqCommand(*command, storeOn, answer).expense && app.expenseFromMenuReq) {
+            app.windowCode = KindMenuRequirements;
+            OpenReferenceWindow(false);
+        }
+    }
+    syncProgramIds();
+    if (db::Database* database = currentDatabase()) {
+        try {
+            MenuRequirementWork(*database).clear(m_workId);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void RegisterMenuRequirementWindow()
+{
+    WindowRouter::registerFactory(WindowClass::MenuRequirementWindow, [](QWidget* parent) { return new frmHPos(parent); });
+}

@@ -1,0 +1,172 @@
+#pragma once
+#include "data/common/ChildWindowCommands.h"
+#include "menus/Form1Rules.h"
+#include "menus/MenuReqCommands.h"
+#include "menus/MenuReqGrid.h"
+#include "menus/MenuReqLayout.h"
+#include "menus/MenuReqPanel.h"
+
+#include <QWidget>
+#include <functional>
+
+class ComboBoxControl;
+class ListViewControl;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+class QAction;
+
+// What the menu-requirement windows share with their dialogs and with each other: the product to bring
+// forward after a line was changed or replaced, the current product's name, and the line handed to the
+// replacement dialog.
+struct MenuReqProgramState {
+    long long pendingProductId = 0;
+    QString selectedProductName;
+    Form1Line form1Line;
+};
+MenuReqProgramState& menuReqProgramState();
+
+// The dialogs the window opens for a line; tests put stand-ins here. Empty: the record dialog (codes 45
+// and 46 on the program-wide line values) and the replacement dialog.
+struct MenuReqDialogHooks {
+    std::function<void()> lineDialog;
+    std::function<void(const Form1Line&)> replacementDialog;
+};
+MenuReqDialogHooks& menuReqDialogHooks();
+
+// The menu-requirement window (code 50): one work copy of one day menu as a product-by-dish grid in
+// three layouts, the product list with its shortages, the information panel and the total cost; it
+// saves, approves, performs the expense and computes the copy anew, and asks what to do with unsaved
+// changes when it closes. Each opening makes a new window with its own copy.
+class frmHPos : public QWidget, public ChildWindowCommands {
+    Q_OBJECT
+public:
+    explicit frmHPos(QWidget* parent = nullptr);
+    ~frmHPos() override;
+
+    bool ref() override;
+    bool Form_Activate() override;
+    bool Toolbar1_ButtonClick(const QString& key) override;
+    bool bPrint_Click() override;
+    void Cm1_Click();
+    void Cm2_Click();
+    void Command1_Click();
+    void клик1(bool skladObnv = false);
+    void HF1_DblClick();
+    void Command2_Click();
+    void List1_Click();
+    // Chooses an item of a selector from code; its click action runs as a user's choice does.
+    void chooseEaterChoice(int index);
+    void chooseDisplayMode(int index);
+    void chooseShortageFilter(int index);
+    void chooseStore(int index);
+    void setShowAllDishes(bool on);
+    // Runs one print menu item.
+    void Toolbar1_ButtonMenuClick(const QString& key);
+
+    // State for callers and tests.
+    long long workId() const { return m_workId; }
+    long long dayMenuId() const { return m_dayMenuId; }
+    long long savedId() const { return m_savedId; }
+    const MenuReqGrid& gridModel() const { return m_grid; }
+    const MenuReqPanelTexts& panel() const { return m_panel; }
+    const MenuReqChangeState& changeState() const { return m_change; }
+    QString baseCaption() const { return m_baseCaption; }
+    QTableWidget* grid() const { return m_hf1; }
+    ListViewControl* productList() const { return m_list; }
+    ComboBoxControl* eaterChoice() const { return m_cm1; }
+    ComboBoxControl* displayMode() const { return m_cmPar; }
+    ComboBoxControl* shortageFilter() const { return m_cm2; }
+    ComboBoxControl* storeChoice() const { return m_cmdS; }
+    QCheckBox* allDishes() const { return m_check1; }
+    QLineEdit* totalText() const { return m_summText; }
+    QPushButton* replaceButton() const { return m_command2; }
+    QPushButton* saveAndCloseButton() const { return m_command1; }
+    QMenu* printMenu() const { return m_printMenu; }
+    QToolBar* toolbar() const { return m_toolbar; }
+    double extraColumnWidth() const { return m_extraColumnWidth; }
+    // Selects grid cell (row, column) as a click does.
+    void selectCell(int row, int column);
+    // Selects the product list's row of `productId` as a click does.
+    void selectProduct(long long productId);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void load();
+    void updateCaption();
+    bool storeAccounting() const;
+    void reloadLines();
+    void FillShortageList();
+    void fillGrid();
+    void paintGrid();
+    void applyPanel(const MenuReqPanelTexts& texts);
+    void Form_Resize();
+    void refreshBalances();
+    void CmdS_Click();
+    void Check1_Click();
+    void List1_KeyDown(int key);
+    long long selectedListProductId() const;
+    QString selectedListProductName() const;
+    void Form_Unload();
+    // The save with a status and the day-menu flag; false when it failed (the user has been told).
+    bool save(const MenuReqSave& how);
+    // The expense; true when it went ahead.
+    bool expense();
+    bool runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answer, bool markBefore);
+    void afterExpense(bool closeWindow);
+    void recompute();
+    void syncProgramIds();
+    long long ownExpenseId() const;
+
+    ComboBoxControl* m_cm1 = nullptr;
+    ComboBoxControl* m_cmPar = nullptr;
+    ComboBoxControl* m_cm2 = nullptr;
+    ComboBoxControl* m_cmdS = nullptr;
+    QLineEdit* m_summText = nullptr;
+    QPushButton* m_command1 = nullptr;
+    QPushButton* m_command2 = nullptr;
+    ListViewControl* m_list = nullptr;
+    QCheckBox* m_check1 = nullptr;
+    QTableWidget* m_hf1 = nullptr;
+    QGroupBox* m_frame1 = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QToolButton* m_den = nullptr;
+    QMenu* m_printMenu = nullptr;
+    QLabel* m_groupCaption = nullptr;   // Label6
+    QLabel* m_values[8] = {};           // Label2, 11, 1, 17, 12, 13, 9, 10
+
+    long long m_workId = 0;
+    long long m_dayMenuId = 0;
+    long long m_savedId = 0;
+    bool m_listFilling = false;
+    bool m_savingAndClosing = false;
+    bool m_activating = false;
+    bool m_unloaded = false;
+    int m_shortageFilter = 0;
+    QString m_listSelectedProductName;
+    long long m_listSelectedProductId = 0;
+    long long m_followedProductId = 0;
+    double m_extraColumnWidth = 0;
+    int m_typeMenuStatus = 2;
+    QString m_baseCaption;
+    MenuReqChangeState m_change;
+    MenuReqGrid m_grid;
+    MenuReqPanelTexts m_panel;
+    MenuReqControlPlaces m_places;
+    std::vector<MenuReqLine> m_lines;
+};
+
+// Registers the window with the router for code 50.
+void RegisterMenuRequirementWindow();

@@ -1,0 +1,346 @@
+// The menu-requirement window under the offscreen platform, on a real working database.
+#include "MenuReqFixture.h"
+#include "support/ScriptedMessages.h"
+
+#include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
+#include "menus/MenuReqWindow.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "store/StoreDocumentHooks.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+class MenuReqWindowTest : public ::testing::Test {
+protected:
+    MenuReqFixture f;
+    std::vector<long long> shownExpenses;
+    StoreDocumentHooks savedHooks = storeDocumentHooks();
+
+    void SetUp() override
+    {
+        storeDocumentHooks().showDocument = [this](int code, long long id) {
+            EXPECT_EQ(code, KindExpense);
+            shownExpenses.push_back(id);
+        };
+        menuReqDialogHooks() = {};
+    }
+    void TearDown() override
+    {
+        storeDocumentHooks() = savedHooks;
+        menuReqDialogHooks() = {};
+        settle();
+    }
+
+    QPointer<frmHPos> open()
+    {
+        auto* window = new frmHPos;
+        window->show();
+        window->Form_Activate();
+        return window;
+    }
+    // Closes a window, answering the questions its closing asks.
+    void closeWindow(QPointer<frmHPos>& window)
+    {
+        window->close();
+        settle();
+        EXPECT_TRUE(window.isNull());
+    }
+    long long lines(long long workId)
+    {
+        return f.w.count(QStringLiteral("select * from menutr_point1 where idm1=%1").arg(workId));
+    }
+    int column(frmHPos& w, const QString& dish)
+    {
+        for (int c = 0; c < w.gridModel().columns; ++c)
+            if (w.gridModel().text(2, c) == dish)
+                return c;
+        return -1;
+    }
+    int productRow(frmHPos& w, const QString& name)
+    {
+        for (int r = 3; r < w.gridModel().rows; ++r)
+            if (w.gridModel().text(r, 0) == name)
+                return r;
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST_F(MenuReqWindowTest, TwoWindowsOnOneDayMenuKeepTheirOwnCopies)
+{
+    const long long first = f.computeCopy();
+    QPointer<frmHPos> a = open();
+    const long long second = f.computeCopy();
+    QPointer<frmHPos> b = open();
+    EXPECT_EQ(a->workId(), first);
+    EXPECT_EQ(b->workId(), second);
+    EXPECT_EQ(a->windowTitle(), QStringLiteral("Меню-требование № 12 от 10.03.2026 (1)*"));
+    EXPECT_EQ(b->windowTitle(), QStringLiteral("Меню-требование № 12 от 10.03.2026 (2)*"));
+    // The all-eaters grid: water, groats and salt down; porridge at breakfast and soup at lunch across.
+    const MenuReqGrid& g = a->gridModel();
+    EXPECT_EQ(g.rows, 11);
+    EXPECT_EQ(g.columns, 7);
+    const int porridge = column(*a, QStringLiteral("Каша"));
+    const int groats = productRow(*a, QStringLiteral("Крупа"));
+    EXPECT_EQ(g.text(groats, porridge), "50");        // 20 g for a child and 30 g for staff
+    EXPECT_EQ(g.text(groats + 1, porridge), "0,29");  // 10 × 20 g and 3 × 30 g in kilograms
+    EXPECT_FALSE(a->replaceButton()->isEnabled());
+    // The day menu is priced by the tech cards' planned cost (50 per 100 g of porridge, 20 of soup), each
+    // group of lines with its own eaters: 10 × 100 + 3 × 150 + 10 × 40.
+    EXPECT_EQ(a->totalText()->text(), QStringLiteral("1850"));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    closeWindow(a);
+    EXPECT_EQ(lines(first), 0);
+    EXPECT_GT(lines(second), 0);
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    closeWindow(b);
+    EXPECT_EQ(lines(second), 0);
+    EXPECT_EQ(f.w.count(QStringLiteral("select * from menutr")), 0);
+}
+
+TEST_F(MenuReqWindowTest, ActivationRefreshesTheBalancesOfTheChosenStore)
+{
+    const long long id = f.computeCopy();
+    QPointer<frmHPos> w = open();
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.children, "ost", f.porridge), 3);
+    w->chooseStore(w->storeChoice()->findKey(static_cast<int>(f.store2)));
+    EXPECT_EQ(appState().currentStoreId, f.store2);
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.children, "ost", f.porridge), 1);
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.staff, "ost", f.porridge), 1);
+    f.batch(f.groats, 500, 1, f.store2, f.gram);   // half a kilogram more, received in grams
+    w->Form_Activate();
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.groats, f.children, "ost", f.soup), 1.5);
+    EXPECT_DOUBLE_EQ(f.lineValue(id, f.salt, f.children, "ost"), 0);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    closeWindow(w);
+}
+
+TEST_F(MenuReqWindowTest, SavingWithoutStoreAccountingApprovesAndClosingThenAsksNothing)
+{
+    f.setStoreAccounting(false);
+    const long long id = f.computeCopy();
+    QPointer<frmHPos> w = open();
+    EXPECT_FALSE(w->storeChoice()->isVisibleTo(w));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::Yes);
+    w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
+    ASSERT_GT(w->savedId(), 0);
+    EXPECT_EQ(f.w.value(QStringLiteral("select status from menutr where idm=%1").arg(w->savedId())).toInt(), -1);
+    EXPECT_EQ(f.w.count(QStringLiteral("select * from menutr_point where idm=%1").arg(w->savedId())), lines(id));
+    EXPECT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
+    // An approval without store accounting leaves no recalculation pending.
+    EXPECT_FALSE(appState().batchRecalcNeeded);
+    closeWindow(w);
+    EXPECT_EQ(lines(id), 0);
+}
+
+TEST_F(MenuReqWindowTest, SaveAndCloseAnsweredNoSavesADraftAndCloses)
+{
+    const long long id = f.computeCopy();
+    QPointer<frmHPos> w = open();
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::No);
+    w->Command1_Click();
+    settle();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(f.w.count(QStringLiteral("select * from menutr where status=0")), 1);
+    EXPECT_EQ(f.w.count(QStringLiteral("select * from menutr_point")), 6);
+    EXPECT_EQ(lines(id), 0);
+    EXPECT_TRUE(shownExpenses.empty());
+}
+
+TEST_F(MenuReqWindowTest, SavingWithTheExpenseIssuesTheStockAndClosesTheWindow)
+{
+    const long long id = f.computeCopy();
+    QPointer<frmHPos> w = open();
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("В меню-требовании используются продукты"), MsgAnswer::Yes);   // no salt in store
+    w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
+    settle();
+    EXPECT_TRUE(w.isNull());
+    ASSERT_EQ(shownExpenses.size(), 1u);
+    EXPECT_EQ(f.w.value(QStringLiteral("select id_ex from menutr")).toLongLong(), shownExpenses[0]);
+    EXPECT_GT(f.w.count(QStringLiteral("select * from expense where id_expence_docum=%1").arg(shownExpenses[0])), 0);
+    EXPECT_TRUE(appState().expenseFromMenuReq || appState().windowCode == KindExpense);
+    // The recalculation is pending until the expense is confirmed; the window kept its copy.
+    EXPECT_TRUE(appState().batchRecalcNeeded);
+    EXPECT_GT(lines(id), 0);
+}
+
+TEST_F(MenuReqWindowTest, AnExpenseThatDidNotGoAheadKeepsTheWindowOpenAndMarked)
+{
+    const long long id = f.computeCopy();
+    QPointer<frmHPos> w = open();
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("В меню-требовании используются продукты"), MsgAnswer::No);
+    w->Command1_Click();
+    settle();
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->windowTitle().endsWith(QLatin1Char('*')));
+    EXPECT_FALSE(appState().batchRecalcNeeded);
+    EXPECT_EQ(f.w.count(QStringLiteral("select * from menutr")), 0);
+    // Closing now asks about the changes again; "Нет" saves a draft without touching the day menu.
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+    closeWindow(w);
+    EXPECT_EQ(f.w.count(QStringLiteral("select * from menutr where status=0")), 1);
+    EXPECT_EQ(lines(id), 0);
+}
+
+TEST_F(MenuReqWindowTest, ClosingAnUnchangedDraftAsksForTheApproval)
+{
+    f.setStoreAccounting(false);
+    const long long id = f.computeCopy();
+    QPointer<frmHPos> w = open();
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::No);
+    w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
+    msgs.expect(QStringLiteral("Данное меню-требование не утверждено. Утвердить меню-требование?"), MsgAnswer::Yes);
+    closeWindow(w);
+    EXPECT_EQ(f.w.value(QStringLiteral("select status from menutr")).toInt(), -1);
+    EXPECT_EQ(lines(id), 0);
+}
+
+TEST_F(MenuReqWindowTest, RecomputingMakesANewCopyInTheSameWindow)
+{
+    f.setStoreAccounting(false);
+    const long long id = f.computeCopy();
+    QPointer<frmHPos> w = open();
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::Yes);
+    w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
+    ASSERT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
+    msgs.expect(QStringLiteral("Создать заново меню-требование по меню на день?"), MsgAnswer::No);
+    w->Toolbar1_ButtonClick(QStringLiteral("keyOtm"));
+    EXPECT_EQ(w->workId(), id);
+    msgs.expect(QStringLiteral("Создать заново меню-требование по меню на день?"), MsgAnswer::Yes);
+    w->Toolbar1_ButtonClick(QStringLiteral("keyOtm"));
+    EXPECT_NE(w->workId(), id);
+    EXPECT_EQ(lines(id), 0);
+    EXPECT_EQ(lines(w->workId()), 6);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Меню-требование № 12 от 10.03.2026 (1)*"));
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    closeWindow(w);
+}
+
+TEST_F(MenuReqWindowTest, TheLineDialogGetsTheCellsLineAndMarksTheWindow)
+{
+    f.setStoreAccounting(false);
+    f.computeCopy();
+    QPointer<frmHPos> w = open();
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::No);
+    w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
+    struct Call {
+        int code;
+        long long type, card, meal, product, eaters;
+    };
+    std::vector<Call> calls;
+    menuReqDialogHooks().lineDialog = [&] {
+        const AppState& app = appState();
+        calls.push_back({app.windowCode, app.lineTypeEatingId, app.lineCardId, app.lineEatingId, app.lineProductId, app.lineEaterCount});
+        appState().menuReqModified = true;
+    };
+    // All eaters: a dish header opens nothing, a quantity cell the product's line of every eater type.
+    const int porridge = column(*w, QStringLiteral("Каша"));
+    w->selectCell(2, porridge);
+    w->HF1_DblClick();
+    EXPECT_TRUE(calls.empty());
+    w->selectCell(productRow(*w, QStringLiteral("Соль")), porridge);
+    w->HF1_DblClick();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].code, KindMenuRequirementProducts);
+    EXPECT_EQ(calls[0].type, 0);
+    EXPECT_EQ(calls[0].card, f.porridge);
+    EXPECT_EQ(calls[0].meal, f.breakfast);
+    EXPECT_EQ(calls[0].product, f.salt);
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(")*")));
+    // One eater type: the dish header opens the dish line with the panel's eaters.
+    w->chooseEaterChoice(w->eaterChoice()->findKey(static_cast<int>(f.staff)));
+    w->selectProduct(f.groats);
+    const int staffPorridge = column(*w, QStringLiteral("Каша"));
+    w->selectCell(2, staffPorridge);
+    EXPECT_EQ(w->panel().eaters, "3");
+    w->HF1_DblClick();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].code, KindMenuRequirementDishes);
+    EXPECT_EQ(calls[1].type, f.staff);
+    EXPECT_EQ(calls[1].eaters, 3);
+    w->selectCell(3, staffPorridge);
+    EXPECT_EQ(w->gridModel().text(3, staffPorridge), "30");
+    EXPECT_TRUE(w->replaceButton()->isEnabled());
+    w->HF1_DblClick();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].product, f.groats);
+    EXPECT_EQ(calls[2].type, f.staff);
+    appState().menuReqModified = false;
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    closeWindow(w);
+}
+
+TEST_F(MenuReqWindowTest, ThePanelTellsWhatTheSelectedCellStandsFor)
+{
+    f.computeCopy();
+    QPointer<frmHPos> w = open();
+    const int porridge = column(*w, QStringLiteral("Каша"));
+    const int groats = productRow(*w, QStringLiteral("Крупа"));
+    struct Case {
+        int row, column;
+        MenuReqPanelTexts texts;
+    };
+    const MenuReqGrid& g = w->gridModel();
+    const Case cases[] = {
+        // Per eater: grams, the balance with its grams.
+        {groats, porridge, {"Крупа", "Завтрак", "Каша", "-", "Все довольствующиеся", "13", "3 кг (3000г)", "50 г"}},
+        // For all eaters: the product's unit, the balance without grams.
+        {groats + 1, porridge, {"Крупа", "Завтрак", "Каша", "-", "Все довольствующиеся", "13", "3 кг ", "0,29 кг"}},
+        // A dish header: the need 0 and the dish's eaters at its meal; the balance stays.
+        {2, porridge, {"-", "Завтрак", "Каша", "-", "Все довольствующиеся", "13", "3 кг ", "0"}},
+        // A total row: the list's product and dashes.
+        {g.rows - 1, porridge, {"", "-", "-", "-", "-", "-", "-", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        w->selectCell(c.row, c.column);
+        EXPECT_EQ(w->panel().product, c.texts.product);
+        EXPECT_EQ(w->panel().group, c.texts.group);
+        EXPECT_EQ(w->panel().dish, c.texts.dish);
+        EXPECT_EQ(w->panel().output, c.texts.output);
+        EXPECT_EQ(w->panel().eaterType, c.texts.eaterType);
+        EXPECT_EQ(w->panel().eaters, c.texts.eaters);
+        EXPECT_EQ(w->panel().balance, c.texts.balance);
+        EXPECT_EQ(w->panel().need, c.texts.need);
+    }
+    // By eater types: the output of the row's eater type in this copy.
+    w->chooseEaterChoice(1);
+    w->selectProduct(f.groats);
+    const int soup = column(*w, QStringLiteral("Суп"));
+    w->selectCell(3, soup);
+    EXPECT_EQ(w->panel().eaterType, "Дети");
+    EXPECT_EQ(w->panel().output, "200");
+    EXPECT_EQ(w->panel().eaters, "10");
+    EXPECT_EQ(w->panel().need, "10 г");
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    closeWindow(w);
+}
