@@ -185,6 +185,8 @@ void frmHPos::buildControls()
     connect(m_list, &QTreeWidget::itemClicked, this, [this] { List1_Click(); });
     m_hf1->installEventFilter(this);
     m_list->installEventFilter(this);
+    m_cm1->installEventFilter(this);
+    m_cm2->installEventFilter(this);
 }
 
 bool frmHPos::eventFilter(QObject* watched, QEvent* event)
@@ -200,7 +202,12 @@ bool frmHPos::eventFilter(QObject* watched, QEvent* event)
                 клик1(false);
         } else if (watched == m_list) {
             List1_KeyDown(key);
+        } else if (watched == m_cm2 && (key == Qt::Key_Return || key == Qt::Key_Enter)
+                   && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            m_list->setFocus();
         }
+    } else if (event->type() == QEvent::KeyRelease && watched == m_cm1) {
+        ref();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -403,7 +410,7 @@ void frmHPos::FillShortageList()
     std::vector<ListViewControl::RowData> data;
     data.reserve(rows.size());
     for (const MenuReqListRow& r : rows)
-        data.push_back({QStringLiteral("P%1").arg(r.productId), {{QString()}, {r.name, false, r.colour}}});
+        data.push_back({QStringLiteral("P%1").arg(r.productId), {{QString(), false, QColor()}, {r.name, false, r.colour}}});
     m_list->appendRows(data);
 }
 
@@ -949,6 +956,14 @@ bool frmHPos::Toolbar1_ButtonClick(const QString& key)
         return false;
     }
     return true;
+}
+
+void frmHPos::SaveWithShownTotal()
+{
+    const bool storeOn = storeAccounting();
+    save({0, storeOn ? 0 : -1});
+    m_change.unmark();
+    updateCaption();
 }
 
 bool frmHPos::bPrint_Click()

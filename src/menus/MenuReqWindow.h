@@ -67,6 +67,9 @@ public:
     void chooseShortageFilter(int index);
     void chooseStore(int index);
     void setShowAllDishes(bool on);
+    // Saves the copy as a draft with the shown total, asking nothing, and drops the changed mark; the
+    // day menu's status follows only without store accounting. No control of the window runs it.
+    void SaveWithShownTotal();
     // Runs one print menu item.
     void Toolbar1_ButtonMenuClick(const QString& key);
 

@@ -344,3 +344,57 @@ TEST_F(MenuReqWindowTest, ThePanelTellsWhatTheSelectedCellStandsFor)
     msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
     closeWindow(w);
 }
+
+TEST_F(MenuReqWindowTest, TheQuietSaveKeepsTheShownTotalAndDropsTheMark)
+{
+    f.computeCopy();
+    QPointer<frmHPos> w = open();
+    w->totalText()->setText(QStringLiteral("12,5"));
+    w->SaveWithShownTotal();
+    EXPECT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
+    EXPECT_DOUBLE_EQ(f.w.value(QStringLiteral("select stoim from menutr where idm=%1").arg(w->savedId())).toDouble(), 12.5);
+    EXPECT_EQ(f.w.value(QStringLiteral("select status from menutr")).toInt(), 0);
+    const long long first = w->savedId();
+    w->SaveWithShownTotal();
+    EXPECT_EQ(w->savedId(), first);
+    EXPECT_EQ(f.w.count(QStringLiteral("select * from menutr")), 1);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Данное меню-требование не утверждено"), MsgAnswer::No);
+    closeWindow(w);
+}
+
+TEST_F(MenuReqWindowTest, ReplaceHandsTheSelectedLineToTheDialogAndFollowsTheSubstitute)
+{
+    f.setStoreAccounting(false);
+    f.computeCopy();
+    QPointer<frmHPos> w = open();
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Утвердить меню-требование?"), MsgAnswer::No);
+    w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
+    std::vector<Form1Line> handed;
+    menuReqDialogHooks().replacementDialog = [&](const Form1Line& line) {
+        handed.push_back(line);
+        appState().menuReqModified = true;
+        menuReqProgramState().pendingProductId = f.rice;
+    };
+    w->chooseEaterChoice(w->eaterChoice()->findKey(static_cast<int>(f.children)));
+    w->selectProduct(f.groats);
+    const int soup = column(*w, QStringLiteral("Суп"));
+    w->selectCell(3, soup);
+    ASSERT_TRUE(w->replaceButton()->isEnabled());
+    w->Command2_Click();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].productId, f.groats);
+    EXPECT_EQ(handed[0].cardId, f.soup);
+    EXPECT_EQ(handed[0].mealId, f.lunch);
+    EXPECT_EQ(handed[0].eaterTypeId, f.children);
+    EXPECT_EQ(handed[0].eaterCount, 10);
+    EXPECT_EQ(handed[0].menuReqId, w->workId());
+    EXPECT_EQ(handed[0].dayMenuDate, MenuReqFixture::kDay);
+    EXPECT_EQ(handed[0].expenseDocId, -1);
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(")*")));
+    EXPECT_EQ(menuReqProgramState().selectedProductName, QStringLiteral("Рис"));
+    appState().menuReqModified = false;
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+    closeWindow(w);
+}
