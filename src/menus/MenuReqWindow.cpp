@@ -843,11 +843,8 @@ bool frmHPos::expense()
     if (!database)
         return false;
     syncProgramIds();
+    // The issue itself asks whether to go on when a product is short in its store.
     MenuRequirementWork work(*database);
-    if (!work.shortProducts(m_workId).isEmpty()
-        && !Messages::askYesNo(QStringLiteral("В меню-требовании используются продукты, которых либо нет на складе, либо нет "
-                                              "необходимого количества. Выполнить расход?")))
-        return false;
     MenuRequirementWork::IssueOptions options;
     options.storeId = app.currentStoreId;
     options.totalCost = db::JetFunctions::leadingNumber(m_summText->text(), true);
@@ -859,6 +856,8 @@ bool frmHPos::expense()
         Messages::error(QStringLiteral("Не удалось выполнить расход. Изменения не записаны."));
         return false;
     }
+    if (result.declined)
+        return false;
     m_savedId = result.savedId;
     app.currentRecordId = m_savedId;
     app.expenseFromMenuReq = true;
