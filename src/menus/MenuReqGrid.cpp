@@ -211,6 +211,23 @@ void totalHeader(MenuReqGrid& g)
     g.cells[1][total].centred = true;
 }
 
+// The followed product's lines of one eater type in one dish column, added up: per eater into `row`,
+// for all eaters into `row` + 2 (12 points). Cells without a line stay empty.
+void writeFollowedProduct(MenuReqGrid& g, const std::vector<MenuReqLine>& lines, const DishColumn& dish, int col,
+                          long long typeId, int row, const MenuReqGridInput& input)
+{
+    Quantities q;
+    for (const MenuReqLine& l : lines) {
+        if (l.typeEatingId == typeId && l.productId == input.productId && inColumn(l, dish, input.grouping))
+            q.add(l);
+    }
+    if (!q.any)
+        return;
+    g.cells[row][col].text = perEaterText(q, input.displayMode);
+    g.cells[row + 2][col].text = allEatersText(q, input.displayMode);
+    g.cells[row + 2][col].large = true;
+}
+
 void dataRowHeights(MenuReqGrid& g)
 {
     for (int r = 2; r < g.rows; ++r)
@@ -377,16 +394,7 @@ MenuReqGrid FillGridOneEaterType(const std::vector<MenuReqLine>& lines, const Me
     addDishColumns(g, dishes);
     for (size_t d = 0; d < dishes.size(); ++d) {
         const int col = 2 + 2 * static_cast<int>(d);
-        Quantities q;
-        for (const MenuReqLine& l : lines) {
-            if (l.typeEatingId == input.typeEatingId && l.productId == input.productId && inColumn(l, dishes[d], input.grouping))
-                q.add(l);
-        }
-        if (q.any) {
-            g.cells[3][col].text = perEaterText(q, input.displayMode);
-            g.cells[5][col].text = allEatersText(q, input.displayMode);
-            g.cells[5][col].large = true;
-        }
+        writeFollowedProduct(g, lines, dishes[d], col, input.typeEatingId, 3, input);
         g.rowHeights[4] = 0;
     }
     labelTotals(g);
@@ -425,16 +433,7 @@ MenuReqGrid FillGridByEaterTypes(const std::vector<MenuReqLine>& lines, const Me
         const int col = 2 + 2 * static_cast<int>(d);
         for (int k = 0; k < n; ++k) {
             const int row = 3 + 4 * k;
-            Quantities q;
-            for (const MenuReqLine& l : lines) {
-                if (l.typeEatingId == typeIds[k] && l.productId == input.productId && inColumn(l, dishes[d], input.grouping))
-                    q.add(l);
-            }
-            if (q.any) {
-                g.cells[row][col].text = perEaterText(q, input.displayMode);
-                g.cells[row + 2][col].text = allEatersText(q, input.displayMode);
-                g.cells[row + 2][col].large = true;
-            }
+            writeFollowedProduct(g, lines, dishes[d], col, typeIds[k], row, input);
             g.rowHeights[row + 1] = 0;
             g.rowHeights[row + 3] = 0;
         }

@@ -4,6 +4,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
 #include "menus/MenuReqWindow.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -397,4 +398,28 @@ TEST_F(MenuReqWindowTest, ReplaceHandsTheSelectedLineToTheDialogAndFollowsTheSub
     appState().menuReqModified = false;
     msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
     closeWindow(w);
+}
+
+TEST_F(MenuReqWindowTest, TheRouterMakesANewWindowForEveryOpening)
+{
+    RegisterMenuRequirementWindow();
+    std::vector<QPointer<frmHPos>> opened;
+    for (int i = 0; i < 2; ++i) {
+        f.computeCopy();
+        appState().windowCode = KindMenuRequirement;
+        OpenReferenceWindow(false);
+        for (QWidget* w : WindowRouter::loadedWindows()) {
+            auto* window = qobject_cast<frmHPos*>(w);
+            if (window && std::find(opened.begin(), opened.end(), window) == opened.end())
+                opened.push_back(window);
+        }
+    }
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_NE(opened[0]->workId(), opened[1]->workId());
+    ScriptedMessages msgs;
+    for (auto& w : opened) {
+        msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
+        closeWindow(w);
+    }
+    WindowRouter::unregisterFactory(WindowClass::MenuRequirementWindow);
 }
