@@ -33,6 +33,7 @@
 #include "shell/dialogs/UserManual.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/StoreWindowRegistration.h"
+#include "store/autoorder/AutoOrderLaunch.h"
 #include "store/menureq/MenuReqDishCost.h"
 #include "store/menureq/MenuRequirementRoutines.h"
 
@@ -118,6 +119,9 @@ void WireProgram()
     };
     // Menu-requirement window: the journal's open command and the day-menu editor's OK open it (code 50).
     RegisterMenuRequirementWindow();
+
+    // Automatic ordering: "Параметры авто&заказа" opens the parameters; saving them may run the order.
+    commandHooks().showAutoOrderParameters = [] { ShowAutoOrderParameters(); };
 
     // List editing: open, edit, copy and delete rows of the list windows.
     InstallListEditing();

@@ -1,0 +1,93 @@
+#include "store/autoorder/AutoOrderLaunch.h"
+
+#include "data/common/AppState.h"
+#include "data/common/ListCatalogue.h"
+#include "data/common/WindowRouter.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/core/Messages.h"
+#include "store/StoreDocumentHooks.h"
+#include "store/autoorder/FrmDay.h"
+#include "store/autoorder/frmAvtPrich.h"
+#include "store/menureq/AutoOrderReminder.h"
+
+#include <exception>
+
+using namespace autoorder;
+
+namespace {
+
+std::optional<long long> AskPlanDay(const PlanDayQuestion& question)
+{
+    FrmDay chooser;
+    chooser.setWindowTitle(question.menuTypeName);
+    AppState& app = appState();
+    app.selectedId = question.menuTypeId;
+    FillList(*chooser.Combo1, ListCurrentMenuDays);
+    if (question.proposedDayId == 0)
+        chooser.Combo1->setCurrentIndex(chooser.Combo1->count() > 0 ? 0 : -1);
+    else
+        chooser.Combo1->setCurrentIndex(chooser.Combo1->findKey(static_cast<int>(question.proposedDayId)));
+    chooser.setHint(question.hint);
+    app.dialogResult = 0;
+    if (chooser.exec() != QDialog::Accepted)
+        return std::nullopt;
+    app.dialogResult = -1;
+    return chooser.chosenDayId();
+}
+
+void ShowOrderInEditor(long long orderId)
+{
+    AppState& app = appState();
+    app.currentDocumentId = orderId;
+    app.currentRecordId = orderId;
+    app.copyRecord = false;
+    app.windowCode = 28;
+    // The editor totals an order made from other data when it opens it.
+    app.documentFromBasis = true;
+    OpenDocumentEditor();
+    app.documentFromBasis = false;
+}
+
+}  // namespace
+
+AutoOrderDialogs& autoOrderDialogs()
+{
+    static AutoOrderDialogs dialogs{&AskPlanDay, &ShowOrderInEditor};
+    return dialogs;
+}
+
+void ComposeAutoOrder()
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    try {
+        AutoOrderRun(*database, autoOrderDialogs()).run();
+    } catch (const std::exception&) {
+        Messages::error(QStringLiteral("Не удалось выполнить автоматический заказ."));
+    }
+}
+
+void ShowAutoOrderParameters()
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    bool saved = false;
+    {
+        frmAvtPrich dialog(*database);
+        if (!dialog.load())
+            return;
+        dialog.exec();
+        saved = dialog.saved();
+    }
+    if (!saved)
+        return;
+    AutoOrderHooks hooks;
+    hooks.showWriteOff = [](long long writeOffId) {
+        if (storeDocumentHooks().showDocument)
+            storeDocumentHooks().showDocument(25, writeOffId);
+    };
+    hooks.composeAutoOrder = &ComposeAutoOrder;
+    CheckAutoOrderDue(*database, hooks);
+}

@@ -1,0 +1,98 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+// The automatic order: from what the plan-menus need over the next plan days and what the stores hold
+// today, one approved supply order. The run keeps its intermediate results in work tables, which stay
+// filled after it for a look at how the order came about:
+//   VREM_OS       the stock of every store, unit and product at today, in grams, reduced set by set;
+//   VREMAUTOZ     the raw need rows of the setting being processed;
+//   VREM_TAB_KOL  the setting's need per product in the product's unit;
+//   VREM_TAB      what the stock does not cover, per product and store, over all settings.
+// Each setting (AVTZAK with its eaters in AVTZAK_POINT) asks the user for its first plan day; the
+// order, its lines and the history rows (ZAKAZ) are written in one transaction and the order is shown.
+
+namespace autoorder {
+
+// How the plan-day chooser is set up for one setting.
+struct PlanDayQuestion {
+    long long menuTypeId = 0;
+    QString menuTypeName;        // the chooser's caption
+    long long proposedDayId = 0; // the day to preselect; 0: the first day
+    QString hint;                // empty: the layout without a hint
+};
+
+// What the run shows the user; tests put their own in place of the dialogs.
+struct AutoOrderDialogs {
+    // The first plan day chosen for a setting; std::nullopt when the user cancelled (the run then ends).
+    std::function<std::optional<long long>(const PlanDayQuestion&)> choosePlanDay;
+    // Shows the new order (the store document editor, modal).
+    std::function<void(long long orderId)> showOrder;
+};
+
+// One automatic-order setting.
+struct AutoOrderSet {
+    long long id = 0;          // AVTZAK.IDAvt
+    long long menuTypeId = 0;
+    long long storeId = 0;     // 0: all stores
+    long long days = 0;        // plan days the order covers
+};
+
+class AutoOrderRun {
+public:
+    AutoOrderRun(db::Database& database, AutoOrderDialogs dialogs, const QDate& today = QDate::currentDate());
+
+    // The whole run. Returns the new order's id; 0 when nothing was short (the user is told), the user
+    // cancelled a chooser, or the order could not be written (the user is told, nothing is kept).
+    long long run();
+
+    // The stages, in the order the run calls them.
+    void clearWorkData();
+    // VREM_OS: the stock of each store, batch unit and product at the end of today, in grams.
+    void takeStockSnapshot();
+    // The settings with an eater type on allowance, in stored order.
+    std::vector<AutoOrderSet> activeSets();
+    // Proposes and asks the first plan day of the set and keeps it for the history rows; std::nullopt
+    // when the user cancelled.
+    std::optional<long long> chooseFirstDay(const AutoOrderSet& set);
+    // The need of the set's plan days from `firstDayId` on: the raw rows in VREMAUTOZ and the stored
+    // queries over them ("zapr…" pieces, nn1AvtoZZ, nnAvtoZZ, itogoAvtoZZ). Returns the days condition.
+    QString collectNeed(const AutoOrderSet& set, long long firstDayId);
+    // VREM_TAB_KOL: the set's need per product in its unit, each row rounded by the product's rule.
+    void roundNeed(const AutoOrderSet& set);
+    // VREM_TAB and VREM_OS: what the set lacks, and the stock left for the next set.
+    void recordShortages(const AutoOrderSet& set);
+    // The order from VREM_TAB with its history rows; 0 when nothing is short (the user is told) or the
+    // write failed (rolled back, the user is told).
+    long long writeOrder();
+
+    // The first plan day proposed for a menu type: the day after the days the latest order of the menu
+    // type covered (`days` of them), 0 when there is no such order or no day. `lastDayId` gets the first
+    // day of that order.
+    long long proposeFirstDay(long long menuTypeId, long long days, long long* lastDayId = nullptr);
+    // The plan days of the menu type in ascending id.
+    std::vector<long long> planDays(long long menuTypeId);
+
+    const std::vector<std::pair<long long, long long>>& chosenFirstDays() const { return m_chosenFirstDays; }
+
+private:
+    double unitFactor(long long unitId);
+    double orderPrice(long long productId, double productFactor);
+    void storeUnionText(const QString& text, QString& unionSql, int& pieces);
+
+    db::Database& m_db;
+    AutoOrderDialogs m_dialogs;
+    QDate m_today;
+    // Menu type and first plan day of each processed set, in the order of processing.
+    std::vector<std::pair<long long, long long>> m_chosenFirstDays;
+};
+
+}  // namespace autoorder

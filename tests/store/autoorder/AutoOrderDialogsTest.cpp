@@ -1,0 +1,332 @@
+#include "AutoOrderDatabase.h"
+
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Twips.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "store/autoorder/AutoOrderLaunch.h"
+#include "store/autoorder/FrmA.h"
+#include "store/autoorder/FrmDay.h"
+#include "store/autoorder/frmAvtPrich.h"
+#include "support/ScriptedMessages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Acts once on the next modal dialog of class T, as soon as it is shown.
+template <class T>
+void whenModal(std::function<void(T*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        }
+    });
+    timer->start();
+}
+
+QStringList rows(db::Database& database, const QString& sql)
+{
+    QStringList out;
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            cells << rs->value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Two menu types with eater types on allowance and two stores.
+class AutoOrderDialogTest : public ::testing::Test {
+protected:
+    AutoOrderDatabase w;
+    long long nursery = w.menuType(QStringLiteral("Ясли"));
+    long long little = w.eaterType(nursery, QStringLiteral("Ясли"));
+    long long older = w.eaterType(nursery, QStringLiteral("Сад"));
+    long long school = w.menuType(QStringLiteral("Школа"));
+    long long pupils = w.eaterType(school, QStringLiteral("1-4 кл"));
+    long long main = w.store(QStringLiteral("Основной"));
+    long long second = w.store(QStringLiteral("Второй"));
+
+    QStringList listed(frmAvtPrich& dialog)
+    {
+        QStringList out;
+        for (int r = 1; r <= dialog.Спр->rowCount(); ++r)
+            out << dialog.Спр->text(r, frmAvtPrich::ColumnName) + QLatin1Char('=') + dialog.Спр->text(r, frmAvtPrich::ColumnEaters);
+        return out;
+    }
+};
+
+TEST_F(AutoOrderDialogTest, AFirstOpeningShowsEveryMenuTypeWithNothingInUse)
+{
+    // A setting left from a menu type that has lost its eater types is removed at once.
+    const long long gone = w.menuType(QStringLiteral("Лагерь"));
+    w.setting(gone, main, 3, {{9999, 5}});
+    frmAvtPrich dialog(w.db());
+    ASSERT_TRUE(dialog.load());
+    EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK")), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK_POINT")), 0);
+    EXPECT_FALSE(dialog.Check1->isChecked());
+    for (QWidget* control : {static_cast<QWidget*>(dialog.TS), static_cast<QWidget*>(dialog.Check2),
+                             static_cast<QWidget*>(dialog.Combo1), static_cast<QWidget*>(dialog.Спр),
+                             static_cast<QWidget*>(dialog.Txt)})
+        EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+    EXPECT_TRUE(dialog.Ok->isEnabled());
+    EXPECT_EQ(dialog.Txt->value(), 3);
+    ASSERT_EQ(dialog.TS->count(), 2);
+    EXPECT_EQ(dialog.TS->tabText(1), QStringLiteral("Школа"));
+    EXPECT_EQ(dialog.TS->tabData(1).toLongLong(), school);
+    EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("Ясли=0"), QStringLiteral("Сад=0")}));
+    EXPECT_EQ(dialog.Combo1->currentText(), QStringLiteral("Все склады"));
+    EXPECT_EQ(rows(w.db(), QStringLiteral("select id_type_menu, id_storge, day, kol, status from AVTZAK1 order by IDAv")),
+              (QStringList{QStringLiteral("%1|0|3|0|0").arg(nursery), QStringLiteral("%1|0|3|0|0").arg(nursery)}));
+    EXPECT_FALSE(dialog.changed());
+    // Ticking the use box only: nothing takes part yet, so nothing is saved.
+    dialog.Check1->setChecked(true);
+    dialog.Ok_Click();
+    EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK")), 0);
+}
+
+TEST_F(AutoOrderDialogTest, TheIncludeBoxTheStoreAndTheEatersAreSavedOneSettingPerMenuType)
+{
+    w.setting(nursery, main, 4, {{little, 10}});
+    frmAvtPrich dialog(w.db());
+    ASSERT_TRUE(dialog.load());
+    dialog.show();
+    // The saved setting, with the eater type it did not list yet added with 0 eaters.
+    EXPECT_TRUE(dialog.Check1->isChecked());
+    EXPECT_TRUE(dialog.Check2->isChecked());
+    EXPECT_EQ(dialog.Txt->value(), 4);
+    EXPECT_EQ(dialog.Combo1->currentText(), QStringLiteral("Основной"));
+    EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("Ясли=10"), QStringLiteral("Сад=0")}));
+
+    // The school's tab, shown for the first time: not taking part, all stores, a changed caption.
+    dialog.TS->setCurrentIndex(1);
+    EXPECT_FALSE(dialog.Check2->isChecked());
+    EXPECT_FALSE(dialog.Combo1->isEnabled());
+    EXPECT_TRUE(dialog.windowTitle().endsWith(QLatin1Char('*')));
+    EXPECT_EQ(listed(dialog), QStringList{QStringLiteral("1-4 кл=0")});
+    dialog.Спр_DblClick(1);   // nothing to ask while the menu type does not take part
+
+    dialog.Check2->setChecked(true);
+    EXPECT_TRUE(dialog.Combo1->isEnabled());
+    dialog.Combo1->setCurrentIndex(dialog.Combo1->findKey(static_cast<int>(second)));
+    whenModal<FrmA>([](FrmA* prompt) {
+        EXPECT_EQ(prompt->Frame1->title(), QStringLiteral("1-4 кл"));
+        prompt->Text1->setText(QStringLiteral("25"));
+        QTest::mouseClick(prompt->Ok, Qt::LeftButton);
+    });
+    dialog.Спр_DblClick(1);
+    EXPECT_EQ(listed(dialog), QStringList{QStringLiteral("1-4 кл=25")});
+    EXPECT_FALSE(dialog.Спр->text(1, frmAvtPrich::ColumnWorkId).isEmpty());
+
+    // Back on the nursery: its state comes back from the work rows.
+    dialog.TS->setCurrentIndex(0);
+    EXPECT_TRUE(dialog.Check2->isChecked());
+    EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("Ясли=10"), QStringLiteral("Сад=0")}));
+
+    QTest::mouseClick(dialog.Ok, Qt::LeftButton);
+    EXPECT_TRUE(dialog.saved());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(rows(w.db(), QStringLiteral("select id_type_menu, id_storge, day from AVTZAK order by id_type_menu")),
+              (QStringList{QStringLiteral("%1|%2|4").arg(nursery).arg(main), QStringLiteral("%1|%2|4").arg(school).arg(second)}));
+    EXPECT_EQ(rows(w.db(), QStringLiteral("select AVTZAK.id_type_menu, id_type_eating, kol from AVTZAK, AVTZAK_POINT where "
+                                          "AVTZAK.IDAvt=AVTZAK_POINT.IDAvt order by IDAP")),
+              (QStringList{QStringLiteral("%1|%2|10").arg(nursery).arg(little), QStringLiteral("%1|%2|0").arg(nursery).arg(older),
+                           QStringLiteral("%1|%2|25").arg(school).arg(pupils)}));
+}
+
+TEST_F(AutoOrderDialogTest, CancelAlwaysAsksWhetherToSave)
+{
+    for (const bool save : {false, true}) {
+        w.exec(QStringLiteral("delete * from AVTZAK"));
+        w.exec(QStringLiteral("delete * from AVTZAK_POINT"));
+        w.setting(nursery, main, 3, {{little, 10}, {older, 5}});
+        frmAvtPrich dialog(w.db());
+        ASSERT_TRUE(dialog.load());
+        dialog.Check2->setChecked(false);   // the nursery no longer takes part
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Были внесены изменения. Сохранить?"), save ? MsgAnswer::Yes : MsgAnswer::No);
+        dialog.Cancel_Click();
+        EXPECT_EQ(dialog.saved(), save);
+        EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK")), save ? 0 : 1) << save;
+        EXPECT_EQ(w.count(QStringLiteral("select * from AVTZAK1")), save ? 2 : 0) << save;
+    }
+}
+
+TEST_F(AutoOrderDialogTest, WithoutEaterTypesOnAllowanceThereIsNothingToSet)
+{
+    w.exec(QStringLiteral("update type_eating set status=0"));
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Для создания параметров автоматического заказа необходимо сначала внести данные о плане-меню."));
+    frmAvtPrich dialog(w.db());
+    EXPECT_FALSE(dialog.load());
+}
+
+TEST(FrmA, TheNumberOfEatersIsAWholeNumberFromOneOn)
+{
+    struct Case {
+        const char* typed;
+        int accepted;      // 0: refused
+        const char* kept;  // the text left in the box
+    };
+    const Case cases[] = {
+        {"25", 25, "25"},   {"12.9", 12, "12"}, {"12,9", 12, "12"},   {"0", 0, "0"},       {"0,7", 0, "0,7"},
+        {"", 0, ""},        {"-5", 0, "-5"},    {"abc", 0, "abc"},    {"40000", 0, "40000"}, {"32767", 32767, "32767"},
+    };
+    for (const Case& c : cases) {
+        FrmA prompt(QStringLiteral("Ясли"), 0);
+        prompt.show();
+        ScriptedMessages messages;
+        if (c.accepted == 0)
+            messages.expect(QStringLiteral("Количество должно быть больше нуля."));
+        prompt.Text1->setText(QString::fromUtf8(c.typed));
+        prompt.Ok_Click();
+        EXPECT_EQ(prompt.result() == QDialog::Accepted, c.accepted != 0) << c.typed;
+        EXPECT_EQ(prompt.isVisible(), c.accepted == 0) << c.typed;
+        if (c.accepted != 0)
+            EXPECT_EQ(prompt.value(), c.accepted) << c.typed;
+        EXPECT_EQ(prompt.Text1->text(), QString::fromUtf8(c.kept)) << c.typed;
+    }
+}
+
+TEST(FrmA, EnterMovesToOkCtrlEnterAcceptsEscCancels)
+{
+    FrmA prompt(QStringLiteral("Ясли"), 7);
+    prompt.show();
+    EXPECT_EQ(prompt.Text1->text(), QStringLiteral("7"));
+    EXPECT_EQ(prompt.Text1->selectedText(), QStringLiteral("7"));
+    QTest::keyClick(prompt.Text1, Qt::Key_Return);
+    EXPECT_EQ(prompt.focusWidget(), prompt.Ok);
+    EXPECT_TRUE(prompt.isVisible());
+    prompt.Text1->setText(QStringLiteral("9"));
+    QTest::keyClick(prompt.Text1, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(prompt.result(), QDialog::Accepted);
+    EXPECT_EQ(prompt.value(), 9);
+
+    FrmA cancelled(QStringLiteral("Ясли"), 7);
+    cancelled.show();
+    cancelled.Text1->setText(QStringLiteral("9"));
+    QTest::keyClick(cancelled.Text1, Qt::Key_Escape);
+    EXPECT_FALSE(cancelled.isVisible());
+    EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+    EXPECT_EQ(cancelled.value(), 7);
+}
+
+TEST(FrmDay, TheTwoLayoutsTakeTheirSizesInTwips)
+{
+    struct Case {
+        QString hint;
+        int formHeight;
+        int frameHeight;
+        int buttonTop;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Примечание: Рекомендуем начать с День 2."), 2250, 1435, 1440},
+        {QString(), 1755, 855, 960},
+    };
+    for (const Case& c : cases) {
+        FrmDay chooser;
+        chooser.setHint(c.hint);
+        chooser.show();
+        EXPECT_EQ(chooser.height(), Twips::toPixelsY(c.formHeight));
+        EXPECT_EQ(chooser.Frame1->height(), Twips::toPixelsY(c.frameHeight));
+        EXPECT_EQ(chooser.Ok->y(), Twips::toPixelsY(c.buttonTop));
+        EXPECT_EQ(chooser.Cancel->y(), Twips::toPixelsY(c.buttonTop));
+        EXPECT_EQ(chooser.Prim->isVisible(), !c.hint.isEmpty());
+        EXPECT_EQ(chooser.Prim->text(), c.hint);
+        if (!c.hint.isEmpty())
+            EXPECT_EQ(chooser.Prim->height(), Twips::toPixelsY(550));
+    }
+}
+
+TEST(FrmDay, OkNeedsADay)
+{
+    FrmDay chooser;
+    chooser.Combo1->addItem(QStringLiteral("День 1"));
+    chooser.Combo1->setItemKey(0, 41);
+    chooser.Combo1->setCurrentIndex(-1);
+    chooser.show();
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Необходимо обязательно выбрать день из плана-меню."));
+        chooser.Ok_Click();
+        EXPECT_TRUE(chooser.isVisible());
+    }
+    chooser.Combo1->setCurrentIndex(0);
+    chooser.Ok_Click();
+    EXPECT_EQ(chooser.result(), QDialog::Accepted);
+    EXPECT_EQ(chooser.chosenDayId(), 41);
+}
+
+// The automatic ordering from its command: the parameters saved with OK, the reminder, the plan-day
+// chooser and the new order handed to the editor.
+TEST_F(AutoOrderDialogTest, SavingTheParametersRunsTheDueOrderThroughTheChooserToTheEditor)
+{
+    const long long kg = w.unit(QStringLiteral("кг"), 1000);
+    const long long groats = w.product(QStringLiteral("Крупа"), kg, 2, 80);
+    const long long day1 = w.planDays(nursery, 5);
+    const long long porridge = w.card(QStringLiteral("Каша"));
+    w.recipe(porridge, groats, 50);
+    w.output(porridge, little, 200);
+    for (int d = 0; d < 5; ++d)
+        w.plan(day1 + d, porridge);
+    w.stock(groats, kg, 1, 0, main);
+    w.setting(nursery, 0, 2, {{little, 10}});
+    w.setStoreAccounting(true);
+    w.exec(QStringLiteral("update inf set AvtSpis=-1"));
+
+    long long shownOrder = 0;
+    autoorder::AutoOrderDialogs& dialogs = autoOrderDialogs();
+    const auto realEditor = dialogs.showOrder;
+    dialogs.showOrder = [&](long long id) { shownOrder = id; };
+
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Необходимо выполнить заказ продуктов."));
+    bool chooserSeen = false;
+    whenModal<frmAvtPrich>([&](frmAvtPrich* dialog) {
+        whenModal<FrmDay>([&](FrmDay* chooser) {
+            chooserSeen = true;
+            EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Ясли"));
+            EXPECT_EQ(chooser->Combo1->count(), 5);
+            EXPECT_EQ(chooser->Combo1->currentIndex(), 0);
+            EXPECT_FALSE(chooser->Prim->isVisible());
+            chooser->Combo1->setCurrentIndex(3);
+            QTest::mouseClick(chooser->Ok, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog->Ok, Qt::LeftButton);
+    });
+    ShowAutoOrderParameters();
+    dialogs.showOrder = realEditor;
+
+    EXPECT_TRUE(chooserSeen);
+    ASSERT_GT(shownOrder, 0);
+    // Days 4 and 5: 1 kg a day against 1 kg in stock.
+    EXPECT_EQ(rows(w.db(), QStringLiteral("select id_product, quantity, IDSS, cost from order_point where id_orders=%1").arg(shownOrder)),
+              QStringList{QStringLiteral("%1|1|%2|80").arg(groats).arg(main)});
+    EXPECT_EQ(rows(w.db(), QStringLiteral("select id_type_menu, id_day from ZAKAZ where id_orders=%1").arg(shownOrder)),
+              QStringList{QStringLiteral("%1|%2").arg(nursery).arg(day1 + 3)});
+    EXPECT_EQ(w.value(QStringLiteral("select status from orders where id=%1").arg(shownOrder)).toInt(), -1);
+}
+
+}  // namespace
