@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
 
 AutoOrderDatabase::AutoOrderDatabase()
 {
@@ -103,4 +104,17 @@ long long AutoOrderDatabase::stock(long long productId, long long unitId, double
 void AutoOrderDatabase::setStoreAccounting(bool on)
 {
     exec(QStringLiteral("update inf set VestSkl=%1").arg(on ? -1 : 0));
+}
+
+QStringList AutoOrderDatabase::rows(const QString& sql)
+{
+    QStringList out;
+    auto rs = db().openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            cells << rs->value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
 }

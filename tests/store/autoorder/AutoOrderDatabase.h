@@ -2,6 +2,7 @@
 #include "store/StoreDatabase.h"
 
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 #include <utility>
 
@@ -31,4 +32,6 @@ public:
     long long stock(long long productId, long long unitId, double quantity, double cost, long long storeId,
                     const QDate& delivered = QDate(2026, 1, 1));
     void setStoreAccounting(bool on);
+    // The rows of `sql`, each as its columns' texts joined by "|".
+    QStringList rows(const QString& sql);
 };

@@ -43,19 +43,6 @@ void whenModal(std::function<void(T*)> act)
     timer->start();
 }
 
-QStringList rows(db::Database& database, const QString& sql)
-{
-    QStringList out;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
-    for (; !rs->eof(); rs->moveNext()) {
-        QStringList cells;
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            cells << rs->value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
 // Two menu types with eater types on allowance and two stores.
 class AutoOrderDialogTest : public ::testing::Test {
 protected:
@@ -98,7 +85,7 @@ TEST_F(AutoOrderDialogTest, AFirstOpeningShowsEveryMenuTypeWithNothingInUse)
     EXPECT_EQ(dialog.TS->tabData(1).toLongLong(), school);
     EXPECT_EQ(listed(dialog), (QStringList{QStringLiteral("Ясли=0"), QStringLiteral("Сад=0")}));
     EXPECT_EQ(dialog.Combo1->currentText(), QStringLiteral("Все склады"));
-    EXPECT_EQ(rows(w.db(), QStringLiteral("select id_type_menu, id_storge, day, kol, status from AVTZAK1 order by IDAv")),
+    EXPECT_EQ(w.rows(QStringLiteral("select id_type_menu, id_storge, day, kol, status from AVTZAK1 order by IDAv")),
               (QStringList{QStringLiteral("%1|0|3|0|0").arg(nursery), QStringLiteral("%1|0|3|0|0").arg(nursery)}));
     EXPECT_FALSE(dialog.changed());
     // Ticking the use box only: nothing takes part yet, so nothing is saved.
@@ -148,9 +135,9 @@ TEST_F(AutoOrderDialogTest, TheIncludeBoxTheStoreAndTheEatersAreSavedOneSettingP
     QTest::mouseClick(dialog.Ok, Qt::LeftButton);
     EXPECT_TRUE(dialog.saved());
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(rows(w.db(), QStringLiteral("select id_type_menu, id_storge, day from AVTZAK order by id_type_menu")),
+    EXPECT_EQ(w.rows(QStringLiteral("select id_type_menu, id_storge, day from AVTZAK order by id_type_menu")),
               (QStringList{QStringLiteral("%1|%2|4").arg(nursery).arg(main), QStringLiteral("%1|%2|4").arg(school).arg(second)}));
-    EXPECT_EQ(rows(w.db(), QStringLiteral("select AVTZAK.id_type_menu, id_type_eating, kol from AVTZAK, AVTZAK_POINT where "
+    EXPECT_EQ(w.rows(QStringLiteral("select AVTZAK.id_type_menu, id_type_eating, kol from AVTZAK, AVTZAK_POINT where "
                                           "AVTZAK.IDAvt=AVTZAK_POINT.IDAvt order by IDAP")),
               (QStringList{QStringLiteral("%1|%2|10").arg(nursery).arg(little), QStringLiteral("%1|%2|0").arg(nursery).arg(older),
                            QStringLiteral("%1|%2|25").arg(school).arg(pupils)}));
@@ -322,9 +309,9 @@ TEST_F(AutoOrderDialogTest, SavingTheParametersRunsTheDueOrderThroughTheChooserT
     EXPECT_TRUE(chooserSeen);
     ASSERT_GT(shownOrder, 0);
     // Days 4 and 5: 1 kg a day against 1 kg in stock.
-    EXPECT_EQ(rows(w.db(), QStringLiteral("select id_product, quantity, IDSS, cost from order_point where id_orders=%1").arg(shownOrder)),
+    EXPECT_EQ(w.rows(QStringLiteral("select id_product, quantity, IDSS, cost from order_point where id_orders=%1").arg(shownOrder)),
               QStringList{QStringLiteral("%1|1|%2|80").arg(groats).arg(main)});
-    EXPECT_EQ(rows(w.db(), QStringLiteral("select id_type_menu, id_day from ZAKAZ where id_orders=%1").arg(shownOrder)),
+    EXPECT_EQ(w.rows(QStringLiteral("select id_type_menu, id_day from ZAKAZ where id_orders=%1").arg(shownOrder)),
               QStringList{QStringLiteral("%1|%2").arg(nursery).arg(day1 + 3)});
     EXPECT_EQ(w.value(QStringLiteral("select status from orders where id=%1").arg(shownOrder)).toInt(), -1);
 }

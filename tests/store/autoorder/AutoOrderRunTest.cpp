@@ -13,20 +13,6 @@ namespace {
 
 const QDate kToday(2026, 3, 10);
 
-// The rows of `sql`, each as its columns' texts joined by "|".
-QStringList rows(db::Database& database, const QString& sql)
-{
-    QStringList out;
-    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
-    for (; !rs->eof(); rs->moveNext()) {
-        QStringList cells;
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            cells << rs->value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
 class AutoOrderRunTest : public ::testing::Test {
 protected:
     AutoOrderDatabase w;
@@ -85,7 +71,7 @@ TEST_F(AutoOrderRunTest, TheSnapshotHoldsTheStockOfEveryStoreUnitAndProductAtThe
     AutoOrderRun run = runWith();
     run.clearWorkData();
     run.takeStockSnapshot();
-    EXPECT_EQ(rows(w.db(), QStringLiteral("select pid, idss, pname, osted, koef from VREM_OS order by pid, idss, koef")),
+    EXPECT_EQ(w.rows(QStringLiteral("select pid, idss, pname, osted, koef from VREM_OS order by pid, idss, koef")),
               (QStringList{QStringLiteral("%1|%2|Мясо|5250|1000").arg(meat).arg(storeA),
                            QStringLiteral("%1|%2|Мясо|4000|1000").arg(meat).arg(storeB),
                            QStringLiteral("%1|%2|Горох|1500|500").arg(peas).arg(storeA),
@@ -139,7 +125,7 @@ TEST_F(AutoOrderRunTest, ASettingNeedsItsOwnEatersDishesOverItsPlanDaysEachRowRo
     run.roundNeed(set);
     // Groats: 20 g × 10 = 0.2 kg and 30 g × 4 = 0.12 kg → 0.1 kg, a day each: 0.6 kg. Salt: 13.2 g → 14 g
     // a portion × 10 and 19.8 g → 20 g × 4, two days: 440 g.
-    EXPECT_EQ(rows(w.db(), QStringLiteral("select pid, pname, kol, koef, eid, idss_verm from VREM_TAB_KOL order by pid")),
+    EXPECT_EQ(w.rows(QStringLiteral("select pid, pname, kol, koef, eid, idss_verm from VREM_TAB_KOL order by pid")),
               (QStringList{QStringLiteral("%1|Крупа|0.6|1000|%2|%3").arg(groats).arg(kg).arg(storeB),
                            QStringLiteral("%1|Соль|440|1|%2|%3").arg(salt).arg(gram).arg(storeB)}));
 }
@@ -173,10 +159,10 @@ TEST_F(AutoOrderRunTest, ShortagesCarryTheStockLeftFromOneSettingToTheNext)
     need(onions, 2, kg, 1000);
     run.recordShortages({4, 0, 0, 3});
 
-    EXPECT_EQ(rows(w.db(), QStringLiteral("select id_product, quantity, idss from VREM_TAB order by IDVR")),
+    EXPECT_EQ(w.rows(QStringLiteral("select id_product, quantity, idss from VREM_TAB order by IDVR")),
               (QStringList{QStringLiteral("%1|2|0").arg(potatoes), QStringLiteral("%1|1.5|0").arg(beets),
                            QStringLiteral("%1|4|0").arg(potatoes), QStringLiteral("%1|1|%2").arg(onions).arg(storeA)}));
-    EXPECT_EQ(rows(w.db(), QStringLiteral("select pid, idss, osted, bolll from VREM_OS order by pid, idss")),
+    EXPECT_EQ(w.rows(QStringLiteral("select pid, idss, osted, bolll from VREM_OS order by pid, idss")),
               (QStringList{QStringLiteral("%1|%2|-6000|-1").arg(potatoes).arg(storeA),
                            QStringLiteral("%1|%2|-1000|-1").arg(onions).arg(storeA),
                            QStringLiteral("%1|%2|2000|0").arg(onions).arg(storeB),
@@ -221,7 +207,7 @@ TEST_F(AutoOrderRunTest, TheOrderHasOneLinePerProductUnitAndStoreRoundedAndPrice
 
     const long long order = runWith().writeOrder();
     ASSERT_GT(order, 0);
-    EXPECT_EQ(rows(w.db(), QStringLiteral("select id_product, id_ed_izmer, IDSS, quantity, quantity1, cost from order_point where "
+    EXPECT_EQ(w.rows(QStringLiteral("select id_product, id_ed_izmer, IDSS, quantity, quantity1, cost from order_point where "
                                           "id_orders=%1 order by id").arg(order)),
               expected);
     EXPECT_EQ(w.value(QStringLiteral("select status from orders where id=%1").arg(order)).toInt(), -1);
@@ -278,9 +264,9 @@ TEST_F(AutoOrderWholeRunTest, TheOrderIsWrittenWithItsHistoryAndTheNextRunPropos
     EXPECT_TRUE(asked[0].hint.isEmpty());
     EXPECT_EQ(asked[0].menuTypeName, QStringLiteral("Ясли"));
     // Days 8, 9, 10: 100 g × 10 = 1 kg a day, 3 kg against 1 kg in stock.
-    EXPECT_EQ(rows(w.db(), QStringLiteral("select id_product, quantity, IDSS, cost from order_point where id_orders=%1").arg(first)),
+    EXPECT_EQ(w.rows(QStringLiteral("select id_product, quantity, IDSS, cost from order_point where id_orders=%1").arg(first)),
               QStringList{QStringLiteral("%1|2|%2|80").arg(groats).arg(storeA)});
-    EXPECT_EQ(rows(w.db(), QStringLiteral("select id_type_menu, id_day from ZAKAZ where id_orders=%1").arg(first)),
+    EXPECT_EQ(w.rows(QStringLiteral("select id_type_menu, id_day from ZAKAZ where id_orders=%1").arg(first)),
               QStringList{QStringLiteral("%1|%2").arg(menu).arg(day1 + 7)});
 
     // The next run starts after the three days ordered: day 1 again.
