@@ -35,6 +35,8 @@
 #include "store/StoreWindowRegistration.h"
 #include "store/autoorder/AutoOrderLaunch.h"
 #include "store/menureq/MenuReqDishCost.h"
+#include "store/flows/FrmDayMenu.h"
+#include "store/flows/NewListRecord.h"
 #include "store/menureq/MenuRequirementRoutines.h"
 
 #include <QMdiArea>
@@ -125,6 +127,11 @@ void WireProgram()
 
     // List editing: open, edit, copy and delete rows of the list windows.
     InstallListEditing();
+
+    // Document flows: the journals' new record, entry on the basis of a document, the empty
+    // menu-requirement journal and the vitaminisation journal's automatic fill.
+    InstallDocumentFlows();
+    FrmDayMenu::helpHook() = [] { OpenUserManual(); };
 
     // Spreadsheet import: "Импорт" of the reference lists adds rows from an Excel workbook; store
     // balances go into the store chosen in the list window.

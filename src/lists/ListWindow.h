@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QString>
 #include <optional>
 
 class ListViewControl;
@@ -41,6 +42,10 @@ public:
     virtual std::optional<int> filterKey(int index) const = 0;
     // Chooses the filter item with the key, which reloads the list; false when no item has it.
     virtual bool chooseFilterKey(int index, int key) = 0;
+    // The number of items a filter holds, the index of its choice (-1 without one) and its text.
+    virtual int filterCount(int index) const { return filterKey(index) ? 1 : 0; }
+    virtual int filterIndex(int index) const { return filterKey(index) ? 0 : -1; }
+    virtual QString filterText(int index) const { return QString(); }
     virtual QDate periodStart() const = 0;
     virtual QDate periodEnd() const = 0;
 

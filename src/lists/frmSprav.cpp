@@ -656,6 +656,21 @@ bool frmSprav::chooseFilterKey(int index, int key)
     return true;
 }
 
+int frmSprav::filterCount(int index) const
+{
+    return m_filters[index] ? m_filters[index]->count() : 0;
+}
+
+int frmSprav::filterIndex(int index) const
+{
+    return m_filters[index] ? m_filters[index]->currentIndex() : -1;
+}
+
+QString frmSprav::filterText(int index) const
+{
+    return m_filters[index] ? m_filters[index]->currentText() : QString();
+}
+
 QDate frmSprav::periodStart() const { return m_pickers[0]->date(); }
 QDate frmSprav::periodEnd() const { return m_pickers[1]->date(); }
 

@@ -54,6 +54,9 @@ public:
     RowKind detailRowKind(int row) const override;
     std::optional<int> filterKey(int index) const override;
     bool chooseFilterKey(int index, int key) override;
+    int filterCount(int index) const override;
+    int filterIndex(int index) const override;
+    QString filterText(int index) const override;
     QDate periodStart() const override;
     QDate periodEnd() const override;
     int masterSortColumn() const override { return m_masterSortColumn; }

@@ -79,58 +79,31 @@ QDate batchDate(long long batchId)
         .date();
 }
 
-void openMenuRequirement(ListWindow& window)
+void fillFromStock()
+{
+    if (listEditingHooks().fillMenuRequirementFromStock)
+        listEditingHooks().fillMenuRequirementFromStock();
+}
+
+void showMenuRequirementWindow()
 {
     AppState& s = appState();
-    ListEditingHooks& hooks = listEditingHooks();
-    // The expired stock is written off first, unless the automatic write-off is switched off.
-    const QVariant off = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("AvtSpis"));
-    if (off.toLongLong() == 0 && hooks.writeOffExpiredStock) {
-        const long long kept = s.currentRecordId;
-        if (hooks.writeOffExpiredStock()) {
-            s.currentRecordId = s.expiredWriteOffId;
-            s.windowCode = KindWriteOffs;
-            s.currentDocumentId = s.currentRecordId;
-            if (hooks.showStoreDocument)
-                hooks.showStoreDocument();
-            s.windowCode = KindMenuRequirements;
-        }
-        s.currentRecordId = kept;
-    }
-    if (s.currentRecordId != 0) {
-        if (hooks.fillMenuRequirementFromStock)
-            hooks.fillMenuRequirementFromStock();
-    } else {
-        const QString sql = QStringLiteral("select * from menutm where id_day_menu=%1;").arg(s.currentDayMenuId);
-        const long long existing = DbRecordCount(sql);
-        if (existing == 0
-            || Messages::show(QStringLiteral("Уже есть составленные меню-требования. Создать новый документ меню-требования?"),
-                              MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
-                == MsgAnswer::Yes) {
-            if (hooks.computeMenuRequirement)
-                hooks.computeMenuRequirement();
-        } else if (existing > 1 && hooks.chooseMenuRequirement) {
-            long long chosen = -1;
-            if (!hooks.chooseMenuRequirement(chosen))
-                return;
-            if (chosen == -1) {
-                Messages::warning(QStringLiteral("Не был выбран документ меню-требования."));
-                return;
-            }
-            s.currentRecordId = chosen;
-            if (hooks.fillMenuRequirementFromStock)
-                hooks.fillMenuRequirementFromStock();
-        } else {
-            s.currentRecordId = lookupNumber(sql, QStringLiteral("idm"));
-            if (hooks.fillMenuRequirementFromStock)
-                hooks.fillMenuRequirementFromStock();
-        }
-    }
     s.windowCode = KindMenuRequirement;
     s.openerWindowCode = KindMenuRequirement;
-    if (hooks.openRouterWindow)
-        hooks.openRouterWindow();
-    (void)window;
+    if (listEditingHooks().openRouterWindow)
+        listEditingHooks().openRouterWindow();
+}
+
+void openMenuRequirement()
+{
+    AppState& s = appState();
+    OfferExpiredStockWriteOff(KindMenuRequirements);
+    if (s.currentRecordId != 0) {
+        fillFromStock();
+        showMenuRequirementWindow();
+    } else {
+        OpenDayMenuRequirement();
+    }
 }
 
 void openCard(ListWindow& window, int code)
@@ -248,6 +221,57 @@ ListEditingHooks& listEditingHooks()
     return hooks;
 }
 
+void OfferExpiredStockWriteOff(int entryCode)
+{
+    AppState& s = appState();
+    ListEditingHooks& hooks = listEditingHooks();
+    // The expired stock is written off first, unless the automatic write-off is switched off.
+    const QVariant off = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("AvtSpis"));
+    if (off.isNull() || off.toLongLong() != 0 || !hooks.writeOffExpiredStock)
+        return;
+    const long long kept = s.currentRecordId;
+    if (hooks.writeOffExpiredStock()) {
+        s.currentRecordId = s.expiredWriteOffId;
+        s.windowCode = KindWriteOffs;
+        s.currentDocumentId = s.currentRecordId;
+        if (hooks.showStoreDocument)
+            hooks.showStoreDocument();
+        s.windowCode = entryCode;
+    }
+    s.currentRecordId = kept;
+}
+
+bool OpenDayMenuRequirement()
+{
+    AppState& s = appState();
+    ListEditingHooks& hooks = listEditingHooks();
+    const QString sql = QStringLiteral("select * from menutm where id_day_menu=%1;").arg(s.currentDayMenuId);
+    const long long existing = DbRecordCount(sql);
+    if (existing == 0
+        || Messages::show(QStringLiteral("Уже есть составленные меню-требования. Создать новый документ меню-требования?"),
+                          MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
+            == MsgAnswer::Yes) {
+        if (hooks.computeMenuRequirement)
+            hooks.computeMenuRequirement();
+    } else {
+        if (existing > 1 && hooks.chooseMenuRequirement) {
+            long long chosen = -1;
+            if (!hooks.chooseMenuRequirement(chosen))
+                return false;
+            if (chosen == -1) {
+                Messages::warning(QStringLiteral("Не был выбран документ меню-требования."));
+                return false;
+            }
+            s.currentRecordId = chosen;
+        } else {
+            s.currentRecordId = lookupNumber(sql, QStringLiteral("idm"));
+        }
+        fillFromStock();
+    }
+    showMenuRequirementWindow();
+    return true;
+}
+
 void SelectListRow(ListViewControl& list, int row)
 {
     const bool multi = list.isMultiSelect();
@@ -310,7 +334,7 @@ void OpenSelectedRecord(ListWindow& window, Which list)
     case KindDishes:
     case KindTechCards: openCard(window, code); return;
     case KindProducts: openProduct(window); return;
-    case KindMenuRequirements: openMenuRequirement(window); return;
+    case KindMenuRequirements: openMenuRequirement(); return;
     default: openDialog(window, code, list); return;
     }
 }

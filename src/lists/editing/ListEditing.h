@@ -33,6 +33,15 @@ void CopySelectedRow(ListWindow& window, ListWindow::Which list);
 void AddNewRecord(ListWindow& window);
 void DeleteSelectedRows(ListWindow& window, ListWindow::Which list);
 
+// Before a menu-requirement is made: unless the automatic write-off is switched off ("AvtSpis"), the
+// write-off of expired stock is offered, and the write-off written is shown in the store document
+// editor; `windowCode` then returns to `entryCode`. `currentRecordId` is kept.
+void OfferExpiredStockWriteOff(int entryCode);
+// The menu-requirement of the day menu `currentDayMenuId`: a new work copy, or, when it has saved ones
+// and the user does not want a new one, a saved one loaded (chosen among several), then the
+// menu-requirement window. False when the choice was cancelled or nothing was chosen (no window).
+bool OpenDayMenuRequirement();
+
 // Selects row `row` of a list alone and scrolls to it.
 void SelectListRow(ListViewControl& list, int row);
 // The record id in the row's id cell (0 when empty).

@@ -1,0 +1,195 @@
+#include "store/flows/DayMenuFromPlan.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/DocumentNumbering.h"
+#include "lists/ListWindow.h"
+#include "lists/editing/ListEditing.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "store/flows/FrmDayMenu.h"
+
+namespace {
+
+long long numberOf(db::Database& database, const QString& sql, const QString& field)
+{
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    return rs->eof() ? 0 : static_cast<long long>(db::JetValue::toNumber(rs->value(field)).value_or(0));
+}
+
+long long countOf(db::Database& database, const QString& sql)
+{
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    long long n = 0;
+    for (; !rs->eof(); rs->moveNext())
+        ++n;
+    return n;
+}
+
+// The dishes of plan day `dayId` of menu type `typeMenuId` as lines of day menu `dayMenuId`. A line
+// made earlier in the same run for the same dish and meal is shared: it only gains the eater counts.
+void fillFromPlanDay(db::Database& database, long long dayMenuId, long long typeMenuId, long long dayId, SkippedDishes& skipped)
+{
+    const QVariant status =
+        DbLookupValue(&database, QStringLiteral("select  * from type_menu where id=%1;").arg(typeMenuId), QStringLiteral("status"));
+    const bool byCategories = db::JetValue::toNumber(status).value_or(2) == 1;
+    QList<long long> eaterTypes;
+    {
+        auto rs = database.openRecordset(
+            QStringLiteral("select * from type_eating where status=-1 and id_type_menu=%1;").arg(typeMenuId), db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            eaterTypes << rs->value(QStringLiteral("id")).toLongLong();
+    }
+    auto plan = database.openRecordset(QStringLiteral("select * from plan_menu where id_day=%1 order by  id_eating,plan_menu.id;").arg(dayId),
+                                       db::RecordsetType::Snapshot);
+    auto lines = database.openRecordset(QStringLiteral("day_menu_point"));
+    auto counts = database.openRecordset(QStringLiteral("quantity_eating"));
+    for (; !plan->eof(); plan->moveNext()) {
+        const long long dish = plan->value(QStringLiteral("id_card_recipes")).toLongLong();
+        const bool outputs = countOf(database, QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating in (select id "
+                                                              "from type_eating where not status=0 and id_type_menu=%2);")
+                                                   .arg(dish)
+                                                   .arg(typeMenuId))
+            > 0;
+        if (!outputs || countOf(database, QStringLiteral("select * from recipes where id_card_recipes=%1;").arg(dish)) == 0) {
+            const QString name =
+                DbLookupValue(&database, QStringLiteral("select * from card_recipes where id=%1;").arg(dish), QStringLiteral("cname")).toString();
+            if (!name.isEmpty()) {
+                skipped.names += QStringLiteral(",\"") + name + QLatin1Char('"');
+                ++skipped.count;
+            }
+            continue;
+        }
+        const long long meal = plan->value(byCategories ? QStringLiteral("id_type_meal") : QStringLiteral("id_eating")).toLongLong();
+        long long lineId = numberOf(database,
+                                    QStringLiteral("select * from day_menu_point where id_day_menu=%1 and id_card_recipe = %2 and id_eating=%3;")
+                                        .arg(dayMenuId)
+                                        .arg(dish)
+                                        .arg(meal),
+                                    QStringLiteral("id"));
+        if (lineId == 0) {
+            lines->addNew();
+            lineId = lines->value(QStringLiteral("id")).toLongLong();
+            lines->setValue(QStringLiteral("id_card_recipe"), dish);
+            lines->setValue(QStringLiteral("id_eating"), meal);
+            lines->setValue(QStringLiteral("id_day_menu"), dayMenuId);
+            lines->update();
+        }
+        for (long long eaterType : eaterTypes) {
+            counts->addNew();
+            counts->setValue(QStringLiteral("id_type_eating"), eaterType);
+            counts->setValue(QStringLiteral("quantity"), 0);
+            counts->setValue(QStringLiteral("id_day_menu_point"), lineId);
+            counts->update();
+        }
+    }
+}
+
+bool usable(const PlanDayChoice& c)
+{
+    return c.typeMenuId > 0 && c.dayId > 0;
+}
+
+}  // namespace
+
+QString DayMenuTypeList(const QList<PlanDayChoice>& choices)
+{
+    QStringList pairs;
+    for (const PlanDayChoice& c : choices)
+        if (usable(c))
+            pairs << QStringLiteral("%1*%2").arg(c.typeMenuId).arg(c.dayId);
+    return pairs.join(QLatin1Char('/'));
+}
+
+long long WriteDayMenuFromPlanDays(db::Database& database, const QList<PlanDayChoice>& choices, SkippedDishes& skipped, const QDate& today)
+{
+    QList<PlanDayChoice> used;
+    for (const PlanDayChoice& c : choices)
+        if (usable(c))
+            used << c;
+    if (used.isEmpty())
+        return 0;
+    long long dayMenuId = 0;
+    database.beginTrans();
+    try {
+        auto header = database.openRecordset(QStringLiteral("day_menu"));
+        header->addNew();
+        dayMenuId = header->value(QStringLiteral("id")).toLongLong();
+        header->setValue(QStringLiteral("ddate"), QDateTime(today, QTime(0, 0), Qt::UTC));
+        header->setValue(QStringLiteral("id_type_menu"), used.first().typeMenuId);
+        header->setValue(QStringLiteral("SUM"), 0);
+        header->setValue(QStringLiteral("nom"), NextDayMenuNumber(today));
+        header->setValue(QStringLiteral("idd_tm"), DayMenuTypeList(used));
+        header->update();
+        for (const PlanDayChoice& c : used)
+            fillFromPlanDay(database, dayMenuId, c.typeMenuId, c.dayId, skipped);
+        database.commitTrans();
+    } catch (const std::exception&) {
+        database.rollback();
+        skipped = SkippedDishes();
+        return 0;
+    }
+    return dayMenuId;
+}
+
+QString SkippedDishesMessage(const SkippedDishes& skipped)
+{
+    if (skipped.names.isEmpty())
+        return QString();
+    QString names = skipped.names.mid(1);
+    if (names.size() > 800)
+        names = names.right(800) + QStringLiteral("...");
+    const bool one = skipped.count == 1;
+    return (one ? QStringLiteral("Блюдо ") : QStringLiteral("Блюда ")) + names + QStringLiteral(" не добавлен")
+        + (one ? QStringLiteral("о") : QStringLiteral("ы")) + QStringLiteral(", так как нет данных о выходах и рецептур")
+        + (one ? QStringLiteral("е") : QStringLiteral("ах")) + QLatin1Char('.');
+}
+
+void NewDayMenuFromPlanMenus(ListWindow& window)
+{
+    AppState& s = appState();
+    const bool fill = Messages::show(QStringLiteral("Заполнить меню из плана-меню?"), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No)
+        == MsgAnswer::Yes;
+    const auto choose = documentFlowHooks().choosePlanDays ? documentFlowHooks().choosePlanDays : ChoosePlanDaysInDialog;
+    const std::optional<QList<PlanDayChoice>> choices = choose();
+    if (!choices)
+        return;
+    if (choices->isEmpty()) {
+        Messages::warning(QStringLiteral("Не были выбраны план-меню. Меню на день не создано."));
+        return;
+    }
+    StatusReporter& status = StatusReporter::current();
+    status.setStatusText(QStringLiteral("Идет заполнение меню на день..."));
+    s.dayMenuTypeMenuIds = DayMenuTypeList(*choices);
+    s.currentRecordId = 0;
+    s.currentDocumentId = 0;
+    s.copyRecord = false;
+    for (const PlanDayChoice& c : *choices)
+        if (usable(c)) {
+            s.documentTypeMenuId = c.typeMenuId;
+            s.selectedId = c.dayId;
+        }
+    const QString firstType = s.dayMenuTypeMenuIds.section(QLatin1Char('*'), 0, 0);
+    const QVariant firstStatus = s.dayMenuTypeMenuIds.contains(QLatin1Char('*'))
+        ? DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(firstType), QStringLiteral("status"))
+        : QVariant(2);
+    s.typeMenuStatus = static_cast<int>(db::JetValue::toNumber(firstStatus).value_or(2));
+    if (fill) {
+        db::Database* database = currentDatabase();
+        SkippedDishes skipped;
+        const long long dayMenuId = database ? WriteDayMenuFromPlanDays(*database, *choices, skipped) : 0;
+        if (dayMenuId == 0 && !s.dayMenuTypeMenuIds.isEmpty()) {
+            status.setStatusText(QStringLiteral("Готово"));
+            Messages::warning(QStringLiteral("Не удалось записать меню на день. Меню на день не создано."));
+            return;
+        }
+        if (const QString message = SkippedDishesMessage(skipped); !message.isEmpty())
+            Messages::info(message);
+        window.ref();
+        s.currentRecordId = dayMenuId;
+    }
+    OpenSelectedRecord(window, ListWindow::Which::Master);
+    status.setStatusText(QStringLiteral("Готово"));
+}

@@ -1,0 +1,178 @@
+#include "store/flows/FrmDayMenu.h"
+
+#include "data/common/AppState.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Twips.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetCollation.h"
+#include "store/flows/DayMenuChoiceRules.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+QRect twipRect(int left, int top, int width, int height)
+{
+    return QRect(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
+}
+
+}  // namespace
+
+std::function<void()>& FrmDayMenu::helpHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+FrmDayMenu::FrmDayMenu(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Создание меню на день"));
+    setModal(true);
+    setFixedSize(Twips::toPixelsX(7455), Twips::toPixelsY(5400));
+    Frame1 = new QGroupBox(QStringLiteral("Выберите плановые меню и день"), this);
+    Frame1->setGeometry(twipRect(120, 60, 7215, 4575));
+    Cmd1[0] = new QPushButton(QStringLiteral("<"), Frame1);
+    Cmd1[0]->setGeometry(twipRect(120, 4575 - 375 - 60, 375, 375));
+    Cmd1[1] = new QPushButton(QStringLiteral(">"), Frame1);
+    Cmd1[1]->setGeometry(twipRect(7215 - 375 - 120, 4575 - 375 - 60, 375, 375));
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setGeometry(twipRect(3480, 4755, 1215, 375));
+    OKButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelButton->setGeometry(twipRect(4800, 4755, 1215, 375));
+    cmdApply = new QPushButton(QStringLiteral("Помощь"), this);
+    cmdApply->setGeometry(twipRect(6120, 4755, 1215, 375));
+    connect(Cmd1[0], &QPushButton::clicked, this, [this] { Cmd1_Click(0); });
+    connect(Cmd1[1], &QPushButton::clicked, this, [this] { Cmd1_Click(1); });
+    connect(OKButton, &QPushButton::clicked, this, &FrmDayMenu::OKButton_Click);
+    connect(CancelButton, &QPushButton::clicked, this, &FrmDayMenu::CancelButton_Click);
+    connect(cmdApply, &QPushButton::clicked, this, [] {
+        if (helpHook())
+            helpHook()();
+    });
+    buildRows();
+}
+
+void FrmDayMenu::buildRows()
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    struct MenuType {
+        long long id;
+        QString name;
+        QString formation;
+    };
+    QList<MenuType> types;
+    try {
+        auto rs = database->openRecordset(QStringLiteral("select distinct type_menu.id, type_menu.tname, sezon, status from type_menu, days "
+                                                         "where days.id_type_menu=type_menu.id"),
+                                          db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            const QVariant status = rs->value(QStringLiteral("status"));
+            types << MenuType{rs->value(QStringLiteral("id")).toLongLong(),
+                              MenuTypeDisplayName(rs->value(QStringLiteral("tname")).toString(), rs->value(QStringLiteral("sezon")), status),
+                              status.isNull() ? QString() : status.toString()};
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    std::stable_sort(types.begin(), types.end(),
+                     [](const MenuType& a, const MenuType& b) { return db::JetCollation::compare(a.name, b.name) < 0; });
+    for (const MenuType& t : types)
+        addRow(t.id, t.name, t.formation);
+}
+
+void FrmDayMenu::addRow(long long typeMenuId, const QString& displayName, const QString& formation)
+{
+    const int j = rowCount();
+    const int slot = MenuTypeRowSlot(j);
+    Row row;
+    row.typeMenuId = typeMenuId;
+    row.formation = formation;
+    row.check = new QCheckBox(MenuTypeCaption(displayName), Frame1);
+    row.check->setToolTip(displayName);
+    row.check->setGeometry(twipRect(240, 260 + 460 * slot, 3855, 355));
+    row.combo = new ComboBoxControl(Frame1);
+    row.combo->setGeometry(twipRect(240 + 3855 + 50, 260 + 460 * slot, 2800, 355));
+    try {
+        auto days = currentDatabase()->openRecordset(QStringLiteral("select * from days where days.id_type_menu=%1").arg(typeMenuId),
+                                                     db::RecordsetType::Snapshot);
+        for (; !days->eof(); days->moveNext()) {
+            row.combo->addListItem(days->value(QStringLiteral("dname")).toString());
+            row.combo->setItemKey(row.combo->count() - 1, days->value(QStringLiteral("id")).toInt());
+        }
+    } catch (const std::exception&) {
+    }
+    if (row.combo->count() > 0)
+        row.combo->setCurrentIndex(0);
+    row.combo->setEnabled(false);
+    const bool shown = j < 9;
+    row.check->setVisible(shown);
+    row.combo->setVisible(shown);
+    connect(row.check, &QCheckBox::clicked, this, [this, j] { Ch1_Click(j); });
+    m_rows << row;
+}
+
+void FrmDayMenu::Ch1_Click(int index)
+{
+    m_rows[index].combo->setEnabled(m_rows[index].check->isChecked());
+    QList<QString> formations;
+    QList<bool> ticked;
+    for (const Row& r : m_rows) {
+        formations << r.formation;
+        ticked << r.check->isChecked();
+    }
+    const QList<bool> enabled = EnabledMenuTypeRows(formations, ticked, index);
+    for (int j = 0; j < rowCount(); ++j)
+        m_rows[j].check->setEnabled(enabled[j]);
+}
+
+void FrmDayMenu::Cmd1_Click(int index)
+{
+    m_page = TurnMenuTypePage(m_page, rowCount(), index == 1);
+    for (const Row& r : m_rows) {
+        r.check->hide();
+        r.combo->hide();
+    }
+    const auto [first, last] = MenuTypePageRows(m_page, rowCount());
+    for (int j = first; j <= last; ++j) {
+        m_rows[j].check->show();
+        m_rows[j].combo->show();
+    }
+}
+
+void FrmDayMenu::OKButton_Click()
+{
+    m_choices.clear();
+    for (const Row& r : m_rows) {
+        if (!r.check->isChecked())
+            continue;
+        if (r.combo->currentIndex() < 0) {
+            Messages::warning(QStringLiteral("Необходимо обязательно выбрать из списка день у плана меню \"") + r.check->text()
+                              + QStringLiteral("\"."));
+            r.combo->setFocus();
+            return;
+        }
+        m_choices << PlanDayChoice{r.typeMenuId, r.combo->itemKey(r.combo->currentIndex())};
+    }
+    accept();
+}
+
+void FrmDayMenu::CancelButton_Click()
+{
+    reject();
+}
+
+std::optional<QList<PlanDayChoice>> ChoosePlanDaysInDialog()
+{
+    FrmDayMenu dialog;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choices();
+}

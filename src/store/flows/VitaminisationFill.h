@@ -1,0 +1,19 @@
+#pragma once
+#include <QDate>
+
+class ListWindow;
+namespace db {
+class Database;
+}
+
+// "Автоматический расчет" of the vitaminisation journal: for every product of the vitamin product
+// group that an approved menu-requirement of the period issues for a dish at a meal, one journal row of
+// that dish, product, date and meal with the eaters of the dish at the meal, the total quantity and the
+// quantity per person. A later run over the same days updates those rows in place; nothing is deleted.
+
+// The period's run on the working database, in one transaction. Says why when there is nothing to fill
+// (no vitamin group, no approved menu-requirement in the period, no product in the group) or when the
+// write failed (nothing is written then). Returns the number of rows written (added or updated).
+int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd);
+// The same over the list window's period.
+void FillVitaminisationJournalOfList(ListWindow& window);
