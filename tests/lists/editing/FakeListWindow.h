@@ -78,8 +78,19 @@ public:
         log << QStringLiteral("filter %1").arg(key);
         return true;
     }
-    QDate periodStart() const override { return {}; }
-    QDate periodEnd() const override { return {}; }
+    int filterCount(int index) const override
+    {
+        auto it = filterCounts.find(index);
+        return it == filterCounts.end() ? ListWindow::filterCount(index) : it->second;
+    }
+    int filterIndex(int index) const override { return filterKey(index) ? 0 : -1; }
+    QString filterText(int index) const override
+    {
+        auto it = filterTexts.find(index);
+        return it == filterTexts.end() ? QString() : it->second;
+    }
+    QDate periodStart() const override { return period.first; }
+    QDate periodEnd() const override { return period.second; }
     int masterSortColumn() const override { return 1; }
     bool masterSortDescending() const override { return false; }
     void FillDetailList() override { log << QStringLiteral("detail"); }
@@ -92,6 +103,9 @@ public:
     }
 
     std::map<int, int> filters;
+    std::map<int, int> filterCounts;     // items a filter holds, when not just its choice
+    std::map<int, QString> filterTexts;
+    std::pair<QDate, QDate> period;
     QStringList log;
     std::function<void(FakeListWindow&)> reload;
     bool m_detailCommands = false;

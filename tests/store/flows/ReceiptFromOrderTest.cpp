@@ -1,0 +1,152 @@
+#include "FlowTest.h"
+
+#include "data/common/DocumentNumbering.h"
+#include "data/common/WindowCodes.h"
+#include "store/flows/NewListRecord.h"
+#include "store/flows/ReceiptFromOrder.h"
+
+namespace {
+
+class ReceiptFromOrder : public FlowTest {
+protected:
+    void SetUp() override
+    {
+        FlowTest::SetUp();
+        supplier = db.insert(QStringLiteral("supplier"), {{"sname", "Молокозавод"}}).toLongLong();
+        milk = db.product(QStringLiteral("Молоко"));
+        db.exec(QStringLiteral("update products set time_period=3, time_storage=2 where id=%1").arg(milk));
+        flour = db.product(QStringLiteral("Мука"));
+        db.exec(QStringLiteral("update products set time_period=0, time_storage=5 where id=%1").arg(flour));
+        second = db.store(QStringLiteral("Второй"));
+        order = db.order(QStringLiteral("17"), QDate(2024, 3, 1));
+        db.exec(QStringLiteral("update orders set status=-1, id_supplier=%1, [SUM]=999 where id=%2").arg(supplier).arg(order));
+        db.orderLine(order, milk, 10, 80);
+        db.orderLine(order, flour, 2.5, 40);
+        db.orderLine(order, 9999, 1, 5);   // a product that is gone
+        db.exec(QStringLiteral("update order_point set IDSS=%1 where id_product=%2").arg(second).arg(flour));
+    }
+    QString batches(long long receipt)
+    {
+        QStringList out;
+        auto rs = db.db().openRecordset(QStringLiteral("select * from storage where id_receipt=%1 order by id").arg(receipt));
+        for (; !rs->eof(); rs->moveNext())
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                       .arg(rs->value("id_product").toLongLong())
+                       .arg(rs->value("quantity").toDouble())
+                       .arg(rs->value("cost").toDouble())
+                       .arg(rs->value("IDSS").toLongLong())
+                       .arg(rs->value("id_ed_izmer").toLongLong())
+                       .arg(rs->value("status").toInt())
+                       .arg(rs->value("date_realization").toDateTime().date().toString(Qt::ISODate));
+        return out.join(QStringLiteral(" | "));
+    }
+    QVariant orderField(const char* field) { return db.value(QStringLiteral("select * from orders where id=%1").arg(order), field); }
+    QVariant receiptField(long long id, const char* field) { return db.value(QStringLiteral("select * from receipt where id=%1").arg(id), field); }
+    void listOrder(FakeListWindow& window)
+    {
+        FakeListWindow::choose(window.masterList(), {FakeListWindow::addRow(window.masterList(), {"17"}, order)});
+    }
+    long long supplier = 0, milk = 0, flour = 0, second = 0, order = 0;
+};
+
+TEST_F(ReceiptFromOrder, TheReceiptIsApprovedWithABatchPerLine)
+{
+    const QString number = NextDocumentNumber(KindReceipts, QDate(2024, 1, 31));
+    const long long id = CreateReceiptFromOrder(db.db(), order, QDate(2024, 1, 31), QTime(9, 15));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(receiptField(id, "status").toInt(), -1);
+    EXPECT_EQ(receiptField(id, "rdate").toDateTime(), QDateTime(QDate(2024, 1, 31), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(receiptField(id, "rtime").toDateTime().time(), QTime(9, 15));
+    EXPECT_EQ(receiptField(id, "id_supplier").toLongLong(), supplier);
+    EXPECT_EQ(receiptField(id, "№docum").toString(), number);
+    EXPECT_EQ(receiptField(id, "SUM").toDouble(), 999);
+    EXPECT_EQ(batches(id), QStringLiteral("%1 10 80 1 1 0 2024-02-14 | %2 2.5 40 %3 1 0  | 9999 1 5 1 1 0 ").arg(milk).arg(flour).arg(second));
+    EXPECT_EQ(orderField("status1").toInt(), 0);
+    // An order that is gone makes nothing.
+    EXPECT_EQ(CreateReceiptFromOrder(db.db(), 4242), 0);
+    EXPECT_EQ(db.rows("receipt"), 1);
+}
+
+TEST_F(ReceiptFromOrder, OrdersJournalRefusesDraftsAndDeliveredOrders)
+{
+    FakeListWindow window(KindOrders);
+    listOrder(window);
+    appState().windowCode = KindOrders;
+    db.exec(QStringLiteral("update orders set status=0 where id=%1").arg(order));
+    msgs.expect(QStringLiteral("Выбранный документ заказа не утвержден. Сначала утвердите документ."));
+    EnterOnBasis(window);
+    db.exec(QStringLiteral("update orders set status=-1, status1=-1 where id=%1").arg(order));
+    msgs.expect(QStringLiteral("По выбранному заказу уже был введен документ прихода."));
+    EnterOnBasis(window);
+    EXPECT_EQ(db.rows("receipt"), 0);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(appState().windowCode, KindOrders);
+}
+
+TEST_F(ReceiptFromOrder, OrdersJournalMarksTheOrderDeliveredWhenTheReceiptStaysApproved)
+{
+    FakeListWindow window(KindOrders);
+    listOrder(window);
+    bool basis = false;
+    onDocument = [&basis] { basis = appState().documentFromBasis; };
+    EnterOnBasis(window);
+    const long long id = db.value(QStringLiteral("select max(id) as m from receipt"), "m").toLongLong();
+    EXPECT_EQ(log, QStringList{QStringLiteral("document 24 %1").arg(id)});
+    EXPECT_TRUE(basis);
+    EXPECT_FALSE(appState().documentFromBasis);
+    EXPECT_EQ(appState().windowCode, KindOrders);
+    EXPECT_EQ(orderField("status1").toInt(), -1);
+    EXPECT_EQ(window.log, QStringList{"ref"});
+
+    // A receipt made a draft in the editor leaves the order open.
+    db.exec(QStringLiteral("update orders set status1=0 where id=%1").arg(order));
+    onDocument = [this] { db.exec(QStringLiteral("update receipt set status=0")); };
+    EnterOnBasis(window);
+    EXPECT_EQ(orderField("status1").toInt(), 0);
+    EXPECT_EQ(db.rows("receipt"), 2);
+}
+
+TEST_F(ReceiptFromOrder, ReceiptsJournalOffersOpenOrders)
+{
+    FakeListWindow window(KindReceipts);
+    // Answer No: a plain new receipt.
+    msgs.expect(QStringLiteral("Выполнить приход по заказу?"), MsgAnswer::No);
+    NewListRecord(window);
+    EXPECT_EQ(log, QStringList{"document 24 0"});
+
+    // Cancelled chooser: nothing.
+    log.clear();
+    msgs.expect(QStringLiteral("Выполнить приход по заказу?"), MsgAnswer::Yes);
+    NewListRecord(window);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("choose \"Выберите невыполненный заказ:\" from ")));
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral("Молокозавод  №17"))) << log[0].toStdString();
+
+    // Confirmed without a choice.
+    log.clear();
+    choices = {-1};
+    msgs.expect(QStringLiteral("Выполнить приход по заказу?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Не был выбран невыполненный заказ. Приход по заказу не выполнен."));
+    NewListRecord(window);
+    EXPECT_EQ(db.rows("receipt"), 0);
+
+    // The order received: the total is that of the batches; delivered after the editor.
+    log.clear();
+    choices = {order};
+    long long deliveredInEditor = -2;
+    onDocument = [&] { deliveredInEditor = orderField("status1").toLongLong(); };
+    msgs.expect(QStringLiteral("Выполнить приход по заказу?"), MsgAnswer::Yes);
+    NewListRecord(window);
+    const long long id = db.value(QStringLiteral("select max(id) as m from receipt"), "m").toLongLong();
+    EXPECT_EQ(log.last(), QStringLiteral("document 24 %1").arg(id));
+    EXPECT_EQ(receiptField(id, "SUM").toDouble(), 10 * 80 + 2.5 * 40 + 5);
+    EXPECT_EQ(deliveredInEditor, 0);
+    EXPECT_EQ(orderField("status1").toInt(), -1);
+
+    // No open order left: no question, a plain new receipt.
+    log.clear();
+    NewListRecord(window);
+    EXPECT_EQ(log, QStringList{"document 24 0"});
+}
+
+}  // namespace

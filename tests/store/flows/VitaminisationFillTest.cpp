@@ -1,0 +1,100 @@
+#include "FlowTest.h"
+
+#include "store/flows/VitaminisationFill.h"
+
+namespace {
+
+class VitaminisationFill : public FlowTest {
+protected:
+    void SetUp() override
+    {
+        FlowTest::SetUp();
+        const long long type = db.menuType(QStringLiteral("Сад"), 2);
+        children = db.eaterType(type, QStringLiteral("Дети"));
+        staff = db.eaterType(type, QStringLiteral("Сотрудники"));
+        breakfast = db.meal(QStringLiteral("Завтрак"), QTime(8, 30));
+        lunch = db.meal(QStringLiteral("Обед"), QTime(12, 0));
+        compote = db.dish(QStringLiteral("Компот"), {children, staff});
+        vitaminC = db.product(QStringLiteral("Аскорбиновая кислота"));
+        sugar = db.product(QStringLiteral("Сахар"));
+        const long long menu = db.dayMenu(QStringLiteral("1"), QDate(2024, 3, 4), type);
+        for (long long meal : {breakfast, lunch}) {
+            const long long line = db.dayMenuLine(menu, compote, meal);
+            db.eaters(line, children, 25);
+            db.eaters(line, staff, 5);
+        }
+        // The dish twice at lunch: both lines' eaters count.
+        db.eaters(db.dayMenuLine(menu, compote, lunch), children, 20);
+        const long long idm = db.menuRequirement(menu, QDate(2024, 3, 4), true);
+        db.menuRequirementLine(idm, vitaminC, children, lunch, compote, 0.75);
+        db.menuRequirementLine(idm, vitaminC, staff, lunch, compote, 0.15);
+        db.menuRequirementLine(idm, vitaminC, children, breakfast, compote, 0.5);
+        db.menuRequirementLine(idm, vitaminC, staff, breakfast, compote, 0.1);
+        db.menuRequirementLine(idm, sugar, children, lunch, compote, 2);
+        // A draft of the period and an approved one after it make nothing.
+        const long long draft = db.menuRequirement(menu, QDate(2024, 3, 5), false);
+        db.menuRequirementLine(draft, vitaminC, children, lunch, compote, 1);
+        const long long later = db.menuRequirement(menu, QDate(2024, 3, 9), true);
+        db.menuRequirementLine(later, vitaminC, children, lunch, compote, 1);
+    }
+    void vitaminGroup(bool withProduct)
+    {
+        const long long group = db.insert(QStringLiteral("product_group"), {{"pname", "ВИТАМИНЫ и минералы"}}).toLongLong();
+        if (withProduct)
+            db.exec(QStringLiteral("update products set id_product_group=%1 where id=%2").arg(group).arg(vitaminC));
+    }
+    QStringList journal()
+    {
+        QStringList rows;
+        auto rs = db.db().openRecordset(QStringLiteral("select * from vitamin_report order by time2"));
+        for (; !rs->eof(); rs->moveNext())
+            rows << QStringLiteral("%1 %2 %3 %4 eaters %5 total %6 each %7 %8/%9 %10")
+                        .arg(rs->value("id_vitamin").toLongLong() == vitaminC ? "C" : "?")
+                        .arg(rs->value("id_cards_recipes").toLongLong() == compote ? "compote" : "?")
+                        .arg(rs->value("vdate").toDateTime().date().toString(Qt::ISODate))
+                        .arg(rs->value("PRO").toInt())
+                        .arg(rs->value("quantity_eatings").toLongLong())
+                        .arg(rs->value("qv").toDouble())
+                        .arg(rs->value("quantity_vita").toDouble())
+                        .arg(rs->value("time1").toDateTime().time().toString(QStringLiteral("H:mm")))
+                        .arg(rs->value("time2").toDateTime().time().toString(QStringLiteral("H:mm")))
+                        .arg(rs->value("notes").isNull() ? "" : "notes");
+        return rows;
+    }
+    long long children = 0, staff = 0, breakfast = 0, lunch = 0, compote = 0, vitaminC = 0, sugar = 0;
+};
+
+TEST_F(VitaminisationFill, RowsPerDishProductDateAndMealAndNoNewRowsOnARerun)
+{
+    vitaminGroup(true);
+    const QStringList expected{QStringLiteral("C compote 2024-03-04 -1 eaters 30 total 0.6 each 0.02 8:30/8:30 "),
+                               QStringLiteral("C compote 2024-03-04 -1 eaters 50 total 0.9 each 0.018 12:00/12:00 ")};
+    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 2);
+    EXPECT_EQ(journal(), expected);
+    // Run again over an overlapping period: the same rows, updated in place.
+    db.exec(QStringLiteral("update vitamin_report set qv=7, quantity_eatings=1"));
+    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 4), QDate(2024, 3, 8)), 2);
+    EXPECT_EQ(journal(), expected);
+}
+
+TEST_F(VitaminisationFill, RefusalsNameWhatIsMissing)
+{
+    msgs.expect(QStringLiteral("Нет группы продуктов \"Витамины\". Для корректного расчета внесите данную информацию."));
+    FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7));
+    vitaminGroup(false);
+    msgs.expect(QStringLiteral("Нет ни одного продукта в группе продуктов \"Витамины\"."));
+    FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7));
+    msgs.expect(QStringLiteral("Нет ни одного утвержденного меню-требования на выбранный период 01 февраля 2024 - 07 февраля 2024."));
+    FillVitaminisationJournal(QDate(2024, 2, 1), QDate(2024, 2, 7));
+    EXPECT_EQ(db.rows("vitamin_report"), 0);
+}
+
+TEST_F(VitaminisationFill, ZeroEatersLeaveThePerPersonQuantityEmpty)
+{
+    vitaminGroup(true);
+    db.exec(QStringLiteral("update quantity_eating set quantity=0"));
+    FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7));
+    EXPECT_EQ(db.count(QStringLiteral("select * from vitamin_report where quantity_eatings=0 and quantity_vita is null")), 2);
+}
+
+}  // namespace
