@@ -73,7 +73,8 @@ const QHash<QString, Codes>& shownFor()
         {QStringLiteral("keySepF1"), only({4, 13, 32})},
         {QStringLiteral("keyVvesti"), only({11, 28})},
         {QStringLiteral("ks"), only({11, 28})},
-        {QStringLiteral("keyPeresch"), none()},
+        // The menu-requirement journal shows "Обновить МТ": otherwise no click reaches it.
+        {QStringLiteral("keyPeresch"), only({KindMenuRequirements})},
         {QStringLiteral("keyPfff"), none()},
         {QStringLiteral("keyPl"), allBut({7, 8})},
         {QStringLiteral("keySepUD"), range({{2, 2}, {4, 5}, {9, 9}, {11, 12}, {14, 21}, {23, 23}, {26, 27}, {32, 32}, {34, 49},

@@ -1,0 +1,91 @@
+// Each journal's toolbar command reaches its flow in the running program: the list window opened
+// from the main menu, with the document flows installed as the program installs them.
+#include "FlowTest.h"
+
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "lists/ListWindowRegistration.h"
+#include "lists/frmSprav.h"
+#include "shell/frmMain.h"
+#include "store/flows/NewListRecord.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <memory>
+
+namespace {
+
+class JournalWindows : public FlowTest {
+protected:
+    void SetUp() override
+    {
+        FlowTest::SetUp();
+        RegisterListWindow();
+        InstallDocumentFlows();
+    }
+    void TearDown() override
+    {
+        if (m_main)
+            m_main->close();
+        m_main.reset();
+        WindowRouter::unregisterFactory(WindowClass::ListWindow);
+        FlowTest::TearDown();
+    }
+    frmSprav* open(const char* item)
+    {
+        if (!m_main) {
+            m_main = std::make_unique<frmMain>();
+            m_main->show();
+        }
+        m_main->menuItem(QString::fromLatin1(item))->trigger();
+        QApplication::processEvents();
+        QMdiSubWindow* sub = m_main->findChild<QMdiArea*>()->activeSubWindow();
+        return sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
+    }
+    static void press(frmSprav* list, const char* key)
+    {
+        QAction* button = list->button(QString::fromLatin1(key));
+        ASSERT_NE(button, nullptr) << key;
+        ASSERT_TRUE(button->isEnabled()) << key;
+        button->trigger();
+    }
+    std::unique_ptr<frmMain> m_main;
+};
+
+TEST_F(JournalWindows, ToolbarCommandsStartTheirFlows)
+{
+    frmSprav* dayMenus = open("mnuDayMenu");
+    ASSERT_NE(dayMenus, nullptr);
+    msgs.expect(QStringLiteral("Заполнить меню из плана-меню?"), MsgAnswer::No);
+    press(dayMenus, "keyAdd");
+    EXPECT_EQ(log, QStringList{"plan days"});
+    msgs.expect(QStringLiteral("Нет документов для выполнения данной функции."));
+    press(dayMenus, "keyVvesti");
+
+    frmSprav* requirements = open("mnuM");
+    ASSERT_NE(requirements, nullptr);
+    msgs.expect(QStringLiteral("Нет документов меню на день. Создание меню-требования невозможно."));
+    press(requirements, "keyAdd");
+    msgs.expect(QStringLiteral("Не найдены меню-требования"));
+    press(requirements, "keyPeresch");
+
+    frmSprav* receipts = open("mnuReceip");
+    ASSERT_NE(receipts, nullptr);
+    log.clear();
+    press(receipts, "keyAdd");
+    EXPECT_EQ(log, QStringList{"document 24 0"});
+
+    frmSprav* orders = open("mnuOrder");
+    ASSERT_NE(orders, nullptr);
+    msgs.expect(QStringLiteral("Нет документов для выполнения данной функции."));
+    press(orders, "keyVvesti");
+
+    frmSprav* vitaminisation = open("mnuRVitamin");
+    ASSERT_NE(vitaminisation, nullptr);
+    msgs.expect(QStringLiteral("Нет группы продуктов \"Витамины\"."));
+    press(vitaminisation, "keyAvtoJ1");
+}
+
+}  // namespace
