@@ -4,6 +4,10 @@
 #include "data/common/AppState.h"
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
+#include "data/maintenance/NewDatabaseCreation.h"
+#include "exchange/CollectionCatalogue.h"
+#include "exchange/LegalActImport.h"
+#include "exchange/PackageLoader.h"
 #include "exchange/ReferenceUpdates.h"
 #include "exchange/import/Frm1c.h"
 #include "exchange/import/frmImport.h"
@@ -29,7 +33,9 @@
 #include "shell/CommandHooks.h"
 #include "shell/IdealMenuImport.h"
 #include "shell/dialogs/DesktopLinks.h"
+#include "shell/dialogs/FRMBar.h"
 #include "shell/dialogs/FrmPNewS.h"
+#include "shell/dialogs/frmSpros.h"
 #include "shell/dialogs/UserManual.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/StoreWindowRegistration.h"
@@ -38,12 +44,61 @@
 #include "store/flows/FrmDayMenu.h"
 #include "store/flows/NewListRecord.h"
 #include "store/menureq/MenuRequirementRoutines.h"
+#include "store/menureq/SampleDocuments.h"
 
 #include <QMdiArea>
 #include <QUrl>
 #include <QMdiSubWindow>
 
 namespace {
+
+QWidget* mainWidget()
+{
+    return MainWindowHost::instance() ? MainWindowHost::instance()->mainWidget() : nullptr;
+}
+
+// A complete new database: the collection chosen in the option dialog, the parameters asked in
+// frmSpros, the chosen collection's packages loaded and the sample documents written, behind FRMBar.
+bool CreateCompleteDatabase(const QString& path)
+{
+    FRMBar bar(mainWidget());
+    NewDatabaseCreation::Hooks hooks;
+    hooks.chooseCollection = [] { ChooseRecipeCollection(false); };
+    hooks.askParameters = [&bar](NewDatabaseAnswers& answers) {
+        const bool accepted = frmSpros::ask(
+            answers,
+            [](bool school) {
+                bool chosen = false;
+                const QString package = ChosenCollectionPackage(school, &chosen);
+                return chosen && !planMenuFillLocked() && !package.isEmpty() && PackageHasPlans(package);
+            },
+            mainWidget());
+        if (accepted)
+            bar.show();
+        return accepted;
+    };
+    hooks.collectionPackage = [](bool school) { return ChosenCollectionPackage(school); };
+    hooks.loadPackage = [](const QString& package, const QString& legalAct, bool kindergarten, const NewDatabaseAnswers& answers,
+                           int& progressCounter) {
+        PackageChoices& choices = packageChoices();
+        choices.schoolShiftMode = answers.schoolShiftMode;
+        choices.afterSchoolGroup = answers.afterSchoolGroup;
+        choices.schoolHoursMode = answers.schoolHoursMode;
+        bool chosen = false;
+        ChosenCollectionPackage(!kindergarten, &chosen);
+        PackageLoadContext context;
+        context.database = currentDatabase();
+        context.progressCounter = progressCounter;
+        context.fillPlanMenu = kindergarten ? answers.fillPlanMenuDs : answers.fillPlanMenuSch;
+        context.loadCollection = chosen;
+        const bool loaded = LoadReferencePackage(context, package, legalAct, kindergarten);
+        progressCounter = context.progressCounter;
+        return loaded;
+    };
+    hooks.writeSampleDocuments = [] { return WriteSampleDocuments(); };
+    NewDatabaseCreation creation(hooks, bar);
+    return creation.run(path);
+}
 
 // The active child window of the main window; nullptr when none.
 QWidget* activeChildWindow()
@@ -148,7 +203,7 @@ void WireProgram()
     commandHooks().legalActTransition = [](int code, bool flag) {
         TransitionDialogs dialogs;
         dialogs.askParameters = [](bool) {
-            FrmPNewS dialog(MainWindowHost::instance() ? MainWindowHost::instance()->mainWidget() : nullptr);
+            FrmPNewS dialog(mainWidget());
             dialog.exec();
             return appState().dialogResult != 0;
         };
@@ -156,4 +211,7 @@ void WireProgram()
         RunLegalActTransition(code, flag, dialogs);
     };
     commandHooks().importIdealMenu = [](bool, const QString& packagePath) { ImportIdealMenuPackage(packagePath); };
+
+    // New databases: at start-up when the working database is missing, and "Создать базу данных".
+    commandHooks().createNewDatabase = [](const QString& path) { return CreateCompleteDatabase(path); };
 }

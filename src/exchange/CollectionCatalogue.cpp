@@ -150,3 +150,22 @@ void ChooseRecipeCollection(bool quiet, const QString& unpackFolder)
         }
     }
 }
+
+QString ChosenCollectionPackage(bool school, bool* collectionChosen, const QString& unpackFolder)
+{
+    const QString folder = CollectionFolder(school);
+    const QString chosen = DbLookupValue(QStringLiteral("select * from inf"), school ? QStringLiteral("nazvSbornikSCH") : QStringLiteral("nazvSbornik"))
+                               .toString();
+    const bool named = !chosen.isEmpty() && chosen != kOwnCollectionName;
+    if (collectionChosen)
+        *collectionChosen = named;
+    // Asked quietly: the choice has already said when a folder is missing or empty.
+    const QStringList packages = ListFiles(folder, QStringLiteral(".zip"));
+    if (packages.isEmpty())
+        return QString();
+    for (const QString& name : {named ? chosen : QString(), kDefaultCollectionName})
+        if (!name.isEmpty())
+            if (const QString package = FindCollectionPackage(folder, name, unpackFolder); !package.isEmpty())
+                return package;
+    return packages.front();
+}

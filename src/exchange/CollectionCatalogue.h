@@ -34,3 +34,11 @@ void ChooseRecipeCollection(bool quiet, const QString& unpackFolder = QString())
 // True after a refused collection choice (until the next choice): no collection's dishes or ready
 // plan-menus are loaded.
 bool& planMenuFillLocked();
+
+// The name a refused collection choice leaves in the organisation row.
+inline const QString kOwnCollectionName = QStringLiteral("Свой вариант");
+
+// The package a new database's part loads: the chosen collection's (INF.nazvSbornik, nazvSbornikSCH),
+// else the default collection's, else the first of the part's folder; "" when the folder has none.
+// `collectionChosen` tells whether a collection was chosen, that is whether its dishes are to load.
+QString ChosenCollectionPackage(bool school, bool* collectionChosen = nullptr, const QString& unpackFolder = QString());

@@ -190,28 +190,30 @@ bool ImportRecipeCollectionFile(PackageLoadContext& context, const QString& path
     });
 }
 
-void LoadReferencePackage(PackageLoadContext& context, const QString& archivePath, const QString& legalActName,
+bool LoadReferencePackage(PackageLoadContext& context, const QString& archivePath, const QString& legalActName,
                           bool kindergartenPart)
 {
     if (archivePath.isEmpty()) {
         StatusReporter::current().setStatusText(kNoCardBooks);
-        return;
+        return false;
     }
     if (!QFileInfo(archivePath).isFile()) {
         StatusReporter::current().setStatusText(kNoCardBooks);
         Messages::warning(QStringLiteral("Файл не был найден."));
-        return;
+        return false;
     }
     const QString folder = context.folder();
     // A refused archive leaves the folder as it was; importing its old files would load another package.
     if (!UnzipToTemp(archivePath, folder))
-        return;
+        return false;
+    bool loaded = true;
     if (const QString path = FindPackageFile(folder, kProductsWord, QString()); !path.isEmpty())
-        ImportProductsFile(context, path);
+        loaded = ImportProductsFile(context, path) && loaded;
     if (const QString path = FindPackageFile(folder, kLegalActWord, legalActName); !path.isEmpty())
-        ImportLegalActFile(context, path, kindergartenPart);
-    if (const QString path = FindPackageFile(folder, kCollectionWord, QString()); !path.isEmpty())
-        ImportRecipeCollectionFile(context, path, kindergartenPart);
+        loaded = ImportLegalActFile(context, path, kindergartenPart) && loaded;
+    if (const QString path = FindPackageFile(folder, kCollectionWord, QString()); !path.isEmpty() && context.loadCollection)
+        loaded = ImportRecipeCollectionFile(context, path, kindergartenPart) && loaded;
+    return loaded;
 }
 
 bool PackageHasPlans(const QString& archivePath, const QString& unpackFolder)

@@ -18,6 +18,7 @@ struct PackageLoadContext {
     QString unpackFolder;        // empty: "Tempp" of the data folder
     int progressCounter = 0;     // the progress bar's value; every import step adds 1
     bool fillPlanMenu = false;   // whether the collection's ready plan-menus are loaded
+    bool loadCollection = true;  // false: the recipe-collection file is left out (no collection was chosen)
 
     QString folder() const;
     void progressStep();
@@ -47,8 +48,9 @@ bool ImportRecipeCollectionFile(PackageLoadContext& context, const QString& path
 
 // Unpacks the package and imports its products, legal-act and recipe-collection files in that order.
 // An empty or missing archive path sets the status text (and for a missing file shows a warning) and
-// imports nothing; a refused archive imports nothing.
-void LoadReferencePackage(PackageLoadContext& context, const QString& archivePath, const QString& legalActName,
+// imports nothing; a refused archive imports nothing. False when the archive or one of its files was
+// not loaded (each has said why); the files that loaded stay loaded.
+bool LoadReferencePackage(PackageLoadContext& context, const QString& archivePath, const QString& legalActName,
                           bool kindergartenPart);
 
 // True when the package's recipe-collection file holds a plan line (entities/plans/planStr). A missing

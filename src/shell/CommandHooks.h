@@ -22,6 +22,11 @@ struct CommandHooks {
     std::function<void(int code, bool flag)> legalActTransition;
     // The ideal-menu import: (flag, full path of the chosen package).
     std::function<void(bool flag, const QString& packagePath)> importIdealMenu;
+    // Makes a complete new database at the path (the file is closed again afterwards): its schema,
+    // parameters, reference packages and sample documents. False after "Отмена" or a failure, with no
+    // file left at the path. Start-up uses it when the working database is missing, and
+    // "Создать базу данных" for a new file beside it.
+    std::function<bool(const QString& path)> createNewDatabase;
     // The default seasonal losses written at the main window's load when none exist.
     std::function<void()> seedSeasonalLosses;
     // "Найти..." and "Найти далее..." in the active list window.

@@ -6,7 +6,7 @@ namespace {
 // windows show the first in the menu bar while they are active and the second as a pop-up menu.
 const std::vector<MenuItemDef> kItems = {
     {0, u"mnuFile", u"&Файл", u"", 0, MenuCommand::Menu, -1},
-    {1, u"mnuFileCr", u"&Создать базу данных...", u"Ctrl+N", 0, MenuCommand::NoCommand, -1},
+    {1, u"mnuFileCr", u"&Создать базу данных...", u"Ctrl+N", 0, MenuCommand::Command, -1},
     {1, u"mnuFileOpen", u"&Открыть базу данных...", u"Ctrl+O", 0, MenuCommand::NoCommand, -1},
     {1, u"mnuFileOpenR", u"&Открыть расположение базы данных...", u"", 0, MenuCommand::Command, -1},
     {1, u"mnuFileClose", u"&Закрыть окно", u"", 0, MenuCommand::Command, -1},

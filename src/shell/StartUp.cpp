@@ -1,5 +1,7 @@
 #include "shell/StartUp.h"
 
+#include "shell/CommandHooks.h"
+
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -118,9 +120,12 @@ bool StartUp::prepareWorkingDatabase()
     // the real name is only ever a complete one.
     removeWithCompanions(temporary);
     if (!QFileInfo::exists(path)) {
-        // A new database: its schema with one empty INF row under the temporary name, which becomes the
-        // real one when the creation has finished.
-        if (!OpenAndVerifyDatabase(temporary, true)) {
+        // A new database is made under the temporary name, which becomes the real one when the creation
+        // has finished: complete, with its parameters and reference data, when the program is wired;
+        // the shell alone can give it only its schema with one empty INF row.
+        const bool created = commandHooks().createNewDatabase ? commandHooks().createNewDatabase(temporary)
+                                                              : OpenAndVerifyDatabase(temporary, true);
+        if (!created) {
             removeWithCompanions(temporary);
             return false;
         }

@@ -14,6 +14,7 @@
 #include "shell/BooleanText.h"
 #include "shell/CommandHooks.h"
 #include "shell/IdealMenuImport.h"
+#include "shell/NewDatabaseCommand.h"
 #include "shell/LegalActTransition.h"
 #include "shell/MainWindowItems.h"
 #include "shell/MenuBuilder.h"
@@ -201,6 +202,8 @@ void frmMain::registerCommands()
         if (ChildWindowCommands* child = activeChildCommands())
             child->bPrint_Click();
     });
+    if (hooks.createNewDatabase)
+        command(QStringLiteral("mnuFileCr"), [] { NewDatabaseCommand::run(); });
     if (hooks.importIdealMenu)
         command(QStringLiteral("mnuImpSbor"), [] { IdealMenuImport::run(&IdealMenuImport::chooseWithDialog); });
     command(QStringLiteral("mnuFileExit"), [this] { close(); });

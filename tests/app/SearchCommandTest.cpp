@@ -12,7 +12,10 @@
 #include "shell/StartUp.h"
 #include "shell/frmMain.h"
 
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+
 #include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,6 +26,8 @@
 TEST(SearchCommand, FindOpensTheSearchDialogForTheActiveListWindow)
 {
     WireProgram();
+    if (!QFileInfo::exists(StartUp::databasePathSetting()))
+        ASSERT_TRUE(OpenAndVerifyDatabase(StartUp::databasePathSetting(), true));
     StartUp::Options options;
     options.showSplash = false;
     QPointer<frmMain> main = StartUp::Main({}, options);

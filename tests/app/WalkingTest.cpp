@@ -9,6 +9,7 @@
 #include "data/common/AppState.h"
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowRouter.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
 #include "shell/MenuTree.h"
 #include "shell/StartUp.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -138,6 +140,10 @@ protected:
             return true;
         });
         WireProgram();
+        // The walk starts on a database made by the create and open calls: a complete new one would
+        // first ask for its collection and parameters (tested on their own).
+        if (!QFileInfo::exists(StartUp::databasePathSetting()))
+            ASSERT_TRUE(OpenAndVerifyDatabase(StartUp::databasePathSetting(), true));
         beforeStart();
         StartUp::Options options;
         options.showSplash = false;

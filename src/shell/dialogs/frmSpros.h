@@ -1,0 +1,59 @@
+#pragma once
+#include "data/maintenance/NewDatabaseCreation.h"
+
+#include <QDialog>
+#include <functional>
+
+class ComboBoxControl;
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+
+// "Параметры:": the parameters of a new database for the kindergarten and the school part: the legal
+// act, whether the package's ready plan-menus are loaded, the kindergarten's stay duration (with the
+// meal pair of a short stay and the compact afternoon snack), the school's shift mode or meal regime
+// and after-school group, and the working week. OK keeps the answers, saves the plan-menu choices
+// ("Settings", "plDS" / "plSCH") and shows their summary; "Отмена" and the close box cancel the new
+// database.
+class frmSpros : public QDialog {
+    Q_OBJECT
+public:
+    // Whether a part's package holds ready plan-menus to offer (false also when no collection was chosen).
+    using PlanMenuOffer = std::function<bool(bool school)>;
+
+    explicit frmSpros(const PlanMenuOffer& offer, QWidget* parent = nullptr);
+    ~frmSpros() override;
+
+    // The answers after OK.
+    const NewDatabaseAnswers& answers() const { return m_answers; }
+    // Shows the dialog; true after OK.
+    static bool ask(NewDatabaseAnswers& answers, const PlanMenuOffer& offer, QWidget* parent = nullptr);
+
+    void Command1_Click();
+    void Command2_Click();
+    // The summary shown after OK.
+    QString summary() const;
+
+    QCheckBox* Check2 = nullptr;       // kindergarten: "Заполнить план-меню"
+    ComboBoxControl* CmPrAct = nullptr;
+    ComboBoxControl* Cm1 = nullptr;
+    QCheckBox* ChP = nullptr;
+    ComboBoxControl* Cm2 = nullptr;
+    QCheckBox* Check1 = nullptr;       // school: "Заполнить план-меню"
+    ComboBoxControl* CmPrActSch = nullptr;
+    QGroupBox* Frame8 = nullptr;
+    ComboBoxControl* CmSm = nullptr;
+    QCheckBox* ChPr = nullptr;
+    ComboBoxControl* CmCh = nullptr;
+    ComboBoxControl* CmNed = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+
+private:
+    void CmPrAct_Click();
+    void Cm1_Click();
+    void CmPrActSch_Click();
+    void collect();
+
+    NewDatabaseAnswers m_answers;
+};

@@ -1,0 +1,187 @@
+// A new database made as the program makes it (the wiring's creation hook), with the collection chooser
+// and the parameters dialog answered on screen and the shipped packages of the examples folder.
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+#include "app/ProgramWiring.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/core/Folders.h"
+#include "platform/db/Database.h"
+#include "platform/zip/ZipArchive.h"
+#include "printing/dialogs/frmUrDial.h"
+#include "shell/CommandHooks.h"
+#include "shell/NewDatabaseCommand.h"
+#include "shell/dialogs/frmSpros.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString shippedPackages(const char* part)
+{
+    return Folders::programFile(QStringLiteral("Примеры/") + QString::fromUtf8(part));
+}
+
+// Answers the dialogs of one creation as they come: the collection chooser with OK, then the parameters
+// dialog through `parameters`.
+class Answers {
+public:
+    explicit Answers(std::function<void(frmSpros&)> parameters) : m_parameters(std::move(parameters))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start();
+    }
+    QStringList seen;
+
+private:
+    void answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last)
+            return;
+        m_last = modal;
+        if (auto* chooser = qobject_cast<frmUrDial*>(modal)) {
+            seen << QStringLiteral("frmUrDial");
+            chooser->OKButton->click();
+        } else if (auto* parameters = qobject_cast<frmSpros*>(modal)) {
+            seen << QStringLiteral("frmSpros");
+            m_parameters(*parameters);
+        }
+    }
+    std::function<void(frmSpros&)> m_parameters;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+class NewDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WireProgram();
+        Folders::setProgramFolderOverride(m_program.path());
+        QDir(m_program.path()).mkpath(QStringLiteral("Примеры/Детский сад"));
+    }
+    void TearDown() override { Folders::setProgramFolderOverride(QString()); }
+
+    void ship(const char* part)
+    {
+        const QString shipped = m_shipped.value(QString::fromUtf8(part));
+        QDir(m_program.path()).mkpath(QStringLiteral("Примеры/") + QString::fromUtf8(part));
+        for (const QString& name : QDir(shipped).entryList({QStringLiteral("*.zip")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(QDir(shipped).filePath(name),
+                                    QDir(m_program.path()).filePath(QStringLiteral("Примеры/%1/%2").arg(QString::fromUtf8(part), name))));
+    }
+    bool create(const std::function<void(frmSpros&)>& parameters)
+    {
+        Answers answers(parameters);
+        const bool created = commandHooks().createNewDatabase(m_path);
+        m_seen = answers.seen;
+        return created;
+    }
+    void open() { m_db = db::Database::open(m_path, true); }
+    QVariant value(const QString& sql, const char* field) { return DbLookupValue(m_db.get(), sql, QString::fromLatin1(field)); }
+    long long count(const QString& sql) { return DbRecordCount(m_db.get(), sql); }
+
+    QHash<QString, QString> m_shipped{{QStringLiteral("Детский сад"), shippedPackages("Детский сад")},
+                                      {QStringLiteral("Школа"), shippedPackages("Школа")}};
+    TempDir m_program;
+    TempDir m_data;
+    QString m_path = m_data.file(QStringLiteral("new.db"));
+    QStringList m_seen;
+    std::unique_ptr<db::Database> m_db;
+};
+
+TEST_F(NewDatabase, KindergartenOnlyWithItsPlanMenu)
+{
+    ship("Детский сад");
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Не найдена папка со сборниками."));   // no school folder
+    messages.expect(QStringLiteral("База данных будет создана с параметрами"));
+    ASSERT_TRUE(create([](frmSpros& dialog) {
+        EXPECT_TRUE(dialog.Check2->isEnabled()) << "the shipped kindergarten package holds plan-menus";
+        EXPECT_FALSE(dialog.Check1->isEnabled());
+        dialog.Cm1->selectKey(1);   // 8-10 hours
+        dialog.Command1->click();
+    }));
+    EXPECT_EQ(m_seen, (QStringList{QStringLiteral("frmUrDial"), QStringLiteral("frmSpros")}));
+    open();
+    const QString inf = QStringLiteral("select * from inf");
+    EXPECT_EQ(value(inf, "NewSanpin").toInt(), 3);
+    EXPECT_EQ(value(inf, "tupe_dou").toString(), QStringLiteral("8-10 часов"));
+    EXPECT_EQ(value(inf, "type_dou_proc").toInt(), 75);
+    EXPECT_EQ(value(inf, "appMajor").toInt(), 4);
+    EXPECT_EQ(count(QStringLiteral("USERS")), 2);
+    EXPECT_GT(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 1")), 0);
+    EXPECT_GT(count(QStringLiteral("norms")), 0);
+    EXPECT_GT(count(QStringLiteral("FNORMS")), 0);
+    EXPECT_GT(count(QStringLiteral("card_recipes")), 0);
+    EXPECT_GT(count(QStringLiteral("SELECT * FROM RASPS_CALL WHERE vidTipDovl = False")), 0);
+    EXPECT_GT(count(QStringLiteral("days")), 0);
+    EXPECT_GT(count(QStringLiteral("plan_menu")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM type_menu WHERE allDays <> True")), 0);
+    EXPECT_GT(count(QStringLiteral("day_menu")), 0) << "the sample documents";
+}
+
+TEST_F(NewDatabase, KindergartenAndSchoolUnderTheAmendedActWithoutPlanMenus)
+{
+    ship("Детский сад");
+    ship("Школа");
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("База данных будет создана с параметрами"));
+    ASSERT_TRUE(create([](frmSpros& dialog) {
+        dialog.CmPrAct->selectKey(4);
+        dialog.CmPrActSch->selectKey(3);
+        dialog.Check2->setChecked(false);
+        dialog.Check1->setChecked(false);
+        dialog.ChPr->setChecked(true);
+        dialog.CmCh->selectKey(2);
+        dialog.Command1->click();
+    }));
+    open();
+    const QString inf = QStringLiteral("select * from inf");
+    EXPECT_EQ(value(inf, "NewSanpin").toInt(), 4);
+    EXPECT_EQ(value(inf, "NewSanpinSCH").toInt(), 3);
+    EXPECT_EQ(value(inf, "tupe_dou").toString(), QStringLiteral("ДС: до 5 часов ШК: односменный/до 17:00 - 18:00"));
+    EXPECT_GT(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 0")), 0);
+    EXPECT_GT(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 1")), 0);
+    EXPECT_GT(count(QStringLiteral("SELECT * FROM RASPS_CALL WHERE vidTipDovl = True")), 0);
+    EXPECT_EQ(count(QStringLiteral("plan_menu")), 0);
+}
+
+TEST_F(NewDatabase, CancelOrAFailingPackageLeavesNoFile)
+{
+    ship("Детский сад");
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Не найдена папка со сборниками."));
+        EXPECT_FALSE(create([](frmSpros& dialog) { dialog.Command2->click(); }));
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_path));
+
+    const QString broken = m_program.file(QStringLiteral("Примеры/Детский сад/Битый.zip"));
+    ASSERT_TRUE(ZipArchive::write(broken, {{QStringLiteral("Продукты.xml"), "<?xml version=\"1.0\"?><entities><products>"},
+                                           {QStringLiteral("Сборник.xml"), "<?xml version=\"1.0\"?><entities><n>Сломанный</n></entities>"}}));
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Не найдена папка со сборниками."));
+    messages.expect(QStringLiteral("База данных будет создана с параметрами"));
+    messages.expect(QStringLiteral("Обнаружены ошибки в формате файла."));
+    messages.expect(QStringLiteral("В файле нет данных о технологических картах."));
+    messages.expect(QStringLiteral("шаг «справочники детского сада»"));
+    m_db.reset();
+    EXPECT_FALSE(create([](frmSpros& dialog) { dialog.Command1->click(); }));
+    EXPECT_FALSE(QFileInfo::exists(m_path));
+}
+
+}  // namespace
