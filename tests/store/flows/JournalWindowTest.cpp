@@ -54,7 +54,7 @@ protected:
     std::unique_ptr<frmMain> m_main;
 };
 
-TEST_F(JournalWindows, ToolbarCommandsStartTheirFlows)
+TEST_F(JournalWindows, DayMenus)
 {
     frmSprav* dayMenus = open("mnuDayMenu");
     ASSERT_NE(dayMenus, nullptr);
@@ -63,25 +63,36 @@ TEST_F(JournalWindows, ToolbarCommandsStartTheirFlows)
     EXPECT_EQ(log, QStringList{"plan days"});
     msgs.expect(QStringLiteral("Нет документов для выполнения данной функции."));
     press(dayMenus, "keyVvesti");
+}
 
+TEST_F(JournalWindows, MenuRequirements)
+{
     frmSprav* requirements = open("mnuM");
     ASSERT_NE(requirements, nullptr);
     msgs.expect(QStringLiteral("Нет документов меню на день. Создание меню-требования невозможно."));
     press(requirements, "keyAdd");
     msgs.expect(QStringLiteral("Не найдены меню-требования"));
     press(requirements, "keyPeresch");
+}
 
+TEST_F(JournalWindows, Receipts)
+{
     frmSprav* receipts = open("mnuReceip");
     ASSERT_NE(receipts, nullptr);
-    log.clear();
     press(receipts, "keyAdd");
     EXPECT_EQ(log, QStringList{"document 24 0"});
+}
 
+TEST_F(JournalWindows, Orders)
+{
     frmSprav* orders = open("mnuOrder");
     ASSERT_NE(orders, nullptr);
     msgs.expect(QStringLiteral("Нет документов для выполнения данной функции."));
     press(orders, "keyVvesti");
+}
 
+TEST_F(JournalWindows, Vitaminisation)
+{
     frmSprav* vitaminisation = open("mnuRVitamin");
     ASSERT_NE(vitaminisation, nullptr);
     msgs.expect(QStringLiteral("Нет группы продуктов \"Витамины\"."));
