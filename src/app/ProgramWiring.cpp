@@ -6,7 +6,7 @@
 #include "data/common/WindowCodes.h"
 #include "data/maintenance/NewDatabaseCreation.h"
 #include "exchange/CollectionCatalogue.h"
-#include "exchange/LegalActImport.h"
+#include "exchange/NewDatabasePackages.h"
 #include "exchange/PackageLoader.h"
 #include "exchange/ReferenceUpdates.h"
 #include "exchange/import/Frm1c.h"
@@ -65,36 +65,12 @@ bool CreateCompleteDatabase(const QString& path)
     NewDatabaseCreation::Hooks hooks;
     hooks.chooseCollection = [] { ChooseRecipeCollection(false); };
     hooks.askParameters = [&bar](NewDatabaseAnswers& answers) {
-        const bool accepted = frmSpros::ask(
-            answers,
-            [](bool school) {
-                bool chosen = false;
-                const QString package = ChosenCollectionPackage(school, &chosen);
-                return chosen && !planMenuFillLocked() && !package.isEmpty() && PackageHasPlans(package);
-            },
-            mainWidget());
+        const bool accepted = frmSpros::ask(answers, &NewDatabasePlanMenuOffered, mainWidget());
         if (accepted)
             bar.show();
         return accepted;
     };
-    hooks.collectionPackage = [](bool school) { return ChosenCollectionPackage(school); };
-    hooks.loadPackage = [](const QString& package, const QString& legalAct, bool kindergarten, const NewDatabaseAnswers& answers,
-                           int& progressCounter) {
-        PackageChoices& choices = packageChoices();
-        choices.schoolShiftMode = answers.schoolShiftMode;
-        choices.afterSchoolGroup = answers.afterSchoolGroup;
-        choices.schoolHoursMode = answers.schoolHoursMode;
-        bool chosen = false;
-        ChosenCollectionPackage(!kindergarten, &chosen);
-        PackageLoadContext context;
-        context.database = currentDatabase();
-        context.progressCounter = progressCounter;
-        context.fillPlanMenu = kindergarten ? answers.fillPlanMenuDs : answers.fillPlanMenuSch;
-        context.loadCollection = chosen;
-        const bool loaded = LoadReferencePackage(context, package, legalAct, kindergarten);
-        progressCounter = context.progressCounter;
-        return loaded;
-    };
+    SetNewDatabasePackageHooks(hooks);
     hooks.writeSampleDocuments = [] { return WriteSampleDocuments(); };
     NewDatabaseCreation creation(hooks, bar);
     return creation.run(path);

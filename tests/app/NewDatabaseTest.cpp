@@ -6,13 +6,18 @@
 #include "app/ProgramWiring.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Folders.h"
 #include "platform/db/Database.h"
 #include "platform/zip/ZipArchive.h"
 #include "printing/dialogs/frmUrDial.h"
 #include "shell/CommandHooks.h"
 #include "shell/NewDatabaseCommand.h"
+#include "shell/StartUp.h"
+#include "shell/frmMain.h"
 #include "shell/dialogs/frmSpros.h"
 
 #include <QApplication>
@@ -20,6 +25,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -182,6 +190,61 @@ TEST_F(NewDatabase, CancelOrAFailingPackageLeavesNoFile)
     m_db.reset();
     EXPECT_FALSE(create([](frmSpros& dialog) { dialog.Command1->click(); }));
     EXPECT_FALSE(QFileInfo::exists(m_path));
+}
+
+TEST_F(NewDatabase, FirstStartAsksTheParametersThenListsTheShippedProducts)
+{
+    ship("Детский сад");
+    ship("Школа");
+    SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_path);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("База данных будет создана с параметрами"));
+    Answers answers([](frmSpros& dialog) { dialog.Command1->click(); });
+    StartUp::Options options;
+    options.showSplash = false;
+    QPointer<frmMain> main = StartUp::Main({}, options);
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
+    ASSERT_NE(main.data(), nullptr);
+    EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("frmUrDial"), QStringLiteral("frmSpros")}));
+    EXPECT_EQ(appState().databasePath, m_path);
+
+    main->menuItem(QStringLiteral("mnuProducts1"))->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    int rows = 0;
+    for (const ListViewControl* list : sub->widget()->findChildren<ListViewControl*>())
+        rows = std::max(rows, list->topLevelItemCount());
+    EXPECT_GT(rows, 10) << "the shipped products are listed";
+    main->close();
+    QApplication::processEvents();
+    delete main.data();
+    appState().currentDatabase.reset();
+    appState().databasePrepared = false;
+    appState().mainWindowLoaded = false;
+}
+
+TEST_F(NewDatabase, CreateCommandMakesTheNextFreeFileAndSwitchesToIt)
+{
+    ship("Детский сад");
+    const QString working = m_data.file(QStringLiteral("working.db"));
+    ASSERT_TRUE(OpenAndVerifyDatabase(working, true));
+    appState().databasePath = working;
+    ASSERT_TRUE(StartUp::prepareWorkingDatabase());
+    const QString expected = NewDatabaseCommand::firstFreePath(Folders::dataFolder());
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Не найдена папка со сборниками."));
+    messages.expect(QStringLiteral("База данных будет создана с параметрами"));
+    messages.expect(QStringLiteral("Перейти к работе с ней?"), MsgAnswer::Yes);
+    Answers answers([](frmSpros& dialog) { dialog.Command1->click(); });
+    NewDatabaseCommand::run();
+    EXPECT_EQ(appState().databasePath, expected);
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("DB")), expected);
+    EXPECT_GT(DbRecordCount(QStringLiteral("products")), 0);
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
+    appState().currentDatabase.reset();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(expected + QLatin1String(suffix));
 }
 
 }  // namespace

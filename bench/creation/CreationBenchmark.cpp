@@ -1,0 +1,95 @@
+// Creating a complete new database with both shipped packages (schema, organisation row, packages,
+// nutrient distribution, sample documents, final check) against loading the same two packages alone
+// into a file made beforehand by the create and open calls, in one run. The ratio layer/raw is printed
+// (target: within 1.5). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+
+#include "support/RatioBenchmark.h"
+
+#include "data/common/AppState.h"
+#include "data/maintenance/NewDatabaseCreation.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "exchange/CollectionCatalogue.h"
+#include "exchange/NewDatabasePackages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "store/menureq/SampleDocuments.h"
+
+#include <QFile>
+
+namespace {
+
+QString g_folder;
+
+QString freshPath()
+{
+    static int n = 0;
+    const QString path = g_folder + QStringLiteral("/new%1.db").arg(++n);
+    QFile::remove(path);
+    return path;
+}
+
+// Both parts take the shipped default collection, as a user who accepts the proposed choice.
+void chooseDefaultCollections()
+{
+    currentDatabase()->execute(QStringLiteral("UPDATE inf SET nazvSbornik = \"%1\", nazvSbornikSCH = \"%1\"").arg(kDefaultCollectionName));
+}
+
+void Creation_Layer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = freshPath();
+        NewDatabaseCreation::Hooks hooks;
+        hooks.chooseCollection = &chooseDefaultCollections;
+        hooks.askParameters = [](NewDatabaseAnswers& answers) {
+            answers.fillPlanMenuSch = true;
+            return true;
+        };
+        SetNewDatabasePackageHooks(hooks);
+        hooks.writeSampleDocuments = [] { return WriteSampleDocuments(); };
+        NewDatabaseCreation creation(hooks, StatusReporter::current());
+        state.ResumeTiming();
+        if (!creation.run(path))
+            state.SkipWithError("the creation failed");
+    }
+}
+
+void Creation_Raw(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString path = freshPath();
+        OpenAndVerifyDatabase(path, true);
+        OpenAndVerifyDatabase(path, false);
+        appState().currentDatabase = db::Database::open(path, true);
+        chooseDefaultCollections();
+        NewDatabaseAnswers answers;
+        answers.fillPlanMenuSch = true;
+        int counter = 1;
+        state.ResumeTiming();
+        currentDatabase()->beginTrans();
+        LoadNewDatabasePackage(ChosenCollectionPackage(false), LegalActNameForCode(3, false), true, answers, counter);
+        LoadNewDatabasePackage(ChosenCollectionPackage(true), LegalActNameForCode(3, true), false, answers, counter);
+        currentDatabase()->commitTrans();
+        state.PauseTiming();
+        appState().currentDatabase->close();
+        appState().currentDatabase.reset();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(Creation_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+BENCHMARK(Creation_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunRatioBenchmarks(
+        argc, argv,
+        [](const QString& path) {
+            g_folder = QFileInfo(path).absolutePath();
+            return true;
+        },
+        {"Creation"});
+}

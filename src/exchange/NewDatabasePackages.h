@@ -1,0 +1,18 @@
+#pragma once
+#include "data/maintenance/NewDatabaseCreation.h"
+
+// The reference packages of a new database: the package of each part's chosen collection (the
+// default collection's when none was chosen, then without its dishes), loaded with the answers of the
+// parameters dialog.
+
+// Fills the package hooks of a creation (collectionPackage and loadPackage).
+void SetNewDatabasePackageHooks(NewDatabaseCreation::Hooks& hooks);
+
+// Loads one part's package into the working database with the answers' school regime and plan-menu
+// choice, moving `progressCounter` on. False when a file of it was not loaded.
+bool LoadNewDatabasePackage(const QString& package, const QString& legalAct, bool kindergarten, const NewDatabaseAnswers& answers,
+                            int& progressCounter);
+
+// Whether the parameters dialog offers to fill a part's plan-menu: a collection was chosen and its
+// package holds ready plan-menus.
+bool NewDatabasePlanMenuOffered(bool school);

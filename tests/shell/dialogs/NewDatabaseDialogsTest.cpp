@@ -1,0 +1,97 @@
+#include "support/ScriptedMessages.h"
+
+#include "data/maintenance/OrganisationParameters.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/core/Settings.h"
+#include "shell/dialogs/FRMBar.h"
+#include "shell/dialogs/frmSpros.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NewDatabaseParameters, RegimeCodesOfTheStayChoices)
+{
+    struct Case {
+        int stay, pair;
+        bool compact;
+        int code;
+    } const cases[] = {{0, 0, false, 6}, {0, 1, false, 7}, {0, 2, false, 8}, {0, 3, false, 9}, {0, 4, false, 8}, {0, 5, false, 10},
+                       {1, 3, true, 1},  {2, 0, false, 4}, {2, 0, true, 5},  {3, 0, true, 3},  {4, 0, false, 4}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RegimeCode(c.stay, c.pair, c.compact), c.code) << "stay " << c.stay << " pair " << c.pair << " compact " << c.compact;
+    EXPECT_EQ(StayRegimeText(QStringLiteral("24 часа"), false, QStringLiteral("односменный"), QString()), QStringLiteral("24 часа"));
+    EXPECT_EQ(KindergartenStayOf(QStringLiteral("ДС: 8-10 часов ШК: двухсменный/до 14:00")), QStringLiteral("8-10 часов"));
+}
+
+TEST(NewDatabaseParameters, DialogDefaultsActSwitchesAndAnswers)
+{
+    frmSpros dialog([](bool school) { return !school; });
+    EXPECT_TRUE(dialog.Check2->isChecked());
+    EXPECT_FALSE(dialog.Check1->isEnabled()) << "the school package offers no plan-menu";
+    EXPECT_EQ(dialog.Cm1->currentText(), QStringLiteral("до 5 часов"));
+    EXPECT_EQ(dialog.Cm2->currentText(), QStringLiteral("ЗАВТРАК/ОБЕД"));
+    EXPECT_FALSE(dialog.ChP->isEnabled());
+    EXPECT_FALSE(dialog.CmCh->isEnabled());
+
+    dialog.CmPrAct->selectKey(4);
+    dialog.Cm1->selectKey(3);
+    dialog.CmPrAct->selectKey(3);
+    EXPECT_EQ(dialog.Cm1->currentText(), QStringLiteral("до 5 часов")) << "act 3 has no 13-14 hours";
+    dialog.Cm1->selectKey(2);
+    dialog.CmPrAct->selectKey(4);
+    EXPECT_EQ(dialog.Cm1->currentText(), QStringLiteral("10,5-12 часов")) << "the same value under the other act";
+
+    dialog.ChPr->setChecked(true);
+    dialog.CmPrActSch->selectKey(4);
+    EXPECT_TRUE(dialog.ChPr->isHidden());
+    EXPECT_EQ(dialog.Frame8->title(), QStringLiteral("Режим питания:"));
+    EXPECT_EQ(dialog.CmSm->count(), 4);
+    dialog.CmSm->selectKey(3);
+
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Группа продленного дня: до 14:00"));
+    dialog.Command1->click();
+    const NewDatabaseAnswers& a = dialog.answers();
+    EXPECT_EQ(a.newSanpin, 4);
+    EXPECT_EQ(a.regimeVariant, 4);
+    EXPECT_EQ(a.newSanpinSch, 4);
+    EXPECT_EQ(a.schoolShiftMode, 3);
+    EXPECT_EQ(a.afterSchoolGroup, 1) << "the hidden box still counts";
+    EXPECT_TRUE(a.fillPlanMenuDs);
+    EXPECT_FALSE(a.fillPlanMenuSch);
+    EXPECT_EQ(GetSetting(QStringLiteral("Settings"), QStringLiteral("plDS")), QStringLiteral("True"));
+}
+
+TEST(NewDatabaseParameters, CancelGivesNoAnswers)
+{
+    frmSpros dialog({});
+    EXPECT_FALSE(dialog.Check2->isEnabled()) << "no collection chosen: nothing to fill";
+    dialog.show();
+    dialog.Command2->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST(NewDatabaseProgress, TheBarStandsInForTheStatusSinkWhileItIsThere)
+{
+    {
+        FRMBar bar;
+        bar.show();
+        EXPECT_EQ(bar.windowTitle(), QStringLiteral("Заполнение БД"));
+        StatusReporter::current().setProgressRange(12);
+        StatusReporter::current().setProgressValue(5);
+        StatusReporter::current().setStatusText(QStringLiteral("Шаг"));
+        EXPECT_EQ(bar.ProgressBar1->value(), 5);
+        EXPECT_EQ(bar.Label1->text(), QStringLiteral("Шаг"));
+        StatusReporter::current().setProgressValue(40);
+        EXPECT_EQ(bar.ProgressBar1->value(), 12) << "kept within the bar";
+    }
+    StatusReporter::current().setProgressValue(3);   // the silent sink again: nothing to crash on
+}
+
+}  // namespace
