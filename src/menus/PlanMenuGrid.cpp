@@ -1,8 +1,11 @@
 #include "menus/PlanMenuGrid.h"
 
 #include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "menus/PlanMenuCheckRows.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 
 #include <QStringList>
@@ -117,6 +120,21 @@ PlanMenuGrid BuildPlanMenuGrid(long long menuTypeId, long long eaterTypeId, long
     } catch (const db::DbError&) {
         return g;
     }
+    appState().roundingDigits = ReadRoundingDigits();
+    CreateEnergyQueries(menuTypeId, eaterTypeId);
+    const PlanMenuEnergies energies = ReadPlanMenuEnergies();
+    const QVariant kindValue = DbLookupValue(QStringLiteral("select * from type_eating where id=") + QString::number(eaterTypeId)
+                                                 + QStringLiteral(";"),
+                                             QStringLiteral("tip"));
+    const int kind = kindValue.isNull() ? 0 : kindValue.toInt();
+    double dailyShare = DbLookupValue(QStringLiteral("select * from type_menu where id=") + type + QStringLiteral(";"),
+                                      QStringLiteral("sumdolpotr"))
+                            .toDouble();
+    if (dailyShare == 0)
+        dailyShare = 100;
+    std::map<long long, std::pair<PlanMenuNorm, PlanMenuNorm>> norms;   // by meal: volume and share
+    for (const Meal& meal : meals)
+        norms[meal.id] = {ReadVolumeNorm(eaterTypeId, meal.id), ReadShareNorm(kind, meal.id)};
     for (Meal& meal : meals) {
         for (const auto& day : days) {
             auto it = dishes.find({day.first, meal.id});
@@ -203,10 +221,27 @@ PlanMenuGrid BuildPlanMenuGrid(long long menuTypeId, long long eaterTypeId, long
                 g.cells[volumeRow][c + k].header = true;
                 g.cells[volumeRow + 1][c + k].header = true;
             }
-            g.cells[volumeRow][c].text = QStringLiteral("Суммарный объем");
-            g.cells[volumeRow][c + 1].text = QString::number(sum);
+            const auto dayEnergy = energies.days.find(day.first);
+            const auto mealEnergy = energies.meals.find({day.first, meal.id});
+            const double share = MealEnergyShare(mealEnergy != energies.meals.end(),
+                                                 mealEnergy != energies.meals.end() ? mealEnergy->second : 0,
+                                                 dayEnergy != energies.days.end() ? dayEnergy->second : 0, dailyShare);
+            const auto& norm = norms[meal.id];
+            const MealCheckRows check = EvaluateMealCheckRows(norm.first, static_cast<double>(sum), norm.second, share);
+            g.cells[volumeRow][c].text = check.volumeCaption;
+            g.cells[volumeRow][c + 1].text = check.volumeValue;
             g.cells[volumeRow][c + 1].centred = true;
-            g.cells[volumeRow + 1][c].text = QStringLiteral("Калорийность");
+            g.cells[volumeRow][c + 1].red = check.volumeRed;
+            g.cells[volumeRow + 1][c].text = check.shareCaption;
+            g.cells[volumeRow + 1][c + 1].text = check.shareValue;
+            g.cells[volumeRow + 1][c + 1].centred = true;
+            g.cells[volumeRow + 1][c + 1].red = check.shareRed;
+            if (check.volumeRed || check.shareRed) {
+                for (int k = 0; k < 2; ++k) {
+                    g.cells[0][c + k].red = true;
+                    g.cells[R][c + k].red = true;
+                }
+            }
         }
         c += 3;
     }
@@ -243,4 +278,45 @@ PlanMenuCellIds ResolveGridCell(const PlanMenuGrid& grid, int row, int column)
         }
     }
     return ids;
+}
+
+QString IngredientToolTip(long long cardId, long long eaterTypeId, int* lines)
+{
+    const QString c = QString::number(cardId);
+    const QString e = QString::number(eaterTypeId);
+    QString sql;
+    if (eaterTypeId != 0)
+        sql = QStringLiteral("SELECT  p.pname, round(netto*output1/100,2) as net FROM recipes AS r, products AS p, output as o Where  "
+                             "r.id_product = p.id and o.id_card_recipe = r.id_card_recipes and r.id_card_recipes = ")
+            + c + QStringLiteral("  and o.id_type_eating=") + e
+            + QStringLiteral(" And iscard=0 and isvariant=0 and iscomment=0  union all select c.cname & \" №\" & number & "
+                             "iif(numrec is null,\"\", \" (\" & numrec & \")\") ,  round(netto*output1/100,2) as net from "
+                             "recipes AS r, card_recipes AS c, output as o  Where  r.id_product = c.id and o.id_card_recipe = "
+                             "r.id_card_recipes and r.id_card_recipes = ")
+            + c + QStringLiteral(" and o.id_type_eating=") + e + QStringLiteral(" And iscard=-1 and isvariant=0 and iscomment=0");
+    else
+        sql = QStringLiteral("SELECT  p.pname, netto as net FROM recipes AS r, products AS p Where  r.id_product = p.id and  "
+                             "r.id_card_recipes = ")
+            + c + QStringLiteral("   And iscard=0 and isvariant=0 and iscomment=0  union all select c.cname & \" №\" & number & "
+                                 "iif(numrec is null,\"\", \" (\" & numrec & \")\") ,  netto as net from recipes AS r, "
+                                 "card_recipes AS c  Where  r.id_product = c.id  and r.id_card_recipes = ")
+            + c + QStringLiteral("  And iscard=-1 and isvariant=0 and iscomment=0");
+    QString text = QStringLiteral("Ингредиенты:");
+    int count = 1;
+    if (db::Database* d = currentDatabase()) {
+        try {
+            auto rs = d->openRecordset(sql, db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext()) {
+                const QString line = db::JetValue::toText(rs->value(0)) + QStringLiteral(" - ")
+                    + db::JetValue::numberToText(rs->value(1).toDouble()) + QStringLiteral(" г");
+                text += QStringLiteral("\r\n") + line;
+                const int n = static_cast<int>(line.size());
+                count += n > 27 ? static_cast<int>(db::JetValue::roundHalfEven(n / 27.0)) + 1 : 1;
+            }
+        } catch (const db::DbError&) {
+        }
+    }
+    if (lines)
+        *lines = count;
+    return text;
 }

@@ -6,13 +6,14 @@
 
 // The grid of a plan-menu for one eater type: a section of three columns per plan day (dish, output,
 // an empty 0-wide separator) and a block of rows per meal (header, dish places with 0-high spacers,
-// volume row, energy-share row). The model holds texts, formats, merged spans and the ids behind every
+// volume row, energy-share row, each checked against its norm). The model holds texts, formats, merged spans and the ids behind every
 // cell; the window's grid widget only paints it.
 struct PlanMenuGridCell {
     QString text;
     bool header = false;   // button-face background, raised text
     bool bold = false;
     bool centred = false;
+    bool red = false;      // a check value outside its norm, and the day and meal names above it
 };
 
 struct PlanMenuGridSpan {
@@ -59,3 +60,9 @@ PlanMenuGrid BuildPlanMenuGrid(long long menuTypeId, long long eaterTypeId, long
 // day; any other cell of a section the day and the meal of the block it lies in; row 0 and column 0 at
 // most the day.
 PlanMenuCellIds ResolveGridCell(const PlanMenuGrid& grid, int row, int column);
+
+// The tool tip of a dish cell: "Ингредиенты:" and a line per product of the card ("name - net г") and
+// per nested dish, in grams per portion of eater type `eaterTypeId` (per 100 g of the dish when 0).
+// `lines` receives the height of the tip in lines: 1 for the heading, and for each line 1, or the
+// nearest whole number to its length over 27 plus 1 when it is longer than 27 characters.
+QString IngredientToolTip(long long cardId, long long eaterTypeId, int* lines);

@@ -20,6 +20,8 @@
 #include "records/ShowRecordDialog.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QMenu>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -99,10 +101,15 @@ void frmPM::buildControls()
         {"keyAdd", "Добавить", "Добавить блюдо (Insert)"},
         {"keyEdit", "Изменить", "Изменить строку (Enter)"},
         {"keyCopy", "Копировать", "Копировать строку (F9)"},
+        {"keyCut", "Вырезать", "Вырезать блюдо (Ctrl+X)"},
+        {"keyPaste", "Вставить", "Вставить (Ctrl+V)"},
         {"keyDel", "Удалить", "Удалить выделенные строки (Delete)"},
+        {"keyCopy1", "Копировать день", "Копировать день в другой план-меню"},
         {"keyDelAll", "Удалить план-меню", "Удалить все блюда выбранного план-меню"},
         {"keyUp", "Вверх", "Переместить блюдо вверх"},
         {"keyDown", "Вниз", "Переместить блюдо вниз"},
+        {"keyFind", "Открыть рецептуру", "Открыть рецептуру"},
+        {"keyAn", "Анализ", "Анализ плана-меню на соответствие нормам питания"},
         {"keyTable", "Режим таблицы", "Режим таблицы"},
         {"keyMap", "Режим планшета", "Режим планшета"},
     };
@@ -113,7 +120,31 @@ void frmPM::buildControls()
         const QString key = QString::fromLatin1(b.key);
         connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
     }
+    const Button analyses[] = {
+        {"keyAnn", "Анализ плана-меню на соответствие нормам питания", ""},
+        {"keyAnPr", "Анализ распределения пищевых веществ и энергии плана-меню", ""},
+        {"keyAnPrPov", "Анализ плана-меню на повтор блюд в разрезе 3х дней", ""},
+        {"keyAnProd", "Анализ продуктов в разрезе блюд плана-меню", ""},
+    };
+    auto* analysisMenu = new QMenu(this);
+    for (const Button& b : analyses) {
+        QAction* item = analysisMenu->addAction(QString::fromUtf8(b.text));
+        item->setObjectName(QString::fromLatin1(b.key));
+        const QString key = QString::fromLatin1(b.key);
+        connect(item, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
+    }
+    toolAction(QStringLiteral("keyAn"))->setMenu(analysisMenu);
+    m_check4 = new QCheckBox(QStringLiteral("Выполнять проверку на повтор блюд"), m_toolbar);
+    m_check4->setObjectName(QStringLiteral("Check4"));
+    m_check4->setChecked(GetSetting(kUser, QStringLiteral("PMPB"), QStringLiteral("1")) != QLatin1String("0"));
+    connect(m_check4, &QCheckBox::toggled, this,
+            [](bool on) { SaveSetting(kUser, QStringLiteral("PMPB"), on ? QStringLiteral("1") : QStringLiteral("0")); });
     layout->addWidget(m_toolbar);
+    m_tooltip = new QLabel(this);
+    m_tooltip->setObjectName(QStringLiteral("Text1"));
+    m_tooltip->setFrameShape(QFrame::Box);
+    m_tooltip->setAutoFillBackground(true);
+    m_tooltip->hide();
 
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("HF"));
@@ -123,10 +154,31 @@ void frmPM::buildControls()
     m_grid->horizontalHeader()->hide();
     m_grid->verticalHeader()->hide();
     m_grid->installEventFilter(this);
-    layout->addWidget(m_grid, 1);
+    m_grid->viewport()->installEventFilter(this);
+    m_grid->viewport()->setMouseTracking(true);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        m_tooltip->hide();
+        const QModelIndex index = m_grid->indexAt(pos);
+        if (index.isValid())
+            m_grid->setCurrentCell(index.row(), index.column());
+        showActionsMenu(m_grid->viewport()->mapToGlobal(pos));
+    });
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
+        if (!m_filling)
+            HF_Click();
+    });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { HF_DblClick(); });
+    m_gridPane = new QWidget(this);
+    auto* gridLayout = new QVBoxLayout(m_gridPane);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->addWidget(m_grid, 3);
+    gridLayout->addWidget(buildIndicatorFrame(), 1);
+    layout->addWidget(m_gridPane, 1);
 
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    m_listPane = splitter;
+    auto* listPane = new QSplitter(Qt::Horizontal, this);
+    m_listPane = listPane;
+    auto* splitter = new QSplitter(Qt::Vertical, listPane);
     m_days = new ListViewControl(splitter);
     m_days->setObjectName(QStringLiteral("Спр"));
     m_dishes = new ListViewControl(splitter);
@@ -134,7 +186,10 @@ void frmPM::buildControls()
     m_dishes->setMultiSelect(true);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
-    layout->addWidget(splitter, 1);
+    buildTotalsFrame(listPane);
+    listPane->setStretchFactor(0, 7);
+    listPane->setStretchFactor(1, 3);
+    layout->addWidget(listPane, 1);
 
     m_days->installEventFilter(this);
     m_dishes->installEventFilter(this);
@@ -151,7 +206,10 @@ void frmPM::buildControls()
         ShowListStatus(*m_days);
     });
     connect(m_days, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Спр_DblClick(); });
-    connect(m_dishes, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) { ShowListStatus(*m_dishes); });
+    connect(m_dishes, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
+        ShowListStatus(*m_dishes);
+        ShowPlanMenuTotals();
+    });
     connect(m_dishes, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Спр2_DblClick(); });
 }
 
@@ -209,6 +267,7 @@ bool frmPM::Form_Activate()
     AppState& s = appState();
     if (MainWindowHost* host = MainWindowHost::instance())
         host->setSearchItemsEnabled(true);
+    SetPlanMenuActionsVisible(true);
     m_selecting = true;
     m_menuType->clear();
     FillList(*m_menuType, ListMenuTypes);
@@ -237,6 +296,7 @@ bool frmPM::Form_Activate()
 
 void frmPM::Form_Deactivate()
 {
+    SetPlanMenuActionsVisible(false);
     rememberMenuType();
 }
 
@@ -252,6 +312,7 @@ void frmPM::Form_Unload()
     m_unloaded = true;
     if (MainWindowHost* host = MainWindowHost::instance())
         host->setSearchItemsEnabled(false);
+    SetPlanMenuActionsVisible(false);
     UnloadRecordDialog();
 }
 
@@ -279,7 +340,7 @@ void frmPM::Cm1_Click()
 
 void frmPM::applyView()
 {
-    m_grid->setVisible(m_gridViewMode);
+    m_gridPane->setVisible(m_gridViewMode);
     m_listPane->setVisible(!m_gridViewMode);
     m_eaterAction->setVisible(m_gridViewMode);
     for (QAction* action : m_toolbar->actions()) {
@@ -288,16 +349,22 @@ void frmPM::applyView()
             action->setEnabled(m_gridViewMode);
         else if (key == QLatin1String("keyMap"))
             action->setEnabled(!m_gridViewMode);
-        else if (key == QLatin1String("keyAdd") || key == QLatin1String("keyEdit") || key == QLatin1String("keyCopy")
-                 || key == QLatin1String("keyUp") || key == QLatin1String("keyDown"))
-            // Adding and changing a dish of the grid go through the dish-selection dialog, not built yet.
+        else if (key == QLatin1String("keyUp") || key == QLatin1String("keyDown"))
             action->setEnabled(!m_gridViewMode);
+        else if (key == QLatin1String("keyCut"))
+            action->setVisible(m_gridViewMode);
+        else if (key == QLatin1String("keyPaste")) {
+            action->setVisible(m_gridViewMode);
+            action->setEnabled(m_copyPending || m_cutPending);
+        }
     }
 }
 
 void frmPM::FillPlanMenuGrid(bool restoreCell, bool keepFocus)
 {
     setStatus(QStringLiteral("Идет заполнение планшета."));
+    m_filling = true;
+    clearPending();
     const int width = GetSetting(kUser, QStringLiteral("minWidthRows"), QStringLiteral("2450")).toInt();
     const long long eater = m_eaterType->currentIndex() >= 0 ? m_eaterType->selectedKey(0) : 0;
     m_gridModel = BuildPlanMenuGrid(menuTypeId(), eater, restoreCell ? appState().planMenuCellId : 0, keepFocus,
@@ -311,6 +378,8 @@ void frmPM::FillPlanMenuGrid(bool restoreCell, bool keepFocus)
     const QColor face = palette().color(QPalette::Button);
     for (int r = 0; r < g.rowCount; ++r) {
         m_grid->setRowHeight(r, g.rowHeights[r] / 15);
+        // Spacer rows and separator columns have no size: hidden, the cursor keys step over them.
+        m_grid->setRowHidden(r, g.rowHeights[r] == 0);
         for (int c = 0; c < g.columnCount; ++c) {
             const PlanMenuGridCell& cell = g.cells[r][c];
             auto* item = new QTableWidgetItem(cell.text);
@@ -323,11 +392,15 @@ void frmPM::FillPlanMenuGrid(bool restoreCell, bool keepFocus)
             }
             if (cell.centred)
                 item->setTextAlignment(Qt::AlignCenter);
+            if (cell.red)
+                item->setForeground(QColor(255, 0, 0));
             m_grid->setItem(r, c, item);
         }
     }
-    for (int c = 0; c < g.columnCount; ++c)
+    for (int c = 0; c < g.columnCount; ++c) {
         m_grid->setColumnWidth(c, g.columnWidths[c] / 15);
+        m_grid->setColumnHidden(c, g.columnWidths[c] == 0);
+    }
     for (const PlanMenuGridSpan& span : g.spans)
         m_grid->setSpan(span.row, span.column, span.rowSpan, span.columnSpan);
     m_grid->setUpdatesEnabled(true);
@@ -335,6 +408,8 @@ void frmPM::FillPlanMenuGrid(bool restoreCell, bool keepFocus)
         m_grid->setCurrentCell(g.focusRow, g.focusColumn);
         m_grid->scrollToItem(m_grid->item(g.focusRow, g.focusColumn));
     }
+    m_filling = false;
+    HF_Click();
 
 }
 
@@ -426,6 +501,7 @@ bool frmPM::ref()
     }
     if (m_days->rowCount() == 0) {
         m_dishes->clearRows();
+        ShowPlanMenuTotals();
         return true;
     }
     m_days->setCurrentRow(1);
@@ -487,6 +563,7 @@ void frmPM::fillDishes(int dayRow)
         ShowDayDishOutputs(dayRow);
     else
         ShowDayDishes(dayRow);
+    ShowPlanMenuTotals();
 }
 
 void frmPM::ShowDayDishes(int dayRow)
@@ -552,11 +629,36 @@ void frmPM::selectRowByLastColumn(ListViewControl& lv, long long id)
 
 bool frmPM::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_grid->viewport() && gridViewportEvent(event))
+        return true;
     if (event->type() == QEvent::KeyPress && watched == m_grid) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-            DeleteGridSelection();
+        const bool modified = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const int k = key->key();
+        if (modified) {
+            if (k == Qt::Key_C)
+                CutOrCopyCell(true);
+            else if (k == Qt::Key_V)
+                PasteDish();
+            else if (k == Qt::Key_X)
+                CutOrCopyCell(false);
+            else
+                return false;
             return true;
+        }
+        switch (k) {
+        case Qt::Key_Delete: DeleteGridSelection(); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: HF_DblClick(); return true;
+        case Qt::Key_Insert: AddDish(); return true;
+        case Qt::Key_F9: CutOrCopyCell(true); return true;
+        case Qt::Key_Escape:
+            if (m_copyPending || m_cutPending) {
+                FillPlanMenuGrid(false, false);
+                setStatus(QStringLiteral("Операция отменена пользователем"));
+            }
+            return true;
+        default: break;
         }
     }
     if (event->type() == QEvent::KeyPress && (watched == m_days || watched == m_dishes)) {
@@ -640,19 +742,32 @@ bool frmPM::Toolbar1_ButtonClick(const QString& key)
     WriteLog(QStringLiteral("Кнопка тулбара ") + key + QStringLiteral(" (") + windowTitle() + QStringLiteral(")"));
     const bool editing = key == QLatin1String("keyAdd") || key == QLatin1String("keyEdit")
         || key == QLatin1String("keyCopy") || key == QLatin1String("keyDel") || key == QLatin1String("keyDelAll")
-        || key == QLatin1String("keyUp") || key == QLatin1String("keyDown");
+        || key == QLatin1String("keyUp") || key == QLatin1String("keyDown") || key == QLatin1String("keyCopy1");
     if (editing && PlanMenuEditLocked()) {
         ShowEditLockMessage();
         return true;
     }
-    if (m_gridViewMode && key != QLatin1String("keyDel") && key != QLatin1String("keyDelAll") && editing)
-        return true;
+    appState().copyRecord = false;
     if (key == QLatin1String("keyAdd"))
         AddDish();
+    else if (key == QLatin1String("keyEdit") && m_gridViewMode)
+        OpenDishSelection(false);
     else if (key == QLatin1String("keyEdit"))
         EditDish();
+    else if (key == QLatin1String("keyCopy") && m_gridViewMode)
+        CutOrCopyCell(true);
     else if (key == QLatin1String("keyCopy"))
         CopyListRow();
+    else if (key == QLatin1String("keyCut"))
+        CutOrCopyCell(false);
+    else if (key == QLatin1String("keyPaste"))
+        PasteDish();
+    else if (key == QLatin1String("keyCopy1"))
+        CopyPlanDay();
+    else if (key == QLatin1String("keyFind"))
+        openTechCard();
+    else if (key == QLatin1String("keyAn"))
+        startAnalysis(QStringLiteral("keyAnn"));
     else if (key == QLatin1String("keyDel") && m_gridViewMode)
         DeleteGridSelection();
     else if (key == QLatin1String("keyTable") || key == QLatin1String("keyMap")) {
@@ -666,9 +781,9 @@ bool frmPM::Toolbar1_ButtonClick(const QString& key)
             DeleteSelectedListRows();
     } else if (key == QLatin1String("keyDelAll"))
         DeletePlanMenu();
-    else if (key == QLatin1String("keyUp"))
+    else if (key == QLatin1String("keyUp") && !m_gridViewMode)
         MovePlanMenuLine(0);
-    else if (key == QLatin1String("keyDown"))
+    else if (key == QLatin1String("keyDown") && !m_gridViewMode)
         MovePlanMenuLine(1);
     else
         return false;
@@ -753,6 +868,10 @@ void frmPM::AddDish()
         }
         return;
     }
+    if (m_gridViewMode) {
+        OpenDishSelection(true);
+        return;
+    }
     s.presetId3 = selectedDayId();
     if (s.presetId3 != 0) {
         OpenPlanMenuRecord();
@@ -775,6 +894,10 @@ void frmPM::EditDish()
     AppState& s = appState();
     s.presetId1 = s.presetId2 = s.presetId3 = 0;
     s.currentRecordId = 0;
+    if (m_gridViewMode) {
+        OpenDishSelection(false);
+        return;
+    }
     s.presetId2 = menuTypeId();
     if (m_dishes->rowCount() == 0) {
         Messages::warning(QStringLiteral("Нет строк для редактирования!"));

@@ -1,20 +1,33 @@
 #pragma once
 #include "data/common/ChildWindowCommands.h"
 
+#include <QPoint>
 #include <QWidget>
 
 #include "menus/PlanMenuGrid.h"
+#include "nutrition/PlanMenuSwitches.h"
+
+#include <map>
+#include <memory>
 
 class ComboBoxControl;
+class QCheckBox;
+class QLabel;
+class QTabBar;
 class QTableWidget;
 class ListViewControl;
 class QMdiSubWindow;
 class QToolBar;
 
 // The plan-menu window (window code 6): the plan days of the menu type chosen in its combo, and the
-// dish lines of the selected day grouped by meal or by dish category. Dishes are added, changed and
-// copied through the record dialog and deleted from the dish list; the edit lock ("zapretPlM")
-// refuses every change.
+// dish lines of the selected day grouped by meal or by dish category; or, for a menu type formed by
+// meals, the grid of plan days by meals for one eater type. In the lists dishes are added, changed and
+// copied through the record dialog; in the grid through the dish-selection dialog, and cut, copied,
+// pasted and dragged between cells. A plan day can be copied into another plan-menu. The edit lock
+// ("zapretPlM") refuses every change.
+// Shows or hides the main window's "Действия" menu of the plan-menu window.
+void SetPlanMenuActionsVisible(bool visible);
+
 class frmPM : public QWidget, public ChildWindowCommands {
     Q_OBJECT
 public:
@@ -26,10 +39,28 @@ public:
     bool Form_Activate() override;
     void Спр_ItemClick(int row);
     void SetIds();
+    // The grid's commands: the click on the current cell, the double-click, cut or copy of the current
+    // cell, paste into it, the drop of the dragged dish on a cell, and the dish-selection dialog.
+    void HF_Click();
+    void HF_DblClick();
+    void CutOrCopyCell(bool isCopy);
+    void PasteDish();
+    void HF_DragDrop(int row, int column);
+    void OpenDishSelection(bool isNew);
+    void CopyPlanDay();
+    void Toolbar1_ButtonMenuClick(const QString& key);
+    bool copyPending() const { return m_copyPending; }
+    bool cutPending() const { return m_cutPending; }
+    QCheckBox* repeatCheck() const { return m_check4; }
+    QAction* toolAction(const QString& key) const;
 
     ComboBoxControl* menuTypeCombo() const { return m_menuType; }
     ListViewControl* dayList() const { return m_days; }
     ListViewControl* dishList() const { return m_dishes; }
+    ListViewControl* totalsList() const { return m_totals; }
+    ListViewControl* indicatorList() const { return m_indicators; }
+    QTabBar* totalsTabs() const { return m_tabs; }
+    QCheckBox* switchBox(PlanMenuSwitch box) const { return m_switchBoxes.at(box); }
     ComboBoxControl* eaterTypeCombo() const { return m_eaterType; }
     QTableWidget* grid() const { return m_grid; }
     const PlanMenuGrid& gridModel() const { return m_gridModel; }
@@ -62,6 +93,22 @@ private:
     void FillPlanMenuGrid(bool restoreCell, bool keepFocus);
     void DeleteGridSelection();
     void applyView();
+    bool MoveDish(bool countEveryRow);
+    bool repeatDeclined(long long cardId, long long dayId, bool countEveryRow, const QString& question);
+    void clearPending();
+    void markCell(int row, int column);
+    void setDishCommands(bool enabled);
+    void openTechCard();
+    void startAnalysis(const QString& key);
+    void showActionsMenu(const QPoint& globalPos);
+    bool gridViewportEvent(QEvent* event);
+    QWidget* buildIndicatorFrame();
+    void buildTotalsFrame(QWidget* parent);
+    void ShowPlanMenuTotals();
+    void ShowCellIndicators();
+    void Вид_Click(int index);
+    PlanMenuCellIds currentCellIds() const;
+    long long eaterTypeId() const;
     void Form_Deactivate();
     void Form_Unload();
     long long menuTypeId() const;
@@ -80,6 +127,15 @@ private:
     PlanMenuGrid m_gridModel;
     bool m_gridViewMode = true;
     QWidget* m_listPane = nullptr;
+    QWidget* m_gridPane = nullptr;
+    // The totals of the list view under their tab strip, the indicators of the grid's cell, and the cost
+    // and vitamin boxes of both, kept in step by the switches.
+    QTabBar* m_tabs = nullptr;
+    QWidget* m_totalsFrame = nullptr;
+    ListViewControl* m_totals = nullptr;
+    ListViewControl* m_indicators = nullptr;
+    std::map<PlanMenuSwitch, QCheckBox*> m_switchBoxes;
+    std::unique_ptr<PlanMenuSwitches> m_switches;
     int m_windowKind = 6;
     bool m_justLoaded = true;
     bool m_activating = false;
@@ -87,4 +143,14 @@ private:
     bool m_selecting = false;
     int m_typeMenuStatus = 2;
     QMdiSubWindow* m_connectedSub = nullptr;
+    QCheckBox* m_check4 = nullptr;
+    QLabel* m_tooltip = nullptr;   // the ingredients of the dish under the mouse
+    bool m_copyPending = false;
+    bool m_cutPending = false;
+    int m_markRow = -1;
+    int m_markColumn = -1;
+    bool m_filling = false;
+    QPoint m_pressPos;
+    long long m_pressLine = 0;   // the dish line under a left press: a drag of it may start
+    bool m_dragging = false;
 };

@@ -300,7 +300,7 @@ TEST_F(PlanMenuListsTest, GridOfDaysByMealsAndItsCells)
     EXPECT_EQ(g.cells[7][2].text, QString());
     EXPECT_EQ(g.cells[9][1].text, QStringLiteral("Чай - 30"));
     EXPECT_EQ(g.rowHeights[8], 0);
-    EXPECT_EQ(g.cells[11][1].text, QStringLiteral("Суммарный объем"));
+    EXPECT_EQ(g.cells[11][1].text, QStringLiteral("Суммарный объем (0г)"));
     EXPECT_EQ(g.cells[11][2].text, QStringLiteral("180"));
 
     struct Case {

@@ -160,6 +160,13 @@ struct AppState {
     // The plan-menu being edited or analysed, and the plan-menu line being edited (0 for none).
     long long currentTypeMenuId = 0;
     long long planMenuCellId = 0;
+    // The dish, meal and plan day of the plan-menu grid cell last published (a click on a dish, a cut or
+    // copy, the dish-selection dialog); 0 for none.
+    long long planMenuCardId = 0;
+    long long planMenuEatingId = 0;
+    long long planMenuDayId = 0;
+    // The dish-selection dialog asks before saving a dish that stands within two plan days around.
+    bool checkDishRepeats = false;
     bool comboAutoComplete = true;
 
     // Constant tables of the program (start-up).

@@ -1,0 +1,203 @@
+// The grid model of a 10-day plan-menu with 5 meals of 4 dishes for one eater type (days, meals, dish
+// lines with their outputs, the energies of the stored day and line queries, the volume and distribution
+// norms of each meal, the cell texts and check rows) against the same reads through the SQLite C API in
+// one run: the same queries stepped and their columns read into plain containers. Target: layer/raw
+// within 2. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+
+#include "data/common/AppState.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "menus/PlanMenuGrid.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDays = 10;
+constexpr int kMeals = 5;
+constexpr int kDishesPerMeal = 4;
+constexpr long long kMenuType = 1;
+constexpr long long kEater = 1;
+QString g_rawPath;
+
+void writeFixture(db::Database& d)
+{
+    for (const char* table : {"plan_menu", "days", "type_menu", "card_recipes", "eating", "type_eating", "output", "sobblud", "RASPS_CALL"})
+        d.execute(QStringLiteral("delete from ") + QLatin1String(table));
+    d.beginTrans();
+    d.execute(QStringLiteral("insert into type_menu (id, tname, status, sumdolpotr) values (1, 'Осень', 2, 100)"));
+    d.execute(QStringLiteral("insert into type_eating (id, ename, shname, status, id_type_menu, tip) values (1, 'Сад', 'С', -1, 1, 0)"));
+    for (int m = 1; m <= kMeals; ++m) {
+        d.execute(QStringLiteral("insert into eating (id, ename) values (%1, 'Прием %1')").arg(m));
+        d.execute(QStringLiteral("insert into sobblud (id_type_eating, id_eating, objemMin, objemMax, status) values (1, %1, 300, 500, -1)").arg(m));
+        d.execute(QStringLiteral("insert into RASPS_CALL (id_eating, status, proz1, proz2, vidTipDovl) values (%1, -1, 15, 25, 0)").arg(m));
+    }
+    for (int c = 1; c <= 40; ++c) {
+        d.execute(QStringLiteral("insert into card_recipes (id, cname, number, calories, protein, fat, carbohyd) values (%1, 'Блюдо %1', '%1', %2, 3, 4, 12)")
+                      .arg(c)
+                      .arg(40 + c));
+        d.execute(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, 1, %2)").arg(c).arg(100 + c));
+    }
+    long long line = 0;
+    for (int day = 1; day <= kDays; ++day) {
+        d.execute(QStringLiteral("insert into days (id, id_type_menu, dname) values (%1, 1, 'День %1')").arg(day));
+        for (int m = 1; m <= kMeals; ++m)
+            for (int k = 0; k < kDishesPerMeal; ++k)
+                d.execute(QStringLiteral("insert into plan_menu (id, id_day, id_eating, id_card_recipes) values (%1, %2, %3, %4)")
+                              .arg(++line)
+                              .arg(day)
+                              .arg(m)
+                              .arg((day * 7 + m * 3 + k) % 40 + 1));
+    }
+    d.commitTrans();
+}
+
+// The reads of one grid fill, through the C API.
+std::size_t rawFill(sqlite3* h)
+{
+    std::vector<std::string> texts;
+    std::map<std::pair<long long, long long>, double> energies;
+    auto run = [&](const char* sql, auto&& row) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(h));
+            std::abort();
+        }
+        while (sqlite3_step(st) == SQLITE_ROW)
+            row(st);
+        sqlite3_finalize(st);
+    };
+    auto text = [](sqlite3_stmt* st, int i) {
+        const unsigned char* t = sqlite3_column_text(st, i);
+        return std::string(t ? reinterpret_cast<const char*>(t) : "");
+    };
+    run("select id, dname from days where id_type_menu=1 order by id", [&](sqlite3_stmt* st) { texts.push_back(text(st, 1)); });
+    std::vector<long long> meals;
+    run("select distinct ename, eating.id from plan_menu, eating, days where plan_menu.id_day=days.id and "
+        "plan_menu.id_eating=eating.id and id_type_menu=1 order by eating.id",
+        [&](sqlite3_stmt* st) {
+            texts.push_back(text(st, 0));
+            meals.push_back(sqlite3_column_int64(st, 1));
+        });
+    run("select plan_menu.id, plan_menu.id_day, plan_menu.id_eating, card_recipes.id, cname, number, numRec, (select output1 from "
+        "output where output.id_card_recipe=card_recipes.id and output.id_type_eating=1 limit 1) from plan_menu, card_recipes, days "
+        "where plan_menu.id_card_recipes=card_recipes.id and plan_menu.id_day=days.id and days.id_type_menu=1 order by plan_menu.id",
+        [&](sqlite3_stmt* st) {
+            texts.push_back(text(st, 4) + " - " + text(st, 5) + text(st, 6));
+            texts.push_back(text(st, 7));
+        });
+    run("select days.id, round(sum(output1*calories/100.0),1) from plan_menu pl left join card_recipes c on pl.id_card_recipes=c.id "
+        "left join output o on c.id=o.id_card_recipe left join days on days.id=pl.id_day left join type_eating t on "
+        "t.id=o.id_type_eating where t.id_type_menu=days.id_type_menu and t.status<>0 and t.id=1 and days.id_type_menu=1 group by "
+        "t.id, t.shname, days.id_type_menu, days.id",
+        [&](sqlite3_stmt* st) { energies[{sqlite3_column_int64(st, 0), 0}] = sqlite3_column_double(st, 1); });
+    run("select days.id, eating.id, output1*calories/100.0 from plan_menu pl left join card_recipes c on pl.id_card_recipes=c.id "
+        "left join output o on c.id=o.id_card_recipe left join days on days.id=pl.id_day left join type_eating t on "
+        "t.id=o.id_type_eating left join eating on eating.id=pl.id_eating where t.id_type_menu=days.id_type_menu and t.status<>0 "
+        "and days.id_type_menu=1 and t.id=1",
+        [&](sqlite3_stmt* st) { energies[{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)}] += sqlite3_column_double(st, 2); });
+    run("select tip from type_eating where id=1", [&](sqlite3_stmt* st) { texts.push_back(text(st, 0)); });
+    run("select sumdolpotr from type_menu where id=1", [&](sqlite3_stmt* st) { texts.push_back(text(st, 0)); });
+    for (long long m : meals) {
+        const std::string id = std::to_string(m);
+        run(("select * from sobblud where id_type_eating=1 and id_eating=" + id).c_str(),
+            [&](sqlite3_stmt* st) { texts.push_back(text(st, 3)); });
+        run(("select * from RASPS_CALL where id_eating=" + id + " and vidTipDovl=0 order by IDRC").c_str(),
+            [&](sqlite3_stmt* st) { texts.push_back(text(st, 3)); });
+    }
+    return texts.size() + energies.size();
+}
+
+void Grid_Layer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const PlanMenuGrid g = BuildPlanMenuGrid(kMenuType, kEater);
+        benchmark::DoNotOptimize(g.cells.size());
+    }
+}
+
+void Grid_Raw(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawFill(h));
+    sqlite3_close(h);
+}
+
+double minimum(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK(Grid_Layer)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ComputeStatistics("min", minimum);
+BENCHMARK(Grid_Raw)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ComputeStatistics("min", minimum);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") {
+                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
+                real[r.run_name.function_name] = r.GetAdjustedRealTime();
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> cpu;
+    std::map<std::string, double> real;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("KORVEL_HOME", dir.path().toUtf8());
+    Messages::setResponder([](const MessageRequest&) { return MessageReply{MsgAnswer::Ok, QString()}; });
+    const QString path = dir.filePath(QStringLiteral("bench.db"));
+    if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false))
+        return 1;
+    {
+        auto d = db::Database::open(path);
+        writeFixture(*d);
+        d->close();
+    }
+    // The raw side works on its own copy, so the two connections never wait on each other's lock.
+    g_rawPath = path + QStringLiteral(".raw");
+    QFile::copy(path, g_rawPath);
+    appState().currentDatabase = db::Database::open(path);
+    {
+        const PlanMenuGrid g = BuildPlanMenuGrid(kMenuType, kEater);
+        const bool whole = g.columnCount == 1 + 3 * kDays && g.rowCount == 1 + kMeals * (2 * kDishesPerMeal + 3)
+            && !g.cells[2][1].text.isEmpty() && g.cells[2 * kDishesPerMeal + 3][2].text != QStringLiteral("0");
+        std::printf("grid of %d x %d cells %s\n", g.rowCount, g.columnCount, whole ? "filled" : "INCOMPLETE");
+        if (!whole)
+            return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (auto* times : {&reporter.cpu, &reporter.real}) {
+        const double raw = (*times)["Grid_Raw"];
+        if (raw > 0)
+            std::printf("Grid layer/raw = %.1f (%s) (target: within 2)\n", (*times)["Grid_Layer"] / raw,
+                        times == &reporter.cpu ? "CPU" : "wall");
+    }
+    benchmark::Shutdown();
+    appState().currentDatabase.reset();
+    return 0;
+}

@@ -1,0 +1,556 @@
+#include "MenuDatabase.h"
+#include "support/ScriptedMessages.h"
+
+#include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
+#include "menus/AnalysisLaunchers.h"
+#include "menus/DishSelection.h"
+#include "menus/PlanMenuCheckRows.h"
+#include "menus/PlanMenuEditing.h"
+#include "menus/PlanMenuGrid.h"
+#include "menus/frmPM.h"
+#include "menus/frmSD1Map.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Settings.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+// One plan-menu formed by meals ("Осень", days 1 and 2) and another one ("Зима", days 4 and 5); meals
+// Завтрак (1) and Обед (2); dishes Щи (10), Чай (11), Каша (12); day 1 holds Щи and Чай at Обед, Чай at
+// Завтрак (lines 1 to 3); eater type Сад (7) of "Осень" with outputs of Щи and Чай.
+class PlanMenuEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* sql : {
+                 "INSERT INTO type_menu (id, tname, status, sezon) VALUES (1, 'Осень*', 2, 1)",
+                 "INSERT INTO type_menu (id, tname, status, sezon) VALUES (3, 'Зима', 2, 9)",
+                 "INSERT INTO days (id, id_type_menu, dname) VALUES (1, 1, 'День 1')",
+                 "INSERT INTO days (id, id_type_menu, dname) VALUES (2, 1, 'День 2')",
+                 "INSERT INTO days (id, id_type_menu, dname) VALUES (4, 3, 'День 1')",
+                 "INSERT INTO days (id, id_type_menu, dname) VALUES (5, 3, 'День 2')",
+                 "INSERT INTO eating (id, ename) VALUES (1, 'Завтрак')",
+                 "INSERT INTO eating (id, ename) VALUES (2, 'Обед')",
+                 "INSERT INTO card_recipes (id, cname, number, numRec, calories, protein, fat, carbohyd, id_type_meal) "
+                 "VALUES (10, 'Щи', '12', '7', 50, 2, 1, 6, 1)",
+                 "INSERT INTO card_recipes (id, cname, number, calories, protein, fat, carbohyd) VALUES (11, 'Чай \"Липа\"', '30', 20, 0, 0, 5)",
+                 "INSERT INTO card_recipes (id, cname, number, calories, protein, fat, carbohyd) VALUES (12, 'Каша', '5', 100, 3, 2, 15)",
+                 "INSERT INTO products (id, pname) VALUES (100, 'Капуста')",
+                 "INSERT INTO products (id, pname) VALUES (101, 'Капуста квашеная')",
+                 "INSERT INTO recipes (id, id_card_recipes, id_product, netto, iscard, isvariant, iscomment) VALUES (1, 10, 100, 40, 0, 0, 0)",
+                 "INSERT INTO recipes (id, id_card_recipes, id_product, netto, iscard, isvariant, iscomment) VALUES (2, 10, 101, 30, 0, 0, 0)",
+                 "INSERT INTO type_eating (id, ename, shname, status, id_type_menu, tip) VALUES (7, 'Сад', 'С', -1, 1, 0)",
+                 "INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (10, 7, 200)",
+                 "INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (11, 7, 180)",
+                 "INSERT INTO plan_menu (id, id_day, id_eating, id_card_recipes, id_type_meal) VALUES (1, 1, 2, 10, 1)",
+                 "INSERT INTO plan_menu (id, id_day, id_eating, id_card_recipes, id_type_meal) VALUES (2, 1, 1, 11, 2)",
+                 "INSERT INTO plan_menu (id, id_day, id_eating, id_card_recipes, id_type_meal) VALUES (3, 1, 2, 11, 2)",
+             })
+            m_db.exec(QString::fromUtf8(sql));
+    }
+
+    // Every plan_menu line as "id|day|meal|dish|category".
+    QStringList lines()
+    {
+        return rows(QStringLiteral("select id, id_day, id_eating, id_card_recipes, id_type_meal from plan_menu order by id"));
+    }
+    QStringList rows(const QString& sql)
+    {
+        QStringList result;
+        auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                cells << db::JetValue::toText(rs->value(i));
+            result << cells.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+
+    MenuDatabase m_db;
+};
+
+const QStringList kStart = {QStringLiteral("1|1|2|10|1"), QStringLiteral("2|1|1|11|2"), QStringLiteral("3|1|2|11|2")};
+
+TEST_F(PlanMenuEditingTest, EachOperationLeavesExactlyItsLines)
+{
+    struct Case {
+        const char* name;
+        std::function<long long()> run;
+        long long result;
+        QStringList added;     // lines after the three of the start, or the whole table when `whole`
+        bool whole = false;
+    };
+    const Case cases[] = {
+        {"a dish", [] { return InsertPlanMenuRow(2, 1, 12); }, 4, {QStringLiteral("4|2|1|12|")}},
+        {"a meal into another meal and day", [] { return PasteMealLines(1, 2, 2, 1); }, 4,
+         {QStringLiteral("4|2|1|10|"), QStringLiteral("5|2|1|11|")}},
+        {"a meal after the dishes already there", [] { return PasteMealLines(1, 2, 1, 1); }, 2,
+         {QStringLiteral("4|1|1|10|"), QStringLiteral("5|1|1|11|")}},
+        {"a day, each dish in its meal", [] { return PasteDayLines(1, 2); }, 4,
+         {QStringLiteral("4|2|2|10|"), QStringLiteral("5|2|1|11|"), QStringLiteral("6|2|2|11|")}},
+        {"a move to another day keeps the line", [] { return MovePlanMenuDish(3, 11, {0, 0, 1, 2}); }, 3,
+         {QStringLiteral("1|1|2|10|1"), QStringLiteral("2|1|1|11|2"), QStringLiteral("3|2|1|11|2")}, true},
+        {"a move onto a place without a meal keeps the meal", [] { return MovePlanMenuDish(3, 11, {0, 0, 0, 2}); }, 3,
+         {QStringLiteral("1|1|2|10|1"), QStringLiteral("2|1|1|11|2"), QStringLiteral("3|2|2|11|2")}, true},
+        {"a drop on a dish of a smaller line exchanges them", [] { return MovePlanMenuDish(3, 11, {1, 10, 2, 1}); }, 1,
+         {QStringLiteral("1|1|2|11|1"), QStringLiteral("2|1|1|11|2"), QStringLiteral("3|1|2|10|2")}, true},
+        {"a drop on a dish of a larger line moves only", [] { return MovePlanMenuDish(1, 10, {3, 11, 2, 1}); }, 1, {}},
+        {"a vanished line changes nothing", [] { return MovePlanMenuDish(99, 10, {0, 0, 1, 2}); }, 0, {}},
+        {"a day into another plan-menu by meals", [] { return static_cast<long long>(CopyPlanDayLines(1, 5, true)); }, 3,
+         {QStringLiteral("4|5|2|10|1"), QStringLiteral("5|5|1|11|2"), QStringLiteral("6|5|2|11|2")}},
+        {"a day by dish categories leaves the meal empty", [] { return static_cast<long long>(CopyPlanDayLines(1, 5, false)); }, 3,
+         {QStringLiteral("4|5||10|1"), QStringLiteral("5|5||11|2"), QStringLiteral("6|5||11|2")}},
+    };
+    for (const Case& c : cases) {
+        MenuDatabase fresh;
+        SetUp();
+        EXPECT_EQ(c.run(), c.result) << c.name;
+        EXPECT_EQ(lines(), c.whole ? c.added : kStart + c.added) << c.name;
+    }
+}
+
+TEST_F(PlanMenuEditingTest, AFailedWriteLeavesNothingHalfDone)
+{
+    // The second line of the exchange is missing: the first one stays as it was.
+    m_db.exec(QStringLiteral("delete from plan_menu where id=2"));
+    EXPECT_THROW(MovePlanMenuDish(3, 11, {2, 11, 1, 1}), db::DbError);
+    EXPECT_EQ(lines(), (QStringList{kStart[0], kStart[2]}));
+    // A copy whose writes fail part-way leaves none of its lines: the database refuses the second dish.
+    const QString path = appState().databasePath;
+    appState().currentDatabase.reset();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "CREATE TRIGGER stop_second BEFORE INSERT ON plan_menu WHEN NEW.id_card_recipes=11 "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    appState().currentDatabase = db::Database::open(path, true);
+    EXPECT_THROW(PasteDayLines(1, 2), db::DbError);
+    EXPECT_THROW(CopyPlanDayLines(1, 5, true), db::DbError);
+    EXPECT_EQ(lines(), (QStringList{kStart[0], kStart[2]}));
+}
+
+TEST_F(PlanMenuEditingTest, DishQueriesListTheValuesOfAPortion)
+{
+    auto fetch = [&](const DishQueryRequest& r) {
+        return rows(QStringLiteral("select card, pp, ff, car, cal, %1 idcard from (%2)")
+                        .arg(r.eaterTypeId != 0 && !(r.mode == DishQueryMode::Search && r.byProduct) ? QStringLiteral("output1,")
+                                                                                                     : QString(),
+                             BuildDishQuery(r).chopped(1)));
+    };
+    struct Case {
+        const char* name;
+        DishQueryRequest request;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"every dish with its output", DishQuery(DishQueryMode::All, 7),
+         {QStringLiteral("Каша - 5||||||12"), QStringLiteral("Чай \"Липа\" - 30|0|0|9|36|180|11"),
+          QStringLiteral("Щи - 12 (7)|4|2|12|100|200|10")}},
+        {"per 100 g without an eater type", DishQuery(DishQueryMode::Chosen, 0, 10), {QStringLiteral("Щи - 12 (7)|2|1|6|50|10")}},
+        {"the chosen dish for another output", DishQuery(DishQueryMode::ChosenForOutput, 7, 10, 150),
+         {QStringLiteral("Щи - 12 (7)|3|1,5|9|75|200|10")}},
+        {"a quote in the name", DishQuery(DishQueryMode::Search, 7, 0, 0, QStringLiteral("й \"л")), {QStringLiteral("Чай \"Липа\" - 30|0|0|9|36|180|11")}},
+        {"by product, each dish once", DishQuery(DishQueryMode::Search, 7, 0, 0, QStringLiteral("КАПУСТ"), true),
+         {QStringLiteral("Щи - 12 (7)|4|2|12|100|10")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fetch(c.request), c.expected) << c.name;
+    EXPECT_EQ(DishSelectionCaption(1), QStringLiteral("Осень (осенне-зимний)"));
+    EXPECT_EQ(DishSelectionCaption(3), QStringLiteral("Зима (летне-осенний)"));
+}
+
+TEST_F(PlanMenuEditingTest, TypedOutputsAreCheckedAndRead)
+{
+    struct Case {
+        const char* typed;
+        OutputTextCheck check;
+        const char* after;
+        long long output;
+    };
+    const Case cases[] = {
+        {"150", OutputTextCheck::Accepted, "150", 150},   {"150.5", OutputTextCheck::Accepted, "150,5", 150},
+        {"12abc", OutputTextCheck::Accepted, "12abc", 12}, {"-5", OutputTextCheck::Negative, "-5", -5},
+        {"abc", OutputTextCheck::NotANumber, "0", 0},      {"", OutputTextCheck::NotANumber, "0", 0},
+        {"0", OutputTextCheck::Accepted, "0", 0},          {"2,5", OutputTextCheck::Accepted, "2,5", 2},
+        {"3,5", OutputTextCheck::Accepted, "3,5", 4},
+    };
+    for (const Case& c : cases) {
+        QString text = QString::fromUtf8(c.typed);
+        EXPECT_EQ(CheckOutputText(text), c.check) << c.typed;
+        EXPECT_EQ(text, QString::fromUtf8(c.after)) << c.typed;
+        EXPECT_EQ(OutputFromText(text), c.output) << c.typed;
+    }
+}
+
+TEST_F(PlanMenuEditingTest, TheDialogsSaveWritesTheLineAndTheOutput)
+{
+    // A new line, and an output for a dish that had none.
+    EXPECT_EQ(SaveDishSelection({0, false, 2, 1, 12, 7, QStringLiteral("150")}), 4);
+    // Changing line 1 keeps its id and rewrites the existing output.
+    EXPECT_EQ(SaveDishSelection({1, false, 2, 1, 10, 7, QStringLiteral("210")}), 1);
+    // A copy adds a line even though one is given; an empty output leaves the output alone.
+    EXPECT_EQ(SaveDishSelection({1, true, 1, 1, 10, 7, QString()}), 5);
+    // Without an eater type no output is written.
+    EXPECT_EQ(SaveDishSelection({0, false, 2, 2, 12, 0, QStringLiteral("90")}), 6);
+    // The line to change was deleted meanwhile: nothing is written.
+    EXPECT_EQ(SaveDishSelection({99, false, 2, 2, 11, 7, QStringLiteral("500")}), 0);
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|2|1|10|1"), kStart[1], kStart[2], QStringLiteral("4|2|1|12|"),
+                                    QStringLiteral("5|1|1|10|"), QStringLiteral("6|2|2|12|")}));
+    EXPECT_EQ(rows(QStringLiteral("select id_card_recipe, id_type_eating, output1 from output order by id_card_recipe")),
+              (QStringList{QStringLiteral("10|7|210"), QStringLiteral("11|7|180"), QStringLiteral("12|7|150")}));
+}
+
+TEST_F(PlanMenuEditingTest, CheckRowsAgainstIntervalExactAndMissingNorms)
+{
+    const PlanMenuNorm interval{350, 400, true};
+    const PlanMenuNorm exact{500, 0, false};
+    const PlanMenuNorm missing{};
+    const PlanMenuNorm shareInterval{20, 25, true};
+    const PlanMenuNorm shareExact{25, 0, false};
+    struct Case {
+        const char* name;
+        PlanMenuNorm volume;
+        double sum;
+        PlanMenuNorm share;
+        double energyShare;
+        const char* volumeCaption;
+        bool volumeRed;
+        const char* shareCaption;
+        bool shareRed;
+    };
+    const Case cases[] = {
+        {"within an interval", interval, 380, shareInterval, 25, "Суммарный объем (350-400г)", false, "Калорийность (20-25%)", false},
+        {"above an interval", interval, 420, shareInterval, 25.5, "Суммарный объем (350-400г)", true, "Калорийность (20-25%)", true},
+        {"an exact norm is a minimum", exact, 520, shareExact, 25, "Суммарный объем (500г)", false, "Калорийность (25%)", false},
+        {"below an exact norm", exact, 480, shareExact, 22.5, "Суммарный объем (500г)", true, "Калорийность (25%)", true},
+        {"no norm rows", missing, 100, missing, 0, "Суммарный объем (0г)", false, "Калорийность (0%)", false},
+        {"no norm rows and some energy", missing, 100, missing, 12.5, "Суммарный объем (0г)", false, "Калорийность (0%)", true},
+    };
+    for (const Case& c : cases) {
+        const MealCheckRows r = EvaluateMealCheckRows(c.volume, c.sum, c.share, c.energyShare);
+        EXPECT_EQ(r.volumeCaption, QString::fromUtf8(c.volumeCaption)) << c.name;
+        EXPECT_EQ(r.volumeRed, c.volumeRed) << c.name;
+        EXPECT_EQ(r.shareCaption, QString::fromUtf8(c.shareCaption)) << c.name;
+        EXPECT_EQ(r.shareRed, c.shareRed) << c.name;
+    }
+    EXPECT_EQ(MealEnergyShare(true, 200, 800, 100), 25);
+    EXPECT_EQ(MealEnergyShare(true, 200, 800, 90), 22.5);
+    EXPECT_EQ(MealEnergyShare(true, 900, 800, 100), 100);
+    EXPECT_EQ(MealEnergyShare(false, 0, 800, 100), 0);
+    EXPECT_EQ(MealEnergyShare(true, 200, 0, 100), 0);
+}
+
+TEST_F(PlanMenuEditingTest, TheGridChecksEachMealAndMarksItsDay)
+{
+    // Обед of day 1: Щи 200 g (100 kcal) and Чай 180 g (36 kcal); Завтрак: Чай 180 g (36 kcal). Day: 172 kcal.
+    m_db.exec(QStringLiteral("INSERT INTO sobblud (id_type_eating, id_eating, objemMin, objemMax, status) VALUES (7, 2, 350, 400, -1)"));
+    m_db.exec(QStringLiteral("INSERT INTO sobblud (id_type_eating, id_eating, objemMin, objemMax, status) VALUES (7, 1, 200, 0, 0)"));
+    m_db.exec(QStringLiteral("INSERT INTO RASPS_CALL (id_eating, status, proz1, proz2, vidTipDovl) VALUES (2, -1, 70, 80, 0)"));
+    m_db.exec(QStringLiteral("INSERT INTO RASPS_CALL (id_eating, status, proz1, proz2, vidTipDovl) VALUES (2, -1, 10, 15, -1)"));
+    m_db.exec(QStringLiteral("INSERT INTO RASPS_CALL (id_eating, status, proz1, proz2, vidTipDovl) VALUES (1, -1, 20, 25, 0)"));
+    m_db.exec(QStringLiteral("UPDATE type_menu SET sumdolpotr=100"));
+    const PlanMenuGrid g = BuildPlanMenuGrid(1, 7);
+    // Завтрак rows 1..5 (volume 4, share 5), Обед rows 6..12 (volume 11, share 12).
+    ASSERT_EQ(g.rowCount, 13);
+    EXPECT_EQ(g.cells[4][1].text, QStringLiteral("Суммарный объем (200г)"));
+    EXPECT_EQ(g.cells[4][2].text, QStringLiteral("180"));
+    EXPECT_TRUE(g.cells[4][2].red);
+    EXPECT_EQ(g.cells[5][1].text, QStringLiteral("Калорийность (20-25%)"));
+    EXPECT_EQ(g.cells[5][2].text, QStringLiteral("20,9"));
+    EXPECT_FALSE(g.cells[5][2].red);
+    EXPECT_EQ(g.cells[11][1].text, QStringLiteral("Суммарный объем (350-400г)"));
+    EXPECT_EQ(g.cells[11][2].text, QStringLiteral("380"));
+    EXPECT_FALSE(g.cells[11][2].red);
+    EXPECT_EQ(g.cells[12][2].text, QStringLiteral("79,1"));
+    EXPECT_FALSE(g.cells[12][2].red);
+    EXPECT_TRUE(g.cells[0][1].red);
+    EXPECT_TRUE(g.cells[1][1].red);
+    EXPECT_FALSE(g.cells[6][1].red);
+    // Day 2 has no dishes: nothing of it is red but its empty volumes below the minimum.
+    EXPECT_EQ(g.cells[5][5].text, QStringLiteral("0"));
+    // A second fill leaves the stored queries as they were.
+    const QString before = appState().currentDatabase->queryDefSql(QStringLiteral("calf"));
+    BuildPlanMenuGrid(1, 7);
+    EXPECT_EQ(appState().currentDatabase->queryDefSql(QStringLiteral("calf")), before);
+    // The ingredient tool tip: per portion, and per 100 g without an eater type.
+    int lines = 0;
+    EXPECT_EQ(IngredientToolTip(10, 7, &lines), QStringLiteral("Ингредиенты:\r\nКапуста - 80 г\r\nКапуста квашеная - 60 г"));
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(IngredientToolTip(10, 0, &lines), QStringLiteral("Ингредиенты:\r\nКапуста - 40 г\r\nКапуста квашеная - 30 г"));
+    EXPECT_EQ(IngredientToolTip(12, 7, &lines), QStringLiteral("Ингредиенты:"));
+    EXPECT_EQ(lines, 1);
+}
+
+// ---- the window ---------------------------------------------------------------------------------------
+
+// The plan-menu window on "Осень" in the grid for eater type Сад: Завтрак rows 1..5 (its dish at row 2),
+// Обед rows 6..12 (dishes at rows 7 and 9); day 1 in columns 1 and 2, day 2 in columns 4 and 5.
+class PlanMenuWindowTest : public PlanMenuEditingTest {
+protected:
+    void SetUp() override
+    {
+        PlanMenuEditingTest::SetUp();
+        SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("0"));
+        SaveSetting(QStringLiteral("User"), QStringLiteral("PMPB"), QStringLiteral("0"));
+        appState().windowCode = KindPlanMenu;
+        m_window = std::make_unique<frmPM>();
+        m_window->resize(1200, 800);
+        m_window->show();
+        m_window->menuTypeCombo()->setCurrentIndex(m_window->menuTypeCombo()->findKey(1));
+        ASSERT_TRUE(m_window->gridViewMode());
+        ASSERT_EQ(m_window->grid()->rowCount(), 13);
+    }
+    void TearDown() override { m_window.reset(); }
+    QTableWidget* grid() { return m_window->grid(); }
+    void key(int row, int column, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        grid()->setCurrentCell(row, column);
+        QTest::keyClick(grid(), k, modifiers);
+    }
+    void mouse(QEvent::Type type, int row, int column, Qt::MouseButtons buttons)
+    {
+        const QPoint at = grid()->visualItemRect(grid()->item(row, column)).center();
+        QMouseEvent event(type, at, grid()->viewport()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(grid()->viewport(), &event);
+    }
+    // Runs `steps` on the dish-selection dialog as soon as it shows.
+    void onDialog(std::function<void(frmSD1Map&)> steps)
+    {
+        QTimer::singleShot(0, [steps] {
+            auto* dialog = qobject_cast<frmSD1Map*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            steps(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    }
+    std::unique_ptr<frmPM> m_window;
+};
+
+TEST_F(PlanMenuWindowTest, CopyPasteAndCutThroughTheKeys)
+{
+    // Copy Чай of Завтрак, day 1, and paste it on an empty place of Обед, day 2.
+    key(2, 1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(m_window->copyPending());
+    EXPECT_TRUE(m_window->toolAction(QStringLiteral("keyPaste"))->isEnabled());
+    key(7, 4, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(m_window->copyPending());
+    EXPECT_EQ(lines(), kStart + QStringList{QStringLiteral("4|2|2|11|")});
+    EXPECT_EQ(grid()->item(7, 4)->text(), QStringLiteral("Чай \"Липа\" - 30"));
+    // The pasted dish is selected again.
+    EXPECT_EQ(grid()->currentRow(), 7);
+    EXPECT_EQ(grid()->currentColumn(), 4);
+    // Pasting the same dish again into that meal is refused by the duplicate check.
+    key(7, 4, Qt::Key_F9);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("уже добавлено"));
+        key(9, 4, Qt::Key_V, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(lines().size(), 4);
+    // Copy the meal Обед of day 1 (its header's output half) and paste it into Завтрак of day 2.
+    key(6, 2, Qt::Key_C, Qt::ControlModifier);
+    key(2, 4, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(lines().mid(4), (QStringList{QStringLiteral("5|2|1|10|"), QStringLiteral("6|2|1|11|")}));
+    // Завтрак has two places now: rows 1..7; Обед rows 8..14 (dishes at rows 9 and 11, volume row 13).
+    ASSERT_EQ(grid()->rowCount(), 15);
+    // Cutting a meal header, copying a check row and pasting on the fixed column are refused.
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Для вырезания выделите ячейку с блюдом."));
+        msgs.expect(QStringLiteral("Для копирования выделите ячейку с блюдом, приемом пищи или плановым днем."));
+        key(8, 1, Qt::Key_X, Qt::ControlModifier);
+        key(13, 1, Qt::Key_C, Qt::ControlModifier);
+    }
+    EXPECT_FALSE(m_window->copyPending());
+    key(9, 1, Qt::Key_C, Qt::ControlModifier);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Выберите ячейку с блюдом, приемом пищи или плановым днем."));
+        key(9, 0, Qt::Key_V, Qt::ControlModifier);
+    }
+    // Esc cancels the pending copy.
+    key(9, 1, Qt::Key_Escape);
+    EXPECT_FALSE(m_window->copyPending());
+    // Cut Щи of Обед, day 1, and paste it on the empty place of Обед, day 2: the line moves, keeping its id.
+    key(9, 1, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(m_window->cutPending());
+    key(11, 4, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(lines().first(), QStringLiteral("1|2|2|10|1"));
+    EXPECT_EQ(lines().size(), 6);
+}
+
+TEST_F(PlanMenuWindowTest, TheRepeatQuestionGuardsAPasteWhenAsked)
+{
+    m_window->repeatCheck()->setChecked(true);
+    key(2, 1, Qt::Key_C, Qt::ControlModifier);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Все равно добавить?"), MsgAnswer::No);
+        key(2, 4, Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_EQ(lines(), kStart);
+    key(2, 1, Qt::Key_C, Qt::ControlModifier);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Все равно добавить?"), MsgAnswer::Yes);
+        key(2, 4, Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_EQ(lines(), kStart + QStringList{QStringLiteral("4|2|1|11|")});
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("PMPB"), QString()), QStringLiteral("1"));
+}
+
+TEST_F(PlanMenuWindowTest, DraggingADishOntoAnotherExchangesThem)
+{
+    // A press and release without moving is a click, not a drag.
+    mouse(QEvent::MouseButtonPress, 9, 1, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 9, 1, Qt::NoButton);
+    EXPECT_EQ(lines(), kStart);
+    EXPECT_EQ(appState().planMenuCellId, 3);
+    // Чай (line 3) dragged onto Щи (line 1) of the same meal takes its place.
+    mouse(QEvent::MouseButtonPress, 9, 1, Qt::LeftButton);
+    mouse(QEvent::MouseMove, 7, 1, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 7, 1, Qt::NoButton);
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("1|1|2|11|1"), kStart[1], QStringLiteral("3|1|2|10|2")}));
+    EXPECT_EQ(grid()->item(7, 1)->text(), QStringLiteral("Чай \"Липа\" - 30"));
+    // Dragged onto an empty place of day 2, the dish moves there.
+    mouse(QEvent::MouseButtonPress, 9, 1, Qt::LeftButton);
+    mouse(QEvent::MouseMove, 7, 4, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 7, 4, Qt::NoButton);
+    EXPECT_EQ(lines().last(), QStringLiteral("3|2|2|10|2"));
+}
+
+TEST_F(PlanMenuWindowTest, TheDishSelectionDialogAddsAndChangesADish)
+{
+    // Insert on an empty place of Обед, day 2: the dialog opens there, Каша is found, given 150 g and saved.
+    onDialog([](frmSD1Map& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Осень (осенне-зимний)"));
+        EXPECT_EQ(d.eaterLabel()->text(), QStringLiteral("Тип довольствующихся: С"));
+        EXPECT_EQ(d.dayCombo()->selectedKey(0), 2);
+        EXPECT_EQ(d.mealCombo()->selectedKey(0), 2);
+        EXPECT_EQ(d.chosenList()->rowCount(), 0);
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Таблица \"Выбранное блюдо\" не заполнена."));
+            d.Ok_Click();
+        }
+        d.searchBox()->setText(QStringLiteral("каш"));
+        ASSERT_EQ(d.foundList()->rowCount(), 1);
+        d.foundList()->setCurrentRow(1);
+        d.mnuSelect_Click();
+        EXPECT_TRUE(d.foundList()->isBold(1, 2));
+        d.outputBox()->setText(QStringLiteral("150"));
+        d.Cmd_Click();
+        EXPECT_EQ(d.chosenList()->text(1, 6), QStringLiteral("150"));
+        EXPECT_EQ(d.chosenList()->text(1, 7), QStringLiteral("150"));
+        d.Ok_Click();
+    });
+    key(7, 4, Qt::Key_Insert);
+    EXPECT_EQ(lines(), kStart + QStringList{QStringLiteral("4|2|2|12|")});
+    EXPECT_EQ(rows(QStringLiteral("select output1 from output where id_card_recipe=12 and id_type_eating=7")), QStringList{QStringLiteral("150")});
+    EXPECT_EQ(grid()->item(7, 4)->text(), QStringLiteral("Каша - 5"));
+    EXPECT_EQ(grid()->currentRow(), 7);
+
+    // Enter on Щи of day 1: the dialog shows it; choosing Чай, already in that meal, is refused; Каша is saved
+    // into the same line.
+    onDialog([](frmSD1Map& d) {
+        ASSERT_EQ(d.chosenList()->rowCount(), 1);
+        EXPECT_EQ(d.chosenList()->text(1, 2), QStringLiteral("Щи - 12 (7)"));
+        EXPECT_EQ(d.outputBox()->text(), QStringLiteral("200"));
+        d.searchBox()->setText(QStringLiteral("чай"));
+        d.foundList()->setCurrentRow(1);
+        d.mnuSelect_Click();
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("уже добавлено"));
+            d.Ok_Click();
+        }
+        EXPECT_TRUE(d.isVisible());
+        d.searchBox()->clear();
+        d.byProductOption()->setChecked(true);
+        EXPECT_EQ(d.foundList()->rowCount(), 3);
+        d.foundList()->setCurrentRow(1);   // Каша
+        d.mnuSelect_Click();
+        d.Ok_Click();
+    });
+    key(7, 1, Qt::Key_Return);
+    EXPECT_EQ(lines().first(), QStringLiteral("1|1|2|12|1"));
+    // Cancelled, the dialog writes nothing.
+    onDialog([](frmSD1Map&) {});
+    key(7, 1, Qt::Key_Return);
+    EXPECT_EQ(lines().size(), 4);
+}
+
+TEST_F(PlanMenuWindowTest, ADayIsCopiedIntoAnotherPlanMenu)
+{
+    MenuTypeChooser saved = analysisMenuTypeChooser();
+    QStringList asked;
+    analysisMenuTypeChooser() = [&](const QString& caption, const QString&, const std::vector<MenuTypeChoiceItem>& items, int,
+                                    long long& chosen) {
+        asked << caption;
+        QStringList texts;
+        for (const MenuTypeChoiceItem& item : items)
+            texts << item.text;
+        asked << texts.join(QLatin1Char('/'));
+        chosen = asked.size() == 2 ? 3 : 5;
+        return true;
+    };
+    m_window->Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    ASSERT_FALSE(m_window->gridViewMode());
+    m_window->dayList()->setCurrentRow(1);
+    m_window->Toolbar1_ButtonClick(QStringLiteral("keyCopy1"));
+    analysisMenuTypeChooser() = saved;
+    ASSERT_EQ(asked.size(), 4);
+    EXPECT_EQ(asked[0], QStringLiteral("Выберите план-меню куда копировать"));
+    EXPECT_EQ(asked[2], QStringLiteral("Выберите, в какой день копировать"));
+    EXPECT_EQ(asked[3], QStringLiteral("День 1/День 2"));
+    EXPECT_EQ(lines().mid(3), (QStringList{QStringLiteral("4|5|2|10|1"), QStringLiteral("5|5|1|11|2"), QStringLiteral("6|5|2|11|2")}));
+    // The window follows the target plan-menu with the target day selected.
+    EXPECT_EQ(m_window->menuTypeCombo()->selectedKey(0), 3);
+    EXPECT_EQ(m_window->dayList()->currentRow(), 2);
+    EXPECT_EQ(m_window->dishList()->rowCount(), 3);
+    // A day without dishes is not copied.
+    m_window->dayList()->setCurrentRow(1);
+    m_window->Спр_ItemClick(1);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("На выбранный день нет данных. Копирование невозможно."));
+    m_window->Toolbar1_ButtonClick(QStringLiteral("keyCopy1"));
+}
+
+TEST_F(PlanMenuWindowTest, TheEditLockRefusesTheGridsChanges)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("1"));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("запрещено редактировать"));
+    msgs.expect(QStringLiteral("запрещено редактировать"));
+    msgs.expect(QStringLiteral("запрещено редактировать"));
+    key(7, 1, Qt::Key_Return);
+    key(7, 1, Qt::Key_C, Qt::ControlModifier);
+    key(7, 1, Qt::Key_Delete);
+    EXPECT_EQ(lines(), kStart);
+}
+
+}  // namespace
