@@ -83,17 +83,6 @@ ProductEditorLayout ComputeProductEditorLayout(int generalWidth, int generalRows
     return l;
 }
 
-QVector<int> ListColumnWidths(int listWidth, const QVector<int>& shares, const QVector<int>& minimums)
-{
-    QVector<int> widths;
-    for (int i = 0; i < shares.size(); ++i) {
-        int w = shares[i] > 0 ? static_cast<int>(db::JetValue::roundHalfEven(double(listWidth) / shares[i], 0)) : 0;
-        w = std::max(w, minimums.value(i));
-        widths.push_back(w);
-    }
-    return widths;
-}
-
 QPoint CentredOrigin(int screenWidth, int screenHeight, int windowWidth, int windowHeight)
 {
     return QPoint((screenWidth - windowWidth) / 2, (screenHeight - windowHeight) / 2);

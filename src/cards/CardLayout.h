@@ -1,4 +1,5 @@
 #pragma once
+#include "nutrition/ListTableModel.h"
 #include <QRect>
 #include <QVector>
 
@@ -62,9 +63,7 @@ ProductEditorLayout ComputeProductEditorLayout(int generalWidth, int generalRows
                                                int compositionRowsOnPage, int okWidth, int cancelWidth,
                                                int helpWidth);
 
-// Column widths of a list `listWidth` wide: width / share (halves to even) not below the minimum; a
-// share of 0 hides the column.
-QVector<int> ListColumnWidths(int listWidth, const QVector<int>& shares, const QVector<int>& minimums);
+// (Column widths of a list from shares and minimums: ListColumnWidths of nutrition/ListTableModel.h.)
 
 // The window's top-left corner that centres a window on a screen.
 QPoint CentredOrigin(int screenWidth, int screenHeight, int windowWidth, int windowHeight);

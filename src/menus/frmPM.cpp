@@ -10,6 +10,7 @@
 #include "data/views/ListViews.h"
 #include "lists/ListLayout.h"
 #include "menus/PlanMenuLists.h"
+#include "menus/PlanMenuPrintRules.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
@@ -110,6 +111,7 @@ void frmPM::buildControls()
         {"keyDown", "Вниз", "Переместить блюдо вниз"},
         {"keyFind", "Открыть рецептуру", "Открыть рецептуру"},
         {"keyAn", "Анализ", "Анализ плана-меню на соответствие нормам питания"},
+        {"PrintV", "Печать", "Печать план-меню"},
         {"keyTable", "Режим таблицы", "Режим таблицы"},
         {"keyMap", "Режим планшета", "Режим планшета"},
     };
@@ -134,6 +136,8 @@ void frmPM::buildControls()
         connect(item, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
     }
     toolAction(QStringLiteral("keyAn"))->setMenu(analysisMenu);
+    // The plan-menu prints are offered once the printing subsystem has installed itself.
+    toolAction(QStringLiteral("PrintV"))->setEnabled(static_cast<bool>(planMenuPrinter()));
     m_check4 = new QCheckBox(QStringLiteral("Выполнять проверку на повтор блюд"), m_toolbar);
     m_check4->setObjectName(QStringLiteral("Check4"));
     m_check4->setChecked(GetSetting(kUser, QStringLiteral("PMPB"), QStringLiteral("1")) != QLatin1String("0"));
@@ -193,6 +197,24 @@ void frmPM::buildControls()
 
     m_days->installEventFilter(this);
     m_dishes->installEventFilter(this);
+    // A right click on either list offers the main window's "Действия"; on the dish list it selects the row
+    // under the mouse first.
+    for (ListViewControl* list : {m_days, m_dishes}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
+            if (list == m_dishes) {
+                if (QTreeWidgetItem* item = m_dishes->itemAt(pos)) {
+                    m_dishes->setMultiSelect(false);
+                    m_dishes->setCurrentItem(item);
+                    m_dishes->setMultiSelect(true);
+                    ShowListStatus(*m_dishes);
+                }
+            }
+            if (MainWindowHost* host = MainWindowHost::instance())
+                if (QMenu* menu = host->menu(QStringLiteral("mnuDeySpr")))
+                    menu->popup(list->viewport()->mapToGlobal(pos));
+        });
+    }
     connect(m_menuType, &QComboBox::currentIndexChanged, this, [this](int) {
         if (!m_selecting)
             Cm1_Click();
@@ -289,6 +311,7 @@ bool frmPM::Form_Activate()
     if (!m_justLoaded)
         EnsureMenuTypeAndDays();
     m_justLoaded = false;
+    ApplyEditLock();
     WriteLog(QStringLiteral("Операция выполнена - обновление окна"));
     m_activating = false;
     return true;
@@ -768,6 +791,8 @@ bool frmPM::Toolbar1_ButtonClick(const QString& key)
         openTechCard();
     else if (key == QLatin1String("keyAn"))
         startAnalysis(QStringLiteral("keyAnn"));
+    else if (key == QLatin1String("PrintV"))
+        bPrint_Click();
     else if (key == QLatin1String("keyDel") && m_gridViewMode)
         DeleteGridSelection();
     else if (key == QLatin1String("keyTable") || key == QLatin1String("keyMap")) {

@@ -37,6 +37,8 @@ public:
     bool ref() override;
     bool Toolbar1_ButtonClick(const QString& key) override;
     bool Form_Activate() override;
+    // The print command: the print question for the selected plan day; false while no printer is installed.
+    bool bPrint_Click() override;
     void Спр_ItemClick(int row);
     void SetIds();
     // The grid's commands: the click on the current cell, the double-click, cut or copy of the current
@@ -102,6 +104,7 @@ private:
     void startAnalysis(const QString& key);
     void showActionsMenu(const QPoint& globalPos);
     bool gridViewportEvent(QEvent* event);
+    void ApplyEditLock();
     QWidget* buildIndicatorFrame();
     void buildTotalsFrame(QWidget* parent);
     void ShowPlanMenuTotals();

@@ -15,6 +15,7 @@
 #include "menus/PlanMenuDays.h"
 #include "menus/PlanMenuEditing.h"
 #include "menus/PlanMenuLists.h"
+#include "menus/PlanMenuPrintRules.h"
 #include "menus/frmSD1Map.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -98,10 +99,32 @@ void frmPM::setDishCommands(bool enabled)
         action->setEnabled(enabled);
 }
 
+void frmPM::ApplyEditLock()
+{
+    if (m_windowKind != KindPlanMenu)
+        return;
+    const bool locked = PlanMenuEditLocked();
+    for (const char* key : {"keyUp", "keyAdd", "keyEdit", "keyCopy", "keyCopy1", "keyDel", "keyDelAll", "keyDown", "keyCut"}) {
+        QAction* action = toolAction(QLatin1String(key));
+        const bool listOnly = qstrcmp(key, "keyUp") == 0 || qstrcmp(key, "keyDown") == 0;
+        if (action)
+            action->setEnabled(!locked && (!listOnly || !m_gridViewMode));
+    }
+    if (MainWindowHost* host = MainWindowHost::instance()) {
+        for (const char* item : {"mnuDS1", "mnuDS2", "mnuDS3", "mnuDS4", "keyAddPM", "mnuEditPM", "mnuDelPM", "mnuCopyPM", "mnuCutPM"})
+            if (QAction* action = host->menuItem(QLatin1String(item)))
+                action->setEnabled(!locked);
+        if (QAction* paste = host->menuItem(QStringLiteral("mnuPastePM")))
+            paste->setEnabled(!locked && toolAction(QStringLiteral("keyPaste"))->isEnabled());
+    }
+    setWindowTitle(locked ? QStringLiteral("План-меню - Закрыт доступ для редактирования") : QStringLiteral("План-меню"));
+}
+
 // ---- clicks ----------------------------------------------------------------------------------------
 
 void frmPM::HF_Click()
 {
+    ApplyEditLock();
     if (m_menuType->currentIndex() < 0 || !m_gridViewMode)
         return;
     if (m_copyPending || m_cutPending)
@@ -471,6 +494,32 @@ void frmPM::CopyPlanDay()
         fillDishes(m_days->currentRow());
     }
     setStatus(QStringLiteral("Готово."));
+}
+
+// ---- printing ------------------------------------------------------------------------------------------
+
+bool frmPM::bPrint_Click()
+{
+    if (!planMenuPrinter())
+        return false;
+    AppState& s = appState();
+    s.documentTypeMenuId = menuTypeId();
+    long long day = 0;
+    if (m_gridViewMode) {
+        day = currentCellIds().dayId;
+    } else {
+        SetIds();
+        day = s.currentRecordId;
+    }
+    s.currentRecordId = day;
+    if (day < 0) {
+        Messages::warning(QStringLiteral("Справочник пуст. Сначала заполните справочник, после чего можно будет распечатать документ."));
+        return true;
+    }
+    PlanMenuPrintJob job;
+    if (AskPlanMenuPrint(s.documentTypeMenuId, day, m_gridViewMode, job))
+        planMenuPrinter()(job);
+    return true;
 }
 
 // ---- tech card and analyses ----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 
 #include <QDir>
@@ -82,6 +83,19 @@ long long MenuDatabase::count(const QString& sql)
 {
     auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot);
     return rs->recordCount();
+}
+
+QStringList MenuDatabase::rows(const QString& sql)
+{
+    QStringList result;
+    auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            cells << db::JetValue::toText(rs->value(i));
+        result << cells.join(QLatin1Char('|'));
+    }
+    return result;
 }
 
 long long MenuDatabase::insert(const QString& table, const QString& columns, const QString& values)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -16,6 +17,8 @@ public:
     void exec(const QString& jetSql);
     QVariant value(const QString& sql);
     long long count(const QString& sql);
+    // Every row of a query as its values joined by "|".
+    QStringList rows(const QString& sql);
     long long insert(const QString& table, const QString& columns, const QString& values);
 
     // A menu type formed by `status` (1 dish categories, 2 meals) with `dayCount` days "День 1"...

@@ -8,6 +8,7 @@
 #include "menus/PlanMenuCheckRows.h"
 #include "menus/PlanMenuEditing.h"
 #include "menus/PlanMenuGrid.h"
+#include "menus/PlanMenuPrintRules.h"
 #include "menus/frmPM.h"
 #include "menus/frmSD1Map.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -73,18 +74,7 @@ protected:
     {
         return rows(QStringLiteral("select id, id_day, id_eating, id_card_recipes, id_type_meal from plan_menu order by id"));
     }
-    QStringList rows(const QString& sql)
-    {
-        QStringList result;
-        auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                cells << db::JetValue::toText(rs->value(i));
-            result << cells.join(QLatin1Char('|'));
-        }
-        return result;
-    }
+    QStringList rows(const QString& sql) { return m_db.rows(sql); }
 
     MenuDatabase m_db;
 };
@@ -303,6 +293,36 @@ TEST_F(PlanMenuEditingTest, TheGridChecksEachMealAndMarksItsDay)
     EXPECT_EQ(lines, 1);
 }
 
+TEST_F(PlanMenuEditingTest, ProductsOfADishExpandNestedDishesOnce)
+{
+    m_db.exec(QStringLiteral("DELETE FROM ed_izmer"));
+    m_db.exec(QStringLiteral("INSERT INTO ed_izmer (id, ename, koef) VALUES (1, 'кг', 1000)"));
+    m_db.exec(QStringLiteral("UPDATE products SET id_ed_izmer=1"));
+    m_db.exec(QStringLiteral("INSERT INTO products (id, pname, id_ed_izmer) VALUES (102, 'Крупа', 1)"));
+    // Каша holds Крупа and, nested, Щи at 50 g; Щи holds Каша again, which is not expanded a second time.
+    m_db.exec(QStringLiteral("INSERT INTO recipes (id, id_card_recipes, id_product, netto, brutto, iscard, isvariant, iscomment) "
+                             "VALUES (3, 12, 102, 80, 80, 0, 0, 0)"));
+    m_db.exec(QStringLiteral("INSERT INTO recipes (id, id_card_recipes, id_product, netto, brutto, iscard, isvariant, iscomment) "
+                             "VALUES (4, 12, 10, 50, 50, -1, 0, 0)"));
+    m_db.exec(QStringLiteral("INSERT INTO recipes (id, id_card_recipes, id_product, netto, brutto, iscard, isvariant, iscomment) "
+                             "VALUES (5, 10, 12, 10, 10, -1, 0, 0)"));
+    QString text;
+    ProductsOfDishSql(12, 12.5f, text);
+    EXPECT_EQ(text.count(QStringLiteral("union all SELECT")), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("netto*12.5/100/koef")));
+    EXPECT_TRUE(text.contains(QStringLiteral("netto*6.25/100/koef")));
+    QString runnable = text.mid(QStringLiteral("union all ").size());
+    runnable.replace(QStringLiteral(";union all"), QStringLiteral(" union all")).chop(1);
+    EXPECT_EQ(rows(QStringLiteral("select pname, neto1 from (") + runnable + QStringLiteral(") order by pname")),
+              (QStringList{QStringLiteral("Капуста|0,0025"), QStringLiteral("Капуста квашеная|0,001875"), QStringLiteral("Крупа|0,01")}));
+    // The legal act in force picks the layout.
+    EXPECT_FALSE(SchoolMenuType(1));
+    m_db.exec(QStringLiteral("UPDATE inf SET NewSanpin=3, NewSanpinSCH=0"));
+    EXPECT_TRUE(SanpinLayout(PlanMenuLegalActCode(1)));
+    m_db.exec(QStringLiteral("UPDATE type_eating SET tip=1"));
+    EXPECT_FALSE(SanpinLayout(PlanMenuLegalActCode(1)));
+}
+
 // ---- the window ---------------------------------------------------------------------------------------
 
 // The plan-menu window on "Осень" in the grid for eater type Сад: Завтрак rows 1..5 (its dish at row 2),
@@ -502,6 +522,24 @@ TEST_F(PlanMenuWindowTest, TheDishSelectionDialogAddsAndChangesADish)
     onDialog([](frmSD1Map&) {});
     key(7, 1, Qt::Key_Return);
     EXPECT_EQ(lines().size(), 4);
+    // With the repeat check on, Чай, planned on day 1, is saved into day 2 only after a second "Да".
+    m_window->repeatCheck()->setChecked(true);
+    onDialog([](frmSD1Map& d) {
+        d.searchBox()->setText(QStringLiteral("чай"));
+        d.foundList()->setCurrentRow(1);
+        d.mnuSelect_Click();
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Все равно сохранить?"), MsgAnswer::No);
+            d.Ok_Click();
+        }
+        EXPECT_TRUE(d.isVisible());
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Все равно сохранить?"), MsgAnswer::Yes);
+        d.Ok_Click();
+    });
+    key(9, 4, Qt::Key_Insert);
+    EXPECT_EQ(lines().last(), QStringLiteral("5|2|2|11|"));
 }
 
 TEST_F(PlanMenuWindowTest, ADayIsCopiedIntoAnotherPlanMenu)
@@ -551,6 +589,40 @@ TEST_F(PlanMenuWindowTest, TheEditLockRefusesTheGridsChanges)
     key(7, 1, Qt::Key_C, Qt::ControlModifier);
     key(7, 1, Qt::Key_Delete);
     EXPECT_EQ(lines(), kStart);
+    // Coming to the front again, the window shows the lock in its caption and its editing buttons.
+    m_window->Form_Activate();
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("План-меню - Закрыт доступ для редактирования"));
+    EXPECT_FALSE(m_window->toolAction(QStringLiteral("keyAdd"))->isEnabled());
+    SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("0"));
+    m_window->Form_Activate();
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("План-меню"));
+    EXPECT_TRUE(m_window->toolAction(QStringLiteral("keyAdd"))->isEnabled());
+}
+
+TEST_F(PlanMenuWindowTest, ThePrintQuestionHandsTheSelectedDayToThePrinter)
+{
+    // Without a printer installed nothing is offered.
+    EXPECT_FALSE(m_window->toolAction(QStringLiteral("PrintV"))->isEnabled());
+    EXPECT_FALSE(m_window->bPrint_Click());
+    std::vector<PlanMenuPrintJob> jobs;
+    planMenuPrinter() = [&](const PlanMenuPrintJob& job) { jobs.push_back(job); };
+    m_db.exec(QStringLiteral("UPDATE inf SET NewSanpin=1"));
+    grid()->setCurrentCell(7, 4);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатать план-меню в Excel?"), MsgAnswer::No);
+        msgs.expect(QStringLiteral("Печатать план-меню в Excel?"), MsgAnswer::Cancel);
+        m_window->Toolbar1_ButtonClick(QStringLiteral("PrintV"));
+        m_window->Toolbar1_ButtonClick(QStringLiteral("PrintV"));
+    }
+    planMenuPrinter() = nullptr;
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].kind, PlanMenuPrintKind::Products);
+    EXPECT_EQ(jobs[0].dayId, 2);
+    EXPECT_EQ(jobs[0].menuTypeId, 1);
+    EXPECT_TRUE(jobs[0].sanpinLayout);
+    EXPECT_FALSE(jobs[0].schoolSanpin);
+    EXPECT_TRUE(jobs[0].gridViewMode);
 }
 
 }  // namespace

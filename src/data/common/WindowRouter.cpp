@@ -256,7 +256,11 @@ void OpenReferenceWindow(bool openHidden)
     if (!title.isEmpty()) {
         for (QWidget* window : WindowRouter::loadedWindows()) {
             QPointer<QWidget> guard = window;
-            if (!guard || window->windowTitle() != title)
+            // The plan-menu window's caption changes with its edit lock: it is found by its class.
+            WindowClass windowClass;
+            const bool planMenu = code == KindPlanMenu && guard && WindowRouter::windowClassOf(window, windowClass)
+                && windowClass == WindowClass::PlanMenuWindow;
+            if (!guard || (window->windowTitle() != title && !planMenu))
                 continue;
             found = true;
             if (shortageModal) {

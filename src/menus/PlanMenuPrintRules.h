@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// What the plan-menu prints are handed, apart from the forms themselves: the products of a dish with its
+// nested dishes expanded as one query text, whether a menu type is a school one, and which layout the
+// legal act in force asks for.
+
+// Appends to `accumulated` one "union all SELECT ..." part per card, for `cardId` at `grams` and then
+// for each nested dish at its net weight scaled to those grams, depth first, and returns the whole text.
+// A card already on the way down is skipped, so a card that holds itself ends the expansion.
+QString ProductsOfDishSql(long long cardId, float grams, QString& accumulated);
+
+// True when the first eater type of the menu type is a school one (type_eating.tip other than 0).
+bool SchoolMenuType(long long menuTypeId);
+// The legal-act code in force for the menu type: INF.NewSanpinSCH for a school menu type, else INF.NewSanpin.
+int PlanMenuLegalActCode(long long menuTypeId);
+// True when a plan-menu print of that legal act takes the SanPiN layout (codes 1, 3 and 4).
+bool SanpinLayout(int legalActCode);
+
+// One plan-menu print as the print question chooses it: by dishes or by products, for a menu type formed
+// by dish categories or by meals (then in the SanPiN or the plain layout), for the plan day selected.
+enum class PlanMenuPrintKind { CategoryDishes, CategoryProducts, Dishes, Products };
+struct PlanMenuPrintJob {
+    PlanMenuPrintKind kind = PlanMenuPrintKind::Dishes;
+    long long menuTypeId = 0;
+    long long dayId = 0;
+    bool sanpinLayout = false;
+    bool schoolSanpin = false;   // a school menu type: the print uses the school form
+    bool gridViewMode = false;
+};
+
+// Where the plan-menu prints are made; empty until the printing subsystem installs itself, and the
+// print commands of the plan-menu window are offered only then.
+using PlanMenuPrinter = std::function<void(const PlanMenuPrintJob&)>;
+PlanMenuPrinter& planMenuPrinter();
+
+// Asks "Печатать план-меню в Excel? ..." and, unless the answer is Cancel, fills `job` for the menu type
+// and plan day; false on Cancel.
+bool AskPlanMenuPrint(long long menuTypeId, long long dayId, bool gridViewMode, PlanMenuPrintJob& job);
