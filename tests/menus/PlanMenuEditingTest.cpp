@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -623,6 +624,24 @@ TEST_F(PlanMenuWindowTest, ThePrintQuestionHandsTheSelectedDayToThePrinter)
     EXPECT_TRUE(jobs[0].sanpinLayout);
     EXPECT_FALSE(jobs[0].schoolSanpin);
     EXPECT_TRUE(jobs[0].gridViewMode);
+}
+
+TEST_F(PlanMenuWindowTest, TotalsAndIndicatorsFollowTheSelection)
+{
+    // The grid's cell indicators: a row per level for the dish cell.
+    grid()->setCurrentCell(7, 1);
+    ListViewControl& indicators = *m_window->indicatorList();
+    EXPECT_EQ(indicators.rowCount(), 5);
+    // The list view's totals, for the whole plan-menu and for the selected day.
+    m_window->Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    ListViewControl& totals = *m_window->totalsList();
+    EXPECT_GT(totals.rowCount(), 0);
+    EXPECT_EQ(m_window->totalsTabs()->tabText(1), QStringLiteral("День 1"));
+    m_window->totalsTabs()->setCurrentIndex(1);
+    EXPECT_GT(totals.rowCount(), 0);
+    // The cost box of one page sets its twin on the other.
+    m_window->switchBox(PlanMenuSwitch::ListVitamins)->setChecked(true);
+    EXPECT_TRUE(m_window->switchBox(PlanMenuSwitch::GridVitamins)->isChecked());
 }
 
 }  // namespace

@@ -7,12 +7,10 @@
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "menus/PlanMenuGrid.h"
-#include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "support/RatioBenchmark.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -137,40 +135,15 @@ void Grid_Raw(benchmark::State& state)
     sqlite3_close(h);
 }
 
-double minimum(const std::vector<double>& v)
+#define KORVEL_GRID_BENCH(name) \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ComputeStatistics("min", bench::Minimum)
+KORVEL_GRID_BENCH(Grid_Layer);
+KORVEL_GRID_BENCH(Grid_Raw);
+
+bool prepare(const QString& path)
 {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
-BENCHMARK(Grid_Layer)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ComputeStatistics("min", minimum);
-BENCHMARK(Grid_Raw)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ComputeStatistics("min", minimum);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") {
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-                real[r.run_name.function_name] = r.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-    std::map<std::string, double> real;
-};
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("KORVEL_HOME", dir.path().toUtf8());
-    Messages::setResponder([](const MessageRequest&) { return MessageReply{MsgAnswer::Ok, QString()}; });
-    const QString path = dir.filePath(QStringLiteral("bench.db"));
     if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false))
-        return 1;
+        return false;
     {
         auto d = db::Database::open(path);
         writeFixture(*d);
@@ -180,24 +153,16 @@ int main(int argc, char** argv)
     g_rawPath = path + QStringLiteral(".raw");
     QFile::copy(path, g_rawPath);
     appState().currentDatabase = db::Database::open(path);
-    {
-        const PlanMenuGrid g = BuildPlanMenuGrid(kMenuType, kEater);
-        const bool whole = g.columnCount == 1 + 3 * kDays && g.rowCount == 1 + kMeals * (2 * kDishesPerMeal + 3)
-            && !g.cells[2][1].text.isEmpty() && g.cells[2 * kDishesPerMeal + 3][2].text != QStringLiteral("0");
-        std::printf("grid of %d x %d cells %s\n", g.rowCount, g.columnCount, whole ? "filled" : "INCOMPLETE");
-        if (!whole)
-            return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (auto* times : {&reporter.cpu, &reporter.real}) {
-        const double raw = (*times)["Grid_Raw"];
-        if (raw > 0)
-            std::printf("Grid layer/raw = %.1f (%s) (target: within 2)\n", (*times)["Grid_Layer"] / raw,
-                        times == &reporter.cpu ? "CPU" : "wall");
-    }
-    benchmark::Shutdown();
-    appState().currentDatabase.reset();
-    return 0;
+    const PlanMenuGrid g = BuildPlanMenuGrid(kMenuType, kEater);
+    const bool whole = g.columnCount == 1 + 3 * kDays && g.rowCount == 1 + kMeals * (2 * kDishesPerMeal + 3)
+        && !g.cells[2][1].text.isEmpty() && g.cells[2 * kDishesPerMeal + 3][2].text != QStringLiteral("0");
+    std::printf("grid of %d x %d cells %s\n", g.rowCount, g.columnCount, whole ? "filled" : "INCOMPLETE");
+    return whole;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {"Grid"}, [] { appState().currentDatabase.reset(); });
 }
