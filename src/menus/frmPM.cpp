@@ -136,6 +136,15 @@ void frmPM::buildControls()
         connect(item, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
     }
     toolAction(QStringLiteral("keyAn"))->setMenu(analysisMenu);
+    auto* findMenu = new QMenu(this);
+    const Button finds[] = {{"keyFind1", "Найти блюдо", ""}, {"keyFindOpen", "Открыть рецептуру", ""}};
+    for (const Button& b : finds) {
+        QAction* item = findMenu->addAction(QString::fromUtf8(b.text));
+        item->setObjectName(QString::fromLatin1(b.key));
+        const QString key = QString::fromLatin1(b.key);
+        connect(item, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
+    }
+    toolAction(QStringLiteral("keyFind"))->setMenu(findMenu);
     // The plan-menu prints are offered once the printing subsystem has installed itself.
     toolAction(QStringLiteral("PrintV"))->setEnabled(static_cast<bool>(planMenuPrinter()));
     m_check4 = new QCheckBox(QStringLiteral("Выполнять проверку на повтор блюд"), m_toolbar);
@@ -230,6 +239,7 @@ void frmPM::buildControls()
     connect(m_days, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Спр_DblClick(); });
     connect(m_dishes, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
         ShowListStatus(*m_dishes);
+        UpdateOpenCommands();
         ShowPlanMenuTotals();
     });
     connect(m_dishes, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Спр2_DblClick(); });

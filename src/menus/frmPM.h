@@ -105,6 +105,8 @@ private:
     void showActionsMenu(const QPoint& globalPos);
     bool gridViewportEvent(QEvent* event);
     void ApplyEditLock();
+    void UpdateOpenCommands();
+    void FindDishInReference();
     QWidget* buildIndicatorFrame();
     void buildTotalsFrame(QWidget* parent);
     void ShowPlanMenuTotals();
@@ -156,4 +158,5 @@ private:
     QPoint m_pressPos;
     long long m_pressLine = 0;   // the dish line under a left press: a drag of it may start
     bool m_dragging = false;
+    int m_listDragState = 0;   // 1: the selected dish line has no tech card, nothing to open or find
 };

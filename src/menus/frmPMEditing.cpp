@@ -548,8 +548,61 @@ void frmPM::openTechCard()
 
 void frmPM::Toolbar1_ButtonMenuClick(const QString& key)
 {
-    WriteLog(QStringLiteral("Кнопка тулбара ") + key + QStringLiteral(" (") + windowTitle() + QStringLiteral(")"));
-    startAnalysis(key);
+    QAction* item = findChild<QAction*>(key);
+    WriteLog(QStringLiteral("Кнопка тулбара ") + (item ? item->text() : key) + QStringLiteral(" (") + windowTitle()
+             + QStringLiteral(")"));
+    if (key == QLatin1String("keyFind1"))
+        FindDishInReference();
+    else if (key == QLatin1String("keyFindOpen"))
+        openTechCard();
+    else
+        startAnalysis(key);
+}
+
+void frmPM::UpdateOpenCommands()
+{
+    const int row = m_dishes->currentRow();
+    m_listDragState = m_dishes->rowCount() > 0 && row >= 1
+            && m_dishes->text(row, m_dishes->columnCount() - 1).trimmed().toLongLong() <= 0
+        ? 1
+        : 0;
+    const bool open = m_listDragState == 0 && m_dishes->rowCount() > 0;
+    setDishCommands(open);
+    if (MainWindowHost* host = MainWindowHost::instance()) {
+        for (const char* name : {"mnuDS0", "mnuOpenPM"})
+            if (QAction* action = host->menuItem(QLatin1String(name)))
+                action->setEnabled(open);
+        if (QAction* action = host->menuItem(QStringLiteral("mnuDS0")))
+            action->setVisible(m_listDragState == 0);
+    }
+}
+
+void frmPM::FindDishInReference()
+{
+    if (m_listDragState == 1)
+        return;
+    long long card = 0;
+    if (m_gridViewMode)
+        card = currentCellIds().cardId;
+    else if (m_dishes->currentRow() >= 1)
+        card = m_dishes->text(m_dishes->currentRow(), m_dishes->columnCount() - 1).trimmed().toLongLong();
+    if (card <= 0)
+        return;
+    AppState& s = appState();
+    const long long category =
+        DbLookupValue(QStringLiteral("select id_type_meal from card_recipes where id=") + QString::number(card) + QStringLiteral(";"),
+                      QStringLiteral("id_type_meal"))
+            .toLongLong();
+    s.gotoProductMode = true;
+    s.gotoProductId = card;
+    s.gotoProductGroupId = category;
+    s.windowCode = KindDishes;
+    m_windowKind = KindDishes;
+    OpenReferenceWindow(false);
+    m_windowKind = KindPlanMenu;
+    s.gotoProductId = 0;
+    s.gotoProductGroupId = 0;
+    s.gotoProductMode = false;
 }
 
 void frmPM::startAnalysis(const QString& key)

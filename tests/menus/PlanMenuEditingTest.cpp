@@ -3,6 +3,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
 #include "menus/AnalysisLaunchers.h"
 #include "menus/DishSelection.h"
 #include "menus/PlanMenuCheckRows.h"
@@ -642,6 +643,28 @@ TEST_F(PlanMenuWindowTest, TotalsAndIndicatorsFollowTheSelection)
     // The cost box of one page sets its twin on the other.
     m_window->switchBox(PlanMenuSwitch::ListVitamins)->setChecked(true);
     EXPECT_TRUE(m_window->switchBox(PlanMenuSwitch::GridVitamins)->isChecked());
+}
+
+TEST_F(PlanMenuWindowTest, FindingADishOpensTheDishesOnItsCategory)
+{
+    long long card = -1, group = -1;
+    int code = 0;
+    WindowRouter::registerFactory(WindowClass::ListWindow, [&](QWidget*) {
+        card = appState().gotoProductId;
+        group = appState().gotoProductGroupId;
+        code = appState().windowCode;
+        return new QWidget;
+    });
+    grid()->setCurrentCell(7, 1);
+    m_window->Toolbar1_ButtonMenuClick(QStringLiteral("keyFind1"));
+    WindowRouter::unregisterFactory(WindowClass::ListWindow);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!qobject_cast<frmPM*>(w) && w->isVisible() && w->metaObject() == &QWidget::staticMetaObject)
+            w->deleteLater();
+    EXPECT_EQ(code, KindDishes);
+    EXPECT_EQ(card, 10);
+    EXPECT_EQ(group, 1);
+    EXPECT_FALSE(appState().gotoProductMode);
 }
 
 }  // namespace
