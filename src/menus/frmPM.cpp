@@ -238,6 +238,7 @@ void frmPM::buildControls()
     });
     connect(m_days, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Спр_DblClick(); });
     connect(m_dishes, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
+        m_dishListIndex = m_dishes->currentRow();
         ShowListStatus(*m_dishes);
         UpdateOpenCommands();
         ShowPlanMenuTotals();
@@ -299,7 +300,7 @@ bool frmPM::Form_Activate()
     AppState& s = appState();
     if (MainWindowHost* host = MainWindowHost::instance())
         host->setSearchItemsEnabled(true);
-    SetPlanMenuActionsVisible(true);
+    applyView();
     m_selecting = true;
     m_menuType->clear();
     FillList(*m_menuType, ListMenuTypes);
@@ -320,6 +321,8 @@ bool frmPM::Form_Activate()
     }
     if (!m_justLoaded)
         EnsureMenuTypeAndDays();
+    if (!m_justLoaded && !m_gridViewMode && !s.skipListRefresh)
+        RefreshListView();
     m_justLoaded = false;
     ApplyEditLock();
     WriteLog(QStringLiteral("Операция выполнена - обновление окна"));
@@ -329,7 +332,7 @@ bool frmPM::Form_Activate()
 
 void frmPM::Form_Deactivate()
 {
-    SetPlanMenuActionsVisible(false);
+    HidePlanMenuActions();
     rememberMenuType();
 }
 
@@ -345,7 +348,7 @@ void frmPM::Form_Unload()
     m_unloaded = true;
     if (MainWindowHost* host = MainWindowHost::instance())
         host->setSearchItemsEnabled(false);
-    SetPlanMenuActionsVisible(false);
+    HidePlanMenuActions();
     UnloadRecordDialog();
 }
 
@@ -382,14 +385,31 @@ void frmPM::applyView()
             action->setEnabled(m_gridViewMode);
         else if (key == QLatin1String("keyMap"))
             action->setEnabled(!m_gridViewMode);
-        else if (key == QLatin1String("keyUp") || key == QLatin1String("keyDown"))
+        else if (key == QLatin1String("keyUp") || key == QLatin1String("keyDown")) {
+            action->setVisible(!m_gridViewMode);
             action->setEnabled(!m_gridViewMode);
+            action->setToolTip((key == QLatin1String("keyUp") ? QStringLiteral("Переместить блюдо вверх в ")
+                                                              : QStringLiteral("Переместить блюдо вниз в "))
+                               + (m_typeMenuStatus == 1 ? QStringLiteral("категории блюда") : QStringLiteral("приеме пищи")));
+        } else if (key == QLatin1String("keyCopy1"))
+            action->setVisible(!m_gridViewMode);
+        else if (key == QLatin1String("keyAdd"))
+            action->setToolTip(m_gridViewMode ? QStringLiteral("Добавить блюдо") : QStringLiteral("Новая запись"));
+        else if (key == QLatin1String("keyEdit"))
+            action->setToolTip(m_gridViewMode ? QStringLiteral("Изменить блюдо") : QStringLiteral("Изменить"));
         else if (key == QLatin1String("keyCut"))
             action->setVisible(m_gridViewMode);
         else if (key == QLatin1String("keyPaste")) {
             action->setVisible(m_gridViewMode);
             action->setEnabled(m_copyPending || m_cutPending);
         }
+    }
+    // The main window's actions menu of the shown view: the list one, or the grid one.
+    if (MainWindowHost* host = MainWindowHost::instance()) {
+        if (QMenu* lists = host->menu(QStringLiteral("mnuDeySpr")))
+            lists->menuAction()->setVisible(!m_gridViewMode && !m_unloaded);
+        if (QMenu* grid = host->menu(QStringLiteral("keyAct")))
+            grid->menuAction()->setVisible(m_gridViewMode && !m_unloaded);
     }
 }
 
@@ -544,7 +564,25 @@ bool frmPM::ref()
 
 void frmPM::Спр_ItemClick(int row)
 {
+    m_dayListIndex = row;
+    m_dishListIndex = 0;
     fillDishes(row);
+}
+
+void frmPM::RefreshListView()
+{
+    // The lists come back with the rows last clicked selected again, found by position.
+    if (m_dayListIndex < 1 || m_dayListIndex > m_days->rowCount())
+        return;
+    selectRowByLastColumn(*m_days, lastColumnId(*m_days, m_dayListIndex));
+    fillDishes(m_dayListIndex);
+    if (m_dishListIndex < 1 || m_dishListIndex > m_dishes->rowCount())
+        return;
+    m_dishes->setMultiSelect(false);
+    m_dishes->setCurrentRow(m_dishListIndex);
+    m_dishes->ensureRowVisible(m_dishListIndex);
+    m_dishes->setMultiSelect(true);
+    ShowPlanMenuTotals();
 }
 
 void frmPM::ShowDayDishOutputs(int dayRow)

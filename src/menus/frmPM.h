@@ -25,8 +25,8 @@ class QToolBar;
 // copied through the record dialog; in the grid through the dish-selection dialog, and cut, copied,
 // pasted and dragged between cells. A plan day can be copied into another plan-menu. The edit lock
 // ("zapretPlM") refuses every change.
-// Shows or hides the main window's "Действия" menu of the plan-menu window.
-void SetPlanMenuActionsVisible(bool visible);
+// Hides the main window's "Действия" menus of the plan-menu window (the view shown brings back its own).
+void HidePlanMenuActions();
 
 class frmPM : public QWidget, public ChildWindowCommands {
     Q_OBJECT
@@ -106,6 +106,7 @@ private:
     bool gridViewportEvent(QEvent* event);
     void ApplyEditLock();
     void UpdateOpenCommands();
+    void RefreshListView();
     void FindDishInReference();
     QWidget* buildIndicatorFrame();
     void buildTotalsFrame(QWidget* parent);
@@ -158,5 +159,7 @@ private:
     QPoint m_pressPos;
     long long m_pressLine = 0;   // the dish line under a left press: a drag of it may start
     bool m_dragging = false;
-    int m_listDragState = 0;   // 1: the selected dish line has no tech card, nothing to open or find
+    int m_listDragState = 0;
+    int m_dayListIndex = 0;    // the rows last clicked in the day and dish lists, selected again on activation
+    int m_dishListIndex = 0;   // 1: the selected dish line has no tech card, nothing to open or find
 };

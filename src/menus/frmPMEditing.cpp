@@ -157,11 +157,12 @@ void frmPM::HF_DblClick()
         AddDish();
 }
 
-void SetPlanMenuActionsVisible(bool visible)
+void HidePlanMenuActions()
 {
     if (MainWindowHost* host = MainWindowHost::instance())
-        if (QMenu* menu = host->menu(QStringLiteral("keyAct")))
-            menu->menuAction()->setVisible(visible);
+        for (const char* name : {"keyAct", "mnuDeySpr"})
+            if (QMenu* menu = host->menu(QLatin1String(name)))
+                menu->menuAction()->setVisible(false);
 }
 
 void frmPM::showActionsMenu(const QPoint& globalPos)

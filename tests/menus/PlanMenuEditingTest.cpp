@@ -667,4 +667,24 @@ TEST_F(PlanMenuWindowTest, FindingADishOpensTheDishesOnItsCategory)
     EXPECT_FALSE(appState().gotoProductMode);
 }
 
+TEST_F(PlanMenuWindowTest, TheListsComeBackAsTheyWereLeft)
+{
+    m_window->Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    EXPECT_FALSE(m_window->toolAction(QStringLiteral("keyCut"))->isVisible());
+    EXPECT_TRUE(m_window->toolAction(QStringLiteral("keyUp"))->isVisible());
+    EXPECT_EQ(m_window->toolAction(QStringLiteral("keyUp"))->toolTip(), QStringLiteral("Переместить блюдо вверх в приеме пищи"));
+    ListViewControl& days = *m_window->dayList();
+    days.setCurrentRow(2);
+    m_window->Спр_ItemClick(2);
+    EXPECT_EQ(m_window->dishList()->rowCount(), 0);
+    days.setCurrentRow(1);
+    m_window->Спр_ItemClick(1);
+    QTest::mouseClick(m_window->dishList()->viewport(), Qt::LeftButton, {},
+                      m_window->dishList()->visualItemRect(m_window->dishList()->topLevelItem(2)).center());
+    m_window->Form_Activate();
+    EXPECT_EQ(days.currentRow(), 1);
+    EXPECT_EQ(m_window->dishList()->rowCount(), 3);
+    EXPECT_EQ(m_window->dishList()->currentRow(), 3);
+}
+
 }  // namespace
