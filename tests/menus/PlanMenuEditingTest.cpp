@@ -10,6 +10,7 @@
 #include "menus/PlanMenuEditing.h"
 #include "menus/PlanMenuGrid.h"
 #include "menus/PlanMenuPrintRules.h"
+#include "menus/PlanMenuWindow.h"
 #include "menus/frmPM.h"
 #include "menus/frmSD1Map.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -323,6 +324,34 @@ TEST_F(PlanMenuEditingTest, ProductsOfADishExpandNestedDishesOnce)
     EXPECT_TRUE(SanpinLayout(PlanMenuLegalActCode(1)));
     m_db.exec(QStringLiteral("UPDATE type_eating SET tip=1"));
     EXPECT_FALSE(SanpinLayout(PlanMenuLegalActCode(1)));
+}
+
+TEST_F(PlanMenuEditingTest, TheRouterBringsBackTheLockedPlanMenuWindow)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("1"));
+    WindowRouter::unregisterFactory(WindowClass::PlanMenuWindow);
+    RegisterPlanMenuWindow();
+    auto planMenuWindows = [] {
+        int n = 0;
+        for (QWidget* w : WindowRouter::loadedWindows())
+            n += qobject_cast<frmPM*>(w) != nullptr;
+        return n;
+    };
+    appState().windowCode = KindPlanMenu;
+    OpenReferenceWindow(false);
+    ASSERT_EQ(planMenuWindows(), 1);
+    frmPM* window = nullptr;
+    for (QWidget* w : WindowRouter::loadedWindows())
+        if (auto* pm = qobject_cast<frmPM*>(w))
+            window = pm;
+    window->Form_Activate();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("План-меню - Закрыт доступ для редактирования"));
+    // Asked again, the router finds the window by its class, not by the caption the lock changed.
+    appState().windowCode = KindPlanMenu;
+    OpenReferenceWindow(false);
+    EXPECT_EQ(planMenuWindows(), 1);
+    delete window;
+    SaveSetting(QStringLiteral("User"), QStringLiteral("zapretPlM"), QStringLiteral("0"));
 }
 
 // ---- the window ---------------------------------------------------------------------------------------
