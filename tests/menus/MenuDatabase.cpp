@@ -87,6 +87,11 @@ long long MenuDatabase::count(const QString& sql)
 
 QStringList MenuDatabase::rows(const QString& sql)
 {
+    return QueryRows(sql);
+}
+
+QStringList QueryRows(const QString& sql)
+{
     QStringList result;
     auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext()) {

@@ -7,6 +7,9 @@
 // A working database for one plan-menu test: a copy of a file made once per test program by the
 // program's own create and open calls, installed as the working database and removed afterwards. The
 // writers add the rows the plan-menu tests need and return their keys.
+// Every row of a query on the working database as its values joined by "|".
+QStringList QueryRows(const QString& sql);
+
 class MenuDatabase {
 public:
     MenuDatabase();

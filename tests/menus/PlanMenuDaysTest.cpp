@@ -1,3 +1,4 @@
+#include "MenuDatabase.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -33,18 +34,7 @@ protected:
     }
     void TearDown() override { appState().currentDatabase.reset(); }
     void exec(const QString& sql) { appState().currentDatabase->execute(sql); }
-    QStringList rows(const QString& sql)
-    {
-        QStringList result;
-        auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                cells << db::JetValue::toText(rs->value(i));
-            result << cells.join(QLatin1Char('|'));
-        }
-        return result;
-    }
+    QStringList rows(const QString& sql) { return QueryRows(sql); }
     const QString targetDays = QStringLiteral(
         "select d.dname, p.id_eating, p.id_card_recipes from days as d, plan_menu as p where p.id_day=d.id and "
         "d.id_type_menu=2 order by d.id");

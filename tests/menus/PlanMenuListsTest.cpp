@@ -1,3 +1,4 @@
+#include "MenuDatabase.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -56,18 +57,7 @@ protected:
     }
     void TearDown() override { appState().currentDatabase.reset(); }
     void exec(const QString& sql) { appState().currentDatabase->execute(sql); }
-    QStringList rows(const QString& sql)
-    {
-        QStringList result;
-        auto rs = appState().currentDatabase->openRecordset(sql, db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                cells << db::JetValue::toText(rs->value(i));
-            result << cells.join(QLatin1Char('|'));
-        }
-        return result;
-    }
+    QStringList rows(const QString& sql) { return QueryRows(sql); }
     static QStringList texts(const std::vector<PlanDishRow>& lines)
     {
         QStringList out;
