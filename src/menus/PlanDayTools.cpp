@@ -39,7 +39,9 @@ void readTwoIds(const QString& sql, long long& first, long long& second)
 
 QString dayText(const QString& sql, long long typeMenuId, long long dayId = 0)
 {
-    return sql.arg(typeMenuId).arg(dayId);
+    QString text = sql;
+    text.replace(QStringLiteral("%1"), QString::number(typeMenuId));
+    return text.replace(QStringLiteral("%2"), QString::number(dayId));
 }
 
 }  // namespace
