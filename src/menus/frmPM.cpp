@@ -10,6 +10,7 @@
 #include "data/views/ListViews.h"
 #include "lists/ListLayout.h"
 #include "menus/PlanMenuLists.h"
+#include "nutrition/ListTableModel.h"
 #include "menus/PlanMenuPrintRules.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -206,6 +207,8 @@ void frmPM::buildControls()
 
     m_days->installEventFilter(this);
     m_dishes->installEventFilter(this);
+    m_days->viewport()->installEventFilter(this);
+    m_dishes->viewport()->installEventFilter(this);
     // A right click on either list offers the main window's "Действия"; on the dish list it selects the row
     // under the mouse first.
     for (ListViewControl* list : {m_days, m_dishes}) {
@@ -552,6 +555,7 @@ bool frmPM::ref()
         m_days->setText(row, 2, day.name);
         m_days->setText(row, 3, QString::number(day.id));
     }
+    applyListWidths();
     if (m_days->rowCount() == 0) {
         m_dishes->clearRows();
         ShowPlanMenuTotals();
@@ -637,6 +641,21 @@ void frmPM::fillDishes(int dayRow)
     ShowPlanMenuTotals();
 }
 
+void frmPM::applyListWidths()
+{
+    // Each column takes the list's width over its divisor, not below its minimum; column 1 stays 10 twips.
+    auto apply = [](ListViewControl& lv, const QList<int>& divisors, const QList<int>& minimums) {
+        if (lv.columnCount() != divisors.size())
+            return;
+        const QList<int> widths = ListColumnWidths(lv.viewport()->width() * 15, divisors, minimums);
+        lv.setColumnWidthTwips(1, 10);
+        for (int c = 2; c <= divisors.size(); ++c)
+            lv.setColumnWidthTwips(c, widths[c - 1]);
+    };
+    apply(*m_days, {0, 2, 0}, {0, 1000, 0});
+    apply(*m_dishes, {0, 6, 2, 6, 0, 0}, {0, 2000, 5000, 1000, 0, 0});
+}
+
 void frmPM::ShowDayDishes(int dayRow)
 {
     m_dishes->clearRows();
@@ -648,12 +667,7 @@ void frmPM::ShowDayDishes(int dayRow)
                         QStringLiteral("Блюдо"), QStringLiteral("Номер рецептуры"), QStringLiteral("cid"),
                         QStringLiteral("pid")},
                        {0, 0, 0, 0, 0, 0});
-    m_dishes->setColumnWidthTwips(1, 10);
-    m_dishes->setColumnWidthTwips(2, 2000);
-    m_dishes->setColumnWidthTwips(3, 5000);
-    m_dishes->setColumnWidthTwips(4, 1500);
-    m_dishes->setColumnWidthTwips(5, 0);
-    m_dishes->setColumnWidthTwips(6, 0);
+    applyListWidths();
     m_dishes->setVisible(true);
     const long long dayId = lastColumnId(*m_days, dayRow);
     if (dayId == 0)
@@ -702,6 +716,8 @@ bool frmPM::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_grid->viewport() && gridViewportEvent(event))
         return true;
+    if (event->type() == QEvent::Resize && (watched == m_days->viewport() || watched == m_dishes->viewport()))
+        applyListWidths();
     if (event->type() == QEvent::KeyPress && watched == m_grid) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool modified = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

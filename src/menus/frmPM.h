@@ -107,6 +107,7 @@ private:
     void ApplyEditLock();
     void UpdateOpenCommands();
     void RefreshListView();
+    void applyListWidths();
     void FindDishInReference();
     QWidget* buildIndicatorFrame();
     void buildTotalsFrame(QWidget* parent);

@@ -702,6 +702,11 @@ TEST_F(PlanMenuWindowTest, TheListsComeBackAsTheyWereLeft)
     EXPECT_FALSE(m_window->toolAction(QStringLiteral("keyCut"))->isVisible());
     EXPECT_TRUE(m_window->toolAction(QStringLiteral("keyUp"))->isVisible());
     EXPECT_EQ(m_window->toolAction(QStringLiteral("keyUp"))->toolTip(), QStringLiteral("Переместить блюдо вверх в приеме пищи"));
+    // The day names take about half the day list, the dish names at least their minimum.
+    QApplication::processEvents();
+    const int dayWidth = m_window->dayList()->viewport()->width() * 15;
+    EXPECT_GE(m_window->dayList()->columnWidthTwips(2), std::max(dayWidth * 2 / 5, 1000));
+    EXPECT_GE(m_window->dishList()->columnWidthTwips(3), 5000);
     ListViewControl& days = *m_window->dayList();
     days.setCurrentRow(2);
     m_window->Спр_ItemClick(2);
@@ -714,6 +719,19 @@ TEST_F(PlanMenuWindowTest, TheListsComeBackAsTheyWereLeft)
     EXPECT_EQ(days.currentRow(), 1);
     EXPECT_EQ(m_window->dishList()->rowCount(), 3);
     EXPECT_EQ(m_window->dishList()->currentRow(), 3);
+}
+
+TEST_F(PlanMenuWindowTest, TheIngredientsOfTheDishUnderTheMouseShowInATip)
+{
+    auto* tip = m_window->findChild<QLabel*>(QStringLiteral("Text1"));
+    ASSERT_NE(tip, nullptr);
+    mouse(QEvent::MouseMove, 7, 1, Qt::NoButton);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(), QStringLiteral("Ингредиенты:\nКапуста - 80 г\nКапуста квашеная - 60 г"));
+    EXPECT_EQ(tip->height(), 275 * 3 / 15);
+    // Over the output column, or a cell without a dish, the tip goes.
+    mouse(QEvent::MouseMove, 7, 2, Qt::NoButton);
+    EXPECT_FALSE(tip->isVisible());
 }
 
 }  // namespace
