@@ -105,3 +105,51 @@ bool AskPlanMenuPrint(long long menuTypeId, long long dayId, bool gridViewMode, 
     job.schoolSanpin = SchoolMenuType(menuTypeId);
     return true;
 }
+
+bool PlanMenuMenuPrintJob(const QString& key, long long menuTypeId, long long dayId, long long cardId, bool gridViewMode,
+                          PlanMenuPrintJob& job)
+{
+    // Item, print, layout: 0 by the legal act in force, 1 always SanPiN, 2 always plain.
+    struct Item {
+        const char* key;
+        PlanMenuPrintKind kind;
+        int layout;
+    };
+    static const Item items[] = {
+        {"keyPrintPMP", PlanMenuPrintKind::Grid, 0},          {"keyPlan", PlanMenuPrintKind::Dishes, 0},
+        {"keyPlanCalcS", PlanMenuPrintKind::DishesCosting, 1}, {"keyPlanCalc", PlanMenuPrintKind::DishesCosting, 2},
+        {"keypl", PlanMenuPrintKind::Products, 0},              {"keyplCalcS", PlanMenuPrintKind::ProductsCosting, 1},
+        {"keyplCalc", PlanMenuPrintKind::ProductsCosting, 2},  {"keyCard", PlanMenuPrintKind::TechCards, 0},
+        {"keyCalc", PlanMenuPrintKind::CostingCard, 0},
+    };
+    const Item* item = nullptr;
+    for (const Item& i : items)
+        if (key == QLatin1String(i.key))
+            item = &i;
+    if (!item || (item->kind == PlanMenuPrintKind::Grid && !gridViewMode))
+        return false;
+    job = PlanMenuPrintJob();
+    job.kind = item->kind;
+    job.menuTypeId = menuTypeId;
+    job.dayId = dayId;
+    job.gridViewMode = gridViewMode;
+    job.cardId = cardId;
+    if (item->kind == PlanMenuPrintKind::CostingCard) {
+        const MsgAnswer answer = Messages::show(QStringLiteral("Печатать Калькуляционную карточку в Excel? \"Да\" - на 100 г, \"Нет\" - "
+                                                               "по выходам категорий довольствующихся, \"Отмена\" - не печатать."),
+                                                MsgIcon::Question, MsgButtons::YesNoCancel);
+        if (answer != MsgAnswer::Yes && answer != MsgAnswer::No)
+            return false;
+        job.per100Grams = answer == MsgAnswer::Yes;
+        return true;
+    }
+    const bool school = SchoolMenuType(menuTypeId);
+    job.legalActCode = PlanMenuLegalActCode(menuTypeId);
+    if (item->kind == PlanMenuPrintKind::TechCards) {
+        job.schoolSanpin = school && job.legalActCode == 1;
+        return true;
+    }
+    job.sanpinLayout = item->layout == 1 || (item->layout == 0 && SanpinLayout(job.legalActCode));
+    job.schoolSanpin = item->layout != 1 && school;
+    return true;
+}

@@ -20,7 +20,17 @@ bool SanpinLayout(int legalActCode);
 
 // One plan-menu print as the print question chooses it: by dishes or by products, for a menu type formed
 // by dish categories or by meals (then in the SanPiN or the plain layout), for the plan day selected.
-enum class PlanMenuPrintKind { CategoryDishes, CategoryProducts, Dishes, Products };
+enum class PlanMenuPrintKind {
+    CategoryDishes,
+    CategoryProducts,
+    Dishes,
+    Products,
+    DishesCosting,
+    ProductsCosting,
+    Grid,          // "План-меню (планшет)"
+    TechCards,     // the tech cards of the plan-menu
+    CostingCard,   // the costing card of one dish
+};
 struct PlanMenuPrintJob {
     PlanMenuPrintKind kind = PlanMenuPrintKind::Dishes;
     long long menuTypeId = 0;
@@ -28,7 +38,17 @@ struct PlanMenuPrintJob {
     bool sanpinLayout = false;
     bool schoolSanpin = false;   // a school menu type: the print uses the school form
     bool gridViewMode = false;
+    int legalActCode = 0;        // the tech card print picks its form by it
+    long long cardId = 0;        // the dish of the costing card, or of the grid cell for the tech cards
+    bool per100Grams = false;    // the costing card per 100 g, else by the outputs of the eater types
 };
+
+// The job of a print item of the plan-menu window's print menu ("keyPrintPMP", "keyPlan", "keyPlanCalcS",
+// "keyPlanCalc", "keypl", "keyplCalcS", "keyplCalc", "keyCard", "keyCalc") for the menu type, plan day
+// and dish; false for another key, for the grid print outside the grid view and for a costing card
+// whose question was cancelled.
+bool PlanMenuMenuPrintJob(const QString& key, long long menuTypeId, long long dayId, long long cardId, bool gridViewMode,
+                          PlanMenuPrintJob& job);
 
 // Where the plan-menu prints are made; empty until the printing subsystem installs itself, and the
 // print commands of the plan-menu window are offered only then.

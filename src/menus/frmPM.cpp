@@ -147,7 +147,30 @@ void frmPM::buildControls()
     }
     toolAction(QStringLiteral("keyFind"))->setMenu(findMenu);
     // The plan-menu prints are offered once the printing subsystem has installed itself.
-    toolAction(QStringLiteral("PrintV"))->setEnabled(static_cast<bool>(planMenuPrinter()));
+    const bool printer = static_cast<bool>(planMenuPrinter());
+    auto* printMenu = new QMenu(this);
+    const Button prints[] = {
+        {"keyPrintPMP", "План-меню (планшет)", "-"},
+        {"keyPlan", "План-меню по блюдам (по СанПиН)", ""},
+        {"keyPlanCalcS", "План-меню по блюдам с калькуляцией (по СанПиН)", ""},
+        {"keyPlanCalc", "План-меню по блюдам (с калькуляцией)", "-"},
+        {"keypl", "План-меню по продуктам (по СанПиН)", ""},
+        {"keyplCalcS", "План-меню по продуктам с калькуляцией (по СанПиН)", ""},
+        {"keyplCalc", "План-меню по продуктам (с калькуляцией)", "-"},
+        {"keyCard", "Технологические карты", ""},
+        {"keyCalc", "Калькуляционная карточка", ""},
+    };
+    for (const Button& b : prints) {
+        QAction* item = printMenu->addAction(QString::fromUtf8(b.text));
+        item->setObjectName(QString::fromLatin1(b.key));
+        item->setEnabled(printer);
+        const QString key = QString::fromLatin1(b.key);
+        connect(item, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
+        if (b.tip[0] == '-')
+            printMenu->addSeparator();
+    }
+    toolAction(QStringLiteral("PrintV"))->setMenu(printMenu);
+    toolAction(QStringLiteral("PrintV"))->setEnabled(printer);
     m_check4 = new QCheckBox(QStringLiteral("Выполнять проверку на повтор блюд"), m_toolbar);
     m_check4->setObjectName(QStringLiteral("Check4"));
     m_check4->setChecked(GetSetting(kUser, QStringLiteral("PMPB"), QStringLiteral("1")) != QLatin1String("0"));
@@ -407,6 +430,8 @@ void frmPM::applyView()
             action->setEnabled(m_copyPending || m_cutPending);
         }
     }
+    if (QAction* gridPrint = findChild<QAction*>(QStringLiteral("keyPrintPMP")))
+        gridPrint->setVisible(m_gridViewMode);
     // The main window's actions menu of the shown view: the list one, or the grid one.
     if (MainWindowHost* host = MainWindowHost::instance()) {
         if (QMenu* lists = host->menu(QStringLiteral("mnuDeySpr")))

@@ -108,6 +108,7 @@ private:
     void UpdateOpenCommands();
     void RefreshListView();
     void applyListWidths();
+    void printFromMenu(const QString& key);
     void FindDishInReference();
     QWidget* buildIndicatorFrame();
     void buildTotalsFrame(QWidget* parent);

@@ -556,8 +556,42 @@ void frmPM::Toolbar1_ButtonMenuClick(const QString& key)
         FindDishInReference();
     else if (key == QLatin1String("keyFindOpen"))
         openTechCard();
-    else
+    else if (key.startsWith(QLatin1String("keyAn")))
         startAnalysis(key);
+    else
+        printFromMenu(key);
+}
+
+void frmPM::printFromMenu(const QString& key)
+{
+    if (!planMenuPrinter())
+        return;
+    AppState& s = appState();
+    const PlanMenuCellIds cell = m_gridViewMode ? currentCellIds() : PlanMenuCellIds();
+    long long day = cell.dayId;
+    long long card = cell.cardId;
+    if (!m_gridViewMode) {
+        SetIds();
+        day = s.currentRecordId;
+        if (m_dishes->currentRow() >= 1)
+            card = m_dishes->text(m_dishes->currentRow(), m_dishes->columnCount() - 1).trimmed().toLongLong();
+    }
+    s.currentRecordId = day;
+    if (key == QLatin1String("keyPlan") || key == QLatin1String("keyPlanCalcS") || key == QLatin1String("keyPlanCalc"))
+        s.documentTypeMenuId = menuTypeId();
+    if (key == QLatin1String("keyCard")) {
+        s.windowCode = KindPlanMenu;
+        s.printOptionPreset = 3;
+        if (m_gridViewMode) {
+            s.planMenuCardId = cell.cardId;
+            s.planMenuEatingId = cell.mealId;
+            s.planMenuDayId = cell.dayId;
+            s.planMenuCellId = cell.lineId;
+        }
+    }
+    PlanMenuPrintJob job;
+    if (PlanMenuMenuPrintJob(key, menuTypeId(), day, card, m_gridViewMode, job))
+        planMenuPrinter()(job);
 }
 
 void frmPM::UpdateOpenCommands()

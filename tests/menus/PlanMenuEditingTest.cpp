@@ -630,13 +630,14 @@ TEST_F(PlanMenuWindowTest, TheEditLockRefusesTheGridsChanges)
     EXPECT_TRUE(m_window->toolAction(QStringLiteral("keyAdd"))->isEnabled());
 }
 
-TEST_F(PlanMenuWindowTest, ThePrintQuestionHandsTheSelectedDayToThePrinter)
+TEST_F(PlanMenuWindowTest, ThePrintsAreHandedTheSelectedDayAndLayout)
 {
     // Without a printer installed nothing is offered.
     EXPECT_FALSE(m_window->toolAction(QStringLiteral("PrintV"))->isEnabled());
     EXPECT_FALSE(m_window->bPrint_Click());
     std::vector<PlanMenuPrintJob> jobs;
     planMenuPrinter() = [&](const PlanMenuPrintJob& job) { jobs.push_back(job); };
+    // The print question: "Нет" prints by products, "Отмена" nothing.
     m_db.exec(QStringLiteral("UPDATE inf SET NewSanpin=1"));
     grid()->setCurrentCell(7, 4);
     {
@@ -646,7 +647,6 @@ TEST_F(PlanMenuWindowTest, ThePrintQuestionHandsTheSelectedDayToThePrinter)
         m_window->Toolbar1_ButtonClick(QStringLiteral("PrintV"));
         m_window->Toolbar1_ButtonClick(QStringLiteral("PrintV"));
     }
-    planMenuPrinter() = nullptr;
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].kind, PlanMenuPrintKind::Products);
     EXPECT_EQ(jobs[0].dayId, 2);
@@ -654,6 +654,43 @@ TEST_F(PlanMenuWindowTest, ThePrintQuestionHandsTheSelectedDayToThePrinter)
     EXPECT_TRUE(jobs[0].sanpinLayout);
     EXPECT_FALSE(jobs[0].schoolSanpin);
     EXPECT_TRUE(jobs[0].gridViewMode);
+    // The items of the print menu: the print, its layout, the plan day and the dish of the cell.
+    m_db.exec(QStringLiteral("UPDATE inf SET NewSanpin=2"));
+    struct Case {
+        const char* key;
+        PlanMenuPrintKind kind;
+        bool sanpin;
+    };
+    const Case cases[] = {
+        {"keyPrintPMP", PlanMenuPrintKind::Grid, false},       {"keyPlan", PlanMenuPrintKind::Dishes, false},
+        {"keyPlanCalcS", PlanMenuPrintKind::DishesCosting, true}, {"keyplCalc", PlanMenuPrintKind::ProductsCosting, false},
+        {"keyCard", PlanMenuPrintKind::TechCards, false},
+    };
+    grid()->setCurrentCell(7, 1);
+    for (const Case& c : cases) {
+        jobs.clear();
+        m_window->Toolbar1_ButtonMenuClick(QString::fromLatin1(c.key));
+        ASSERT_EQ(jobs.size(), 1u) << c.key;
+        EXPECT_EQ(jobs[0].kind, c.kind) << c.key;
+        EXPECT_EQ(jobs[0].sanpinLayout, c.sanpin) << c.key;
+        EXPECT_EQ(jobs[0].dayId, 1) << c.key;
+        EXPECT_EQ(jobs[0].cardId, 10) << c.key;
+    }
+    EXPECT_EQ(appState().printOptionPreset, 3);
+    jobs.clear();
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатать Калькуляционную карточку в Excel?"), MsgAnswer::Yes);
+        m_window->Toolbar1_ButtonMenuClick(QStringLiteral("keyCalc"));
+    }
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(jobs[0].per100Grams);
+    // The grid print is not made from the lists.
+    m_window->Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    jobs.clear();
+    m_window->Toolbar1_ButtonMenuClick(QStringLiteral("keyPrintPMP"));
+    EXPECT_TRUE(jobs.empty());
+    planMenuPrinter() = nullptr;
 }
 
 TEST_F(PlanMenuWindowTest, TotalsAndIndicatorsFollowTheSelection)
