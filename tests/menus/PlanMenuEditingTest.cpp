@@ -2,6 +2,7 @@
 #include "support/ScriptedMessages.h"
 
 #include "data/common/AppState.h"
+#include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "menus/AnalysisLaunchers.h"
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTableWidget>
@@ -769,6 +772,64 @@ TEST_F(PlanMenuWindowTest, TheIngredientsOfTheDishUnderTheMouseShowInATip)
     // Over the output column, or a cell without a dish, the tip goes.
     mouse(QEvent::MouseMove, 7, 2, Qt::NoButton);
     EXPECT_FALSE(tip->isVisible());
+}
+
+// The main window's two "Действия" menus, as the plan-menu window finds them.
+class ActionsHost : public MainWindowHost {
+public:
+    ActionsHost()
+    {
+        gridMenu.addAction(QStringLiteral("Открыть рецептуру"));
+        listMenu.addAction(QStringLiteral("Новая строка"));
+    }
+    QWidget* mainWidget() override { return nullptr; }
+    QMdiArea* mdiArea() override { return nullptr; }
+    void setSearchItemsEnabled(bool) override {}
+    QMenu* menu(const QString& name) override
+    {
+        return name == QLatin1String("keyAct") ? &gridMenu : name == QLatin1String("mnuDeySpr") ? &listMenu : nullptr;
+    }
+    QMenu gridMenu;
+    QMenu listMenu;
+};
+
+TEST_F(PlanMenuWindowTest, ARightClickOffersTheActionsOfTheView)
+{
+    ActionsHost host;
+    MainWindowHost::install(&host);
+    m_window->Form_Activate();
+    EXPECT_TRUE(host.gridMenu.menuAction()->isVisible());
+    EXPECT_FALSE(host.listMenu.menuAction()->isVisible());
+    const QPoint at = grid()->visualItemRect(grid()->item(9, 1)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, grid()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid()->viewport(), &click);
+    EXPECT_EQ(grid()->currentRow(), 9);
+    EXPECT_EQ(appState().planMenuCellId, 3);
+    EXPECT_TRUE(host.gridMenu.isVisible());
+    host.gridMenu.hide();
+    m_window->Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    EXPECT_FALSE(host.gridMenu.menuAction()->isVisible());
+    EXPECT_TRUE(host.listMenu.menuAction()->isVisible());
+    ListViewControl& dishes = *m_window->dishList();
+    const QPoint row = dishes.visualItemRect(dishes.topLevelItem(2)).center();
+    QContextMenuEvent listClick(QContextMenuEvent::Mouse, row, dishes.viewport()->mapToGlobal(row));
+    QApplication::sendEvent(dishes.viewport(), &listClick);
+    EXPECT_EQ(dishes.currentRow(), 3);
+    EXPECT_TRUE(host.listMenu.isVisible());
+    host.listMenu.hide();
+    MainWindowHost::install(nullptr);
+}
+
+TEST_F(PlanMenuWindowTest, AnalysesThatCannotBeMadeAreRefused)
+{
+    m_db.exec(QStringLiteral("UPDATE inf SET norms=0"));
+    m_db.exec(QStringLiteral("UPDATE type_menu SET status=1 WHERE id=1"));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("отключен параметр \"Использовать справочник \"Нормы питания\""));
+    msgs.expect(QStringLiteral("можно выполнить только для плана-меню по приемам пищи!"));
+    m_window->Toolbar1_ButtonClick(QStringLiteral("keyAn"));
+    m_window->Toolbar1_ButtonMenuClick(QStringLiteral("keyAnPr"));
+    EXPECT_EQ(appState().currentTypeMenuId, 1);
 }
 
 }  // namespace
