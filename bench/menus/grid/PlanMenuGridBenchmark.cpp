@@ -96,16 +96,20 @@ std::size_t rawFill(sqlite3* h)
             texts.push_back(text(st, 4) + " - " + text(st, 5) + text(st, 6));
             texts.push_back(text(st, 7));
         });
-    run("select days.id, round(sum(output1*calories/100.0),1) from plan_menu pl left join card_recipes c on pl.id_card_recipes=c.id "
-        "left join output o on c.id=o.id_card_recipe left join days on days.id=pl.id_day left join type_eating t on "
-        "t.id=o.id_type_eating where t.id_type_menu=days.id_type_menu and t.status<>0 and t.id=1 and days.id_type_menu=1 group by "
-        "t.id, t.shname, days.id_type_menu, days.id",
-        [&](sqlite3_stmt* st) { energies[{sqlite3_column_int64(st, 0), 0}] = sqlite3_column_double(st, 1); });
-    run("select days.id, eating.id, output1*calories/100.0 from plan_menu pl left join card_recipes c on pl.id_card_recipes=c.id "
-        "left join output o on c.id=o.id_card_recipe left join days on days.id=pl.id_day left join type_eating t on "
-        "t.id=o.id_type_eating left join eating on eating.id=pl.id_eating where t.id_type_menu=days.id_type_menu and t.status<>0 "
-        "and days.id_type_menu=1 and t.id=1",
-        [&](sqlite3_stmt* st) { energies[{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)}] += sqlite3_column_double(st, 2); });
+    // The two stored energy queries, read whole as the grid reads them.
+    run("select t.id, t.shname, round(sum(output1*calories/100.0),1), round(sum(output1*protein/100.0),1), "
+        "round(sum(output1*fat/100.0),1), round(sum(output1*carbohyd/100.0),1), days.id_type_menu, days.id from plan_menu pl "
+        "left join card_recipes c on pl.id_card_recipes=c.id left join output o on c.id=o.id_card_recipe left join days on "
+        "days.id=pl.id_day left join type_eating t on t.id=o.id_type_eating where t.id_type_menu=days.id_type_menu and "
+        "t.status<>0 and t.id=1 and days.id_type_menu=1 and t.id_type_menu=1 group by t.id, t.shname, days.id_type_menu, days.id "
+        "order by t.shname",
+        [&](sqlite3_stmt* st) { energies[{sqlite3_column_int64(st, 7), 0}] = sqlite3_column_double(st, 2); });
+    run("select t.id, t.shname, eating.ename, eating.id, output1*calories/100.0, output1, calories, id_card_recipes, days.id "
+        "from plan_menu pl left join card_recipes c on pl.id_card_recipes=c.id left join output o on c.id=o.id_card_recipe "
+        "left join days on days.id=pl.id_day left join type_eating t on t.id=o.id_type_eating left join eating on "
+        "eating.id=pl.id_eating where t.id_type_menu=days.id_type_menu and t.status<>0 and days.id_type_menu=1 and t.id=1 "
+        "order by t.shname",
+        [&](sqlite3_stmt* st) { energies[{sqlite3_column_int64(st, 8), sqlite3_column_int64(st, 3)}] += sqlite3_column_double(st, 4); });
     run("select tip from type_eating where id=1", [&](sqlite3_stmt* st) { texts.push_back(text(st, 0)); });
     run("select sumdolpotr from type_menu where id=1", [&](sqlite3_stmt* st) { texts.push_back(text(st, 0)); });
     for (long long m : meals) {
