@@ -37,6 +37,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
 const QString kUser = QStringLiteral("User");
@@ -123,32 +125,15 @@ void frmPM::buildControls()
         const QString key = QString::fromLatin1(b.key);
         connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
     }
+    // The menus of three buttons: the analyses, finding or opening the dish, and the prints (offered once
+    // the printing subsystem has installed itself). A tip of "-" puts a separator after the item.
     const Button analyses[] = {
         {"keyAnn", "Анализ плана-меню на соответствие нормам питания", ""},
         {"keyAnPr", "Анализ распределения пищевых веществ и энергии плана-меню", ""},
         {"keyAnPrPov", "Анализ плана-меню на повтор блюд в разрезе 3х дней", ""},
         {"keyAnProd", "Анализ продуктов в разрезе блюд плана-меню", ""},
     };
-    auto* analysisMenu = new QMenu(this);
-    for (const Button& b : analyses) {
-        QAction* item = analysisMenu->addAction(QString::fromUtf8(b.text));
-        item->setObjectName(QString::fromLatin1(b.key));
-        const QString key = QString::fromLatin1(b.key);
-        connect(item, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
-    }
-    toolAction(QStringLiteral("keyAn"))->setMenu(analysisMenu);
-    auto* findMenu = new QMenu(this);
     const Button finds[] = {{"keyFind1", "Найти блюдо", ""}, {"keyFindOpen", "Открыть рецептуру", ""}};
-    for (const Button& b : finds) {
-        QAction* item = findMenu->addAction(QString::fromUtf8(b.text));
-        item->setObjectName(QString::fromLatin1(b.key));
-        const QString key = QString::fromLatin1(b.key);
-        connect(item, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
-    }
-    toolAction(QStringLiteral("keyFind"))->setMenu(findMenu);
-    // The plan-menu prints are offered once the printing subsystem has installed itself.
-    const bool printer = static_cast<bool>(planMenuPrinter());
-    auto* printMenu = new QMenu(this);
     const Button prints[] = {
         {"keyPrintPMP", "План-меню (планшет)", "-"},
         {"keyPlan", "План-меню по блюдам (по СанПиН)", ""},
@@ -160,16 +145,23 @@ void frmPM::buildControls()
         {"keyCard", "Технологические карты", ""},
         {"keyCalc", "Калькуляционная карточка", ""},
     };
-    for (const Button& b : prints) {
-        QAction* item = printMenu->addAction(QString::fromUtf8(b.text));
-        item->setObjectName(QString::fromLatin1(b.key));
-        item->setEnabled(printer);
-        const QString key = QString::fromLatin1(b.key);
-        connect(item, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
-        if (b.tip[0] == '-')
-            printMenu->addSeparator();
-    }
-    toolAction(QStringLiteral("PrintV"))->setMenu(printMenu);
+    const bool printer = static_cast<bool>(planMenuPrinter());
+    auto addMenu = [this](const char* button, const Button* items, std::size_t count, bool enabled) {
+        auto* menu = new QMenu(this);
+        for (std::size_t i = 0; i < count; ++i) {
+            QAction* item = menu->addAction(QString::fromUtf8(items[i].text));
+            item->setObjectName(QString::fromLatin1(items[i].key));
+            item->setEnabled(enabled);
+            const QString key = QString::fromLatin1(items[i].key);
+            connect(item, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
+            if (items[i].tip[0] == '-')
+                menu->addSeparator();
+        }
+        toolAction(QLatin1String(button))->setMenu(menu);
+    };
+    addMenu("keyAn", analyses, std::size(analyses), true);
+    addMenu("keyFind", finds, std::size(finds), true);
+    addMenu("PrintV", prints, std::size(prints), printer);
     toolAction(QStringLiteral("PrintV"))->setEnabled(printer);
     m_check4 = new QCheckBox(QStringLiteral("Выполнять проверку на повтор блюд"), m_toolbar);
     m_check4->setObjectName(QStringLiteral("Check4"));

@@ -116,6 +116,7 @@ private:
     void ShowCellIndicators();
     void Вид_Click(int index);
     PlanMenuCellIds currentCellIds() const;
+    long long selectedCardId() const;   // the dish of the grid cell, or of the selected dish line
     long long eaterTypeId() const;
     void Form_Deactivate();
     void Form_Unload();

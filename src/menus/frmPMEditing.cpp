@@ -93,6 +93,15 @@ PlanMenuCellIds frmPM::currentCellIds() const
     return ResolveGridCell(m_gridModel, m_grid->currentRow(), m_grid->currentColumn());
 }
 
+long long frmPM::selectedCardId() const
+{
+    if (m_gridViewMode)
+        return currentCellIds().cardId;
+    if (m_dishes->currentRow() < 1)
+        return 0;
+    return m_dishes->text(m_dishes->currentRow(), m_dishes->columnCount() - 1).trimmed().toLongLong();
+}
+
 void frmPM::setDishCommands(bool enabled)
 {
     if (QAction* action = toolAction(QStringLiteral("keyFind")))
@@ -528,11 +537,7 @@ bool frmPM::bPrint_Click()
 void frmPM::openTechCard()
 {
     AppState& s = appState();
-    long long card = 0;
-    if (m_gridViewMode)
-        card = currentCellIds().cardId;
-    else if (m_dishes->currentRow() >= 1)
-        card = m_dishes->text(m_dishes->currentRow(), m_dishes->columnCount() - 1).trimmed().toLongLong();
+    const long long card = selectedCardId();
     if (card <= 0)
         return;
     m_windowKind = KindTechCard;
@@ -568,13 +573,11 @@ void frmPM::printFromMenu(const QString& key)
         return;
     AppState& s = appState();
     const PlanMenuCellIds cell = m_gridViewMode ? currentCellIds() : PlanMenuCellIds();
+    const long long card = selectedCardId();
     long long day = cell.dayId;
-    long long card = cell.cardId;
     if (!m_gridViewMode) {
         SetIds();
         day = s.currentRecordId;
-        if (m_dishes->currentRow() >= 1)
-            card = m_dishes->text(m_dishes->currentRow(), m_dishes->columnCount() - 1).trimmed().toLongLong();
     }
     s.currentRecordId = day;
     if (key == QLatin1String("keyPlan") || key == QLatin1String("keyPlanCalcS") || key == QLatin1String("keyPlanCalc"))
@@ -616,11 +619,7 @@ void frmPM::FindDishInReference()
 {
     if (m_listDragState == 1)
         return;
-    long long card = 0;
-    if (m_gridViewMode)
-        card = currentCellIds().cardId;
-    else if (m_dishes->currentRow() >= 1)
-        card = m_dishes->text(m_dishes->currentRow(), m_dishes->columnCount() - 1).trimmed().toLongLong();
+    const long long card = selectedCardId();
     if (card <= 0)
         return;
     AppState& s = appState();
