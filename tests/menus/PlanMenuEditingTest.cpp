@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QContextMenuEvent>
@@ -830,6 +831,23 @@ TEST_F(PlanMenuWindowTest, AnalysesThatCannotBeMadeAreRefused)
     m_window->Toolbar1_ButtonClick(QStringLiteral("keyAn"));
     m_window->Toolbar1_ButtonMenuClick(QStringLiteral("keyAnPr"));
     EXPECT_EQ(appState().currentTypeMenuId, 1);
+}
+
+TEST_F(PlanMenuWindowTest, TheSectionWidthMovesInStepsOfFifty)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("minWidthRows"), QStringLiteral("2450"));
+    auto* narrower = m_window->findChild<QPushButton*>(QStringLiteral("Вид_0"));
+    auto* wider = m_window->findChild<QPushButton*>(QStringLiteral("Вид_1"));
+    ASSERT_TRUE(narrower && wider);
+    narrower->click();
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("minWidthRows"), QString()), QStringLiteral("2450"));
+    wider->click();
+    wider->click();
+    wider->click();
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("minWidthRows"), QString()), QStringLiteral("2600"));
+    EXPECT_EQ(grid()->columnWidth(4), 2600 / 15);
+    EXPECT_EQ(grid()->columnWidth(5), 450 / 15);
+    SaveSetting(QStringLiteral("User"), QStringLiteral("minWidthRows"), QStringLiteral("2450"));
 }
 
 }  // namespace
