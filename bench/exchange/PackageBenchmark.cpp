@@ -3,6 +3,8 @@
 // run. After the runs the ratio layer/raw is printed (target: within 3). Build with
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
+#include "support/RatioBenchmark.h"
+
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "exchange/PackageLoader.h"
@@ -10,7 +12,9 @@
 #include "platform/db/Database.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -150,25 +154,12 @@ void LoadPackage_Raw(benchmark::State& state)
     }
 }
 
-double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+BENCHMARK(LoadPackage_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+BENCHMARK(LoadPackage_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
 
-BENCHMARK(LoadPackage_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", minimum);
-BENCHMARK(LoadPackage_Raw)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", minimum);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                cpu[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
-
-bool prepare(const QTemporaryDir& home)
+bool prepare(const QString& folder)
 {
+    const QDir home(folder);
     g_template = home.filePath(QStringLiteral("template.db"));
     g_work = home.filePath(QStringLiteral("work.db"));
     if (!OpenAndVerifyDatabase(g_template, true) || !OpenAndVerifyDatabase(g_template, false))
@@ -194,22 +185,6 @@ bool prepare(const QTemporaryDir& home)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KORVEL_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    Messages::setResponder([](const MessageRequest&) { return MessageReply{MsgAnswer::Yes, QString()}; });
-    if (!prepare(home)) {
-        std::fprintf(stderr, "could not make the database\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double layer = reporter.cpu["LoadPackage_Layer"], raw = reporter.cpu["LoadPackage_Raw"];
-    if (layer > 0 && raw > 0)
-        std::printf("LoadPackage layer/raw = %.2f in real time (%.2f ms against %.2f ms, fastest of 3)\n", layer / raw, layer, raw);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunRatioBenchmarks(
+        argc, argv, [](const QString& path) { return prepare(QFileInfo(path).absolutePath()); }, {"LoadPackage"});
 }

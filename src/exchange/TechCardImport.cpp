@@ -474,9 +474,14 @@ bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document
         Messages::warning(QStringLiteral("База данных будет создана без данных о технологических картах."));
         return false;
     }
+    // The progress window says which pass runs: the dishes nested in others first.
+    StatusReporter::current().setStatusText(
+        QStringLiteral("Пожалуйста, подождите! Идет заполнение базы данных. Это может занять несколько минут."));
     for (CollectionRecipe& r : recipes)
         if (r.ready && !r.hasNestedDish)
             ImportTechCard(database, r, recipes);
+    StatusReporter::current().setStatusText(
+        QStringLiteral("Пожалуйста, подождите! Идет заполнение базы данных. Это может занять несколько минут..."));
     for (CollectionRecipe& r : recipes)
         if (r.hasNestedDish)
             ImportTechCard(database, r, recipes);

@@ -1,10 +1,8 @@
 #include "data/common/AppState.h"
-#include "data/common/DbAccess.h"
-#include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "printing/dialogs/frmUrDial.h"
-#include "support/TempDir.h"
+#include "support/TemplateDatabase.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -16,22 +14,11 @@ namespace {
 
 class OptionDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const QString path = m_dir.file(QStringLiteral("work.db"));
-        ASSERT_TRUE(OpenAndVerifyDatabase(path, true));
-        ASSERT_TRUE(OpenAndVerifyDatabase(path, false));
-        appState().currentDatabase = db::Database::open(path, true);
-        appState().dialogResult = 0;
-    }
-    void TearDown() override
-    {
-        appState().currentDatabase.reset();
-        appState().dialogMode = 0;
-    }
-    QString inf(const char* field) { return DbLookupValue(QStringLiteral("select * from inf"), QString::fromLatin1(field)).toString(); }
+    void SetUp() override { appState().dialogResult = 0; }
+    void TearDown() override { appState().dialogMode = 0; }
+    QString inf(const char* field) { return m_db.value(QStringLiteral("select * from inf"), QString::fromLatin1(field)).toString(); }
 
-    TempDir m_dir;
+    TemplateDatabase m_db;
 };
 
 QStringList names(const char* prefix, int count)
@@ -52,7 +39,7 @@ int visibleCount(const QList<QRadioButton*>& buttons)
 
 TEST_F(OptionDialogTest, RecipeCollectionsPreselectPageAndWriteTheChoice)
 {
-    appState().currentDatabase->execute(QStringLiteral("UPDATE inf SET vidsbornik = 3, vidsbornikSCH = 7"));
+    m_db.exec(QStringLiteral("UPDATE inf SET vidsbornik = 3, vidsbornikSCH = 7"));
     appState().dialogMode = frmUrDial::DialogModeRecipeCollection;
     frmUrDial dialog;
     dialog.universDSSCH(names("ДС", 10), names("ШК", 2), QStringLiteral("0,1"));
