@@ -104,8 +104,19 @@ long long frmPM::selectedCardId() const
 
 void frmPM::setDishCommands(bool enabled)
 {
+    // Opening and cutting need a dish; with none selected a paste waits for another cell in the grid.
     if (QAction* action = toolAction(QStringLiteral("keyFind")))
         action->setEnabled(enabled);
+    MainWindowHost* host = MainWindowHost::instance();
+    for (const char* name : {"mnuDS0", "mnuOpenPM"})
+        if (QAction* item = host ? host->menuItem(QLatin1String(name)) : nullptr)
+            item->setEnabled(enabled);
+    if (!m_gridViewMode)
+        return;
+    if (QAction* cut = toolAction(QStringLiteral("keyCut")))
+        cut->setEnabled(enabled && !PlanMenuEditLocked());
+    if (QAction* item = host ? host->menuItem(QStringLiteral("mnuCutPM")) : nullptr)
+        item->setEnabled(enabled && !PlanMenuEditLocked());
 }
 
 void frmPM::ApplyEditLock()
@@ -604,15 +615,10 @@ void frmPM::UpdateOpenCommands()
             && m_dishes->text(row, m_dishes->columnCount() - 1).trimmed().toLongLong() <= 0
         ? 1
         : 0;
-    const bool open = m_listDragState == 0 && m_dishes->rowCount() > 0;
-    setDishCommands(open);
-    if (MainWindowHost* host = MainWindowHost::instance()) {
-        for (const char* name : {"mnuDS0", "mnuOpenPM"})
-            if (QAction* action = host->menuItem(QLatin1String(name)))
-                action->setEnabled(open);
+    setDishCommands(m_listDragState == 0 && m_dishes->rowCount() > 0);
+    if (MainWindowHost* host = MainWindowHost::instance())
         if (QAction* action = host->menuItem(QStringLiteral("mnuDS0")))
             action->setVisible(m_listDragState == 0);
-    }
 }
 
 void frmPM::FindDishInReference()

@@ -407,6 +407,13 @@ protected:
 
 TEST_F(PlanMenuWindowTest, CopyPasteAndCutThroughTheKeys)
 {
+    // Opening and cutting are offered on a dish only.
+    grid()->setCurrentCell(1, 1);
+    EXPECT_FALSE(m_window->toolAction(QStringLiteral("keyCut"))->isEnabled());
+    EXPECT_FALSE(m_window->toolAction(QStringLiteral("keyFind"))->isEnabled());
+    grid()->setCurrentCell(2, 1);
+    EXPECT_TRUE(m_window->toolAction(QStringLiteral("keyCut"))->isEnabled());
+    EXPECT_TRUE(m_window->toolAction(QStringLiteral("keyFind"))->isEnabled());
     // Copy Чай of Завтрак, day 1, and paste it on an empty place of Обед, day 2.
     key(2, 1, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(m_window->copyPending());
