@@ -1,5 +1,7 @@
 #include "exchange/ProductsImport.h"
 
+#include <optional>
+
 #include "data/common/DbAccess.h"
 #include "exchange/PackageText.h"
 #include "platform/db/Database.h"
@@ -65,16 +67,15 @@ void setConverted(db::Recordset& rs, const QString& column, const QVariant& valu
     }
 }
 
-long long productGroupId(db::Database& database, const XmlNode& groupElement)
+long long productGroupId(db::Database& database, const XmlNode& groupElement, PackageNameIndex& groups)
 {
     long long id = 0;
     for (const XmlNode& child : groupElement.childNodes()) {
         if (!child.isElement())
             continue;
         const QString name = child.text();
-        const QString sql = QStringLiteral("SELECT id FROM product_group WHERE pname = ") + packageQuoted(name);
-        if (DbRecordCount(&database, sql) > 0) {
-            id = DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
+        if (const long long known = groups.id(name); known > 0) {
+            id = known;
             continue;
         }
         auto rs = packageNewRows(database, QStringLiteral("product_group"));
@@ -82,6 +83,7 @@ long long productGroupId(db::Database& database, const XmlNode& groupElement)
         id = rs->value(QStringLiteral("id")).toLongLong();
         setConverted(*rs, child.baseName(), name);
         rs->update();
+        groups.added(name, id);
     }
     return id;
 }
@@ -139,8 +141,14 @@ void addSeasonalPeriods(db::Database& database, const XmlNode& product, long lon
 }
 
 // Imports one record; returns the new row's id, or 0 when the record was skipped.
+// The units and product groups a products section names, read once for the section.
+struct ProductLookups {
+    PackageNameIndex units;
+    PackageNameIndex groups;
+};
+
 long long importRecord(db::Database& database, db::Recordset& rs, const SectionDescriptor& d, const XmlNode& record,
-                       PackageNameIndex& names)
+                       PackageNameIndex& names, ProductLookups* lookups)
 {
     const SectionField& key = d.fields.front();
     const XmlNode keyElement = fieldElement(record, QString::fromLatin1(key.element));
@@ -161,15 +169,18 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
                 values.append({column, e.text()});
             break;
         case FieldKind::Unit: {
-            const QVariant id = DbLookupValue(
-                &database, QStringLiteral("SELECT id FROM ed_izmer WHERE ename = ") + packageQuoted(e.text()), QStringLiteral("id"));
-            if (id.toLongLong() != 0)
-                values.append({column, id.toLongLong()});
+            const long long id = lookups ? lookups->units.id(e.text())
+                                         : DbLookupValue(&database, QStringLiteral("SELECT id FROM ed_izmer WHERE ename = ") + packageQuoted(e.text()),
+                                                         QStringLiteral("id"))
+                                               .toLongLong();
+            if (id != 0)
+                values.append({column, id});
             break;
         }
         case FieldKind::Group:
             // The group is made even for a product already stored, so the file's groups all exist.
-            values.append({column, productGroupId(database, e)});
+            if (lookups)
+                values.append({column, productGroupId(database, e, lookups->groups)});
             break;
         }
     }
@@ -205,10 +216,14 @@ void ImportReferenceSection(db::Database& database, const XmlDocument& document,
     auto rs = packageNewRows(database, QString::fromLatin1(d->table));
     PackageNameIndex names(database, QString::fromLatin1(d->table), QString::fromLatin1(d->fields.front().column));
     const bool products = sectionName == QLatin1String("products");
+    std::optional<ProductLookups> lookups;
+    if (products)
+        lookups.emplace(ProductLookups{PackageNameIndex(database, QStringLiteral("ed_izmer"), QStringLiteral("ename")),
+                                       PackageNameIndex(database, QStringLiteral("product_group"), QStringLiteral("pname"))});
     for (const XmlNode& record : section.childNodes()) {
         if (!record.isElement())
             continue;
-        const long long id = importRecord(database, *rs, *d, record, names);
+        const long long id = importRecord(database, *rs, *d, record, names, lookups ? &*lookups : nullptr);
         if (products && id != 0) {
             addVitaminContents(database, record, id);
             addSeasonalPeriods(database, record, id);
