@@ -138,7 +138,7 @@ struct CardRow {
 };
 
 struct Card {
-    QString number, name, category, processing, portion, technology;
+    QString number, name, category, processing, technology;
     QList<CardRow> rows;
 };
 
@@ -184,7 +184,7 @@ private:
         for (int i = 0; i < cards.size(); ++i) {
             Card card{cards.text(i, QStringLiteral("number")),     cards.text(i, QStringLiteral("name")),
                       cards.text(i, QStringLiteral("category")),   cards.text(i, QStringLiteral("processing")),
-                      cards.text(i, QStringLiteral("portion")),    cards.text(i, QStringLiteral("technology")), {}};
+                      cards.text(i, QStringLiteral("technology")), {}};
             m_cardIndex.insert(card.number, static_cast<int>(m_cards.size()));
             m_cardByName.insert(card.name, card.number);
             m_cards.append(card);
@@ -200,12 +200,12 @@ private:
                 fail(QStringLiteral("card_rows.tsv: карта %1 ссылается на неизвестное \"%2\"").arg(number, row.ingredient));
             m_cards[m_cardIndex.value(number)].rows.append(row);
         }
-        const Table portions(m_folder, QStringLiteral("collection/portions.tsv"));
-        for (int i = 0; i < portions.size(); ++i) {
+        const Table outputs(m_folder, QStringLiteral("collection/outputs.tsv"));
+        for (int i = 0; i < outputs.size(); ++i) {
             QList<double> grams;
             for (const char* column : {"g_1_3", "g_3_7", "g_7_11", "g_12_18"})
-                grams.append(portions.number(i, QString::fromLatin1(column)));
-            m_portions.insert(portions.text(i, QStringLiteral("portion")), grams);
+                grams.append(outputs.number(i, QString::fromLatin1(column)));
+            m_outputs.insert(outputs.text(i, QStringLiteral("number")), grams);
         }
         const Table types(m_folder, QStringLiteral("act/eater_types.tsv"));
         for (int i = 0; i < types.size(); ++i)
@@ -480,9 +480,9 @@ private:
             pugi::xml_node author = add(r, "author");
             add(author, "namev", collectionName);
             add(author, "namesh", collectionShort);
-            const QList<double> grams = m_portions.value(card.portion);
+            const QList<double> grams = m_outputs.value(card.number);
             if (grams.size() != 4)
-                fail(QStringLiteral("карта %1: нет масс порций \"%2\"").arg(card.number, card.portion));
+                fail(QStringLiteral("outputs.tsv: нет выходов карты %1").arg(card.number));
             for (const EaterType& t : types) {
                 pugi::xml_node w = add(r, "weight");
                 add(w, "type", t.shortName);
@@ -547,7 +547,7 @@ private:
     QList<Card> m_cards;
     QHash<QString, int> m_cardIndex;
     QHash<QString, QString> m_cardByName;
-    QHash<QString, QList<double>> m_portions;
+    QHash<QString, QList<double>> m_outputs;   // by card number: grams for 1-3, 3-7, 7-11, 12-18 years
     QList<EaterType> m_eaterTypes;
     QHash<QString, QString> m_collection;
     QHash<QString, QString> m_mealTimes;

@@ -1,0 +1,135 @@
+#include "ShippedPackages.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "menus/DishRepetitionAnalysis.h"
+#include "menus/DistributionAnalysis.h"
+#include "menus/NormsAnalysis.h"
+#include "nutrition/PlanMenuIndicators.h"
+#include "platform/db/Database.h"
+
+#include <QLocale>
+#include <QSet>
+#include <gtest/gtest.h>
+
+// The program's own analyses run on the shipped cycle menus, each season in turn, for the eater types
+// the menus are made for. Groups that the menus cannot bring within 95-105 % of their norm are named
+// here and in data/reference/README.md with the reason.
+
+namespace {
+
+struct MenuCase {
+    bool school;
+    QStringList eaterTypes;   // the eater types whose share of the day the menu serves
+    QStringList groupsOutside;
+};
+
+const QList<MenuCase>& menuCases()
+{
+    static const QList<MenuCase> cases = {
+        {false, {QStringLiteral("Ясли"), QStringLiteral("Сад")}, {
+#include "KindergartenGroupsOutside.inc"
+         }},
+        {true, {QStringLiteral("Мл. школьники"), QStringLiteral("Ст.школьники")}, {
+#include "SchoolGroupsOutside.inc"
+         }},
+    };
+    return cases;
+}
+
+// Dishes that a cycle menu serves daily or every other day: bread, tea and fresh fruit.
+const QSet<QString>& dailyDishes()
+{
+    static const QSet<QString> names = {QStringLiteral("Хлеб ржаной"),           QStringLiteral("Хлеб пшеничный"),
+                                        QStringLiteral("Батон с маслом сливочным"), QStringLiteral("Чай с сахаром"),
+                                        QStringLiteral("Чай с лимоном"),         QStringLiteral("Чай с молоком"),
+                                        QStringLiteral("Фрукты свежие (яблоко)"), QStringLiteral("Фрукты свежие (банан)"),
+                                        QStringLiteral("Фрукты свежие (апельсин)")};
+    return names;
+}
+
+double number(const QString& text) { return QLocale().toDouble(text); }
+
+// Makes the season's menu type the current menu of every eater type, as the user does when the
+// season changes, and returns it.
+long long chooseSeason(ShippedPackageDatabase& data, int season)
+{
+    const long long menu = data.number(QStringLiteral("SELECT id FROM type_menu WHERE sezon = %1").arg(season), "id");
+    appState().currentDatabase->execute(QStringLiteral("UPDATE type_eating SET id_type_menu = %1").arg(menu));
+    appState().currentTypeMenuId = menu;
+    return menu;
+}
+
+}  // namespace
+
+TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
+{
+    for (const MenuCase& c : menuCases()) {
+        ShippedPackageDatabase data;
+        data.load(c.school, ShippedEditions().back());
+        for (int season : {1, 2}) {
+            SCOPED_TRACE((c.school ? "school, season " : "kindergarten, season ") + std::to_string(season));
+            const long long menu = chooseSeason(data, season);
+
+            // Norms: every group line of the analysed eater types within 95-105 % unless named.
+            ASSERT_TRUE(BuildNormsComparison());
+            QString eaterType;
+            QStringList outside;
+            int groups = 0;
+            for (const AnalysisRow& row : NormsRows(menu)) {
+                if (row.cells.empty())
+                    continue;
+                const QString first = row.cells[0].text;
+                if (row.cells.size() < 5 || row.cells[2].text.isEmpty()) {
+                    if (row.cells.size() < 2 || row.cells[1].text.isEmpty())
+                        eaterType = first;
+                    continue;
+                }
+                if (!c.eaterTypes.contains(eaterType) || row.cells[4].text.trimmed().isEmpty())
+                    continue;
+                ++groups;
+                const double percent = number(row.cells[4].text);
+                if (percent < 95 || percent > 105)
+                    outside.append(eaterType + QStringLiteral(": ") + first);
+            }
+            EXPECT_GE(groups, 29 * c.eaterTypes.size());
+            for (const QString& line : outside)
+                EXPECT_TRUE(c.groupsOutside.contains(line)) << line.toStdString();
+
+            // Distribution: each served meal's energy share inside its row (a single figure as a whole per cent).
+            eaterType.clear();
+            for (const AnalysisRow& row : DistributionRows(menu, 0).allDays) {
+                if (row.cells.size() < 3 || row.cells[1].text.trimmed().isEmpty()) {
+                    if (!row.cells.empty() && row.cells[0].colour == AnalysisCell::Colour::Caption)
+                        eaterType = row.cells[0].text;
+                    continue;
+                }
+                if (!c.eaterTypes.contains(eaterType))
+                    continue;
+                const double share = number(row.cells[1].text);
+                const QStringList band = row.cells[2].text.split(QStringLiteral(" - "));
+                const double low = number(band.front()), high = number(band.back());
+                EXPECT_TRUE(share >= low - (band.size() == 1 ? 0.5 : 0) && share <= high + (band.size() == 1 ? 0.5 : 0))
+                    << eaterType.toStdString() << " " << row.cells[0].text.toStdString() << " " << share;
+            }
+
+            // Indicators: the menu average's protein, fat, carbohydrate and energy meet the daily norm.
+            for (const QString& name : c.eaterTypes) {
+                IndicatorRequest request;
+                request.eaterTypeId = data.number(QStringLiteral("SELECT id FROM type_eating WHERE shname = \"%1\"").arg(name), "id");
+                request.menuTypeId = menu;
+                const ListTableModel table = ShowSelectedCellIndicators(request);
+                ASSERT_GE(table.rows.size(), 5);
+                for (int column : {2, 4, 6, 8})
+                    EXPECT_FALSE(table.rows[3][column].red) << name.toStdString() << " column " << column << " "
+                                                            << table.rows[3][column].text.toStdString() << " < "
+                                                            << table.rows[4][column].text.toStdString();
+            }
+
+            // Repetition: only bread, tea and fruit come again within three days.
+            for (const AnalysisRow& row : DishRepeatRows(menu))
+                if (row.cells.size() >= 2 && row.cells[0].colour == AnalysisCell::Colour::Red)
+                    EXPECT_TRUE(dailyDishes().contains(row.cells[1].text)) << row.cells[1].text.toStdString();
+        }
+    }
+}
