@@ -238,6 +238,42 @@ void AutoOrderRun::storeUnionText(const QString& text, QString& unionSql, int& p
     }
 }
 
+void AutoOrderRun::copyPiecesToRawNeed(int pieces)
+{
+    CalculationTransaction transaction(&m_db);
+    m_db.execute(QStringLiteral("DELETE VREMAUTOZ.* from VREMAUTOZ"));
+    auto out = m_db.openRecordset(QStringLiteral("select * from VREMAUTOZ"), db::RecordsetType::Dynaset);
+    static const char* const kFields[] = {"id", "kol1", "tid", "id_card_recipes", "koltip", "rule_okr"};
+    for (int q = 1; q <= pieces; ++q) {
+        const QString piece = QStringLiteral("zapr") + QString::number(q);
+        if (!m_db.hasQueryDef(piece))
+            continue;   // a piece the layer refused adds nothing
+        auto rs = m_db.openRecordset(QStringLiteral("select * from ") + piece, db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            out->addNew();
+            for (int i = 0; i < 6 && i < rs->fieldCount(); ++i)
+                out->setValue(QLatin1String(kFields[i]), rs->value(i));
+            out->update();
+        }
+    }
+    out.reset();
+    transaction.commit();
+}
+
+void AutoOrderRun::createNeedQueries()
+{
+    m_db.createQueryDef(QStringLiteral("nn1AvtoZZ"), QStringLiteral("select * from VREMAUTOZ"));
+    m_db.createQueryDef(QStringLiteral("nnAvtoZZ"),
+                        QStringLiteral("select nn1AvtoZZ.* from nn1AvtoZZ inner join products on nn1AvtoZZ.id = products.id"));
+    // The grams of a portion rounded by the product's own rule (a nested dish's rows carry no rule).
+    m_db.createQueryDef(
+        QStringLiteral("itogoAvtoZZ"),
+        QStringLiteral("SELECT p.id AS pid, pname, kol1, iif(p.rule_okr=0, round(kol1,5), iif(p.rule_okr=1, -int(-kol1), "
+                       "iif(p.rule_okr=2, round(kol1,1), iif(p.rule_okr=3, round(kol1,2), round(kol1,4))))) AS kol, koef, "
+                       "e.id AS eid, koltip FROM nnAvtoZZ, products AS p, ed_izmer AS e WHERE e.id = p.id_ed_izmer AND "
+                       "p.id = nnAvtoZZ.id ORDER BY p.id, pname, e.ename, koef, e.id, koltip"));
+}
+
 QString AutoOrderRun::collectNeed(const AutoOrderSet& set, long long firstDayId)
 {
     const QString condition =
@@ -269,36 +305,8 @@ QString AutoOrderRun::collectNeed(const AutoOrderSet& set, long long firstDayId)
     if (!unionSql.isEmpty())
         ReplaceStoredQuery(QStringLiteral("zapr") + QString::number(++pieces), unionSql);
 
-    {
-        CalculationTransaction transaction(&m_db);
-        m_db.execute(QStringLiteral("DELETE VREMAUTOZ.* from VREMAUTOZ"));
-        auto out = m_db.openRecordset(QStringLiteral("select * from VREMAUTOZ"), db::RecordsetType::Dynaset);
-        static const char* const kFields[] = {"id", "kol1", "tid", "id_card_recipes", "koltip", "rule_okr"};
-        for (int q = 1; q <= pieces; ++q) {
-            const QString piece = QStringLiteral("zapr") + QString::number(q);
-            if (!m_db.hasQueryDef(piece))
-                continue;   // a piece the layer refused adds nothing
-            auto rs = m_db.openRecordset(QStringLiteral("select * from ") + piece, db::RecordsetType::Snapshot);
-            for (; !rs->eof(); rs->moveNext()) {
-                out->addNew();
-                for (int i = 0; i < 6 && i < rs->fieldCount(); ++i)
-                    out->setValue(QLatin1String(kFields[i]), rs->value(i));
-                out->update();
-            }
-        }
-        out.reset();
-        transaction.commit();
-    }
-    m_db.createQueryDef(QStringLiteral("nn1AvtoZZ"), QStringLiteral("select * from VREMAUTOZ"));
-    m_db.createQueryDef(QStringLiteral("nnAvtoZZ"),
-                        QStringLiteral("select nn1AvtoZZ.* from nn1AvtoZZ inner join products on nn1AvtoZZ.id = products.id"));
-    // The grams of a portion rounded by the product's own rule (a nested dish's rows carry no rule).
-    m_db.createQueryDef(
-        QStringLiteral("itogoAvtoZZ"),
-        QStringLiteral("SELECT p.id AS pid, pname, kol1, iif(p.rule_okr=0, round(kol1,5), iif(p.rule_okr=1, -int(-kol1), "
-                       "iif(p.rule_okr=2, round(kol1,1), iif(p.rule_okr=3, round(kol1,2), round(kol1,4))))) AS kol, koef, "
-                       "e.id AS eid, koltip FROM nnAvtoZZ, products AS p, ed_izmer AS e WHERE e.id = p.id_ed_izmer AND "
-                       "p.id = nnAvtoZZ.id ORDER BY p.id, pname, e.ename, koef, e.id, koltip"));
+    copyPiecesToRawNeed(pieces);
+    createNeedQueries();
     return condition;
 }
 
@@ -369,15 +377,71 @@ double AutoOrderRun::unitFactor(long long unitId)
     return ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select koef from ed_izmer where id=%1;").arg(unitId), QStringLiteral("koef")));
 }
 
+namespace {
+
+// The need of a setting for one product, in the product's unit.
+struct ProductNeed {
+    long long productId = 0;
+    QString productName;
+    long long unitId = 0;
+    double quantity = 0;
+};
+
+// The stock left for the next setting, in the product's stock rows `stock` (those of the setting's
+// store, or of every store): the need, in grams, is taken from the rows that hold stock, in turn; what
+// they do not cover goes against the first row. With one row this is its stock less the need. A product
+// without stock gets a row of its own holding the uncovered need. The rows are marked exhausted when
+// the need went beyond them.
+void carryStockOver(db::Database& database, db::Recordset& stock, const ProductNeed& need, double gramsPerUnit,
+                    long long setStoreId, bool exhausted)
+{
+    const int decimals = StockDecimals(ProductRule(DbLookupValue(
+        &database, QStringLiteral("select * from products where id=%1;").arg(need.productId), QStringLiteral("rule_okr"))));
+    double uncovered = need.quantity * gramsPerUnit;
+    if (stock.recordCount() == 0) {
+        long long storeId = setStoreId;
+        if (storeId == 0)
+            storeId = asId(DbLookupValue(&database, QStringLiteral("select * from storages"), QStringLiteral("idss")));
+        stock.addNew();
+        stock.setValue(QStringLiteral("pid"), need.productId);
+        stock.setValue(QStringLiteral("idss"), storeId);
+        stock.setValue(QStringLiteral("pname"), need.productName);
+        stock.setValue(QStringLiteral("osted"), RoundQuantity(-uncovered, decimals));
+        stock.setValue(QStringLiteral("bolll"), -1);
+        stock.update();
+        return;
+    }
+    std::vector<double> before;
+    for (stock.moveFirst(); !stock.eof(); stock.moveNext())
+        before.push_back(ValueOrZero(stock.value(QStringLiteral("osted"))));
+    std::vector<double> after = before;
+    for (double& held : after) {
+        if (held <= 0 || uncovered <= 0)
+            continue;
+        const double taken = std::min(held, uncovered);
+        held -= taken;
+        uncovered -= taken;
+    }
+    after.front() -= uncovered;
+    size_t i = 0;
+    for (stock.moveFirst(); !stock.eof(); stock.moveNext(), ++i) {
+        const bool changed = after[i] != before[i] || before.size() == 1;
+        if (!changed && !exhausted)
+            continue;
+        stock.edit();
+        if (changed)
+            stock.setValue(QStringLiteral("osted"), RoundQuantity(after[i], decimals));
+        if (exhausted)
+            stock.setValue(QStringLiteral("bolll"), -1);
+        stock.update();
+    }
+}
+
+}  // namespace
+
 void AutoOrderRun::recordShortages(const AutoOrderSet& set)
 {
-    struct Need {
-        long long productId = 0;
-        QString productName;
-        long long unitId = 0;
-        double quantity = 0;
-    };
-    std::vector<Need> needs;
+    std::vector<ProductNeed> needs;
     {
         auto rs = m_db.openRecordset(QStringLiteral("select * from VREM_TAB_KOL order by pid"), db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
@@ -389,20 +453,21 @@ void AutoOrderRun::recordShortages(const AutoOrderSet& set)
     }
     CalculationTransaction transaction(&m_db);
     auto shortages = m_db.openRecordset(QStringLiteral("select * from VREM_TAB"), db::RecordsetType::Dynaset);
-    for (const Need& need : needs) {
+    for (const ProductNeed& need : needs) {
         const double factor = unitFactor(need.unitId);
         if (factor <= 0)
             continue;
-        // All the product's stock in grams: of the setting's store, or of every store.
+        // All the product's stock in grams, whatever unit it is held in: of the setting's store, or of
+        // every store.
         QString stockSql = QStringLiteral("select * from VREM_os where pid=%1").arg(need.productId);
         if (set.storeId != 0)
             stockSql += QStringLiteral(" and idss=%1").arg(set.storeId);
         auto stock = m_db.openRecordset(stockSql + QStringLiteral(" order by IDosvrem;"), db::RecordsetType::Dynaset);
         double grams = 0;
-        bool exhausted = false;
+        bool usedUp = false;
         for (; !stock->eof(); stock->moveNext()) {
             grams += ValueOrZero(stock->value(QStringLiteral("osted")));
-            exhausted = exhausted || ValueOrZero(stock->value(QStringLiteral("bolll"))) != 0;
+            usedUp = usedUp || ValueOrZero(stock->value(QStringLiteral("bolll"))) != 0;
         }
         const double left = grams / factor - need.quantity;
         if (left < 0) {
@@ -410,53 +475,11 @@ void AutoOrderRun::recordShortages(const AutoOrderSet& set)
             shortages->addNew();
             shortages->setValue(QStringLiteral("id_product"), need.productId);
             shortages->setValue(QStringLiteral("id_ed_izmer"), need.unitId);
-            shortages->setValue(QStringLiteral("quantity"), exhausted ? need.quantity : -left);
+            shortages->setValue(QStringLiteral("quantity"), usedUp ? need.quantity : -left);
             shortages->setValue(QStringLiteral("idss"), set.storeId);
             shortages->update();
         }
-
-        // The stock left for the next setting: the need taken from the rows that hold stock, in turn;
-        // what they do not cover goes against the first row.
-        const int decimals = StockDecimals(ProductRule(DbLookupValue(
-            &m_db, QStringLiteral("select * from products where id=%1;").arg(need.productId), QStringLiteral("rule_okr"))));
-        double uncovered = need.quantity * factor;
-        if (stock->recordCount() == 0) {
-            long long storeId = set.storeId;
-            if (storeId == 0)
-                storeId = asId(DbLookupValue(&m_db, QStringLiteral("select * from storages"), QStringLiteral("idss")));
-            stock->addNew();
-            stock->setValue(QStringLiteral("pid"), need.productId);
-            stock->setValue(QStringLiteral("idss"), storeId);
-            stock->setValue(QStringLiteral("pname"), need.productName);
-            stock->setValue(QStringLiteral("osted"), RoundQuantity(-uncovered, decimals));
-            stock->setValue(QStringLiteral("bolll"), -1);
-            stock->update();
-            continue;
-        }
-        std::vector<double> rows;
-        for (stock->moveFirst(); !stock->eof(); stock->moveNext())
-            rows.push_back(ValueOrZero(stock->value(QStringLiteral("osted"))));
-        std::vector<double> after = rows;
-        for (double& held : after) {
-            if (held <= 0 || uncovered <= 0)
-                continue;
-            const double taken = std::min(held, uncovered);
-            held -= taken;
-            uncovered -= taken;
-        }
-        after.front() -= uncovered;
-        size_t i = 0;
-        for (stock->moveFirst(); !stock->eof(); stock->moveNext(), ++i) {
-            const bool changed = after[i] != rows[i] || stock->recordCount() == 1;
-            if (!changed && left >= 0)
-                continue;
-            stock->edit();
-            if (changed)
-                stock->setValue(QStringLiteral("osted"), RoundQuantity(after[i], decimals));
-            if (left < 0)
-                stock->setValue(QStringLiteral("bolll"), -1);
-            stock->update();
-        }
+        carryStockOver(m_db, *stock, need, factor, set.storeId, left < 0);
     }
     shortages.reset();
     transaction.commit();

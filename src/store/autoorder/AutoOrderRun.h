@@ -87,6 +87,10 @@ private:
     double unitFactor(long long unitId);
     double orderPrice(long long productId, double productFactor);
     void storeUnionText(const QString& text, QString& unionSql, int& pieces);
+    // VREMAUTOZ anew from the rows of the pieces "zapr1" to "zapr<pieces>", column by column.
+    void copyPiecesToRawNeed(int pieces);
+    // nn1AvtoZZ, nnAvtoZZ and itogoAvtoZZ over VREMAUTOZ.
+    void createNeedQueries();
 
     db::Database& m_db;
     AutoOrderDialogs m_dialogs;

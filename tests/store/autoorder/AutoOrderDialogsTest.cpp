@@ -10,6 +10,7 @@
 #include "store/autoorder/FrmDay.h"
 #include "store/autoorder/frmAvtPrich.h"
 #include "support/ScriptedMessages.h"
+#include "support/WhenModal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,22 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Acts once on the next modal dialog of class T, as soon as it is shown.
-template <class T>
-void whenModal(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        }
-    });
-    timer->start();
-}
 
 // Two menu types with eater types on allowance and two stores.
 class AutoOrderDialogTest : public ::testing::Test {

@@ -1,0 +1,117 @@
+// "Параметры авто&заказа" in the running program: the parameters saved with OK start the due automatic
+// order, whose plan-day chooser leads to the new order in the store document editor.
+#include "support/ScriptedMessages.h"
+#include "support/WhenModal.h"
+
+#include "app/ProgramWiring.h"
+#include "data/common/AppState.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "shell/StartUp.h"
+#include "shell/frmMain.h"
+#include "store/autoorder/AutoOrderLaunch.h"
+#include "store/autoorder/FrmDay.h"
+#include "store/autoorder/frmAvtPrich.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Adds a row through the layer and returns its key.
+long long add(db::Database& database, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    auto rs = database.openRecordset(table, db::RecordsetType::Dynaset);
+    rs->addNew();
+    for (const auto& [name, value] : values)
+        rs->setValue(QString::fromUtf8(name), value);
+    const long long key = rs->value(0).toLongLong();
+    rs->update();
+    return key;
+}
+
+}  // namespace
+
+TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEditor)
+{
+    WireProgram();
+    StartUp::Options options;
+    options.showSplash = false;
+    QPointer<frmMain> main = StartUp::Main({}, options);
+    ASSERT_NE(main.data(), nullptr);
+    QApplication::processEvents();
+    db::Database& database = *appState().currentDatabase;
+
+    // A menu type of its own: porridge of 50 g of groats per 100 g, 200 g a portion, every plan day;
+    // 10 eaters over 2 days need 2 kg, 1 kg is in stock.
+    const long long menu = add(database, QStringLiteral("type_menu"), {{"tname", QStringLiteral("Автозаказ")}, {"status", 1}});
+    const long long eaters = add(database, QStringLiteral("type_eating"),
+                                 {{"ename", QStringLiteral("Группа")}, {"shname", QStringLiteral("Группа")}, {"status", -1},
+                                  {"id_type_menu", menu}});
+    long long firstDay = 0;
+    for (int d = 1; d <= 4; ++d) {
+        const long long day = add(database, QStringLiteral("days"), {{"dname", QStringLiteral("День %1").arg(d)}, {"id_type_menu", menu}});
+        firstDay = firstDay ? firstDay : day;
+    }
+    const long long kg = add(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("кг*")}, {"koef", 1000}});
+    const long long groats = add(database, QStringLiteral("products"),
+                                 {{"pname", QStringLiteral("Крупа автозаказа")}, {"id_ed_izmer", kg}, {"rule_okr", 2}, {"plpris", 80}});
+    const long long porridge = add(database, QStringLiteral("card_recipes"), {{"cname", QStringLiteral("Каша автозаказа")}});
+    add(database, QStringLiteral("recipes"), {{"id_card_recipes", porridge}, {"id_product", groats}, {"brutto", 50}, {"netto", 50},
+                                              {"isCard", 0}, {"isComment", 0}, {"isVariant", 0}, {"id_MainCard", 0}});
+    add(database, QStringLiteral("output"), {{"id_card_recipe", porridge}, {"id_type_eating", eaters}, {"output1", 200}});
+    for (int d = 0; d < 4; ++d)
+        add(database, QStringLiteral("plan_menu"), {{"id_day", firstDay + d}, {"id_card_recipes", porridge}});
+    const long long store = add(database, QStringLiteral("STORAGES"), {{"name", QStringLiteral("Склад автозаказа")}});
+    add(database, QStringLiteral("storage"), {{"id_receipt", 0}, {"id_product", groats}, {"quantity", 1}, {"cost", 0}, {"IDSS", store},
+                                              {"status", -1}, {"id_ed_izmer", kg}});
+    database.execute(QStringLiteral("delete * from AVTZAK"));
+    database.execute(QStringLiteral("delete * from AVTZAK_POINT"));
+    const long long setting = add(database, QStringLiteral("AVTZAK"), {{"id_storge", store}, {"id_type_menu", menu}, {"day", 2}});
+    add(database, QStringLiteral("AVTZAK_POINT"), {{"IDAvt", setting}, {"id_type_eating", eaters}, {"kol", 10}});
+    database.execute(QStringLiteral("update inf set VestSkl=-1, AvtSpis=-1"));
+
+    long long shownOrder = 0;
+    const auto editor = autoOrderDialogs().showOrder;
+    autoOrderDialogs().showOrder = [&](long long id) { shownOrder = id; };
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Необходимо выполнить заказ продуктов."));
+    whenModal<frmAvtPrich>([](frmAvtPrich* dialog) {
+        whenModal<FrmDay>([](FrmDay* chooser) {
+            chooser->Combo1->setCurrentIndex(2);
+            QTest::mouseClick(chooser->Ok, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog->Ok, Qt::LeftButton);
+    });
+    QAction* command = main->menuItem(QStringLiteral("mnuAvtPrich"));
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+    QApplication::processEvents();
+    autoOrderDialogs().showOrder = editor;
+
+    ASSERT_GT(shownOrder, 0);
+    auto lines = database.openRecordset(
+        QStringLiteral("select id_product, quantity, IDSS, cost from order_point where id_orders=%1").arg(shownOrder),
+        db::RecordsetType::Snapshot);
+    ASSERT_FALSE(lines->eof());
+    EXPECT_EQ(lines->value(0).toLongLong(), groats);
+    EXPECT_DOUBLE_EQ(lines->value(1).toDouble(), 1);
+    EXPECT_EQ(lines->value(2).toLongLong(), store);
+    EXPECT_DOUBLE_EQ(lines->value(3).toDouble(), 80);
+    lines->moveNext();
+    EXPECT_TRUE(lines->eof());
+
+    main->close();
+    QApplication::processEvents();
+    delete main.data();
+    appState().currentDatabase.reset();
+    appState().databasePrepared = false;
+    appState().mainWindowLoaded = false;
+}
