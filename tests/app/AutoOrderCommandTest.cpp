@@ -14,8 +14,11 @@
 #include "store/autoorder/FrmDay.h"
 #include "store/autoorder/frmAvtPrich.h"
 
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -42,6 +45,8 @@ long long add(db::Database& database, const QString& table, std::initializer_lis
 TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEditor)
 {
     WireProgram();
+    if (!QFileInfo::exists(StartUp::databasePathSetting()))
+        ASSERT_TRUE(OpenAndVerifyDatabase(StartUp::databasePathSetting(), true));
     StartUp::Options options;
     options.showSplash = false;
     QPointer<frmMain> main = StartUp::Main({}, options);
