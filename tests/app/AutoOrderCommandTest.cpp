@@ -10,7 +10,7 @@
 #include "platform/db/Recordset.h"
 #include "shell/StartUp.h"
 #include "shell/frmMain.h"
-#include "store/autoorder/AutoOrderLaunch.h"
+#include "store/frmPFSch.h"
 #include "store/autoorder/FrmDay.h"
 #include "store/autoorder/frmAvtPrich.h"
 
@@ -83,13 +83,16 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
     add(database, QStringLiteral("AVTZAK_POINT"), {{"IDAvt", setting}, {"id_type_eating", eaters}, {"kol", 10}});
     database.execute(QStringLiteral("update inf set VestSkl=-1, AvtSpis=-1"));
 
-    long long shownOrder = 0;
-    const auto editor = autoOrderDialogs().showOrder;
-    autoOrderDialogs().showOrder = [&](long long id) { shownOrder = id; };
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Необходимо выполнить заказ продуктов."));
-    whenModal<frmAvtPrich>([](frmAvtPrich* dialog) {
-        whenModal<FrmDay>([](FrmDay* chooser) {
+    bool editorShown = false;
+    whenModal<frmAvtPrich>([&](frmAvtPrich* dialog) {
+        whenModal<FrmDay>([&](FrmDay* chooser) {
+            // The new order opens in the store document editor, which is closed again.
+            whenModal<frmPFSch>([&](frmPFSch* editor) {
+                editorShown = true;
+                editor->close();
+            });
             chooser->Combo1->setCurrentIndex(2);
             QTest::mouseClick(chooser->Ok, Qt::LeftButton);
         });
@@ -99,8 +102,10 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
     ASSERT_TRUE(command->isEnabled());
     command->trigger();
     QApplication::processEvents();
-    autoOrderDialogs().showOrder = editor;
 
+    EXPECT_TRUE(editorShown);
+    const long long shownOrder = appState().currentDocumentId;
+    EXPECT_FALSE(appState().documentFromBasis);
     ASSERT_GT(shownOrder, 0);
     auto lines = database.openRecordset(
         QStringLiteral("select id_product, quantity, IDSS, cost from order_point where id_orders=%1").arg(shownOrder),
@@ -112,6 +117,12 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
     EXPECT_DOUBLE_EQ(lines->value(3).toDouble(), 80);
     lines->moveNext();
     EXPECT_TRUE(lines->eof());
+    // The editor totalled the order when it opened it.
+    auto order = database.openRecordset(QStringLiteral("select * from orders where id=%1").arg(shownOrder), db::RecordsetType::Snapshot);
+    ASSERT_FALSE(order->eof());
+    EXPECT_EQ(order->value(QStringLiteral("status")).toInt(), -1);
+    if (order->hasField(QStringLiteral("SUM")))
+        EXPECT_DOUBLE_EQ(order->value(QStringLiteral("SUM")).toDouble(), 80);
 
     main->close();
     QApplication::processEvents();

@@ -104,6 +104,9 @@ TEST_F(AutoOrderRunTest, ASettingNeedsItsOwnEatersDishesOverItsPlanDaysEachRowRo
     const long long porridge = w.card(QStringLiteral("Каша"));
     w.recipe(porridge, groats, 10);
     w.recipe(porridge, salt, 6.6);
+    // A unit without grams: its product cannot be reckoned and is left out.
+    const long long spice = w.product(QStringLiteral("Специи"), w.unit(QStringLiteral("щеп"), 0), 3);
+    w.recipe(porridge, spice, 1);
     for (const auto& [type, grams] : {std::pair{little, 200}, std::pair{older, 300}, std::pair{off, 300}})
         w.output(porridge, type, grams);
     w.plan(day1, porridge);
@@ -118,8 +121,8 @@ TEST_F(AutoOrderRunTest, ASettingNeedsItsOwnEatersDishesOverItsPlanDaysEachRowRo
     EXPECT_EQ(condition, QStringLiteral(" pm.id_day = %1 or pm.id_day = %2").arg(day1).arg(day1 + 1));
     EXPECT_TRUE(w.db().hasQueryDef(QStringLiteral("zapr1")));
     EXPECT_FALSE(w.db().hasQueryDef(QStringLiteral("zapr2")));
-    // Two products, two days, two eater types on allowance.
-    EXPECT_EQ(w.count(QStringLiteral("select * from VREMAUTOZ")), 8);
+    // Three products, two days, two eater types on allowance.
+    EXPECT_EQ(w.count(QStringLiteral("select * from VREMAUTOZ")), 12);
     EXPECT_EQ(w.count(QStringLiteral("select * from VREMAUTOZ where koltip=100 or koltip=7")), 0);
 
     run.roundNeed(set);
@@ -222,6 +225,41 @@ TEST_F(AutoOrderRunTest, StockThatCoversTheNeedMakesNoOrder)
     EXPECT_EQ(runWith().writeOrder(), 0);
     EXPECT_EQ(w.count(QStringLiteral("select * from orders")), 0);
     EXPECT_EQ(w.count(QStringLiteral("select * from ZAKAZ")), 0);
+}
+
+TEST_F(AutoOrderRunTest, ALongNeedTextIsStoredInPiecesAndEveryPieceCounts)
+{
+    const long long menu = w.menuType(QStringLiteral("Сад"));
+    const long long day = w.planDays(menu, 1);
+    const long long milk = w.product(QStringLiteral("Молоко"), gram, 3);
+    const long long soup = w.card(QStringLiteral("Суп"));
+    w.recipe(soup, milk, 10);
+    w.plan(day, soup);
+    const long long set = w.setting(menu, 0, 1, {});
+    const int groups = 24;
+    for (int g = 1; g <= groups; ++g) {
+        const long long type = w.eaterType(menu, QStringLiteral("Группа %1").arg(g));
+        w.output(soup, type, 100);
+        w.insert(QStringLiteral("AVTZAK_POINT"), {{"IDAvt", set}, {"id_type_eating", type}, {"kol", g}});
+    }
+    AutoOrderRun run = runWith();
+    run.collectNeed({set, menu, 0, 1}, day);
+    EXPECT_TRUE(w.db().hasQueryDef(QStringLiteral("zapr2")));
+    EXPECT_EQ(w.count(QStringLiteral("select * from VREMAUTOZ")), groups);
+    run.roundNeed({set, menu, 0, 1});
+    // 10 g a portion for 1 + 2 + ... + 24 eaters.
+    EXPECT_EQ(w.rows(QStringLiteral("select pid, kol from VREM_TAB_KOL")), QStringList{QStringLiteral("%1|3000").arg(milk)});
+}
+
+TEST_F(AutoOrderRunTest, AnOrderThatCannotBeWrittenLeavesNothingBehind)
+{
+    shortage(w.product(QStringLiteral("Мясо"), kg, 1), 2, kg, storeA);
+    w.db().dropTable(QStringLiteral("ZAKAZ"));
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Не удалось записать заказ. Автозаказ не выполнен."));
+    EXPECT_EQ(runWith().writeOrder(), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from orders")), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from order_point")), 0);
 }
 
 // A plan-menu of ten days with porridge every day, one setting of 3 days for 10 eaters, 1 kg of
