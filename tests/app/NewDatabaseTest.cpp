@@ -247,4 +247,37 @@ TEST_F(NewDatabase, CreateCommandMakesTheNextFreeFileAndSwitchesToIt)
         QFile::remove(expected + QLatin1String(suffix));
 }
 
+TEST_F(NewDatabase, RefusedFromTheMenuOrInAReadOnlyFolderTheWorkingDatabaseStays)
+{
+    ship("Детский сад");
+    const QString working = m_data.file(QStringLiteral("working.db"));
+    ASSERT_TRUE(OpenAndVerifyDatabase(working, true));
+    appState().databasePath = working;
+    ASSERT_TRUE(StartUp::prepareWorkingDatabase());
+    const QStringList before = QDir(Folders::dataFolder()).entryList(QDir::Files);
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Не найдена папка со сборниками."));
+        Answers answers([](frmSpros& dialog) { dialog.Command2->click(); });
+        NewDatabaseCommand::run();
+    }
+    EXPECT_EQ(appState().databasePath, working);
+    ASSERT_TRUE(appState().currentDatabase && appState().currentDatabase->isOpen());
+    EXPECT_EQ(appState().currentDatabase->path(), working);
+    EXPECT_EQ(QDir(Folders::dataFolder()).entryList(QDir::Files), before) << "no half-made file";
+
+    // A folder that cannot be made: its parent is a plain file.
+    TempDir locked;
+    QFile plain(locked.file(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("недоступна для записи"));
+    Answers answers([](frmSpros& dialog) { dialog.Command1->click(); });
+    EXPECT_FALSE(commandHooks().createNewDatabase(locked.file(QStringLiteral("plain/x.db"))));
+    EXPECT_TRUE(answers.seen.isEmpty()) << "nothing is asked";
+    EXPECT_EQ(appState().currentDatabase->path(), working);
+    appState().currentDatabase.reset();
+}
+
 }  // namespace

@@ -90,6 +90,18 @@ void writeOrganisationRow(db::Database& database, const NewDatabaseAnswers& a, b
     }
 }
 
+// Tried by writing, since the permission bits do not tell everything (a read-only mount, a full disk).
+bool folderWritable(const QString& folder)
+{
+    QDir().mkpath(folder);
+    QFile probe(QDir(folder).filePath(QStringLiteral(".korvel-write-test")));
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.close();
+    probe.remove();
+    return true;
+}
+
 }  // namespace
 
 QString LegalActNameForCode(int code, bool school)
@@ -117,8 +129,7 @@ bool NewDatabaseCreation::run(const QString& path)
     m_failedStep.clear();
     m_cancelled = false;
     const QString folder = QFileInfo(path).absolutePath();
-    QDir().mkpath(folder);
-    if (!QFileInfo(folder).isWritable()) {
+    if (!folderWritable(folder)) {
         Messages::warning(QStringLiteral("Папка %1 недоступна для записи. База данных не может быть создана.")
                               .arg(QDir::toNativeSeparators(folder)));
         m_failedStep = QStringLiteral("проверка папки данных");
