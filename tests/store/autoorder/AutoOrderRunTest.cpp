@@ -227,6 +227,29 @@ TEST_F(AutoOrderRunTest, StockThatCoversTheNeedMakesNoOrder)
     EXPECT_EQ(w.count(QStringLiteral("select * from ZAKAZ")), 0);
 }
 
+TEST_F(AutoOrderRunTest, SeasonalLossesChangeTheGramsOnlyWhenTheyAreSwitchedOn)
+{
+    const long long menu = w.menuType(QStringLiteral("Сад"));
+    const long long type = w.eaterType(menu, QStringLiteral("Сад"));
+    const long long day = w.planDays(menu, 1);
+    const long long roots = w.product(QStringLiteral("Корнеплод"), kg, 4);
+    const long long stew = w.card(QStringLiteral("Рагу"));
+    w.recipe(stew, roots, 30);
+    w.output(stew, type, 100);
+    w.plan(day, stew);
+    const long long set = w.setting(menu, 0, 1, {{type, 10}});
+    // Written for a 20 % loss; from January to August the loss is 40 %: 30 g become 40 g.
+    w.insert(QStringLiteral("SEZON"), {{"id_PRODUCT", roots}, {"MES_N", 9}, {"MES_O", 12}, {"PROZ", 20}});
+    w.insert(QStringLiteral("SEZON"), {{"id_PRODUCT", roots}, {"MES_N", 1}, {"MES_O", 8}, {"PROZ", 40}});
+    for (const auto& [on, expected] : {std::pair{false, "0.3"}, std::pair{true, "0.4"}}) {
+        w.exec(QStringLiteral("update inf set Sezonnost=%1").arg(on ? -1 : 0));
+        AutoOrderRun run = runWith();
+        run.collectNeed({set, menu, 0, 1}, day);
+        run.roundNeed({set, menu, 0, 1});
+        EXPECT_EQ(w.rows(QStringLiteral("select kol from VREM_TAB_KOL")), QStringList{QString::fromUtf8(expected)}) << on;
+    }
+}
+
 TEST_F(AutoOrderRunTest, ALongNeedTextIsStoredInPiecesAndEveryPieceCounts)
 {
     const long long menu = w.menuType(QStringLiteral("Сад"));
