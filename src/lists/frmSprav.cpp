@@ -394,6 +394,10 @@ void frmSprav::showEvent(QShowEvent* event)
                 else if (was && !is && !m_unloaded)
                     Form_Deactivate();
             });
+            // The area activates a new sub-window before its list is shown: that first activation was
+            // not heard, and it is the one that loads the rows.
+            if (sub->windowState().testFlag(Qt::WindowActive))
+                Form_Activate();
         }
     }
     Form_Resize();
