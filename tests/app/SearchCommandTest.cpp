@@ -7,10 +7,15 @@
 #include "data/common/WindowCodes.h"
 #include "platform/db/Database.h"
 #include "data/views/SearchState.h"
+#include "lists/frmSprav.h"
+#include "records/SearchDialog.h"
+#include "platform/controls/ListViewControl.h"
 #include "records/ShowRecordDialog.h"
+#include "data/views/SearchRows.h"
 #include "records/frmSD1.h"
 #include "shell/StartUp.h"
 #include "shell/frmMain.h"
+#include "support/TypeKeys.h"
 
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 
@@ -21,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(SearchCommand, FindOpensTheSearchDialogForTheActiveListWindow)
@@ -62,6 +68,63 @@ TEST(SearchCommand, FindOpensTheSearchDialogForTheActiveListWindow)
         main->menuItem(QStringLiteral("mnuPoiskd"))->trigger();
         QApplication::processEvents();
     }
+
+    UnloadRecordDialog();
+    main->close();
+    QApplication::processEvents();
+    delete main.data();
+    appState().currentDatabase.reset();
+    appState().databasePrepared = false;
+    appState().mainWindowLoaded = false;
+}
+
+// The search dialog reached from "Найти..." finds a typed name in the open list of units: "Найти далее"
+// selects its row, whatever the case of the typed text.
+TEST(SearchCommand, FindNextInTheDialogSelectsTheMatchingRow)
+{
+    WireProgram();
+    StartUp::Options options;
+    options.showSplash = false;
+    QPointer<frmMain> main = StartUp::Main({}, options);
+    ASSERT_NE(main.data(), nullptr);
+    QApplication::processEvents();
+    currentDatabase()->execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES ('Коробка', 6)"));
+    currentDatabase()->execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES ('Ящик деревянный', 12)"));
+    currentDatabase()->execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES ('Пакет', 1)"));
+
+    main->menuItem(QStringLiteral("mnuEdIzmer"))->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->widget()->windowTitle(), kindWindowTitle(KindUnits));
+    auto* list = dynamic_cast<SearchableWindow*>(sub->widget());
+    ASSERT_NE(list, nullptr);
+    // The list opened from the menu shows its rows at once.
+    SearchRows& rows = list->searchRows();
+    ASSERT_EQ(rows.rowCount(), 3);
+    int wanted = 0;
+    for (int r = 1; r <= rows.rowCount(); ++r)
+        for (int c = 1; c <= 3 && !wanted; ++c)
+            if (rows.subItemText(r, c) == QStringLiteral("Ящик деревянный"))
+                wanted = r;
+    ASSERT_GT(wanted, 0);
+
+    main->menuItem(QStringLiteral("mnuPoisk"))->trigger();
+    QApplication::processEvents();
+    frmSD1* dialog = LoadedRecordDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    QWidget* text = dialog->FieldControl(0);
+    ASSERT_NE(text, nullptr);
+    text->setFocus();
+    TypeKeys(text, QStringLiteral("ящик деревянный"));
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog->isVisible());
+    auto* units = qobject_cast<frmSprav*>(sub->widget());
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(units->masterList().currentRow(), wanted);
+    EXPECT_EQ(units->masterList().selectedRows(), QList<int>{wanted});
 
     UnloadRecordDialog();
     main->close();

@@ -4,9 +4,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "support/TypeKeys.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -63,12 +63,5 @@ void OpenRecord(int code, long long id, bool copy)
 void TypeInto(QWidget* w, const QString& text)
 {
     w->setFocus();
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
-    for (const QChar ch : text) {
-        const int key = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_unknown;
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &release);
-    }
+    TypeKeys(QApplication::focusWidget() ? QApplication::focusWidget() : w, text);
 }

@@ -5,6 +5,7 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Twips.h"
+#include "support/TypeKeys.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -16,13 +17,6 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
-
-// Types text the way a keyboard does (QTest::keyClicks handles only Latin letters).
-void typeText(QWidget* w, const QString& text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 // A list view with the hidden key column, a value column and a name column with the totals mark.
 struct SortFixture {
@@ -211,31 +205,31 @@ protected:
 
 TEST_F(ComboAutoCompleteTest, TypingCompletesAndSelectsTheTail)
 {
-    typeText(focused(), QStringLiteral("мор"));
+    TypeKeys(focused(), QStringLiteral("мор"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("Морковь"));
     EXPECT_EQ(cbo->currentIndex(), 1);
     EXPECT_EQ(cbo->selectedText(), QStringLiteral("ковь"));
 
     cbo->setEditText(QString());
-    typeText(focused(), QStringLiteral("мо"));
+    TypeKeys(focused(), QStringLiteral("мо"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("Молоко"));
     EXPECT_EQ(cbo->selectedText(), QStringLiteral("локо"));
     // Typing on replaces the completed part.
-    typeText(focused(), QStringLiteral("р"));
+    TypeKeys(focused(), QStringLiteral("р"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("Морковь"));
     EXPECT_EQ(cbo->selectedText(), QStringLiteral("ковь"));
 }
 
 TEST_F(ComboAutoCompleteTest, NoMatchLeavesTheTypedText)
 {
-    typeText(focused(), QStringLiteral("хлеб"));
+    TypeKeys(focused(), QStringLiteral("хлеб"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("хлеб"));
     EXPECT_EQ(cbo->selectedText(), QString());
 }
 
 TEST_F(ComboAutoCompleteTest, BackspaceRemovesTheCompletionWithTheLastTypedLetter)
 {
-    typeText(focused(), QStringLiteral("сы"));
+    TypeKeys(focused(), QStringLiteral("сы"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("Сыр"));
     QTest::keyClick(focused(), Qt::Key_Backspace);
     // "р" (completed) and "ы" (typed) are gone; "С" completes again to the first match.
@@ -271,7 +265,7 @@ TEST_F(ComboAutoCompleteTest, LosingTheFocusKeepsOnlyAListedText)
 TEST_F(ComboAutoCompleteTest, SwitchedOffDoesNothing)
 {
     appState().comboAutoComplete = false;
-    typeText(focused(), QStringLiteral("мор"));
+    TypeKeys(focused(), QStringLiteral("мор"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("мор"));
     ComboSelectTypedItem(*cbo, 0);
     EXPECT_EQ(cbo->currentText(), QStringLiteral("мор"));

@@ -2,6 +2,7 @@
 #include "platform/controls/ListBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Twips.h"
+#include "support/TypeKeys.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -16,13 +17,6 @@ protected:
     void SetUp() override { Twips::setDpiOverride(96, 96); }
     void TearDown() override { Twips::setDpiOverride(0, 0); }
 };
-
-// Types text the way a keyboard does (QTest::keyClicks handles only Latin letters).
-void typeText(QWidget* w, const QString& text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 void fillThreeColumns(ListViewControl& lv)
 {
@@ -216,7 +210,7 @@ TEST_F(ControlsTest, TypedComboCompletesTheTypedPrefix)
     cbo.show();
     cbo.setFocus();
     cbo.setEditText(QString());
-    typeText(&cbo, QStringLiteral("мор"));
+    TypeKeys(&cbo, QStringLiteral("мор"));
     EXPECT_EQ(cbo.currentText(), QStringLiteral("Морковь"));
     EXPECT_EQ(cbo.currentIndex(), 1);
     EXPECT_EQ(cbo.selectedText(), QStringLiteral("ковь"));

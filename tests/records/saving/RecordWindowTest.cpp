@@ -1,5 +1,6 @@
 #include "SavingDatabase.h"
 #include "support/ScriptedMessages.h"
+#include "support/TypeKeys.h"
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,7 +31,7 @@ void typeInto(frmSD1& dialog, int field, const QString& text)
     QWidget* control = dialog.FieldControl(field);
     ASSERT_NE(control, nullptr);
     control->setFocus();
-    QTest::keyClicks(control, text);
+    TypeKeys(QApplication::focusWidget() ? QApplication::focusWidget() : control, text);
 }
 
 }  // namespace
@@ -65,5 +67,127 @@ TEST(RecordWindow, UnitRefusedThenSaved)
     EXPECT_TRUE(refusedKept);
     EXPECT_EQ(file.rows(QStringLiteral("select ename, koef from ed_izmer where ename='Ящик'")),
               QStringList{QStringLiteral("Ящик|12,5")});
+    RegisterRecordSavingRules(nullptr);
+}
+
+namespace {
+
+// Runs the record dialog for the opening values set in appState(), with `script` working the dialog
+// once it is shown; returns dialogResult.
+bool runDialog(const std::function<void(frmSD1&)>& script)
+{
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<frmSD1*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        script(*dialog);
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    return ShowRecordDialog();
+}
+
+void openNew(int kind)
+{
+    AppState& s = appState();
+    s.windowCode = kind;
+    s.currentRecordId = 0;
+    s.copyRecord = false;
+}
+
+void clickOk(frmSD1& dialog)
+{
+    ASSERT_TRUE(dialog.okButton()->isEnabled());
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+}
+
+void retype(frmSD1& dialog, int field, const QString& text)
+{
+    dialog.setFieldText(field, QString());
+    typeInto(dialog, field, text);
+}
+
+}  // namespace
+
+// A new recipe row of a dish, as the recipe list opens it: the product chosen, the weights typed.
+TEST(RecordWindow, RecipeRowSaved)
+{
+    SavingDatabase file;
+    file.execAll({QStringLiteral("INSERT INTO card_recipes (id, cname) VALUES (11, 'Каша')"),
+                  QStringLiteral("INSERT INTO products (id, pname) VALUES (21, 'Крупа')")});
+    RegisterSavingRules();
+    openNew(KindRecipes);
+    appState().presetId3 = 11;
+    ScriptedMessages messages;
+    // The question names the card as the list shows it, padded.
+    messages.expect(QStringLiteral("Вы изменили рецептуру. Пересчитать пищевую ценность технологической карты \"Каша"),
+                    MsgAnswer::No);
+    const bool saved = runDialog([](frmSD1& dialog) {
+        ASSERT_EQ(dialog.comboKey(1), 11);
+        ASSERT_TRUE(dialog.selectComboKey(3, 21));
+        retype(dialog, 4, QStringLiteral("12,5"));
+        retype(dialog, 5, QStringLiteral("10"));
+        clickOk(dialog);
+    });
+    appState().presetId3 = 0;
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(file.rows(QStringLiteral("select id_card_recipes, id_product, brutto, netto, isVariant, isComment, isCard from recipes")),
+              QStringList{QStringLiteral("11|21|12,5|10|0|0|0")});
+    RegisterRecordSavingRules(nullptr);
+}
+
+// A receipt line: the product, its unit, amount and price typed; the batch lands in the store of the
+// receipt with its amounts.
+TEST(RecordWindow, ReceiptLineSaved)
+{
+    SavingDatabase file;
+    file.execAll({QStringLiteral("INSERT INTO ed_izmer (id, ename, koef) VALUES (1, 'кг', 1)"),
+                  QStringLiteral("INSERT INTO products (id, pname, id_ed_izmer) VALUES (21, 'Мука', 1)"),
+                  QStringLiteral("INSERT INTO receipt (id, rdate, status) VALUES (7, #03/01/2024#, 0)")});
+    RegisterSavingRules();
+    openNew(KindReceipts);
+    appState().currentDocumentId = 7;
+    ScriptedMessages messages;
+    const bool saved = runDialog([](frmSD1& dialog) {
+        ASSERT_TRUE(dialog.selectComboKey(0, 21));
+        // The unit follows the product's card.
+        EXPECT_EQ(dialog.comboKey(1), 1);
+        retype(dialog, 2, QStringLiteral("2"));
+        retype(dialog, 3, QStringLiteral("10,5"));
+        // Made before the receipt's date, to be used up after it.
+        const int made = dialog.FieldIndexByCaption(QStringLiteral("Дата выработки"));
+        const int useBy = dialog.FieldIndexByCaption(QStringLiteral("Реализовать до"));
+        ASSERT_GE(made, 0);
+        ASSERT_GE(useBy, 0);
+        dialog.setDateValue(made, QDateTime(QDate(2024, 2, 28), QTime(0, 0)));
+        dialog.setDateValue(useBy, QDateTime(QDate(2024, 3, 20), QTime(0, 0)));
+        ASSERT_TRUE(dialog.selectComboKey(dialog.FieldIndexByCaption(QStringLiteral("Склад")), 1));
+        clickOk(dialog);
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(file.rows(QStringLiteral("select id_product, id_ed_izmer, quantity, cost, id_receipt, IDSS, date_izg, date_realization "
+                                         "from storage where id_receipt=7")),
+              QStringList{QStringLiteral("21|1|2|10,5|7|1|28.02.2024|20.03.2024")});
+    RegisterRecordSavingRules(nullptr);
+}
+
+// A food norm with a new product group typed into the group box.
+TEST(RecordWindow, FoodNormSaved)
+{
+    SavingDatabase file;
+    file.execAll({QStringLiteral("INSERT INTO type_eating (id, shname, status) VALUES (31, 'Ясли', -1)"),
+                  QStringLiteral("INSERT INTO products (id, pname) VALUES (21, 'Говядина')")});
+    RegisterSavingRules();
+    openNew(KindFoodNorms);
+    ScriptedMessages messages;
+    const bool saved = runDialog([](frmSD1& dialog) {
+        ASSERT_TRUE(dialog.selectComboKey(0, 31));
+        typeInto(dialog, 1, QStringLiteral("Мясо"));
+        retype(dialog, 2, QStringLiteral("50"));
+        ASSERT_TRUE(dialog.selectComboKey(3, 21));
+        clickOk(dialog);
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(file.rows(QStringLiteral("select id_type_eating, id_product, gname, norm from norms")),
+              QStringList{QStringLiteral("31|21|Мясо|50")});
     RegisterRecordSavingRules(nullptr);
 }

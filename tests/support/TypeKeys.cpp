@@ -1,0 +1,12 @@
+#include "support/TypeKeys.h"
+
+#include <QTest>
+#include <QWidget>
+
+void TypeKeys(QWidget* w, const QString& text)
+{
+    for (const QChar ch : text) {
+        const Qt::Key key = ch.isDigit() ? Qt::Key(Qt::Key_0 + ch.digitValue()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, w, key, QString(ch), Qt::NoModifier);
+    }
+}
