@@ -16,6 +16,8 @@
 #include "shell/StartUp.h"
 #include "shell/frmMain.h"
 #include "support/TypeKeys.h"
+#include "RunningProgram.h"
+#include "data/common/DbAccess.h"
 
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 
@@ -82,12 +84,9 @@ TEST(SearchCommand, FindOpensTheSearchDialogForTheActiveListWindow)
 // selects its row, whatever the case of the typed text.
 TEST(SearchCommand, FindNextInTheDialogSelectsTheMatchingRow)
 {
-    WireProgram();
-    StartUp::Options options;
-    options.showSplash = false;
-    QPointer<frmMain> main = StartUp::Main({}, options);
-    ASSERT_NE(main.data(), nullptr);
-    QApplication::processEvents();
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
     currentDatabase()->execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES ('Коробка', 6)"));
     currentDatabase()->execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES ('Ящик деревянный', 12)"));
     currentDatabase()->execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES ('Пакет', 1)"));
@@ -101,7 +100,7 @@ TEST(SearchCommand, FindNextInTheDialogSelectsTheMatchingRow)
     ASSERT_NE(list, nullptr);
     // The list opened from the menu shows its rows at once.
     SearchRows& rows = list->searchRows();
-    ASSERT_EQ(rows.rowCount(), 3);
+    ASSERT_EQ(rows.rowCount(), DbRecordCount(QStringLiteral("select * from ed_izmer")));
     int wanted = 0;
     for (int r = 1; r <= rows.rowCount(); ++r)
         for (int c = 1; c <= 3 && !wanted; ++c)
@@ -125,12 +124,4 @@ TEST(SearchCommand, FindNextInTheDialogSelectsTheMatchingRow)
     ASSERT_NE(units, nullptr);
     EXPECT_EQ(units->masterList().currentRow(), wanted);
     EXPECT_EQ(units->masterList().selectedRows(), QList<int>{wanted});
-
-    UnloadRecordDialog();
-    main->close();
-    QApplication::processEvents();
-    delete main.data();
-    appState().currentDatabase.reset();
-    appState().databasePrepared = false;
-    appState().mainWindowLoaded = false;
 }
