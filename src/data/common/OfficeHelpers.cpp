@@ -1,6 +1,9 @@
 #include "data/common/OfficeHelpers.h"
 
+#include "platform/core/Folders.h"
+
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -34,6 +37,19 @@ QString SanitizeFileName(QString& name)
     for (const QChar c : {QChar('*'), QChar('|'), QChar('\\'), QChar(':'), QChar('"'), QChar('<'), QChar('>'),
                           QChar('?'), QChar('/')})
         name.replace(c, QLatin1Char(' '));
+    return name;
+}
+
+QString DocumentsFolder()
+{
+    return Folders::dataSubfolder(QStringLiteral("Документы"));
+}
+
+QString FirstFreeFileName(const QString& folder, const QString& baseName, const QString& extension)
+{
+    QString name = baseName + extension;
+    for (int n = 1; QFileInfo::exists(folder + QLatin1Char('/') + name); ++n)
+        name = baseName + QStringLiteral(" (%1)").arg(n) + extension;
     return name;
 }
 

@@ -17,6 +17,15 @@ QString CutTo31Chars(const QString& text);
 // Replaces each of * | \ : " < > ? / in `name` by a blank, in `name` itself too; the length stays.
 QString SanitizeFileName(QString& name);
 
+// The folder the print forms are saved in: "Документы" of the data folder, made when missing.
+QString DocumentsFolder();
+
+// The first free file name for a print form in `folder`: `baseName` + `extension` when no such file
+// exists, else `baseName` + " (1)" + `extension`, " (2)" … with the smallest number whose file does not
+// exist (so with only " (1)" taken the plain name is used again). `extension` includes its dot.
+// Returns the file name without the folder.
+QString FirstFreeFileName(const QString& folder, const QString& baseName, const QString& extension);
+
 // Waits for a started process while the user interface keeps processing its events; returns its exit
 // code (0 when it was never started, -1 when it crashed).
 int WaitForProcess(QProcess& process);

@@ -8,7 +8,10 @@
 #include "data/common/WindowCodes.h"
 #include "platform/core/Settings.h"
 
+#include "support/TempDir.h"
+
 #include <QDate>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -165,6 +168,32 @@ TEST(OfficeNames, CutTo31AndFileNames)
     EXPECT_EQ(cleaned, QStringLiteral("Акт №5  от 01 02  x   a b     "));
     EXPECT_EQ(cleaned.size(), before.size());
     EXPECT_EQ(file, cleaned);
+}
+
+TEST(OfficeNames, FirstFreeFileNameTakesTheSmallestFreeNumber)
+{
+    struct Case {
+        QStringList existing;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {{}, QStringLiteral("План.docx")},
+        {{QStringLiteral("План.docx")}, QStringLiteral("План (1).docx")},
+        {{QStringLiteral("План.docx"), QStringLiteral("План (1).docx")}, QStringLiteral("План (2).docx")},
+        {{QStringLiteral("План (2).docx")}, QStringLiteral("План.docx")},
+        {{QStringLiteral("План.docx"), QStringLiteral("План (2).docx")}, QStringLiteral("План (1).docx")},
+        {{QStringLiteral("План.xlsx")}, QStringLiteral("План.docx")},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const QString& name : c.existing) {
+            QFile f(dir.file(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(FirstFreeFileName(dir.path(), QStringLiteral("План"), QStringLiteral(".docx")), c.expected)
+            << c.existing.join(QLatin1Char(',')).toStdString();
+    }
+    EXPECT_TRUE(DocumentsFolder().endsWith(QStringLiteral("/Документы")));
 }
 
 TEST(ShellAndWait, WaitsForTheProgramAndReturnsItsExitCode)
