@@ -46,6 +46,8 @@ public:
     virtual int filterCount(int index) const { return filterKey(index) ? 1 : 0; }
     virtual int filterIndex(int index) const { return filterKey(index) ? 0 : -1; }
     virtual QString filterText(int index) const { return QString(); }
+    // The items of a filter as shown (text and key, in list order); the prints read them.
+    virtual QList<QPair<QString, int>> filterItems(int index) const { return {}; }
     virtual QDate periodStart() const = 0;
     virtual QDate periodEnd() const = 0;
 

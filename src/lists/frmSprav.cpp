@@ -650,6 +650,15 @@ std::optional<int> frmSprav::filterKey(int index) const
     return f->itemKey(f->currentIndex());
 }
 
+QList<QPair<QString, int>> frmSprav::filterItems(int index) const
+{
+    QList<QPair<QString, int>> items;
+    if (const ComboBoxControl* f = m_filters[index])
+        for (int i = 0; i < f->count(); ++i)
+            items.append({f->itemText(i), f->itemKey(i)});
+    return items;
+}
+
 bool frmSprav::chooseFilterKey(int index, int key)
 {
     const int found = m_filters[index]->findKey(key);

@@ -57,6 +57,7 @@ public:
     int filterCount(int index) const override;
     int filterIndex(int index) const override;
     QString filterText(int index) const override;
+    QList<QPair<QString, int>> filterItems(int index) const override;
     QDate periodStart() const override;
     QDate periodEnd() const override;
     int masterSortColumn() const override { return m_masterSortColumn; }

@@ -1,0 +1,130 @@
+#include "printing/lists/ProductBookPrint.h"
+
+#include "data/common/SqlLiterals.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "platform/sheet/Worksheet.h"
+#include "printing/lists/ListPrintBody.h"
+
+#include <QHash>
+
+namespace {
+
+// The thirteen values of a product row, in their column order.
+const char* const kValueFields[] = {"prname", "ename", "schif", "protein", "fat", "carbohyd", "calories",
+                                    "t_storage", "rul", "procne", "plpris", "tvit", "tlak"};
+constexpr int kValueCount = 13;
+
+QString productQuery(bool allGroups, long long groupId)
+{
+    QString sql = QStringLiteral(
+        "select p.id as pid, p.pname as prname, pg.id as gid, pg.pname as gname, e.ename as ename, p.schif as schif, "
+        "p.protein as protein, p.fat as fat, p.carbohyd as carbohyd, p.calories as calories, "
+        "(p.time_storage & \" \" & IIf([time_period]=1,\"час.\",IIf([time_period]=2,\"сут.\",IIf([time_period]=3,\"нед.\","
+        "IIf([time_period]=4,\"мес.\",IIf([time_period]=5,\"г.\",\"\")))))) AS t_storage, "
+        "IIf([rule_okr]=1,\"целых (1)\",IIf([rule_okr]=2,\"десятых (1,5)\",IIf([rule_okr]=3,\"сотых (1,55)\","
+        "IIf([rule_okr]=4,\"тысячных (1,555)\",\"\")))) as rul, p.procne as procne, p.plpris as plpris, "
+        "iif(p.trueVit,\"Да\",\"Нет\") as tvit, iif(p.trueLak,\"Да\",\"Нет\") as tlak "
+        "from (products as p left join product_group as pg on pg.id=p.id_product_group) "
+        "left join ed_izmer as e on e.id=p.id_ed_izmer");
+    if (allGroups)
+        return sql + QStringLiteral(" order by pg.pname, pg.id, p.pname;");
+    return sql + QStringLiteral(" where p.id_product_group=") + SqlInteger(groupId) + QStringLiteral(" order by pg.id, p.pname;");
+}
+
+struct VitaminColumns {
+    QList<long long> ids;
+    QStringList captions;
+    QHash<QPair<long long, long long>, QVariant> contents;  // (product, vitamin) → quantity
+};
+
+// The calculation vitamins in the order the database gives them, and every stored content of them,
+// read in one query rather than one lookup per cell.
+VitaminColumns readVitamins(db::Database& database)
+{
+    VitaminColumns v;
+    auto rs = database.openRecordset(QStringLiteral("select * from vitamin where ispcard=-1"), db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        v.ids.append(rs->value(QStringLiteral("id")).toLongLong());
+        v.captions.append(rs->value(QStringLiteral("shname")).toString() + QStringLiteral(", мг"));
+    }
+    auto q = database.openRecordset(QStringLiteral("select vq.id_product as pid, vq.id_vitamin as vid, vq.quantity as q "
+                                                   "from vitamin_quantity as vq, vitamin as v where v.id=vq.id_vitamin and v.ispcard=-1"),
+                                    db::RecordsetType::Snapshot);
+    for (; !q->eof(); q->moveNext())
+        v.contents.insert({q->value(0).toLongLong(), q->value(1).toLongLong()}, q->value(2));
+    return v;
+}
+
+}  // namespace
+
+int PrintProductBook(Worksheet& sheet, db::Database& database, bool allGroups, long long groupId)
+{
+    const int numberColumn = allGroups ? 2 : 1;
+    const int firstVitamin = numberColumn + kValueCount + 1;
+    int count = 0;
+    try {
+        const VitaminColumns vitamins = readVitamins(database);
+        auto rs = database.openRecordset(productQuery(allGroups, groupId), db::RecordsetType::Snapshot);
+        rs->moveLast();
+        const int total = rs->recordCount();
+        rs->moveFirst();
+        for (int v = 0; v < vitamins.captions.size(); ++v)
+            sheet.setText(3, firstVitamin + v, vitamins.captions[v]);
+        long long previousGroup = -1;
+        bool firstGroup = true;
+        int groupRow = 0;
+        for (; !rs->eof(); rs->moveNext()) {
+            ++count;
+            const int row = count + 3;
+            if (allGroups) {
+                const long long group = rs->value(QStringLiteral("gid")).toLongLong();
+                if (firstGroup || group != previousGroup) {
+                    firstGroup = false;
+                    previousGroup = group;
+                    sheet.setText(row, 1, rs->value(QStringLiteral("gname")).toString());
+                    groupRow = row;
+                } else {
+                    sheet.merge({groupRow, 1, row, 1});
+                }
+            }
+            sheet.setNumber(row, numberColumn, count);
+            for (int i = 0; i < kValueCount; ++i) {
+                const QString text = db::JetValue::toText(rs->value(QLatin1String(kValueFields[i])));
+                if (!text.isEmpty())
+                    sheet.setText(row, numberColumn + 1 + i, text);
+            }
+            const long long product = rs->value(QStringLiteral("pid")).toLongLong();
+            for (int v = 0; v < vitamins.ids.size(); ++v) {
+                const auto found = vitamins.contents.constFind({product, vitamins.ids[v]});
+                if (found == vitamins.contents.constEnd())
+                    sheet.setNumber(row, firstVitamin + v, 0);
+                else if (!found->isNull())
+                    sheet.setNumber(row, firstVitamin + v, db::JetValue::toNumber(*found).value_or(0));
+            }
+            StatusReporter::current().setStatusText(QStringLiteral("Напечатан продукт %1 из %2").arg(count).arg(total));
+        }
+        const int lastColumn = firstVitamin + static_cast<int>(vitamins.ids.size()) - 1;
+        FramePrintRange(sheet, 3, 1, 3, lastColumn);
+        if (count > 0)
+            FramePrintRange(sheet, 4, 1, count + 3, lastColumn);
+        if (allGroups) {
+            sheet.setText(1, 1, QStringLiteral("Продукты"));
+            sheet.autoFitColumns(1, 3);
+        } else {
+            sheet.autoFitColumns(1, lastColumn);
+        }
+        sheet.setBold(CellRange::cell(1, 1), true);
+        sheet.setFontSize(CellRange::cell(1, 1), allGroups ? QStringLiteral("14") : QStringLiteral("12"));
+        sheet.merge({1, 1, 1, lastColumn});
+        sheet.setHorizontalAlignment(CellRange::cell(1, 1), HAlign::Center);
+        sheet.setVerticalAlignment(CellRange::cell(1, 1), VAlign::Center);
+        sheet.setActiveCell(1, 1);
+    } catch (...) {
+    }
+    sheet.deleteColumns(13, 13);
+    sheet.deleteColumns(13, 13);
+    return count;
+}

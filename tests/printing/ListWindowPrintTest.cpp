@@ -1,0 +1,101 @@
+// The list print reached from a real list window: "Печать..." of the main menu calls the window's
+// print, and the items of the print drop-down of the dishes list.
+#include "PrintDatabase.h"
+
+#include "data/common/AppState.h"
+#include "data/common/OfficeHelpers.h"
+#include "data/common/WindowCodes.h"
+#include "lists/ListOperations.h"
+#include "lists/frmSprav.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Folders.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/sheet/Workbook.h"
+#include "printing/lists/ListPrint.h"
+#include "support/ScriptedMessages.h"
+
+#include <QAction>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StatusRecorder : public StatusReporter {
+public:
+    StatusRecorder() { StatusReporter::install(this); }
+    ~StatusRecorder() override { StatusReporter::install(nullptr); }
+    void setStatusText(const QString& text) override { texts << text; }
+    void setProgressRange(int) override {}
+    void setProgressValue(int) override {}
+    QStringList texts;
+};
+
+class ListWindowPrint : public ::testing::Test {
+protected:
+    ListWindowPrint() { RegisterListPrints(); }
+    ~ListWindowPrint() override { listOperations() = ListOperations(); }
+    std::unique_ptr<frmSprav> open(int code)
+    {
+        appState().windowCode = code;
+        auto window = std::make_unique<frmSprav>();
+        window->show();
+        window->Form_Activate();
+        return window;
+    }
+    static QString lastLogLine()
+    {
+        QFile log(Folders::dataFile(QStringLiteral("logger")));
+        if (!log.open(QIODevice::ReadOnly))
+            return QString();
+        const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last().trimmed();
+    }
+    PrintDatabase data;
+    StatusRecorder status;
+};
+
+}  // namespace
+
+TEST_F(ListWindowPrint, MainMenuPrintOfAFewColumnList)
+{
+    data.unit(QStringLiteral("коробка"));
+    auto window = open(KindUnits);
+    ASSERT_GT(window->masterList().rowCount(), 0);
+    const QString name = FirstFreeFileName(DocumentsFolder(), QStringLiteral("Справочник Единицы измерения"), QStringLiteral(".xlsx"));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатать справочник Единицы измерения?"), MsgAnswer::No);
+        EXPECT_TRUE(window->bPrint_Click());
+    }
+    EXPECT_FALSE(QFile::exists(DocumentsFolder() + QLatin1Char('/') + name));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатать справочник Единицы измерения?"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Печатная форма справочника выполнена и сохранена в файле \"") + name + QStringLiteral("\"."));
+        window->bPrint_Click();
+    }
+    EXPECT_EQ(status.texts.last(), QStringLiteral("Печатная форма справочника выполнена."));
+    auto book = Workbook::open(DocumentsFolder() + QLatin1Char('/') + name);
+    ASSERT_TRUE(book);
+    const Worksheet& s = *book->activeSheet();
+    EXPECT_EQ(s.text(1, 1), kindWindowTitle(KindUnits));
+    EXPECT_EQ(s.text(3, 2), QStringLiteral("Наименование"));
+    EXPECT_EQ(s.value(3 + window->masterList().rowCount(), 1).number, window->masterList().rowCount());
+}
+
+TEST_F(ListWindowPrint, DropDownItemsOfTheDishList)
+{
+    auto window = open(KindDishes);
+    QAction* calc = window->printMenuItem(QStringLiteral("keyCalc"));
+    ASSERT_TRUE(calc);
+    EXPECT_TRUE(calc->isEnabled());
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатать Калькуляционную карточку в Excel?"), MsgAnswer::Cancel);
+        calc->trigger();
+    }
+    EXPECT_TRUE(lastLogLine().endsWith(QStringLiteral("Кнопка тулбара Калькуляционная карточка (") + window->windowTitle() + QLatin1Char(')')));
+    status.texts.clear();
+    window->printMenuItem(QStringLiteral("HimSostav"))->trigger();
+    EXPECT_EQ(status.texts, QStringList{QStringLiteral("Печатная форма не создана.")});
+}
