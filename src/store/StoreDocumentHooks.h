@@ -1,6 +1,20 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
 #include <functional>
+
+// What the print of a store document reads of the editor: the document, its header as shown and its
+// lines as displayed (cells[k] is the line's column k, the product name in 1).
+struct StoreDocumentPrintData {
+    int code = 0;
+    long long documentId = 0;
+    QString number;
+    QDateTime date;
+    QString supplier;          // receipts and orders
+    QList<QStringList> lines;
+};
 
 // What the store document editor calls of the subsystems that come after it: the batch recalculation,
 // the write-off of expired stock, the menu-requirement work copy and its window, and the chooser of a
@@ -25,6 +39,8 @@ struct StoreDocumentHooks {
     std::function<double(long long cardId, double output, const QDate& date)> dishCostByPlannedPrice;
     // Shows an existing store document in a new, modal editor (the expired write-off made on OK).
     std::function<void(int code, long long documentId)> showDocument;
+    // Prints the receipt, expense, write-off or order shown ("Печать").
+    std::function<void(const StoreDocumentPrintData& document)> printDocument;
 };
 
 StoreDocumentHooks& storeDocumentHooks();

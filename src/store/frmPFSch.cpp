@@ -226,7 +226,7 @@ void frmPFSch::buildWindow()
     m_ok = new QPushButton(QStringLiteral("OK"), m_buttons);
     m_cancel = new QPushButton(QStringLiteral("Отмена"), m_buttons);
     m_print = new QPushButton(QStringLiteral("Печать"), m_buttons);
-    m_print->setEnabled(false);   // no print of a store document exists yet
+    m_print->setEnabled(bool(storeDocumentHooks().printDocument));
     m_ok->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
     const int h = Twips::toPixelsY(LayoutButtonsHeight);
@@ -236,6 +236,7 @@ void frmPFSch::buildWindow()
     m_form = std::make_unique<StoreHeaderForm>(m_panel, m_comment);
 
     connect(m_ok, &QPushButton::clicked, this, [this] { okCommand(); });
+    connect(m_print, &QPushButton::clicked, this, [this] { bPrint_Click(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancelCommand(); });
     connect(m_comment, &QLineEdit::textChanged, this, [this] {
         if (!m_loading && m_comment->text() != m_comment->property("tag").toString())
@@ -854,6 +855,28 @@ void frmPFSch::showEvent(QShowEvent* event)
 }
 
 // ---- Commands ------------------------------------------------------------------------------------
+
+void frmPFSch::bPrint_Click()
+{
+    if (!storeDocumentHooks().printDocument)
+        return;
+    StoreDocumentPrintData data;
+    data.code = m_state.code;
+    data.documentId = m_state.documentId;
+    data.number = m_form->text(0);
+    data.date = m_form->dateTime(1);
+    if (m_state.code == StoreKindReceipt)
+        data.supplier = m_form->text(3);
+    else if (m_state.code == StoreKindOrder)
+        data.supplier = m_form->text(2);
+    for (int r = 1; r <= m_list->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= m_list->columnCount(); ++c)
+            cells.append(m_list->text(r, c));
+        data.lines.append(cells);
+    }
+    storeDocumentHooks().printDocument(data);
+}
 
 bool frmPFSch::okCommand()
 {

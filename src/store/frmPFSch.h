@@ -34,6 +34,8 @@ public:
     void ref();
     // The OK command; true when the window closed.
     bool okCommand();
+    // Prints the document as it is shown.
+    void bPrint_Click();
 
     // What tests and the opener read.
     const StoreDocumentState& state() const { return m_state; }

@@ -1,0 +1,289 @@
+// The store document prints into their generated templates, the HACCP documents, the window of the
+// HACCP documents, and a real office suite opening one output of each kind.
+#include "PrintDatabase.h"
+
+#include "data/common/OfficeHelpers.h"
+#include "platform/core/Folders.h"
+#include "platform/document/WordDocument.h"
+#include "platform/sheet/Workbook.h"
+#include "printing/PrintOutput.h"
+#include "printing/documents/StoreDocumentPrint.h"
+#include "printing/haccp/HaccpDocuments.h"
+#include "printing/haccp/frmHASSP.h"
+#include "support/OfficeCheck.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList line(const char* name, const char* quantity, const char* unit, const char* price, const char* sum, int sumColumn)
+{
+    QStringList cells(sumColumn + 2);
+    cells[1] = QString::fromUtf8(name);
+    cells[2] = QString::fromUtf8(quantity);
+    cells[3] = QString::fromUtf8(unit);
+    cells[4] = QString::fromUtf8(price);
+    cells[sumColumn] = QString::fromUtf8(sum);
+    return cells;
+}
+
+class StoreDocumentPrintTest : public ::testing::Test {
+protected:
+    StoreDocumentPrintTest()
+    {
+        data.organisation(QStringLiteral("Детский сад № 5\r\nг. Энск"), QStringLiteral("Иванова"), QStringLiteral("Мария"),
+                          QStringLiteral("Петровна"));
+        const long long kg = data.unit(QStringLiteral("кг"));
+        milk = data.product(QStringLiteral("Молоко"), kg, 0, 3);
+        bread = data.product(QStringLiteral("Хлеб"), kg, 0, 1);
+        unit = kg;
+    }
+    StoreDocumentPrintData document(int code, int sumColumn)
+    {
+        StoreDocumentPrintData d;
+        d.code = code;
+        d.number = QStringLiteral("12/1");
+        d.date = QDateTime(QDate(2026, 3, 2), QTime(0, 0));
+        d.supplier = QStringLiteral("ООО Ромашка");
+        d.lines = {line("Молоко", "1,5", "кг", "80", "120", sumColumn), line("Молоко", "2", "кг", "80", "160", sumColumn),
+                   line("Хлеб", "0,4", "кг", "50", "20", sumColumn)};
+        return d;
+    }
+    // Fills the kind's template and reads the saved file back.
+    std::unique_ptr<Workbook> printed(const StoreDocumentPrintData& d, const QString& kindWord, int expectedLines)
+    {
+        auto book = Workbook::open(PrintTemplatePath(QStringLiteral("Документ ") + kindWord + QStringLiteral(".xlsx")));
+        EXPECT_TRUE(book);
+        if (!book)
+            return std::make_unique<Workbook>();
+        EXPECT_EQ(FillStoreDocument(*book->activeSheet(), data.database(), d), expectedLines);
+        const QString path = dir.file(kindWord + QStringLiteral(".xlsx"));
+        EXPECT_TRUE(book->save(path));
+        outputs.append(path);
+        return Workbook::open(path);
+    }
+    PrintDatabase data;
+    TempDir dir;
+    long long milk = 0, bread = 0, unit = 0;
+    static QStringList outputs;
+};
+QStringList StoreDocumentPrintTest::outputs;
+
+}  // namespace
+
+TEST_F(StoreDocumentPrintTest, ReceiptMergesEqualLinesAndFillsItsCells)
+{
+    auto book = printed(document(24, 10), QStringLiteral("Приход"), 2);
+    const Worksheet& s = *book->activeSheet();
+    EXPECT_EQ(s.text(10, 2), QStringLiteral("Детский сад № 5 г. Энск"));
+    EXPECT_EQ(s.text(3, 30), QStringLiteral("Иванова М.П."));
+    EXPECT_EQ(s.text(18, 21), QStringLiteral("12/1"));
+    EXPECT_TRUE(s.value(18, 31).isDate);
+    EXPECT_EQ(s.text(18, 31), QStringLiteral("02.03.2026"));
+    EXPECT_EQ(s.text(20, 9), QStringLiteral("ООО Ромашка"));
+    EXPECT_EQ(s.text(35, 2), QStringLiteral("Молоко"));
+    EXPECT_TRUE(s.mergedAreas().contains(CellRange{35, 2, 35, 13}));
+    EXPECT_TRUE(s.mergedAreas().contains(CellRange{36, 46, 36, 49}));
+    EXPECT_DOUBLE_EQ(s.value(35, 34).number, 3.5);
+    EXPECT_DOUBLE_EQ(s.value(35, 46).number, 280);
+    EXPECT_TRUE(s.format(35, 34).wrap);
+    EXPECT_FALSE(s.format(36, 34).wrap);   // the last line is not wrapped
+    EXPECT_DOUBLE_EQ(s.value(36, 34).number, 1);   // whole units round up
+    EXPECT_EQ(s.format(35, 30).numberFormat, QStringLiteral("@"));
+    for (int row : {37, 38}) {
+        EXPECT_DOUBLE_EQ(s.value(row, 46).number, 300) << row;
+        EXPECT_DOUBLE_EQ(s.value(row, 34).number, 4.5) << row;
+    }
+    EXPECT_EQ(s.text(37, 2), QStringLiteral("Итого"));   // the template's totals moved under the lines
+    EXPECT_TRUE(s.text(45, 7).startsWith(QStringLiteral("Триста")));
+}
+
+TEST_F(StoreDocumentPrintTest, ExpenseAndOrder)
+{
+    auto expense = printed(document(22, 5), QStringLiteral("Расход"), 2);
+    EXPECT_EQ(expense->activeSheet()->text(10, 2), QStringLiteral("Детский сад № 5 г. Энск"));
+    EXPECT_TRUE(expense->activeSheet()->text(3, 30).isEmpty());
+    EXPECT_TRUE(expense->activeSheet()->text(45, 7).startsWith(QStringLiteral("Триста")));
+
+    auto order = printed(document(28, 5), QStringLiteral("Заказ"), 2);
+    const Worksheet& s = *order->activeSheet();
+    EXPECT_EQ(s.text(5, 2), QStringLiteral("Детский сад № 5 г. Энск"));
+    EXPECT_EQ(s.text(13, 21), QStringLiteral("12/1"));
+    EXPECT_EQ(s.text(15, 2), QStringLiteral("Поставщик: ООО Ромашка"));
+    EXPECT_EQ(s.text(31, 2), QStringLiteral("Хлеб"));
+    EXPECT_DOUBLE_EQ(s.value(32, 46).number, 300);
+    EXPECT_TRUE(s.text(40, 7).startsWith(QStringLiteral("Триста")));
+}
+
+TEST_F(StoreDocumentPrintTest, WriteOffReadsItsOwnLinesById)
+{
+    const long long writeOff = data.insert(QStringLiteral("spisanie"), {{"№docum", QStringLiteral("7\"А")}, {"wdate", QDate(2026, 3, 2)}}).toLongLong();
+    const long long milkBatch = data.batch(milk, unit, 80.5);
+    const long long breadBatch = data.batch(bread, unit, 50);
+    for (const auto& [batch, quantity] : {std::pair{milkBatch, 1.0}, {milkBatch, 0.5}, {breadBatch, 0.2}})
+        data.insert(QStringLiteral("spisanie_point"), {{"id_spisanie", writeOff}, {"id_storage", batch}, {"quantity", quantity}, {"why", QStringLiteral("порча")}});
+    StoreDocumentPrintData d = document(25, 5);
+    d.documentId = writeOff;
+    d.number = QStringLiteral("7\"А");
+    auto book = printed(d, QStringLiteral("Списание"), 2);
+    const Worksheet& s = *book->activeSheet();
+    EXPECT_EQ(s.text(3, 30), QStringLiteral("Иванова М.П."));
+    EXPECT_EQ(s.text(42, 2), QStringLiteral("Молоко"));
+    EXPECT_DOUBLE_EQ(s.value(42, 30).number, 1.5);
+    EXPECT_EQ(s.text(42, 34), QStringLiteral("порча"));
+    EXPECT_DOUBLE_EQ(s.value(42, 46).number, 120.75);
+    EXPECT_DOUBLE_EQ(s.value(43, 30).number, 1);   // 0.2 of a whole-unit product rounds up
+    EXPECT_TRUE(s.mergedAreas().contains(CellRange{42, 34, 42, 41}));
+    EXPECT_DOUBLE_EQ(s.value(44, 46).number, 130.75);
+    EXPECT_TRUE(s.text(48, 18).startsWith(QStringLiteral("130,75 ")));
+    EXPECT_TRUE(s.text(48, 29).startsWith(QStringLiteral("Сто тридцать")));
+}
+
+TEST_F(StoreDocumentPrintTest, SavedUnderTheFirstFreeNameAndEmptyDocumentsRefused)
+{
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печать невозможна, так как не заполнен документ. Сначала заполните документ информацией, а потом повторите операцию."));
+        StoreDocumentPrintData empty = document(22, 5);
+        empty.lines.clear();
+        PrintStoreDocument(empty);
+    }
+    QStringList opened;
+    printedFileOpener() = [&opened](const QString& path) { opened << path; };
+    for (const char* name : {"Документ Расход №12 1 от 02.03.2026.xlsx", "Документ Расход №12 1 от 02.03.2026 (1).xlsx"}) {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма документа выполнена и сохранена в файле \"") + QString::fromUtf8(name) + QStringLiteral("\"."));
+        PrintStoreDocument(document(22, 5));
+    }
+    printedFileOpener() = nullptr;
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1], DocumentsFolder() + QStringLiteral("/Документ Расход №12 1 от 02.03.2026 (1).xlsx"));
+}
+
+TEST(PrintOutput, AFailedSaveIsReportedAndMayBeKeptElsewhere)
+{
+    TempDir dir;
+    const QString elsewhere = dir.file(QStringLiteral("копия.xlsx"));
+    printFileChooser() = [&elsewhere](const QString&) { return elsewhere; };
+    Workbook book;
+    int tries = 0;
+    const PrintSaver save = [&](const QString& path, QString* error) {
+        ++tries;
+        return tries > 1 && book.save(path, error);
+    };
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма справочника выполнена, но не сохранена в файле."));
+        msgs.expect(QStringLiteral("Сохранить печатную форму в другом файле?"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Печатная форма справочника выполнена и сохранена в файле \"копия.xlsx\"."));
+        EXPECT_EQ(SavePrintForm(save, QStringLiteral("Справочник"), QStringLiteral(".xlsx"), PrintResultTexts::forKind(QStringLiteral("справочника "))),
+                  elsewhere);
+    }
+    tries = -5;
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("выполнена, но не сохранена в файле."));
+        msgs.expect(QStringLiteral("Сохранить печатную форму в другом файле?"), MsgAnswer::No);
+        EXPECT_TRUE(SavePrintForm(save, QStringLiteral("Справочник"), QStringLiteral(".xlsx"), PrintResultTexts::forKind(QStringLiteral("справочника ")))
+                        .isEmpty());
+    }
+    printFileChooser() = nullptr;
+}
+
+TEST(HaccpDocuments, AllSevenAreFilledAndAMissingTemplateIsReported)
+{
+    PrintDatabase data;
+    data.organisation(QStringLiteral("Детский сад № 5"), QStringLiteral("Иванова"), QStringLiteral("Мария"), QVariant());
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатные формы документов по ХАССП выполнены."));
+        const QStringList saved = MakeHaccpDocuments(HaccpAllDocuments);
+        ASSERT_EQ(saved.size(), 7);
+        for (const QString& path : saved) {
+            EXPECT_TRUE(path.endsWith(QStringLiteral(".docx")));
+            auto doc = WordDocument::open(path);
+            ASSERT_TRUE(doc) << path.toStdString();
+            const QString text = doc->plainText();
+            EXPECT_FALSE(text.contains(QLatin1Char('<'))) << path.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Детский сад № 5")) || text.contains(QStringLiteral("М.Иванова"))) << path.toStdString();
+        }
+        EXPECT_TRUE(WordDocument::open(saved[0])->plainText().contains(QStringLiteral("М.Иванова")));
+    }
+    {
+        const QString plan = FirstFreeFileName(DocumentsFolder(), QStringLiteral("План ХАССП"), QStringLiteral(".docx"));
+        EXPECT_NE(plan, QStringLiteral("План ХАССП.docx"));
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма выполнена и сохранена в файле \"") + plan + QStringLiteral("\"."));
+        EXPECT_EQ(MakeHaccpDocuments(1).size(), 1);
+    }
+    TempDir empty;
+    QDir().mkpath(empty.file(QStringLiteral("Помощник")));
+    Folders::setProgramFolderOverride(empty.path());
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Шаблон документа по ХАССП не найден. Без шаблона документ не может быть распечатан."));
+        EXPECT_TRUE(MakeHaccpDocuments(0).isEmpty());
+    }
+    Folders::setProgramFolderOverride(QString());
+}
+
+TEST(HaccpWindow, ButtonsMakeOneDocumentOrAll)
+{
+    PrintDatabase data;
+    data.organisation(QStringLiteral("Школа № 1"), QStringLiteral("Петров"), QStringLiteral("Иван"), QStringLiteral("Ильич"));
+    frmHASSP window;
+    ASSERT_EQ(window.Command1.size(), 9);
+    EXPECT_EQ(window.Command1[8]->text(), QStringLiteral("Все документы по ХАССП"));
+    EXPECT_EQ(window.Command1[4]->text(), QStringLiteral("Блок-схема производства"));
+    EXPECT_LT(window.Command1[8]->y(), window.Command1[0]->y());
+    const QString folder = DocumentsFolder();
+    const QString risk = FirstFreeFileName(folder, QStringLiteral("Таблица анализа риска"), QStringLiteral(".docx"));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QLatin1Char('"') + risk + QLatin1Char('"'));
+        window.Command1[6]->click();
+    }
+    EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + risk));
+    const qsizetype before = QDir(folder).entryList({QStringLiteral("*.docx")}).size();
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатные формы документов по ХАССП выполнены."));
+        window.Command1[8]->click();
+    }
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.docx")}).size(), before + 7);
+    window.show();
+    window.Command1[5]->click();   // the equipment list: the window closes
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(StoreDocumentPrintTest, OfficeSuiteOpensEveryKind)
+{
+    if (!OfficeCheck::available())
+        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    QStringList files;
+    auto receipt = printed(document(24, 10), QStringLiteral("Приход"), 2);
+    files << outputs.last();
+    auto list = Workbook::open(PrintTemplatePath(QStringLiteral("Журнал документов Приход (шаблон).xlsx")));
+    ASSERT_TRUE(list);
+    list->activeSheet()->setNumber(4, 5, 2.5);
+    list->activeSheet()->setFormulaLocal(5, 5, QStringLiteral("=СУММ(R4C5:R4C5)"));
+    ASSERT_TRUE(list->save(dir.file(QStringLiteral("journal.xlsx"))));
+    files << dir.file(QStringLiteral("journal.xlsx"));
+    auto word = WordDocument::open(Folders::programFile(QStringLiteral("Шаблоны ХАССП/План ХАССП.docx")));
+    ASSERT_TRUE(word);
+    word->replaceText(QStringLiteral("<ДОО>"), QStringLiteral("Сад"));
+    ASSERT_TRUE(word->save(dir.file(QStringLiteral("plan.docx"))));
+    files << dir.file(QStringLiteral("plan.docx"));
+    const QString out = dir.file(QStringLiteral("pdf"));
+    QDir().mkpath(out);
+    QString log;
+    ASSERT_TRUE(OfficeCheck::convert(files, QStringLiteral("pdf"), out, &log)) << log.toStdString();
+    for (const char* name : {"Приход.pdf", "journal.pdf", "plan.pdf"})
+        EXPECT_GT(QFileInfo(out + QLatin1Char('/') + QString::fromUtf8(name)).size(), 1000) << name << log.toStdString();
+}
