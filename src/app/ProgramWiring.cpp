@@ -27,6 +27,10 @@
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "printing/PrintOutput.h"
+#include "printing/documents/StoreDocumentPrint.h"
+#include "printing/haccp/frmHASSP.h"
+#include "printing/lists/ListPrint.h"
 #include "records/SearchDialog.h"
 #include "records/ShowRecordDialog.h"
 #include "records/saving/SavingRules.h"
@@ -190,4 +194,11 @@ void WireProgram()
 
     // New databases: at start-up when the working database is missing, and "Создать базу данных".
     commandHooks().createNewDatabase = [](const QString& path) { return CreateCompleteDatabase(path); };
+
+    // Printing: the list windows' print button, drop-down and "Печать..."; the store documents'
+    // "Печать"; the HACCP documents. Finished forms open in the desktop's program for them.
+    RegisterListPrints();
+    storeDocumentHooks().printDocument = [](const StoreDocumentPrintData& document) { PrintStoreDocument(document); };
+    commandHooks().showHaccpDocuments = [] { ShowHaccpDocuments(); };
+    printedFileOpener() = [](const QString& path) { DesktopLinks::open(QUrl::fromLocalFile(path)); };
 }
