@@ -140,6 +140,13 @@ struct AppState {
     int inputWithPrices = 0;               // -1 true, 0 false
     QString inputYearText;
     bool fillingInputCombos = false;       // the caller fills the copy-target lists: no refill on change
+    long long inputProductId = 0;          // product of a product report (0 for "Все")
+    // The store statement's answers, kept from one opening to the next while the program runs.
+    QDate stockReportPeriodStart, stockReportPeriodEnd;
+    long stockReportStoreIndex = -1;       // position of the chosen store in the dialog's list
+    int stockReportWithSums = 0;           // -1 true, 0 false
+    int stockReportWithQuantities = 0;
+    int turnoverReportCount = 0;           // turnover statements asked for since the program started
 
     // Menu types handed between the list window, the record dialog and the plan-menu copy routines.
     long long documentTypeMenuId = 0;      // the current document's menu type; the source of an eater-type copy

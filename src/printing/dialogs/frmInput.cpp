@@ -5,6 +5,10 @@
 #include "data/common/ListCatalogue.h"
 #include "data/common/MainWindowHost.h"
 #include "platform/controls/ComboBoxControl.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "platform/core/Twips.h"
 #include "platform/db/JetValue.h"
 #include "printing/dialogs/InputCodes.h"
@@ -155,6 +159,8 @@ void frmInput::buildControls()
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int) { Combo1_Change(); });
     connect(DT1, &QDateEdit::dateChanged, this, [this](const QDate&) { DT1_Change(); });
     connect(UpDown1, &QScrollBar::valueChanged, this, [this](int) { UpDown1_Change(); });
+    connect(Combo4, &QComboBox::currentIndexChanged, this, [this](int) { Combo4_Click(); });
+    connect(Cmb1, &QComboBox::activated, this, [this](int) { Cmb1_Click(); });
 }
 
 void frmInput::loadForCode(int code)
@@ -181,9 +187,7 @@ void frmInput::loadForCode(int code)
         Frame1->setVisible(false);
         break;
     case InputCostingCard:
-        Frame6->setVisible(true);
-        Frame1->setVisible(false);
-        setWindowTitle(QStringLiteral("Калькуляционная карточка"));
+        loadCostingCard();
         break;
     case InputPeriodFromWorkingWeek:
         Frm3->setVisible(false);
@@ -210,8 +214,7 @@ void frmInput::loadForCode(int code)
     }
     case InputStockReportOptions:
     case InputProductReportOptions:
-        Frame4->setVisible(true);
-        Frame1->setVisible(false);
+        loadStockReport(code);
         break;
     case InputCopyOptions:
         Frame5->setVisible(true);
@@ -265,6 +268,10 @@ void frmInput::bPrint_Click()
         if (state.periodStart > state.periodEnd)
             std::swap(state.periodStart, state.periodEnd);
     }
+    if (code == InputCostingCard && !acceptCostingCard())
+        return;
+    if ((code == InputStockReportOptions || code == InputProductReportOptions) && !acceptStockReport(code))
+        return;
     if (isChooserInputCode(code)) {
         long long key = 0;
         if (chosenKey(Cm1, key))
@@ -333,4 +340,175 @@ bool frmInput::eventFilter(QObject* watched, QEvent* event)
     if (watched == UpDown1 && event->type() == QEvent::MouseButtonRelease)
         UpDown1_Change();
     return QDialog::eventFilter(watched, event);
+}
+
+// ---- calculation card and store statement parameters ----------------------------------------------
+
+namespace {
+
+// Selects the item whose key is the setting's number; the first item when the setting is empty, none
+// when no item has that key.
+void selectBySetting(ComboBoxControl* combo, const QString& setting)
+{
+    if (combo->count() == 0)
+        return;
+    if (setting.isEmpty()) {
+        combo->setCurrentIndex(0);
+        return;
+    }
+    combo->setCurrentIndex(combo->findKey(static_cast<int>(db::JetValue::toNumber(setting).value_or(-1))));
+}
+
+}  // namespace
+
+void frmInput::placeButtons(int topTwips, int outerHeightTwips)
+{
+    for (QPushButton* b : {bPrint, bCancel, Комманда2})
+        b->move(b->x(), Twips::toPixelsY(topTwips));
+    const int frameHeight = frameGeometry().height() - geometry().height();
+    setFixedHeight(Twips::toPixelsY(outerHeightTwips) - frameHeight);
+}
+
+void frmInput::loadCostingCard()
+{
+    for (QWidget* w : {static_cast<QWidget*>(Frm3), static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2),
+                       static_cast<QWidget*>(Frame3)})
+        w->setVisible(false);
+    Frame6->setVisible(true);
+    setWindowTitle(QStringLiteral("Калькуляционная карточка"));
+    const QDate stored = QDate::fromString(GetSetting(QStringLiteral("user"), QStringLiteral("dat")), QStringLiteral("dd.MM.yyyy"));
+    DTPicker3->setDate(stored.isValid() ? stored : QDate::currentDate());
+    FillList(*Combo5, ListStores);
+    Combo5->addItem(QStringLiteral("Все"));
+    Combo5->setItemKey(Combo5->count() - 1, 0);
+    selectBySetting(Combo5, GetSetting(QStringLiteral("user"), QStringLiteral("calcStore")));
+    {
+        const QSignalBlocker block(Combo4);
+        FillList(*Combo4, ListPriceBasis);
+        selectBySetting(Combo4, GetSetting(QStringLiteral("user"), QStringLiteral("calcPrice")));
+    }
+    Combo4_Click();
+    placeButtons(Twips::fromPixelsY(Frame6->y() + Frame6->height()) + 50, 2500);
+}
+
+void frmInput::loadStockReport(int code)
+{
+    Frame4->setVisible(true);
+    for (QWidget* w : {static_cast<QWidget*>(Frm3), static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2),
+                       static_cast<QWidget*>(Frame3)})
+        w->setVisible(false);
+    placeButtons(2700, 3500);
+    const AppState& state = appState();
+    if (code == InputStockReportOptions && state.turnoverReportCount != 1) {
+        Check1->setChecked(state.stockReportWithSums != 0);
+        Check2->setChecked(state.stockReportWithQuantities != 0);
+    }
+    if (code == InputProductReportOptions) {
+        Check1->setVisible(false);
+        Check2->setVisible(false);
+        Combo3->setVisible(true);
+        Label10->setVisible(false);
+    }
+}
+
+void frmInput::Combo4_Click()
+{
+    if (appState().windowCode != InputCostingCard)
+        return;
+    long long key = -1;
+    const bool storeAccounting = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("VestSkl")).toInt() == -1;
+    const bool open = storeAccounting && chosenKey(Combo4, key) && key == 0;
+    Combo5->setEnabled(open);
+    Label13->setEnabled(open);
+}
+
+void frmInput::Cmb1_Click()
+{
+    if (appState().windowCode != InputProductReportOptions)
+        return;
+    Combo3->clear();
+    long long store = 0;
+    db::Database* database = currentDatabase();
+    if (!database || !chosenKey(Cmb1, store))
+        return;
+    try {
+        auto rs = database->openRecordset(QStringLiteral("select distinct pname,p.id from storage as s,products as p where "
+                                                         "s.id_product=p.id and idss=%1 order by pname;")
+                                              .arg(store),
+                                          db::RecordsetType::Snapshot);
+        if (rs->eof())
+            return;
+        Combo3->addItem(QStringLiteral("Все"));
+        Combo3->setItemKey(0, 0);
+        for (; !rs->eof(); rs->moveNext()) {
+            Combo3->addItem(rs->value(QStringLiteral("pname")).toString());
+            Combo3->setItemKey(Combo3->count() - 1, rs->value(QStringLiteral("ID")).toInt());
+        }
+        Combo3->setCurrentIndex(0);
+    } catch (...) {
+    }
+}
+
+bool frmInput::acceptCostingCard()
+{
+    SaveSetting(QStringLiteral("user"), QStringLiteral("dat"), DTPicker3->date().toString(QStringLiteral("dd.MM.yyyy")));
+    long long store = 0;
+    // A closed store list (planned prices) asks for no store: the cost is taken over all of them.
+    if (!Combo5->isEnabled()) {
+        store = 0;
+    } else if (!chosenKey(Combo5, store)) {
+        Messages::warning(QStringLiteral("Выберите склад, по которому выполнять расчет стоимости."));
+        Combo5->setFocus();
+        return false;
+    }
+    SaveSetting(QStringLiteral("user"), QStringLiteral("calcStore"), QString::number(store));
+    long long price = 0;
+    if (!chosenKey(Combo4, price)) {
+        Messages::warning(QStringLiteral("Выберите по какой цене выполнять расчет стоимости."));
+        Combo4->setFocus();
+        return false;
+    }
+    SaveSetting(QStringLiteral("user"), QStringLiteral("calcPrice"), QString::number(price));
+    return true;
+}
+
+bool frmInput::acceptStockReport(int code)
+{
+    AppState& state = appState();
+    state.periodStart = DTP3->date();
+    state.periodEnd = DTP1->date();
+    if (state.periodStart > state.periodEnd)
+        std::swap(state.periodStart, state.periodEnd);
+    long long store = 0;
+    const bool storeChosen = chosenKey(Cmb1, store);
+    if (code == InputProductReportOptions) {
+        if (!storeChosen) {
+            Messages::warning(QStringLiteral("Не был выбран склад. Необходимо обязательно выбрать из списка."));
+            Cmb1->setFocus();
+            return false;
+        }
+        state.selectedId = store;
+        long long product = 0;
+        if (!chosenKey(Combo3, product)) {
+            Messages::warning(QStringLiteral("Не был выбран продукт. Необходимо обязательно выбрать из списка."));
+            Combo3->setFocus();
+            return false;
+        }
+        state.inputProductId = product;
+        return true;
+    }
+    if (storeChosen)
+        state.selectedId = store;
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ps"), Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("pk"), Check2->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!Check1->isChecked() && !Check2->isChecked()) {
+        Messages::warning(QStringLiteral("Выберите по какому принципу формировать ведомость."));
+        return false;
+    }
+    state.stockReportPeriodStart = state.periodStart;
+    state.stockReportPeriodEnd = state.periodEnd;
+    state.stockReportStoreIndex = storeChosen ? Cmb1->currentIndex() : -1;
+    state.stockReportWithSums = Check1->isChecked() ? -1 : 0;
+    state.stockReportWithQuantities = Check2->isChecked() ? -1 : 0;
+    return true;
 }

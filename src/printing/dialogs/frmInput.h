@@ -102,4 +102,17 @@ private:
     void Combo1_Change();
     void DT1_Change();
     void UpDown1_Change();
+    // Calculation card and store statement parameters.
+    void loadCostingCard();
+    void loadStockReport(int code);
+    bool acceptCostingCard();
+    bool acceptStockReport(int code);
+    void placeButtons(int topTwips, int outerHeightTwips);
+
+public:
+    // The price basis chosen (code 3): the store list is open only for the last receipt with store
+    // accounting on.
+    void Combo4_Click();
+    // The store chosen (code 15): the products that have a batch in it.
+    void Cmb1_Click();
 };

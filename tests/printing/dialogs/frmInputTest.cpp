@@ -2,8 +2,10 @@
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "printing/dialogs/InputCodes.h"
 #include "printing/dialogs/frmInput.h"
+#include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
 #include <QCheckBox>
@@ -250,4 +252,117 @@ TEST_F(InputDialogTest, RecipeCopyTargetRefillsDishesOfTheCategory)
     dialog.bPrint_Click();
     EXPECT_EQ(appState().inputCategoryId, 2);
     EXPECT_EQ(appState().inputCardId, chosen);
+}
+
+TEST_F(InputDialogTest, CostingCardRemembersItsAnswersAndOpensTheStoreListForTheLastReceipt)
+{
+    db::Database& db = *appState().currentDatabase;
+    db.execute(QStringLiteral("DELETE FROM STORAGES"));
+    db.execute(QStringLiteral("INSERT INTO STORAGES (name) VALUES (\"Основной\")"));
+    db.execute(QStringLiteral("UPDATE INF SET VestSkl=-1"));
+    appState().windowCode = InputCostingCard;
+    {
+        frmInput dialog;
+        EXPECT_FALSE(dialog.Frame6->isHidden());
+        EXPECT_TRUE(dialog.Frame1->isHidden());
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Калькуляционная карточка"));
+        EXPECT_EQ(dialog.DTPicker3->date(), QDate::currentDate());
+        ASSERT_EQ(dialog.Combo5->count(), 2);
+        EXPECT_EQ(dialog.Combo5->itemText(1), QStringLiteral("Все"));
+        EXPECT_EQ(dialog.Combo5->currentIndex(), 0);
+        EXPECT_EQ(dialog.Combo4->currentText(), QStringLiteral("По последней поставке"));
+        EXPECT_TRUE(dialog.Combo5->isEnabled());
+        dialog.Combo4->setCurrentIndex(1);   // planned prices: no store to choose
+        EXPECT_FALSE(dialog.Combo5->isEnabled());
+        dialog.Combo5->setCurrentIndex(1);
+        dialog.DTPicker3->setDate(QDate(2026, 2, 3));
+        dialog.bPrint_Click();
+        EXPECT_EQ(appState().dialogResult, -1);
+    }
+    appState().dialogResult = 0;
+    db.execute(QStringLiteral("DELETE FROM STORAGES"));   // the remembered store is gone
+    frmInput again;
+    EXPECT_EQ(again.DTPicker3->date(), QDate(2026, 2, 3));
+    EXPECT_EQ(again.Combo4->currentIndex(), 1);
+    EXPECT_EQ(again.Combo5->currentIndex(), 0);   // "Все", key 0
+    again.Combo4->setCurrentIndex(0);
+    again.Combo5->setCurrentIndex(-1);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Выберите склад, по которому выполнять расчет стоимости."));
+        again.bPrint_Click();
+    }
+    EXPECT_EQ(appState().dialogResult, 0);
+}
+
+TEST_F(InputDialogTest, StoreStatementNeedsSumsOrQuantitiesAndKeepsThemForTheNextOpening)
+{
+    AppState& state = appState();
+    state.windowCode = InputStockReportOptions;
+    state.turnoverReportCount = 1;
+    {
+        frmInput dialog;
+        EXPECT_FALSE(dialog.Frame4->isHidden());
+        EXPECT_FALSE(dialog.Check1->isChecked());
+        dialog.Cmb1->addListItem(QStringLiteral("Основной"));
+        dialog.Cmb1->setListItemData(0, 4);
+        dialog.Cmb1->setCurrentIndex(0);
+        dialog.DTP3->setDate(QDate(2026, 3, 31));
+        dialog.DTP1->setDate(QDate(2026, 3, 1));
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Выберите по какому принципу формировать ведомость."));
+            dialog.bPrint_Click();
+        }
+        EXPECT_EQ(state.dialogResult, 0);
+        dialog.Check2->setChecked(true);
+        dialog.bPrint_Click();
+        EXPECT_EQ(state.dialogResult, -1);
+        EXPECT_EQ(state.selectedId, 4);
+        EXPECT_EQ(state.stockReportPeriodStart, QDate(2026, 3, 1));
+        EXPECT_EQ(state.stockReportStoreIndex, 0);
+        EXPECT_EQ(state.stockReportWithQuantities, -1);
+    }
+    state.turnoverReportCount = 2;
+    frmInput next;
+    EXPECT_FALSE(next.Check1->isChecked());
+    EXPECT_TRUE(next.Check2->isChecked());
+}
+
+TEST_F(InputDialogTest, ProductReportListsTheProductsOfTheChosenStore)
+{
+    db::Database& db = *appState().currentDatabase;
+    db.execute(QStringLiteral("INSERT INTO products (pname) VALUES (\"Мука\")"));
+    const long long flour = db.openRecordset(QStringLiteral("select max(id) as m from products"))->value(0).toLongLong();
+    db.execute(QStringLiteral("INSERT INTO storage (id_product, IDSS, quantity) VALUES (%1, 7, 1)").arg(flour));
+    AppState& state = appState();
+    state.windowCode = InputProductReportOptions;
+    frmInput dialog;
+    EXPECT_TRUE(dialog.Check1->isHidden());
+    EXPECT_FALSE(dialog.Combo3->isHidden());
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Не был выбран склад. Необходимо обязательно выбрать из списка."));
+        dialog.bPrint_Click();
+    }
+    for (const auto& [name, key] : {std::pair{"Пустой", 8}, {"Основной", 7}}) {
+        dialog.Cmb1->addListItem(QString::fromUtf8(name));
+        dialog.Cmb1->setListItemData(dialog.Cmb1->count() - 1, key);
+    }
+    dialog.Cmb1->setCurrentIndex(0);
+    dialog.Cmb1_Click();
+    EXPECT_EQ(dialog.Combo3->count(), 0);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Не был выбран продукт. Необходимо обязательно выбрать из списка."));
+        dialog.bPrint_Click();
+    }
+    dialog.Cmb1->setCurrentIndex(1);
+    dialog.Cmb1_Click();
+    ASSERT_EQ(dialog.Combo3->count(), 2);
+    EXPECT_EQ(dialog.Combo3->itemText(0), QStringLiteral("Все"));
+    dialog.Combo3->setCurrentIndex(1);
+    dialog.bPrint_Click();
+    EXPECT_EQ(state.selectedId, 7);
+    EXPECT_EQ(state.inputProductId, flour);
 }
