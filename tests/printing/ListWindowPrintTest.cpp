@@ -13,8 +13,10 @@
 #include "platform/sheet/Workbook.h"
 #include "printing/lists/ListPrint.h"
 #include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -98,4 +100,31 @@ TEST_F(ListWindowPrint, DropDownItemsOfTheDishList)
     status.texts.clear();
     window->printMenuItem(QStringLiteral("HimSostav"))->trigger();
     EXPECT_EQ(status.texts, QStringList{QStringLiteral("Печатная форма не создана.")});
+}
+
+TEST_F(ListWindowPrint, WithoutItsTemplateAListPrintsIntoAnEmptyWorkbookWhenTheUserAgrees)
+{
+    auto window = open(KindUnits);
+    TempDir empty;
+    QDir().mkpath(empty.file(QStringLiteral("Помощник")));
+    Folders::setProgramFolderOverride(empty.path());
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатать справочник Единицы измерения?"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Шаблон справочника не найден! Он должен находиться в файле \"Справочник Единицы измерения (шаблон).xlsx\" "
+                                   "в папке \"Шаблоны\". Выполнить печать без шаблона?"),
+                    MsgAnswer::No);
+        window->bPrint_Click();
+        EXPECT_EQ(msgs.requests().back().defaultButton, MsgAnswer::No);
+    }
+    EXPECT_FALSE(status.texts.contains(QStringLiteral("Создаем рабочий лист")));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатать справочник Единицы измерения?"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Выполнить печать без шаблона?"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Печатная форма справочника выполнена и сохранена в файле"));
+        window->bPrint_Click();
+    }
+    Folders::setProgramFolderOverride(QString());
+    EXPECT_TRUE(status.texts.contains(QStringLiteral("Создаем рабочий лист")));
 }
