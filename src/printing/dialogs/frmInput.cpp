@@ -92,7 +92,7 @@ void frmInput::buildControls()
     Label2 = label(Frame1, QStringLiteral("По:"), 2280, 240, 1335, 255);
     DT1 = datePicker(Frame1, 120, 480, 1935, 315);
     DT2 = datePicker(Frame1, 2280, 480, 2055, 315);
-    Check3 = place(new QCheckBox(QStringLiteral("C учетом цены"), Frame1), 120, 840, 4095, 255);
+    Check3 = place(new QCheckBox(QStringLiteral("С учетом цены"), Frame1), 120, 840, 4095, 255);
     Check3->setVisible(false);
 
     Frm3 = frame(this, QStringLiteral("Выберите год:"), 0, 120, 4575, 975, false);
