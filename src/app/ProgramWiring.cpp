@@ -31,6 +31,7 @@
 #include "printing/documents/StoreDocumentPrint.h"
 #include "printing/haccp/frmHASSP.h"
 #include "printing/lists/ListPrint.h"
+#include "printing/menureq/MenuReqPrintFrame.h"
 #include "records/SearchDialog.h"
 #include "records/ShowRecordDialog.h"
 #include "records/saving/SavingRules.h"
@@ -200,5 +201,6 @@ void WireProgram()
     RegisterListPrints();
     storeDocumentHooks().printDocument = [](const StoreDocumentPrintData& document) { PrintStoreDocument(document); };
     commandHooks().showHaccpDocuments = [] { ShowHaccpDocuments(); };
+    menureqprint::RegisterMenuReqPrintForms();
     printedFileOpener() = [](const QString& path) { DesktopLinks::open(QUrl::fromLocalFile(path)); };
 }

@@ -13,6 +13,8 @@
 //   height 3 30         row height (points)
 //   frame A3:E3         a medium outline with thin lines inside
 //   format E4:E9 #0.00  number format
+//   sheet Лист2         the following lines fill that sheet (the workbook has the sheets named so, in
+//                       their order; without such a line its one sheet is "Лист1")
 //
 // A Word description holds paragraphs, one a line: "# text" a bold centred heading, "> text" a
 // paragraph inside a text box, anything else a plain paragraph; "<ДОО>", "<ФИОЗавДОО>" and "<ДатаТек>"
@@ -70,17 +72,28 @@ CellRange rangeOf(const QString& text, const QString& where)
 
 void makeWorkbook(const QString& description, const QString& target)
 {
-    Workbook book;
-    Worksheet& sheet = *book.activeSheet();
+    const QStringList lines = readLines(description);
+    QStringList sheetNames;
+    for (const QString& line : lines)
+        if (line.section(QLatin1Char(' '), 0, 0) == QLatin1String("sheet"))
+            sheetNames.append(line.section(QLatin1Char(' '), 1));
+    Workbook book(sheetNames);
+    Worksheet* current = book.activeSheet();
     int lineNo = 0;
-    for (const QString& line : readLines(description)) {
+    for (const QString& line : lines) {
         ++lineNo;
+        Worksheet& sheet = *current;
         const QString where = QFileInfo(description).fileName() + QLatin1Char(':') + QString::number(lineNo);
         const QString op = line.section(QLatin1Char(' '), 0, 0);
         const QString arg = line.section(QLatin1Char(' '), 1, 1);
         const QString rest = line.section(QLatin1Char(' '), 2);
         bool ok = true;
-        if (op == QLatin1String("width")) {
+        if (op == QLatin1String("sheet")) {
+            current = book.sheet(line.section(QLatin1Char(' '), 1));
+            ok = current != nullptr;
+            if (!ok)
+                current = &sheet;
+        } else if (op == QLatin1String("width")) {
             const QStringList cols = arg.split(QLatin1Char(':'));
             ok = sheet.setColumnWidth(columnFromLetters(cols.first()), columnFromLetters(cols.last()), rest.toDouble());
         } else if (op == QLatin1String("text")) {
@@ -113,7 +126,7 @@ void makeWorkbook(const QString& description, const QString& target)
         if (!ok)
             fail(where + QStringLiteral(": cannot do ") + line);
     }
-    sheet.setActiveCell(1, 1);
+    book.sheet(0)->setActiveCell(1, 1);
     QString error;
     if (!book.save(target, &error))
         fail(target + QStringLiteral(": ") + error);

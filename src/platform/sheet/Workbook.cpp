@@ -13,16 +13,31 @@ const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/mai
 const char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // The parts of a new workbook.
-QList<ZipEntry> emptyWorkbookParts()
+QList<ZipEntry> emptyWorkbookParts(const QStringList& sheetNames)
 {
     const QByteArray decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    const int count = static_cast<int>(sheetNames.size());
+    QByteArray sheetTypes, sheets, sheetRels;
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray rel = "rId" + QByteArray::number(i == 1 ? 1 : i + 2);   // rId2 and rId3 are the styles and texts
+        sheetTypes += "<Override PartName=\"/xl/worksheets/sheet" + n
+                      + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        QString escaped = sheetNames[i - 1];
+        escaped.replace(QLatin1Char('&'), QStringLiteral("&amp;")).replace(QLatin1Char('"'), QStringLiteral("&quot;"))
+            .replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+        sheets += "<sheet name=\"" + escaped.toUtf8() + "\" sheetId=\"" + n + "\" r:id=\"" + rel + "\"/>";
+        sheetRels += "<Relationship Id=\"" + rel
+                     + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet"
+                     + n + ".xml\"/>";
+    }
     QList<ZipEntry> e;
     e.append({QStringLiteral("[Content_Types].xml"),
               decl + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
                      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-                     "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                     + sheetTypes +
                      "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
                      "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
                      "</Types>"});
@@ -33,20 +48,21 @@ QList<ZipEntry> emptyWorkbookParts()
     e.append({QStringLiteral("xl/workbook.xml"),
               decl + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\">"
                      "<bookViews><workbookView activeTab=\"0\"/></bookViews>"
-                     "<sheets><sheet name=\"" + QStringLiteral("Лист1").toUtf8() + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                     "<sheets>" + sheets + "</sheets>"
                      "<calcPr calcId=\"191029\"/></workbook>"});
     e.append({QStringLiteral("xl/_rels/workbook.xml.rels"),
               decl + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                     + sheetRels +
                      "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
                      "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
                      "</Relationships>"});
-    e.append({QStringLiteral("xl/worksheets/sheet1.xml"),
-              decl + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\">"
-                     "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
-                     "<sheetFormatPr defaultRowHeight=\"12.75\"/><sheetData/>"
-                     "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
-                     "</worksheet>"});
+    for (int i = 1; i <= count; ++i)
+        e.append({QStringLiteral("xl/worksheets/sheet%1.xml").arg(i),
+                  decl + "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\">"
+                         "<sheetViews><sheetView" + QByteArray(i == 1 ? " tabSelected=\"1\"" : "") + " workbookViewId=\"0\"/></sheetViews>"
+                         "<sheetFormatPr defaultRowHeight=\"12.75\"/><sheetData/>"
+                         "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+                         "</worksheet>"});
     SheetStyles styles;
     styles.createDefault();
     e.append({QStringLiteral("xl/styles.xml"), styles.save()});
@@ -141,9 +157,11 @@ public:
     Workbook& book;
 };
 
-Workbook::Workbook() : d(std::make_unique<Impl>()), m_styles(std::make_unique<SheetStyles>())
+Workbook::Workbook() : Workbook(QStringList{QStringLiteral("Лист1")}) {}
+
+Workbook::Workbook(const QStringList& sheetNames) : d(std::make_unique<Impl>()), m_styles(std::make_unique<SheetStyles>())
 {
-    loadEntries(emptyWorkbookParts(), nullptr);
+    loadEntries(emptyWorkbookParts(sheetNames.isEmpty() ? QStringList{QStringLiteral("Лист1")} : sheetNames), nullptr);
 }
 
 Workbook::~Workbook() = default;

@@ -21,6 +21,8 @@ class Workbook {
 public:
     // A new workbook with one empty sheet "Лист1".
     Workbook();
+    // A new workbook with an empty sheet of each name, the first one active.
+    explicit Workbook(const QStringList& sheetNames);
     ~Workbook();
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+class Workbook;
+namespace db {
+class Database;
+}
+
+namespace menureqprint {
+
+// "Surname I.O." of a post holder from the three name fields of the settings row: empty when the
+// surname is Null; otherwise the surname as stored, a blank and, when the first name is not Null, its
+// first letter in upper case and "." followed, when the patronymic is not Null, by its first letter in
+// upper case and ".". Only Null counts as missing: an empty first name still gives its ".".
+QString SignatureName(const QVariant& surname, const QVariant& firstName, const QVariant& patronymic);
+
+// The signature block of the menu-requirement forms on the active sheet of `book`, from `startRow`
+// down ten rows: accountant, dietitian and responsible executor on the left (columns B to M), cook
+// and storekeeper on the right (O to Z), each with its signature line, the holder's name from the
+// settings row INF and the captions under them. Font size "Schrif". The statutory forms use it too.
+void PrintSignatureBlock(Workbook& book, db::Database& database, int startRow);
+
+}  // namespace menureqprint

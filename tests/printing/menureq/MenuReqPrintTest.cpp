@@ -1,0 +1,627 @@
+#include "PrintFixture.h"
+
+#include "data/common/AppState.h"
+#include "menus/MenuReqPrint.h"
+#include "menus/MenuReqWindow.h"
+#include "store/menureq/MenuRequirementRoutines.h"
+#include "store/menureq/MenuRequirementWork.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Settings.h"
+#include "platform/sheet/Workbook.h"
+#include "printing/menureq/CookForm.h"
+#include "printing/PrintOutput.h"
+#include "printing/menureq/FrmParamMT.h"
+#include "printing/menureq/GeneralForm.h"
+#include "printing/menureq/MenuReqPrintCost.h"
+#include "printing/menureq/MenuReqPrintFrame.h"
+#include "printing/menureq/MenuReqPrintSettings.h"
+#include "printing/menureq/SignatureBlock.h"
+#include "support/OfficeCheck.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace menureqprint;
+
+namespace {
+
+QVariant null()
+{
+    return QVariant();
+}
+
+QString text(const Worksheet& ws, int row, int col)
+{
+    return ws.value(row, col).text;
+}
+
+double number(const Worksheet& ws, int row, int col)
+{
+    return ws.value(row, col).number;
+}
+
+bool merged(const Worksheet& ws, const CellRange& range)
+{
+    return ws.mergedAreas().contains(range);
+}
+
+// A template as the forms need it: "Лист1" (and "Лист2" for the cook's form), markers in the header
+// cells the eater-type block moves.
+std::unique_ptr<Workbook> blankTemplate(bool cook)
+{
+    auto book = cook ? std::make_unique<Workbook>(QStringList{QStringLiteral("Лист1"), QStringLiteral("Лист2")})
+                     : std::make_unique<Workbook>();
+    return book;
+}
+
+void writeTemplates(const QString& programFolder)
+{
+    QDir().mkpath(programFolder + QStringLiteral("/Шаблоны"));
+    ASSERT_TRUE(blankTemplate(false)->save(programFolder + QStringLiteral("/Шаблоны/") + kGeneralTemplate));
+    ASSERT_TRUE(blankTemplate(true)->save(programFolder + QStringLiteral("/Шаблоны/") + kCookTemplate));
+}
+
+MenuReqPrintDocument documentOf(const PrintFixture& f, bool categories)
+{
+    MenuReqPrintDocument doc;
+    doc.dayMenuId = f.menu;
+    doc.savedId = f.saved;
+    doc.typeMenuStatus = categories ? 1 : 2;
+    doc.roundingDigits = 2;
+    return doc;
+}
+
+}  // namespace
+
+TEST(MenuReqPrintRules, SignatureNames)
+{
+    struct Case {
+        QVariant s, f, p;
+        QString expected;
+    } cases[] = {
+        {null(), QStringLiteral("Анна"), QStringLiteral("Петровна"), QString()},
+        {QStringLiteral("Петрова"), null(), QStringLiteral("Ивановна"), QStringLiteral("Петрова ")},
+        {QStringLiteral("Петрова"), QStringLiteral("анна"), QStringLiteral("ивановна"), QStringLiteral("Петрова А.И.")},
+        {QStringLiteral("Петрова"), QStringLiteral("Анна"), null(), QStringLiteral("Петрова А.")},
+        {QStringLiteral("Петрова"), QString(""), QStringLiteral("Ивановна"), QStringLiteral("Петрова .И.")},
+        {QString(""), QStringLiteral("Анна"), null(), QStringLiteral(" А.")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SignatureName(c.s, c.f, c.p), c.expected) << c.expected.toStdString();
+}
+
+TEST(MenuReqPrintRules, FontSizeArrowsStayWithinThreeToTwentyFive)
+{
+    struct Case {
+        const char* text;
+        bool up;
+        const char* expected;
+    } cases[] = {
+        {"", false, "3"},  {"", true, "3,5"},   {"3", false, "3"},    {"25", true, "25"},  {"8", true, "8,5"},
+        {"8", false, "7,5"}, {"7,5", true, "8"}, {"7.5", false, "7"}, {"2", false, "3"},   {"30", true, "25"},
+        {"24,8", true, "25"}, {"abc", true, "3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StepFontSize(QString::fromUtf8(c.text), c.up), QString::fromUtf8(c.expected)) << c.text << " " << c.up;
+}
+
+TEST(MenuReqPrintRules, ProductNamesBoxDecidesTheOtherTwo)
+{
+    ParamBoxes boxes;
+    boxes.checked = {true, true, false, false, false};
+    ApplyProductNamesRule(boxes);
+    EXPECT_EQ(boxes.checked, (std::array<bool, 5>{false, true, false, true, false}));
+    EXPECT_EQ(boxes.enabled, (std::array<bool, 5>{false, true, true, false, true}));
+    boxes.checked[1] = false;
+    ApplyProductNamesRule(boxes);
+    EXPECT_EQ(boxes.checked, (std::array<bool, 5>{false, false, false, true, false}));
+    EXPECT_EQ(boxes.enabled, (std::array<bool, 5>{true, true, true, true, true}));
+}
+
+TEST(MenuReqPrintRules, CostMethodByStoreAccountingAndPriceMode)
+{
+    struct Case {
+        bool store;
+        long long filtr;
+        PrintCostMethod method;
+    } cases[] = {
+        {true, 0, PrintCostMethod::BatchPrices},         {true, 1, PrintCostMethod::PlannedProductPrices},
+        {true, 2, PrintCostMethod::PlannedCardCost},     {true, 3, PrintCostMethod::None},
+        {false, 0, PrintCostMethod::PlannedProductPrices}, {false, 1, PrintCostMethod::PlannedCardCost},
+        {false, 2, PrintCostMethod::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintCostMethodFor(c.store, c.filtr), c.method) << c.store << " " << c.filtr;
+}
+
+TEST(MenuReqPrintRules, SettingsHaveOneDefaultEach)
+{
+    EXPECT_EQ(Schrif(), QStringLiteral("8"));
+    EXPECT_EQ(Schrif1(), QStringLiteral("10"));
+    EXPECT_EQ(Schrif2(), QStringLiteral("8"));
+    EXPECT_EQ(ChOdin(), 1);
+    EXPECT_EQ(SwitchValue(PrintSettingKeys::dub), 1);
+    EXPECT_FALSE(GroupByDishes());
+    SaveSetting(QStringLiteral("User"), QStringLiteral("Schrif2"), QString());
+    EXPECT_EQ(Schrif2(), QStringLiteral("8"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("GroupMT"), QStringLiteral("x"));
+    EXPECT_FALSE(GroupByDishes());
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("Schrif2"));
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("GroupMT"));
+}
+
+TEST(MenuReqPrintCost, SumsByTheChosenMethod)
+{
+    PrintFixture f;
+    PrintCostRequest r;
+    r.dayMenuId = f.menu;
+    r.menuDate = PrintFixture::kDay;
+    r.savedId = f.saved;
+    r.roundingDigits = 2;
+    // Without store accounting, price mode 1 is the tech cards' planned cost: output × cost / 100.
+    r.eaterTypeId = f.children;
+    EXPECT_DOUBLE_EQ(MenuRequirementCostForPrint(f.database(), r), 200 * 0.5 + 200 * 0.2 + 200 * 0.1);
+    r.eaterTypeId = f.staff;
+    EXPECT_DOUBLE_EQ(MenuRequirementCostForPrint(f.database(), r), 250 * 0.5 + 250 * 0.1);
+    // Price mode 0 prices the products at their planned prices: grams per eater at the price per gram.
+    f.exec(QStringLiteral("update day_menu set filtr=0"));
+    r.eaterTypeId = f.children;
+    EXPECT_NEAR(MenuRequirementCostForPrint(f.database(), r), (40 * 0.08 + 100 * 0.06) + 150 * 0.06 + (10 * 0.08 + 2 * 0.02), 1e-4);
+    // A price mode without a method gives 0, as does a menu-requirement never saved.
+    f.exec(QStringLiteral("update day_menu set filtr=2"));
+    EXPECT_EQ(MenuRequirementCostForPrint(f.database(), r), 0);
+    f.exec(QStringLiteral("update day_menu set filtr=1"));
+    r.savedId = 0;
+    EXPECT_EQ(MenuRequirementCostForPrint(f.database(), r), 0);
+}
+
+TEST(MenuReqPrintForms, EaterTypeBlockForOneThreeAndFiveTypes)
+{
+    struct Case {
+        int types;
+        int totalColumn;       // the total pair's first column
+        int headerTotalColumn;
+        QString countFormula;
+    } cases[] = {
+        {1, 9, 19, QStringLiteral("=СУММ(R8C7)")},
+        {3, 13, 21, QStringLiteral("=СУММ(R8C7;R8C9;R8C11)")},
+        {5, 17, 25, QStringLiteral("=СУММ(R8C7;R8C9;R8C11;R8C13;R8C15)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.types);
+        Workbook book;
+        Worksheet& ws = *book.activeSheet();
+        ws.setText(8, 16, QStringLiteral("P8"));
+        ws.setText(13, 19, QStringLiteral("S13"));
+        ws.setText(1, 25, QStringLiteral("Y1"));
+        ws.setText(20, 16, QStringLiteral("P20"));
+        std::vector<EaterBlockEntry> entries;
+        for (int i = 0; i < c.types; ++i)
+            entries.push_back({QStringLiteral("Т%1").arg(i), 10 + i, 100.0, 50.125});
+        EXPECT_EQ(WriteEaterTypeBlock(book, entries, 2, QStringLiteral("8")), c.totalColumn);
+        const int moved = 2 * std::max(0, c.types - 2);
+        EXPECT_EQ(text(ws, 8, 16 + moved), QStringLiteral("P8"));
+        EXPECT_EQ(text(ws, 13, 19 + moved), QStringLiteral("S13"));
+        EXPECT_EQ(text(ws, 1, 25 + moved), QStringLiteral("Y1"));
+        EXPECT_EQ(text(ws, 20, 16), QStringLiteral("P20"));   // rows below the block stay
+        EXPECT_EQ(ws.formulaLocal(8, c.totalColumn), c.countFormula);
+        EXPECT_EQ(ws.formulaLocal(12, c.headerTotalColumn), QStringLiteral("=R13C%1").arg(c.totalColumn));
+        EXPECT_EQ(text(ws, 6, c.totalColumn), QStringLiteral("Всего"));
+        EXPECT_TRUE(merged(ws, CellRange{4, 3, 5, c.totalColumn + 1}));
+        EXPECT_TRUE(merged(ws, CellRange{11, 7, 12, 8}));
+        EXPECT_EQ(ws.selection(), (CellRange{4, 3, 14, c.totalColumn}));
+        // The cost per eater 50.125 rounds to 50.12 (halves to even); the totals add the rounded figures.
+        EXPECT_DOUBLE_EQ(number(ws, 11, 7), 50.12);
+        EXPECT_DOUBLE_EQ(number(ws, 14, 7), 501.2);
+        double total = 0, count = 0;
+        for (int i = 0; i < c.types; ++i) {
+            total += (10 + i) * 50.12;
+            count += 10 + i;
+        }
+        EXPECT_NEAR(number(ws, 14, c.totalColumn), total, 1e-9);
+        EXPECT_NEAR(number(ws, 8, c.totalColumn), count, 1e-9);
+        EXPECT_NEAR(number(ws, 12, c.headerTotalColumn), count * 100, 1e-9);
+    }
+}
+
+namespace {
+
+// Fills, saves and reads back a form.
+std::unique_ptr<Workbook> roundTrip(Workbook& book, const TempDir& dir, const QString& name)
+{
+    const QString path = dir.file(name);
+    EXPECT_TRUE(book.save(path));
+    return Workbook::open(path);
+}
+
+}  // namespace
+
+TEST(MenuReqPrintForms, GeneralFormByMealsSavedAndReadBack)
+{
+    PrintFixture f;
+    TempDir dir;
+    struct Case {
+        int chOdin;
+        bool gross;
+    } cases[] = {{1, false}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chOdin);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QString::number(c.chOdin));
+        auto book = blankTemplate(false);
+        const MenuReqPrintData data(f.database(), documentOf(f, false));
+        FillGeneralForm(*book, data, c.gross);
+        auto back = roundTrip(*book, dir, QStringLiteral("general%1.xlsx").arg(c.chOdin));
+        ASSERT_TRUE(back);
+        const Worksheet& ws = *back->sheet(0);
+        // Header, after column B went: organisation on one line, the head with initials, number, INN.
+        EXPECT_EQ(text(ws, 1, 2), QStringLiteral("Детский сад №1 г. Город"));
+        EXPECT_EQ(text(ws, 1, 24), QStringLiteral("Иванова М.П."));
+        EXPECT_EQ(text(ws, 4, 20), QStringLiteral("7"));
+        EXPECT_EQ(text(ws, 13, 18), QStringLiteral("7700"));
+        EXPECT_TRUE(ws.value(8, 15).isDate);
+        // Eater-type block: children 12 eaters at 160 (planned 120 valid on the menu date), staff 4 at 150.
+        EXPECT_EQ(text(ws, 6, 6), QStringLiteral("1-3"));
+        EXPECT_EQ(number(ws, 8, 6), 12);
+        EXPECT_EQ(number(ws, 10, 6), 120);
+        EXPECT_EQ(number(ws, 11, 6), 160);
+        EXPECT_EQ(number(ws, 14, 6), 1920);
+        EXPECT_EQ(number(ws, 13, 6), 1440);
+        EXPECT_EQ(number(ws, 14, 8), 600);
+        EXPECT_EQ(text(ws, 6, 10), QStringLiteral("Всего"));
+        EXPECT_EQ(number(ws, 8, 10), 16);
+        EXPECT_EQ(number(ws, 11, 10), 157.5);
+        EXPECT_EQ(number(ws, 14, 10), 2520);
+        EXPECT_EQ(ws.formulaA1(12, 18), QStringLiteral("$J$13"));
+        EXPECT_EQ(number(ws, 12, 18), 1440);
+        // Dish rows by meal, then eater type, then dish; the meal merged and turned upwards.
+        EXPECT_EQ(text(ws, 18, 3), QStringLiteral("Завтрак"));
+        EXPECT_TRUE(merged(ws, CellRange{18, 3, 20, 3}));
+        EXPECT_EQ(ws.format(18, 3).rotation, 90);
+        EXPECT_EQ(text(ws, 21, 3), QStringLiteral("Обед"));
+        EXPECT_EQ(text(ws, 18, 4), QStringLiteral("1-3"));
+        EXPECT_EQ(text(ws, 18, 5), QStringLiteral("Каша"));
+        EXPECT_EQ(text(ws, 19, 5), QStringLiteral("Какао"));
+        EXPECT_EQ(text(ws, 20, 5), QStringLiteral("Каша"));
+        EXPECT_EQ(number(ws, 20, 6), 3);     // portions of staff at breakfast
+        EXPECT_EQ(number(ws, 21, 6), 12);
+        EXPECT_EQ(number(ws, 22, 7), 250);
+        EXPECT_TRUE(ws.value(18, 1).isEmpty() || ws.value(18, 1).text.isEmpty());
+        // Products by name from column H after column B went; codes kept as text.
+        EXPECT_EQ(text(ws, 15, 8), QStringLiteral("Крупа"));
+        EXPECT_EQ(text(ws, 15, 10), QStringLiteral("Молоко"));
+        EXPECT_EQ(text(ws, 15, 12), QStringLiteral("Соль"));
+        EXPECT_EQ(text(ws, 16, 8), QStringLiteral("кг"));
+        EXPECT_EQ(text(ws, 23, 8), QStringLiteral("0102"));
+        EXPECT_EQ(text(ws, 23, 3), QStringLiteral("Шифр продукта"));
+        EXPECT_EQ(text(ws, 24, 4), QStringLiteral("1-3"));
+        EXPECT_EQ(text(ws, 26, 4), QStringLiteral("Всего"));
+        if (c.chOdin == 1) {
+            EXPECT_EQ(number(ws, 18, 8), 38);           // net grams per eater
+            EXPECT_NEAR(number(ws, 18, 9), 0.38, 1e-12);
+            EXPECT_NEAR(number(ws, 24, 8), 38 + 9, 1e-9);  // children: porridge and soup
+            EXPECT_NEAR(number(ws, 25, 8), 47 + 11, 1e-9);
+            EXPECT_NEAR(number(ws, 26, 8), 105, 1e-9);
+            EXPECT_NEAR(number(ws, 26, 11), 1.0 + 1.5 + 0.36, 1e-9);
+            EXPECT_TRUE(ws.formulaA1(24, 8).startsWith(QStringLiteral("$H$18")));
+        } else {
+            EXPECT_NEAR(number(ws, 18, 8), 0.4, 1e-12);   // gross for all eaters, in the merged pair
+            EXPECT_TRUE(merged(ws, CellRange{18, 8, 18, 9}));
+            EXPECT_NEAR(number(ws, 26, 8), 0.4 + 0.12 + 0.15 + 0.048, 1e-9);
+        }
+        // The work row is gone: the signature block starts right under the table.
+        EXPECT_EQ(text(ws, 27, 2), QStringLiteral("Бухгалтер"));
+        EXPECT_EQ(text(ws, 27, 9), QStringLiteral("Петрова А."));
+        EXPECT_EQ(text(ws, 27, 15), QStringLiteral("Повар"));
+        EXPECT_EQ(text(ws, 27, 22), QStringLiteral("Кузнецова О.И."));
+        EXPECT_EQ(text(ws, 30, 22), QStringLiteral("Смирнов .П."));
+        EXPECT_EQ(text(ws, 30, 9), QStringLiteral("Сидорова "));
+        EXPECT_EQ(text(ws, 33, 9), QString());
+        EXPECT_EQ(text(ws, 36, 6), QStringLiteral("(подпись)"));
+    }
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("ChOdin"));
+}
+
+TEST(MenuReqPrintForms, GeneralFormByCategories)
+{
+    PrintFixture f;
+    f.setByCategories(true);
+    SaveSetting(QStringLiteral("User"), QStringLiteral("GroupMT"), QStringLiteral("1"));
+    auto book = blankTemplate(false);
+    const MenuReqPrintData data(f.database(), documentOf(f, true));
+    FillGeneralForm(*book, data, false);
+    const Worksheet& ws = *book->sheet(0);
+    // One total block: the caption in it, counts summed, the stored total of the day menu.
+    EXPECT_EQ(text(ws, 6, 6), QStringLiteral("Всего"));
+    EXPECT_EQ(number(ws, 8, 6), 16);
+    EXPECT_EQ(number(ws, 14, 6), 1234.5);
+    EXPECT_EQ(number(ws, 11, 6), 77.16);
+    EXPECT_EQ(number(ws, 12, 18), 1234.5);
+    // Categories by id; grouped by dish: one upward dish name per dish, the eater type per row.
+    EXPECT_EQ(text(ws, 18, 3), QStringLiteral("Каши"));
+    EXPECT_TRUE(merged(ws, CellRange{18, 3, 21, 3}));
+    EXPECT_EQ(text(ws, 22, 3), QStringLiteral("Напитки"));
+    EXPECT_EQ(text(ws, 18, 4), QStringLiteral("Каша"));
+    EXPECT_TRUE(merged(ws, CellRange{18, 4, 19, 4}));
+    EXPECT_EQ(text(ws, 20, 4), QStringLiteral("Суп"));
+    EXPECT_EQ(text(ws, 17, 4), QStringLiteral("Наименование блюда"));
+    EXPECT_EQ(text(ws, 19, 5), QStringLiteral("Персонал"));
+    EXPECT_EQ(number(ws, 18, 8), 38);
+    EXPECT_EQ(number(ws, 22, 10), 150);
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("GroupMT"));
+}
+
+TEST(MenuReqPrintForms, CookFormOnTheSecondSheet)
+{
+    PrintFixture f;
+    TempDir dir;
+    for (bool byCode : {false, true}) {
+        SCOPED_TRACE(byCode);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("SortShif"), byCode ? QStringLiteral("1") : QStringLiteral("0"));
+        auto book = blankTemplate(true);
+        const MenuReqPrintData data(f.database(), documentOf(f, false));
+        const CookTableLayout layout = FillCookTable(*book, data, 2, false);
+        EXPECT_EQ(layout.productCodeColumn, 18);
+        EXPECT_EQ(layout.tableLastRow, 31);
+        FinishCookForm(*book, data, layout, 2);
+        auto back = roundTrip(*book, dir, QStringLiteral("cook%1.xlsx").arg(byCode));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->sheetNames(), QStringList{QStringLiteral("Лист2")});
+        const Worksheet& ws = *back->sheet(0);
+        EXPECT_EQ(text(ws, 2, 3), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ №7 на 10.03.2026"));
+        EXPECT_TRUE(merged(ws, CellRange{2, 3, 3, 18}));
+        // Columns: cocoa/children, its total, porridge children and staff, porridge total, soup, soup total.
+        EXPECT_EQ(text(ws, 6, 10), QStringLiteral("Завтрак"));
+        EXPECT_EQ(text(ws, 7, 10), QStringLiteral("Какао"));
+        EXPECT_EQ(text(ws, 10, 11), QStringLiteral("Итого"));
+        EXPECT_EQ(text(ws, 7, 12), QStringLiteral("Каша"));
+        EXPECT_EQ(text(ws, 6, 15), QStringLiteral("Обед"));
+        EXPECT_EQ(number(ws, 13, 10), 3);
+        EXPECT_EQ(number(ws, 13, 18), 11);
+        EXPECT_EQ(number(ws, 14, 13), 3);        // staff portions of porridge
+        EXPECT_EQ(number(ws, 14, 14), 13);       // porridge total portions
+        EXPECT_EQ(text(ws, 5, 18), QStringLiteral("Шифр продукта"));
+        EXPECT_EQ(text(ws, 6, 19), QStringLiteral("1-3"));
+        EXPECT_EQ(text(ws, 6, 21), QStringLiteral("Всего"));
+        // Products from row 16, two rows each.
+        // By code the text order puts "010" before "0102" before "9".
+        const int groatsRow = byCode ? 18 : 16;
+        const int milkRow = byCode ? 16 : 18;
+        const int saltRow = 20;
+        EXPECT_EQ(text(ws, groatsRow, 2), QStringLiteral("Крупа"));
+        EXPECT_EQ(text(ws, groatsRow, 18), QStringLiteral("0102"));
+        EXPECT_EQ(text(ws, milkRow, 2), QStringLiteral("Молоко"));
+        EXPECT_EQ(text(ws, saltRow, 2), QStringLiteral("Соль"));
+        EXPECT_EQ(number(ws, milkRow, 10), 150);
+        EXPECT_NEAR(number(ws, milkRow + 1, 10), 1.5, 1e-12);
+        EXPECT_EQ(number(ws, groatsRow, 14), 85);            // porridge total: children 38 + staff 47
+        EXPECT_NEAR(number(ws, groatsRow + 1, 14), 0.521, 1e-12);
+        EXPECT_NEAR(number(ws, groatsRow, 19), 47, 1e-9);    // children: porridge 38 + soup 9
+        EXPECT_NEAR(number(ws, groatsRow + 1, 21), 0.38 + 0.141 + 0.108 + 0.044, 1e-9);
+        EXPECT_TRUE(ws.value(groatsRow, 1).text.isEmpty());
+        EXPECT_EQ(text(ws, 25, 2), QStringLiteral("Бухгалтер"));
+    }
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("SortShif"));
+}
+
+namespace {
+
+// The program folder with both templates and a recorder of the files handed to the desktop.
+struct PrintRun {
+    PrintRun()
+    {
+        writeTemplates(program.path());
+        Folders::setProgramFolderOverride(program.path());
+        printedFileOpener() = [this](const QString& path) { opened.append(path); };
+        RegisterMenuReqPrintForms();
+    }
+    ~PrintRun()
+    {
+        Folders::setProgramFolderOverride(QString());
+        printedFileOpener() = nullptr;
+    }
+    TempDir program;
+    QStringList opened;
+};
+
+}  // namespace
+
+TEST(MenuReqPrintFrame, TheFourPrintItemsReachTheirForms)
+{
+    PrintFixture f;
+    PrintRun run;
+    struct Case {
+        const char* key;
+        const char* text;
+        QString file;
+        bool cook;
+    } cases[] = {
+        {"keyDen", "Печать меню-требования (нетто)", QStringLiteral("Меню-требование на 10.03.2026.xlsx"), false},
+        {"keyDenBrut", "Печать меню-требования (брутто)", QStringLiteral("Меню-требование на 10.03.2026 (1).xlsx"), false},
+        {"keyPrintPovar", "Печать меню для повара (нетто)", QStringLiteral("Меню-требование для повара на 10.03.2026.xlsx"), true},
+        {"keyPrintPovarBrut", "Печать меню для повара (брутто)", QStringLiteral("Меню-требование для повара на 10.03.2026 (1).xlsx"), true},
+    };
+    const MenuReqPrintContext context{f.menu, 0, f.saved, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString key = QString::fromUtf8(c.key);
+        const auto item = std::find_if(MenuReqPrintItems().begin(), MenuReqPrintItems().end(),
+                                       [&](const MenuReqPrintItem& i) { return i.key == key; });
+        ASSERT_NE(item, MenuReqPrintItems().end());
+        EXPECT_TRUE(MenuReqPrintItemEnabled(*item));
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле \"") + c.file + QStringLiteral("\"."));
+        RunMenuReqPrintItem(key, QString::fromUtf8(c.text), QStringLiteral("Меню-требование"), context);
+        ASSERT_FALSE(run.opened.isEmpty());
+        EXPECT_EQ(QFileInfo(run.opened.last()).fileName(), c.file);
+        auto book = Workbook::open(run.opened.last());
+        ASSERT_TRUE(book);
+        EXPECT_EQ(book->sheetNames(), QStringList{c.cook ? QStringLiteral("Лист2") : QStringLiteral("Лист1")});
+        const bool gross = key.endsWith(QStringLiteral("Brut"));
+        // Net or gross grams of porridge groats per child.
+        const double expected = gross ? 40 : 38;
+        if (c.cook)
+            EXPECT_EQ(book->sheet(0)->value(16, 12).number, expected);
+        else
+            EXPECT_EQ(book->sheet(0)->value(18, 8).number, expected);
+    }
+}
+
+TEST(MenuReqPrintFrame, TheRunningWindowsPrintMenuPrintsTheSavedDocument)
+{
+    PrintFixture f;
+    PrintRun run;
+    AppState& app = appState();
+    app.currentDayMenuId = f.menu;
+    app.currentRecordId = f.saved;
+    app.openerWindowCode = 50;
+    currentMenuReqId() = MenuRequirementWork(f.database()).compute(f.menu);
+    auto* window = new frmHPos;
+    window->show();
+    window->Form_Activate();
+    for (const char* key : {"keyDen", "keyDenBrut", "keyPrintPovar", "keyPrintPovarBrut"}) {
+        SCOPED_TRACE(key);
+        QAction* action = window->printMenu()->findChild<QAction*>(QString::fromLatin1(key));
+        ASSERT_TRUE(action);
+        EXPECT_TRUE(action->isEnabled());
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"));
+        const qsizetype before = run.opened.size();
+        action->trigger();
+        ASSERT_EQ(run.opened.size(), before + 1);
+        EXPECT_EQ(QFileInfo(run.opened.last()).fileName().startsWith(QStringLiteral("Меню-требование для повара")),
+                  QString::fromLatin1(key).startsWith(QStringLiteral("keyPrintPovar")));
+    }
+    delete window;
+}
+
+TEST(MenuReqPrintFrame, MissingTemplateAndNoEatersAreRefused)
+{
+    PrintFixture f;
+    PrintRun run;
+    QFile::remove(run.program.path() + QStringLiteral("/Шаблоны/") + kCookTemplate);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Шаблон Меню-требования не найден! Он должен находиться в файле \"Меню-требование.xlsx\" в папке "
+                                   "\"Шаблоны\". Печать невозможна"));
+        EXPECT_TRUE(PrintCookForm(documentOf(f, false), false, false).isEmpty());
+    }
+    f.exec(QStringLiteral("update quantity_eating set quantity=0"));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печать невозможна! Нет активных типов довольствующихся!"));
+        EXPECT_TRUE(PrintMenuRequirementForm(documentOf(f, false), false).isEmpty());
+    }
+    EXPECT_TRUE(run.opened.isEmpty());
+}
+
+TEST(MenuReqPrintFrame, AFailedSaveOffersAnotherPlace)
+{
+    PrintFixture f;
+    PrintRun run;
+    TempDir elsewhere;
+    // "Документы" taken by a file: nothing can be saved there.
+    QFile blocker(Folders::dataFolder() + QStringLiteral("/Документы"));
+    QDir(Folders::dataFolder() + QStringLiteral("/Документы")).removeRecursively();
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString target = elsewhere.file(QStringLiteral("форма.xlsx"));
+    printFileChooser() = [&](const QString&) { return target; };
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Печатная форма меню-требования выполнена, но не сохранена в файле."));
+    EXPECT_EQ(PrintMenuRequirementForm(documentOf(f, false), false), target);
+    EXPECT_TRUE(QFileInfo::exists(target));
+    QFile::remove(blocker.fileName());
+    printFileChooser() = nullptr;
+}
+
+TEST(MenuReqPrintDialog, LayoutsStoredValuesAndCancel)
+{
+    PrintFixture f;
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ProdMT"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("MinGr"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("SortShif"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("Schrif"), QStringLiteral("9,5"));
+    {
+        FrmParamMT dialog;
+        EXPECT_FALSE(dialog.compactLayout());
+        EXPECT_TRUE(dialog.Check1[1]->isChecked());
+        EXPECT_TRUE(dialog.Check1[3]->isChecked());
+        EXPECT_FALSE(dialog.Check1[3]->isEnabled());
+        EXPECT_FALSE(dialog.Check1[0]->isChecked());
+        EXPECT_FALSE(dialog.Check1[0]->isEnabled());
+        EXPECT_FALSE(dialog.Check1[4]->isHidden());
+        EXPECT_EQ(dialog.Text1[0]->text(), QStringLiteral("9,5"));
+        EXPECT_EQ(dialog.Text1[1]->text(), QStringLiteral("10"));
+        dialog.Check1[1]->click();
+        EXPECT_TRUE(dialog.Check1[0]->isEnabled());
+        EXPECT_TRUE(dialog.Check1[3]->isChecked());
+        dialog.UpDn1Up[2]->click();
+        dialog.Cancel->click();
+        EXPECT_FALSE(mtPrintParamsOk());
+    }
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("ProdMT")), QStringLiteral("1"));
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("Schrif2")), QString());
+    {
+        FrmParamMT dialog;
+        dialog.UpDn1Up[2]->click();
+        dialog.Check1[2]->click();
+        dialog.Ok->click();
+        EXPECT_TRUE(mtPrintParamsOk());
+    }
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("Schrif2")), QStringLiteral("8,5"));
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("GroupMT")), QStringLiteral("1"));
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("Dub")), QStringLiteral("0"));
+    // The statutory form's compact layout: the first option and the sizes; OK keeps the hidden options.
+    f.exec(QStringLiteral("update inf set schab=2"));
+    {
+        FrmParamMT dialog;
+        EXPECT_TRUE(dialog.compactLayout());
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_TRUE(dialog.Check1[i]->isHidden()) << i;
+        EXPECT_FALSE(dialog.Check1[0]->isHidden());
+        EXPECT_LT(dialog.height(), 260);
+        dialog.Check1[0]->click();
+        dialog.Ok->click();
+    }
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("Dub")), QStringLiteral("1"));
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("GroupMT")), QStringLiteral("1"));
+    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("SortShif")), QStringLiteral("1"));
+    for (const char* key : {"ProdMT", "MinGr", "SortShif", "Schrif", "Schrif1", "Schrif2", "GroupMT", "Dub"})
+        DeleteSetting(appExeName(), QStringLiteral("User"), QString::fromLatin1(key));
+}
+
+TEST(MenuReqPrintOffice, LibreOfficeOpensBothFormsWithTheirTotals)
+{
+    if (!OfficeCheck::available())
+        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    PrintFixture f;
+    TempDir dir;
+    auto general = blankTemplate(false);
+    const MenuReqPrintData data(f.database(), documentOf(f, false));
+    FillGeneralForm(*general, data, false);
+    ASSERT_TRUE(general->save(dir.file(QStringLiteral("general.xlsx"))));
+    auto cook = blankTemplate(true);
+    const CookTableLayout layout = FillCookTable(*cook, data, 2, false);
+    FinishCookForm(*cook, data, layout, 2);
+    ASSERT_TRUE(cook->save(dir.file(QStringLiteral("cook.xlsx"))));
+    QString log;
+    ASSERT_TRUE(OfficeCheck::convert({dir.file(QStringLiteral("general.xlsx")), dir.file(QStringLiteral("cook.xlsx"))},
+                                     OfficeCheck::csvEverySheet(), dir.path(), &log))
+        << log.toStdString();
+    const auto g = OfficeCheck::readCsv(dir.file(QStringLiteral("general-Лист1.csv")));
+    ASSERT_GE(g.size(), 26);
+    EXPECT_EQ(g[25].value(7), QStringLiteral("105"));        // H26: all groats
+    EXPECT_EQ(g[11].value(17), QStringLiteral("1440"));      // R12: the planned total
+    const auto c = OfficeCheck::readCsv(dir.file(QStringLiteral("cook-Лист2.csv")));
+    ASSERT_GE(c.size(), 16);
+    EXPECT_EQ(c[15].value(18), QStringLiteral("47"));        // S16: children's groats
+    EXPECT_EQ(c[15].value(20), QStringLiteral("105"));       // U16: all groats
+}
