@@ -604,11 +604,14 @@ TEST(MenuReqPrintOffice, LibreOfficeOpensBothFormsWithTheirTotals)
         GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
     PrintFixture f;
     TempDir dir;
-    auto general = blankTemplate(false);
+    // The shipped templates, as the build makes them.
+    auto general = Workbook::open(PrintTemplatePath(kGeneralTemplate));
+    auto cook = Workbook::open(PrintTemplatePath(kCookTemplate));
+    ASSERT_TRUE(general && cook);
+    cook->selectSheet(QStringLiteral("Лист1"));
     const MenuReqPrintData data(f.database(), documentOf(f, false));
     FillGeneralForm(*general, data, false);
     ASSERT_TRUE(general->save(dir.file(QStringLiteral("general.xlsx"))));
-    auto cook = blankTemplate(true);
     const CookTableLayout layout = FillCookTable(*cook, data, 2, false);
     FinishCookForm(*cook, data, layout, 2);
     ASSERT_TRUE(cook->save(dir.file(QStringLiteral("cook.xlsx"))));
@@ -618,10 +621,12 @@ TEST(MenuReqPrintOffice, LibreOfficeOpensBothFormsWithTheirTotals)
         << log.toStdString();
     const auto g = OfficeCheck::readCsv(dir.file(QStringLiteral("general-Лист1.csv")));
     ASSERT_GE(g.size(), 26);
-    EXPECT_EQ(g[25].value(7), QStringLiteral("105"));        // H26: all groats
-    EXPECT_EQ(g[11].value(17), QStringLiteral("1440"));      // R12: the planned total
+    // Figures as the templates' number formats show them.
+    auto figure = [](QString shown) { return shown.remove(QLatin1Char(',')).remove(QLatin1Char(' ')).toDouble(); };
+    EXPECT_EQ(figure(g[25].value(7)), 105);         // H26: all groats
+    EXPECT_EQ(figure(g[11].value(17)), 1440);       // R12: the planned total
     const auto c = OfficeCheck::readCsv(dir.file(QStringLiteral("cook-Лист2.csv")));
     ASSERT_GE(c.size(), 16);
-    EXPECT_EQ(c[15].value(18), QStringLiteral("47"));        // S16: children's groats
-    EXPECT_EQ(c[15].value(20), QStringLiteral("105"));       // U16: all groats
+    EXPECT_EQ(figure(c[15].value(18)), 47);         // S16: children's groats
+    EXPECT_EQ(figure(c[15].value(20)), 105);        // U16: all groats
 }
