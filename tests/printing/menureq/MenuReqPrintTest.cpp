@@ -536,6 +536,8 @@ TEST(MenuReqPrintFrame, AFailedSaveOffersAnotherPlace)
     printFileChooser() = [&](const QString&) { return target; };
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Печатная форма меню-требования выполнена, но не сохранена в файле."));
+    msgs.expect(QStringLiteral("Сохранить печатную форму в другом файле?"), MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле \"форма.xlsx\"."));
     EXPECT_EQ(PrintMenuRequirementForm(documentOf(f, false), false), target);
     EXPECT_TRUE(QFileInfo::exists(target));
     QFile::remove(blocker.fileName());
