@@ -55,32 +55,40 @@ void mergePair(Worksheet& ws, int col, int width)
         ws.merge(CellRange{r1, col, r2, col + width - 1});
 }
 
-QVariant infValue(db::Database& database, const QString& field)
-{
-    try {
-        auto rs = database.openRecordset(QStringLiteral("select * from INF"), db::RecordsetType::Snapshot);
-        if (rs && !rs->eof() && rs->hasField(field))
-            return rs->value(field);
-    } catch (...) {
+// The settings row, read once: its fields by name (letter case ignored); Null for a missing one.
+class InfRow {
+public:
+    explicit InfRow(db::Database& database)
+    {
+        try {
+            auto rs = database.openRecordset(QStringLiteral("select * from INF"), db::RecordsetType::Snapshot);
+            if (rs && !rs->eof())
+                for (const QString& name : rs->fieldNames())
+                    m_values.insert(name.toLower(), rs->value(name));
+        } catch (...) {
+        }
     }
-    return QVariant();
-}
+    QVariant operator()(const QString& field) const { return m_values.value(field.toLower()); }
+
+private:
+    QHash<QString, QVariant> m_values;
+};
 
 void writeHeader(Worksheet& ws, const MenuReqPrintData& data, const PrintDayMenu& menu, const QString& size)
 {
-    db::Database& database = data.database();
-    const QVariant naim = infValue(database, QStringLiteral("Naim"));
+    const InfRow inf(data.database());
+    const QVariant naim = inf(QStringLiteral("Naim"));
     if (!naim.isNull() && naim.isValid())
         textCell(ws, 1, 3, naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")), size);
     textCell(ws, 1, 25,
-             SignatureName(infValue(database, QStringLiteral("FamDir")), infValue(database, QStringLiteral("ImDir")),
-                           infValue(database, QStringLiteral("OtchDir"))),
+             SignatureName(inf(QStringLiteral("FamDir")), inf(QStringLiteral("ImDir")),
+                           inf(QStringLiteral("OtchDir"))),
              size);
     ws.merge(CellRange{7, 32, 8, 33});
     ws.setText(7, 32, QStringLiteral("ОКПО"));
     ws.setHorizontalAlignment(CellRange::cell(7, 32), HAlign::Center);
-    ws.setText(7, 34, infValue(database, QStringLiteral("okpo")).toString());
-    ws.setText(13, 19, infValue(database, QStringLiteral("INN")).toString());
+    ws.setText(7, 34, inf(QStringLiteral("okpo")).toString());
+    ws.setText(13, 19, inf(QStringLiteral("INN")).toString());
     if (menu.date.isValid()) {
         ws.setDate(8, 16, menu.date);
         ws.setFontSize(CellRange::cell(8, 16), size);
