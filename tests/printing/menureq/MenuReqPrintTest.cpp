@@ -632,3 +632,23 @@ TEST(MenuReqPrintOffice, LibreOfficeOpensBothFormsWithTheirTotals)
     EXPECT_EQ(figure(c[15].value(18)), 47);         // S16: children's groats
     EXPECT_EQ(figure(c[15].value(20)), 105);        // U16: all groats
 }
+
+TEST(MenuReqPrintForms, CookFormByCategories)
+{
+    PrintFixture f;
+    f.setByCategories(true);
+    auto book = blankTemplate(true);
+    const MenuReqPrintData data(f.database(), documentOf(f, true));
+    const CookTableLayout layout = FillCookTable(*book, data, 2, false);
+    EXPECT_EQ(layout.productCodeColumn, 18);
+    const Worksheet& ws = *book->sheet(QStringLiteral("Лист1"));
+    // Categories by id: porridge and soup under "Каши", cocoa under "Напитки"; rows 26 and 27 are gone.
+    EXPECT_EQ(text(ws, 16, 10), QStringLiteral("Каши"));
+    EXPECT_TRUE(merged(ws, CellRange{16, 10, 16, 15}));
+    EXPECT_EQ(text(ws, 16, 16), QStringLiteral("Напитки"));
+    EXPECT_EQ(text(ws, 17, 13), QStringLiteral("Суп"));
+    EXPECT_EQ(number(ws, 24, 12), 13);        // porridge: every eater type's count
+    EXPECT_EQ(number(ws, 26, 10), 38);        // groats of porridge per child
+    EXPECT_EQ(number(ws, 26, 12), 85);        // porridge total
+    EXPECT_NEAR(number(ws, 28, 19), 100 + 150, 1e-9);   // children's milk: porridge and cocoa
+}
