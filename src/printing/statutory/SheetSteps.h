@@ -1,0 +1,42 @@
+#pragma once
+#include "platform/sheet/Worksheet.h"
+
+#include <QString>
+
+// The small cell steps the statutory forms repeat, on one sheet.
+namespace statutory {
+
+class SheetSteps {
+public:
+    explicit SheetSteps(Worksheet& sheet) : m_sheet(sheet) {}
+    Worksheet& sheet() { return m_sheet; }
+    void merge(int r1, int c1, int r2, int c2) { m_sheet.merge({r1, c1, r2, c2}); }
+    void font(int r, int c, const QString& size) { m_sheet.setFontSize(CellRange::cell(r, c), size); }
+    void bold(int r, int c, bool on = true) { m_sheet.setBold(CellRange::cell(r, c), on); }
+    void align(int r, int c, HAlign a) { m_sheet.setHorizontalAlignment(CellRange::cell(r, c), a); }
+    void center(int r, int c) { align(r, c, HAlign::Center); }
+    void orient(int r, int c, int degrees) { m_sheet.setOrientation(CellRange::cell(r, c), degrees); }
+    void text(int r, int c, const QString& t) { m_sheet.setText(r, c, t); }
+    // A text kept as typed: the cell is formatted "@" before the value.
+    void literal(int r, int c, const QString& t)
+    {
+        m_sheet.setNumberFormat(CellRange::cell(r, c), QStringLiteral("@"));
+        m_sheet.setText(r, c, t);
+    }
+    void number(int r, int c, double v) { m_sheet.setNumber(r, c, v); }
+    void formula(int r, int c, const QString& f) { m_sheet.setFormulaLocal(r, c, f); }
+    // The number of the cell to the left plus one (an empty cell counts 0).
+    void runningNumber(int r, int c) { m_sheet.setNumber(r, c, m_sheet.value(r, c - 1).toNumber() + 1); }
+    // A medium outline with thin lines inside, the range left selected.
+    void frame(int r1, int c1, int r2, int c2)
+    {
+        const CellRange range{r1, c1, r2, c2};
+        m_sheet.select(range);
+        m_sheet.setBorders(range, QStringLiteral("medium"), QStringLiteral("thin"));
+    }
+
+private:
+    Worksheet& m_sheet;
+};
+
+}  // namespace statutory

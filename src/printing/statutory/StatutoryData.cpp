@@ -1,0 +1,324 @@
+#include "printing/statutory/StatutoryData.h"
+
+#include "data/common/DbAccess.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+
+#include <QHash>
+#include <QPair>
+
+namespace statutory {
+
+namespace {
+
+QString num(long long v) { return QString::number(v); }
+
+QString jetDate(const QDate& date)
+{
+    return date.toString(QStringLiteral("MM'/'dd'/'yyyy"));
+}
+
+template <class F>
+void forRows(db::Database& database, const QString& sql, F f)
+{
+    try {
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        while (!rs->eof()) {
+            f(*rs);
+            rs->moveNext();
+        }
+    } catch (const std::exception&) {
+        // A query that cannot run gives no rows: the form is printed without them.
+    }
+}
+
+double number(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toDouble() : 0.0; }
+
+}  // namespace
+
+PriceDecision DecidePriceSource(bool storeAccounting, long long filtr)
+{
+    PriceDecision d;
+    if (storeAccounting) {
+        if (filtr == 0)
+            d.source = PriceSource::BatchPrices;
+        else if (filtr == 1)
+            d.source = PriceSource::PlannedPrices;
+        else if (filtr == 2) {
+            d.source = PriceSource::PlannedPrices;
+            d.cardCostNotice = true;
+        }
+    } else {
+        if (filtr == 0)
+            d.source = PriceSource::PlannedPrices;
+        else if (filtr == 1) {
+            d.source = PriceSource::PlannedPrices;
+            d.cardCostNotice = true;
+        }
+    }
+    return d;
+}
+
+QString StatutoryPersonName(const QVariant& surname, const QVariant& firstName, const QVariant& patronymic)
+{
+    if (!surname.isValid() || surname.isNull())
+        return {};
+    QString text = surname.toString() + QLatin1Char(' ');
+    if (firstName.isValid() && !firstName.isNull()) {
+        text += firstName.toString().left(1).toUpper() + QLatin1Char('.');
+        if (patronymic.isValid() && !patronymic.isNull())
+            text += patronymic.toString().left(1).toUpper() + QLatin1Char('.');
+    }
+    return text;
+}
+
+StatutorySnapshot LoadStatutoryHeader(db::Database& database, const StatutoryRequest& request)
+{
+    StatutorySnapshot s;
+    s.request = request;
+    const QString dm = num(request.dayMenuId);
+    forRows(database, QStringLiteral("select ddate, nom, filtr from day_menu where id=") + dm + QStringLiteral(";"),
+            [&](db::Recordset& rs) {
+                s.date = rs.value(QStringLiteral("ddate")).toDateTime().date();
+                s.number = rs.value(QStringLiteral("nom"));
+                s.filtr = static_cast<long long>(number(rs.value(QStringLiteral("filtr"))));
+            });
+    bool first = true;
+    forRows(database, QStringLiteral("select * from INF order by 1;"), [&](db::Recordset& rs) {
+        if (!first)
+            return;
+        first = false;
+        auto v = [&](const char* name) {
+            const QString n = QString::fromLatin1(name);
+            return rs.hasField(n) ? rs.value(n) : QVariant();
+        };
+        StatutoryOrganisation& o = s.organisation;
+        o.naim = v("Naim");
+        o.famDir = v("FamDir");
+        o.imDir = v("ImDir");
+        o.otchDir = v("OtchDir");
+        o.famK = v("famK");
+        o.imK = v("ImK");
+        o.otchK = v("OtchK");
+        o.famMat = v("famMat");
+        o.imMat = v("ImMat");
+        o.otchMat = v("OtchMat");
+        o.okpo = v("okpo");
+        o.struktur = v("struktur");
+        o.inn = v("INN");
+        o.storeAccounting = number(v("VestSkl")) != 0;
+    });
+    const QString joined = QStringLiteral(" from quantity_eating as q,day_menu_point as dm,type_eating where "
+                                          "dm.id=q.id_day_menu_point and dm.id_day_menu=") +
+                           dm + QStringLiteral(" and quantity>0 and type_eating.id=q.id_type_eating");
+    forRows(database, QStringLiteral("select distinct type_eating.id as tid, shname, pes") + joined +
+                          QStringLiteral(" order by type_eating.id;"),
+            [&](db::Recordset& rs) {
+                ++s.positiveTypeCount;
+                const bool staff = number(rs.value(QStringLiteral("pes"))) != 0;
+                if (staff)
+                    ++s.staffTypeCount;
+                else
+                    s.childTypes.push_back({rs.value(QStringLiteral("tid")).toLongLong(),
+                                            rs.value(QStringLiteral("shname")).toString(), {}, 0, false, 0, 0});
+            });
+    s.positiveCountRows = DbRecordCount(&database, QStringLiteral("select q.id from quantity_eating as q,day_menu_point as dm "
+                                                                  "where dm.id=q.id_day_menu_point and dm.id_day_menu=") +
+                                                       dm + QStringLiteral(" and quantity>0;"));
+    s.prices = DecidePriceSource(s.organisation.storeAccounting, s.filtr);
+    return s;
+}
+
+void ReplacePriceQueries(db::Database& database, long long savedId, const QDate& date, long long storeId)
+{
+    // Dependants first, so that no stored query is left naming one that is gone.
+    for (const char* name : {"nujmtN", "dateCostmtN", "dateMaxmtN", "ccmtN"}) {
+        try {
+            database.deleteQueryDef(QString::fromLatin1(name));
+        } catch (const std::exception&) {
+        }
+    }
+    const QString cc =
+        QStringLiteral("select id_product,pname,products.rule_okr,IIf(Not rule_okr Is Null And Not rule_okr = 0, "
+                       "IIf(Round(kol / koef, rule_okr - 1) = 0, IIf(Round(kol / koef, rule_okr) = 0, IIf(Round(kol / koef, "
+                       "rule_okr + 1) = 0, IIf(Round(kol / koef, rule_okr + 2) = 0, IIf(Round(kol / koef, rule_okr + 3) = 0, "
+                       "Round(kol / koef, rule_okr + 4), Round(kol / koef, rule_okr + 3)), Round(kol / koef, rule_okr + 2)), "
+                       "Round(kol / koef, rule_okr + 1)), Round(kol / koef, rule_okr)), IIf(rule_okr = 1, Fix(kol / koef) + "
+                       "IIf(kol / koef > Fix(kol / koef), 1, 0), Round(kol / koef, rule_okr - 1))), Round(kol / koef, 4)) As "
+                       "brut,kolv AS brutt from menutr_point,products,ed_izmer where idm=") +
+        num(savedId) + QStringLiteral(" and menutr_point.id_product=products.id and products.id_ed_izmer=ed_izmer.id;");
+    const QString storeFilter = storeId != 0 ? QStringLiteral(" and idss=") + num(storeId) : QString();
+    const QString dateMax =
+        QStringLiteral("SELECT s.id_product, max(iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)) AS dd "
+                       "FROM ((ccmtN LEFT JOIN storage AS s ON ccmtN.[id_product]=s.id_product) LEFT JOIN receipt AS r ON "
+                       "r.id=s.id_receipt) LEFT JOIN ed_izmer AS e ON e.id=s.id_ed_izmer Where IIf(s.Status = -1, s.Status, "
+                       "r.Status) = -1 And iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate) <=#") +
+        jetDate(date) + QStringLiteral("#") + storeFilter + QStringLiteral(" GROUP BY ccmtN.[id_product], s.id_product;");
+    const QString dateCost =
+        QStringLiteral("select max(st1) as st,pid from (SELECT DISTINCT s.id_product AS pid, (e2.koef*s.cost/e.koef) AS st1 "
+                       "FROM ((((dateMaxmtN LEFT JOIN storage AS s ON dateMaxmtN.[id_product]=s.id_product) LEFT JOIN "
+                       "ed_izmer AS e ON e.id=s.id_ed_izmer) LEFT JOIN receipt AS r ON r.id=s.id_receipt) LEFT JOIN products "
+                       "AS p ON p.id=s.id_product) LEFT JOIN ed_izmer AS e2 ON e2.id=p.id_ed_izmer Where Not (s.cost / "
+                       "e.koef) Is Null And IIf(s.Status = -1, s.Status, r.Status) = -1 And IIf(s.Status = -1, IIf(Not "
+                       "rddate Is Null, rddate, #1/1/1990#), rdate) = dd") +
+        storeFilter + QStringLiteral(" GROUP BY s.id_product, s.cost, e.koef, e2.koef) group by pid order by pid");
+    try {
+        database.createQueryDef(QStringLiteral("ccmtN"), cc);
+        database.createQueryDef(QStringLiteral("dateMaxmtN"), dateMax);
+        database.createQueryDef(QStringLiteral("dateCostmtN"), dateCost);
+    } catch (const std::exception&) {
+        // Without the queries the batch prices read 0.
+    }
+}
+
+QHash<long long, double> ReadBatchPrices(db::Database& database)
+{
+    QHash<long long, double> prices;
+    forRows(database, QStringLiteral("select st, pid from dateCostmtN order by pid;"), [&](db::Recordset& rs) {
+        const QVariant st = rs.value(QStringLiteral("st"));
+        if (st.isValid() && !st.isNull())
+            prices.insert(rs.value(QStringLiteral("pid")).toLongLong(), st.toDouble());
+    });
+    return prices;
+}
+
+void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
+{
+    const StatutoryRequest& rq = s.request;
+    const QString dm = num(rq.dayMenuId);
+    const QString idm = num(rq.savedId);
+    const int digits = rq.roundingDigits;
+
+    // Eater types: every type with count rows on the day menu, with its largest count.
+    s.eaterTypes.clear();
+    forRows(database,
+            QStringLiteral("select t.id as tid,t.shname as tsh,max(quantity) as q,t.kod as kod,t.pes as pes from type_eating "
+                           "as t, quantity_eating as qe,day_menu_point as dmp where qe.id_type_eating=t.id and "
+                           "dmp.id_day_menu=") +
+                dm + QStringLiteral(" and dmp.id=qe.id_day_menu_point group by t.id,t.shname,t.kod,t.pes order by t.id;"),
+            [&](db::Recordset& rs) {
+                StatEaterType t;
+                t.id = rs.value(QStringLiteral("tid")).toLongLong();
+                t.shortName = rs.value(QStringLiteral("tsh")).toString();
+                t.code = rs.value(QStringLiteral("kod")).toString();
+                t.count = static_cast<long long>(number(rs.value(QStringLiteral("q"))));
+                t.staff = number(rs.value(QStringLiteral("pes"))) != 0;
+                s.eaterTypes.push_back(t);
+            });
+    for (StatEaterType& t : s.eaterTypes) {
+        const QVariant planned = DbLookupValue(
+            &database,
+            QStringLiteral("select  iif(stoim is null,0,stoim) as s from plstoim where id_type_eating=") + num(t.id) +
+                QStringLiteral(" and #") + jetDate(s.date) + QStringLiteral("#>=pldate order by pldate desc ;"),
+            QStringLiteral("s"));
+        t.planned = db::JetValue::roundHalfEven(planned.typeId() == QMetaType::QString ? 0.0 : number(planned), digits);
+        t.actual = rq.actualCost ? db::JetValue::roundHalfEven(rq.actualCost(t.id, t.count, s.date, rq.savedId), digits) : 0.0;
+    }
+
+    // Count rows of the day menu, for the eater count of each dish column.
+    struct CountRow {
+        long long card, meal, type, quantity;
+    };
+    std::vector<CountRow> counts;
+    forRows(database,
+            QStringLiteral("select dmp.id_card_recipe as card, dmp.id_eating as meal, qe.id_type_eating as tp, qe.quantity as q "
+                           "from day_menu_point as dmp, quantity_eating as qe where dmp.id=qe.id_day_menu_point and "
+                           "dmp.id_day_menu=") +
+                dm + QStringLiteral(" order by qe.id;"),
+            [&](db::Recordset& rs) {
+                const QVariant q = rs.value(QStringLiteral("q"));
+                if (q.isValid() && !q.isNull())
+                    counts.push_back({rs.value(QStringLiteral("card")).toLongLong(), rs.value(QStringLiteral("meal")).toLongLong(),
+                                      rs.value(QStringLiteral("tp")).toLongLong(), q.toLongLong()});
+            });
+
+    // Dish columns.
+    s.dishColumns.clear();
+    const QString columnsSql =
+        s.byCategories()
+            ? QStringLiteral("select e.id as gid, e.tname as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as tsh, "
+                             "o.output1 as outp from day_menu_point as dmp,card_recipes as c,type_meal as e,type_eating as "
+                             "t,quantity_eating as qe,output as o where o.id_card_recipe=c.id and o.id_type_eating=t.id and "
+                             "quantity<>0 and qe.id_type_eating=t.id and e.id=c.id_type_meal and c.id=dmp.id_card_recipe and "
+                             "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=") +
+                  dm + QStringLiteral(" and t.pes=0 order by c.id_type_meal,e.id,dmp.id_card_recipe,t.id,dmp.id;")
+            : QStringLiteral("select e.id as gid, e.ename as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as tsh, "
+                             "m.output as outp, max(m.idmp) as mx from menutr_point as m,card_recipes as c,eating as e,type_eating "
+                             "as t where m.id_card=c.id and m.id_eating=e.id and m.id_type_eating = t.ID and idm = ") +
+                  idm + QStringLiteral(" and t.pes=0 group by e.id, e.ename, c.id, c.cname, t.id, t.shname, m.output order by "
+                                       "max(m.idmp);");
+    forRows(database, columnsSql, [&](db::Recordset& rs) {
+        StatDishColumn c;
+        c.groupId = rs.value(QStringLiteral("gid")).toLongLong();
+        c.groupName = rs.value(QStringLiteral("gname")).toString();
+        c.cardId = rs.value(QStringLiteral("cid")).toLongLong();
+        c.cardName = rs.value(QStringLiteral("cname")).toString();
+        c.typeId = rs.value(QStringLiteral("tid")).toLongLong();
+        c.typeShortName = rs.value(QStringLiteral("tsh")).toString();
+        c.output = number(rs.value(QStringLiteral("outp")));
+        for (const CountRow& row : counts) {
+            if (row.card != c.cardId || row.type != c.typeId || (!s.byCategories() && row.meal != c.groupId))
+                continue;
+            if (!c.eaterCount || row.quantity > *c.eaterCount)
+                c.eaterCount = row.quantity;
+        }
+        s.dishColumns.push_back(c);
+    });
+
+    // Saved lines: the quantities of each dish column, repeated lines of a product added up.
+    QHash<QPair<long long, long long>, std::vector<std::pair<long long, std::pair<long long, StatQuantity>>>> lines;
+    forRows(database,
+            QStringLiteral("select id_product, id_type_eating, id_card, id_eating, kol, kolN, kolv, kolNv from menutr_point "
+                           "where idm=") +
+                idm + QStringLiteral(" order by idmp;"),
+            [&](db::Recordset& rs) {
+                StatQuantity q{number(rs.value(QStringLiteral("kol"))), number(rs.value(QStringLiteral("kolN"))),
+                               number(rs.value(QStringLiteral("kolv"))), number(rs.value(QStringLiteral("kolNv")))};
+                lines[{rs.value(QStringLiteral("id_card")).toLongLong(), rs.value(QStringLiteral("id_type_eating")).toLongLong()}]
+                    .push_back({rs.value(QStringLiteral("id_eating")).toLongLong(),
+                                {rs.value(QStringLiteral("id_product")).toLongLong(), q}});
+            });
+    for (StatDishColumn& c : s.dishColumns) {
+        const auto it = lines.constFind({c.cardId, c.typeId});
+        if (it == lines.constEnd())
+            continue;
+        for (const auto& [meal, line] : *it) {
+            if (!s.byCategories() && meal != c.groupId)
+                continue;
+            StatQuantity& q = c.quantities[line.first];
+            q.kol += line.second.kol;
+            q.kolN += line.second.kolN;
+            q.kolv += line.second.kolv;
+            q.kolNv += line.second.kolNv;
+        }
+    }
+
+    // Products and their prices.
+    s.products.clear();
+    QHash<long long, double> batchPrices;
+    if (s.prices.source == PriceSource::BatchPrices) {
+        ReplacePriceQueries(database, rq.savedId, s.date, rq.storeId);
+        batchPrices = ReadBatchPrices(database);
+    }
+    forRows(database,
+            QStringLiteral("select distinct trim(pname) as pnam,p.id as pid,trim(ename) as enam, e.koef as koef, p.plpris as plpris "
+                           "from menutr_point as m , products as p,ed_izmer as e where idm=") +
+                idm + QStringLiteral(" and p.id=m.id_product and e.id=p.id_ed_izmer order by trim(pname), p.id;"),
+            [&](db::Recordset& rs) {
+                StatProduct p;
+                p.id = rs.value(QStringLiteral("pid")).toLongLong();
+                p.name = rs.value(QStringLiteral("pnam")).toString();
+                p.unit = rs.value(QStringLiteral("enam")).toString();
+                p.koef = number(rs.value(QStringLiteral("koef")));
+                if (s.prices.source == PriceSource::BatchPrices)
+                    p.price = db::JetValue::roundHalfEven(batchPrices.value(p.id, 0.0), digits);
+                else if (s.prices.source == PriceSource::PlannedPrices) {
+                    const QVariant pl = rs.value(QStringLiteral("plpris"));
+                    if (pl.isValid() && !pl.isNull())
+                        p.price = db::JetValue::roundHalfEven(pl.toDouble(), digits);
+                }
+                s.products.push_back(p);
+            });
+}
+
+}  // namespace statutory

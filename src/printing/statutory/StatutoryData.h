@@ -1,0 +1,110 @@
+#pragma once
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+// What the statutory menu-requirement forms (No. 299 and OKUD 0504202) read of a document, gathered
+// once per print so that every block of a form is a plain function of a sheet and this snapshot.
+namespace statutory {
+
+// The document a form is printed of.
+struct StatutoryRequest {
+    long long dayMenuId = 0;
+    long long savedId = 0;       // MENUTR.IDM of the saved menu-requirement
+    long long storeId = 0;       // the store chosen in the window, 0 every store
+    int typeMenuStatus = 2;      // 1: menus formed by dish categories, else by meals
+    int roundingDigits = 3;
+    // The actual cost of one eater's day ration of a type in the saved menu-requirement; 0 when unset.
+    std::function<double(long long typeId, long long count, const QDate& date, long long savedId)> actualCost;
+};
+
+// Where the product prices of form No. 299 come from, decoded from the store-accounting option and the
+// day menu's price mode as the menu-requirement's own costing does.
+enum class PriceSource { BatchPrices, PlannedPrices, None };
+struct PriceDecision {
+    PriceSource source = PriceSource::None;
+    bool cardCostNotice = false;   // the day menu prices by tech cards: say so and use planned prices
+};
+PriceDecision DecidePriceSource(bool storeAccounting, long long filtr);
+
+// The settings row INF as the headers print it (Null fields stay Null).
+struct StatutoryOrganisation {
+    QVariant naim, famDir, imDir, otchDir, famK, imK, otchK, famMat, imMat, otchMat, okpo, struktur, inn;
+    bool storeAccounting = false;
+};
+
+// "Surname I.O.": empty when the surname is Null; a Null first name leaves the surname and a blank.
+QString StatutoryPersonName(const QVariant& surname, const QVariant& firstName, const QVariant& patronymic);
+
+struct StatEaterType {
+    long long id = 0;
+    QString shortName;
+    QString code;            // type_eating.Kod
+    long long count = 0;     // the largest count of the type on the day menu's lines
+    bool staff = false;
+    double planned = 0;      // planned cost of one eater's day ration on the menu date
+    double actual = 0;       // actual cost of one eater's day ration in the saved menu-requirement
+};
+
+struct StatQuantity {
+    double kol = 0, kolN = 0, kolv = 0, kolNv = 0;
+};
+
+// One dish column: a dish served to one eater type within a dish category or a meal.
+struct StatDishColumn {
+    long long groupId = 0;
+    QString groupName;
+    long long cardId = 0;
+    QString cardName;
+    long long typeId = 0;
+    QString typeShortName;
+    double output = 0;
+    std::optional<long long> eaterCount;            // the largest count of the type on the dish's lines
+    QHash<long long, StatQuantity> quantities;      // per product; repeated lines add up
+};
+
+struct StatProduct {
+    long long id = 0;
+    QString name;
+    QString unit;
+    double koef = 0;          // grams in one unit
+    QVariant price;           // per unit; Null: no price is printed
+};
+
+struct StatutorySnapshot {
+    StatutoryRequest request;
+    QDate date;
+    QVariant number;                          // day_menu.nom
+    long long filtr = 0;                      // day_menu.filtr
+    StatutoryOrganisation organisation;
+    int positiveTypeCount = 0;                // eater types with a count above 0 (both checks of the run)
+    long long positiveCountRows = 0;          // count rows above 0
+    std::vector<StatEaterType> eaterTypes;    // every type with counts, by id (form No. 299)
+    std::vector<StatEaterType> childTypes;    // children's types with a count above 0, by id
+    int staffTypeCount = 0;                   // staff types with a count above 0
+    std::vector<StatDishColumn> dishColumns;  // children's dish columns in form order
+    std::vector<StatProduct> products;        // by trimmed name, then id
+    PriceDecision prices;
+    bool byCategories() const { return request.typeMenuStatus == 1; }
+};
+
+// Reads the header data and the checks' counts only (enough to refuse a run).
+StatutorySnapshot LoadStatutoryHeader(db::Database& database, const StatutoryRequest& request);
+// Reads everything form No. 299 prints; replaces the stored price queries when prices come from batches.
+void LoadForm299Body(db::Database& database, StatutorySnapshot& snapshot);
+
+// Replaces the stored price queries ccmtN, dateMaxmtN and dateCostmtN (dependants dropped first) for a
+// menu-requirement, its menu date and store (0 every store).
+void ReplacePriceQueries(db::Database& database, long long savedId, const QDate& date, long long storeId);
+// The prices per product id through dateCostmtN, rounded as the form prints them is left to the caller.
+QHash<long long, double> ReadBatchPrices(db::Database& database);
+
+}  // namespace statutory

@@ -1,0 +1,42 @@
+#pragma once
+#include "printing/statutory/StatutoryData.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Workbook;
+namespace db {
+class Database;
+}
+
+// The frame of the statutory form runs: the notices and checks that refuse a run, the workbook made
+// from the form's template, the header, the blocks in their order and the closing phase. Saving and
+// opening the finished workbook belong to the print entry.
+namespace statutory {
+
+inline const QString kTemplate299 = QStringLiteral("Меню-требование№299.xlsx");
+inline const QString kTemplateOkud = QStringLiteral("Меню-требование (ОКУД 0504202).xlsx");
+inline const QString kPrefix299 = QStringLiteral("Меню-требование на ");
+inline const QString kPrefixOkud = QStringLiteral("Меню-требование (ОКУД 0504202) на ");
+
+struct StatutoryRunOptions {
+    QString templatePath;    // the form's template file
+    bool printBrut = false;  // gross quantities instead of net ones
+    // Writes the signature block from a row of the active sheet; nothing when unset.
+    std::function<void(Workbook&, int row)> signatureBlock;
+};
+
+struct StatutoryRunResult {
+    std::unique_ptr<Workbook> book;   // null when the run was refused (its message shown)
+    StatutorySnapshot snapshot;
+};
+
+// Form No. 299 of the document: the price-mode notice, the template and eater checks with their
+// warnings, then the filled workbook.
+StatutoryRunResult BuildForm299(db::Database& database, const StatutoryRequest& request, const StatutoryRunOptions& options);
+
+// The warning for a missing template; form OKUD 0504202's text ends without a full stop.
+QString MissingTemplateMessage(const QString& templateFileName, bool fullStop);
+
+}  // namespace statutory

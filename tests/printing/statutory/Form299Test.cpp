@@ -1,0 +1,255 @@
+#include "StatutoryFixture.h"
+
+#include "platform/core/Folders.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/sheet/Workbook.h"
+#include "printing/statutory/Form299Blocks.h"
+#include "printing/statutory/StatutoryRun.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace statutory;
+
+namespace {
+
+StatutorySnapshot snapshotWithTypes(int types)
+{
+    StatutorySnapshot s;
+    for (int i = 1; i <= types; ++i)
+        s.eaterTypes.push_back({i, QStringLiteral("T%1").arg(i), QStringLiteral("0%1").arg(i), 10L * i, false, 1.5, 2.5});
+    return s;
+}
+
+}  // namespace
+
+TEST(Form299Blocks, EaterBlockInsertsRowsBeyondTheTemplate)
+{
+    struct Case {
+        int types, inserted, totalsRow;
+        QString countFormula;
+    };
+    for (const Case& c : {Case{3, 0, 10, "=СУММ(R7C9:R9C10)"}, Case{4, 1, 11, "=СУММ(R7C9:R10C10)"},
+                          Case{6, 3, 13, "=СУММ(R7C9:R12C10)"}}) {
+        Workbook book;
+        Worksheet& sheet = *book.activeSheet();
+        sheet.setText(11, 2, QStringLiteral("шапка"));
+        const EaterBlockResult r = WriteEaterBlock299(sheet, snapshotWithTypes(c.types), StatutoryFonts{});
+        SCOPED_TRACE(c.types);
+        EXPECT_EQ(r.inserted, c.inserted);
+        EXPECT_EQ(r.totalsRow, c.totalsRow);
+        EXPECT_EQ(r.nextRow, c.totalsRow + 1);
+        EXPECT_EQ(sheet.text(11 + c.inserted, 2), QStringLiteral("шапка"));
+        EXPECT_EQ(sheet.formulaLocal(r.totalsRow, 9), c.countFormula);
+        EXPECT_EQ(sheet.formulaLocal(r.totalsRow, 13), QStringLiteral("=СУММ(R7C13:R%1C14)").arg(r.totalsRow - 1));
+        EXPECT_EQ(sheet.value(r.totalsRow, 9).number, 10.0 * c.types * (c.types + 1) / 2);
+        EXPECT_EQ(sheet.text(r.totalsRow, 3), QStringLiteral("Всего"));
+        EXPECT_EQ(sheet.text(7, 5), QStringLiteral("01"));
+        EXPECT_EQ(sheet.mergedAreaAt(7, 17), (CellRange{7, 17, 7, 18}));
+        EXPECT_EQ(sheet.selection(), (CellRange{5, 3, r.totalsRow, 20}));
+    }
+}
+
+TEST(Form299Blocks, ColumnArithmeticOfDishChildAndStaffColumns)
+{
+    StatutorySnapshot s;
+    s.childTypes = {{1, QStringLiteral("1-3"), {}, 0, false, 0, 0}, {2, QStringLiteral("3-7"), {}, 0, false, 0, 0}};
+    s.dishColumns = {{5, QStringLiteral("Завтрак"), 10, QStringLiteral("Каша"), 1, QStringLiteral("1-3"), 150, 10, {}},
+                     {5, QStringLiteral("Завтрак"), 10, QStringLiteral("Каша"), 2, QStringLiteral("3-7"), 180, 12, {}},
+                     {5, QStringLiteral("Завтрак"), 11, QStringLiteral("Чай"), 1, QStringLiteral("1-3"), 200, std::nullopt, {}}};
+    Workbook book;
+    Worksheet& sheet = *book.activeSheet();
+    sheet.setNumber(20, 8, 7);   // the template's last number before the dish columns
+    const StatutoryFonts fonts;
+    const int F = WriteDishColumns299(sheet, s, fonts, 0);
+    EXPECT_EQ(F, 12);
+    EXPECT_EQ(sheet.mergedAreaAt(12, 9), (CellRange{12, 9, 12, 11}));
+    EXPECT_EQ(sheet.mergedAreaAt(13, 9), (CellRange{13, 9, 16, 10}));
+    EXPECT_EQ(sheet.text(13, 11), QStringLiteral("Чай"));
+    EXPECT_EQ(sheet.value(22, 10).number, 2160);
+    EXPECT_TRUE(sheet.value(22, 11).isEmpty());
+    EXPECT_EQ(sheet.value(23, 10).number, 10);
+    EXPECT_EQ(sheet.value(25, 10).number, 2);
+    const ChildColumnsResult c = WriteChildColumns299(sheet, s, fonts, 0, F);
+    EXPECT_EQ(c.expenseColumn, 14);
+    EXPECT_EQ(c.nextColumn, 21);
+    EXPECT_EQ(sheet.mergedAreaAt(12, 12), (CellRange{12, 12, 16, 13}));
+    EXPECT_EQ(sheet.mergedAreaAt(12, 15), (CellRange{12, 15, 16, 17}));
+    EXPECT_EQ(sheet.text(17, 17), QStringLiteral("Всего"));
+    EXPECT_EQ(sheet.text(12, 19), QStringLiteral("Цена"));
+    EXPECT_EQ(sheet.value(20, 20).number, 7 + 3 + 2 * 2 + 5);   // x + 2K + 5
+    const int L = WriteStaffColumns299(sheet, fonts, 0, F, c.nextColumn);
+    EXPECT_EQ(L, 26);
+    EXPECT_EQ(sheet.text(12, 21), QStringLiteral("Меню сотрудников"));
+    EXPECT_EQ(sheet.value(20, 26).number, 7 + 3 + 9 + 6);
+    EXPECT_EQ(sheet.mergedAreaAt(17, 21), (CellRange{17, 21, 19, 22}));
+}
+
+TEST(Form299Blocks, PriceSourceFromStoreAccountingAndPriceMode)
+{
+    struct Case {
+        bool store;
+        long long filtr;
+        PriceSource source;
+        bool notice;
+    };
+    for (const Case& c : {Case{true, 0, PriceSource::BatchPrices, false}, Case{true, 1, PriceSource::PlannedPrices, false},
+                          Case{true, 2, PriceSource::PlannedPrices, true}, Case{false, 0, PriceSource::PlannedPrices, false},
+                          Case{false, 1, PriceSource::PlannedPrices, true}, Case{false, 2, PriceSource::None, false}}) {
+        const PriceDecision d = DecidePriceSource(c.store, c.filtr);
+        EXPECT_EQ(d.source, c.source) << c.store << " " << c.filtr;
+        EXPECT_EQ(d.cardCostNotice, c.notice) << c.store << " " << c.filtr;
+    }
+}
+
+TEST(Form299Prices, LatestCountedBatchUpToTheMenuDateInTheProductUnit)
+{
+    StatutoryFixture f;
+    f.batch(f.groats, f.kg, 40, f.day.addDays(-5), f.store1);
+    f.batch(f.groats, f.gram, 0.06, f.day.addDays(-1), f.store1);   // 60 a kilogram
+    f.batch(f.groats, f.kg, 55, f.day.addDays(-1), f.store1);
+    f.batch(f.groats, f.kg, 99, f.day.addDays(1), f.store1);        // after the menu date
+    f.batch(f.groats, f.kg, 45, f.day.addDays(-1), f.store2, false); // not approved
+    f.batch(f.sugar, f.kg, 70, f.day.addDays(-2), f.store2);
+    f.batch(f.sugar, f.kg, 80, f.day.addDays(-3), f.store1);
+    db::Database& d = f.database();
+    struct Case {
+        long long store;
+        double groats, sugar;
+    };
+    for (const Case& c : {Case{0, 60, 70}, Case{f.store1, 60, 80}, Case{f.store2, 0, 70}}) {
+        ReplacePriceQueries(d, f.req, f.day, c.store);
+        const QHash<long long, double> prices = ReadBatchPrices(d);
+        EXPECT_NEAR(prices.value(f.groats, 0), c.groats, 1e-6) << c.store;
+        EXPECT_NEAR(prices.value(f.sugar, 0), c.sugar, 1e-6) << c.store;
+        EXPECT_FALSE(prices.contains(f.milk));
+    }
+    EXPECT_TRUE(d.hasQueryDef(QStringLiteral("ccmtN")));
+    EXPECT_TRUE(d.hasQueryDef(QStringLiteral("dateMaxmtN")));
+}
+
+class Form299Print : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Workbook blank;
+        templatePath = dir.path() + QStringLiteral("/") + kTemplate299;
+        ASSERT_TRUE(blank.save(templatePath));
+    }
+    std::unique_ptr<Workbook> printAndReadBack(int typeMenuStatus, bool gross = false)
+    {
+        StatutoryRunOptions o;
+        o.templatePath = templatePath;
+        o.printBrut = gross;
+        o.signatureBlock = [&](Workbook& book, int row) {
+            signatureRow = row;
+            book.activeSheet()->setText(row, 2, QStringLiteral("Бухгалтер"));
+        };
+        StatutoryRunResult r = BuildForm299(f.database(), f.request(typeMenuStatus), o);
+        if (!r.book)
+            return nullptr;
+        const QString out = dir.path() + QStringLiteral("/out.xlsx");
+        EXPECT_TRUE(r.book->save(out));
+        return Workbook::open(out);
+    }
+    StatutoryFixture f;
+    TempDir dir;
+    QString templatePath;
+    int signatureRow = 0;
+};
+
+TEST_F(Form299Print, ByMealsPerPortionNet)
+{
+    f.batch(f.groats, f.kg, 40, f.day.addDays(-5), f.store1);
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
+    auto book = printAndReadBack(2);
+    ASSERT_TRUE(book);
+    Worksheet& w = *book->activeSheet();
+    // Header.
+    EXPECT_EQ(w.text(2, 5), QStringLiteral("Иванова М.П."));
+    EXPECT_EQ(w.text(10, 29), QStringLiteral("Петров О."));
+    EXPECT_EQ(w.text(5, 26), QStringLiteral("Детский сад №5"));
+    EXPECT_EQ(w.text(6, 26), QStringLiteral("Пищеблок"));
+    EXPECT_EQ(w.text(3, 19), QStringLiteral("15.03.2026"));
+    EXPECT_EQ(w.text(3, 17), QStringLiteral("7"));
+    // Eater types: three (staff listed too), totals row 10.
+    EXPECT_EQ(w.text(9, 3), QStringLiteral("Сотр"));
+    EXPECT_EQ(w.value(8, 9).number, 12);
+    EXPECT_EQ(w.value(10, 9).number, 25);
+    // Dish columns by meals in saved-line order: porridge 1-3, porridge 3-7, tea 1-3, tea 3-7, soup 1-3.
+    EXPECT_EQ(w.text(12, 9), QStringLiteral("Завтрак"));
+    EXPECT_EQ(w.mergedAreaAt(12, 9), (CellRange{12, 9, 12, 12}));
+    EXPECT_EQ(w.text(12, 13), QStringLiteral("Обед"));
+    EXPECT_EQ(w.text(13, 11), QStringLiteral("Чай"));
+    EXPECT_EQ(w.value(22, 13).number, 150 * 9);
+    // Work rows gone: products start at row 23; columns F=14, X=16, L=28, P=21, Q=22.
+    EXPECT_EQ(w.text(23, 4), QStringLiteral("Крупа"));
+    EXPECT_EQ(w.text(25, 4), QStringLiteral("Молоко"));
+    EXPECT_EQ(w.text(27, 4), QStringLiteral("Сахар"));
+    for (int r = 20; r <= 30; ++r)
+        EXPECT_TRUE(w.value(r, 1).isEmpty()) << r;
+    EXPECT_EQ(w.value(23, 9).number, 28);        // net per eater
+    EXPECT_EQ(w.value(24, 9).number, 0.28);      // net for all eaters
+    EXPECT_EQ(w.formulaLocal(23, 14), QStringLiteral("=R23C9+R23C13"));
+    EXPECT_EQ(w.formulaLocal(24, 15), QStringLiteral("=R24C10"));
+    EXPECT_EQ(w.formulaLocal(24, 16), QStringLiteral("=R24C14+R24C15"));
+    EXPECT_NEAR(w.value(24, 16).number, 0.28 + 0.081 + 0.456, 1e-9);
+    EXPECT_EQ(w.value(23, 21).number, 40);
+    EXPECT_EQ(w.formulaLocal(24, 22), QStringLiteral("=R23C21*R24C16"));
+    EXPECT_EQ(w.formulaLocal(23, 22), QStringLiteral("=(R23C21*R23C16)/1000"));
+    EXPECT_EQ(w.format(24, 22).numberFormat, QStringLiteral("#0.00"));
+    EXPECT_EQ(w.value(25, 21).number, 0);        // no batch: price 0
+    EXPECT_EQ(signatureRow, 30);                 // two rows under the last product row 28
+    EXPECT_EQ(w.text(30, 2), QStringLiteral("Бухгалтер"));
+}
+
+TEST_F(Form299Print, ByCategoriesTotalsOnlyGross)
+{
+    f.exec(QStringLiteral("update day_menu set filtr=1"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
+    auto book = printAndReadBack(1, true);
+    ASSERT_TRUE(book);
+    Worksheet& w = *book->activeSheet();
+    // Categories: porridges (porridge 1-3, 3-7; tea 1-3, 3-7), soups (soup 1-3): F = 14.
+    EXPECT_EQ(w.text(12, 9), QStringLiteral("Каши"));
+    EXPECT_EQ(w.text(12, 13), QStringLiteral("Супы"));
+    EXPECT_EQ(w.mergedAreaAt(23, 9), (CellRange{23, 9, 24, 9}));
+    EXPECT_EQ(w.value(23, 9).number, 0.3);       // gross for all eaters
+    EXPECT_EQ(w.mergedAreaAt(23, 16), (CellRange{23, 16, 24, 16}));
+    EXPECT_EQ(w.formulaLocal(23, 16), QStringLiteral("=R23C14+R23C15"));
+    EXPECT_EQ(w.mergedAreaAt(23, 22), (CellRange{23, 22, 24, 22}));
+    EXPECT_EQ(w.formulaLocal(23, 22), QStringLiteral("=(R23C21*R23C16)"));
+    EXPECT_EQ(w.value(23, 21).number, 50.5);     // planned price
+    EXPECT_TRUE(w.value(27, 21).isEmpty());      // sugar has no planned price
+    EXPECT_EQ(w.mergedAreaAt(23, 25), (CellRange{23, 25, 24, 25}));
+}
+
+TEST_F(Form299Print, RefusalsShowTheirMessage)
+{
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Шаблон Меню-требования не найден! Он должен находиться в файле \"missing.xlsx\" в папке "
+                                   "\"Шаблоны\". Печать невозможна."));
+        StatutoryRunOptions o;
+        o.templatePath = dir.path() + QStringLiteral("/missing.xlsx");
+        EXPECT_FALSE(BuildForm299(f.database(), f.request(2), o).book);
+    }
+    f.exec(QStringLiteral("update quantity_eating set quantity=0"));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Печать невозможна! Нет активных типов довольствующихся!"));
+    StatutoryRunOptions o;
+    o.templatePath = templatePath;
+    EXPECT_FALSE(BuildForm299(f.database(), f.request(2), o).book);
+}
+
+TEST_F(Form299Print, TechCardPricingIsAnnouncedAndPlannedPricesUsed)
+{
+    f.exec(QStringLiteral("update day_menu set filtr=2"));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Расчет цен будет выполнен по плановым ценам продуктов."));
+    auto book = printAndReadBack(2);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->activeSheet()->value(23, 21).number, 50.5);
+}
