@@ -192,8 +192,8 @@ TEST_F(Form299Print, ByMealsPerPortionNet)
         EXPECT_TRUE(w.value(r, 1).isEmpty()) << r;
     EXPECT_EQ(w.value(23, 9).number, 28);        // net per eater
     EXPECT_EQ(w.value(24, 9).number, 0.28);      // net for all eaters
-    EXPECT_EQ(w.formulaLocal(23, 14), QStringLiteral("=R23C9+R23C13"));
-    EXPECT_EQ(w.formulaLocal(24, 15), QStringLiteral("=R24C10"));
+    EXPECT_EQ(w.formulaLocal(23, 14), QStringLiteral("=R23C9+R23C11+R23C13"));
+    EXPECT_EQ(w.formulaLocal(24, 15), QStringLiteral("=R24C10+R24C12"));
     EXPECT_EQ(w.formulaLocal(24, 16), QStringLiteral("=R24C14+R24C15"));
     EXPECT_NEAR(w.value(24, 16).number, 0.28 + 0.081 + 0.456, 1e-9);
     EXPECT_EQ(w.value(23, 21).number, 40);
