@@ -182,20 +182,22 @@ QHash<long long, double> ReadBatchPrices(db::Database& database)
     return prices;
 }
 
-void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
-{
-    const StatutoryRequest& rq = s.request;
-    const QString dm = num(rq.dayMenuId);
-    const QString idm = num(rq.savedId);
-    const int digits = rq.roundingDigits;
+namespace {
 
-    // Eater types: every type with count rows on the day menu, with its largest count.
-    s.eaterTypes.clear();
+struct CountRow {
+    long long card, meal, type, quantity;
+};
+using SavedLines = QHash<QPair<long long, long long>, std::vector<std::pair<long long, std::pair<long long, StatQuantity>>>>;
+
+std::vector<StatEaterType> loadEaterTypes(db::Database& database, const StatutorySnapshot& s, const QString& pesFilter)
+{
+    std::vector<StatEaterType> types;
     forRows(database,
             QStringLiteral("select t.id as tid,t.shname as tsh,max(quantity) as q,t.kod as kod,t.pes as pes from type_eating "
                            "as t, quantity_eating as qe,day_menu_point as dmp where qe.id_type_eating=t.id and "
                            "dmp.id_day_menu=") +
-                dm + QStringLiteral(" and dmp.id=qe.id_day_menu_point group by t.id,t.shname,t.kod,t.pes order by t.id;"),
+                num(s.request.dayMenuId) + QStringLiteral(" and dmp.id=qe.id_day_menu_point") + pesFilter +
+                QStringLiteral(" group by t.id,t.shname,t.kod,t.pes order by t.id;"),
             [&](db::Recordset& rs) {
                 StatEaterType t;
                 t.id = rs.value(QStringLiteral("tid")).toLongLong();
@@ -203,51 +205,84 @@ void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
                 t.code = rs.value(QStringLiteral("kod")).toString();
                 t.count = static_cast<long long>(number(rs.value(QStringLiteral("q"))));
                 t.staff = number(rs.value(QStringLiteral("pes"))) != 0;
-                s.eaterTypes.push_back(t);
+                types.push_back(t);
             });
-    for (StatEaterType& t : s.eaterTypes) {
+    return types;
+}
+
+void priceEaterTypes(db::Database& database, const StatutorySnapshot& s, std::vector<StatEaterType>& types)
+{
+    const StatutoryRequest& rq = s.request;
+    for (StatEaterType& t : types) {
         const QVariant planned = DbLookupValue(
             &database,
             QStringLiteral("select  iif(stoim is null,0,stoim) as s from plstoim where id_type_eating=") + num(t.id) +
                 QStringLiteral(" and #") + jetDate(s.date) + QStringLiteral("#>=pldate order by pldate desc ;"),
             QStringLiteral("s"));
-        t.planned = db::JetValue::roundHalfEven(planned.typeId() == QMetaType::QString ? 0.0 : number(planned), digits);
-        t.actual = rq.actualCost ? db::JetValue::roundHalfEven(rq.actualCost(t.id, t.count, s.date, rq.savedId), digits) : 0.0;
+        t.planned = db::JetValue::roundHalfEven(planned.typeId() == QMetaType::QString ? 0.0 : number(planned), rq.roundingDigits);
+        t.actual = rq.actualCost ? db::JetValue::roundHalfEven(rq.actualCost(t.id, t.count, s.date, rq.savedId), rq.roundingDigits)
+                                 : 0.0;
     }
+}
 
-    // Count rows of the day menu, for the eater count of each dish column.
-    struct CountRow {
-        long long card, meal, type, quantity;
-    };
+std::vector<CountRow> loadCounts(db::Database& database, const StatutorySnapshot& s)
+{
     std::vector<CountRow> counts;
     forRows(database,
             QStringLiteral("select dmp.id_card_recipe as card, dmp.id_eating as meal, qe.id_type_eating as tp, qe.quantity as q "
                            "from day_menu_point as dmp, quantity_eating as qe where dmp.id=qe.id_day_menu_point and "
                            "dmp.id_day_menu=") +
-                dm + QStringLiteral(" order by qe.id;"),
+                num(s.request.dayMenuId) + QStringLiteral(" order by qe.id;"),
             [&](db::Recordset& rs) {
                 const QVariant q = rs.value(QStringLiteral("q"));
                 if (q.isValid() && !q.isNull())
                     counts.push_back({rs.value(QStringLiteral("card")).toLongLong(), rs.value(QStringLiteral("meal")).toLongLong(),
                                       rs.value(QStringLiteral("tp")).toLongLong(), q.toLongLong()});
             });
+    return counts;
+}
 
-    // Dish columns.
-    s.dishColumns.clear();
-    const QString columnsSql =
+SavedLines loadLines(db::Database& database, const StatutorySnapshot& s)
+{
+    SavedLines lines;
+    forRows(database,
+            QStringLiteral("select id_product, id_type_eating, id_card, id_eating, kol, kolN, kolv, kolNv from menutr_point "
+                           "where idm=") +
+                num(s.request.savedId) + QStringLiteral(" order by idmp;"),
+            [&](db::Recordset& rs) {
+                StatQuantity q{number(rs.value(QStringLiteral("kol"))), number(rs.value(QStringLiteral("kolN"))),
+                               number(rs.value(QStringLiteral("kolv"))), number(rs.value(QStringLiteral("kolNv")))};
+                lines[{rs.value(QStringLiteral("id_card")).toLongLong(), rs.value(QStringLiteral("id_type_eating")).toLongLong()}]
+                    .push_back({rs.value(QStringLiteral("id_eating")).toLongLong(),
+                                {rs.value(QStringLiteral("id_product")).toLongLong(), q}});
+            });
+    return lines;
+}
+
+// The dish columns of the children's (pes 0) or staff (pes -1) eater types, each with its eater count
+// and its quantities; by categories from the day menu's lines, by meals from the saved lines.
+std::vector<StatDishColumn> loadDishColumns(db::Database& database, const StatutorySnapshot& s, bool staff,
+                                            const std::vector<CountRow>& counts, const SavedLines& lines)
+{
+    const QString pes = staff ? QStringLiteral("-1") : QStringLiteral("0");
+    const QString sql =
         s.byCategories()
             ? QStringLiteral("select e.id as gid, e.tname as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as tsh, "
                              "o.output1 as outp from day_menu_point as dmp,card_recipes as c,type_meal as e,type_eating as "
                              "t,quantity_eating as qe,output as o where o.id_card_recipe=c.id and o.id_type_eating=t.id and "
                              "quantity<>0 and qe.id_type_eating=t.id and e.id=c.id_type_meal and c.id=dmp.id_card_recipe and "
                              "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=") +
-                  dm + QStringLiteral(" and t.pes=0 order by c.id_type_meal,e.id,dmp.id_card_recipe,t.id,dmp.id;")
+                  num(s.request.dayMenuId) + QStringLiteral(" and t.pes=") + pes +
+                  (staff ? QStringLiteral(" order by c.id_type_meal,e.id,t.id,dmp.id,dmp.id_card_recipe;")
+                         : QStringLiteral(" order by c.id_type_meal,e.id,dmp.id_card_recipe,t.id,dmp.id;"))
             : QStringLiteral("select e.id as gid, e.ename as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as tsh, "
                              "m.output as outp, max(m.idmp) as mx from menutr_point as m,card_recipes as c,eating as e,type_eating "
                              "as t where m.id_card=c.id and m.id_eating=e.id and m.id_type_eating = t.ID and idm = ") +
-                  idm + QStringLiteral(" and t.pes=0 group by e.id, e.ename, c.id, c.cname, t.id, t.shname, m.output order by "
-                                       "max(m.idmp);");
-    forRows(database, columnsSql, [&](db::Recordset& rs) {
+                  num(s.request.savedId) + QStringLiteral(" and t.pes=") + pes +
+                  QStringLiteral(" group by e.id, e.ename, c.id, c.cname, t.id, t.shname, m.output order by ") +
+                  (staff ? QStringLiteral("e.id, t.id, c.id, m.output;") : QStringLiteral("max(m.idmp);"));
+    std::vector<StatDishColumn> columns;
+    forRows(database, sql, [&](db::Recordset& rs) {
         StatDishColumn c;
         c.groupId = rs.value(QStringLiteral("gid")).toLongLong();
         c.groupName = rs.value(QStringLiteral("gname")).toString();
@@ -262,63 +297,82 @@ void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
             if (!c.eaterCount || row.quantity > *c.eaterCount)
                 c.eaterCount = row.quantity;
         }
-        s.dishColumns.push_back(c);
-    });
-
-    // Saved lines: the quantities of each dish column, repeated lines of a product added up.
-    QHash<QPair<long long, long long>, std::vector<std::pair<long long, std::pair<long long, StatQuantity>>>> lines;
-    forRows(database,
-            QStringLiteral("select id_product, id_type_eating, id_card, id_eating, kol, kolN, kolv, kolNv from menutr_point "
-                           "where idm=") +
-                idm + QStringLiteral(" order by idmp;"),
-            [&](db::Recordset& rs) {
-                StatQuantity q{number(rs.value(QStringLiteral("kol"))), number(rs.value(QStringLiteral("kolN"))),
-                               number(rs.value(QStringLiteral("kolv"))), number(rs.value(QStringLiteral("kolNv")))};
-                lines[{rs.value(QStringLiteral("id_card")).toLongLong(), rs.value(QStringLiteral("id_type_eating")).toLongLong()}]
-                    .push_back({rs.value(QStringLiteral("id_eating")).toLongLong(),
-                                {rs.value(QStringLiteral("id_product")).toLongLong(), q}});
-            });
-    for (StatDishColumn& c : s.dishColumns) {
         const auto it = lines.constFind({c.cardId, c.typeId});
-        if (it == lines.constEnd())
-            continue;
-        for (const auto& [meal, line] : *it) {
-            if (!s.byCategories() && meal != c.groupId)
-                continue;
-            StatQuantity& q = c.quantities[line.first];
-            q.kol += line.second.kol;
-            q.kolN += line.second.kolN;
-            q.kolv += line.second.kolv;
-            q.kolNv += line.second.kolNv;
+        if (it != lines.constEnd()) {
+            for (const auto& [meal, line] : *it) {
+                if (!s.byCategories() && meal != c.groupId)
+                    continue;
+                StatQuantity& q = c.quantities[line.first];
+                q.kol += line.second.kol;
+                q.kolN += line.second.kolN;
+                q.kolv += line.second.kolv;
+                q.kolNv += line.second.kolNv;
+            }
         }
-    }
+        columns.push_back(c);
+    });
+    return columns;
+}
 
-    // Products and their prices.
-    s.products.clear();
-    QHash<long long, double> batchPrices;
-    if (s.prices.source == PriceSource::BatchPrices) {
-        ReplacePriceQueries(database, rq.savedId, s.date, rq.storeId);
-        batchPrices = ReadBatchPrices(database);
-    }
+std::vector<StatProduct> loadProducts(db::Database& database, const StatutorySnapshot& s, const QHash<long long, double>* batchPrices)
+{
+    std::vector<StatProduct> products;
     forRows(database,
-            QStringLiteral("select distinct trim(pname) as pnam,p.id as pid,trim(ename) as enam, e.koef as koef, p.plpris as plpris "
-                           "from menutr_point as m , products as p,ed_izmer as e where idm=") +
-                idm + QStringLiteral(" and p.id=m.id_product and e.id=p.id_ed_izmer order by trim(pname), p.id;"),
+            QStringLiteral("select distinct trim(pname) as pnam,p.id as pid,trim(ename) as enam,trim(schif) as sch, e.koef as koef, "
+                           "p.plpris as plpris from menutr_point as m , products as p,ed_izmer as e where idm=") +
+                num(s.request.savedId) + QStringLiteral(" and p.id=m.id_product and e.id=p.id_ed_izmer order by trim(pname), p.id;"),
             [&](db::Recordset& rs) {
                 StatProduct p;
                 p.id = rs.value(QStringLiteral("pid")).toLongLong();
                 p.name = rs.value(QStringLiteral("pnam")).toString();
                 p.unit = rs.value(QStringLiteral("enam")).toString();
+                p.code = rs.value(QStringLiteral("sch")).toString();
                 p.koef = number(rs.value(QStringLiteral("koef")));
-                if (s.prices.source == PriceSource::BatchPrices)
-                    p.price = db::JetValue::roundHalfEven(batchPrices.value(p.id, 0.0), digits);
+                const int digits = s.request.roundingDigits;
+                if (s.prices.source == PriceSource::BatchPrices && batchPrices)
+                    p.price = db::JetValue::roundHalfEven(batchPrices->value(p.id, 0.0), digits);
                 else if (s.prices.source == PriceSource::PlannedPrices) {
                     const QVariant pl = rs.value(QStringLiteral("plpris"));
                     if (pl.isValid() && !pl.isNull())
                         p.price = db::JetValue::roundHalfEven(pl.toDouble(), digits);
                 }
-                s.products.push_back(p);
+                products.push_back(p);
             });
+    return products;
+}
+
+}  // namespace
+
+void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
+{
+    s.eaterTypes = loadEaterTypes(database, s, QString());
+    priceEaterTypes(database, s, s.eaterTypes);
+    const std::vector<CountRow> counts = loadCounts(database, s);
+    const SavedLines lines = loadLines(database, s);
+    s.dishColumns = loadDishColumns(database, s, false, counts, lines);
+    QHash<long long, double> batchPrices;
+    if (s.prices.source == PriceSource::BatchPrices) {
+        ReplacePriceQueries(database, s.request.savedId, s.date, s.request.storeId);
+        batchPrices = ReadBatchPrices(database);
+    }
+    s.products = loadProducts(database, s, &batchPrices);
+}
+
+void LoadFormOkudBody(db::Database& database, StatutorySnapshot& s)
+{
+    s.childTypesCounted = loadEaterTypes(database, s, QStringLiteral(" and t.pes=0"));
+    priceEaterTypes(database, s, s.childTypesCounted);
+    s.staffHeadcount = 0;
+    for (const StatEaterType& t : loadEaterTypes(database, s, QStringLiteral(" and t.pes=-1")))
+        s.staffHeadcount += t.count;
+    const std::vector<CountRow> counts = loadCounts(database, s);
+    const SavedLines lines = loadLines(database, s);
+    s.dishColumns = loadDishColumns(database, s, false, counts, lines);
+    s.staffColumns = loadDishColumns(database, s, true, counts, lines);
+    s.firstStaffTypeId = DbLookupValue(&database, QStringLiteral("select id from type_eating where pes=-1 order by id;"),
+                                       QStringLiteral("id"));
+    s.prices.source = PriceSource::None;
+    s.products = loadProducts(database, s, nullptr);
 }
 
 }  // namespace statutory

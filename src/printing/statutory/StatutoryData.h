@@ -75,6 +75,7 @@ struct StatProduct {
     long long id = 0;
     QString name;
     QString unit;
+    QString code;             // products.schif
     double koef = 0;          // grams in one unit
     QVariant price;           // per unit; Null: no price is printed
 };
@@ -92,6 +93,11 @@ struct StatutorySnapshot {
     int staffTypeCount = 0;                   // staff types with a count above 0
     std::vector<StatDishColumn> dishColumns;  // children's dish columns in form order
     std::vector<StatProduct> products;        // by trimmed name, then id
+    // Form OKUD 0504202.
+    std::vector<StatEaterType> childTypesCounted;  // children's types with count rows (0 included), by id
+    long long staffHeadcount = 0;                  // the sum of each staff type's largest count
+    std::vector<StatDishColumn> staffColumns;      // staff dish columns in form order
+    QVariant firstStaffTypeId;                     // the staff type named by the pair "на персонал"
     PriceDecision prices;
     bool byCategories() const { return request.typeMenuStatus == 1; }
 };
@@ -100,6 +106,9 @@ struct StatutorySnapshot {
 StatutorySnapshot LoadStatutoryHeader(db::Database& database, const StatutoryRequest& request);
 // Reads everything form No. 299 prints; replaces the stored price queries when prices come from batches.
 void LoadForm299Body(db::Database& database, StatutorySnapshot& snapshot);
+
+// Reads everything form OKUD 0504202 prints.
+void LoadFormOkudBody(db::Database& database, StatutorySnapshot& snapshot);
 
 // Replaces the stored price queries ccmtN, dateMaxmtN and dateCostmtN (dependants dropped first) for a
 // menu-requirement, its menu date and store (0 every store).

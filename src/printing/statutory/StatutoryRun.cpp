@@ -4,6 +4,7 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/sheet/Workbook.h"
 #include "printing/statutory/Form299Blocks.h"
+#include "printing/statutory/FormOkudBlocks.h"
 
 #include <QFileInfo>
 
@@ -25,6 +26,36 @@ QString MissingTemplateMessage(const QString& templateFileName, bool fullStop)
            QStringLiteral("\" в папке \"Шаблоны\". Печать невозможна") + (fullStop ? QStringLiteral(".") : QString());
 }
 
+namespace {
+
+// The checks both forms make before a workbook exists; the template's workbook when they pass.
+std::unique_ptr<Workbook> OpenChecked(const StatutorySnapshot& snap, const StatutoryRunOptions& options, bool fullStop)
+{
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы меню-требования..."));
+    if (!QFileInfo::exists(options.templatePath)) {
+        Messages::warning(MissingTemplateMessage(QFileInfo(options.templatePath).fileName(), fullStop));
+        return nullptr;
+    }
+    if (snap.positiveTypeCount == 0) {
+        Messages::warning(kNoTypes);
+        return nullptr;
+    }
+    if (snap.positiveCountRows == 0) {
+        Messages::warning(kNoCounts);
+        return nullptr;
+    }
+    QString error;
+    std::unique_ptr<Workbook> book = Workbook::open(options.templatePath, &error);
+    if (!book) {
+        Messages::warning(error);
+        return nullptr;
+    }
+    book->selectSheet(QStringLiteral("Лист1"));
+    return book;
+}
+
+}  // namespace
+
 StatutoryRunResult BuildForm299(db::Database& database, const StatutoryRequest& request, const StatutoryRunOptions& options)
 {
     StatutoryRunResult out;
@@ -32,26 +63,9 @@ StatutoryRunResult BuildForm299(db::Database& database, const StatutoryRequest& 
     StatutorySnapshot& snap = out.snapshot;
     if (snap.prices.cardCostNotice)
         Messages::info(kCardCostNotice);
-    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы меню-требования..."));
-    if (!QFileInfo::exists(options.templatePath)) {
-        Messages::warning(MissingTemplateMessage(QFileInfo(options.templatePath).fileName(), true));
+    std::unique_ptr<Workbook> book = OpenChecked(snap, options, true);
+    if (!book)
         return out;
-    }
-    if (snap.positiveTypeCount == 0) {
-        Messages::warning(kNoTypes);
-        return out;
-    }
-    if (snap.positiveCountRows == 0) {
-        Messages::warning(kNoCounts);
-        return out;
-    }
-    QString error;
-    std::unique_ptr<Workbook> book = Workbook::open(options.templatePath, &error);
-    if (!book) {
-        Messages::info(error);
-        return out;
-    }
-    book->selectSheet(QStringLiteral("Лист1"));
     Worksheet& sheet = *book->activeSheet();
     const StatutoryFonts fonts = ReadStatutoryFonts();
     WriteHeader299(sheet, snap, fonts);
@@ -65,6 +79,29 @@ StatutoryRunResult BuildForm299(db::Database& database, const StatutoryRequest& 
     const int Z = WriteProductRows299(sheet, snap, fonts, s, F, children.expenseColumn, L);
     WriteQuantities299(sheet, snap, fonts, s, F, Z, options.printBrut);
     CloseForm299(*book, snap, fonts, s, F, L, Z, options.signatureBlock);
+    out.book = std::move(book);
+    return out;
+}
+
+StatutoryRunResult BuildFormOkud(db::Database& database, const StatutoryRequest& request, const StatutoryRunOptions& options)
+{
+    StatutoryRunResult out;
+    if (options.askParameters && !options.askParameters())
+        return out;
+    out.snapshot = LoadStatutoryHeader(database, request);
+    StatutorySnapshot& snap = out.snapshot;
+    std::unique_ptr<Workbook> book = OpenChecked(snap, options, false);
+    if (!book)
+        return out;
+    Worksheet& sheet = *book->activeSheet();
+    const StatutoryFonts fonts = ReadStatutoryFonts();
+    WriteHeaderOkud(sheet, snap, fonts);
+    LoadFormOkudBody(database, snap);
+    const int R = WriteEaterBlockOkud(sheet, snap, fonts);
+    const OkudColumns columns = WriteHeaderColumnsOkud(sheet, snap, fonts, R);
+    const OkudPagePlan plan = WriteProductRowsOkud(sheet, snap, fonts, R, columns);
+    WriteQuantitiesOkud(sheet, snap, fonts, R, columns, plan, options.printBrut);
+    CloseFormOkud(*book, snap, fonts, R, columns, plan, options.signatureBlock);
     out.book = std::move(book);
     return out;
 }

@@ -25,6 +25,8 @@ struct StatutoryRunOptions {
     bool printBrut = false;  // gross quantities instead of net ones
     // Writes the signature block from a row of the active sheet; nothing when unset.
     std::function<void(Workbook&, int row)> signatureBlock;
+    // Form OKUD 0504202: the print parameters dialog, true after OK; unset counts as OK.
+    std::function<bool()> askParameters;
 };
 
 struct StatutoryRunResult {
@@ -35,6 +37,10 @@ struct StatutoryRunResult {
 // Form No. 299 of the document: the price-mode notice, the template and eater checks with their
 // warnings, then the filled workbook.
 StatutoryRunResult BuildForm299(db::Database& database, const StatutoryRequest& request, const StatutoryRunOptions& options);
+
+// Form OKUD 0504202 of the document: the print parameters dialog (a cancelled dialog ends the run
+// without a word), the template and eater checks with their warnings, then the filled workbook.
+StatutoryRunResult BuildFormOkud(db::Database& database, const StatutoryRequest& request, const StatutoryRunOptions& options);
 
 // The warning for a missing template; form OKUD 0504202's text ends without a full stop.
 QString MissingTemplateMessage(const QString& templateFileName, bool fullStop);

@@ -1,0 +1,206 @@
+#include "StatutoryFixture.h"
+
+#include "platform/core/Settings.h"
+#include "platform/sheet/Workbook.h"
+#include "printing/statutory/FormOkudBlocks.h"
+#include "printing/statutory/StatutoryRun.h"
+#include "support/OfficeCheck.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace statutory;
+
+TEST(FormOkudBlocks, EaterBlockListsChildrenAndCountsStaffOnce)
+{
+    struct Case {
+        int children;
+        int R;
+        QString countFormula;
+    };
+    for (const Case& c : {Case{0, 10, ""}, Case{1, 11, "=СУММ(R9C10)"}, Case{2, 12, "=СУММ(R9C10;R10C10)"}}) {
+        StatutorySnapshot s;
+        for (int i = 1; i <= c.children; ++i)
+            s.childTypesCounted.push_back({i, QStringLiteral("0%1-3").arg(i), {}, 10L * i, false, 2.5, 3});
+        s.staffHeadcount = 12;   // two staff types of 5 and 7
+        Workbook book;
+        Worksheet& w = *book.activeSheet();
+        const int R = WriteEaterBlockOkud(w, s, StatutoryFonts{});
+        SCOPED_TRACE(c.children);
+        EXPECT_EQ(R, c.R);
+        const int totals = R - 1;
+        EXPECT_EQ(w.text(totals, 3), QStringLiteral("Всего"));
+        EXPECT_EQ(w.value(totals, 17).number, 12);
+        if (c.children == 0) {
+            EXPECT_TRUE(w.value(totals, 10).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(w.formulaLocal(totals, 10), c.countFormula);
+        EXPECT_EQ(w.formulaLocal(9, 13), QStringLiteral("=R9C8*R9C10"));
+        EXPECT_EQ(w.value(9, 13).number, 25);
+        EXPECT_EQ(w.text(9, 3), QStringLiteral("01-3"));
+    }
+}
+
+TEST(FormOkudBlocks, PagePlanFollowsTheHeadRowTheRepeatSwitchAndTheProductCount)
+{
+    struct Case {
+        int R;
+        bool dub;
+        int products;
+        int firstTop, lastTop, lastRow;
+        std::vector<int> ends, copies;
+    };
+    for (const Case& c : {Case{10, false, 3, 20, 24, 25, {}, {}},
+                          Case{10, true, 17, 20, 61, 62, {29}, {32}},
+                          Case{10, true, 18, 20, 72, 73, {29, 62}, {32, 65}},
+                          Case{11, true, 6, 21, 40, 41, {30}, {33}},
+                          Case{19, true, 1, 38, 38, 39, {28}, {31}},
+                          Case{25, true, 2, 44, 46, 47, {34}, {37}},
+                          Case{10, true, 0, 0, 0, 19, {}, {}}}) {
+        const OkudPagePlan p = PlanOkudPages(c.R, c.dub, c.products);
+        SCOPED_TRACE(QStringLiteral("R %1 dub %2 n %3").arg(c.R).arg(c.dub).arg(c.products).toStdString());
+        EXPECT_EQ(p.lastRow, c.lastRow);
+        EXPECT_EQ(p.pageEnds, c.ends);
+        EXPECT_EQ(p.headerCopies, c.copies);
+        if (c.products > 0) {
+            EXPECT_EQ(p.topRows.front(), c.firstTop);
+            EXPECT_EQ(p.topRows.back(), c.lastTop);
+        }
+    }
+}
+
+class FormOkudPrint : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Workbook blank;
+        templatePath = dir.path() + QStringLiteral("/") + kTemplateOkud;
+        ASSERT_TRUE(blank.save(templatePath));
+    }
+    std::unique_ptr<Workbook> print(int typeMenuStatus, const QString& name, bool gross = false)
+    {
+        StatutoryRunOptions o;
+        o.templatePath = templatePath;
+        o.printBrut = gross;
+        o.askParameters = [] { return true; };
+        o.signatureBlock = [&](Workbook& book, int row) {
+            signatureRow = row;
+            book.activeSheet()->setText(row, 2, QStringLiteral("Бухгалтер"));
+        };
+        StatutoryRunResult r = BuildFormOkud(f.database(), f.request(typeMenuStatus), o);
+        if (!r.book)
+            return nullptr;
+        const QString out = dir.path() + QStringLiteral("/") + name;
+        EXPECT_TRUE(r.book->save(out));
+        return Workbook::open(out);
+    }
+    StatutoryFixture f;
+    TempDir dir;
+    QString templatePath;
+    int signatureRow = 0;
+};
+
+TEST_F(FormOkudPrint, ByMealsPerPortion)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("Dub"), QStringLiteral("0"));
+    auto book = print(2, QStringLiteral("okud.xlsx"));
+    ASSERT_TRUE(book);
+    Worksheet& w = *book->activeSheet();
+    // Header and eater block: two children's types, totals row 11 (inserted), staff headcount 3.
+    // Column 1 is gone on the finished sheet: every cell stands one column left of where it was written.
+    EXPECT_EQ(w.text(2, 9), QStringLiteral("Иванова М.П."));
+    EXPECT_EQ(w.text(6, 21), QStringLiteral("Детский сад №5"));
+    EXPECT_EQ(w.text(1, 28), QStringLiteral("7"));
+    EXPECT_EQ(w.text(11, 2), QStringLiteral("Всего"));
+    EXPECT_EQ(w.value(11, 9).number, 22);
+    EXPECT_EQ(w.value(11, 16).number, 3);
+    // R = 12, work rows 20 and 21 gone. Children's columns 8..12 (porridge, porridge, tea, tea, soup),
+    // staff column 13, pairs 14/15, 16/17 and the staff pair 18/19.
+    EXPECT_EQ(w.text(14, 8), QStringLiteral("Завтрак"));
+    EXPECT_EQ(w.text(15, 8), QStringLiteral("1-3"));
+    EXPECT_EQ(w.text(16, 8), QStringLiteral("Каша"));
+    EXPECT_EQ(w.text(14, 13), QStringLiteral("Для обслуживающего персонала"));
+    EXPECT_EQ(w.text(16, 14), QStringLiteral("1-3"));
+    EXPECT_EQ(w.text(16, 18), QStringLiteral("на персонал"));
+    EXPECT_EQ(w.value(18, 12).number, 9);        // soup eaters 1-3
+    // Products from row 20 (R + 10 - 2): Крупа, Молоко, Сахар.
+    EXPECT_EQ(w.text(20, 2), QStringLiteral("Крупа"));
+    EXPECT_EQ(w.value(20, 8).number, 28);
+    EXPECT_EQ(w.value(21, 8).number, 0.28);
+    EXPECT_EQ(w.value(20, 13).number, 14);       // staff soup
+    EXPECT_EQ(w.formulaLocal(20, 14), QStringLiteral("=R20C8+R20C12"));
+    EXPECT_EQ(w.formulaLocal(21, 14), QStringLiteral("=R21C8+R21C12"));
+    EXPECT_NEAR(w.value(21, 14).number, 0.28 + 0.081, 1e-9);
+    EXPECT_EQ(w.formulaLocal(20, 18), QStringLiteral("=R20C13"));
+    EXPECT_EQ(signatureRow, 26);   // right under the last product row 25
+    EXPECT_EQ(w.text(26, 2), QStringLiteral("Бухгалтер"));
+    EXPECT_TRUE(w.pageBreaks().isEmpty());
+}
+
+TEST_F(FormOkudPrint, ByCategoriesTotalsOnlyWithoutStaffRepeatingTheHead)
+{
+    f.exec(QStringLiteral("delete from quantity_eating where id_type_eating=") + QString::number(f.staff));
+    f.exec(QStringLiteral("delete from menutr_point where id_type_eating=") + QString::number(f.staff));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("Dub"), QStringLiteral("1"));
+    auto book = print(1, QStringLiteral("okud-cat.xlsx"), true);
+    ASSERT_TRUE(book);
+    Worksheet& w = *book->activeSheet();
+    // R = 12, allowance 7: all three products on the first page, no page end.
+    EXPECT_EQ(w.text(14, 8), QStringLiteral("Каши"));
+    EXPECT_EQ(w.mergedAreaAt(20, 8), (CellRange{20, 8, 21, 8}));
+    EXPECT_EQ(w.value(20, 8).number, 0.3);       // gross for all eaters
+    // No staff columns: pairs 13/14, 15/16, the staff pair 17/18 holds 0 once per product; nothing beyond.
+    EXPECT_EQ(w.mergedAreaAt(20, 17), (CellRange{20, 17, 21, 18}));
+    EXPECT_EQ(w.formulaLocal(20, 17), QStringLiteral("0"));
+    EXPECT_EQ(w.formulaLocal(20, 13), QStringLiteral("=R20C8+R20C12"));
+    EXPECT_TRUE(w.value(20, 19).isEmpty());
+}
+
+TEST_F(FormOkudPrint, CancelledParametersPrintNothing)
+{
+    StatutoryRunOptions o;
+    o.templatePath = templatePath;
+    o.askParameters = [] { return false; };
+    EXPECT_FALSE(BuildFormOkud(f.database(), f.request(2), o).book);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("в папке \"Шаблоны\". Печать невозможна"));
+    o.askParameters = nullptr;
+    o.templatePath = dir.path() + QStringLiteral("/none.xlsx");
+    EXPECT_FALSE(BuildFormOkud(f.database(), f.request(2), o).book);
+    EXPECT_FALSE(msgs.shown().front().endsWith(QLatin1Char('.')));
+}
+
+TEST_F(FormOkudPrint, LibreOfficeOpensBothForms)
+{
+    if (!OfficeCheck::available())
+        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("Dub"), QStringLiteral("0"));
+    ASSERT_TRUE(print(2, QStringLiteral("okud.xlsx")));
+    Workbook blank;
+    const QString t299 = dir.path() + QStringLiteral("/") + kTemplate299;
+    ASSERT_TRUE(blank.save(t299));
+    StatutoryRunOptions o;
+    o.templatePath = t299;
+    StatutoryRunResult r = BuildForm299(f.database(), f.request(2), o);
+    ASSERT_TRUE(r.book);
+    const QString f299 = dir.path() + QStringLiteral("/f299.xlsx");
+    ASSERT_TRUE(r.book->save(f299));
+    const QString out = dir.path() + QStringLiteral("/csv");
+    QDir().mkpath(out);
+    QString log;
+    ASSERT_TRUE(OfficeCheck::convert({dir.path() + QStringLiteral("/okud.xlsx"), f299}, OfficeCheck::csvEverySheet(), out, &log))
+        << log.toStdString();
+    const auto okud = OfficeCheck::readCsv(out + QStringLiteral("/okud-Лист1.csv"));
+    ASSERT_GT(okud.size(), 21);
+    EXPECT_EQ(okud[19][13], QStringLiteral("37"));      // =R20C8+R20C12 computed by the office suite
+    EXPECT_EQ(okud[20][13], QStringLiteral("0.361"));
+    const auto form299 = OfficeCheck::readCsv(out + QStringLiteral("/f299-Лист1.csv"));
+    ASSERT_GT(form299.size(), 23);
+    EXPECT_EQ(form299[9][8], QStringLiteral("25"));     // the eater-count total 10 + 12 + 3
+}
