@@ -25,8 +25,19 @@ public:
     }
     void number(int r, int c, double v) { m_sheet.setNumber(r, c, v); }
     void formula(int r, int c, const QString& f) { m_sheet.setFormulaLocal(r, c, f); }
-    // The number of the cell to the left plus one (an empty cell counts 0).
-    void runningNumber(int r, int c) { m_sheet.setNumber(r, c, m_sheet.value(r, c - 1).toNumber() + 1); }
+    // The number of the cell to the left plus one: an empty cell counts 0, a text that is a number
+    // (a template's seed number typed as text) counts as that number.
+    void runningNumber(int r, int c)
+    {
+        const CellValue left = m_sheet.value(r, c - 1);
+        double v = left.toNumber();
+        if (left.kind == CellValue::Text) {
+            bool ok = false;
+            const double parsed = QString(left.text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+            v = ok ? parsed : 0;
+        }
+        m_sheet.setNumber(r, c, v + 1);
+    }
     // A medium outline with thin lines inside, the range left selected.
     void frame(int r1, int c1, int r2, int c2)
     {
