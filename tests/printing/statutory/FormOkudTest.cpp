@@ -72,6 +72,33 @@ TEST(FormOkudBlocks, PagePlanFollowsTheHeadRowTheRepeatSwitchAndTheProductCount)
     }
 }
 
+TEST(FormOkudBlocks, RepeatedHeadIsCopiedAndEveryPageEndIsAPageBreak)
+{
+    StatutorySnapshot s;
+    for (int i = 1; i <= 5; ++i)
+        s.products.push_back({i, QStringLiteral("Продукт %1").arg(i), QStringLiteral("кг"), QStringLiteral("00%1").arg(i), 1000, {}});
+    Workbook book;
+    Worksheet& w = *book.activeSheet();
+    const int R = 12;
+    w.setText(R + 4, 3, QStringLiteral("Наименование"));
+    StatutoryFonts fonts;
+    fonts.dub = 1;
+    OkudColumns cols;
+    cols.firstStaff = 9;
+    cols.dishEnd = 8;
+    cols.firstPair = 9;
+    cols.lastColumn = 10;
+    const OkudPagePlan plan = WriteProductRowsOkud(w, s, fonts, R, cols);
+    // Allowance 7: four products on the first page (rows 22 to 29), the head again from row 32.
+    EXPECT_EQ(plan.pageEnds, std::vector<int>{29});
+    EXPECT_EQ(w.pageBreaks(), QList<int>{29});
+    EXPECT_EQ(w.text(32 + 3, 3), QStringLiteral("Наименование"));
+    EXPECT_EQ(plan.topRows.back(), 39);
+    EXPECT_EQ(w.text(39, 3), QStringLiteral("Продукт 5"));
+    EXPECT_EQ(w.text(39, 7), QStringLiteral("005"));
+    EXPECT_EQ(w.value(39, 1).number, 5);
+}
+
 class FormOkudPrint : public ::testing::Test {
 protected:
     void SetUp() override
