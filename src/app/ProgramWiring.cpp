@@ -32,6 +32,7 @@
 #include "printing/haccp/frmHASSP.h"
 #include "printing/lists/ListPrint.h"
 #include "printing/menureq/MenuReqPrintFrame.h"
+#include "printing/statutory/StatutoryPrint.h"
 #include "records/SearchDialog.h"
 #include "records/ShowRecordDialog.h"
 #include "records/saving/SavingRules.h"
@@ -202,5 +203,6 @@ void WireProgram()
     storeDocumentHooks().printDocument = [](const StoreDocumentPrintData& document) { PrintStoreDocument(document); };
     commandHooks().showHaccpDocuments = [] { ShowHaccpDocuments(); };
     menureqprint::RegisterMenuReqPrintForms();
+    statutory::RegisterStatutoryForms();
     printedFileOpener() = [](const QString& path) { DesktopLinks::open(QUrl::fromLocalFile(path)); };
 }

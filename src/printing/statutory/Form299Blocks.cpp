@@ -1,6 +1,6 @@
 #include "printing/statutory/Form299Blocks.h"
 
-#include "platform/core/Settings.h"
+#include "printing/menureq/MenuReqPrintSettings.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/JetValue.h"
 #include "platform/sheet/Workbook.h"
@@ -22,13 +22,13 @@ QString rc(int r, int c) { return QStringLiteral("R%1C%2").arg(r).arg(c); }
 
 StatutoryFonts ReadStatutoryFonts()
 {
+    using namespace menureqprint;
     StatutoryFonts f;
-    f.schrif = GetSetting(QStringLiteral("User"), QStringLiteral("Schrif"), QStringLiteral("8"));
-    f.schrif1 = GetSetting(QStringLiteral("User"), QStringLiteral("Schrif1"), QString());
-    f.schrif2 = GetSetting(QStringLiteral("User"), QStringLiteral("Schrif2"), QStringLiteral("8"));
-    const QString chOdin = GetSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1")).trimmed();
-    f.perPortion = chOdin.isEmpty() || chOdin.toDouble() != 0;
-    f.dub = GetSetting(QStringLiteral("User"), QStringLiteral("Dub"), QString()).trimmed().toInt();
+    f.schrif = Schrif();
+    f.schrif1 = Schrif1();
+    f.schrif2 = Schrif2();
+    f.perPortion = ChOdin() != 0;
+    f.dub = SwitchValue(PrintSettingKeys::dub);
     return f;
 }
 

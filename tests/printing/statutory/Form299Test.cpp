@@ -6,9 +6,14 @@
 #include "platform/sheet/Workbook.h"
 #include "printing/statutory/Form299Blocks.h"
 #include "printing/statutory/StatutoryRun.h"
+#include "printing/statutory/StatutoryPrint.h"
+#include "data/common/OfficeHelpers.h"
+#include "menus/MenuReqPrint.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace statutory;
@@ -252,4 +257,33 @@ TEST_F(Form299Print, TechCardPricingIsAnnouncedAndPlannedPricesUsed)
     auto book = printAndReadBack(2);
     ASSERT_TRUE(book);
     EXPECT_EQ(book->activeSheet()->value(23, 21).number, 50.5);
+}
+
+TEST(StatutoryPrintEntry, MenuRequirementPrintFollowsTheChosenForm)
+{
+    StatutoryFixture f;
+    TempDir program;
+    QDir(program.path()).mkpath(QStringLiteral("Шаблоны"));
+    Folders::setProgramFolderOverride(program.path());
+    Workbook blank;
+    ASSERT_TRUE(blank.save(program.path() + QStringLiteral("/Шаблоны/") + kTemplate299));
+    std::vector<long> before;
+    menuReqPrintEntries().bPrint = [&](const MenuReqPrintContext&, long paramm, bool, bool) { before.push_back(paramm); };
+    RegisterStatutoryForms();
+    MenuReqPrintContext context;
+    context.dayMenuId = f.menu;
+    context.savedId = f.req;
+    f.exec(QStringLiteral("update INF set schab=1"));
+    menuReqPrintEntries().bPrint(context, 0, true, false);
+    menuReqPrintEntries().bPrint(context, 1, true, false);
+    const QString saved = DocumentsFolder() + QStringLiteral("/Меню-требование на 15.03.2026.xlsx");
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    auto book = Workbook::open(saved);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->activeSheet()->text(23, 4), QStringLiteral("Крупа"));
+    f.exec(QStringLiteral("update INF set schab=0"));
+    menuReqPrintEntries().bPrint(context, 0, true, false);
+    EXPECT_EQ(before, (std::vector<long>{1, 0}));
+    menuReqPrintEntries().bPrint = nullptr;
+    Folders::setProgramFolderOverride(QString());
 }

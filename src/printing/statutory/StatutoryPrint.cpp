@@ -1,0 +1,119 @@
+#include "printing/statutory/StatutoryPrint.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "menus/MenuReqPrint.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/sheet/Workbook.h"
+#include "printing/PrintOutput.h"
+#include "printing/menureq/FrmParamMT.h"
+#include "printing/menureq/MenuReqPrintCost.h"
+#include "printing/menureq/MenuReqPrintFrame.h"
+#include "printing/menureq/SignatureBlock.h"
+#include "printing/statutory/StatutoryRun.h"
+
+namespace statutory {
+
+namespace {
+
+StatutoryRequest requestOf(const MenuReqPrintContext& context)
+{
+    const menureqprint::MenuReqPrintDocument doc =
+        menureqprint::PrintDocumentOf(context.dayMenuId, context.savedId, context.storeId);
+    StatutoryRequest r;
+    r.dayMenuId = doc.dayMenuId;
+    r.savedId = doc.savedId;
+    r.storeId = doc.storeId;
+    r.typeMenuStatus = doc.typeMenuStatus;
+    r.roundingDigits = doc.roundingDigits;
+    r.actualCost = [doc](long long typeId, long long count, const QDate& date, long long savedId) {
+        db::Database* database = currentDatabase();
+        if (!database)
+            return 0.0;
+        menureqprint::PrintCostRequest cost;
+        cost.dayMenuId = doc.dayMenuId;
+        cost.eaterTypeId = typeId;
+        cost.eaterCount = count;
+        cost.menuDate = date;
+        cost.savedId = savedId;
+        cost.storeId = doc.storeId;
+        cost.roundingDigits = doc.roundingDigits;
+        return menureqprint::MenuRequirementCostForPrint(*database, cost);
+    };
+    return r;
+}
+
+StatutoryRunOptions optionsFor(const QString& templateName, bool printBrut)
+{
+    StatutoryRunOptions o;
+    o.templatePath = PrintTemplatePath(templateName);
+    o.printBrut = printBrut;
+    o.signatureBlock = [](Workbook& book, int row) {
+        if (db::Database* database = currentDatabase())
+            menureqprint::PrintSignatureBlock(book, *database, row);
+    };
+    return o;
+}
+
+QString finish(StatutoryRunResult& run, const QString& prefix, bool notMsg)
+{
+    if (!run.book)
+        return QString();
+    const QString date = run.snapshot.date.isValid() ? run.snapshot.date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    Workbook& book = *run.book;
+    const QString path = SavePrintForm([&book](const QString& p, QString* error) { return book.save(p, error); },
+                                                     prefix + date, QStringLiteral(".xlsx"),
+                                                     PrintResultTexts::forKind(QStringLiteral("меню-требования ")),
+                                                     !notMsg);
+    return path;
+}
+
+}  // namespace
+
+int ChosenMenuRequirementForm()
+{
+    const QVariant v = DbLookupValue(QStringLiteral("select schab from INF;"), QStringLiteral("schab"));
+    return v.typeId() == QMetaType::QString ? 0 : v.toInt();
+}
+
+QString PrintForm299(const MenuReqPrintContext& context, bool notMsg, bool printBrut)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatutoryRunResult run = BuildForm299(*database, requestOf(context), optionsFor(kTemplate299, printBrut));
+    return finish(run, kPrefix299, notMsg);
+}
+
+QString PrintFormOkud0504202(const MenuReqPrintContext& context, bool notMsg, bool printBrut)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatutoryRunOptions options = optionsFor(kTemplateOkud, printBrut);
+    options.askParameters = [] { return menureqprint::ShowPrintParameters(); };
+    StatutoryRunResult run = BuildFormOkud(*database, requestOf(context), options);
+    return finish(run, kPrefixOkud, notMsg);
+}
+
+void RegisterStatutoryForms()
+{
+    auto before = menuReqPrintEntries().bPrint;
+    menuReqPrintEntries().bPrint = [before](const MenuReqPrintContext& context, long paramm, bool notMsg, bool printBrut) {
+        if (paramm == 0) {
+            const int form = ChosenMenuRequirementForm();
+            if (form == 1) {
+                PrintForm299(context, notMsg, printBrut);
+                return;
+            }
+            if (form == 2) {
+                PrintFormOkud0504202(context, notMsg, printBrut);
+                return;
+            }
+        }
+        if (before)
+            before(context, paramm, notMsg, printBrut);
+    };
+}
+
+}  // namespace statutory
