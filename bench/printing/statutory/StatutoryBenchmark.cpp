@@ -46,6 +46,20 @@ void Form299_Layer(benchmark::State& state)
     }
 }
 
+// The queries alone: the snapshot the blocks print.
+void Form299Queries(benchmark::State& state)
+{
+    statutory::StatutoryRequest request;
+    request.dayMenuId = g_menu;
+    request.savedId = g_req;
+    request.typeMenuStatus = 2;
+    for (auto _ : state) {
+        statutory::StatutorySnapshot s = statutory::LoadStatutoryHeader(database(), request);
+        statutory::LoadForm299Body(database(), s);
+        benchmark::DoNotOptimize(s.products.size());
+    }
+}
+
 template <class F>
 void rows(sqlite3* h, const std::string& sql, F f)
 {
@@ -196,6 +210,7 @@ bool prepare(const QString& path)
 }  // namespace
 
 BENCHMARK(Form299_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+BENCHMARK(Form299Queries)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
 BENCHMARK(Form299_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
 
 int main(int argc, char** argv)

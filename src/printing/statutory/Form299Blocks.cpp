@@ -4,6 +4,7 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/db/JetValue.h"
 #include "platform/sheet/Workbook.h"
+#include "printing/menureq/SignatureBlock.h"
 #include "printing/statutory/SheetSteps.h"
 
 #include <QHash>
@@ -45,8 +46,8 @@ void WriteHeader299(Worksheet& sheet, const StatutorySnapshot& snap, const Statu
     // The organisation has a cell of its own; the structural subdivision keeps (6, 26).
     if (o.naim.isValid() && !o.naim.isNull())
         x.text(5, 26, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    x.text(2, 5, StatutoryPersonName(o.famDir, o.imDir, o.otchDir));
-    x.text(10, 29, StatutoryPersonName(o.famK, o.imK, o.otchK));
+    x.text(2, 5, menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir));
+    x.text(10, 29, menureqprint::SignatureName(o.famK, o.imK, o.otchK));
     x.font(10, 29, fonts.schrif);
     put(5, 35, o.okpo);
     x.font(6, 26, fonts.schrif);

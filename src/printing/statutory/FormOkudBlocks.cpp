@@ -2,6 +2,7 @@
 
 #include "platform/core/StatusReporter.h"
 #include "platform/sheet/Workbook.h"
+#include "printing/menureq/SignatureBlock.h"
 #include "printing/statutory/SheetSteps.h"
 
 #include <QHash>
@@ -31,8 +32,8 @@ void WriteHeaderOkud(Worksheet& sheet, const StatutorySnapshot& snap, const Stat
     x.font(2, 10, fonts.schrif);
     if (o.naim.isValid() && !o.naim.isNull())
         x.text(6, 22, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    x.text(2, 10, StatutoryPersonName(o.famDir, o.imDir, o.otchDir));
-    x.text(9, 25, StatutoryPersonName(o.famMat, o.imMat, o.otchMat));
+    x.text(2, 10, menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir));
+    x.text(9, 25, menureqprint::SignatureName(o.famMat, o.imMat, o.otchMat));
     put(7, 32, o.okpo);
     put(8, 24, o.struktur);
     put(7, 24, o.inn);

@@ -3,6 +3,7 @@
 #include "data/common/DbAccess.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "printing/menureq/MenuReqPrintCost.h"
 
 #include <QHash>
 #include <QPair>
@@ -38,38 +39,23 @@ double number(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toDoubl
 
 PriceDecision DecidePriceSource(bool storeAccounting, long long filtr)
 {
+    // The same decoding as the printed cost per eater; the tech cards' cost does not apply to products.
     PriceDecision d;
-    if (storeAccounting) {
-        if (filtr == 0)
-            d.source = PriceSource::BatchPrices;
-        else if (filtr == 1)
-            d.source = PriceSource::PlannedPrices;
-        else if (filtr == 2) {
-            d.source = PriceSource::PlannedPrices;
-            d.cardCostNotice = true;
-        }
-    } else {
-        if (filtr == 0)
-            d.source = PriceSource::PlannedPrices;
-        else if (filtr == 1) {
-            d.source = PriceSource::PlannedPrices;
-            d.cardCostNotice = true;
-        }
+    switch (menureqprint::PrintCostMethodFor(storeAccounting, filtr)) {
+    case menureqprint::PrintCostMethod::BatchPrices:
+        d.source = PriceSource::BatchPrices;
+        break;
+    case menureqprint::PrintCostMethod::PlannedProductPrices:
+        d.source = PriceSource::PlannedPrices;
+        break;
+    case menureqprint::PrintCostMethod::PlannedCardCost:
+        d.source = PriceSource::PlannedPrices;
+        d.cardCostNotice = true;
+        break;
+    case menureqprint::PrintCostMethod::None:
+        break;
     }
     return d;
-}
-
-QString StatutoryPersonName(const QVariant& surname, const QVariant& firstName, const QVariant& patronymic)
-{
-    if (!surname.isValid() || surname.isNull())
-        return {};
-    QString text = surname.toString() + QLatin1Char(' ');
-    if (firstName.isValid() && !firstName.isNull()) {
-        text += firstName.toString().left(1).toUpper() + QLatin1Char('.');
-        if (patronymic.isValid() && !patronymic.isNull())
-            text += patronymic.toString().left(1).toUpper() + QLatin1Char('.');
-    }
-    return text;
 }
 
 StatutorySnapshot LoadStatutoryHeader(db::Database& database, const StatutoryRequest& request)

@@ -41,9 +41,6 @@ struct StatutoryOrganisation {
     bool storeAccounting = false;
 };
 
-// "Surname I.O.": empty when the surname is Null; a Null first name leaves the surname and a blank.
-QString StatutoryPersonName(const QVariant& surname, const QVariant& firstName, const QVariant& patronymic);
-
 struct StatEaterType {
     long long id = 0;
     QString shortName;
