@@ -389,11 +389,14 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const S
     int k = 0;
     for (const StatEaterType& t : snap.childTypes) {
         const int col = F + k++;
+        std::vector<int> own;
+        for (int cc = 9; cc < F; ++cc)
+            if (static_cast<long long>(sheet.value(s + 25, cc).toNumber()) == t.id)
+                own.push_back(cc);
         for (int r = s + 26; r <= Z; r += step) {
             QString f = QStringLiteral("=");
-            for (int cc = 9; cc < F; ++cc)
-                if (static_cast<long long>(sheet.value(s + 25, cc).toNumber()) == t.id)
-                    f += rc(r, cc) + QStringLiteral(" +");
+            for (int cc : own)
+                f += rc(r, cc) + QStringLiteral(" +");
             f.chop(1);
             if (!fonts.perPortion) {
                 x.merge(r, col, r + 1, col);
