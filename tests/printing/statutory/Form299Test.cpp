@@ -9,6 +9,8 @@
 #include "printing/statutory/StatutoryPrint.h"
 #include "data/common/OfficeHelpers.h"
 #include "menus/MenuReqPrint.h"
+#include "printing/menureq/FrmParamMT.h"
+#include "support/WhenModal.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -267,6 +269,7 @@ TEST(StatutoryPrintEntry, MenuRequirementPrintFollowsTheChosenForm)
     Folders::setProgramFolderOverride(program.path());
     Workbook blank;
     ASSERT_TRUE(blank.save(program.path() + QStringLiteral("/Шаблоны/") + kTemplate299));
+    ASSERT_TRUE(blank.save(program.path() + QStringLiteral("/Шаблоны/") + kTemplateOkud));
     std::vector<long> before;
     menuReqPrintEntries().bPrint = [&](const MenuReqPrintContext&, long paramm, bool, bool) { before.push_back(paramm); };
     RegisterStatutoryForms();
@@ -281,6 +284,15 @@ TEST(StatutoryPrintEntry, MenuRequirementPrintFollowsTheChosenForm)
     auto book = Workbook::open(saved);
     ASSERT_TRUE(book);
     EXPECT_EQ(book->activeSheet()->text(23, 4), QStringLiteral("Крупа"));
+    // Form OKUD 0504202 asks its print parameters first: Cancel prints nothing, OK prints the form.
+    f.exec(QStringLiteral("update INF set schab=2"));
+    const QString okud = DocumentsFolder() + QStringLiteral("/Меню-требование (ОКУД 0504202) на 15.03.2026.xlsx");
+    whenModal<menureqprint::FrmParamMT>([](menureqprint::FrmParamMT* d) { d->Cancel_Click(); });
+    menuReqPrintEntries().bPrint(context, 0, true, false);
+    EXPECT_FALSE(QFileInfo::exists(okud));
+    whenModal<menureqprint::FrmParamMT>([](menureqprint::FrmParamMT* d) { d->Ok_Click(); });
+    menuReqPrintEntries().bPrint(context, 0, true, false);
+    EXPECT_TRUE(QFileInfo::exists(okud));
     f.exec(QStringLiteral("update INF set schab=0"));
     menuReqPrintEntries().bPrint(context, 0, true, false);
     EXPECT_EQ(before, (std::vector<long>{1, 0}));
