@@ -254,7 +254,7 @@ std::vector<StatDishColumn> loadDishColumns(db::Database& database, const Statut
     const QString sql =
         s.byCategories()
             ? QStringLiteral("select e.id as gid, e.tname as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as tsh, "
-                             "o.output1 as outp from day_menu_point as dmp,card_recipes as c,type_meal as e,type_eating as "
+                             "o.output1 as outp, dmp.id_eating as meal from day_menu_point as dmp,card_recipes as c,type_meal as e,type_eating as "
                              "t,quantity_eating as qe,output as o where o.id_card_recipe=c.id and o.id_type_eating=t.id and "
                              "quantity<>0 and qe.id_type_eating=t.id and e.id=c.id_type_meal and c.id=dmp.id_card_recipe and "
                              "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=") +
@@ -277,16 +277,18 @@ std::vector<StatDishColumn> loadDishColumns(db::Database& database, const Statut
         c.typeId = rs.value(QStringLiteral("tid")).toLongLong();
         c.typeShortName = rs.value(QStringLiteral("tsh")).toString();
         c.output = number(rs.value(QStringLiteral("outp")));
+        // A column of a dish category stands for one line of the day menu: it takes that line's meal.
+        const long long meal = s.byCategories() ? rs.value(QStringLiteral("meal")).toLongLong() : c.groupId;
         for (const CountRow& row : counts) {
-            if (row.card != c.cardId || row.type != c.typeId || (!s.byCategories() && row.meal != c.groupId))
+            if (row.card != c.cardId || row.type != c.typeId || (!s.byCategories() && row.meal != meal))
                 continue;
             if (!c.eaterCount || row.quantity > *c.eaterCount)
                 c.eaterCount = row.quantity;
         }
         const auto it = lines.constFind({c.cardId, c.typeId});
         if (it != lines.constEnd()) {
-            for (const auto& [meal, line] : *it) {
-                if (!s.byCategories() && meal != c.groupId)
+            for (const auto& [lineMeal, line] : *it) {
+                if (lineMeal != meal)
                     continue;
                 StatQuantity& q = c.quantities[line.first];
                 q.kol += line.second.kol;

@@ -299,3 +299,20 @@ TEST(StatutoryPrintEntry, MenuRequirementPrintFollowsTheChosenForm)
     menuReqPrintEntries().bPrint = nullptr;
     Folders::setProgramFolderOverride(QString());
 }
+
+TEST(StatutorySnapshotTest, ACategoryColumnTakesItsOwnLinesMealAndRepeatedLinesAddUp)
+{
+    StatutoryFixture f;
+    const long long lunchPorridge = f.add(QStringLiteral("day_menu_point"),
+                                          {{"id_day_menu", f.menu}, {"id_card_recipe", f.porridge}, {"id_eating", f.lunch}});
+    f.add(QStringLiteral("quantity_eating"), {{"id_day_menu_point", lunchPorridge}, {"id_type_eating", f.small}, {"quantity", 9}});
+    f.line(f.porridge, f.small, f.lunch, f.groats, 50, 50, 0.45, 0.45);
+    f.line(f.porridge, f.small, f.breakfast, f.groats, 1, 1, 0.01, 0.01);   // a repeated line of the breakfast
+    StatutorySnapshot s = LoadStatutoryHeader(f.database(), f.request(1));
+    LoadForm299Body(f.database(), s);
+    std::vector<double> porridgeSmall;
+    for (const StatDishColumn& c : s.dishColumns)
+        if (c.cardId == f.porridge && c.typeId == f.small)
+            porridgeSmall.push_back(c.quantities.value(f.groats).kolN);
+    EXPECT_EQ(porridgeSmall, (std::vector<double>{29, 50}));
+}
