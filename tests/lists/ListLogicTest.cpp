@@ -73,6 +73,10 @@ TEST(ListLogic, ToolbarByCode)
         EXPECT_EQ(visible, keys) << "code " << code;
     }
     EXPECT_EQ(ListToolButtons().size(), 43u);
+    // Code 69 has no column set to import: no import button.
+    EXPECT_FALSE(IsListButtonShown(QStringLiteral("keyImp"), 69));
+    EXPECT_FALSE(IsListButtonShown(QStringLiteral("keySepImp"), 69));
+    EXPECT_TRUE(IsListButtonShown(QStringLiteral("keyImp"), KindStoreBalances));
     EXPECT_EQ(QString::fromUtf16(ListToolButtons()[3].key), QStringLiteral("keyCopy1"));
     EXPECT_TRUE(IsListButtonShown(QStringLiteral("keyAvtoJ1"), KindVitaminisationJournal));
     EXPECT_TRUE(IsListButtonShown(QStringLiteral("keyFind"), KindRecipes));
