@@ -1,20 +1,26 @@
 #pragma once
 #include "app/ProgramWiring.h"
 #include "data/common/AppState.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "records/ShowRecordDialog.h"
 #include "shell/StartUp.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 
-// The program started as main() starts it (without the splash), and closed with its database when the
+// The program started as main() starts it (without the splash) on a working database, and closed with its database when the
 // test ends, however it ends.
 struct RunningProgram {
     QPointer<frmMain> main;
     RunningProgram()
     {
         WireProgram();
+        // A database made by the create and open calls: a complete new one would first ask for its
+        // collection and parameters (tested on their own).
+        if (!QFileInfo::exists(StartUp::databasePathSetting()))
+            OpenAndVerifyDatabase(StartUp::databasePathSetting(), true);
         StartUp::Options options;
         options.showSplash = false;
         main = StartUp::Main({}, options);

@@ -33,14 +33,9 @@
 
 TEST(SearchCommand, FindOpensTheSearchDialogForTheActiveListWindow)
 {
-    WireProgram();
-    if (!QFileInfo::exists(StartUp::databasePathSetting()))
-        ASSERT_TRUE(OpenAndVerifyDatabase(StartUp::databasePathSetting(), true));
-    StartUp::Options options;
-    options.showSplash = false;
-    QPointer<frmMain> main = StartUp::Main({}, options);
-    ASSERT_NE(main.data(), nullptr);
-    QApplication::processEvents();
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
 
     main->menuItem(QStringLiteral("mnuProducts1"))->trigger();
     QApplication::processEvents();
@@ -70,14 +65,6 @@ TEST(SearchCommand, FindOpensTheSearchDialogForTheActiveListWindow)
         main->menuItem(QStringLiteral("mnuPoiskd"))->trigger();
         QApplication::processEvents();
     }
-
-    UnloadRecordDialog();
-    main->close();
-    QApplication::processEvents();
-    delete main.data();
-    appState().currentDatabase.reset();
-    appState().databasePrepared = false;
-    appState().mainWindowLoaded = false;
 }
 
 // The search dialog reached from "Найти..." finds a typed name in the open list of units: "Найти далее"

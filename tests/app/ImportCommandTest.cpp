@@ -1,0 +1,108 @@
+// "Импорт" of a list window in the running program: the workbook chosen in the file dialog, its rows
+// shown, "Проверка" removing the rows that would fail, "OK" adding the rest and the list reloaded.
+#include "support/ScriptedMessages.h"
+#include "support/WhenModal.h"
+
+#include "RunningProgram.h"
+#include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
+#include "exchange/import/frmImport.h"
+#include "lists/frmSprav.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString column(const QString& sql)
+{
+    QStringList out;
+    auto rs = currentDatabase()->openRecordset(sql);
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs->fieldCount(); ++i) {
+            const QVariant v = rs->value(i);
+            cells << (v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("dd.MM.yyyy")) : v.toString());
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+TEST(ImportCommand, StoreBalancesFromAnOfficeWorkbookGoIntoTheStoreOfTheList)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *currentDatabase();
+    database.execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES ('кг', 1000)"));
+    database.execute(QStringLiteral("INSERT INTO products (pname, id_ed_izmer) VALUES ('Мука пшеничная', 1)"));
+    database.execute(QStringLiteral("INSERT INTO products (pname, id_ed_izmer) VALUES ('Сахар', 1)"));
+    database.execute(QStringLiteral("INSERT INTO storages (name) VALUES ('Склад №2')"));
+    const QString storeTwo = column(QStringLiteral("SELECT IDSS FROM storages WHERE name='Склад №2'"));
+
+    main->menuItem(QStringLiteral("mnuOstatok"))->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    auto* list = qobject_cast<frmSprav*>(sub->widget());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->ownWindowCode(), KindStoreBalances);
+    ASSERT_TRUE(list->filter(0)->selectKey(storeTwo.toInt()));
+    QApplication::processEvents();
+    const int rowsBefore = list->masterList().rowCount();
+
+    const QString workbook = QStringLiteral(KORVEL_IMPORT_TEST_DATA "/balances.xlsx");
+    whenModal<QFileDialog>([workbook](QFileDialog* files) {
+        EXPECT_EQ(files->windowTitle(), QStringLiteral("Импорт"));
+        files->selectFile(workbook);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    QString loaded, checked;
+    int shownRows = -1, keptRows = -1;
+    whenModal<frmImport>([&](frmImport* dialog) {
+        loaded = dialog->statusLine().text();
+        shownRows = dialog->list().rowCount();
+        dialog->checkButton().click();
+        checked = dialog->statusLine().text();
+        keptRows = dialog->list().rowCount();
+        dialog->okButton().click();
+    });
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Импортировано строк: 3."));
+    QAction* import = list->button(QStringLiteral("keyImp"));
+    ASSERT_NE(import, nullptr);
+    ASSERT_TRUE(import->isVisible() && import->isEnabled());
+    import->trigger();
+    QApplication::processEvents();
+
+    EXPECT_EQ(shownRows, 4);
+    EXPECT_EQ(loaded, QStringLiteral("Строк: 4. Требуется проверка качества данных. Нажмите кнопку \"Проверка\"."));
+    EXPECT_EQ(keptRows, 3);
+    EXPECT_EQ(checked, QStringLiteral("Строк к добавлению: 3"));
+    // The formula cell arrives as its value; the unknown product stays out; the numbers have two
+    // decimals, halves to even.
+    EXPECT_EQ(column(QStringLiteral("SELECT p.pname, s.quantity, s.cost, s.IDSS, s.date_realization, s.rddate "
+                                    "FROM storage AS s, products AS p WHERE s.id_product = p.id AND s.IDSS = %1 ORDER BY s.id").arg(storeTwo))
+                  .toStdString(),
+              (QStringList{QStringLiteral("Мука пшеничная|10|45.5|%1|30.06.2024|01.03.2024").arg(storeTwo),
+                           QStringLiteral("Мука пшеничная|20|46|%1|31.07.2024|01.03.2024").arg(storeTwo),
+                           QStringLiteral("Сахар|5.12|80|%1|01.03.2025|01.03.2024").arg(storeTwo)})
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+    EXPECT_GT(list->masterList().rowCount(), rowsBefore);
+}
