@@ -3,10 +3,13 @@
 // strings, date cells, numbers and a formula (the second quantity is =C2*2).
 #include "exchange/import/ImportColumns.h"
 #include "exchange/import/ImportLoading.h"
+#include "exchange/import/frmImport.h"
 #include "lists/ListTestDatabase.h"
 #include "data/common/AppState.h"
 #include "platform/sheet/WorkbookReader.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,4 +52,22 @@ TEST(ImportOfficeFiles, StoreBalancesReadFromXlsxAndXlsSavedByLibreOffice)
         EXPECT_EQ(rows[2].cells[2], QStringLiteral("5,12")) << c.file << " (5.125, halves to even)";
         EXPECT_EQ(rows[3].cells, last) << c.file;
     }
+}
+
+// An .xls opened through the dialog: its status line says that formulas are not read.
+TEST(ImportOfficeFiles, AnXlsInTheDialogSaysItsFormulasAreNotRead)
+{
+    ListTestDatabase database;
+    database.exec({QStringLiteral("DELETE FROM VALUTA"),
+                   QStringLiteral("INSERT INTO VALUTA (namev, shnamev, status) VALUES ('Рубль', 'руб.', True)")});
+    QString status;
+    frmImport::shownHook() = [&status](frmImport& dialog) {
+        status = dialog.statusLine().text();
+        dialog.cancelButton().click();
+    };
+    const QString path = QStringLiteral(KORVEL_IMPORT_TEST_DATA "/balances.xls");
+    EXPECT_FALSE(frmImport::run(19, 1, QString(), [path](const QString&, const QString&, const QString&) { return path; }));
+    frmImport::shownHook() = nullptr;
+    EXPECT_EQ(status, QStringLiteral("Строк: 4. Требуется проверка качества данных. Нажмите кнопку \"Проверка\". "
+                                     "Формулы в файлах .xls не читаются; для них сохраните книгу в формате .xlsx."));
 }
