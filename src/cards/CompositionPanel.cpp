@@ -13,12 +13,6 @@
 
 namespace {
 const char* const TagProperty = "compositionTag";
-
-void place(QWidget* w, const QRect& twips)
-{
-    w->setGeometry(Twips::toPixelsX(twips.left()), Twips::toPixelsY(twips.top()), Twips::toPixelsX(twips.width()),
-                   Twips::toPixelsY(twips.height()));
-}
 }  // namespace
 
 bool TidyCompositionText(QString& text, bool emptyAllowed)
@@ -58,7 +52,7 @@ void CompositionPanel::build(const CompositionEntries& entries, const QString& v
         const CompositionPlace at = PlaceCompositionEntry(i, m_rowsPerPage);
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("TextH%1").arg(i));
-        place(box, at.box);
+        Twips::place(box, at.box);
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this, i] { emit boxEdited(i); });
         auto* label = new QLabel(entries[i].caption + (entries[i].isVitamin() ? vitaminSuffix : QString()), this);
@@ -70,13 +64,13 @@ void CompositionPanel::build(const CompositionEntries& entries, const QString& v
             labelRect.setHeight(435);
             label->setWordWrap(true);
         }
-        place(label, labelRect);
+        Twips::place(label, labelRect);
         m_boxes.push_back(box);
         m_labels.push_back(label);
     }
     if (paged()) {
-        place(m_back, PageBackButton(m_rowsPerPage));
-        place(m_forward, PageForwardButton(m_rowsPerPage));
+        Twips::place(m_back, PageBackButton(m_rowsPerPage));
+        Twips::place(m_forward, PageForwardButton(m_rowsPerPage));
         m_back->show();
         m_forward->show();
     }

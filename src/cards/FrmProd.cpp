@@ -26,12 +26,6 @@ namespace {
 
 QString title() { return kindWindowTitle(KindProduct); }
 
-void place(QWidget* w, const QRect& twips)
-{
-    w->setGeometry(Twips::toPixelsX(twips.left()), Twips::toPixelsY(twips.top()), Twips::toPixelsX(twips.width()),
-                   Twips::toPixelsY(twips.height()));
-}
-
 }  // namespace
 
 FrmProd::FrmProd(QWidget* parent)
@@ -126,12 +120,12 @@ void FrmProd::applyLayout()
     const int helpWidth = Twips::fromPixelsX(m_help->sizeHint().width());
     const ProductEditorLayout l = ComputeProductEditorLayout(g.frameWidth, rowsUsed, m_composition->paged(),
                                                              m_composition->rowsOnPage(), okWidth, cancelWidth, helpWidth);
-    place(m_panel, l.generalFrame);
-    place(m_composition, l.compositionFrame);
+    Twips::place(m_panel, l.generalFrame);
+    Twips::place(m_composition, l.compositionFrame);
     const int buttonHeight = Twips::fromPixelsY(m_ok->sizeHint().height());
-    place(m_ok, QRect(l.okLeft, l.buttonTop, okWidth, buttonHeight));
-    place(m_cancel, QRect(l.cancelLeft, l.buttonTop, cancelWidth, buttonHeight));
-    place(m_help, QRect(l.helpLeft, l.buttonTop, helpWidth, buttonHeight));
+    Twips::place(m_ok, QRect(l.okLeft, l.buttonTop, okWidth, buttonHeight));
+    Twips::place(m_cancel, QRect(l.cancelLeft, l.buttonTop, cancelWidth, buttonHeight));
+    Twips::place(m_help, QRect(l.helpLeft, l.buttonTop, helpWidth, buttonHeight));
     const QSize size(Twips::toPixelsX(l.windowWidth), Twips::toPixelsY(l.windowHeight - 360));
     setFixedSize(size);
     if (QScreen* screen = QApplication::primaryScreen()) {

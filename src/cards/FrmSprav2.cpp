@@ -49,12 +49,6 @@ constexpr int OutputIdColumn = 4;
 
 QString title() { return kindWindowTitle(KindTechCard); }
 
-void place(QWidget* w, const QRect& twips)
-{
-    w->setGeometry(Twips::toPixelsX(twips.left()), Twips::toPixelsY(twips.top()), Twips::toPixelsX(twips.width()),
-                   Twips::toPixelsY(twips.height()));
-}
-
 long long rowId(const ListViewControl* list, int row, int column)
 {
     return static_cast<long long>(db::JetFunctions::leadingNumber(QLatin1Char('0') + list->text(row, column), false));
@@ -138,19 +132,19 @@ void FrmSprav2::buildWindow()
     m_ok = new QPushButton(QStringLiteral("Сохранить карту"), m_okFrame);
     m_ok->setObjectName(QStringLiteral("Ok"));
     m_ok->setAutoDefault(false);
-    place(m_ok, QRect(0, 0, 1455, 285));
+    Twips::place(m_ok, QRect(0, 0, 1455, 285));
     connect(m_ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
 
     m_baseFrame = new QWidget(this);
     m_baseWeightLabel = new QLabel(QStringLiteral("Химический состав на:"), m_baseFrame);
-    place(m_baseWeightLabel, QRect(120, 65, 1815, 255));
+    Twips::place(m_baseWeightLabel, QRect(120, 65, 1815, 255));
     m_baseWeight = new QLineEdit(QStringLiteral("100"), m_baseFrame);
     m_baseWeight->setObjectName(QStringLiteral("Text4"));
-    place(m_baseWeight, QRect(1920, 30, 765, 285));
+    Twips::place(m_baseWeight, QRect(1920, 30, 765, 285));
     m_recalculate = new QPushButton(QStringLiteral("Пересчитать"), m_baseFrame);
     m_recalculate->setObjectName(QStringLiteral("cmdCallc"));
     m_recalculate->setAutoDefault(false);
-    place(m_recalculate, QRect(2760, 30, 1455, 285));
+    Twips::place(m_recalculate, QRect(2760, 30, 1455, 285));
     m_baseWeight->installEventFilter(this);
     connect(m_recalculate, &QPushButton::clicked, this, [this] { cmdCallc_Click(); });
     connect(m_baseWeight, &QLineEdit::textChanged, this, [this] {
@@ -283,13 +277,13 @@ void FrmSprav2::applyLayout()
     const FieldPanelGeometry& g = m_panel->geometry();
     const CardEditorLayout l = ComputeCardEditorLayout(toolbar, g.frameWidth, g.frameHeight);
     m_toolbar->setGeometry(0, 0, Twips::toPixelsX(2000), Twips::toPixelsY(toolbar));
-    place(m_okFrame, QRect(2040, 0, 2655, 375));
-    place(m_baseFrame, QRect(l.baseWeightLeft, 0, 5055, 375));
-    place(m_panel, l.generalFrame);
-    place(m_composition, l.compositionFrame);
-    place(m_loss, l.lossFrame);
-    place(m_ingredients, l.ingredientList);
-    place(m_outputs, l.outputList);
+    Twips::place(m_okFrame, QRect(2040, 0, 2655, 375));
+    Twips::place(m_baseFrame, QRect(l.baseWeightLeft, 0, 5055, 375));
+    Twips::place(m_panel, l.generalFrame);
+    Twips::place(m_composition, l.compositionFrame);
+    Twips::place(m_loss, l.lossFrame);
+    Twips::place(m_ingredients, l.ingredientList);
+    Twips::place(m_outputs, l.outputList);
     const QVector<int> iw = ListColumnWidths(l.ingredientList.width(), IngredientShares, IngredientMinimums);
     for (int c = 0; c < iw.size(); ++c)
         m_ingredients->setColumnWidthTwips(c + 1, iw[c]);

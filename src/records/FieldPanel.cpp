@@ -87,8 +87,7 @@ FieldPanel::FieldPanel(QWidget* parent)
 
 void FieldPanel::place(QWidget* widget, int left, int top, int width, int height)
 {
-    widget->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width),
-                        Twips::toPixelsY(height));
+    Twips::setGeometry(widget, left, top, width, height);
 }
 
 QWidget* FieldPanel::makeControl(int i, const FieldDescriptor& field, const FieldPanelLayout& layout)

@@ -1,7 +1,9 @@
 #include "platform/core/Twips.h"
 
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 namespace {
@@ -28,4 +30,14 @@ void Twips::setDpiOverride(double dpiX, double dpiY)
 {
     g_dpiX = dpiX;
     g_dpiY = dpiY;
+}
+
+void Twips::setGeometry(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height));
+}
+
+void Twips::setGeometry(QWidget* w, const QRect& twips)
+{
+    setGeometry(w, twips.left(), twips.top(), twips.width(), twips.height());
 }

@@ -27,29 +27,21 @@
 
 namespace {
 
-// Places `w` at a designed position and size given in twips.
-template <class W>
-W* place(W* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
-    return w;
-}
-
 QGroupBox* frame(QWidget* parent, const QString& caption, int left, int top, int width, int height, bool visible)
 {
-    auto* box = place(new QGroupBox(caption, parent), left, top, width, height);
+    auto* box = Twips::place(new QGroupBox(caption, parent), left, top, width, height);
     box->setVisible(visible);
     return box;
 }
 
 QLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height)
 {
-    return place(new QLabel(text, parent), left, top, width, height);
+    return Twips::place(new QLabel(text, parent), left, top, width, height);
 }
 
 QDateEdit* datePicker(QWidget* parent, int left, int top, int width, int height)
 {
-    auto* picker = place(new QDateEdit(QDate::currentDate(), parent), left, top, width, height);
+    auto* picker = Twips::place(new QDateEdit(QDate::currentDate(), parent), left, top, width, height);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     return picker;
@@ -57,7 +49,7 @@ QDateEdit* datePicker(QWidget* parent, int left, int top, int width, int height)
 
 ComboBoxControl* combo(QWidget* parent, int left, int top, int width, int height)
 {
-    return place(new ComboBoxControl(parent, true), left, top, width, height);
+    return Twips::place(new ComboBoxControl(parent, true), left, top, width, height);
 }
 
 // The working week of the organisation: 0 five days, 1 six days, 2 seven days; no organisation row or
@@ -92,14 +84,14 @@ void frmInput::buildControls()
     Label2 = label(Frame1, QStringLiteral("По:"), 2280, 240, 1335, 255);
     DT1 = datePicker(Frame1, 120, 480, 1935, 315);
     DT2 = datePicker(Frame1, 2280, 480, 2055, 315);
-    Check3 = place(new QCheckBox(QStringLiteral("С учетом цены"), Frame1), 120, 840, 4095, 255);
+    Check3 = Twips::place(new QCheckBox(QStringLiteral("С учетом цены"), Frame1), 120, 840, 4095, 255);
     Check3->setVisible(false);
 
     Frm3 = frame(this, QStringLiteral("Выберите год:"), 0, 120, 4575, 975, false);
-    Txt1 = place(new QLineEdit(QStringLiteral("2009"), Frm3), 1440, 360, 1185, 375);
+    Txt1 = Twips::place(new QLineEdit(QStringLiteral("2009"), Frm3), 1440, 360, 1185, 375);
     Txt1->setToolTip(QStringLiteral("год"));
     // The up-down arrows: the upper one raises the year.
-    UpDown1 = place(new QScrollBar(Qt::Vertical, Frm3), 2626, 360, 255, 375);
+    UpDown1 = Twips::place(new QScrollBar(Qt::Vertical, Frm3), 2626, 360, 255, 375);
     UpDown1->setRange(1999, 2050);
     UpDown1->setSingleStep(1);
     UpDown1->setPageStep(1);
@@ -124,8 +116,8 @@ void frmInput::buildControls()
     Label6 = label(Frame4, QStringLiteral("Склад:"), 120, 1200, 735, 255);
     Cmb1 = combo(Frame4, 840, 1200, 3495, 315);
     Label7 = label(Frame4, QStringLiteral("Включать в ведомость:"), 120, 1560, 3615, 255);
-    Check1 = place(new QCheckBox(QStringLiteral("Сумму"), Frame4), 120, 1920, 1695, 255);
-    Check2 = place(new QCheckBox(QStringLiteral("Количество"), Frame4), 120, 2280, 1815, 255);
+    Check1 = Twips::place(new QCheckBox(QStringLiteral("Сумму"), Frame4), 120, 1920, 1695, 255);
+    Check2 = Twips::place(new QCheckBox(QStringLiteral("Количество"), Frame4), 120, 2280, 1815, 255);
     Label10 = label(Frame4, QStringLiteral("Склад:"), 120, 1920, 735, 255);
     Label10->setVisible(false);
     Combo3 = combo(Frame4, 960, 1920, 3495, 315);
@@ -145,12 +137,12 @@ void frmInput::buildControls()
     Label13 = label(Frame6, QStringLiteral("Склад:"), 120, 1200, 735, 255);
     Combo5 = combo(Frame6, 840, 1080, 3495, 315);
 
-    bPrint = place(new QPushButton(QStringLiteral("Печать"), this), 0, 1320, 1215, 315);
+    bPrint = Twips::place(new QPushButton(QStringLiteral("Печать"), this), 0, 1320, 1215, 315);
     bPrint->setDefault(true);
     bPrint->setAutoDefault(true);
-    bCancel = place(new QPushButton(QStringLiteral("Отмена"), this), 1320, 1320, 1215, 315);
+    bCancel = Twips::place(new QPushButton(QStringLiteral("Отмена"), this), 1320, 1320, 1215, 315);
     bCancel->setAutoDefault(false);
-    Комманда2 = place(new QPushButton(QStringLiteral("Помощь"), this), 3360, 1320, 1215, 315);
+    Комманда2 = Twips::place(new QPushButton(QStringLiteral("Помощь"), this), 3360, 1320, 1215, 315);
     Комманда2->setAutoDefault(false);
 
     connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
@@ -208,8 +200,8 @@ void frmInput::loadForCode(int code)
         const QSignalBlocker block(UpDown1);
         Txt1->setText(QString::number(year));
         UpDown1->setValue(year);
-        place(UpDown1, 2700, 400, 255, 375);
-        place(Txt1, 1500, 400, 1185, 375);
+        Twips::place(UpDown1, 2700, 400, 255, 375);
+        Twips::place(Txt1, 1500, 400, 1185, 375);
         break;
     }
     case InputStockReportOptions:

@@ -20,12 +20,6 @@ constexpr int kFrameWidth = 4095;
 constexpr int kOptionsPerPage = 9;
 constexpr int kBoxesPerColumn = 15;
 
-template <class W>
-void place(W* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
-}
-
 void moveTop(QWidget* w, int top) { w->move(w->x(), Twips::toPixelsY(top)); }
 
 // A stored index of a collection list: a number within the range, else the first entry.
@@ -51,28 +45,28 @@ frmUrDial::frmUrDial(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Печатная форма"));
     Frame1 = new QGroupBox(QStringLiteral("Выберите графы для печати"), this);
-    place(Frame1, 120, 120, kFrameWidth, 5775);
+    Twips::place(Frame1, 120, 120, kFrameWidth, 5775);
     Frame2 = new QGroupBox(QStringLiteral("Выберите графы для печати"), this);
-    place(Frame2, 4320, 120, kFrameWidth, 5775);
+    Twips::place(Frame2, 4320, 120, kFrameWidth, 5775);
     Frame2->hide();
     Ch1.append(new QCheckBox(QStringLiteral("Дата"), Frame1));
-    place(Ch1[0], 240, 240, 2175, 375);
+    Twips::place(Ch1[0], 240, 240, 2175, 375);
     const int cmdLeft[2][2] = {{120, 3840}, {4320, 8040}};
     for (int i = 0; i < 2; ++i) {
         Cmd1[i] = new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this);
-        place(Cmd1[i], cmdLeft[0][i], 5880, 375, 375);
+        Twips::place(Cmd1[i], cmdLeft[0][i], 5880, 375, 375);
         connect(Cmd1[i], &QPushButton::clicked, this, [this, i] { Cmd1_Click(i); });
         Cmd2[i] = new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this);
-        place(Cmd2[i], cmdLeft[1][i], 5880, 375, 375);
+        Twips::place(Cmd2[i], cmdLeft[1][i], 5880, 375, 375);
         connect(Cmd2[i], &QPushButton::clicked, this, [this, i] { Cmd2_Click(i); });
     }
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    place(OKButton, 120, 6000, 1215, 315);
+    Twips::place(OKButton, 120, 6000, 1215, 315);
     OKButton->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    place(CancelButton, 1440, 6360, 1215, 315);
+    Twips::place(CancelButton, 1440, 6360, 1215, 315);
     cmdApply = new QPushButton(QStringLiteral("Помощь"), this);
-    place(cmdApply, 2760, 6360, 1095, 315);
+    Twips::place(cmdApply, 2760, 6360, 1095, 315);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
@@ -198,7 +192,7 @@ void frmUrDial::loadOptions(QList<QRadioButton*>& buttons, QGroupBox* frame, con
     for (int i = 0; i < captions.size(); ++i) {
         auto* option = new QRadioButton(captions[i], frame);
         const int row = i < kOptionsPerPage ? i : i - kOptionsPerPage;
-        place(option, 240, 240 + 600 * row, 3175, 550);
+        Twips::place(option, 240, 240 + 600 * row, 3175, 550);
         option->setVisible(i < kOptionsPerPage);
         buttons.append(option);
     }
@@ -222,9 +216,9 @@ void frmUrDial::loadCheckBoxes()
         const int row = i - column * kBoxesPerColumn;
         const int left = column == 0 ? 240 : 2880;
         if (sampleData)
-            place(box, left, 240 + 600 * row, 3175, 550);
+            Twips::place(box, left, 240 + 600 * row, 3175, 550);
         else
-            place(box, left, 240 + 360 * row, 2175, 375);
+            Twips::place(box, left, 240 + 360 * row, 2175, 375);
         box->setText(m_entryCaptions[i]);
         const Qt::CheckState state = stateOf(choice.at(i));
         box->setTristate(state == Qt::PartiallyChecked);
@@ -253,7 +247,7 @@ void frmUrDial::showOptionPage(QList<QRadioButton*>& buttons, int count, int wid
         b->hide();
     for (int j = kOptionsPerPage * m_pageIndex; j < count && j < kOptionsPerPage * (m_pageIndex + 1); ++j) {
         const int p = j - kOptionsPerPage * m_pageIndex;
-        place(buttons[j], 240, 240 + 600 * p, width, 550);
+        Twips::place(buttons[j], 240, 240 + 600 * p, width, 550);
         buttons[j]->show();
     }
 }

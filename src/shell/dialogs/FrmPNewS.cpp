@@ -17,13 +17,6 @@ namespace {
 
 constexpr int kRowsPerPage = 8;
 
-template <class W>
-W* place(W* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
-    return w;
-}
-
 void moveTop(QWidget* w, int top) { w->move(w->x(), Twips::toPixelsY(top)); }
 int bottomOf(const QWidget* w) { return Twips::fromPixelsY(w->y() + w->height()); }
 
@@ -32,23 +25,23 @@ int bottomOf(const QWidget* w) { return Twips::fromPixelsY(w->y() + w->height())
 FrmPNewS::FrmPNewS(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Параметры перехода"));
-    Frame2 = place(new QGroupBox(QStringLiteral("Время пребывания:"), this), 120, 120, 6060, 735);
-    Cm1 = place(new ComboBoxControl(Frame2), 240, 300, 5700, 315);
-    Frame6 = place(new QGroupBox(QStringLiteral("Особенности режима питания: "), this), 120, 960, 6060, 855);
-    ChP = place(new QCheckBox(QStringLiteral("Уплотненный полдник"), Frame6), 240, 240, 2400, 315);
-    Cm2 = place(new ComboBoxControl(Frame6), 2760, 240, 3180, 315);
-    Frame3 = place(new QGroupBox(QStringLiteral("Режим работы:"), this), 120, 960, 6060, 855);
-    Combo1 = place(new ComboBoxControl(Frame3), 240, 240, 1900, 315);
-    Check1 = place(new QCheckBox(QStringLiteral("Группа продленного дня"), Frame3), 2240, 240, 2200, 315);
-    Combo2 = place(new ComboBoxControl(Frame3), 4480, 240, 1460, 315);
-    Frame1 = place(new QGroupBox(QStringLiteral("Установите соответствие с типом довольствующихся по новому СанПиН:"), this), 120,
+    Frame2 = Twips::place(new QGroupBox(QStringLiteral("Время пребывания:"), this), 120, 120, 6060, 735);
+    Cm1 = Twips::place(new ComboBoxControl(Frame2), 240, 300, 5700, 315);
+    Frame6 = Twips::place(new QGroupBox(QStringLiteral("Особенности режима питания: "), this), 120, 960, 6060, 855);
+    ChP = Twips::place(new QCheckBox(QStringLiteral("Уплотненный полдник"), Frame6), 240, 240, 2400, 315);
+    Cm2 = Twips::place(new ComboBoxControl(Frame6), 2760, 240, 3180, 315);
+    Frame3 = Twips::place(new QGroupBox(QStringLiteral("Режим работы:"), this), 120, 960, 6060, 855);
+    Combo1 = Twips::place(new ComboBoxControl(Frame3), 240, 240, 1900, 315);
+    Check1 = Twips::place(new QCheckBox(QStringLiteral("Группа продленного дня"), Frame3), 2240, 240, 2200, 315);
+    Combo2 = Twips::place(new ComboBoxControl(Frame3), 4480, 240, 1460, 315);
+    Frame1 = Twips::place(new QGroupBox(QStringLiteral("Установите соответствие с типом довольствующихся по новому СанПиН:"), this), 120,
                    1920, 6060, 4035);
     for (int i = 0; i < 2; ++i) {
-        Cmd2[i] = place(new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this), i == 0 ? 120 : 5805, 6060, 375, 375);
+        Cmd2[i] = Twips::place(new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this), i == 0 ? 120 : 5805, 6060, 375, 375);
         connect(Cmd2[i], &QPushButton::clicked, this, [this, i] { Cmd2_Click(i); });
     }
-    Command1 = place(new QPushButton(QStringLiteral("ОК"), this), 1920, 6060, 1215, 375);
-    Command2 = place(new QPushButton(QStringLiteral("Отмена"), this), 3240, 6060, 1215, 375);
+    Command1 = Twips::place(new QPushButton(QStringLiteral("ОК"), this), 1920, 6060, 1215, 375);
+    Command2 = Twips::place(new QPushButton(QStringLiteral("Отмена"), this), 3240, 6060, 1215, 375);
     Command1->setDefault(true);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
@@ -111,9 +104,9 @@ void FrmPNewS::buildRows()
         const QString key = separator < 0 ? item : item.left(separator);
         const QString name = separator < 0 ? QString() : item.mid(separator + 2);
         const int place = static_cast<int>(Lb.size()) % kRowsPerPage;
-        auto* label = ::place(new QLabel(name, Frame1), 120, 360 + 450 * place, 2900, 315);
+        auto* label = Twips::place(new QLabel(name, Frame1), 120, 360 + 450 * place, 2900, 315);
         label->setProperty("key", key);
-        auto* list = ::place(new ComboBoxControl(Frame1), 3120, 360 + 450 * place, 2820, 315);
+        auto* list = Twips::place(new ComboBoxControl(Frame1), 3120, 360 + 450 * place, 2820, 315);
         for (const QString& type : newTypes)
             list->addItem(type);
         const int same = newTypes.lastIndexOf(name);

@@ -12,16 +12,9 @@
 
 namespace {
 
-template <class W>
-W* place(W* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
-    return w;
-}
-
 ComboBoxControl* list(QWidget* parent, int left, int top, int width)
 {
-    return place(new ComboBoxControl(parent), left, top, width, 315);
+    return Twips::place(new ComboBoxControl(parent), left, top, width, 315);
 }
 
 }  // namespace
@@ -29,29 +22,29 @@ ComboBoxControl* list(QWidget* parent, int left, int top, int width)
 frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Параметры:"));
-    auto* frame6 = place(new QGroupBox(QStringLiteral("Параметры детского сада:"), this), 120, 120, 3180, 3900);
-    Check2 = place(new QCheckBox(QStringLiteral("Заполнить план-меню"), frame6), 120, 300, 2900, 315);
-    auto* frame4 = place(new QGroupBox(QStringLiteral("Выберите правовой акт:"), frame6), 120, 660, 2940, 735);
+    auto* frame6 = Twips::place(new QGroupBox(QStringLiteral("Параметры детского сада:"), this), 120, 120, 3180, 3900);
+    Check2 = Twips::place(new QCheckBox(QStringLiteral("Заполнить план-меню"), frame6), 120, 300, 2900, 315);
+    auto* frame4 = Twips::place(new QGroupBox(QStringLiteral("Выберите правовой акт:"), frame6), 120, 660, 2940, 735);
     CmPrAct = list(frame4, 120, 300, 2700);
-    auto* frame1 = place(new QGroupBox(QStringLiteral("Время пребывания:"), frame6), 120, 1500, 2940, 735);
+    auto* frame1 = Twips::place(new QGroupBox(QStringLiteral("Время пребывания:"), frame6), 120, 1500, 2940, 735);
     Cm1 = list(frame1, 120, 300, 2700);
-    auto* frame5 = place(new QGroupBox(QStringLiteral("Особенности режима питания: "), frame6), 120, 2340, 2940, 1400);
-    ChP = place(new QCheckBox(QStringLiteral("Уплотненный полдник"), frame5), 120, 300, 2700, 315);
+    auto* frame5 = Twips::place(new QGroupBox(QStringLiteral("Особенности режима питания: "), frame6), 120, 2340, 2940, 1400);
+    ChP = Twips::place(new QCheckBox(QStringLiteral("Уплотненный полдник"), frame5), 120, 300, 2700, 315);
     Cm2 = list(frame5, 120, 720, 2700);
 
-    auto* frame7 = place(new QGroupBox(QStringLiteral("Параметры школы:"), this), 3420, 120, 3180, 3900);
-    Check1 = place(new QCheckBox(QStringLiteral("Заполнить план-меню"), frame7), 120, 300, 2900, 315);
-    auto* frame9 = place(new QGroupBox(QStringLiteral("Выберите правовой акт:"), frame7), 120, 660, 2940, 735);
+    auto* frame7 = Twips::place(new QGroupBox(QStringLiteral("Параметры школы:"), this), 3420, 120, 3180, 3900);
+    Check1 = Twips::place(new QCheckBox(QStringLiteral("Заполнить план-меню"), frame7), 120, 300, 2900, 315);
+    auto* frame9 = Twips::place(new QGroupBox(QStringLiteral("Выберите правовой акт:"), frame7), 120, 660, 2940, 735);
     CmPrActSch = list(frame9, 120, 300, 2700);
-    Frame8 = place(new QGroupBox(QStringLiteral("Режим работы:"), frame7), 120, 1500, 2940, 2240);
+    Frame8 = Twips::place(new QGroupBox(QStringLiteral("Режим работы:"), frame7), 120, 1500, 2940, 2240);
     CmSm = list(Frame8, 120, 300, 2700);
-    ChPr = place(new QCheckBox(QStringLiteral("Группа продленного дня"), Frame8), 120, 780, 2700, 315);
+    ChPr = Twips::place(new QCheckBox(QStringLiteral("Группа продленного дня"), Frame8), 120, 780, 2700, 315);
     CmCh = list(Frame8, 120, 1200, 2700);
 
-    auto* frame3 = place(new QGroupBox(QStringLiteral("Режим работы организации:"), this), 120, 4140, 3180, 735);
+    auto* frame3 = Twips::place(new QGroupBox(QStringLiteral("Режим работы организации:"), this), 120, 4140, 3180, 735);
     CmNed = list(frame3, 120, 300, 2940);
-    Command1 = place(new QPushButton(QStringLiteral("ОК"), this), 3960, 4440, 1215, 375);
-    Command2 = place(new QPushButton(QStringLiteral("Отмена"), this), 5340, 4440, 1215, 375);
+    Command1 = Twips::place(new QPushButton(QStringLiteral("ОК"), this), 3960, 4440, 1215, 375);
+    Command2 = Twips::place(new QPushButton(QStringLiteral("Отмена"), this), 5340, 4440, 1215, 375);
     Command1->setDefault(true);
     setFixedSize(Twips::toPixelsX(6720), Twips::toPixelsY(5000));
 
