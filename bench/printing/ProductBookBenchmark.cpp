@@ -164,8 +164,7 @@ void ProductBook_Raw(benchmark::State& state)
     appState().currentDatabase = db::Database::open(g_path, true);
 }
 
-BENCHMARK(ProductBook_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(ProductBook_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+KORVEL_RATIO_BENCHMARK_PAIR(ProductBook);
 
 bool prepare(const QString& path)
 {

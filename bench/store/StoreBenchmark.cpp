@@ -5,23 +5,18 @@
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "store/DocumentCopy.h"
 #include "store/ExpiredWriteOff.h"
 #include "store/HeaderForm.h"
 #include "store/OkCommand.h"
 #include "store/StoreDocumentState.h"
+#include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -64,15 +59,6 @@ public:
 };
 
 db::Database& database() { return *appState().currentDatabase; }
-
-void exec(sqlite3* h, const std::string& sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "raw: %s\n%s\n", error ? error : "?", sql.c_str());
-        sqlite3_free(error);
-    }
-}
 
 void rawBalance(sqlite3* h, const std::string& batchFilter)
 {
@@ -121,13 +107,13 @@ void CopyReceipt_Layer(benchmark::State& state)
 void CopyReceipt_Raw(benchmark::State& state)
 {
     withRaw(state, [](sqlite3* h) {
-        exec(h, "BEGIN");
-        exec(h, "INSERT INTO receipt (\"№docum\", rdate, rtime, status, sum) VALUES ('x', 46000, 0.375, 0, 0)");
+        bench::RawExec(h, "BEGIN");
+        bench::RawExec(h, "INSERT INTO receipt (\"№docum\", rdate, rtime, status, sum) VALUES ('x', 46000, 0.375, 0, 0)");
         const std::string id = std::to_string(sqlite3_last_insert_rowid(h));
-        exec(h, "INSERT INTO storage (id_product, quantity, id_ed_izmer, cost, date_realization, IDSS, id_receipt, status) "
+        bench::RawExec(h, "INSERT INTO storage (id_product, quantity, id_ed_izmer, cost, date_realization, IDSS, id_receipt, status) "
                 "SELECT id_product, quantity, id_ed_izmer, cost, date_realization, IDSS, " + id +
                     ", 0 FROM storage WHERE id_receipt=" + std::to_string(g_receipt) + " ORDER BY id");
-        exec(h, "COMMIT");
+        bench::RawExec(h, "COMMIT");
     });
 }
 
@@ -151,14 +137,14 @@ void ExecuteExpense_Raw(benchmark::State& state)
 {
     const std::string id = std::to_string(g_expense);
     withRaw(state, [&](sqlite3* h) {
-        exec(h, "UPDATE expence_docum SET status=0 WHERE id=" + id);
+        bench::RawExec(h, "UPDATE expence_docum SET status=0 WHERE id=" + id);
         rawBalance(h, "AND s.id IN (SELECT id_storage FROM expense WHERE id_expence_docum=" + id + ")");
-        exec(h, "BEGIN");
-        exec(h, "UPDATE menutr SET status=-1 WHERE id_ex=" + id);
-        exec(h, "UPDATE expence_docum SET status=-1 WHERE id=" + id);
-        exec(h, "UPDATE expence_docum SET sum=(SELECT round(sum(s.cost*u.quantity),3) FROM expense u, storage s WHERE "
+        bench::RawExec(h, "BEGIN");
+        bench::RawExec(h, "UPDATE menutr SET status=-1 WHERE id_ex=" + id);
+        bench::RawExec(h, "UPDATE expence_docum SET status=-1 WHERE id=" + id);
+        bench::RawExec(h, "UPDATE expence_docum SET sum=(SELECT round(sum(s.cost*u.quantity),3) FROM expense u, storage s WHERE "
                 "s.id=u.id_storage AND u.id_expence_docum=" + id + ") WHERE id=" + id);
-        exec(h, "COMMIT");
+        bench::RawExec(h, "COMMIT");
     });
 }
 
@@ -179,8 +165,8 @@ void WriteOffExpired_Raw(benchmark::State& state)
 {
     withRaw(state, [](sqlite3* h) {
         rawBalance(h, "");
-        exec(h, "BEGIN");
-        exec(h, "INSERT INTO spisanie (\"№docum\", wdate, wtime, status, sum) VALUES ('x', 46000, 0.375, 0, 0)");
+        bench::RawExec(h, "BEGIN");
+        bench::RawExec(h, "INSERT INTO spisanie (\"№docum\", wdate, wtime, status, sum) VALUES ('x', 46000, 0.375, 0, 0)");
         const std::string id = std::to_string(sqlite3_last_insert_rowid(h));
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h, "INSERT INTO spisanie_point (id_storage, quantity, id_spisanie, why) VALUES (?, ?, ?, ?)", -1,
@@ -194,38 +180,19 @@ void WriteOffExpired_Raw(benchmark::State& state)
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
-        exec(h, "UPDATE spisanie SET sum=(SELECT round(sum(s.cost*u.quantity),3) FROM spisanie_point u, storage s WHERE "
+        bench::RawExec(h, "UPDATE spisanie SET sum=(SELECT round(sum(s.cost*u.quantity),3) FROM spisanie_point u, storage s WHERE "
                 "s.id=u.id_storage AND u.id_spisanie=" + id + ") WHERE id=" + id);
-        exec(h, "COMMIT");
+        bench::RawExec(h, "COMMIT");
     });
 }
 
-double minimum(const std::vector<double>& v)
+KORVEL_RATIO_BENCHMARK_PAIR(CopyReceipt);
+KORVEL_RATIO_BENCHMARK_PAIR(ExecuteExpense);
+KORVEL_RATIO_BENCHMARK_PAIR(WriteOffExpired);
+
+bool prepare(const QString& path)
 {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
-BENCHMARK(CopyReceipt_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", minimum);
-BENCHMARK(CopyReceipt_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", minimum);
-BENCHMARK(ExecuteExpense_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", minimum);
-BENCHMARK(ExecuteExpense_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", minimum);
-BENCHMARK(WriteOffExpired_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", minimum);
-BENCHMARK(WriteOffExpired_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", minimum);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
-
-bool prepare()
-{
+    g_path = path;
     if (!OpenAndVerifyDatabase(g_path, true) || !OpenAndVerifyDatabase(g_path, false) || !OpenAndVerifyDatabase(g_path, false))
         return false;
     appState().currentDatabase = db::Database::open(g_path, true);
@@ -257,30 +224,9 @@ bool prepare()
 
 }  // namespace
 
+// Every question is answered Yes: execute, write off.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KORVEL_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    g_path = home.filePath(QStringLiteral("revoded.db"));
-    // Every question is answered Yes: execute, write off.
-    Messages::setResponder([](const MessageRequest&) { return MessageReply{MsgAnswer::Yes, QString()}; });
-    if (!prepare()) {
-        std::fprintf(stderr, "could not make the database\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* name : {"CopyReceipt", "ExecuteExpense", "WriteOffExpired"}) {
-        const double layer = reporter.cpu[std::string(name) + "_Layer"], raw = reporter.cpu[std::string(name) + "_Raw"];
-        if (layer > 0 && raw > 0)
-            std::printf("%-16s layer/raw = %.2f in CPU time (%.2f ms against %.2f ms, fastest of 3)\n", name, layer / raw,
-                        layer, raw);
-    }
-    appState().currentDatabase.reset();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {"CopyReceipt", "ExecuteExpense", "WriteOffExpired"},
+                                     [] { appState().currentDatabase.reset(); });
 }

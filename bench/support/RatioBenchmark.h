@@ -39,6 +39,12 @@ public:
     std::map<std::string, double> cpu;
 };
 
+// Registers the pair "<name>_Layer" and "<name>_Raw" as RunRatioBenchmarks compares them: in
+// milliseconds, the fastest of 3 repetitions.
+#define KORVEL_RATIO_BENCHMARK_PAIR(name)                                                                           \
+    BENCHMARK(name##_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum); \
+    BENCHMARK(name##_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum)
+
 // `prepare` gets the path of the database file to make in the temporary data folder; `finish` runs
 // after the benchmarks, before the application goes.
 inline int RunRatioBenchmarks(int argc, char** argv, const std::function<bool(const QString& path)>& prepare,

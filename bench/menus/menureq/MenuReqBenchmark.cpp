@@ -9,18 +9,13 @@
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "menus/MenuReqGrid.h"
 #include "menus/MenuReqProductList.h"
-#include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "store/menureq/MenuRequirementWork.h"
+#include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -40,7 +35,7 @@ db::Database& database()
     return *appState().currentDatabase;
 }
 
-void LayerActivation(benchmark::State& state)
+void Activation_Layer(benchmark::State& state)
 {
     for (auto _ : state) {
         RefreshMenuReqBalances(database(), g_work, kDay, 0, 0);
@@ -53,12 +48,7 @@ void LayerActivation(benchmark::State& state)
     }
 }
 
-void exec(sqlite3* h, const char* sql)
-{
-    sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
-}
-
-void RawActivation(benchmark::State& state)
+void Activation_Raw(benchmark::State& state)
 {
     sqlite3* h = nullptr;
     sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
@@ -96,7 +86,7 @@ void RawActivation(benchmark::State& state)
             factor[sqlite3_column_int64(st, 0)] = k > 0 ? k : 1;
         }
         sqlite3_finalize(st);
-        exec(h, "BEGIN");
+        bench::RawExec(h, "BEGIN");
         sqlite3_prepare_v2(h, "UPDATE menutr_point1 SET ost=? WHERE idm1=? AND id_product=?", -1, &st, nullptr);
         for (const auto& [product, k] : factor) {
             sqlite3_bind_double(st, 1, grams[product] / k);
@@ -106,7 +96,7 @@ void RawActivation(benchmark::State& state)
             sqlite3_reset(st);
         }
         sqlite3_finalize(st);
-        exec(h, "COMMIT");
+        bench::RawExec(h, "COMMIT");
         // The lines, read once, with the need per product that the list shows.
         std::map<std::pair<std::string, long long>, double> need;
         long long cells = 0;
@@ -122,33 +112,16 @@ void RawActivation(benchmark::State& state)
     sqlite3_close(h);
 }
 
-double minimum(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
-BENCHMARK(LayerActivation)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", minimum);
-BENCHMARK(RawActivation)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", minimum);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-};
+KORVEL_RATIO_BENCHMARK_PAIR(Activation);
 
 long long lastId(const QString& table)
 {
     return database().openRecordset(QStringLiteral("select max(id) from %1").arg(table))->value(0).toLongLong();
 }
 
-bool prepare()
+bool prepare(const QString& path)
 {
+    g_path = path;
     if (!OpenAndVerifyDatabase(g_path, true) || !OpenAndVerifyDatabase(g_path, false) || !OpenAndVerifyDatabase(g_path, false))
         return false;
     appState().currentDatabase = db::Database::open(g_path, true);
@@ -207,35 +180,18 @@ bool prepare()
     g_work = MenuRequirementWork(d).compute(g_menu, true);
     g_jetDay = d.openRecordset(QStringLiteral("select ddate from day_menu where id=%1").arg(g_menu))->value(0).toDateTime().date()
                    .toJulianDay() - QDate(1899, 12, 30).toJulianDay();
-    return d.openRecordset(QStringLiteral("select count(*) from menutr_point1 where idm1=%1").arg(g_work))->value(0).toInt()
-        == EaterTypes * Dishes * ProductsPerDish;
+    if (d.openRecordset(QStringLiteral("select count(*) from menutr_point1 where idm1=%1").arg(g_work))->value(0).toInt()
+        != EaterTypes * Dishes * ProductsPerDish)
+        return false;
+    // The raw side works on its own copy of the file, so the two connections never wait on a lock.
+    g_rawPath = g_path + QStringLiteral(".raw");
+    d.backupTo(g_rawPath);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KORVEL_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    g_path = home.filePath(QStringLiteral("revoded.db"));
-    Messages::setResponder([](const MessageRequest&) { return MessageReply{MsgAnswer::Yes, QString()}; });
-    if (!prepare()) {
-        std::fprintf(stderr, "could not make the day menu's work copy\n");
-        return 1;
-    }
-    // The raw side works on its own copy of the file, so the two connections never wait on a lock.
-    g_rawPath = g_path + QStringLiteral(".raw");
-    database().backupTo(g_rawPath);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double layer = reporter.cpu["LayerActivation"], raw = reporter.cpu["RawActivation"];
-    if (layer > 0 && raw > 0)
-        std::printf("Activation layer/raw = %.2f in CPU time (%.2f ms against %.2f ms, fastest of 3)\n", layer / raw, layer, raw);
-    appState().currentDatabase.reset();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {"Activation"}, [] { appState().currentDatabase.reset(); });
 }

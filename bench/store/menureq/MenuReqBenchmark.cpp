@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "store/menureq/MenuRequirementWork.h"
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 
 #include <sqlite3.h>
 
@@ -26,15 +27,6 @@ QString g_path;
 long long g_dayMenu = 0;
 
 db::Database& database() { return *appState().currentDatabase; }
-
-void exec(sqlite3* h, const std::string& sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "raw: %s\n%s\n", error ? error : "?", sql.c_str());
-        sqlite3_free(error);
-    }
-}
 
 void ComputeAndSave_Layer(benchmark::State& state)
 {
@@ -61,7 +53,7 @@ struct RawLine {
 void computeAndSaveRaw(sqlite3* h)
 {
     const std::string menu = std::to_string(g_dayMenu);
-    exec(h, "BEGIN");
+    bench::RawExec(h, "BEGIN");
     // The balance of every product in grams.
     std::map<long long, double> grams;
     {
@@ -99,9 +91,9 @@ void computeAndSaveRaw(sqlite3* h)
         }
         sqlite3_finalize(st);
     }
-    exec(h, "INSERT INTO menutr1 (date, stoim, status, id_ex, nom_m, date_m, nk) VALUES (46000, 0, 0, 0, '1', 46000, 1)");
+    bench::RawExec(h, "INSERT INTO menutr1 (date, stoim, status, id_ex, nom_m, date_m, nk) VALUES (46000, 0, 0, 0, '1', 46000, 1)");
     const std::string work = std::to_string(sqlite3_last_insert_rowid(h));
-    exec(h, "INSERT INTO menutm1 (IDM1, ID_day_menu, IDSkl) VALUES (" + work + ", " + menu + ", 0)");
+    bench::RawExec(h, "INSERT INTO menutm1 (IDM1, ID_day_menu, IDSkl) VALUES (" + work + ", " + menu + ", 0)");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h,
                        "INSERT INTO menutr_point1 (id_product, id_type_eating, id_eating, id_card, kol, kolN, kolv, kolNv, output, "
@@ -124,21 +116,21 @@ void computeAndSaveRaw(sqlite3* h)
     }
     sqlite3_finalize(st);
     // The save: header, link and every work line as a saved line.
-    exec(h, "INSERT INTO menutr (date, STOIM, status, id_ex, nom_m, date_m) VALUES (46000, 1234.5, 0, 0, '1', 46000)");
+    bench::RawExec(h, "INSERT INTO menutr (date, STOIM, status, id_ex, nom_m, date_m) VALUES (46000, 1234.5, 0, 0, '1', 46000)");
     const std::string saved = std::to_string(sqlite3_last_insert_rowid(h));
-    exec(h, "INSERT INTO menutm (IDM, ID_day_menu, IDSkl) VALUES (" + saved + ", " + menu + ", 0)");
-    exec(h, "INSERT INTO menutr_point (id_product, id_type_eating, id_eating, id_card, kol, kolv, kolN, kolNv, output, IDM) SELECT "
+    bench::RawExec(h, "INSERT INTO menutm (IDM, ID_day_menu, IDSkl) VALUES (" + saved + ", " + menu + ", 0)");
+    bench::RawExec(h, "INSERT INTO menutr_point (id_product, id_type_eating, id_eating, id_card, kol, kolv, kolN, kolNv, output, IDM) SELECT "
             "id_product, id_type_eating, id_eating, id_card, kol, kolv, kolN, kolNv, output, " + saved +
                 " FROM menutr_point1 WHERE IDM1=" + work + " ORDER BY idmp1");
-    exec(h, "COMMIT");
-    exec(h, "BEGIN");
-    exec(h, "DELETE FROM menutr_point1 WHERE IDM1=" + work);
-    exec(h, "DELETE FROM menutm1 WHERE IDM1=" + work);
-    exec(h, "DELETE FROM menutr1 WHERE IDM1=" + work);
-    exec(h, "DELETE FROM menutr_point WHERE IDM=" + saved);
-    exec(h, "DELETE FROM menutm WHERE IDM=" + saved);
-    exec(h, "DELETE FROM menutr WHERE IDM=" + saved);
-    exec(h, "COMMIT");
+    bench::RawExec(h, "COMMIT");
+    bench::RawExec(h, "BEGIN");
+    bench::RawExec(h, "DELETE FROM menutr_point1 WHERE IDM1=" + work);
+    bench::RawExec(h, "DELETE FROM menutm1 WHERE IDM1=" + work);
+    bench::RawExec(h, "DELETE FROM menutr1 WHERE IDM1=" + work);
+    bench::RawExec(h, "DELETE FROM menutr_point WHERE IDM=" + saved);
+    bench::RawExec(h, "DELETE FROM menutm WHERE IDM=" + saved);
+    bench::RawExec(h, "DELETE FROM menutr WHERE IDM=" + saved);
+    bench::RawExec(h, "COMMIT");
 }
 
 // The raw work runs on a second connection to the same file, with the layer's connection closed.
@@ -153,8 +145,7 @@ void ComputeAndSave_Raw(benchmark::State& state)
     appState().currentDatabase = db::Database::open(g_path, true);
 }
 
-BENCHMARK(ComputeAndSave_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
-BENCHMARK(ComputeAndSave_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
+KORVEL_RATIO_BENCHMARK_PAIR(ComputeAndSave);
 
 bool prepare(const QString& path)
 {
