@@ -2,6 +2,7 @@
 // order, whose plan-day chooser leads to the new order in the store document editor.
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
+#include "RunningProgram.h"
 
 #include "app/ProgramWiring.h"
 #include "data/common/AppState.h"
@@ -44,14 +45,9 @@ long long add(db::Database& database, const QString& table, std::initializer_lis
 
 TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEditor)
 {
-    WireProgram();
-    if (!QFileInfo::exists(StartUp::databasePathSetting()))
-        ASSERT_TRUE(OpenAndVerifyDatabase(StartUp::databasePathSetting(), true));
-    StartUp::Options options;
-    options.showSplash = false;
-    QPointer<frmMain> main = StartUp::Main({}, options);
-    ASSERT_NE(main.data(), nullptr);
-    QApplication::processEvents();
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
 
     // A menu type of its own: porridge of 50 g of groats per 100 g, 200 g a portion, every plan day;
@@ -123,11 +119,4 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
     EXPECT_EQ(order->value(QStringLiteral("status")).toInt(), -1);
     if (order->hasField(QStringLiteral("SUM")))
         EXPECT_DOUBLE_EQ(order->value(QStringLiteral("SUM")).toDouble(), 80);
-
-    main->close();
-    QApplication::processEvents();
-    delete main.data();
-    appState().currentDatabase.reset();
-    appState().databasePrepared = false;
-    appState().mainWindowLoaded = false;
 }

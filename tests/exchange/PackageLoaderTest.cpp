@@ -7,6 +7,7 @@
 #include "platform/zip/ZipArchive.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/TemplateDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,7 +107,7 @@ protected:
     void SetUp() override
     {
         const QString file = m_dir.file(QStringLiteral("work.db"));
-        ASSERT_TRUE(QFile::copy(templateFile(), file));
+        ASSERT_TRUE(QFile::copy(EmptyReferenceBooksTemplate(), file));
         QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         appState().currentDatabase = db::Database::open(file);
         m_context.database = appState().currentDatabase.get();
@@ -116,26 +117,6 @@ protected:
     {
         appState().currentDatabase->close();
         appState().currentDatabase.reset();
-    }
-
-    static QString templateFile()
-    {
-        static QTemporaryDir folder;
-        static const QString file = folder.filePath(QStringLiteral("template.db"));
-        if (!QFileInfo::exists(file)) {
-            EXPECT_TRUE(OpenAndVerifyDatabase(file, true));
-            EXPECT_TRUE(OpenAndVerifyDatabase(file, false));
-            auto database = db::Database::open(file);
-            database->beginTrans();
-            for (const char* table : {"vitamin", "products", "vitamin_quantity", "SEZON", "product_group", "ed_izmer",
-                                      "eating", "type_culinary", "type_eating", "type_menu", "FNORMS", "FNORMS_VIT",
-                                      "SOBBLUD", "norms", "NORMS_POINT", "replace", "RASPS_CALL", "card_recipes",
-                                      "recipes", "output", "CARD_VITAMIN", "RECEPTUR", "type_meal", "days", "plan_menu"})
-                database->execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
-            database->commitTrans();
-            database->close();
-        }
-        return file;
     }
 
     QString package(const QList<ZipEntry>& entries)

@@ -1,3 +1,5 @@
+#include "support/MenuWindows.h"
+#include "support/LogLines.h"
 #include "ListFixture.h"
 #include "support/ScriptedMessages.h"
 
@@ -65,17 +67,7 @@ protected:
         listOperations() = ListOperations();
         appState().gotoProductMode = false;
     }
-    frmSprav* open(const char* item)
-    {
-        if (!m_main) {
-            m_main = std::make_unique<frmMain>();
-            m_main->show();
-        }
-        m_main->menuItem(QString::fromLatin1(item))->trigger();
-        QApplication::processEvents();
-        QMdiSubWindow* sub = m_main->findChild<QMdiArea*>()->activeSubWindow();
-        return sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
-    }
+    frmSprav* open(const char* item) { return OpenFromMenu<frmSprav>(m_main, item); }
     static void click(ListViewControl& lv, int row)
     {
         QTreeWidgetItem* item = lv.topLevelItem(row - 1);
@@ -88,14 +80,6 @@ protected:
         for (int row = 1; row <= lv.rowCount(); ++row)
             texts << lv.text(row, column);
         return texts;
-    }
-    static QString lastLogLine()
-    {
-        QFile log(Folders::dataFile(QStringLiteral("logger")));
-        if (!log.open(QIODevice::ReadOnly))
-            return QString();
-        const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return lines.isEmpty() ? QString() : lines.last().trimmed();
     }
     ListFixture db;
     std::unique_ptr<frmMain> m_main;
@@ -154,7 +138,7 @@ TEST_F(ListWindowCommands, KeysDoubleClicksAndActionsReachTheirSlots)
     EXPECT_EQ(calls, (QStringList{QStringLiteral("AddRecord 4"), QStringLiteral("DeleteSelectedRows detail 4"),
                                   QStringLiteral("CopySelectedRecord master 4"), QStringLiteral("EditRecord detail 4"),
                                   QStringLiteral("EditRecord detail 4"), QStringLiteral("CopySelectedRecord detail 4")}));
-    EXPECT_EQ(lastLogLine().section(QStringLiteral("): "), 1), QStringLiteral("Кнопка тулбара  (Рецептуры)"));
+    EXPECT_EQ(LastLogLine().section(QStringLiteral("): "), 1), QStringLiteral("Кнопка тулбара  (Рецептуры)"));
     EXPECT_EQ(appState().parentRecordId, 1);
 
     // A button whose operation nobody offers yet stays disabled.
@@ -201,8 +185,7 @@ TEST_F(ListWindowCommands, DetailRowsOpenTheirProductAndJumpToNestedDishes)
     EXPECT_EQ(frmSprav::listDragState(), 2);
     recipes->button(QStringLiteral("keyFind"))->trigger();
     QApplication::processEvents();
-    QMdiSubWindow* sub = m_main->findChild<QMdiArea*>()->activeSubWindow();
-    auto* products = qobject_cast<frmSprav*>(sub->widget());
+    auto* products = ActiveChildWindow<frmSprav>(*m_main);
     ASSERT_NE(products, nullptr);
     EXPECT_EQ(products->windowTitle(), QStringLiteral("Продукты"));
     EXPECT_EQ(products->filterKey(0), 2);

@@ -1,3 +1,4 @@
+#include "support/MenuWindows.h"
 #include "ListTestDatabase.h"
 #include "support/ScriptedMessages.h"
 
@@ -63,15 +64,9 @@ protected:
     }
     frmSprav* activeList() const
     {
-        QMdiSubWindow* sub = m_main->findChild<QMdiArea*>()->activeSubWindow();
-        return sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
+        return ActiveChildWindow<frmSprav>(*m_main);
     }
-    frmSprav* openFromMenu(const char* item)
-    {
-        m_main->menuItem(QString::fromLatin1(item))->trigger();
-        QApplication::processEvents();
-        return activeList();
-    }
+    frmSprav* openFromMenu(const char* item) { return OpenFromMenu<frmSprav>(m_main, item); }
     ListTestDatabase m_db;
     std::unique_ptr<frmMain> m_main;
 };

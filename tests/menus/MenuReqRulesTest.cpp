@@ -1,5 +1,6 @@
 // The plain rules of the menu-requirement window: the product list's filters and colours, the window
 // layout, the questions and saves of its commands, and the print menu's dispatch.
+#include "support/LogLines.h"
 #include "menus/MenuReqCommands.h"
 #include "menus/MenuReqLayout.h"
 #include "menus/MenuReqPrint.h"
@@ -202,17 +203,12 @@ TEST(MenuReqPrintTest, EachItemWritesItsLogLineAndCallsItsEntryWithItsArguments)
     };
     MenuReqPrintContext ctx;
     ctx.workId = 7;
-    auto logLines = [] {
-        QFile log(Folders::dataFile(QStringLiteral("logger")));
-        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                                             : QStringList();
-    };
     for (auto [key, expected] : cases) {
         calls.clear();
-        const qsizetype before = logLines().size();
+        const qsizetype before = LogLines().size();
         RunMenuReqPrintItem(QString::fromLatin1(key), QString::fromLatin1(key) + QStringLiteral(" текст"), QStringLiteral("МТ"), ctx);
         EXPECT_EQ(calls.join(QLatin1Char('|')), QString::fromLatin1(expected)) << key;
-        const QStringList after = logLines();
+        const QStringList after = LogLines();
         ASSERT_EQ(after.size(), before + 1) << key;
         EXPECT_TRUE(after.last().endsWith(QStringLiteral(": Кнопка тулбара ") + QString::fromLatin1(key) + QStringLiteral(" текст (МТ)")))
             << after.last().toStdString();

@@ -1,5 +1,6 @@
 // The list print reached from a real list window: "Печать..." of the main menu calls the window's
 // print, and the items of the print drop-down of the dishes list.
+#include "support/LogLines.h"
 #include "PrintDatabase.h"
 
 #include "data/common/AppState.h"
@@ -43,14 +44,6 @@ protected:
         window->show();
         window->Form_Activate();
         return window;
-    }
-    static QString lastLogLine()
-    {
-        QFile log(Folders::dataFile(QStringLiteral("logger")));
-        if (!log.open(QIODevice::ReadOnly))
-            return QString();
-        const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return lines.isEmpty() ? QString() : lines.last().trimmed();
     }
     PrintDatabase data;
     StatusRecorder status;
@@ -96,7 +89,7 @@ TEST_F(ListWindowPrint, DropDownItemsOfTheDishList)
         msgs.expect(QStringLiteral("Печатать Калькуляционную карточку в Excel?"), MsgAnswer::Cancel);
         calc->trigger();
     }
-    EXPECT_TRUE(lastLogLine().endsWith(QStringLiteral("Кнопка тулбара Калькуляционная карточка (") + window->windowTitle() + QLatin1Char(')')));
+    EXPECT_TRUE(LastLogLine().endsWith(QStringLiteral("Кнопка тулбара Калькуляционная карточка (") + window->windowTitle() + QLatin1Char(')')));
     status.texts.clear();
     window->printMenuItem(QStringLiteral("HimSostav"))->trigger();
     EXPECT_EQ(status.texts, QStringList{QStringLiteral("Печатная форма не создана.")});

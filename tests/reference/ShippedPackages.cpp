@@ -1,4 +1,5 @@
 #include "ShippedPackages.h"
+#include "support/TemplateDatabase.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -12,33 +13,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-const char* const kReferenceTables[] = {"vitamin", "products", "vitamin_quantity", "SEZON", "product_group", "ed_izmer", "eating",
-                                        "type_culinary", "type_eating", "type_menu", "FNORMS", "FNORMS_VIT", "SOBBLUD", "norms",
-                                        "NORMS_POINT", "replace", "RASPS_CALL", "card_recipes", "recipes", "output", "CARD_VITAMIN",
-                                        "RECEPTUR", "type_meal", "days", "plan_menu"};
-
-// A new database with its reference books emptied, made once and copied for every test.
-QString templateFile()
-{
-    static QTemporaryDir folder;
-    static const QString file = folder.filePath(QStringLiteral("template.db"));
-    if (!QFileInfo::exists(file)) {
-        EXPECT_TRUE(OpenAndVerifyDatabase(file, true));
-        EXPECT_TRUE(OpenAndVerifyDatabase(file, false));
-        auto database = db::Database::open(file);
-        database->beginTrans();
-        for (const char* table : kReferenceTables)
-            database->execute(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table));
-        database->commitTrans();
-        database->close();
-    }
-    return file;
-}
-
-}  // namespace
-
 const QList<ShippedEdition>& ShippedEditions()
 {
     static const QList<ShippedEdition> editions = {{QStringLiteral("СанПиН 2.3/2.4.3590-20"), 3},
@@ -49,7 +23,7 @@ const QList<ShippedEdition>& ShippedEditions()
 ShippedPackageDatabase::ShippedPackageDatabase()
 {
     const QString file = m_dir.file(QStringLiteral("work.db"));
-    EXPECT_TRUE(QFile::copy(templateFile(), file));
+    EXPECT_TRUE(QFile::copy(EmptyReferenceBooksTemplate(), file));
     QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     appState().currentDatabase = db::Database::open(file);
     m_context.database = appState().currentDatabase.get();

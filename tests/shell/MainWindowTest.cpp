@@ -1,3 +1,4 @@
+#include "support/LogLines.h"
 #include "ShellTestDatabase.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
@@ -81,14 +82,6 @@ protected:
         m_window = std::make_unique<frmMain>();
         m_window->show();
         return m_window.get();
-    }
-    QString lastLogLine() const
-    {
-        QFile log(Folders::dataFile(QStringLiteral("logger")));
-        if (!log.open(QIODevice::ReadOnly))
-            return QString();
-        const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return lines.isEmpty() ? QString() : lines.last().trimmed();
     }
     TempDir m_dir;
     ShellTestDatabase m_db{m_dir.path()};
@@ -217,7 +210,7 @@ TEST_F(MainWindow, MenuAndToolbarCommandsReachTheRouterWithTheirCodes)
     w->menuItem(QStringLiteral("mnuProducts1"))->trigger();
     EXPECT_EQ(appState().windowCode, KindProducts);
     ASSERT_EQ(codes, QList<int>{KindProducts});
-    EXPECT_TRUE(lastLogLine().endsWith(QStringLiteral("Открытие окна Продукты (12)")));
+    EXPECT_TRUE(LastLogLine().endsWith(QStringLiteral("Открытие окна Продукты (12)")));
     ASSERT_EQ(w->mdiArea()->subWindowList().size(), 1);
 
     // Both recipe-collection items open one window of code 43.
@@ -231,7 +224,7 @@ TEST_F(MainWindow, MenuAndToolbarCommandsReachTheRouterWithTheirCodes)
     EXPECT_EQ(appState().windowCode, KindReceipts);
     w->toolButton(QStringLiteral("SpravProducts"))->click();
     EXPECT_EQ(appState().windowCode, KindProducts);
-    EXPECT_EQ(lastLogLine().section(QStringLiteral("): "), 1), QStringLiteral("Открытие окна Продукты (12)"));
+    EXPECT_EQ(LastLogLine().section(QStringLiteral("): "), 1), QStringLiteral("Открытие окна Продукты (12)"));
     w->toolMenuItem(QStringLiteral("keyVih"))->trigger();
     EXPECT_EQ(appState().windowCode, KindOutputs);
 }
@@ -398,7 +391,7 @@ TEST_F(MainWindow, HaccpJournalsKeptElsewhereInformAndLog)
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("отдельной программе"));
         w->menuItem(QString::fromLatin1(c.item))->trigger();
-        EXPECT_TRUE(lastLogLine().endsWith(QString::fromUtf8(c.log))) << c.item;
+        EXPECT_TRUE(LastLogLine().endsWith(QString::fromUtf8(c.log))) << c.item;
         EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Information);
     }
 }

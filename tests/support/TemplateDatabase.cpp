@@ -11,9 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-QString templateFile(int opens, const QStringList& emptiedTables)
+QString TemplateDatabaseFile(int opens, const QStringList& emptiedTables)
 {
     static QTemporaryDir folder;
     static QMap<QString, QString> made;
@@ -36,12 +34,18 @@ QString templateFile(int opens, const QStringList& emptiedTables)
     return file;
 }
 
-}  // namespace
+QString EmptyReferenceBooksTemplate()
+{
+    return TemplateDatabaseFile(1, {"vitamin", "products", "vitamin_quantity", "SEZON", "product_group", "ed_izmer", "eating",
+                                    "type_culinary", "type_eating", "type_menu", "FNORMS", "FNORMS_VIT", "SOBBLUD", "norms",
+                                    "NORMS_POINT", "replace", "RASPS_CALL", "card_recipes", "recipes", "output", "CARD_VITAMIN",
+                                    "RECEPTUR", "type_meal", "days", "plan_menu"});
+}
 
 TemplateDatabase::TemplateDatabase(int opens, const QStringList& emptiedTables)
     : m_path(m_dir.file(QStringLiteral("work.db")))
 {
-    EXPECT_TRUE(QFile::copy(templateFile(opens, emptiedTables), m_path));
+    EXPECT_TRUE(QFile::copy(TemplateDatabaseFile(opens, emptiedTables), m_path));
     QFile::setPermissions(m_path, QFile::permissions(m_path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     appState().databasePath = m_path;
     appState().currentDatabase = db::Database::open(m_path, true);

@@ -11,6 +11,12 @@ namespace db {
 class Database;
 }
 
+// The template file itself (made on first use, then shared): for a fixture that copies and opens it in
+// its own way. `opens` and `emptiedTables` as for TemplateDatabase below.
+QString TemplateDatabaseFile(int opens, const QStringList& emptiedTables);
+// A new database with its reference books emptied, into which a test loads a package.
+QString EmptyReferenceBooksTemplate();
+
 // A working database for one test: a copy of a template file that the program's own create and open
 // calls make once per test program, installed as the program's current database (exclusively, as the
 // program opens it) and closed when the test ends. A test directory's fixture derives from it and adds

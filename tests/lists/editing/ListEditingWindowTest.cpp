@@ -1,3 +1,4 @@
+#include "support/MenuWindows.h"
 #include "EditingDatabase.h"
 #include "support/ScriptedMessages.h"
 
@@ -39,12 +40,7 @@ protected:
         db.run({"INSERT INTO product_group (id, pname) VALUES (1, 'Бакалея')", "INSERT INTO product_group (id, pname) VALUES (2, 'Крупы')",
                 "INSERT INTO product_group (id, pname) VALUES (3, 'Мясо')", "INSERT INTO product_group (id, pname) VALUES (4, 'Овощи')",
                 "INSERT INTO products (id, pname, id_product_group) VALUES (1, 'Говядина', 3)"});
-        m_main = std::make_unique<frmMain>();
-        m_main->show();
-        m_main->menuItem(QStringLiteral("mnuPGroup"))->trigger();
-        QApplication::processEvents();
-        QMdiSubWindow* sub = m_main->findChild<QMdiArea*>()->activeSubWindow();
-        list = sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
+        list = OpenFromMenu<frmSprav>(m_main, "mnuPGroup");
         if (list)
             list->ref();
     }

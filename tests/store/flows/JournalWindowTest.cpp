@@ -1,5 +1,6 @@
 // Each journal's toolbar command reaches its flow in the running program: the list window opened
 // from the main menu, with the document flows installed as the program installs them.
+#include "support/MenuWindows.h"
 #include "FlowTest.h"
 
 #include "data/common/WindowCodes.h"
@@ -33,17 +34,7 @@ protected:
         WindowRouter::unregisterFactory(WindowClass::ListWindow);
         FlowTest::TearDown();
     }
-    frmSprav* open(const char* item)
-    {
-        if (!m_main) {
-            m_main = std::make_unique<frmMain>();
-            m_main->show();
-        }
-        m_main->menuItem(QString::fromLatin1(item))->trigger();
-        QApplication::processEvents();
-        QMdiSubWindow* sub = m_main->findChild<QMdiArea*>()->activeSubWindow();
-        return sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
-    }
+    frmSprav* open(const char* item) { return OpenFromMenu<frmSprav>(m_main, item); }
     static void press(frmSprav* list, const char* key)
     {
         QAction* button = list->button(QString::fromLatin1(key));
