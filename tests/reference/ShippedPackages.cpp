@@ -65,7 +65,7 @@ double ShippedPackageDatabase::number(const QString& sql, const char* field) con
 QStringList ShippedPackageDatabase::tableCounts() const
 {
     QStringList counts;
-    for (const char* table : kReferenceTables)
-        counts.append(QStringLiteral("%1 %2").arg(QString::fromLatin1(table)).arg(count(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(table))));
+    for (const QString& table : ReferenceBookTables())
+        counts.append(QStringLiteral("%1 %2").arg(table).arg(count(QStringLiteral("SELECT * FROM ") + table)));
     return counts;
 }

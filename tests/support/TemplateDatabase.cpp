@@ -34,12 +34,18 @@ QString TemplateDatabaseFile(int opens, const QStringList& emptiedTables)
     return file;
 }
 
+const QStringList& ReferenceBookTables()
+{
+    static const QStringList tables = {"vitamin", "products", "vitamin_quantity", "SEZON", "product_group", "ed_izmer", "eating",
+                                       "type_culinary", "type_eating", "type_menu", "FNORMS", "FNORMS_VIT", "SOBBLUD", "norms",
+                                       "NORMS_POINT", "replace", "RASPS_CALL", "card_recipes", "recipes", "output", "CARD_VITAMIN",
+                                       "RECEPTUR", "type_meal", "days", "plan_menu"};
+    return tables;
+}
+
 QString EmptyReferenceBooksTemplate()
 {
-    return TemplateDatabaseFile(1, {"vitamin", "products", "vitamin_quantity", "SEZON", "product_group", "ed_izmer", "eating",
-                                    "type_culinary", "type_eating", "type_menu", "FNORMS", "FNORMS_VIT", "SOBBLUD", "norms",
-                                    "NORMS_POINT", "replace", "RASPS_CALL", "card_recipes", "recipes", "output", "CARD_VITAMIN",
-                                    "RECEPTUR", "type_meal", "days", "plan_menu"});
+    return TemplateDatabaseFile(1, ReferenceBookTables());
 }
 
 TemplateDatabase::TemplateDatabase(int opens, const QStringList& emptiedTables)

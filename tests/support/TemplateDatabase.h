@@ -14,7 +14,9 @@ class Database;
 // The template file itself (made on first use, then shared): for a fixture that copies and opens it in
 // its own way. `opens` and `emptiedTables` as for TemplateDatabase below.
 QString TemplateDatabaseFile(int opens, const QStringList& emptiedTables);
-// A new database with its reference books emptied, into which a test loads a package.
+// The reference books a package fills, and a new database with them emptied, into which a test loads
+// a package.
+const QStringList& ReferenceBookTables();
 QString EmptyReferenceBooksTemplate();
 
 // A working database for one test: a copy of a template file that the program's own create and open
