@@ -1,6 +1,7 @@
 #include "exchange/ProductsImport.h"
 
 #include <optional>
+#include <cstring>
 
 #include "data/common/DbAccess.h"
 #include "exchange/PackageText.h"
@@ -52,9 +53,14 @@ const SectionDescriptor* descriptorOf(const QString& section)
 }
 
 // The first element named `name` anywhere below `record`, in document order.
+// The first element named `name` below `record`, in document order (what ".//name" selects), found by
+// a plain walk: an XPath query per field of every record cost more than storing the record.
 XmlNode fieldElement(const XmlNode& record, const QString& name)
 {
-    return record.selectSingleNode(QStringLiteral(".//") + name);
+    const QByteArray wanted = name.toUtf8();
+    return XmlNode(record.raw().find_node([&](pugi::xml_node n) {
+        return n.type() == pugi::node_element && std::strcmp(n.name(), wanted.constData()) == 0;
+    }));
 }
 
 // Stores a text in a column; a text the column cannot take leaves it unset, as a package may hold

@@ -183,6 +183,9 @@ long long collectionId(db::Database& database, const CardHeader& h)
 
 long long storedCard(db::Database& database, const CardHeader& h, long long collection)
 {
+    // No stored card bears the name: nothing to ask the database (the usual case of a new collection).
+    if (g_session->names("card_recipes", "cname").id(h.name) <= 0)
+        return 0;
     QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + packageQuoted(h.name);
     if (!h.recipeNumber.isEmpty())
         sql += QStringLiteral(" AND numrec = ") + packageQuoted(h.recipeNumber);
@@ -220,6 +223,7 @@ long long createCard(db::Database& database, const XmlNode& recipe, const CardHe
         rs->setValue(QStringLiteral("numRec"), h.recipeNumber);
     rs->setValue(QStringLiteral("id_receptur"), collection);
     rs->update();
+    g_session->names("card_recipes", "cname").added(h.name, id);
     // The card is saved before its vitamin rows, so no row ever points at a card that is not there.
     auto* cv = &newRows(database, QStringLiteral("CARD_VITAMIN"));
     for (const auto& [vitamin, amount] : vitamins) {
@@ -233,14 +237,18 @@ long long createCard(db::Database& database, const XmlNode& recipe, const CardHe
     return id;
 }
 
-void addOutputs(db::Database& database, long long card, const QList<Output>& outputs)
+void addOutputs(db::Database& database, long long card, bool newCard, const QList<Output>& outputs)
 {
     auto* rs = &newRows(database, QStringLiteral("output"));
+    QList<long long> added;
     for (const Output& o : outputs) {
-        // One output row per (card, eater type): loading a collection again adds none.
-        if (o.eaterType <= 0
-            || DbRecordCount(&database, QStringLiteral("SELECT * FROM output WHERE id_card_recipe = %1 AND id_type_eating = %2").arg(card).arg(o.eaterType)) > 0)
+        // One output row per (card, eater type): loading a collection again adds none. A card made just
+        // now has only the rows added here.
+        if (o.eaterType <= 0 || added.contains(o.eaterType)
+            || (!newCard
+                && DbRecordCount(&database, QStringLiteral("SELECT * FROM output WHERE id_card_recipe = %1 AND id_type_eating = %2").arg(card).arg(o.eaterType)) > 0))
             continue;
+        added.append(o.eaterType);
         rs->addNew();
         rs->setValue(QStringLiteral("id_card_recipe"), card);
         rs->setValue(QStringLiteral("id_type_eating"), o.eaterType);
@@ -418,7 +426,7 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
     if (isNew)
         card = createCard(database, element, h, collection, category, culinary);
     recipe.cardId = card;
-    addOutputs(database, card, h.outputs);
+    addOutputs(database, card, isNew, h.outputs);
     if (!isNew)
         return;
     const QList<XmlNode> children = elementChildren(element);

@@ -1,5 +1,8 @@
 #include "exchange/XmlPath.h"
 
+#include <string_view>
+#include <vector>
+
 namespace {
 
 constexpr int kMaxDepth = 2000;
@@ -54,8 +57,59 @@ XmlNode FindXmlElementByPathFrom(const XmlNode& element, const QString& lastStep
     return {};
 }
 
+namespace {
+
+using PathSteps = std::vector<std::string_view>;
+
+bool named(pugi::xml_node node, std::string_view name)
+{
+    return node.type() == pugi::node_element && std::string_view(node.name()) == name;
+}
+
+// The first element below `node`, in document order, reached through children named steps[i], steps[i + 1], ...
+pugi::xml_node findAlong(pugi::xml_node node, const PathSteps& steps, size_t i)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (!named(child, steps[i]))
+            continue;
+        if (i + 1 == steps.size())
+            return child;
+        if (const pugi::xml_node found = findAlong(child, steps, i + 1))
+            return found;
+    }
+    return {};
+}
+
+}  // namespace
+
 XmlNode FindXmlElementByPath(const XmlNode& start, const QString& path)
 {
-    const QString lastStep = path.section(QLatin1Char('/'), -1);
-    return FindXmlElementByPathFrom(start, lastStep, path);
+    // Only the branches whose names follow the rest of `path` below `start` can hold a match, so the
+    // walk checks that `start` lies on the path and then goes down those branches alone (a card's rows
+    // look up many short paths; walking the whole subtree each time made loading a collection slow).
+    // Paths near the depth limit take the full walk.
+    if (start.isNull() || !start.isElement() || path.count(QLatin1Char('/')) >= kMaxDepth - 1)
+        return FindXmlElementByPathFrom(start, path.section(QLatin1Char('/'), -1), path);
+    const QByteArray utf8 = path.toUtf8();
+    PathSteps steps;
+    for (std::string_view rest(utf8.constData(), size_t(utf8.size()));;) {
+        const size_t slash = rest.find('/');
+        steps.push_back(rest.substr(0, slash));
+        if (slash == std::string_view::npos)
+            break;
+        rest.remove_prefix(slash + 1);
+    }
+    // The depth of `start` below the document: its path is the first `depth` steps.
+    size_t depth = 0;
+    for (pugi::xml_node n = start.raw(); n && n.type() != pugi::node_document; n = n.parent())
+        ++depth;
+    if (depth > steps.size())
+        return {};
+    size_t i = depth;
+    for (pugi::xml_node n = start.raw(); i > 0; n = n.parent())
+        if (!named(n, steps[--i]))
+            return {};
+    if (depth == steps.size())
+        return start;
+    return XmlNode(findAlong(start.raw(), steps, depth));
 }
