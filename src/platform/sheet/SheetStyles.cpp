@@ -154,6 +154,7 @@ void SheetStyles::index()
     m_xfIndex.clear();
     m_customFormats.clear();
     m_derived.clear();
+    m_sizeDerived.clear();
     for (pugi::xml_node f = ooxml::child(m_fonts, "font"); f; f = ooxml::nextSibling(f, "font")) {
         m_fontIndex.emplace(keyOf(f), static_cast<int>(m_fontList.size()));
         m_fontList.push_back(f);
@@ -401,8 +402,13 @@ void setAlignAttr(pugi::xml_node x, const char* name, const char* value)
 
 int SheetStyles::withFontSize(int xf, double points)
 {
+    if (xf < 0 || xf >= count())
+        xf = 0;
+    const std::pair<int, double> memo(xf, points);
+    if (const auto it = m_sizeDerived.find(memo); it != m_sizeDerived.end())
+        return it->second;
     const pugi::xml_node font = fontOf(xf);
-    return derive(xf, QStringLiteral("S%1").arg(points), [&](pugi::xml_node x) {
+    return m_sizeDerived[memo] = derive(xf, QStringLiteral("S%1").arg(points), [&](pugi::xml_node x) {
         pugi::xml_document scratch;
         pugi::xml_node f = scratch.append_copy(font);
         pugi::xml_node sz = ensureChild(f, "sz", {"color", "name", "family", "charset", "scheme"});

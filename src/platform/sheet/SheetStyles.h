@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <pugixml.hpp>
 #include <unordered_map>
@@ -88,5 +89,7 @@ private:
     std::unordered_map<std::string, int> m_fontIndex, m_borderIndex, m_xfIndex;
     QHash<int, QString> m_customFormats;
     QHash<QString, int> m_derived;
+    // Font size changes by (format, points): forms set sizes cell by cell, so they skip the text key.
+    std::map<std::pair<int, double>, int> m_sizeDerived;
     bool m_changed = false;
 };

@@ -331,8 +331,20 @@ QString Worksheet::formulaA1(int row, int col) const
 
 // ---------------------------------------------------------------- formats
 
-template <typename F> bool Worksheet::restyle(const CellRange& range, F change)
+template <typename F> bool Worksheet::restyle(const CellRange& range, F derive)
 {
+    // A range holds few distinct formats: each is changed once and the result reused.
+    std::vector<std::pair<int, int>> done;
+    auto change = [&](int s) {
+        for (const auto& [from, to] : done) {
+            if (from == s)
+                return to;
+        }
+        const int to = derive(s);
+        if (done.size() < 64)
+            done.emplace_back(s, to);
+        return to;
+    };
     const CellRange r = range.normalized();
     if (!r.valid())
         return false;
@@ -428,16 +440,37 @@ bool Worksheet::setBorders(const CellRange& range, const QString& outline, const
     if (!r.valid() || static_cast<qint64>(r.row2 - r.row1 + 1) * (r.col2 - r.col1 + 1) > kMaxCellsPerCall)
         return false;
     const std::optional<QString> in = inside.isEmpty() ? std::nullopt : std::optional<QString>(inside);
+    // A cell's change depends only on which outer edges it touches: 16 kinds, each with the formats
+    // it has turned into which, so a block of cells with few formats is framed at the cost of a few.
+    struct EdgeKind {
+        std::optional<BorderChange> change;
+        std::vector<std::pair<int, int>> done;
+    };
+    EdgeKind kinds[16];
     for (int row = r.row1; row <= r.row2; ++row) {
+        const int rowKind = (row == r.row1 ? 1 : 0) | (row == r.row2 ? 2 : 0);
         for (int col = r.col1; col <= r.col2; ++col) {
-            BorderChange change;
-            change.clearDiagonals = true;
-            change.left = col == r.col1 ? std::optional<QString>(outline) : in;
-            change.right = col == r.col2 ? std::optional<QString>(outline) : in;
-            change.top = row == r.row1 ? std::optional<QString>(outline) : in;
-            change.bottom = row == r.row2 ? std::optional<QString>(outline) : in;
+            const int colKind = (col == r.col1 ? 1 : 0) | (col == r.col2 ? 2 : 0);
+            EdgeKind& kind = kinds[rowKind * 4 + colKind];
+            if (!kind.change) {
+                BorderChange change;
+                change.clearDiagonals = true;
+                change.left = col == r.col1 ? std::optional<QString>(outline) : in;
+                change.right = col == r.col2 ? std::optional<QString>(outline) : in;
+                change.top = row == r.row1 ? std::optional<QString>(outline) : in;
+                change.bottom = row == r.row2 ? std::optional<QString>(outline) : in;
+                kind.change = std::move(change);
+            }
             Cell& c = cellAt(row, col);
-            c.style = styles().withBorders(c.style, change);
+            const int from = c.style;
+            const auto known = std::find_if(kind.done.begin(), kind.done.end(), [from](const auto& d) { return d.first == from; });
+            if (known != kind.done.end()) {
+                c.style = known->second;
+            } else {
+                c.style = styles().withBorders(from, *kind.change);
+                if (kind.done.size() < 64)
+                    kind.done.emplace_back(from, c.style);
+            }
         }
     }
     touch();
