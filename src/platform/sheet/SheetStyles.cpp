@@ -155,6 +155,7 @@ void SheetStyles::index()
     m_customFormats.clear();
     m_derived.clear();
     m_sizeDerived.clear();
+    m_simpleDerived.clear();
     for (pugi::xml_node f = ooxml::child(m_fonts, "font"); f; f = ooxml::nextSibling(f, "font")) {
         m_fontIndex.emplace(keyOf(f), static_cast<int>(m_fontList.size()));
         m_fontList.push_back(f);
@@ -289,6 +290,18 @@ double SheetStyles::defaultFontSize() const
     return size > 0 ? size : 10;
 }
 
+template <typename F> int SheetStyles::memoized(int xf, char property, int value, F make)
+{
+    if (xf < 0 || xf >= count())
+        xf = 0;
+    const auto key = std::make_tuple(xf, property, value);
+    if (const auto it = m_simpleDerived.find(key); it != m_simpleDerived.end())
+        return it->second;
+    const int result = make(xf);
+    m_simpleDerived.emplace(key, result);
+    return result;
+}
+
 int SheetStyles::derive(int xf, const QString& key, const std::function<void(pugi::xml_node)>& edit)
 {
     if (xf < 0 || xf >= count())
@@ -419,44 +432,56 @@ int SheetStyles::withFontSize(int xf, double points)
 
 int SheetStyles::withBold(int xf, bool bold)
 {
-    const pugi::xml_node font = fontOf(xf);
-    return derive(xf, QStringLiteral("W%1").arg(bold), [&](pugi::xml_node x) {
-        pugi::xml_document scratch;
-        pugi::xml_node f = scratch.append_copy(font);
-        while (pugi::xml_node b = ooxml::child(f, "b"))
-            f.remove_child(b);
-        if (bold)
-            f.prepend_child((ooxml::prefixOf(f) + "b").constData());
-        setFont(x, internFont(f));
+    return memoized(xf, 'W', bold ? 1 : 0, [&](int base) {
+        const pugi::xml_node font = fontOf(base);
+        return derive(base, QStringLiteral("W%1").arg(bold), [&](pugi::xml_node x) {
+            pugi::xml_document scratch;
+            pugi::xml_node f = scratch.append_copy(font);
+            while (pugi::xml_node b = ooxml::child(f, "b"))
+                f.remove_child(b);
+            if (bold)
+                f.prepend_child((ooxml::prefixOf(f) + "b").constData());
+            setFont(x, internFont(f));
+        });
     });
 }
 
 int SheetStyles::withHorizontal(int xf, HAlign a)
 {
-    return derive(xf, QStringLiteral("H%1").arg(static_cast<int>(a)), [&](pugi::xml_node x) { setAlignAttr(x, "horizontal", alignName(a)); });
+    return memoized(xf, 'H', static_cast<int>(a), [&](int base) {
+        return derive(base, QStringLiteral("H%1").arg(static_cast<int>(a)), [&](pugi::xml_node x) { setAlignAttr(x, "horizontal", alignName(a)); });
+    });
 }
 
 int SheetStyles::withVertical(int xf, VAlign a)
 {
-    return derive(xf, QStringLiteral("V%1").arg(static_cast<int>(a)), [&](pugi::xml_node x) { setAlignAttr(x, "vertical", alignName(a)); });
+    return memoized(xf, 'V', static_cast<int>(a), [&](int base) {
+        return derive(base, QStringLiteral("V%1").arg(static_cast<int>(a)), [&](pugi::xml_node x) { setAlignAttr(x, "vertical", alignName(a)); });
+    });
 }
 
 int SheetStyles::withRotation(int xf, int degrees)
 {
-    const QByteArray value = QByteArray::number(degrees);
-    return derive(xf, QStringLiteral("R%1").arg(degrees), [&](pugi::xml_node x) {
-        setAlignAttr(x, "textRotation", degrees == 0 ? nullptr : value.constData());
+    return memoized(xf, 'R', degrees, [&](int base) {
+        const QByteArray value = QByteArray::number(degrees);
+        return derive(base, QStringLiteral("R%1").arg(degrees), [&](pugi::xml_node x) {
+            setAlignAttr(x, "textRotation", degrees == 0 ? nullptr : value.constData());
+        });
     });
 }
 
 int SheetStyles::withWrap(int xf, bool wrap)
 {
-    return derive(xf, QStringLiteral("P%1").arg(wrap), [&](pugi::xml_node x) { setAlignAttr(x, "wrapText", wrap ? "1" : nullptr); });
+    return memoized(xf, 'P', wrap ? 1 : 0, [&](int base) {
+        return derive(base, QStringLiteral("P%1").arg(wrap), [&](pugi::xml_node x) { setAlignAttr(x, "wrapText", wrap ? "1" : nullptr); });
+    });
 }
 
 int SheetStyles::withQuotePrefix(int xf, bool on)
 {
-    return derive(xf, QStringLiteral("Q%1").arg(on), [&](pugi::xml_node x) { setBoolAttr(x, "quotePrefix", on); });
+    return memoized(xf, 'Q', on ? 1 : 0, [&](int base) {
+        return derive(base, QStringLiteral("Q%1").arg(on), [&](pugi::xml_node x) { setBoolAttr(x, "quotePrefix", on); });
+    });
 }
 
 int SheetStyles::withBorders(int xf, const BorderChange& change)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <pugixml.hpp>
 #include <unordered_map>
 #include <vector>
@@ -76,6 +77,7 @@ public:
     static bool isDateCode(const QString& code);
 
 private:
+    template <typename F> int memoized(int xf, char property, int value, F make);
     int derive(int xf, const QString& key, const std::function<void(pugi::xml_node)>& edit);
     int internFont(pugi::xml_node font);
     int internBorder(pugi::xml_node border);
@@ -91,5 +93,7 @@ private:
     QHash<QString, int> m_derived;
     // Font size changes by (format, points): forms set sizes cell by cell, so they skip the text key.
     std::map<std::pair<int, double>, int> m_sizeDerived;
+    // The other one-property changes by (format, property, value), for the same reason.
+    std::map<std::tuple<int, char, int>, int> m_simpleDerived;
     bool m_changed = false;
 };
