@@ -13,6 +13,10 @@
 //   height 3 30         row height (points)
 //   frame A3:E3         a medium outline with thin lines inside
 //   format E4:E9 #0.00  number format
+//   page landscape fitwidth margins 0.3 0.3 0.25 0.25
+//                       the paper layout on A4: landscape or portrait, "fitwidth" (one page wide, as
+//                       many tall as it takes) or "scale 80" (per cent), and the left, right, top and
+//                       bottom margins in inches
 //   sheet Лист2         the following lines fill that sheet (the workbook has the sheets named so, in
 //                       their order; without such a line its one sheet is "Лист1")
 //
@@ -70,6 +74,34 @@ CellRange rangeOf(const QString& text, const QString& where)
     return {r1, c1, r2, c2};
 }
 
+SheetPageSetup pageSetupOf(const QStringList& words, const QString& where)
+{
+    SheetPageSetup p;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& w = words[i];
+        bool ok = true;
+        if (w == QLatin1String("landscape") || w == QLatin1String("portrait")) {
+            p.landscape = w == QLatin1String("landscape");
+        } else if (w == QLatin1String("fitwidth")) {
+            p.fitToWidth = true;
+        } else if (w == QLatin1String("scale") && i + 1 < words.size()) {
+            p.scale = words[++i].toInt(&ok);
+        } else if (w == QLatin1String("margins") && i + 4 < words.size()) {
+            double* sides[] = {&p.left, &p.right, &p.top, &p.bottom};
+            for (double* side : sides) {
+                bool good = false;
+                *side = words[++i].toDouble(&good);
+                ok = ok && good;
+            }
+        } else {
+            ok = false;
+        }
+        if (!ok)
+            fail(where + QStringLiteral(": not a page layout word: ") + w);
+    }
+    return p;
+}
+
 void makeWorkbook(const QString& description, const QString& target)
 {
     const QStringList lines = readLines(description);
@@ -120,6 +152,8 @@ void makeWorkbook(const QString& description, const QString& target)
             ok = sheet.setBorders(rangeOf(arg, where), QStringLiteral("medium"), QStringLiteral("thin"));
         } else if (op == QLatin1String("format")) {
             ok = sheet.setNumberFormat(rangeOf(arg, where), rest);
+        } else if (op == QLatin1String("page")) {
+            ok = sheet.setPageSetup(pageSetupOf(line.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1), where));
         } else {
             fail(where + QStringLiteral(": unknown operation ") + op);
         }

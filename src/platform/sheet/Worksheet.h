@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/sheet/Formula.h"
+#include "platform/sheet/SheetPageSetup.h"
 #include "platform/sheet/SheetStyles.h"
 #include "platform/sheet/SheetTypes.h"
 
@@ -104,6 +105,11 @@ public:
     // A manual page break after `row`: the next row starts a new page.
     bool addPageBreakAfter(int row);
     QList<int> pageBreaks() const { return m_rowBreaks; }
+    // The paper layout. One with a margin below 0, a paper code below 1 or a scale off 10..400
+    // changes nothing and gives false.
+    bool setPageSetup(const SheetPageSetup& setup);
+    // The paper layout the sheet has, nothing when it describes none.
+    std::optional<SheetPageSetup> pageSetup() const;
 
     // ---- selection, as the border routine and the saved view use it
     bool select(const CellRange& range);

@@ -454,3 +454,75 @@ void Worksheet::writeSheetData(QByteArray& out, const std::function<int(const QS
         out.append(rowClose);
     }
 }
+
+// ---------------------------------------------------------------- paper layout
+// The layout lives in the part's own elements (sheetPr/pageSetUpPr, pageMargins, pageSetup), which the
+// sheet keeps as written: a template's layout stays with every form made from it.
+
+bool Worksheet::setPageSetup(const SheetPageSetup& p)
+{
+    pugi::xml_node root = m_doc->document_element();
+    if (!ooxml::is(root, "worksheet") || p.paperSize < 1 || p.scale < 10 || p.scale > 400 || p.left < 0 || p.right < 0
+        || p.top < 0 || p.bottom < 0 || p.header < 0 || p.footer < 0)
+        return false;
+    pugi::xml_node sheetPr = ooxml::child(root, "sheetPr");
+    if (!sheetPr)
+        sheetPr = placeChild(root, "sheetPr");
+    pugi::xml_node fit = ooxml::child(sheetPr, "pageSetUpPr");
+    if (!fit) {
+        // It comes after tabColor and outlinePr, before anything else.
+        pugi::xml_node after;
+        for (pugi::xml_node c = sheetPr.first_child(); c; c = c.next_sibling())
+            if (ooxml::is(c, "tabColor") || ooxml::is(c, "outlinePr"))
+                after = c;
+        const QByteArray name = ooxml::prefixOf(root) + "pageSetUpPr";
+        fit = after ? sheetPr.insert_child_after(name.constData(), after) : sheetPr.prepend_child(name.constData());
+    }
+    setAttr(fit, "fitToPage", p.fitToWidth ? "1" : "0");
+
+    pugi::xml_node margins = ooxml::child(root, "pageMargins");
+    if (!margins)
+        margins = placeChild(root, "pageMargins");
+    const std::pair<const char*, double> sides[] = {{"left", p.left}, {"right", p.right}, {"top", p.top},
+                                                    {"bottom", p.bottom}, {"header", p.header}, {"footer", p.footer}};
+    for (const auto& [side, inches] : sides)
+        setAttr(margins, side, number(inches).constData());
+
+    pugi::xml_node setup = ooxml::child(root, "pageSetup");
+    if (!setup)
+        setup = placeChild(root, "pageSetup");
+    setAttr(setup, "paperSize", QByteArray::number(p.paperSize).constData());
+    setAttr(setup, "scale", QByteArray::number(p.scale).constData());
+    setup.remove_attribute("fitToWidth");
+    setup.remove_attribute("fitToHeight");
+    if (p.fitToWidth) {
+        setAttr(setup, "fitToWidth", "1");
+        setAttr(setup, "fitToHeight", "0");
+    }
+    setAttr(setup, "orientation", p.landscape ? "landscape" : "portrait");
+    touch();
+    return true;
+}
+
+std::optional<SheetPageSetup> Worksheet::pageSetup() const
+{
+    const pugi::xml_node root = m_doc->document_element();
+    const pugi::xml_node setup = ooxml::child(root, "pageSetup");
+    if (!setup)
+        return std::nullopt;
+    SheetPageSetup p;
+    p.landscape = std::strcmp(setup.attribute("orientation").value(), "landscape") == 0;
+    p.paperSize = setup.attribute("paperSize").as_int(p.paperSize);
+    p.scale = setup.attribute("scale").as_int(p.scale);
+    p.fitToWidth = ooxml::child(ooxml::child(root, "sheetPr"), "pageSetUpPr").attribute("fitToPage").as_bool()
+                   && setup.attribute("fitToWidth").as_int(1) == 1 && setup.attribute("fitToHeight").as_int(1) == 0;
+    if (const pugi::xml_node m = ooxml::child(root, "pageMargins")) {
+        p.left = m.attribute("left").as_double(p.left);
+        p.right = m.attribute("right").as_double(p.right);
+        p.top = m.attribute("top").as_double(p.top);
+        p.bottom = m.attribute("bottom").as_double(p.bottom);
+        p.header = m.attribute("header").as_double(p.header);
+        p.footer = m.attribute("footer").as_double(p.footer);
+    }
+    return p;
+}

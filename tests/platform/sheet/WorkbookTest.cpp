@@ -379,3 +379,35 @@ TEST(Workbook, ASaveThatFailsIsReported)
     EXPECT_FALSE(Workbook::open(dir.file(QStringLiteral("нет.xlsx")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("не найден")));
 }
+
+TEST(Workbook, PageSetupIsWrittenInTheElementOrderAndReadBack)
+{
+    TempDir dir;
+    Workbook book;
+    Worksheet& sheet = *book.activeSheet();
+    sheet.setText(1, 1, QStringLiteral("x"));
+    sheet.addPageBreakAfter(3);
+    EXPECT_FALSE(sheet.setPageSetup(SheetPageSetup{.scale = 5}));
+    SheetPageSetup fit{.landscape = true, .left = 0.4, .right = 0.4, .top = 0.5, .bottom = 0.5, .fitToWidth = true};
+    ASSERT_TRUE(sheet.setPageSetup(fit));
+    auto back = roundTrip(book, dir);
+    ASSERT_EQ(back->activeSheet()->pageSetup(), fit);
+    const QByteArray xml = entry(dir.file(QStringLiteral("book.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml"));
+    const char* order[] = {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>", "<sheetData>", "<pageMargins left=\"0.4\"",
+                           "<pageSetup paperSize=\"9\"", "<rowBreaks"};
+    qsizetype at = -1;
+    for (const char* part : order) {
+        const qsizetype next = xml.indexOf(part);
+        EXPECT_GT(next, at) << part;
+        at = next;
+    }
+    EXPECT_TRUE(xml.contains("fitToWidth=\"1\" fitToHeight=\"0\" orientation=\"landscape\""));
+    EXPECT_EQ(xml.count("<pageMargins"), 1);
+
+    // A fixed scale replaces the fitting; the sheet without a layout describes none.
+    SheetPageSetup scaled{.scale = 80};
+    ASSERT_TRUE(back->activeSheet()->setPageSetup(scaled));
+    EXPECT_EQ(roundTrip(*back, dir, QStringLiteral("scaled.xlsx"))->activeSheet()->pageSetup(), scaled);
+    Workbook plain;
+    EXPECT_FALSE(roundTrip(plain, dir, QStringLiteral("plain.xlsx"))->activeSheet()->pageSetup());
+}

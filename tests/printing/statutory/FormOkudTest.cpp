@@ -105,6 +105,7 @@ protected:
     {
         Workbook blank;
         templatePath = dir.path() + QStringLiteral("/") + kTemplateOkud;
+        ASSERT_TRUE(blank.activeSheet()->setPageSetup(layout));
         ASSERT_TRUE(blank.save(templatePath));
     }
     std::unique_ptr<Workbook> print(int typeMenuStatus, const QString& name, bool gross = false)
@@ -127,6 +128,7 @@ protected:
     StatutoryFixture f;
     TempDir dir;
     QString templatePath;
+    const SheetPageSetup layout{.landscape = true, .left = 0.4, .right = 0.4, .top = 0.5, .bottom = 0.5, .fitToWidth = true};
     int signatureRow = 0;
 };
 
@@ -166,6 +168,7 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
     EXPECT_EQ(signatureRow, 26);   // right under the last product row 25
     EXPECT_EQ(w.text(26, 2), QStringLiteral("Бухгалтер"));
     EXPECT_TRUE(w.pageBreaks().isEmpty());
+    EXPECT_EQ(w.pageSetup(), layout);   // the template's paper layout stays with the form
 }
 
 TEST_F(FormOkudPrint, ByCategoriesTotalsOnlyWithoutStaffRepeatingTheHead)

@@ -1,0 +1,12 @@
+#pragma once
+
+// How a sheet is laid out on paper: the orientation, the paper, the margins in inches and either a
+// fixed scale or "as wide as one page" (as many pages tall as it takes).
+struct SheetPageSetup {
+    bool landscape = false;
+    int paperSize = 9;  // the paper code of the workbook format: 9 is A4
+    double left = 0.7, right = 0.7, top = 0.75, bottom = 0.75, header = 0.3, footer = 0.3;
+    int scale = 100;  // per cent, 10 to 400; used when not fitting to the width
+    bool fitToWidth = false;
+    bool operator==(const SheetPageSetup&) const = default;
+};
