@@ -20,7 +20,8 @@ constexpr int NormField = 2;
 
 QString groupCondition(const QString& group, long long eaterType)
 {
-    return QStringLiteral("gname=\"%1\" and id_type_eating=%2").arg(SqlEscape(group)).arg(eaterType);
+    // One call fills both places, so a "%2" typed in a group name stays text.
+    return QStringLiteral("gname=\"%1\" and id_type_eating=%2").arg(SqlEscape(group), QString::number(eaterType));
 }
 
 // The norm of the first row of a group; none when the group has no row for the eater type.

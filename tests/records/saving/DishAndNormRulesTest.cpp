@@ -123,6 +123,18 @@ TEST(FoodNorms, GroupNormShownForTheChosenEaterType)
     EXPECT_EQ(dialog.fieldText(2), QStringLiteral("70"));
 }
 
+TEST(FoodNorms, GroupNameWithAPercentSignIsMatchedAsTyped)
+{
+    SavingDatabase file;
+    fillNorms(file);
+    file.execAll({QStringLiteral("INSERT INTO norms (id, id_type_eating, id_product, gname, norm) VALUES (5, 1, 8, 'Рыба %2', 45)")});
+    FakeRecordDialog dialog = normDialog(file, 0, QStringLiteral("Рыба %2"), 8, QString());
+    dialog.list(1, {{QStringLiteral("Рыба %2"), 0}}, 0);
+    dialog.fields[1].index = 0;
+    ShowGroupNormOf(dialog);
+    EXPECT_EQ(dialog.fieldText(2), QStringLiteral("45"));
+}
+
 TEST(FoodNorms, TypedNameRenamesTheGroupOfOneEaterType)
 {
     SavingDatabase file;
