@@ -56,8 +56,13 @@ QHash<long long, double> issuedPerBatch(db::Database& database, const IssueTable
     QString sql = QStringLiteral("select l.id_storage, sum(l.quantity) as q from %1 as l inner join %2 as d on "
                                  "l.%3=d.id where %4")
                       .arg(lines, QString::fromLatin1(t.header), QString::fromLatin1(t.documentKey), counted);
-    if (t.kind == kExpenseKind && scope.leftOutExpenseId > 0)
-        sql += QStringLiteral(" and d.id<>%1").arg(scope.leftOutExpenseId);
+    if (t.kind == kExpenseKind) {
+        QList<long long> leftOut = scope.leftOutExpenseIds;
+        if (scope.leftOutExpenseId > 0)
+            leftOut << scope.leftOutExpenseId;
+        if (!leftOut.isEmpty())
+            sql += QStringLiteral(" and d.id not in (%1)").arg(idList(leftOut));
+    }
     if (scope.leftOutLineKind == t.kind && scope.leftOutLineId > 0)
         sql += QStringLiteral(" and l.id<>%1").arg(scope.leftOutLineId);
     if (!scope.batchIds.isEmpty())
@@ -126,6 +131,64 @@ std::optional<BatchStock> BatchBalance::ofBatch(db::Database& database, long lon
     return stocks.front();
 }
 
+std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const IssueScope& issue)
+{
+    std::vector<IssuableBatch> result;
+    const QDate day = issue.date.isValid() ? issue.date : QDate::currentDate();
+    try {
+        // What the issue order needs of each batch of the products.
+        struct Facts {
+            double factor = 1;
+            QDate useBy;
+            QDate batchDate;
+        };
+        QHash<long long, Facts> facts;
+        QList<long long> batchIds;
+        QString sql = QStringLiteral("select s.id, e.koef, s.date_realization, iif(s.status=-1,iif(not s.rddate is null,"
+                                     "s.rddate,#01/01/1990#),r.rdate) from (storage as s left join receipt as r on "
+                                     "s.id_receipt=r.id) left join ed_izmer as e on s.id_ed_izmer=e.id where "
+                                     "(s.date_realization is null or s.date_realization>=%1)")
+                          .arg(SqlDate(day));
+        if (issue.storeId > 0)
+            sql += QStringLiteral(" and s.IDSS=%1").arg(issue.storeId);
+        if (!issue.productIds.isEmpty())
+            sql += QStringLiteral(" and s.id_product in (%1)").arg(idList(issue.productIds));
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            Facts f;
+            const double factor = number(rs->value(1));
+            f.factor = factor == 0 ? 1.0 : factor;
+            const std::optional<double> useBy = db::JetValue::toDateNumber(rs->value(2));
+            if (useBy)
+                f.useBy = db::JetValue::fromJetDate(*useBy).date();
+            const std::optional<double> batchDate = db::JetValue::toDateNumber(rs->value(3));
+            if (batchDate)
+                f.batchDate = db::JetValue::fromJetDate(*batchDate).date();
+            const long long id = wholeNumber(rs->value(0));
+            facts.insert(id, f);
+            batchIds << id;
+        }
+        rs.reset();
+        if (batchIds.isEmpty())
+            return result;
+        BalanceScope scope;
+        scope.date = day;
+        scope.issuesOfAnyDate = true;
+        scope.leftOutExpenseIds = issue.leftOutExpenseIds;
+        scope.batchIds = batchIds;
+        for (const BatchStock& stock : compute(database, scope)) {
+            const double available = stock.remainder();
+            if (!(available > 0))
+                continue;
+            const Facts& f = facts[stock.batchId];
+            result.push_back({stock, available, f.factor, f.useBy, f.batchDate});
+        }
+    } catch (const std::exception&) {
+        result.clear();
+    }
+    return result;
+}
+
 std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& database, int documentKind,
                                                              long long documentId, const QDate& documentDate)
 {
@@ -137,7 +200,8 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
         // What the document takes from each batch, with the names the question shows.
         const QString sql =
             QStringLiteral("select l.id_storage, sum(l.quantity) as q, first(p.pname) as pn, first(r.[№docum]) as rn, "
-                           "first(iif(s.status=-1,s.rddate,r.rdate)) as rd, first(s.status) as st "
+                           "first(iif(s.status=-1,s.rddate,r.rdate)) as rd, first(s.status) as st, "
+                           "first(s.date_realization) as du "
                            "from ((%1 as l left join storage as s on s.id=l.id_storage) left join products as p on "
                            "p.id=s.id_product) left join receipt as r on r.id=s.id_receipt where l.%2=%3 "
                            "group by l.id_storage order by l.id_storage")
@@ -159,6 +223,10 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
             else
                 s.batchText = QStringLiteral("приход № ") + receiptNumber +
                               (dateText.isEmpty() ? QString() : QStringLiteral(" от ") + dateText);
+            const std::optional<double> useBy = db::JetValue::toDateNumber(rs->value(6));
+            if (documentKind == kExpenseKind && useBy && documentDate.isValid()
+                && db::JetValue::fromJetDate(*useBy).date() < documentDate)
+                s.expiredOn = db::JetValue::fromJetDate(*useBy).date();
             taken.push_back(s);
         }
         rs.reset();
@@ -181,6 +249,12 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
             if (it == after.constEnd()) {
                 s.received = false;
                 s.available = 0;
+                shortages.push_back(s);
+                continue;
+            }
+            s.received = true;
+            if (s.expiredOn.isValid()) {
+                s.available = db::JetValue::roundHalfEven(it->remainder() + s.quantity, 3);
                 shortages.push_back(s);
                 continue;
             }
@@ -232,6 +306,10 @@ QString BatchBalance::shortageQuestion(const BatchShortage& shortage)
 {
     const QLocale ru(QLocale::Russian, QLocale::Russia);
     const QString quantity = ru.toString(shortage.quantity, 'f', 3);
+    if (shortage.expiredOn.isValid())
+        return QStringLiteral("Срок реализации партии продукта \"%1\" (%2) истек %3, раньше даты документа, а документ "
+                              "списывает с нее %4. Продолжить? Расход возьмет продукт из партий, срок реализации которых не истек.")
+            .arg(shortage.productName, shortage.batchText, shortage.expiredOn.toString(QStringLiteral("dd.MM.yyyy")), quantity);
     if (!shortage.received)
         return QStringLiteral("Партия продукта \"%1\" (%2) не поступила на склад к дате документа, а документ "
                               "списывает с нее %3. Продолжить?")

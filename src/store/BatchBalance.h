@@ -54,8 +54,31 @@ struct BalanceScope {
     // An expense document whose lines do not count even when it is approved (the expense already made
     // from the menu-requirement being computed); 0 none.
     long long leftOutExpenseId = 0;
+    // Further expense documents left out the same way (the expenses a recalculation issues anew).
+    QList<long long> leftOutExpenseIds;
     // Only these batches; empty: every received batch.
     QList<long long> batchIds;
+};
+
+// A batch an issue may take from: in stock, received by the issue's date and not past its use-by date
+// at that date, with what the issue order needs to know of it.
+struct IssuableBatch {
+    BatchStock stock;
+    double available = 0;    // the remainder, to the thousandth, in the batch's unit
+    double factor = 1;       // grams per unit of the batch (a unit without a factor counts in grams)
+    QDate useBy;             // invalid: none
+    QDate batchDate;         // the receipt date, or the delivery date of a batch entered as a balance
+};
+
+// What an issue dated `date` may take: every batch received by that date whose use-by date is not
+// before it, less the approved issues of every date (an issue dated later keeps what it took), the
+// expenses `leftOutExpenseIds` left out. Only store `storeId` (0 every store) and only the products
+// `productIds` (empty: every product). A batch that holds nothing is left out.
+struct IssueScope {
+    QDate date;
+    long long storeId = 0;
+    QList<long long> productIds;
+    QList<long long> leftOutExpenseIds;
 };
 
 // A batch that a document would take below zero.
@@ -64,6 +87,7 @@ struct BatchShortage {
     QString productName;
     QString batchText;       // what names the batch to the user: its receipt number and date, or "остаток"
     bool received = false;   // false: the batch is not received by the document's date
+    QDate expiredOn;         // valid: an expense's batch whose use-by date lies before the document's date
     double available = 0;    // what is left without the document, to the thousandth
     double quantity = 0;     // what the document takes from it
 };
@@ -76,10 +100,13 @@ public:
     // One batch; std::nullopt when it is not received by the scope's date (or does not exist).
     static std::optional<BatchStock> ofBatch(db::Database& database, long long batchId, BalanceScope scope);
 
+    // The batches an issue dated `scope.date` may take from, in no particular order.
+    static std::vector<IssuableBatch> issuable(db::Database& database, const IssueScope& scope);
+
     // The batches an expense (22) or a write-off (25) would take below zero when it is approved as it
     // stands: each batch of its lines must be received by `documentDate`, and the approved issues of
-    // every date together with this document's lines must stay within the received quantity. Empty when
-    // every batch holds.
+    // every date together with this document's lines must stay within the received quantity; an
+    // expense may not take a batch past its use-by date at `documentDate`. Empty when every batch holds.
     static std::vector<BatchShortage> shortagesOnApproval(db::Database& database, int documentKind,
                                                           long long documentId, const QDate& documentDate);
     // The question that names one shortage ("... Продолжить?").

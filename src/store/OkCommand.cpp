@@ -12,10 +12,12 @@
 #include "store/BatchBalance.h"
 #include "store/HeaderForm.h"
 #include "store/HeaderWriter.h"
+#include "store/ShortageReport.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/StoreDocumentKinds.h"
 #include "store/StoreDocumentState.h"
 
+#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -23,6 +25,11 @@ namespace {
 long long lookupId(db::Database& database, const QString& sql, const QString& field)
 {
     return static_cast<long long>(db::JetValue::toNumber(DbLookupValue(&database, sql, field)).value_or(0.0));
+}
+
+QString lookupText(db::Database& database, const QString& sql, const QString& field)
+{
+    return db::JetValue::toText(DbLookupValue(&database, sql, field));
 }
 
 QDate lookupDate(db::Database& database, const QString& sql, const QString& field)
@@ -159,14 +166,48 @@ QString statusQuestion(int code)
            QStringLiteral(", \"Нет\" - сохранить как черновик, \"Отмена\" - вернуться.");
 }
 
-// Every shortage asked; false when the user keeps the document a draft.
-bool acceptShortages(db::Database& database, const StoreDocumentState& state, const QDate& date)
+// Every shortage asked; false when the user keeps the document a draft. `found` tells whether there
+// was any.
+bool acceptShortages(db::Database& database, const StoreDocumentState& state, const QDate& date, bool& found)
 {
-    for (const BatchShortage& s : BatchBalance::shortagesOnApproval(database, state.code, state.documentId, date))
+    const std::vector<BatchShortage> shortages = BatchBalance::shortagesOnApproval(database, state.code, state.documentId, date);
+    found = !shortages.empty();
+    for (const BatchShortage& s : shortages)
         if (Messages::show(BatchBalance::shortageQuestion(s), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) !=
             MsgAnswer::Yes)
             return false;
     return true;
+}
+
+// A receipt whose batches are already past their use-by date at its date is received only when the
+// user agrees: such a batch is never issued and goes whole into the expired write-off.
+bool acceptExpiredBatches(db::Database& database, long long receiptId, const QDate& date)
+{
+    if (!date.isValid())
+        return true;
+    QStringList expired;
+    auto rs = database.openRecordset(QStringLiteral("select p.pname, s.quantity, e.ename, s.date_realization from (storage as s "
+                                                    "left join products as p on p.id=s.id_product) left join ed_izmer as e on "
+                                                    "e.id=s.id_ed_izmer where s.id_receipt=%1 and s.date_realization<%2 order by s.id")
+                                         .arg(receiptId)
+                                         .arg(SqlDate(date)),
+                                     db::RecordsetType::Snapshot);
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    for (; !rs->eof(); rs->moveNext()) {
+        const std::optional<double> useBy = db::JetValue::toDateNumber(rs->value(3));
+        expired << QStringLiteral("Срок реализации партии продукта \"%1\" (%2 %3) истек %4, раньше даты прихода %5.")
+                       .arg(db::JetValue::toText(rs->value(0)),
+                            ru.toString(db::JetValue::toNumber(rs->value(1)).value_or(0.0), 'f', 3).remove(QChar(0xA0)),
+                            db::JetValue::toText(rs->value(2)),
+                            useBy ? db::JetValue::fromJetDate(*useBy).date().toString(QStringLiteral("dd.MM.yyyy")) : QString(),
+                            date.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+    rs.reset();
+    if (expired.isEmpty())
+        return true;
+    return Messages::show(expired.join(QLatin1Char('\n')) +
+                              QStringLiteral("\nТакая партия не выдается в расход и будет предложена к списанию. Выполнить приход?"),
+                          MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
 }
 
 // The writes of an executed expense: the other menu-requirements of its day menu and their expenses go
@@ -222,8 +263,11 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     const QDate date = lookupDate(database, QStringLiteral("select * from %1 where id=%2").arg(kind->headerTable).arg(id),
                                   kind->dateField);
     bool execute = answer == MsgAnswer::Yes;
+    bool shortagesFound = false;
     if (execute && (state.code == StoreKindExpense || state.code == StoreKindWriteOff))
-        execute = acceptShortages(database, state, date);
+        execute = acceptShortages(database, state, date, shortagesFound);
+    if (execute && state.code == StoreKindReceipt && !acceptExpiredBatches(database, id, date))
+        return r;
 
     if (!execute && state.code == StoreKindReceipt && receiptApproved(database, id)) {
         const Issues issues = approvedIssuesOfReceipt(database, id);
@@ -235,7 +279,12 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
         }
     }
 
+    // Going on despite shortages issues what the store holds, never more.
+    std::vector<ProductShortage> missing;
+    const auto settle = storeDocumentHooks().settleIssueLines;
     const bool written = inTransaction(database, [&] {
+        if (execute && shortagesFound && settle)
+            missing = settle(state.code, id, date);
         if (state.code == StoreKindExpense) {
             if (execute)
                 approveExpenseLinks(database, id, dayMenu);
@@ -249,6 +298,17 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     });
     if (!written)
         return r;
+    if (!missing.empty()) {
+        ShortageReport report;
+        report.title = QStringLiteral("%1 № %2 от %3 выполнен не полностью: на складе нет столько продуктов. Выдано только то, "
+                                      "что есть на складе:")
+                           .arg(kindSingularCaption(state.code),
+                                lookupText(database, QStringLiteral("select * from %1 where id=%2").arg(kind->headerTable).arg(id),
+                                           QStringLiteral("№docum")),
+                                date.toString(QStringLiteral("dd.MM.yyyy")));
+        report.rows = missing;
+        ShowShortageReport(report);
+    }
 
     closeWritten(state);
     r.kind = OkResult::Close;
@@ -256,13 +316,13 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     const bool fromMenuRequirement = app.expenseFromMenuReq;
     r.afterClose = [code, date, execute, fromMenuRequirement] {
         AppState& app = appState();
-        if (code == StoreKindExpense || code == StoreKindReceipt || code == StoreKindWriteOff) {
-            if (execute && !(code == StoreKindExpense && app.batchRecalcNeeded))
+        // Only an executed document moves stock; a draft re-issues nothing.
+        if (execute && (code == StoreKindExpense || code == StoreKindReceipt || code == StoreKindWriteOff)) {
+            if (!(code == StoreKindExpense && app.batchRecalcNeeded))
                 app.batchRecalcNeeded = false;
             if (storeDocumentHooks().recalcBatchesAfterChange && date.isValid())
                 storeDocumentHooks().recalcBatchesAfterChange(date);
-            if (execute)
-                app.batchRecalcNeeded = false;
+            app.batchRecalcNeeded = false;
         }
         if (!execute && code == StoreKindExpense && fromMenuRequirement) {
             app.windowCode = KindMenuRequirements;

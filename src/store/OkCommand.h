@@ -15,9 +15,13 @@ class Database;
 // transaction, so a refusal or a failed write leaves the document as it was and the window open.
 //
 // Executing an expense or a write-off checks every batch it draws on: it must be received by the
-// document's date and the approved issues of every date, this document included, must stay within
-// what the batch received. Each shortage is put to the user; "Нет" saves the document as a draft.
-// A receipt that batches have issued from may not be made a draft nor moved past its first issue.
+// document's date (for an expense, not past its use-by date there) and the approved issues of every
+// date, this document included, must stay within what the batch received. Each shortage is put to
+// the user; "Нет" saves the document as a draft; going on issues what the store holds, never more
+// (StoreDocumentHooks::settleIssueLines), and shows what is missing as one report. Executing a receipt
+// with batches already past their use-by date asks first. Only an executed receipt, expense or
+// write-off starts the batch recalculation; a draft re-issues nothing. A receipt that batches have
+// issued from may not be made a draft nor moved past its first issue.
 struct OkResult {
     enum Kind {
         StayOpen,             // a refusal, "Отмена" or a failed write: the window stays

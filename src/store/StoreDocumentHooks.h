@@ -4,6 +4,9 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <vector>
+
+struct ProductShortage;
 
 // What the print of a store document reads of the editor: the document, its header as shown and its
 // lines as displayed (cells[k] is the line's column k, the product name in 1).
@@ -23,6 +26,9 @@ struct StoreDocumentPrintData {
 struct StoreDocumentHooks {
     // Re-issues the approved menu-requirements dated on or after the date, after the user agrees.
     std::function<void(const QDate& changeDate)> recalcBatchesAfterChange;
+    // Brings the lines of an expense (22) or write-off (25) dated `date` within the stock before it is
+    // approved despite shortages, in the caller's transaction; what is still missing, per product.
+    std::function<std::vector<ProductShortage>(int code, long long documentId, const QDate& date)> settleIssueLines;
     // Offers and writes an approved write-off of the expired stock; true when it wrote one (its id in
     // AppState::expiredWriteOffId).
     std::function<bool()> writeOffExpiredStock;

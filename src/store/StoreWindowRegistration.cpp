@@ -6,11 +6,14 @@
 #include "printing/dialogs/InputCodes.h"
 #include "printing/dialogs/frmInput.h"
 #include "data/common/WindowRouter.h"
+#include "store/ShortageReportDialog.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/frmPFSch.h"
 
 void RegisterStoreDocumentEditor()
 {
+    // What an issue could not give out is shown as a table the user can copy or print.
+    RegisterShortageReportDialog();
     WindowRouter::registerFactory(WindowClass::StoreDocumentEditor, [](QWidget* parent) -> QWidget* {
         auto* window = new frmPFSch(parent);
         // A record that is gone has been reported; an expense another window creates is written at once

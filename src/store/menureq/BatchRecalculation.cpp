@@ -1,14 +1,19 @@
 #include "store/menureq/BatchRecalculation.h"
 
+#include "data/common/Transactions.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "store/BatchBalance.h"
+#include "store/ShortageReport.h"
 #include "store/menureq/MenuRequirementWork.h"
 
 #include <QLocale>
+#include <QStringList>
+#include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -24,17 +29,30 @@ long long wholeNumber(const QVariant& value)
 BatchRecalculationResult RecalcBatchesAfterChange(db::Database& database, const QDate& changeDate, long long leftOutDayMenuId)
 {
     BatchRecalculationResult result;
-    // The approved menu-requirements on or after the date, oldest first, with their day menus (0 for none).
-    std::vector<std::pair<long long, long long>> saved;
+    // The approved menu-requirements whose approved expense is dated on or after the date, oldest
+    // first: an expense of an earlier day is never touched.
+    struct Reissue {
+        long long savedId = 0;
+        long long dayMenuId = 0;
+        long long expenseId = 0;
+        QString name;
+    };
+    std::vector<Reissue> saved;
     {
-        QString sql = QStringLiteral("select menutr.idm, menutm.id_day_menu from menutr left join menutm on "
-                                     "menutr.idm=menutm.idm where menutr.date>=%1 and menutr.status=-1")
+        QString sql = QStringLiteral("select menutr.idm, menutm.id_day_menu, e.id, e.[№docum], e.ddate from (menutr inner join "
+                                     "menutm on menutr.idm=menutm.idm) inner join expence_docum as e on e.id=menutr.id_ex "
+                                     "where e.ddate>=%1 and e.status=-1 and menutr.status=-1")
                           .arg(BatchBalance::dateLiteral(changeDate));
         if (leftOutDayMenuId != 0)
             sql += QStringLiteral(" and menutm.id_day_menu<>%1").arg(leftOutDayMenuId);
-        auto rs = database.openRecordset(sql + QStringLiteral(" order by menutr.date, menutr.idm"), db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext())
-            saved.emplace_back(wholeNumber(rs->value(0)), wholeNumber(rs->value(1)));
+        auto rs = database.openRecordset(sql + QStringLiteral(" order by e.ddate, menutr.idm"), db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            const std::optional<double> date = db::JetValue::toDateNumber(rs->value(4));
+            saved.push_back({wholeNumber(rs->value(0)), wholeNumber(rs->value(1)), wholeNumber(rs->value(2)),
+                             QStringLiteral("Расход № %1 от %2")
+                                 .arg(db::JetValue::toText(rs->value(3)),
+                                      date ? db::JetValue::fromJetDate(*date).date().toString(QStringLiteral("dd.MM.yyyy")) : QString())});
+        }
     }
     result.candidates = static_cast<int>(saved.size());
     if (saved.empty())
@@ -59,52 +77,71 @@ BatchRecalculationResult RecalcBatchesAfterChange(db::Database& database, const 
         return result;
     }
 
+    // One transaction: the expenses are issued anew all together or not at all. Each is issued from
+    // the stock the earlier ones left, while the later ones, issued anew after it, do not count yet.
     StatusReporter& status = StatusReporter::current();
     status.setProgressRange(result.candidates);
     MenuRequirementWork work(database);
-    int step = 0;
-    for (const auto& [savedId, dayMenuId] : saved) {
-        status.setProgressValue(++step);
-        if (dayMenuId <= 0)
-            continue;
-        long long workId = 0;
-        try {
-            workId = work.load(dayMenuId, savedId);
-            MenuRequirementWork::IssueOptions options;
-            options.silent = true;
-            options.storeId = wholeNumber(database.openRecordset(QStringLiteral("select IDSkl from menutm where idm=%1").arg(savedId),
-                                                                 db::RecordsetType::Snapshot)
-                                              ->value(0));
-            options.totalCost = db::JetValue::toNumber(
-                                    database.openRecordset(QStringLiteral("select stoim from menutr where idm=%1").arg(savedId),
-                                                           db::RecordsetType::Snapshot)
-                                        ->value(0))
-                                    .value_or(0);
-            const MenuRequirementWork::IssueResult issued = work.issue(workId, dayMenuId, savedId, options);
-            ++result.reissued;
-            if (issued.overdrawn)
-                ++result.overdrawn;
-        } catch (const std::exception&) {
-            ++result.failed;
-        }
-        if (workId > 0) {
-            try {
+    std::map<long long, ProductShortage> shortRows;   // per product, over every expense issued anew
+    QStringList shortDocuments;
+    try {
+        RunInTransaction(database, [&] {
+            for (size_t i = 0; i < saved.size(); ++i) {
+                const Reissue& r = saved[i];
+                status.setProgressValue(static_cast<int>(i) + 1);
+                if (r.dayMenuId <= 0)
+                    continue;
+                const long long workId = work.load(r.dayMenuId, r.savedId);
+                MenuRequirementWork::IssueOptions options;
+                options.silent = true;
+                for (size_t j = i + 1; j < saved.size(); ++j)
+                    options.leftOutExpenseIds << saved[j].expenseId;
+                options.storeId = wholeNumber(
+                    database.openRecordset(QStringLiteral("select IDSkl from menutm where idm=%1").arg(r.savedId), db::RecordsetType::Snapshot)
+                        ->value(0));
+                options.totalCost = db::JetValue::toNumber(
+                                        database.openRecordset(QStringLiteral("select stoim from menutr where idm=%1").arg(r.savedId),
+                                                               db::RecordsetType::Snapshot)
+                                            ->value(0))
+                                        .value_or(0);
+                const MenuRequirementWork::IssueResult issued = work.issue(workId, r.dayMenuId, r.savedId, options);
                 work.clear(workId);
-            } catch (const std::exception&) {
+                ++result.reissued;
+                if (issued.overdrawn) {
+                    ++result.overdrawn;
+                    shortDocuments << r.name;
+                    for (const ProductShortage& s : issued.shortages) {
+                        auto [row, fresh] = shortRows.try_emplace(s.productId, s);
+                        if (!fresh) {
+                            row->second.need += s.need;
+                            row->second.issued += s.issued;
+                        }
+                    }
+                }
             }
-        }
+        });
+    } catch (const std::exception&) {
+        result.failed = result.candidates;
+        result.reissued = 0;
+        result.overdrawn = 0;
+        status.setProgressRange(0);
+        Messages::warning(QStringLiteral("Не удалось выполнить перерасчет остатков партий продуктов: документы \"Расход\" "
+                                         "остались без изменений."));
+        return result;
     }
     status.setProgressRange(0);
-    QString closing = QStringLiteral("Операция перерасчета остатков партий продуктов успешно выполнена.");
-    if (result.failed > 0 || result.overdrawn > 0) {
-        closing = QStringLiteral("Перерасчет остатков партий продуктов выполнен.");
-        if (result.failed > 0)
-            closing += QStringLiteral(" Не удалось заново выполнить расход по меню-требованиям: %1.").arg(result.failed);
-        if (result.overdrawn > 0)
-            closing += QStringLiteral(" Продуктов на складе не хватило для меню-требований: %1 (расход выполнен с "
-                                      "превышением остатка).")
-                           .arg(result.overdrawn);
+    if (result.overdrawn == 0) {
+        Messages::info(QStringLiteral("Операция перерасчета остатков партий продуктов успешно выполнена."));
+        return result;
     }
-    Messages::info(closing);
+    ShortageReport report;
+    report.title = QStringLiteral("Перерасчет остатков партий продуктов выполнен. Продуктов на складе не хватило для "
+                                  "документов: %1. Выдано только то, что было на складе:")
+                       .arg(shortDocuments.join(QStringLiteral(", ")));
+    for (const auto& entry : shortRows)
+        report.rows.push_back(entry.second);
+    std::stable_sort(report.rows.begin(), report.rows.end(),
+                     [](const ProductShortage& x, const ProductShortage& y) { return x.product.localeAwareCompare(y.product) < 0; });
+    ShowShortageReport(report);
     return result;
 }

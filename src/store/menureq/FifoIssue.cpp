@@ -3,11 +3,14 @@
 #include "platform/db/JetValue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace menureq {
 
 namespace {
+
+constexpr int kStockDigits = 3;   // batch balances are kept to the thousandth
 
 double rounded(double value, int digits)
 {
@@ -17,6 +20,17 @@ double rounded(double value, int digits)
 double gramsPerUnit(const FifoBatch& batch)
 {
     return batch.factor == 0 ? 1.0 : batch.factor;
+}
+
+// The part of a batch that covers `units` of need, in the batch's unit: rounded to the product's
+// decimals, else to thousandths, and at least one thousandth.
+double partOf(double units, int digits)
+{
+    double part = rounded(units, digits);
+    if (part > 0)
+        return part;
+    part = rounded(units, kStockDigits);
+    return part > 0 ? part : std::pow(10.0, -kStockDigits);
 }
 
 } // namespace
@@ -38,14 +52,13 @@ bool FifoBefore(const FifoBatch& a, const FifoBatch& b)
 
 std::vector<FifoLine> IssueByFifo(std::vector<FifoBatch> batches, const std::vector<long long>& eaterTypes,
                                   const std::vector<FifoNeed>& needs, const ProductDigits& digits,
-                                  int defaultDigits, std::vector<FifoBatch>* leftBalances)
+                                  int defaultDigits, std::vector<FifoBatch>* leftBalances,
+                                  std::vector<FifoShortfall>* shortfalls)
 {
     std::stable_sort(batches.begin(), batches.end(), FifoBefore);
     auto digitsOf = [&](long long productId) { return digits.value(productId, defaultDigits); };
-
-    // The scratch balance of every batch, in its unit, starts rounded to the product's decimals.
     for (FifoBatch& batch : batches)
-        batch.balance = rounded(batch.balance, digitsOf(batch.productId));
+        batch.balance = std::max(0.0, rounded(batch.balance, kStockDigits));
 
     // Needs summed per eater type and product, products in ascending id.
     std::map<long long, std::map<long long, double>> needOf;
@@ -58,42 +71,43 @@ std::vector<FifoLine> IssueByFifo(std::vector<FifoBatch> batches, const std::vec
         if (typeNeeds == needOf.end())
             continue;
         for (const auto& [productId, grams] : typeNeeds->second) {
-            double rest = grams;
-            if (!(rest > 0))
+            if (!(grams > 0))
                 continue;
             const int d = digitsOf(productId);
-            auto first = std::find_if(batches.begin(), batches.end(),
-                                      [&](const FifoBatch& b) { return b.productId == productId; });
-            if (first == batches.end())
-                continue;   // nothing of the product in stock: the need stays unissued
-            auto last = std::find_if(first, batches.end(),
-                                     [&](const FifoBatch& b) { return b.productId != productId; });
-            long long wholeLine = -1;   // the line of the last batch taken whole
+            double rest = grams;
+            bool issuedAny = false;
+            double lastFactor = 0;   // the unit of the last batch taken whole (0: none)
+            const auto first = std::find_if(batches.begin(), batches.end(),
+                                            [&](const FifoBatch& b) { return b.productId == productId; });
+            const auto last = std::find_if(first, batches.end(), [&](const FifoBatch& b) { return b.productId != productId; });
             for (auto it = first; it != last && rest > 0; ++it) {
+                if (!(it->balance > 0))
+                    continue;
                 const double k = gramsPerUnit(*it);
-                const double available = rounded(it->balance * k, 3);
-                if (rest <= available) {
-                    lines.push_back({it->batchId, productId, eaterType, rounded(rest / k, d)});
-                    it->balance = rounded((available - rest) / k, d);
+                const double units = rest / k;
+                // What a rounding of the previous part left behind is covered.
+                if (issuedAny && rounded(units, d) == 0) {
                     rest = 0;
-                } else if (available > 0) {
-                    lines.push_back({it->batchId, productId, eaterType, rounded(available / k, d)});
-                    wholeLine = static_cast<long long>(lines.size()) - 1;
+                    break;
+                }
+                const double part = partOf(units, d);
+                if (part >= it->balance) {
+                    lines.push_back({it->batchId, productId, eaterType, it->balance});
+                    rest -= it->balance * k;
                     it->balance = 0;
-                    rest -= available;
-                } else if (std::next(it) == last) {
-                    // The product's last batch holds nothing: it is overdrawn by what is missing.
-                    lines.push_back({it->batchId, productId, eaterType, rounded(rest / k, d)});
-                    it->balance = rounded((available - rest) / k, d);
+                    lastFactor = k;
+                } else {
+                    lines.push_back({it->batchId, productId, eaterType, part});
+                    it->balance = rounded(it->balance - part, kStockDigits);
                     rest = 0;
                 }
+                issuedAny = true;
             }
-            if (rest > 0 && wholeLine >= 0) {
-                // Every batch was taken whole: the last one is overdrawn by what is still missing.
-                FifoLine& line = lines[static_cast<size_t>(wholeLine)];
-                const auto batch = std::find_if(first, last, [&](const FifoBatch& b) { return b.batchId == line.batchId; });
-                line.quantity += rest / gramsPerUnit(*batch);
-            }
+            // After the last batch taken whole, a leftover below its last decimal is no shortage.
+            if (rest > 0 && issuedAny && lastFactor > 0 && rounded(rest / lastFactor, d) == 0)
+                rest = 0;
+            if (rest > 0 && shortfalls)
+                shortfalls->push_back({productId, eaterType, grams, std::max(0.0, grams - rest)});
         }
     }
     if (leftBalances)

@@ -6,6 +6,7 @@
 #include "store/StoreDocumentHooks.h"
 #include "store/menureq/BatchRecalculation.h"
 #include "store/menureq/ExpiredStock.h"
+#include "store/menureq/IssueSettlement.h"
 #include "store/menureq/MenuReqDishCost.h"
 #include "store/menureq/MenuRequirementWork.h"
 
@@ -60,6 +61,10 @@ void RegisterMenuRequirementRoutines()
         if (id > 0)
             appState().expiredWriteOffId = id;
         return id > 0;
+    };
+    hooks.settleIssueLines = [](int code, long long documentId, const QDate& date) {
+        db::Database* database = currentDatabase();
+        return database ? SettleIssueLines(*database, code, documentId, date) : std::vector<ProductShortage>{};
     };
     hooks.recalcBatchesAfterChange = [](const QDate& changeDate) {
         AppState& app = appState();

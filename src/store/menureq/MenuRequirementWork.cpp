@@ -16,6 +16,7 @@
 #include "platform/db/Recordset.h"
 #include "store/BatchBalance.h"
 #include "store/DocumentTotal.h"
+#include "store/ShortageReport.h"
 #include "store/menureq/StockBalanceQueries.h"
 
 #include <QSet>
@@ -104,30 +105,6 @@ void MenuRequirementWork::readProducts()
 MenuRequirementWork::ProductInfo MenuRequirementWork::product(long long productId) const
 {
     return m_products.value(productId, ProductInfo{});
-}
-
-QHash<long long, double> MenuRequirementWork::balanceGrams(const QDate& date, long long storeId,
-                                                           long long leftOutExpenseId)
-{
-    BalanceScope scope;
-    scope.date = date;
-    scope.leftOutExpenseId = leftOutExpenseId;
-    QHash<long long, double> batchFactor;
-    {
-        auto rs = rows(m_db, QStringLiteral("select s.id, e.koef from storage as s left join ed_izmer as e on "
-                                            "s.id_ed_izmer=e.id"));
-        for (; !rs->eof(); rs->moveNext()) {
-            const double factor = ValueOrZero(rs->value(1));
-            batchFactor.insert(wholeNumber(rs->value(0)), factor == 0 ? 1.0 : factor);
-        }
-    }
-    QHash<long long, double> grams;
-    for (const BatchStock& stock : BatchBalance::compute(m_db, scope)) {
-        if (storeId > 0 && stock.storeId != storeId)
-            continue;
-        grams[stock.productId] += stock.remainder() * batchFactor.value(stock.batchId, 1.0);
-    }
-    return grams;
 }
 
 long long MenuRequirementWork::approvedExpenseOf(long long dayMenuId, long long besidesSavedId)
@@ -484,9 +461,19 @@ long long MenuRequirementWork::CreateExpenseHeader(db::Database& database, const
     return id;
 }
 
-void MenuRequirementWork::writeScratchBalances(const std::vector<menureq::FifoBatch>& batches,
-                                               const QHash<long long, QString>& productNames)
+void MenuRequirementWork::writeScratchBalances(const std::vector<menureq::FifoBatch>& batches)
 {
+    QHash<long long, QString> productNames;
+    {
+        QStringList ids;
+        for (const menureq::FifoBatch& batch : batches)
+            ids << QString::number(batch.productId);
+        if (!ids.isEmpty()) {
+            auto rs = rows(m_db, QStringLiteral("select id, pname from products where id in (%1)").arg(ids.join(QLatin1Char(','))));
+            for (; !rs->eof(); rs->moveNext())
+                productNames.insert(wholeNumber(rs->value(0)), rs->value(1).toString());
+        }
+    }
     // What each batch of the last issue has left, for the lists that show it until the next issue.
     m_db.execute(QStringLiteral("delete * from VREM_tab_kol"));
     auto scratch = m_db.openRecordset(QStringLiteral("VREM_TAB_KOL"), db::RecordsetType::Dynaset);
@@ -506,9 +493,16 @@ QList<long long> MenuRequirementWork::shortProductsAtIssue(long long workId, lon
     readProducts();
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
     // The expense made from this work copy is issued anew, so its old lines do not count.
+    IssueScope scope;
+    scope.date = menu.date;
+    scope.storeId = storeId;
     const long long own = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=%1;").arg(workId),
                                                     QStringLiteral("id_ex")));
-    const QHash<long long, double> grams = balanceGrams(menu.date, storeId, own);
+    if (own > 0)
+        scope.leftOutExpenseIds << own;
+    QHash<long long, double> grams;
+    for (const IssuableBatch& b : BatchBalance::issuable(m_db, scope))
+        grams[b.stock.productId] += b.available * b.factor;
     QList<long long> shortOnes;
     auto rs = rows(m_db, QStringLiteral("select id_product, sum(kolv) from menutr_point1 where idm1=%1 group by id_product "
                                         "order by id_product")
@@ -565,34 +559,6 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
                          .arg(workId));
     }
 
-    // The batches of the work copy's products with their balance at the day menu's date, in the
-    // store's batch-issue queries (the expense's old lines are gone, so they never count).
-    menureq::BalanceQueryRequest request;
-    request.family = menureq::BalanceFamily::Issue;
-    request.date = menu.date;
-    request.storeId = options.storeId > 0 ? options.storeId : 0;
-    menureq::BuildBalanceQueries(m_db, request);
-    std::vector<menureq::FifoBatch> batches;
-    QHash<long long, QString> productNames;
-    {
-        auto list = rows(m_db, QStringLiteral("select postVipR.sid, postVipR.pid, postVipR.pname, postVipR.ostat, postVipR.koef, "
-                                              "postVipR.date_realization, postVipR.rdate1 from postVipR, turVipR where turVipR.pid= "
-                                              "postVipR.pid and ((postVipR.ostat=0 and turVipR.[count-pid]>=1 )  or postVipR.ostat<>0)  "
-                                              "and idm1=%1 order by postVipR.pid,date_realization , rdate1;")
-                                   .arg(workId));
-        for (; !list->eof(); list->moveNext()) {
-            menureq::FifoBatch batch;
-            batch.batchId = wholeNumber(list->value(0));
-            batch.productId = wholeNumber(list->value(1));
-            productNames.insert(batch.productId, list->value(2).toString());
-            batch.balance = ValueOrZero(list->value(3));
-            batch.factor = ValueOrZero(list->value(4));
-            batch.useBy = dateOf(list->value(5));
-            batch.batchDate = dateOf(list->value(6));
-            batches.push_back(batch);
-        }
-    }
-
     // The needs in grams per eater type with eaters on the day menu.
     std::vector<long long> eaterTypes;
     {
@@ -609,6 +575,11 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     const int settingDigits = static_cast<int>(
         JetValue::toNumber(QStringLiteral("0") + GetSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("3")))
             .value_or(3));
+    IssueScope scope;
+    scope.date = menu.date;
+    scope.storeId = options.storeId > 0 ? options.storeId : 0;
+    scope.leftOutExpenseIds = options.leftOutExpenseIds;
+    scope.leftOutExpenseIds << result.expenseId;
     {
         auto rs = rows(m_db, QStringLiteral("select id_product, id_type_eating, sum(kolv) from menutr_point1 where idm1=%1 "
                                             "group by id_product, id_type_eating")
@@ -618,22 +589,23 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
             const ProductInfo info = product(productId);
             digits.insert(productId, info.hasRule ? info.digits : settingDigits);
             needs.push_back({productId, wholeNumber(rs->value(1)), ValueOrZero(rs->value(2)) * info.factor});
+            if (!scope.productIds.contains(productId))
+                scope.productIds << productId;
         }
     }
-    std::map<long long, double> stockGrams;
-    for (const menureq::FifoBatch& b : batches)
-        stockGrams[b.productId] += b.balance * (b.factor == 0 ? 1.0 : b.factor);
-    std::map<long long, double> needGrams;
-    for (const menureq::FifoNeed& n : needs)
-        if (std::find(eaterTypes.begin(), eaterTypes.end(), n.eaterTypeId) != eaterTypes.end())
-            needGrams[n.productId] += n.grams;
-    for (const auto& [productId, grams] : needGrams)
-        if (stockGrams.count(productId) && grams > stockGrams[productId] + 0.0005)
-            result.overdrawn = true;
+
+    // The batches the issue may take from: in stock at the day menu's date and in date there, less
+    // what approved issues of every date took.
+    std::vector<menureq::FifoBatch> batches;
+    if (!scope.productIds.isEmpty())
+        for (const IssuableBatch& b : BatchBalance::issuable(m_db, scope))
+            batches.push_back({b.stock.batchId, b.stock.productId, b.available, b.factor, b.useBy, b.batchDate});
 
     std::vector<menureq::FifoBatch> scratch;
-    const std::vector<menureq::FifoLine> lines = menureq::IssueByFifo(batches, eaterTypes, needs, digits, 3, &scratch);
-    writeScratchBalances(scratch, productNames);
+    std::vector<menureq::FifoShortfall> shortfalls;
+    const std::vector<menureq::FifoLine> lines =
+        menureq::IssueByFifo(batches, eaterTypes, needs, digits, 3, &scratch, &shortfalls);
+    writeScratchBalances(scratch);
     {
         auto expense = m_db.openRecordset(QStringLiteral("expense"), db::RecordsetType::Dynaset);
         for (const menureq::FifoLine& line : lines) {
@@ -646,6 +618,13 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
         }
     }
     result.lines = static_cast<int>(lines.size());
+    std::map<long long, std::pair<double, double>> shortGrams;
+    for (const menureq::FifoShortfall& s : shortfalls) {
+        shortGrams[s.productId].first += s.neededGrams;
+        shortGrams[s.productId].second += s.issuedGrams;
+    }
+    result.shortages = ShortagesFromGrams(m_db, shortGrams);
+    result.overdrawn = !result.shortages.empty();
     WriteDocumentTotal(m_db, 22, result.expenseId);
 
     SaveOptions save;
@@ -656,5 +635,13 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     save.storeId = options.storeId;
     result.savedId = this->save(workId, dayMenuId, savedId, save);
     commit(transaction);
+    if (!options.silent) {
+        ShortageReport report;
+        report.title = QStringLiteral("На складе не хватает продуктов для меню-требования на %1. Расход выдает только то, что "
+                                      "есть на складе:")
+                           .arg(menu.date.toString(QStringLiteral("dd.MM.yyyy")));
+        report.rows = result.shortages;
+        ShowShortageReport(report);
+    }
     return result;
 }

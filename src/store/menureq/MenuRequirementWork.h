@@ -1,4 +1,5 @@
 #pragma once
+#include "store/ShortageReport.h"
 #include "store/menureq/FifoIssue.h"
 
 #include <QDate>
@@ -59,19 +60,26 @@ public:
         bool silent = false;       // the run of the batch recalculation: statuses stay as they are
         double totalCost = 0;
         bool storeAccounting = true;
+        // Approved expenses whose lines do not count against the batches (those a recalculation
+        // issues anew after this one).
+        QList<long long> leftOutExpenseIds;
     };
     struct IssueResult {
         long long expenseId = 0;
         long long savedId = 0;
         int lines = 0;
-        bool overdrawn = false;    // some need went beyond the stock
+        bool overdrawn = false;    // some need went beyond the stock: `shortages` says what was missing
         bool declined = false;     // the user answered No to the shortage question: nothing written
+        std::vector<ProductShortage> shortages;
     };
     // Issues the work copy's products batch by batch into its expense document (reused with its lines
     // replaced, or created dated the day menu's date), totals the document and saves the
-    // menu-requirement with its link to the expense. Unless silent, a product short in the issue's
-    // store at the day menu's date first asks whether to go on; No writes nothing (`declined`). The
-    // batches' balances left by the issue stay in the scratch table VREM_TAB_KOL until the next issue.
+    // menu-requirement with its link to the expense. The batches are those an issue at the day menu's
+    // date may take (BatchBalance::issuable): never one past its use-by date, never more than a batch
+    // holds after the approved issues of every date. Unless silent, a product short in the issue's
+    // store at the day menu's date first asks whether to go on; No writes nothing (`declined`); Yes
+    // issues what there is and shows, after the write, what could not be issued. The batches'
+    // balances left by the issue stay in the scratch table VREM_TAB_KOL until the next issue.
     IssueResult issue(long long workId, long long dayMenuId, long long savedId, const IssueOptions& options);
 
     // Products of the work copy whose balance is below their need (in the product's unit).
@@ -89,7 +97,7 @@ private:
         double factor = 1;   // grams per unit of the product
         bool hasRule = false;
     };
-    void writeScratchBalances(const std::vector<menureq::FifoBatch>& batches, const QHash<long long, QString>& productNames);
+    void writeScratchBalances(const std::vector<menureq::FifoBatch>& batches);
     void readProducts();
     // The products of one portion of a dish for one eater type: gross and net grams.
     struct DishProduct {
@@ -105,7 +113,6 @@ private:
     DishProducts readDishProducts(long long dayMenuId);
     QHash<long long, double> productBalances(long long dayMenuId, const QDate& date);
     ProductInfo product(long long productId) const;
-    QHash<long long, double> balanceGrams(const QDate& date, long long storeId, long long leftOutExpenseId);
     long long approvedExpenseOf(long long dayMenuId, long long besidesSavedId = 0);
 
     db::Database& m_db;

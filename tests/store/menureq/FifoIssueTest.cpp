@@ -53,14 +53,26 @@ TEST(FifoIssue, TableOfCases)
          {{1, 10, 200, 1, kJan, kJan}, {2, 10, 5000, 1, kFeb, kJan}},
          {1}, {{10, 1, 300}},
          {{1, 10, 1, 200}, {2, 10, 1, 100}}},
-        {"need beyond all stock goes onto the last batch taken whole",
+        {"need beyond all stock takes every batch whole and no more",
          {{1, 10, 200, 1, kJan, kJan}, {2, 10, 100, 1, kFeb, kJan}},
          {1}, {{10, 1, 500}},
-         {{1, 10, 1, 200}, {2, 10, 1, 300}}},
-        {"need beyond stock with an empty last batch overdraws that batch",
+         {{1, 10, 1, 200}, {2, 10, 1, 100}}},
+        {"an empty last batch gets no line",
          {{1, 10, 200, 1, kJan, kJan}, {2, 10, 0, 1, kFeb, kJan}},
          {1}, {{10, 1, 500}},
-         {{1, 10, 1, 200}, {2, 10, 1, 300}}},
+         {{1, 10, 1, 200}}},
+        {"a crumb in the older batch is taken before the newer one",
+         {{1, 10, 0.004, 1000, kJan, kJan}, {2, 10, 5, 1000, kFeb, kJan}},
+         {1}, {{10, 1, 1000}},
+         {{1, 10, 1, 0.004}, {2, 10, 1, 0.996}}},
+        {"a part rounded up to the batch's balance takes it whole, never beyond",
+         {{1, 10, 0.5, 1000, kJan, kJan}, {2, 10, 5, 1000, kFeb, kJan}},
+         {1}, {{10, 1, 499.9}},
+         {{1, 10, 1, 0.5}}},
+        {"3 pieces from packs of 10 are 0.3 of a pack",
+         {{1, 10, 4, 10, kJan, kJan}},
+         {1}, {{10, 1, 3}},
+         {{1, 10, 1, 0.3}}},
         {"two eater types: the second starts from what the first left",
          {{1, 10, 250, 1, kJan, kJan}, {2, 10, 1000, 1, kFeb, kJan}},
          {7, 3}, {{10, 3, 100}, {10, 7, 200}},
@@ -93,10 +105,10 @@ TEST(FifoIssue, TableOfCases)
          {{1, 12, 1000, 1, kJan, kJan}, {2, 10, 1000, 1, kJan, kJan}},
          {1}, {{12, 1, 5}, {10, 1, 6}, {10, 2, 7}},
          {{2, 10, 1, 6}, {1, 12, 1, 5}}},
-        {"a second eater type after a batch was taken whole overdraws the last batch",
+        {"a second eater type after the last batch was taken whole gets nothing",
          {{1, 10, 100, 1, kJan, kJan}},
          {1, 2}, {{10, 1, 150}, {10, 2, 30}},
-         {{1, 10, 1, 150}, {1, 10, 2, 30}}},
+         {{1, 10, 1, 100}}},
     };
     for (const Case& c : cases) {
         const std::vector<FifoLine> lines = IssueByFifo(c.batches, c.eaterTypes, c.needs, {});
@@ -115,8 +127,43 @@ TEST(FifoIssue, LineQuantitiesAreRoundedToTheProductDigits)
     EXPECT_DOUBLE_EQ(lines[1].quantity, 2.4);     // 2.4004 to thousandths
 }
 
-// Generated stock and needs: the issued lines give each need back in grams, no batch goes below zero
-// unless its product ran out, and every line draws on a batch of its own product.
+TEST(FifoIssue, ALineIsNeverRoundedToNothingWhileSomethingIsNeeded)
+{
+    // Whole packs of 10 pieces: 3 pieces would round to 0 packs; 0.4 g of a kilogram batch to 0 kg.
+    const std::vector<FifoBatch> batches = {{1, 10, 5, 10, kJan, kJan}, {2, 11, 5, 1000, kJan, kJan}};
+    std::vector<FifoShortfall> shortfalls;
+    const std::vector<FifoLine> lines =
+        IssueByFifo(batches, {1}, {{10, 1, 3}, {11, 1, 0.4}}, ProductDigits{{10, 0}, {11, 0}}, 3, nullptr, &shortfalls);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0].quantity, 0.3);
+    EXPECT_DOUBLE_EQ(lines[1].quantity, 0.001);
+    EXPECT_TRUE(shortfalls.empty());
+}
+
+TEST(FifoIssue, WhatNoBatchCoversIsReportedPerProductAndEaterType)
+{
+    const std::vector<FifoBatch> batches = {{1, 10, 0.3, 1000, kJan, kJan}};
+    std::vector<FifoShortfall> shortfalls;
+    std::vector<FifoBatch> left;
+    const std::vector<FifoLine> lines =
+        IssueByFifo(batches, {1, 2}, {{10, 1, 200}, {10, 2, 250}, {11, 1, 40}}, {}, 3, &left, &shortfalls);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines[0].quantity, 0.2);
+    EXPECT_DOUBLE_EQ(lines[1].quantity, 0.1);
+    EXPECT_DOUBLE_EQ(left.front().balance, 0);
+    ASSERT_EQ(shortfalls.size(), 2u);
+    // The product without any batch first (eater type 1), then the second eater type's rest.
+    EXPECT_EQ(shortfalls[0].productId, 11);
+    EXPECT_DOUBLE_EQ(shortfalls[0].neededGrams, 40);
+    EXPECT_DOUBLE_EQ(shortfalls[0].issuedGrams, 0);
+    EXPECT_EQ(shortfalls[1].productId, 10);
+    EXPECT_EQ(shortfalls[1].eaterTypeId, 2);
+    EXPECT_DOUBLE_EQ(shortfalls[1].neededGrams, 250);
+    EXPECT_NEAR(shortfalls[1].issuedGrams, 100, 1e-9);
+}
+
+// Generated stock and needs: the issued lines and the shortfalls give each need back in grams, no batch
+// gives more than it holds, and every line draws on a batch of its own product.
 TEST(FifoIssue, InvariantsHoldOnGeneratedStock)
 {
     QRandomGenerator random(20261212);
@@ -137,16 +184,18 @@ TEST(FifoIssue, InvariantsHoldOnGeneratedStock)
         }
         std::vector<FifoNeed> needs;
         std::map<std::pair<long long, long long>, double> needGrams;
-        std::map<long long, double> totalNeed;
         for (long long type = 1; type <= 2; ++type)
             for (int p = 1; p <= products; ++p)
                 if (random.bounded(3) != 0) {
                     const double grams = 1 + random.bounded(4000);
                     needs.push_back({p, type, grams});
                     needGrams[{p, type}] += grams;
-                    totalNeed[p] += grams;
                 }
-        const std::vector<FifoLine> lines = IssueByFifo(batches, {1, 2}, needs, {}, 3);
+        std::vector<FifoShortfall> shortfalls;
+        const std::vector<FifoLine> lines = IssueByFifo(batches, {1, 2}, needs, {}, 3, nullptr, &shortfalls);
+        std::map<std::pair<long long, long long>, double> missing;
+        for (const FifoShortfall& s : shortfalls)
+            missing[{s.productId, s.eaterTypeId}] += s.neededGrams - s.issuedGrams;
 
         std::map<long long, const FifoBatch*> byId;
         for (const FifoBatch& b : batches)
@@ -161,20 +210,15 @@ TEST(FifoIssue, InvariantsHoldOnGeneratedStock)
             takenFromBatch[line.batchId] += line.quantity;
         }
         for (const auto& [key, grams] : needGrams) {
-            const bool stocked = stockGrams.count(key.first) > 0;
-            if (!stocked) {
-                EXPECT_EQ(issued.count(key), 0u) << "run " << run;
-                continue;
-            }
             // Each line is rounded to thousandths of the batch unit (up to 0.5 g per line of a kilo unit).
-            EXPECT_NEAR(issued[key], grams, 1.0) << "run " << run << " product " << key.first;
+            if (stockGrams.count(key.first) == 0)
+                EXPECT_EQ(issued.count(key), 0u) << "run " << run;
+            EXPECT_NEAR(issued[key] + missing[key], grams, 1.0) << "run " << run << " product " << key.first;
         }
-        for (const FifoBatch& batch : batches) {
-            const bool ranOut = totalNeed[batch.productId] > stockGrams[batch.productId] - 1.0;
-            if (!ranOut) {
-                EXPECT_LE(takenFromBatch[batch.batchId], batch.balance + 1e-6) << "run " << run;
-            }
-        }
+        for (const FifoLine& line : lines)
+            EXPECT_GT(line.quantity, 0) << "run " << run;
+        for (const FifoBatch& batch : batches)
+            EXPECT_LE(takenFromBatch[batch.batchId], batch.balance + 1e-9) << "run " << run;
         // A second run on the same input gives the same lines.
         EXPECT_TRUE(sameLines(IssueByFifo(batches, {1, 2}, needs, {}, 3), lines));
     }

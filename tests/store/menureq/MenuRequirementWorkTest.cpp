@@ -242,7 +242,7 @@ TEST_F(MenuRequirementWorkTest, IssueTakesBatchesInUseByOrderAndRerunReplacesThe
     EXPECT_EQ(w.count(QStringLiteral("select * from expense where id_expence_docum=%1").arg(result.expenseId)), 3);
 }
 
-TEST_F(MenuRequirementWorkTest, IssueBeyondStockOverdrawsAndAFailedIssueWritesNothing)
+TEST_F(MenuRequirementWorkTest, IssueBeyondStockIssuesWhatThereIsAndReportsTheRest)
 {
     stockBatch(groats, 0.1, 100, QDate(2026, 6, 1), kg);
     MenuRequirementWork work(w.db());
@@ -259,16 +259,24 @@ TEST_F(MenuRequirementWorkTest, IssueBeyondStockOverdrawsAndAFailedIssueWritesNo
     // In another store nothing is in stock either; the silent run asks nothing.
     EXPECT_EQ(work.shortProductsAtIssue(id, menu, w.store(QStringLiteral("Пустой"))), (QList<long long>{groats, salt}));
     messages.expect(question, MsgAnswer::Yes);
+    // What could not be issued is one table: the groats half short, the salt, which has no batch at
+    // all, wholly short.
+    messages.expect(QStringLiteral("На складе не хватает продуктов для меню-требования на 10.03.2026."));
     const MenuRequirementWork::IssueResult result = work.issue(id, menu, 0, {});
     EXPECT_FALSE(result.declined);
     EXPECT_TRUE(result.overdrawn);
-    // What the issue left of each batch stays in the scratch table: the batch taken whole keeps 0, the
-    // missing 0.1 kg going onto its line.
+    ASSERT_GE(messages.shown().size(), 3);
+    const QString report = messages.shown().last();
+    EXPECT_TRUE(report.contains(QStringLiteral("Продукт\tЕд. изм.\tТребуется\tВыдано\tНе хватает")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Крупа\tu1000\t0,200\t0,100\t0,100"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Соль\tu1\t40,000\t0,000\t40,000"))) << report.toStdString();
+    ASSERT_EQ(result.shortages.size(), 2u);
+    // The batch is taken whole and no further: its scratch balance is 0 and the expense holds 0.1 kg.
     EXPECT_EQ(w.count(QStringLiteral("select * from VREM_TAB_KOL")), 1);
     EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select kol from VREM_TAB_KOL where pid=%1").arg(groats)).toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1").arg(result.expenseId))
                          .toDouble(),
-                     0.2);
+                     0.1);
 
     const QString before = w.dump();
     work.setExpenseCreator([](db::Database&, const QDate&) -> long long { throw db::DbError(QStringLiteral("refused")); });

@@ -80,7 +80,10 @@ TEST(BatchRecalculation, ABackDatedReceiptReissuesLaterMenuRequirementsInDateOrd
     const long long oldBatch = w.batch(oldReceipt, milk, 1500, 1, QDate(2026, 12, 1));
     w.exec(QStringLiteral("update storage set id_ed_izmer=%1").arg(gram));
 
-    // Two day menus, each for 10 children drinking 100 g of milk: 1000 g a day.
+    // Two day menus, each for 10 children drinking 100 g of milk: 1000 g a day. The 12th is issued
+    // first; the 10th then finds only what the 12th left of the batch and issues that much.
+    ScriptedMessages shortage;
+    shortage.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes).expect(QStringLiteral("не хватает продуктов"));
     MenuRequirementWork work(w.db());
     QList<long long> saved, expenses;
     for (const QDate& day : {QDate(2026, 3, 12), QDate(2026, 3, 10)}) {
@@ -100,13 +103,13 @@ TEST(BatchRecalculation, ABackDatedReceiptReissuesLaterMenuRequirementsInDateOrd
         saved << issued.savedId;
         expenses << issued.expenseId;
     }
-    // Issued in the order they were made, the later day took the old batch first and overdrew it on the 10th.
+    EXPECT_TRUE(shortage.allUsed());
     auto taken = [&](long long expense, long long batch) {
         return w.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1 and id_storage=%2")
                            .arg(expense).arg(batch)).toDouble();
     };
     EXPECT_DOUBLE_EQ(taken(expenses[0], oldBatch), 1000);
-    EXPECT_DOUBLE_EQ(taken(expenses[1], oldBatch), 1000);
+    EXPECT_DOUBLE_EQ(taken(expenses[1], oldBatch), 500);
 
     const long long backDated = w.receipt(QStringLiteral("2"), QDate(2026, 3, 5), true);
     const long long newBatch = w.batch(backDated, milk, 1000, 1, QDate(2026, 12, 5));
@@ -132,7 +135,9 @@ TEST(BatchRecalculation, ABackDatedReceiptReissuesLaterMenuRequirementsInDateOrd
 TEST(BatchRecalculation, DecliningChangesNothing)
 {
     StoreDatabase w;
-    w.exec(QStringLiteral("insert into menutr ([date], status) values (%1, -1)").arg(StoreDatabase::d(QDate(2026, 3, 10))));
+    const long long expense = w.expenseDocument(QStringLiteral("1"), QDate(2026, 3, 10), true);
+    w.exec(QStringLiteral("insert into menutr ([date], status, id_ex) values (%1, -1, %2)").arg(StoreDatabase::d(QDate(2026, 3, 10))).arg(expense));
+    w.exec(QStringLiteral("insert into menutm (idm, id_day_menu) values (%1, 1)").arg(w.value(QStringLiteral("select max(idm) from menutr")).toLongLong()));
     const QString before = w.dump();
     ScriptedMessages messages;
     messages.expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::No).expect(QStringLiteral("не был выполнен"));
