@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -75,23 +76,14 @@ std::vector<MenuReqListRow> FilterProductList(const std::vector<MenuReqListRow>&
 void RefreshMenuReqBalances(db::Database& database, long long workId, const QDate& date, long long storeId,
                             long long leftOutExpenseId)
 {
-    BalanceScope scope;
+    // What an issue at the date could take: the batches in date there, less the approved issues of
+    // every date (the issue's own rule, so that the window's shortages are the issue's).
+    IssueScope scope;
     scope.date = date;
-    scope.leftOutExpenseId = leftOutExpenseId > 0 ? leftOutExpenseId : 0;
-    // Grams in a unit of every batch of the copy's products, and of every product.
-    QHash<long long, double> batchGrams, productFactor;
-    QHash<long long, long long> batchProduct;
-    auto batches = database.openRecordset(
-        QStringLiteral("select s.id, s.id_product, e.koef from storage as s left join ed_izmer as e on e.id=s.id_ed_izmer where "
-                       "s.id_product in (select distinct id_product from menutr_point1 where idm1=%1)")
-            .arg(workId),
-        db::RecordsetType::Snapshot);
-    for (; !batches->eof(); batches->moveNext()) {
-        const double k = batches->value(2).toDouble();
-        batchGrams.insert(batches->value(0).toLongLong(), k > 0 ? k : 1);
-        batchProduct.insert(batches->value(0).toLongLong(), batches->value(1).toLongLong());
-        scope.batchIds << batches->value(0).toLongLong();
-    }
+    scope.storeId = storeId;
+    if (leftOutExpenseId > 0)
+        scope.leftOutExpenseIds << leftOutExpenseId;
+    QHash<long long, double> productFactor;
     auto products = database.openRecordset(
         QStringLiteral("select distinct m.id_product, e.koef from (menutr_point1 as m left join products as p on p.id=m.id_product) "
                        "left join ed_izmer as e on e.id=p.id_ed_izmer where m.idm1=%1")
@@ -100,15 +92,12 @@ void RefreshMenuReqBalances(db::Database& database, long long workId, const QDat
     for (; !products->eof(); products->moveNext()) {
         const double k = products->value(1).toDouble();
         productFactor.insert(products->value(0).toLongLong(), k > 0 ? k : 1);
+        scope.productIds << products->value(0).toLongLong();
     }
     QHash<long long, double> grams;
-    if (!scope.batchIds.isEmpty()) {
-        for (const BatchStock& b : BatchBalance::compute(database, scope)) {
-            if (storeId != 0 && b.storeId != storeId)
-                continue;
-            grams[batchProduct.value(b.batchId)] += b.remainder() * batchGrams.value(b.batchId, 1);
-        }
-    }
+    if (!scope.productIds.isEmpty())
+        for (const IssuableBatch& b : BatchBalance::issuable(database, scope))
+            grams[b.stock.productId] += b.available * b.factor;
     RunInTransaction(database, [&] {
         for (auto it = productFactor.cbegin(); it != productFactor.cend(); ++it) {
             database.execute(QStringLiteral("update menutr_point1 set ost=%1 where idm1=%2 and id_product=%3")
@@ -117,4 +106,29 @@ void RefreshMenuReqBalances(db::Database& database, long long workId, const QDat
                                  .arg(it.key()));
         }
     });
+}
+
+std::vector<ProductShortage> MenuReqShortages(const std::vector<MenuReqLine>& lines, const QHash<long long, QString>& units)
+{
+    struct Group {
+        QString name;
+        double need = 0;
+        double balance = 0;
+    };
+    std::map<long long, Group> groups;
+    for (const MenuReqLine& l : lines) {
+        Group& g = groups[l.productId];
+        g.name = l.productName;
+        g.name.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        g.balance = l.ost;
+        if (l.hasKolv)
+            g.need += l.kolv;
+    }
+    std::vector<ProductShortage> rows;
+    for (const auto& [productId, g] : groups)
+        if (db::JetValue::roundHalfEven(g.need - std::max(0.0, g.balance), 5) > 0)
+            rows.push_back({productId, g.name, units.value(productId), g.need, std::max(0.0, g.balance)});
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const ProductShortage& a, const ProductShortage& b) { return a.product.localeAwareCompare(b.product) < 0; });
+    return rows;
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include "menus/MenuReqGrid.h"
+#include "store/ShortageReport.h"
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -31,9 +33,14 @@ std::vector<MenuReqListRow> FilterProductList(const std::vector<MenuReqListRow>&
 inline const QColor kMenuReqShortColour{255, 0, 0};
 inline const QColor kMenuReqExactColour{255, 0, 255};
 
-// Writes into every line of work copy `workId` the balance of its product at the end of `date`: the
-// remainders of its batches (of store `storeId`, every store for 0) in grams, in the product's unit
-// (grams for a product without a usable unit), leaving out the lines of expense `leftOutExpenseId`
-// (none for 0 or less). One transaction; throws db::DbError when it fails, nothing then changed.
+// Writes into every line of work copy `workId` the balance of its product that an issue dated `date`
+// may take (BatchBalance::issuable: batches in date, less the approved issues of every date), of
+// store `storeId` (every store for 0), in the product's unit (grams for a product without a usable
+// unit), leaving out the lines of expense `leftOutExpenseId` (none for 0 or less). One transaction;
+// throws db::DbError when it fails, nothing then changed.
 void RefreshMenuReqBalances(db::Database& database, long long workId, const QDate& date, long long storeId,
                             long long leftOutExpenseId);
+
+// The products whose whole need (all eaters) goes beyond their balance: need, balance and shortage in
+// the product's unit (`units`: the unit name of each product), by name.
+std::vector<ProductShortage> MenuReqShortages(const std::vector<MenuReqLine>& lines, const QHash<long long, QString>& units);

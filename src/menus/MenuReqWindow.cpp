@@ -19,6 +19,7 @@
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
 #include "records/ShowRecordDialog.h"
+#include "store/ShortageReportDialog.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/menureq/MenuRequirementRoutines.h"
 #include "store/menureq/MenuRequirementWork.h"
@@ -124,6 +125,10 @@ void frmHPos::buildControls()
     m_den->setEnabled(static_cast<bool>(menuReqPrintEntries().bPrint));
     connect(m_den, &QToolButton::clicked, this, [this] { Toolbar1_ButtonClick(QStringLiteral("Den")); });
     m_toolbar->addWidget(m_den);
+    QAction* shortages = m_toolbar->addAction(QStringLiteral("Нехватка продуктов"));
+    shortages->setObjectName(QStringLiteral("keyShort"));
+    shortages->setToolTip(QStringLiteral("Потребность, остаток на складе и нехватка по каждому продукту"));
+    connect(shortages, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(QStringLiteral("keyShort")); });
 
     // The frame in the toolbar with the eater-type choice, the display mode, the total and the button.
     auto* frame = new QWidget(m_toolbar);
@@ -396,6 +401,46 @@ void frmHPos::reloadLines()
         } catch (const std::exception&) {
         }
     }
+}
+
+ShortageReport frmHPos::shortageReport()
+{
+    refreshBalances();
+    reloadLines();
+    QHash<long long, QString> units;
+    if (db::Database* database = currentDatabase()) {
+        try {
+            auto rs = database->openRecordset(
+                QStringLiteral("select distinct m.id_product, e.ename from (menutr_point1 as m left join products as p on "
+                               "p.id=m.id_product) left join ed_izmer as e on e.id=p.id_ed_izmer where m.idm1=%1")
+                    .arg(m_workId),
+                db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext())
+                units.insert(rs->value(0).toLongLong(), rs->value(1).toString());
+        } catch (const std::exception&) {
+        }
+    }
+    ShortageReport report;
+    const QDate date = DbLookupValue(QStringLiteral("select * from day_menu where id=%1;").arg(m_dayMenuId), QStringLiteral("ddate"))
+                           .toDateTime()
+                           .date();
+    report.title = QStringLiteral("Продукты, которых на складе меньше, чем нужно по меню-требованию на %1 (остаток, который "
+                                  "можно выдать на эту дату):")
+                       .arg(date.toString(QStringLiteral("dd.MM.yyyy")));
+    report.issuedCaption = QStringLiteral("Остаток");
+    report.rows = MenuReqShortages(m_lines, units);
+    return report;
+}
+
+void frmHPos::showShortages()
+{
+    const ShortageReport report = shortageReport();
+    if (report.empty()) {
+        Messages::info(QStringLiteral("Всех продуктов меню-требования на складе достаточно."));
+        return;
+    }
+    ShortageReportDialog dialog(report, this);
+    dialog.exec();
 }
 
 void frmHPos::FillShortageList()
@@ -933,6 +978,8 @@ bool frmHPos::Toolbar1_ButtonClick(const QString& key)
         text = QStringLiteral("Обновить МТ");
     else if (key == QStringLiteral("Den"))
         text = QStringLiteral("Печать");
+    else if (key == QStringLiteral("keyShort"))
+        text = QStringLiteral("Нехватка продуктов");
     WriteLog(QStringLiteral("Кнопка тулбара ") + text + QStringLiteral(" (") + windowTitle() + QLatin1Char(')'));
     syncProgramIds();
     if (key == QStringLiteral("keyOtm")) {
@@ -951,6 +998,8 @@ bool frmHPos::Toolbar1_ButtonClick(const QString& key)
             afterExpense(true);
     } else if (key == QStringLiteral("Den")) {
         bPrint_Click();
+    } else if (key == QStringLiteral("keyShort")) {
+        showShortages();
     } else {
         return false;
     }

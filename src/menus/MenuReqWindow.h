@@ -5,6 +5,7 @@
 #include "menus/MenuReqGrid.h"
 #include "menus/MenuReqLayout.h"
 #include "menus/MenuReqPanel.h"
+#include "store/ShortageReport.h"
 
 #include <QWidget>
 #include <functional>
@@ -72,6 +73,10 @@ public:
     void SaveWithShownTotal();
     // Runs one print menu item.
     void Toolbar1_ButtonMenuClick(const QString& key);
+    // "Нехватка продуктов": the products whose need goes beyond what the store can issue at the day
+    // menu's date, with need, balance and shortage, as a table the user can copy or print.
+    ShortageReport shortageReport();
+    void showShortages();
 
     // State for callers and tests.
     long long workId() const { return m_workId; }

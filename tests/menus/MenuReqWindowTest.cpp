@@ -176,9 +176,12 @@ TEST_F(MenuReqWindowTest, SavingWithTheExpenseIssuesTheStockAndClosesTheWindow)
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
     msgs.expect(QStringLiteral("В меню-требовании используются продукты"), MsgAnswer::Yes);   // no salt in store
+    // What could not be issued, products without any batch included, is listed in one table.
+    msgs.expect(QStringLiteral("На складе не хватает продуктов для меню-требования"));
     w->Toolbar1_ButtonClick(QStringLiteral("keySav"));
     settle();
     EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(msgs.shown().last().contains(QStringLiteral("Соль\tг\t58,000\t0,000\t58,000")));
     ASSERT_EQ(shownExpenses.size(), 1u);
     EXPECT_EQ(f.w.value(QStringLiteral("select id_ex from menutr")).toLongLong(), shownExpenses[0]);
     EXPECT_GT(f.w.count(QStringLiteral("select * from expense where id_expence_docum=%1").arg(shownExpenses[0])), 0);
