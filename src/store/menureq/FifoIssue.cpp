@@ -23,14 +23,15 @@ double gramsPerUnit(const FifoBatch& batch)
 }
 
 // The part of a batch that covers `units` of need, in the batch's unit: rounded to the product's
-// decimals, else to thousandths, and at least one thousandth.
-double partOf(double units, int digits)
+// decimals, else to thousandths, and at least one thousandth. `digits` becomes the decimals used.
+double partOf(double units, int& digits)
 {
     double part = rounded(units, digits);
     if (part > 0)
         return part;
-    part = rounded(units, kStockDigits);
-    return part > 0 ? part : std::pow(10.0, -kStockDigits);
+    digits = std::max(digits, kStockDigits);
+    part = rounded(units, digits);
+    return part > 0 ? part : std::pow(10.0, -digits);
 }
 
 } // namespace
@@ -90,8 +91,11 @@ std::vector<FifoLine> IssueByFifo(std::vector<FifoBatch> batches, const std::vec
                     rest = 0;
                     break;
                 }
-                const double part = partOf(units, d);
-                if (part >= it->balance) {
+                int used = d;
+                const double part = partOf(units, used);
+                // A part that would leave less than its own last decimal behind takes the batch whole:
+                // no crumb stays in an older batch.
+                if (part >= it->balance || rounded(it->balance - part, used) == 0) {
                     lines.push_back({it->batchId, productId, eaterType, it->balance});
                     rest -= it->balance * k;
                     it->balance = 0;

@@ -50,7 +50,8 @@ using ProductDigits = QHash<long long, int>;
 // products in ascending id. A batch is taken whole (its balance to the last thousandth, so no crumb
 // stays behind in an older batch) when the need reaches it; a part of a batch is the rest of the need
 // in the batch's unit rounded to the product's decimals (`digits`, `defaultDigits` for a product
-// missing from it), never beyond the batch's balance and never 0 while something is needed: a part
+// missing from it), never beyond the batch's balance (a part that would leave less than the last
+// decimal behind takes the batch whole) and never 0 while something is needed: a part
 // that those decimals would make 0 is rounded to thousandths, and is at least one thousandth. What a
 // rounding of the previous part leaves behind (less than half of the product's last decimal) is not
 // a need. What no batch covers goes into `shortfalls`, when given, per product and eater type; a

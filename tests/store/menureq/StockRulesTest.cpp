@@ -1,0 +1,233 @@
+// The store's stock rules on a file as the program makes it (shipped package, sample documents),
+// through the store editor's OK command and the routines behind it: approved documents of earlier
+// days stay as they are, expired batches are never issued, no batch goes below zero and what could
+// not be issued is listed.
+#include "SampleStore.h"
+
+#include "data/common/AppState.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "store/BatchBalance.h"
+#include "store/FakeHeaderForm.h"
+#include "store/OkCommand.h"
+#include "store/StoreDocumentHooks.h"
+#include "store/StoreDocumentState.h"
+#include "store/menureq/ExpiredStock.h"
+#include "store/menureq/MenuRequirementRoutines.h"
+#include "support/ScriptedMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kSampleDay(2026, 9, 1);
+
+class StockRulesTest : public ::testing::Test {
+protected:
+    SampleStore w{kSampleDay};
+    StoreDocumentHooks savedHooks = storeDocumentHooks();
+
+    void SetUp() override
+    {
+        RegisterMenuRequirementRoutines();
+        appState().batchRecalcNeeded = false;
+        appState().expenseFromMenuReq = false;
+    }
+    void TearDown() override { storeDocumentHooks() = savedHooks; }
+
+    // The editor's OK on a document opened unchanged; what follows the closing runs too.
+    OkResult ok(int code, long long id, const QDate& date)
+    {
+        StoreDocumentState state;
+        state.code = code;
+        state.documentId = id;
+        FakeHeaderForm form(3);
+        form.fields[0].text = QStringLiteral("2");
+        form.setDate(1, date);
+        const OkResult result = OkCommand::run(w.db(), state, form);
+        if (result.afterClose)
+            result.afterClose();
+        return result;
+    }
+    long long unitOf(long long batch) { return w.value(QStringLiteral("select id_ed_izmer from storage where id=%1").arg(batch)).toLongLong(); }
+    // A batch of `product` in the unit of the sample's batch of it.
+    long long batch(long long receipt, double quantity, const QDate& useBy)
+    {
+        const long long id = w.batch(receipt, w.issuedProduct(), quantity, 50, useBy);
+        w.exec(QStringLiteral("update storage set id_ed_izmer=%1 where id=%2").arg(unitOf(w.issuedBatch())).arg(id));
+        return id;
+    }
+    // Every batch at the end of time: nothing below zero.
+    void expectNoBatchBelowZero()
+    {
+        BalanceScope all;
+        all.date = QDate(2100, 1, 1);
+        all.issuesOfAnyDate = true;
+        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
+            EXPECT_GE(stock.remainder(), 0) << "batch " << stock.batchId;
+    }
+    // What an expense takes from each batch, to the hundredth (an issue anew may round its lines per
+    // eater type differently).
+    QString perBatch(long long expense)
+    {
+        QString text;
+        auto rs = w.db().openRecordset(QStringLiteral("select id_storage, sum(quantity) from expense where id_expence_docum=%1 group by "
+                                                      "id_storage order by id_storage").arg(expense),
+                                       db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            text += QStringLiteral("%1:%2 ").arg(rs->value(0).toLongLong()).arg(rs->value(1).toDouble(), 0, 'f', 2);
+        return text;
+    }
+    double linesOn(long long expense, long long batchId)
+    {
+        return w.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1 and id_storage=%2").arg(expense).arg(batchId))
+            .toDouble();
+    }
+    void expectTotalOfLines(long long expense)
+    {
+        EXPECT_NEAR(w.value(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense)).toDouble(),
+                    w.value(QStringLiteral("select sum(e.quantity*s.cost) from expense as e, storage as s where s.id=e.id_storage and "
+                                           "e.id_expence_docum=%1").arg(expense)).toDouble(),
+                    0.01);
+    }
+};
+
+} // namespace
+
+TEST_F(StockRulesTest, AReceiptOfALaterDaySavedAsADraftThenExecutedLeavesTheEarlierExpenseAsItWas)
+{
+    const QString sampleExpense = w.documentRows(22, w.expenseId);
+    const QString file = w.dump();
+    const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay.addDays(3), false);
+    batch(receipt, 5, kSampleDay.addDays(30));
+
+    // A draft re-issues nothing and asks nothing more.
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::No);
+    EXPECT_EQ(ok(24, receipt, kSampleDay.addDays(3)).kind, OkResult::Close);
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_EQ(w.documentRows(22, w.expenseId), sampleExpense);
+
+    // Executed: the expenses dated on or after the receipt are issued anew; the sample day is earlier.
+    messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes);
+    EXPECT_EQ(ok(24, receipt, kSampleDay.addDays(3)).kind, OkResult::Close);
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_EQ(w.documentRows(22, w.expenseId), sampleExpense);
+    EXPECT_NE(w.dump(), file);
+    expectNoBatchBelowZero();
+}
+
+TEST_F(StockRulesTest, AReceiptOfTheSameDayReissuesItsExpenseInUseByOrderToTheLastGram)
+{
+    // Received the same day with an earlier use-by date: the day's expense takes it first.
+    const double sampleTaken = linesOn(w.expenseId, w.issuedBatch());
+    ASSERT_GT(sampleTaken, 3.001);
+    const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay, false);
+    const long long earlier = batch(receipt, 3.001, kSampleDay);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
+        .expect(QStringLiteral("будут заполнены заново"), MsgAnswer::Yes)
+        .expect(QStringLiteral("успешно выполнена"));
+    ok(24, receipt, kSampleDay);
+    EXPECT_TRUE(messages.allUsed());
+    // The earlier batch is taken whole, to its last thousandth; the rest from the sample batch.
+    EXPECT_NEAR(linesOn(w.expenseId, earlier), 3.001, 1e-9);
+    EXPECT_NEAR(linesOn(w.expenseId, w.issuedBatch()), sampleTaken - 3.001, 0.005);
+    EXPECT_EQ(w.value(QStringLiteral("select status from expence_docum where id=%1").arg(w.expenseId)).toInt(), -1);
+    expectTotalOfLines(w.expenseId);
+    expectNoBatchBelowZero();
+}
+
+TEST_F(StockRulesTest, ReceivingAnExpiredBatchAsksFirstAndNoLeavesTheFileAsItWas)
+{
+    const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay.addDays(2), false);
+    batch(receipt, 2, kSampleDay.addDays(1));
+    const QString file = w.dump();
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Срок реализации партии продукта"), MsgAnswer::No);
+    EXPECT_EQ(ok(24, receipt, kSampleDay.addDays(2)).kind, OkResult::StayOpen);
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_TRUE(messages.shown().last().contains(QStringLiteral("истек 02.09.2026, раньше даты прихода 03.09.2026")))
+        << messages.shown().last().toStdString();
+    EXPECT_EQ(w.dump(), file);
+}
+
+TEST_F(StockRulesTest, AnExpiredBatchIsNeverIssuedAndTheExpiredWriteOffFindsItWhole)
+{
+    // Curd already past its use-by date, received on the sample day and executed with the
+    // recalculation: the sample expense keeps to the good batch.
+    const QString sampleExpense = perBatch(w.expenseId);
+    const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay, false);
+    const long long expired = batch(receipt, 2, kSampleDay.addDays(-1));
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Срок реализации партии продукта"), MsgAnswer::Yes)
+        .expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
+        .expect(QStringLiteral("будут заполнены заново"), MsgAnswer::Yes)
+        .expect(QStringLiteral("успешно выполнена"));
+    ok(24, receipt, kSampleDay);
+    EXPECT_EQ(linesOn(w.expenseId, expired), 0);
+    EXPECT_EQ(perBatch(w.expenseId), sampleExpense);
+
+    // A hand-made expense on the expired batch: going on takes the product from a batch in date.
+    const long long fresh = batch(w.receipt(QStringLiteral("3"), kSampleDay, true), 3, kSampleDay.addDays(10));
+    const long long expense = w.expenseDocument(QStringLiteral("2"), kSampleDay.addDays(1), false);
+    w.expenseLine(expense, expired, 0.5, 1);
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Срок реализации партии продукта"), MsgAnswer::Yes);
+    ok(22, expense, kSampleDay.addDays(1));
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_EQ(linesOn(expense, expired), 0);
+    EXPECT_DOUBLE_EQ(linesOn(expense, fresh), 0.5);
+    expectTotalOfLines(expense);
+
+    // The write-off of expired stock finds the whole batch.
+    messages.expect(QStringLiteral("вышел срок годности"), MsgAnswer::Yes);
+    const long long writeOff = WriteOffExpiredStock(w.db(), kSampleDay.addDays(1));
+    ASSERT_GT(writeOff, 0);
+    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select quantity from spisanie_point where id_spisanie=%1 and id_storage=%2")
+                                 .arg(writeOff).arg(expired)).toDouble(),
+                     2);
+    EXPECT_TRUE(messages.allUsed());
+}
+
+TEST_F(StockRulesTest, GoingOnDespiteAShortageIssuesWhatThereIsAndListsTheRest)
+{
+    // The sample batch is used up; a new one holds 1 of the 1.7 the expense wants.
+    const long long fresh = batch(w.receipt(QStringLiteral("2"), kSampleDay, true), 1, kSampleDay.addDays(10));
+    const long long expense = w.expenseDocument(QStringLiteral("2"), kSampleDay.addDays(1), false);
+    w.expenseLine(expense, fresh, 1.5, 1);
+    w.expenseLine(expense, w.issuedBatch(), 0.2, 1);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("На складе не хватает продукта"), MsgAnswer::Yes)
+        .expect(QStringLiteral("На складе не хватает продукта"), MsgAnswer::Yes)
+        .expect(QStringLiteral("выполнен не полностью"));
+    EXPECT_EQ(ok(22, expense, kSampleDay.addDays(1)).kind, OkResult::Close);
+    EXPECT_TRUE(messages.allUsed());
+    const QString report = messages.shown().last();
+    const QString product = w.value(QStringLiteral("select pname from products where id=%1").arg(w.issuedProduct())).toString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Продукт\tЕд. изм.\tТребуется\tВыдано\tНе хватает")));
+    EXPECT_TRUE(report.contains(product + QStringLiteral("\t"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\t1,700\t1,000\t0,700"))) << report.toStdString();
+    EXPECT_DOUBLE_EQ(linesOn(expense, fresh), 1);
+    EXPECT_EQ(w.count(QStringLiteral("select * from expense where id_expence_docum=%1").arg(expense)), 1);
+    EXPECT_EQ(w.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense)).toInt(), -1);
+    expectTotalOfLines(expense);
+    expectNoBatchBelowZero();
+}
+
+TEST_F(StockRulesTest, AShortageAnsweredNoKeepsADraftAndIssuesNothing)
+{
+    const long long expense = w.expenseDocument(QStringLiteral("2"), kSampleDay.addDays(1), false);
+    w.expenseLine(expense, w.issuedBatch(), 0.2, 1);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes).expect(QStringLiteral("На складе не хватает продукта"), MsgAnswer::No);
+    ok(22, expense, kSampleDay.addDays(1));
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_EQ(w.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense)).toInt(), 0);
+    EXPECT_DOUBLE_EQ(linesOn(expense, w.issuedBatch()), 0.2);
+    expectNoBatchBelowZero();
+}
