@@ -1,0 +1,216 @@
+// Generated store histories: receipts (some back-dated, some with batches already out of date),
+// hand-made expenses and write-offs approved despite shortages, expenses from menu-requirements, each
+// followed by the recalculation from its date. After every step: no batch below zero, no approved
+// expense line on a batch past its use-by date or not yet received, no approved document of an
+// earlier day changed, and every approved document's total the sum of its lines.
+#include "store/StoreDatabase.h"
+
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "store/BatchBalance.h"
+#include "store/DocumentTotal.h"
+#include "store/menureq/BatchRecalculation.h"
+#include "store/menureq/IssueSettlement.h"
+#include "store/menureq/MenuRequirementWork.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+const QDate kStart(2026, 3, 2);
+
+class StockHistory : public ::testing::Test {
+protected:
+    StoreDatabase w;
+    std::vector<long long> products;
+    long long eaterType = 0, dish = 0, menuType = 0;
+    QRandomGenerator random{20261212};
+    int number = 0;
+
+    void SetUp() override
+    {
+        // Every question is answered "Да": the user always goes on.
+        Messages::setResponder([](const MessageRequest& request) {
+            MessageReply reply;
+            reply.answer = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes
+                                                                                                               : MsgAnswer::Ok;
+            return reply;
+        });
+        const long long kg = w.unit(1000);
+        const long long piece = w.unit(1);
+        products = {w.product(QStringLiteral("Крупа"), 4), w.product(QStringLiteral("Соль"), 3), w.product(QStringLiteral("Яйцо"), 1)};
+        w.exec(QStringLiteral("update products set id_ed_izmer=%1 where id in (%2, %3)").arg(kg).arg(products[0]).arg(products[1]));
+        w.exec(QStringLiteral("update products set id_ed_izmer=%1 where id=%2").arg(piece).arg(products[2]));
+        w.exec(QStringLiteral("insert into type_menu (status) values (1)"));
+        menuType = w.value(QStringLiteral("select max(id) from type_menu")).toLongLong();
+        w.exec(QStringLiteral("insert into type_eating (ename, shname, status) values (\"Дети\", \"Дети\", -1)"));
+        eaterType = w.value(QStringLiteral("select max(id) from type_eating")).toLongLong();
+        w.exec(QStringLiteral("insert into card_recipes (cname) values (\"Каша\")"));
+        dish = w.value(QStringLiteral("select max(id) from card_recipes")).toLongLong();
+        const double grams[] = {20, 1.3, 0.5};
+        for (int i = 0; i < 3; ++i)
+            w.exec(QStringLiteral("insert into recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, "
+                                  "id_MainCard) values (%1, %2, %3, %3, 0, 0, 0, 0)")
+                       .arg(dish).arg(products[i]).arg(grams[i]));
+        w.exec(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, %2, 100)").arg(dish).arg(eaterType));
+    }
+    void TearDown() override { Messages::setResponder({}); }
+
+    QDate anyDay() { return kStart.addDays(random.bounded(10)); }
+    double amount(int thousandths) { return (1 + random.bounded(thousandths)) / 1000.0; }
+
+    // The unit a batch of a product is counted in: kilograms, or packs of 10 eggs.
+    long long batchUnit(long long product)
+    {
+        if (product != products[2])
+            return w.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(product)).toLongLong();
+        if (w.count(QStringLiteral("select * from ed_izmer where koef=10")) == 0)
+            w.unit(10);
+        return w.value(QStringLiteral("select id from ed_izmer where koef=10")).toLongLong();
+    }
+
+    int settled = 0, reissued = 0, shortIssues = 0;
+
+    void receipt(const QDate& changed)
+    {
+        const long long r = w.receipt(QString::number(++number), changed, true);
+        for (int i = random.bounded(1, 3); i > 0; --i) {
+            const long long product = products[random.bounded(3)];
+            const long long b = w.batch(r, product, amount(4000), 10 + random.bounded(90), changed.addDays(random.bounded(-2, 8)));
+            w.exec(QStringLiteral("update storage set id_ed_izmer=%1 where id=%2").arg(batchUnit(product)).arg(b));
+        }
+        WriteDocumentTotal(w.db(), 24, r);
+    }
+
+    // A hand-made issue document approved as the editor approves it: going on despite shortages
+    // settles its lines within the stock.
+    void handMade(int kind, const QDate& changed)
+    {
+        const long long id = kind == 22 ? w.expenseDocument(QString::number(++number), changed, false)
+                                        : w.writeOff(QString::number(++number), changed, false);
+        const long long batches = w.value(QStringLiteral("select count(*) from storage")).toLongLong();
+        if (batches == 0)
+            return;
+        for (int i = random.bounded(1, 3); i > 0; --i) {
+            const long long batch =
+                w.value(QStringLiteral("select min(id) from storage where id>=%1")
+                            .arg(w.value(QStringLiteral("select min(id) from storage")).toLongLong() + random.bounded(batches)))
+                    .toLongLong();
+            if (kind == 22)
+                w.expenseLine(id, batch, amount(2000), eaterType);
+            else
+                w.writeOffLine(id, batch, amount(2000));
+        }
+        w.db().beginTrans();
+        if (!BatchBalance::shortagesOnApproval(w.db(), kind, id, changed).empty()) {
+            SettleIssueLines(w.db(), kind, id, changed);
+            ++settled;
+        } else
+            WriteDocumentTotal(w.db(), kind, id);
+        w.exec(QStringLiteral("update %1 set status=-1 where id=%2").arg(kind == 22 ? QStringLiteral("expence_docum") : QStringLiteral("spisanie")).arg(id));
+        w.db().commitTrans();
+    }
+
+    void menuRequirement(const QDate& changed)
+    {
+        w.exec(QStringLiteral("insert into day_menu (ddate, nom, status, id_type_menu) values (%1, \"%2\", 0, %3)")
+                   .arg(StoreDatabase::d(changed)).arg(++number).arg(menuType));
+        const long long menu = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
+        w.exec(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe) values (%1, %2)").arg(menu).arg(dish));
+        const long long point = w.value(QStringLiteral("select max(id) from day_menu_point")).toLongLong();
+        w.exec(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) values (%1, %2, %3)")
+                   .arg(point).arg(eaterType).arg(random.bounded(1, 60)));
+        MenuRequirementWork work(w.db());
+        const long long workId = work.compute(menu, true);
+        MenuRequirementWork::IssueOptions silent;
+        silent.silent = true;
+        const MenuRequirementWork::IssueResult issued = work.issue(workId, menu, 0, silent);
+        if (issued.overdrawn)
+            ++shortIssues;
+        w.exec(QStringLiteral("update expence_docum set status=-1 where id=%1").arg(issued.expenseId));
+        w.exec(QStringLiteral("update menutr set status=-1 where idm=%1").arg(issued.savedId));
+        work.clear(workId);
+    }
+
+    // The approved documents dated before `day`, as text.
+    QString earlierDocuments(const QDate& day)
+    {
+        QString text;
+        for (const auto& [header, lines, key, date] :
+             {std::tuple{"expence_docum", "expense", "id_expence_docum", "ddate"}, std::tuple{"spisanie", "spisanie_point", "id_spisanie", "wdate"}}) {
+            auto rs = w.db().openRecordset(QStringLiteral("select d.id, d.[SUM], l.id_storage, l.quantity from %1 as d left join %2 as l on "
+                                                          "l.%3=d.id where d.status=-1 and d.%4<%5 order by d.id, l.id")
+                                               .arg(header, lines, key, date, StoreDatabase::d(day)),
+                                           db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext())
+                text += QStringLiteral("%1|%2|%3|%4\n").arg(rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
+                                                          rs->value(3).toString());
+        }
+        return text;
+    }
+
+    void expectSoundStock(int history, int step)
+    {
+        SCOPED_TRACE(testing::Message() << "history " << history << " step " << step);
+        BalanceScope all;
+        all.date = QDate(2100, 1, 1);
+        all.issuesOfAnyDate = true;
+        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
+            ASSERT_GE(stock.remainder(), 0) << "batch " << stock.batchId;
+        // Never a batch past its use-by date or not yet received at the expense's date.
+        EXPECT_EQ(w.count(QStringLiteral("select * from (expense as e inner join expence_docum as d on d.id=e.id_expence_docum) inner join "
+                                         "storage as s on s.id=e.id_storage where d.status=-1 and s.date_realization<d.ddate")),
+                  0);
+        EXPECT_EQ(w.count(QStringLiteral("select * from ((expense as e inner join expence_docum as d on d.id=e.id_expence_docum) inner "
+                                         "join storage as s on s.id=e.id_storage) inner join receipt as r on r.id=s.id_receipt where "
+                                         "d.status=-1 and r.rdate>d.ddate")),
+                  0);
+        // Totals are the sums of the lines.
+        for (const auto& [header, lines, key] : {std::tuple{"expence_docum", "expense", "id_expence_docum"},
+                                                 std::tuple{"spisanie", "spisanie_point", "id_spisanie"}}) {
+            auto rs = w.db().openRecordset(QStringLiteral("select d.id, d.[SUM], (select sum(l.quantity*s.cost) from %2 as l, storage as s "
+                                                          "where s.id=l.id_storage and l.%3=d.id) from %1 as d where d.status=-1")
+                                               .arg(header, lines, key),
+                                           db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext())
+                EXPECT_NEAR(rs->value(1).toDouble(), rs->value(2).toDouble(), 0.006) << header << " " << rs->value(0).toLongLong();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(StockHistory, NoBatchBelowZeroNoExpiredIssueNoEarlierDayChangedTotalsAddUp)
+{
+    // Each history starts from the same file: it runs in a transaction rolled back at its end.
+    const int histories = 80;
+    for (int history = 0; history < histories && !HasFatalFailure(); ++history) {
+        w.db().beginTrans();
+        const int steps = random.bounded(4, 9);
+        for (int step = 0; step < steps && !HasFatalFailure(); ++step) {
+            const QDate changed = anyDay();
+            const QString earlier = earlierDocuments(changed);
+            const int what = random.bounded(10);
+            if (what < 3)
+                receipt(changed);
+            else if (what < 5)
+                handMade(22, changed);
+            else if (what < 6)
+                handMade(25, changed);
+            else
+                menuRequirement(changed);
+            reissued += RecalcBatchesAfterChange(w.db(), changed).reissued;
+            EXPECT_EQ(earlierDocuments(changed), earlier) << "history " << history << " step " << step;
+            expectSoundStock(history, step);
+        }
+        w.db().rollback();
+    }
+    // The histories met what they are about.
+    EXPECT_GT(settled, 10);
+    EXPECT_GT(reissued, 10);
+    EXPECT_GT(shortIssues, 10);
+}
