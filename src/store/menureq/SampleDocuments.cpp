@@ -235,21 +235,17 @@ private:
                                                                 {"rddate", date(m_today)}}));
     }
 
+    // The expense issues the menu-requirement from the batches as every expense of a menu-requirement
+    // is issued, and is approved.
     void expense()
     {
-        m_expense = add(QStringLiteral("expence_docum"), {{"№docum", QStringLiteral("1")}, {"ddate", date(m_today)}, {"SUM", 0}, {"status", -1}});
-        std::vector<std::tuple<long long, long long, long long>> pairs;   // batch, product, eater type
-        auto rs = rows(QStringLiteral("select distinct storage.id, storage.id_product, menutr_point.id_type_eating from menutr_point, "
-                                      "storage where menutr_point.id_product= storage.id_product and menutr_point.idm=%1 and "
-                                      "storage.id_receipt=%2 order by storage.id, menutr_point.id_type_eating")
-                           .arg(m_menuRequirement)
-                           .arg(m_receipt));
-        for (; !rs->eof(); rs->moveNext())
-            pairs.emplace_back(whole(rs->value(0)), whole(rs->value(1)), whole(rs->value(2)));
-        for (const auto& [batch, product, type] : pairs)
-            add(QStringLiteral("expense"),
-                {{"id_storage", batch}, {"quantity", need(product, type)}, {"id_expence_docum", m_expense}, {"id_type_eating", type}});
-        m_db.execute(QStringLiteral("update menutr set id_ex=%1 where idm=%2").arg(m_expense).arg(m_menuRequirement));
+        MenuRequirementWork work(m_db);
+        const long long workId = work.load(m_dayMenu, m_menuRequirement);
+        MenuRequirementWork::IssueOptions silent;
+        silent.silent = true;
+        m_expense = work.issue(workId, m_dayMenu, m_menuRequirement, silent).expenseId;
+        work.clear(workId);
+        m_db.execute(QStringLiteral("update expence_docum set status=-1 where id=%1").arg(m_expense));
     }
 
     void writeOff()

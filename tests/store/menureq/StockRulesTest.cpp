@@ -66,18 +66,6 @@ protected:
         for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
             EXPECT_GE(stock.remainder(), 0) << "batch " << stock.batchId;
     }
-    // What an expense takes from each batch, to the hundredth (an issue anew may round its lines per
-    // eater type differently).
-    QString perBatch(long long expense)
-    {
-        QString text;
-        auto rs = w.db().openRecordset(QStringLiteral("select id_storage, sum(quantity) from expense where id_expence_docum=%1 group by "
-                                                      "id_storage order by id_storage").arg(expense),
-                                       db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext())
-            text += QStringLiteral("%1:%2 ").arg(rs->value(0).toLongLong()).arg(rs->value(1).toDouble(), 0, 'f', 2);
-        return text;
-    }
     double linesOn(long long expense, long long batchId)
     {
         return w.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1 and id_storage=%2").arg(expense).arg(batchId))
@@ -158,7 +146,7 @@ TEST_F(StockRulesTest, AnExpiredBatchIsNeverIssuedAndTheExpiredWriteOffFindsItWh
 {
     // Curd already past its use-by date, received on the sample day and executed with the
     // recalculation: the sample expense keeps to the good batch.
-    const QString sampleExpense = perBatch(w.expenseId);
+    const QString sampleExpense = w.documentRows(22, w.expenseId);
     const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay, false);
     const long long expired = batch(receipt, 2, kSampleDay.addDays(-1));
     ScriptedMessages messages;
@@ -169,7 +157,8 @@ TEST_F(StockRulesTest, AnExpiredBatchIsNeverIssuedAndTheExpiredWriteOffFindsItWh
         .expect(QStringLiteral("успешно выполнена"));
     ok(24, receipt, kSampleDay);
     EXPECT_EQ(linesOn(w.expenseId, expired), 0);
-    EXPECT_EQ(perBatch(w.expenseId), sampleExpense);
+    // Issued anew from the same batches, the expense is the same to the last line.
+    EXPECT_EQ(w.documentRows(22, w.expenseId), sampleExpense);
 
     // A hand-made expense on the expired batch: going on takes the product from a batch in date.
     const long long fresh = batch(w.receipt(QStringLiteral("3"), kSampleDay, true), 3, kSampleDay.addDays(10));
