@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "store/BatchBalance.h"
 #include "store/menureq/MenuRequirementWork.h"
 #include "support/ScriptedMessages.h"
 
@@ -316,4 +317,34 @@ TEST_F(MenuRequirementWorkTest, NestedDishesAreExpandedBesideTheDirectOnes)
     EXPECT_DOUBLE_EQ(kol(soup, salt), 4);      // 100 g of broth
     EXPECT_DOUBLE_EQ(kol(porridge, groats), 20);
     EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point1 where idm1=%1").arg(id)), 4);
+}
+
+TEST_F(MenuRequirementWorkTest, ANeedSmallerThanTheBatchUnitIsIssuedAsAPartNotAsNothing)
+{
+    // 3 eggs for the day (whole pieces), received in packs of 10: the line is 0.3 of a pack.
+    const long long pack = w.unit(10);
+    const long long eggs = product(QStringLiteral("Яйцо"), gram, 1);
+    recipeRow(porridge, eggs, 0.15, 0.15);
+    const long long batch = stockBatch(eggs, 2, 120, QDate(2026, 6, 1), pack);
+    stockBatch(groats, 5, 100, QDate(2026, 6, 1), kg);
+    stockBatch(salt, 500, 1, QDate(2026, 6, 1), gram);
+    MenuRequirementWork work(w.db());
+    const long long id = work.compute(menu);
+    MenuRequirementWork::IssueOptions silent;
+    silent.silent = true;
+    const MenuRequirementWork::IssueResult result = work.issue(id, menu, 0, silent);
+    EXPECT_FALSE(result.overdrawn);
+    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select quantity from expense where id_expence_docum=%1 and id_storage=%2")
+                                 .arg(result.expenseId)
+                                 .arg(batch))
+                         .toDouble(),
+                     0.3);
+    // The draft expense counted as if approved: the scratch balance and the batch agree.
+    BalanceScope all;
+    all.issuesOfAnyDate = true;
+    all.date = kDay;
+    all.documentKind = 22;
+    all.documentId = result.expenseId;
+    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select kol from VREM_TAB_KOL where eid=%1").arg(batch)).toDouble(), 1.7);
+    EXPECT_DOUBLE_EQ(BatchBalance::ofBatch(w.db(), batch, all)->remainder(), 1.7);
 }

@@ -1,5 +1,5 @@
 // The store's stock rules on a file as the program makes it (shipped package, sample documents),
-// through the store editor's OK command and the routines behind it: approved documents of earlier
+// through "OK" of the store document editor (offscreen) and the routines behind it: approved documents of earlier
 // days stay as they are, expired batches are never issued, no batch goes below zero and what could
 // not be issued is listed.
 #include "SampleStore.h"
@@ -8,14 +8,14 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "store/BatchBalance.h"
-#include "store/FakeHeaderForm.h"
-#include "store/OkCommand.h"
 #include "store/StoreDocumentHooks.h"
-#include "store/StoreDocumentState.h"
+#include "store/frmPFSch.h"
 #include "store/menureq/ExpiredStock.h"
 #include "store/menureq/MenuRequirementRoutines.h"
 #include "support/ScriptedMessages.h"
 
+#include <QPushButton>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,20 +35,28 @@ protected:
     }
     void TearDown() override { storeDocumentHooks() = savedHooks; }
 
-    // The editor's OK on a document opened unchanged; what follows the closing runs too.
-    OkResult ok(int code, long long id, const QDate& date)
+    // The store document editor opened on the document.
+    std::unique_ptr<frmPFSch> editorOf(int code, long long id)
     {
-        StoreDocumentState state;
-        state.code = code;
-        state.documentId = id;
-        FakeHeaderForm form(3);
-        form.fields[0].text = QStringLiteral("2");
-        form.setDate(1, date);
-        const OkResult result = OkCommand::run(w.db(), state, form);
-        if (result.afterClose)
-            result.afterClose();
-        return result;
+        AppState& app = appState();
+        app.windowCode = code;
+        app.currentRecordId = id;
+        app.copyRecord = false;
+        app.normsId = 0;
+        app.expenseDocCreated = false;
+        app.documentFromBasis = false;
+        auto editor = std::make_unique<frmPFSch>();
+        EXPECT_TRUE(editor->loaded());
+        editor->show();
+        return editor;
     }
+    // "OK" in the editor; true when it closed.
+    static bool ok(frmPFSch& editor)
+    {
+        editor.okButton()->click();
+        return !editor.isVisible();
+    }
+    bool ok(int code, long long id) { return ok(*editorOf(code, id)); }
     long long unitOf(long long batch) { return w.value(QStringLiteral("select id_ed_izmer from storage where id=%1").arg(batch)).toLongLong(); }
     // A batch of `product` in the unit of the sample's batch of it.
     long long batch(long long receipt, double quantity, const QDate& useBy)
@@ -92,13 +100,13 @@ TEST_F(StockRulesTest, AReceiptOfALaterDaySavedAsADraftThenExecutedLeavesTheEarl
     // A draft re-issues nothing and asks nothing more.
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::No);
-    EXPECT_EQ(ok(24, receipt, kSampleDay.addDays(3)).kind, OkResult::Close);
+    EXPECT_TRUE(ok(24, receipt));
     EXPECT_TRUE(messages.allUsed());
     EXPECT_EQ(w.documentRows(22, w.expenseId), sampleExpense);
 
     // Executed: the expenses dated on or after the receipt are issued anew; the sample day is earlier.
     messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes);
-    EXPECT_EQ(ok(24, receipt, kSampleDay.addDays(3)).kind, OkResult::Close);
+    EXPECT_TRUE(ok(24, receipt));
     EXPECT_TRUE(messages.allUsed());
     EXPECT_EQ(w.documentRows(22, w.expenseId), sampleExpense);
     EXPECT_NE(w.dump(), file);
@@ -117,7 +125,7 @@ TEST_F(StockRulesTest, AReceiptOfTheSameDayReissuesItsExpenseInUseByOrderToTheLa
         .expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
         .expect(QStringLiteral("будут заполнены заново"), MsgAnswer::Yes)
         .expect(QStringLiteral("успешно выполнена"));
-    ok(24, receipt, kSampleDay);
+    EXPECT_TRUE(ok(24, receipt));
     EXPECT_TRUE(messages.allUsed());
     // The earlier batch is taken whole, to its last thousandth; the rest from the sample batch.
     EXPECT_NEAR(linesOn(w.expenseId, earlier), 3.001, 1e-9);
@@ -131,11 +139,12 @@ TEST_F(StockRulesTest, ReceivingAnExpiredBatchAsksFirstAndNoLeavesTheFileAsItWas
 {
     const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay.addDays(2), false);
     batch(receipt, 2, kSampleDay.addDays(1));
+    const std::unique_ptr<frmPFSch> editor = editorOf(24, receipt);
     const QString file = w.dump();
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
         .expect(QStringLiteral("Срок реализации партии продукта"), MsgAnswer::No);
-    EXPECT_EQ(ok(24, receipt, kSampleDay.addDays(2)).kind, OkResult::StayOpen);
+    EXPECT_FALSE(ok(*editor));
     EXPECT_TRUE(messages.allUsed());
     EXPECT_TRUE(messages.shown().last().contains(QStringLiteral("истек 02.09.2026, раньше даты прихода 03.09.2026")))
         << messages.shown().last().toStdString();
@@ -155,7 +164,7 @@ TEST_F(StockRulesTest, AnExpiredBatchIsNeverIssuedAndTheExpiredWriteOffFindsItWh
         .expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
         .expect(QStringLiteral("будут заполнены заново"), MsgAnswer::Yes)
         .expect(QStringLiteral("успешно выполнена"));
-    ok(24, receipt, kSampleDay);
+    EXPECT_TRUE(ok(24, receipt));
     EXPECT_EQ(linesOn(w.expenseId, expired), 0);
     // Issued anew from the same batches, the expense is the same to the last line.
     EXPECT_EQ(w.documentRows(22, w.expenseId), sampleExpense);
@@ -166,7 +175,7 @@ TEST_F(StockRulesTest, AnExpiredBatchIsNeverIssuedAndTheExpiredWriteOffFindsItWh
     w.expenseLine(expense, expired, 0.5, 1);
     messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)
         .expect(QStringLiteral("Срок реализации партии продукта"), MsgAnswer::Yes);
-    ok(22, expense, kSampleDay.addDays(1));
+    EXPECT_TRUE(ok(22, expense));
     EXPECT_TRUE(messages.allUsed());
     EXPECT_EQ(linesOn(expense, expired), 0);
     EXPECT_DOUBLE_EQ(linesOn(expense, fresh), 0.5);
@@ -194,7 +203,7 @@ TEST_F(StockRulesTest, GoingOnDespiteAShortageIssuesWhatThereIsAndListsTheRest)
         .expect(QStringLiteral("На складе не хватает продукта"), MsgAnswer::Yes)
         .expect(QStringLiteral("На складе не хватает продукта"), MsgAnswer::Yes)
         .expect(QStringLiteral("выполнен не полностью"));
-    EXPECT_EQ(ok(22, expense, kSampleDay.addDays(1)).kind, OkResult::Close);
+    EXPECT_TRUE(ok(22, expense));
     EXPECT_TRUE(messages.allUsed());
     const QString report = messages.shown().last();
     const QString product = w.value(QStringLiteral("select pname from products where id=%1").arg(w.issuedProduct())).toString();
@@ -214,7 +223,7 @@ TEST_F(StockRulesTest, AShortageAnsweredNoKeepsADraftAndIssuesNothing)
     w.expenseLine(expense, w.issuedBatch(), 0.2, 1);
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes).expect(QStringLiteral("На складе не хватает продукта"), MsgAnswer::No);
-    ok(22, expense, kSampleDay.addDays(1));
+    EXPECT_TRUE(ok(22, expense));
     EXPECT_TRUE(messages.allUsed());
     EXPECT_EQ(w.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense)).toInt(), 0);
     EXPECT_DOUBLE_EQ(linesOn(expense, w.issuedBatch()), 0.2);
