@@ -39,9 +39,10 @@ struct Vitamin {
 // Fat, protein, carbohydrates, energy: the order of the card's loss and content fields.
 const std::array<const char*, 4> kNutrients = {"fat", "protein", "carbohyd", "calories"};
 
+// The net grams of a recipe row already leave the inedible part out, so the composition per 100 g
+// applies to them as it is.
 struct Product {
     std::array<double, 4> content{};
-    double edible = 1.0;                       // (100 − inedible part) / 100
     QHash<QString, double> vitaminQuantity;    // by vitamin id; the first row of each counts
 };
 
@@ -85,7 +86,6 @@ const Product& product(db::Database& database, QHash<qint64, Product>& cache, qi
     if (!rs->eof()) {
         for (size_t i = 0; i < kNutrients.size(); ++i)
             p.content[i] = ValueOrZero(rs->value(QString::fromLatin1(kNutrients[i])));
-        p.edible = (100.0 - ValueOrZero(rs->value(QStringLiteral("procNe")))) / 100.0;
     }
     auto q = database.openRecordset(QStringLiteral("select id_vitamin,quantity from vitamin_quantity where id_product=") + SqlInteger(id) +
                                         QStringLiteral(";"),
@@ -117,11 +117,11 @@ void sumHoldingCards(db::Database& database, std::array<double, 4>& totals, std:
             const Product& p = product(database, products, rows->value(QStringLiteral("id")).toLongLong());
             const double w = ValueOrZero(rows->value(QStringLiteral("w")));
             for (size_t i = 0; i < sums.size(); ++i)
-                sums[i] += w * (p.content[i] * p.edible) / 100.0;
+                sums[i] += w * p.content[i] / 100.0;
             for (size_t k = 0; k < vitamins.size(); ++k) {
                 auto q = p.vitaminQuantity.constFind(vitamins[k].id.toString());
                 if (q != p.vitaminQuantity.constEnd())
-                    vitaminSums[k] = round4(vitaminSums[k] + w * (*q * p.edible) / 100.0);
+                    vitaminSums[k] = round4(vitaminSums[k] + w * *q / 100.0);
             }
         }
         for (size_t i = 0; i < totals.size(); ++i) {
@@ -159,7 +159,11 @@ std::optional<QList<double>> storeComposition(db::Database& database, long long 
     QList<double> values = {round2(perOutput[1]), round2(perOutput[0]), round2(perOutput[2]), round2(perOutput[3])};
     if (vitamins.empty())
         return values;
-    database.execute(QStringLiteral("DELETE card_vitamin.* From card_vitamin WHERE id_card_recipes=") + SqlInteger(card) + QStringLiteral(";"));
+    // Only the rows of the vitamins computed here are replaced; each carries the grams its output
+    // value is for, as the card editor writes them. Rows of other vitamins stay as they are.
+    for (const Vitamin& v : vitamins)
+        database.execute(QStringLiteral("DELETE card_vitamin.* From card_vitamin WHERE id_card_recipes=") + SqlInteger(card) +
+                         QStringLiteral(" and id_vitamin=") + SqlInteger(v.id.toLongLong()) + QStringLiteral(";"));
     auto rows = database.openRecordset(QStringLiteral("select * from card_vitamin;"));
     for (const Vitamin& v : vitamins) {
         const double kolVih = round2(v.total * output / 100.0);
@@ -169,6 +173,7 @@ std::optional<QList<double>> storeComposition(db::Database& database, long long 
         rows->setValue(QStringLiteral("kol"), v.total);
         rows->setValue(QStringLiteral("kol_vih"), kolVih);
         rows->setValue(QStringLiteral("kolpr"), v.cardLoss);
+        rows->setValue(QStringLiteral("vih"), output);
         rows->update();
         values << kolVih;
     }

@@ -1,10 +1,12 @@
 #pragma once
 
 // The chemical composition of a tech card: fat, protein, carbohydrates and energy of 100 g of the dish
-// and of its output, and the content of every calculation vitamin, from the composition of its
-// products (less their inedible part) and the heat-treatment losses of the card that directly holds
-// each product, nested cards included. The results are stored in the card's row and its CARD_VITAMIN
-// rows in one transaction, together with the work query "cc" and the work table "ccTable".
+// and of its output, and the content of every calculation vitamin, from the net grams of its rows
+// (which already leave out the inedible part) times the composition of their products per 100 g, less
+// the heat-treatment losses of the card that directly holds each product, nested cards included. The
+// results are stored in the card's row and its CARD_VITAMIN rows (those of the calculation vitamins
+// only, each with the grams of its output value) in one transaction, together with the work query "cc"
+// and the work table "ccTable".
 
 // Computes and stores the composition of card `cardId`. With `fillEditorFields` (and at least one
 // calculation vitamin) leaves the output values in nutritionState().lossFieldList: protein, fat,

@@ -37,7 +37,8 @@ struct Composition {
 
 }  // namespace
 
-TEST(CardNutrients, WorkedExampleWithInediblePartAndLoss)
+// Net grams already leave the inedible part out: the composition per 100 g applies to them once.
+TEST(CardNutrients, NetGramsTimesCompositionLessTheCardsLoss)
 {
     NutritionDatabase d;
     Composition c(d);
@@ -46,24 +47,33 @@ TEST(CardNutrients, WorkedExampleWithInediblePartAndLoss)
     c.vitaminOf(p, c.vitC, 3);
     c.f.productRow(card, p, 60, 50);
     d.insert(QStringLiteral("card_vitamin"), {{"id_card_recipes", card}, {"id_vitamin", c.vitC}, {"kolpr", 50}});
-    d.insert(QStringLiteral("card_vitamin"), {{"id_card_recipes", card}, {"id_vitamin", c.vitB}, {"kol", 7}});
+    d.insert(QStringLiteral("card_vitamin"), {{"id_card_recipes", card}, {"id_vitamin", c.vitB}, {"kol", 7}, {"kol_vih", 14}, {"vih", 200}});
+    const long long otherCard = c.f.card(QStringLiteral("Другая"));
+    d.insert(QStringLiteral("card_vitamin"), {{"id_card_recipes", otherCard}, {"id_vitamin", c.vitC}, {"kol", 9}});
 
     ASSERT_TRUE(ComputeCardNutrients(card, true));
-    EXPECT_DOUBLE_EQ(c.cardValue(card, QStringLiteral("fat")), 3.6);
-    EXPECT_DOUBLE_EQ(c.cardValue(card, QStringLiteral("fat_vih")), 7.2);
-    EXPECT_DOUBLE_EQ(c.cardValue(card, QStringLiteral("protein")), 2.0);
+    // 50 × 10 / 100 = 5 g, less 10 %: 4.5 per 100 g, 9 per output of 200 g.
+    EXPECT_DOUBLE_EQ(c.cardValue(card, QStringLiteral("fat")), 4.5);
+    EXPECT_DOUBLE_EQ(c.cardValue(card, QStringLiteral("fat_vih")), 9.0);
+    EXPECT_DOUBLE_EQ(c.cardValue(card, QStringLiteral("protein")), 2.5);
     EXPECT_DOUBLE_EQ(c.cardValue(card, QStringLiteral("calories")), 0.0);
-    // 50 × (3 × 0.8) / 100 = 1.2 mg, less 50 %: 0.6 mg per 100 g, 1.2 mg per output; the loss stays.
-    EXPECT_DOUBLE_EQ(c.vitaminValue(card, QStringLiteral("kol")), 0.6);
-    EXPECT_DOUBLE_EQ(c.vitaminValue(card, QStringLiteral("kol_vih")), 1.2);
+    // 50 × 3 / 100 = 1.5 mg, less 50 %: 0.75 mg per 100 g, 1.5 mg per output; the loss stays, and the
+    // row says which grams its output value is for.
+    EXPECT_DOUBLE_EQ(c.vitaminValue(card, QStringLiteral("kol")), 0.75);
+    EXPECT_DOUBLE_EQ(c.vitaminValue(card, QStringLiteral("kol_vih")), 1.5);
     EXPECT_DOUBLE_EQ(c.vitaminValue(card, QStringLiteral("kolpr")), 50.0);
-    // The row of a vitamin outside the calculation is gone.
-    EXPECT_EQ(d.count(QStringLiteral("select * from card_vitamin where id_card_recipes=%1").arg(card)), 1);
-    EXPECT_EQ(nutritionState().lossFieldList, (QList<double>{4.0, 7.2, 0.0, 0.0, 1.2}));
+    EXPECT_DOUBLE_EQ(c.vitaminValue(card, QStringLiteral("vih")), 200.0);
+    // The row of a vitamin outside the calculation stays as it was, and so do other cards' rows.
+    EXPECT_EQ(d.count(QStringLiteral("select * from card_vitamin where id_card_recipes=%1").arg(card)), 2);
+    EXPECT_EQ(d.count(QStringLiteral("select * from card_vitamin where id_card_recipes=%1 and id_vitamin=%2 and kol=7 and kol_vih=14 "
+                                     "and vih=200").arg(card).arg(c.vitB)), 1);
+    EXPECT_EQ(d.count(QStringLiteral("select * from card_vitamin where id_card_recipes=%1 and kol=9").arg(otherCard)), 1);
+    EXPECT_EQ(nutritionState().lossFieldList, (QList<double>{5.0, 9.0, 0.0, 0.0, 1.5}));
 
     // A second computation gives the same values.
     ASSERT_TRUE(ComputeCardNutrients(card, false));
-    EXPECT_DOUBLE_EQ(c.vitaminValue(card, QStringLiteral("kol")), 0.6);
+    EXPECT_DOUBLE_EQ(c.vitaminValue(card, QStringLiteral("kol")), 0.75);
+    EXPECT_EQ(d.count(QStringLiteral("select * from card_vitamin where id_card_recipes=%1").arg(card)), 2);
     EXPECT_TRUE(nutritionState().lossFieldList.isEmpty());
     EXPECT_TRUE(d.count(QStringLiteral("select * from ccTable")) == 1);
 }

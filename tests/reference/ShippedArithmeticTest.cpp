@@ -2,11 +2,14 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "nutrition/CardNutrients.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
+#include <QMap>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -70,4 +73,52 @@ TEST(ShippedPackages, CardCompositionAgreesWithItsRows)
             << rs->value(QStringLiteral("cname")).toString().toStdString() << " C";
     }
     EXPECT_EQ(checked, 120);
+}
+
+// Recalculating every shipped card gives the figures the package ships: the net grams of the rows
+// times the composition of their products, the inedible part not taken off a second time.
+TEST(ShippedPackages, RecalculationKeepsTheShippedComposition)
+{
+    ShippedPackageDatabase data;
+    data.load(false, ShippedEditions().front());
+    db::Database& database = *appState().currentDatabase;
+    const QStringList fields = {QStringLiteral("protein"), QStringLiteral("fat"), QStringLiteral("carbohyd"), QStringLiteral("calories")};
+    auto read = [&] {
+        QMap<QString, double> values;
+        auto cards = database.openRecordset(QStringLiteral("SELECT * FROM card_recipes"), db::RecordsetType::Snapshot);
+        for (; !cards->eof(); cards->moveNext())
+            for (const QString& f : fields)
+                values.insert(cards->value(QStringLiteral("cname")).toString() + QLatin1Char(' ') + f, cards->value(f).toDouble());
+        auto vitamins = database.openRecordset(QStringLiteral("SELECT c.cname, v.shname, k.kol FROM CARD_VITAMIN AS k, card_recipes AS c, "
+                                                              "vitamin AS v WHERE k.id_card_recipes = c.id AND k.id_vitamin = v.id"),
+                                               db::RecordsetType::Snapshot);
+        for (; !vitamins->eof(); vitamins->moveNext())
+            values.insert(vitamins->value(0).toString() + QLatin1Char(' ') + vitamins->value(1).toString(), vitamins->value(2).toDouble());
+        return values;
+    };
+    const QMap<QString, double> shipped = read();
+    ASSERT_EQ(shipped.size(), 120 * (4 + 13));
+
+    std::vector<long long> cards;
+    auto rs = database.openRecordset(QStringLiteral("SELECT id FROM card_recipes"), db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        cards.push_back(rs->value(0).toLongLong());
+    for (long long card : cards)
+        ASSERT_TRUE(ComputeCardNutrients(card, false));
+
+    const QMap<QString, double> recalculated = read();
+    ASSERT_EQ(recalculated.keys(), shipped.keys());
+    double worst = 0;
+    QString worstKey;
+    for (auto it = shipped.cbegin(); it != shipped.cend(); ++it) {
+        const double difference = std::abs(recalculated.value(it.key()) - it.value());
+        // Rounding only: the package rounds each card and nested dish once, the calculation each holding card.
+        EXPECT_LE(difference, std::max(0.02, 0.001 * std::abs(it.value()))) << it.key().toStdString() << ": shipped " << it.value()
+                                                                              << ", recalculated " << recalculated.value(it.key());
+        if (difference > worst) {
+            worst = difference;
+            worstKey = it.key();
+        }
+    }
+    RecordProperty("largest difference", (worstKey + QStringLiteral(" ") + QString::number(worst)).toStdString());
 }
