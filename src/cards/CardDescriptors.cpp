@@ -86,7 +86,8 @@ long long VitaminIdByShortName(const QString& shortName)
 
 void ReplaceShownVitaminRows(db::Database& db, const QString& table, const QString& ownerField, long long ownerId,
                              const CompositionEntries& entries,
-                             const std::function<void(int entry, db::Recordset& row)>& fill)
+                             const std::function<void(int entry, db::Recordset& row)>& fill,
+                             const std::function<bool(int entry, const db::Recordset& current)>& unchanged)
 {
     for (int i = 0; i < entries.size(); ++i) {
         const CompositionEntry& e = entries[i];
@@ -95,10 +96,14 @@ void ReplaceShownVitaminRows(db::Database& db, const QString& table, const QStri
         const long long vitaminId = VitaminIdByShortName(e.vitaminShortName());
         if (vitaminId == 0)
             continue;
-        db.execute(QStringLiteral("DELETE * from %1 where %2=%3 and id_vitamin=%4;")
-                       .arg(table, ownerField)
-                       .arg(ownerId)
-                       .arg(vitaminId));
+        const QString owned = QStringLiteral(" from %1 where %2=%3 and id_vitamin=%4;")
+                                  .arg(table, ownerField, QString::number(ownerId), QString::number(vitaminId));
+        if (unchanged) {
+            auto current = db.openRecordset(QStringLiteral("select *") + owned, db::RecordsetType::Snapshot);
+            if (!current->eof() && current->recordCount() == 1 && unchanged(i, *current))
+                continue;
+        }
+        db.execute(QStringLiteral("DELETE *") + owned);
         auto rs = db.openRecordset(table);
         rs->addNew();
         rs->setValue(QStringLiteral("id_vitamin"), vitaminId);

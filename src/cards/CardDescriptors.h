@@ -62,7 +62,9 @@ long long VitaminIdByShortName(const QString& shortName);
 
 // Replaces, for each vitamin entry of `entries` that names a stored vitamin, its row in `table` owned
 // by `ownerId` (through `ownerField`): the old row is deleted and a new one added, which `fill` gives
-// its values (the entry's position and the recordset at AddNew). Rows of vitamins not shown stay.
+// its values (the entry's position and the recordset at AddNew). Rows of vitamins not shown stay, and
+// so does the one row of a shown vitamin that `unchanged` (when given) accepts as it is.
 void ReplaceShownVitaminRows(db::Database& db, const QString& table, const QString& ownerField, long long ownerId,
                              const CompositionEntries& entries,
-                             const std::function<void(int entry, db::Recordset& row)>& fill);
+                             const std::function<void(int entry, db::Recordset& row)>& fill,
+                             const std::function<bool(int entry, const db::Recordset& current)>& unchanged = {});

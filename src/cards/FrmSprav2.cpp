@@ -268,7 +268,32 @@ void FrmSprav2::loadCompositionBoxes(bool asLoaded)
     }
     m_composition->setTexts(c.amounts, true);
     m_loss->setTexts(c.losses, true);
+    m_figures = c.figures;
+    int grams = 0;
+    if (!c.found && ReadBaseWeight(m_baseWeight->text(), grams) == BaseWeightReading::Valid)
+        m_figures.grams = grams;
     Q_UNUSED(asLoaded);
+}
+
+void FrmSprav2::takeRecalculatedComposition()
+{
+    QList<double>& pending = nutritionState().lossFieldList;
+    if (pending.isEmpty())
+        return;
+    // The values handed over are the card's stored output values: loading them from the card keeps
+    // what lies behind each box exactly.
+    pending.clear();
+    m_loading = true;
+    loadCompositionBoxes(false);
+    m_loading = false;
+}
+
+void FrmSprav2::convertCompositionToBaseWeight()
+{
+    int grams = 0;
+    if (ReadBaseWeight(m_baseWeight->text(), grams) != BaseWeightReading::Valid || grams == m_figures.grams)
+        return;
+    m_composition->setTexts(ConvertCompositionBoxes(m_figures, m_composition->texts(), grams), false);
 }
 
 void FrmSprav2::applyLayout()
@@ -352,14 +377,7 @@ void FrmSprav2::showListStatus(ListViewControl* list)
 void FrmSprav2::Form_Activate()
 {
     StatusReporter::current().setStatusText(QString());
-    QList<double>& pending = nutritionState().lossFieldList;
-    if (!pending.isEmpty()) {
-        m_loading = true;
-        for (int i = 0; i < pending.size() && i < m_composition->count(); ++i)
-            m_composition->setText(i, NumberText(pending[i]));
-        pending.clear();
-        m_loading = false;
-    }
+    takeRecalculatedComposition();
     fillLists();
     const long long current = appState().currentRecordId;
     if (current != 0) {
@@ -378,6 +396,7 @@ CardFormValues FrmSprav2::formValues() const
     form.amounts = m_composition->texts();
     form.losses = m_loss->texts();
     form.baseWeight = m_baseWeight->text();
+    form.figures = m_figures;
     return form;
 }
 
@@ -408,6 +427,8 @@ void FrmSprav2::focusAfterRefusal(const CardSaveResult& result)
 bool FrmSprav2::Ok_Click()
 {
     m_state.changed = m_changed;
+    // A base weight typed but not yet left (Ctrl+Enter in its box) converts the boxes first.
+    convertCompositionToBaseWeight();
     const CardSaveResult result = SaveTechCard(m_state, formValues());
     if (!result.saved) {
         focusAfterRefusal(result);
@@ -600,12 +621,7 @@ void FrmSprav2::deleteListRows(ListViewControl* list)
     if (ingredients && out.deleted > 0) {
         OfferCardRecalculation(out.cardName, out.cardId, true);
         loadCompositionBoxes(false);
-        QList<double>& pending = nutritionState().lossFieldList;
-        m_loading = true;
-        for (int i = 0; i < pending.size() && i < m_composition->count(); ++i)
-            m_composition->setText(i, NumberText(pending[i]));
-        pending.clear();
-        m_loading = false;
+        takeRecalculatedComposition();
     }
     if (out.deleted > 0) {
         fillLists();
@@ -632,9 +648,10 @@ void FrmSprav2::cmdCallc_Click()
         baseWeightLeft();
         return;
     }
-    const QStringList texts = RecalculateForGrams(m_state.cardId, m_entries, grams, m_composition->texts());
-    if (!texts.isEmpty())
-        m_composition->setTexts(texts, false);
+    if (const auto recalculated = RecalculateForGrams(m_state.cardId, m_entries, grams, m_composition->texts())) {
+        m_figures = recalculated->figures;
+        m_composition->setTexts(recalculated->amounts, false);
+    }
 }
 
 void FrmSprav2::baseWeightLeft()
@@ -642,6 +659,8 @@ void FrmSprav2::baseWeightLeft()
     int grams = 0;
     switch (ReadBaseWeight(m_baseWeight->text(), grams)) {
     case BaseWeightReading::Valid:
+        // The boxes always hold the figures for the grams the caption names.
+        convertCompositionToBaseWeight();
         m_composition->setTitle(BaseWeightCaption.arg(m_baseWeight->text()));
         return;
     case BaseWeightReading::Negative:

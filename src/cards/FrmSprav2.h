@@ -62,6 +62,10 @@ private:
     void setCaptionFromName();
     void applyProcessingRule();
     void loadCompositionBoxes(bool asLoaded);
+    // A recalculation left the card's new composition for the window: the boxes show it as stored.
+    void takeRecalculatedComposition();
+    // The boxes follow a valid base weight that differs from the grams their figures are for.
+    void convertCompositionToBaseWeight();
     bool EnsureCardSaved(bool forDelete, bool allowUnsaved);
     ListViewControl* focusedList() const;
     void addListRow();
@@ -78,6 +82,7 @@ private:
 
     TechCardState m_state;
     CompositionEntries m_entries;
+    CompositionFigures m_figures;   // what the program put into the amount boxes
     bool m_loaded = true;
     bool m_rowDialogFromIngredients = false;
     bool m_closeDecided = false;

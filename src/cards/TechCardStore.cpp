@@ -28,12 +28,22 @@ QVariant numberOrNull(const QString& text)
     return v;
 }
 
-QVariant perHundredOrNull(const QString& text, int grams)
+// A stored value as the figures keep it: null for an empty value, else a number.
+QVariant storedNumber(const QVariant& v)
 {
-    double v = 0;
-    if (text.trimmed().isEmpty() || !ReadDecimal(text, v))
+    if (!v.isValid() || v.isNull() || v.toString().isEmpty())
         return QVariant();
-    return PerHundredGrams(v, grams);
+    return v.toDouble();
+}
+
+// Two values of a single-precision column are the same when they store the same.
+bool sameStored(const QVariant& stored, const QVariant& value)
+{
+    const QVariant a = storedNumber(stored);
+    const QVariant b = storedNumber(value);
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return float(a.toDouble()) == float(b.toDouble());
 }
 
 void reportFailure(const QString& number, const QString& description)
@@ -75,23 +85,36 @@ void writeCardRow(db::Recordset& rs, const CardFormValues& form, int grams)
         const CompositionEntry& e = form.entries[i];
         if (e.isVitamin())
             continue;
-        rs.setValue(e.field, perHundredOrNull(form.amounts.value(i), grams));
-        rs.setValue(e.field + QStringLiteral("_vih"), numberOrNull(form.amounts.value(i)));
+        const BoxValues amount = CompositionBoxValues(form.figures, i, form.amounts.value(i), grams);
+        rs.setValue(e.field, amount.perHundred);
+        rs.setValue(e.field + QStringLiteral("_vih"), amount.forGrams);
         rs.setValue(QStringLiteral("pr_") + e.field, numberOrNull(form.losses.value(i)));
     }
     rs.setValue(QStringLiteral("vih"), grams);
 }
 
-// Only the rows of the vitamins the panel shows are replaced: the others keep their values.
+// Only the rows of the vitamins the panel shows are replaced: the others keep their values, and so
+// does a shown vitamin's row whose values the save would not change.
 void writeVitaminRows(db::Database& db, long long cardId, const CardFormValues& form, int grams)
 {
-    ReplaceShownVitaminRows(db, QStringLiteral("CARD_VITAMIN"), QStringLiteral("id_card_recipes"), cardId, form.entries,
-                            [&](int i, db::Recordset& rs) {
-                                rs.setValue(QStringLiteral("kol"), perHundredOrNull(form.amounts.value(i), grams));
-                                rs.setValue(QStringLiteral("kol_vih"), numberOrNull(form.amounts.value(i)));
-                                rs.setValue(QStringLiteral("kolpr"), numberOrNull(form.losses.value(i)));
-                                rs.setValue(QStringLiteral("vih"), grams);
-                            });
+    auto values = [&](int i) { return CompositionBoxValues(form.figures, i, form.amounts.value(i), grams); };
+    ReplaceShownVitaminRows(
+        db, QStringLiteral("CARD_VITAMIN"), QStringLiteral("id_card_recipes"), cardId, form.entries,
+        [&](int i, db::Recordset& rs) {
+            const BoxValues amount = values(i);
+            rs.setValue(QStringLiteral("kol"), amount.perHundred);
+            rs.setValue(QStringLiteral("kol_vih"), amount.forGrams);
+            rs.setValue(QStringLiteral("kolpr"), numberOrNull(form.losses.value(i)));
+            rs.setValue(QStringLiteral("vih"), grams);
+        },
+        [&](int i, const db::Recordset& row) {
+            const BoxValues amount = values(i);
+            const QVariant rowGrams = row.value(QStringLiteral("vih"));
+            return sameStored(row.value(QStringLiteral("kol")), amount.perHundred) &&
+                   sameStored(row.value(QStringLiteral("kol_vih")), amount.forGrams) &&
+                   sameStored(row.value(QStringLiteral("kolpr")), numberOrNull(form.losses.value(i))) &&
+                   (storedNumber(rowGrams).isNull() || sameStored(rowGrams, grams));
+        });
 }
 
 // Copies every column of `from`'s current row except those in `skip` into a new row of `table`.
@@ -274,6 +297,52 @@ CardSaveResult SaveTechCard(TechCardState& state, const CardFormValues& form)
     return result;
 }
 
+BoxValues CompositionBoxValues(const CompositionFigures& figures, int i, const QString& text, int grams)
+{
+    if (i >= 0 && i < figures.boxes.size()) {
+        const BoxFigure& f = figures.boxes[i];
+        if (f.known && f.shown == text) {
+            if (figures.grams == grams)
+                return {f.perHundred, f.forGrams};
+            if (f.perHundred.isNull())
+                return {};
+            return {f.perHundred, ForGrams(f.perHundred.toDouble(), grams)};
+        }
+    }
+    double v = 0;
+    if (text.trimmed().isEmpty() || !ReadDecimal(text, v))
+        return {};
+    return {PerHundredGrams(v, grams), v};
+}
+
+QStringList ConvertCompositionBoxes(CompositionFigures& figures, const QStringList& texts, int grams)
+{
+    QStringList out = texts;
+    QVector<BoxFigure> boxes(texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        const BoxFigure old = figures.boxes.value(i);
+        const bool untouched = old.known && old.shown == texts[i];
+        QVariant perHundred;
+        double typed = 0;
+        if (untouched)
+            perHundred = old.perHundred;
+        else if (!texts[i].trimmed().isEmpty() && ReadDecimal(texts[i], typed))
+            perHundred = PerHundredGrams(typed, figures.grams);
+        else
+            continue;   // empty, or no number: the save says so
+        if (perHundred.isNull()) {
+            boxes[i] = {true, texts[i], QVariant(), QVariant()};
+            continue;
+        }
+        const double forGrams = ForGrams(perHundred.toDouble(), grams);
+        out[i] = NumberText(forGrams);
+        boxes[i] = {true, out[i], perHundred, forGrams};
+    }
+    figures.grams = grams;
+    figures.boxes = boxes;
+    return out;
+}
+
 CardComposition LoadCardComposition(long long cardId, const CompositionEntries& entries)
 {
     CardComposition c;
@@ -291,55 +360,76 @@ CardComposition LoadCardComposition(long long cardId, const CompositionEntries& 
         c.found = true;
         const QVariant vih = card->value(QStringLiteral("vih"));
         const bool perHundred = vih.isNull() || !vih.isValid();
-        if (!perHundred && vih.toLongLong() > 0)
-            c.baseWeight = QString::number(vih.toLongLong());
+        int grams = 100;
+        if (!perHundred && vih.toLongLong() > 0) {
+            grams = int(vih.toLongLong());
+            c.baseWeight = QString::number(grams);
+        }
+        c.figures.grams = grams;
+        c.figures.boxes.resize(entries.size());
         for (int i = 0; i < entries.size(); ++i) {
             const CompositionEntry& e = entries[i];
+            QVariant stored;
+            QVariant forGrams;
             if (e.isVitamin()) {
                 auto row = db->openRecordset(QStringLiteral("select * from card_vitamin where id_card_recipes=%1 and "
                                                             "id_vitamin=%2;")
-                                                 .arg(cardId)
-                                                 .arg(VitaminIdByShortName(e.vitaminShortName())));
+                                                 .arg(QString::number(cardId),
+                                                      QString::number(VitaminIdByShortName(e.vitaminShortName()))));
                 if (row->eof())
                     continue;
-                const QVariant own = row->value(QStringLiteral("vih"));
-                c.amounts[i] = BoxNumberText(row->value(own.isNull() ? QStringLiteral("kol") : QStringLiteral("kol_vih")));
+                stored = storedNumber(row->value(QStringLiteral("kol")));
+                // The output value counts only for the grams it was written for; a row without them
+                // (or for other grams) shows its value per 100 g converted to the card's grams.
+                if (sameStored(row->value(QStringLiteral("vih")), grams))
+                    forGrams = storedNumber(row->value(QStringLiteral("kol_vih")));
+                else if (!stored.isNull())
+                    forGrams = grams == 100 ? stored : QVariant(ForGrams(stored.toDouble(), grams));
                 c.losses[i] = BoxNumberText(row->value(QStringLiteral("kolpr")));
             } else {
-                c.amounts[i] = BoxNumberText(card->value(perHundred ? e.field : e.field + QStringLiteral("_vih")));
+                stored = storedNumber(card->value(e.field));
+                forGrams = perHundred ? stored : storedNumber(card->value(e.field + QStringLiteral("_vih")));
                 c.losses[i] = BoxNumberText(card->value(QStringLiteral("pr_") + e.field));
             }
+            c.amounts[i] = BoxNumberText(forGrams);
+            c.figures.boxes[i] = {true, c.amounts[i], stored, forGrams};
         }
     } catch (const std::exception&) {
     }
     return c;
 }
 
-QStringList RecalculateForGrams(long long cardId, const CompositionEntries& entries, int grams,
-                                const QStringList& current)
+std::optional<RecalculatedComposition> RecalculateForGrams(long long cardId, const CompositionEntries& entries, int grams,
+                                                           const QStringList& current)
 {
     db::Database* db = currentDatabase();
     if (cardId < 1 || !db)
-        return {};
-    QStringList out = current;
+        return std::nullopt;
+    RecalculatedComposition out;
+    out.amounts = current;
+    out.figures.grams = grams;
+    out.figures.boxes.resize(current.size());
     try {
         auto card = db->openRecordset(QStringLiteral("select * from card_recipes where id=%1;").arg(cardId));
         if (card->eof())
-            return {};
-        for (int i = 0; i < entries.size(); ++i) {
+            return std::nullopt;
+        for (int i = 0; i < entries.size() && i < out.amounts.size(); ++i) {
             QVariant stored;
             if (entries[i].isVitamin()) {
                 auto row = db->openRecordset(QStringLiteral("select * from card_vitamin where id_card_recipes=%1 and "
                                                             "id_vitamin=%2;")
-                                                 .arg(cardId)
-                                                 .arg(VitaminIdByShortName(entries[i].vitaminShortName())));
+                                                 .arg(QString::number(cardId),
+                                                      QString::number(VitaminIdByShortName(entries[i].vitaminShortName()))));
                 if (!row->eof())
-                    stored = row->value(QStringLiteral("kol"));
+                    stored = storedNumber(row->value(QStringLiteral("kol")));
             } else {
-                stored = card->value(entries[i].field);
+                stored = storedNumber(card->value(entries[i].field));
             }
-            if (stored.isValid() && !stored.isNull() && i < out.size())
-                out[i] = NumberText(ForGrams(stored.toDouble(), grams));
+            if (stored.isNull())
+                continue;
+            const double forGrams = ForGrams(stored.toDouble(), grams);
+            out.amounts[i] = NumberText(forGrams);
+            out.figures.boxes[i] = {true, out.amounts[i], stored, forGrams};
         }
     } catch (const std::exception&) {
     }

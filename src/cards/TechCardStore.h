@@ -3,7 +3,10 @@
 #include "cards/EditorChecks.h"
 
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <functional>
+#include <optional>
 
 // The tech card editor's state and its work on the database, without widgets: the composition shown
 // for a card, "Пересчитать", and the save of a card with its vitamin rows, a copy's rows and outputs
@@ -19,6 +22,35 @@ struct TechCardState {
     bool saveCompleted = false;  // the last save ran to its end
 };
 
+// The figures behind the composition boxes. The program fills a box from what is stored (or converts
+// it to other grams); for each such box it keeps the text it put there and the values behind it, so
+// that a box the user has not touched saves exactly the stored value per 100 g, whatever grams the
+// boxes show, and nothing drifts through rounding. A box whose text differs was typed: its number is
+// for the grams of the base weight.
+struct BoxFigure {
+    bool known = false;   // the text below was put there by the program
+    QString shown;        // that text
+    QVariant perHundred;  // the value per 100 g behind it (null: none stored)
+    QVariant forGrams;    // the value for the figures' grams behind it (null: none stored)
+};
+struct CompositionFigures {
+    int grams = 100;              // the grams the boxes' figures are for
+    QVector<BoxFigure> boxes;     // one per composition entry
+};
+
+// The value per 100 g and the value for `grams` that box `i` with `text` stands for (nulls for an
+// empty box).
+struct BoxValues {
+    QVariant perHundred;
+    QVariant forGrams;
+};
+BoxValues CompositionBoxValues(const CompositionFigures& figures, int i, const QString& text, int grams);
+
+// Converts the boxes (`texts`) to `grams` when the base weight changes: an untouched box from its
+// stored value per 100 g, a typed one from its number for the old grams; an empty box or one that is
+// no number stays. Returns the new texts; `figures` then describes them.
+QStringList ConvertCompositionBoxes(CompositionFigures& figures, const QStringList& texts, int grams);
+
 // What the save reads of the window.
 struct CardFormValues {
     FieldDescriptors fields;
@@ -27,6 +59,7 @@ struct CardFormValues {
     QStringList amounts;          // the composition boxes, for the base weight
     QStringList losses;           // the heat-loss boxes, percent
     QString baseWeight;
+    CompositionFigures figures;   // what the program put into the amount boxes
 };
 
 // Where a refused save puts the focus.
@@ -47,19 +80,25 @@ CardSaveResult SaveTechCard(TechCardState& state, const CardFormValues& form);
 std::function<void(int step)>& cardSaveStepHook();
 
 // The stored composition of a card as the panels show it: the base weight (100 when none is stored)
-// and each entry's amount for that weight and its heat loss. Every box "0" for a card without a row.
+// and each entry's amount for that weight and its heat loss, with the figures behind the amounts. Every
+// box "0" (and no figure known) for a card without a row.
 struct CardComposition {
     bool found = false;
     QString baseWeight = QStringLiteral("100");
     QStringList amounts;
     QStringList losses;
+    CompositionFigures figures;
 };
 CardComposition LoadCardComposition(long long cardId, const CompositionEntries& entries);
 
 // "Пересчитать": the stored composition per 100 g converted to `grams`; an entry without a stored value
-// keeps its text from `current`. Empty when the card has no row.
-QStringList RecalculateForGrams(long long cardId, const CompositionEntries& entries, int grams,
-                                const QStringList& current);
+// keeps its text from `current` (and is then read as typed). Nothing when the card has no row.
+struct RecalculatedComposition {
+    QStringList amounts;
+    CompositionFigures figures;
+};
+std::optional<RecalculatedComposition> RecalculateForGrams(long long cardId, const CompositionEntries& entries, int grams,
+                                                           const QStringList& current);
 
 // The card's name as its caption shows it (every "*" removed); "" when there is no such card.
 QString CardCaptionName(long long cardId);

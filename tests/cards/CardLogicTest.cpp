@@ -433,13 +433,15 @@ TEST(TechCardStore, CompositionForTheBaseWeightAndRecalculation)
     EXPECT_EQ(c.amounts[0], QStringLiteral("31,25"));
     EXPECT_EQ(c.losses[0], QStringLiteral("12,5"));
     EXPECT_EQ(c.amounts[1], QStringLiteral("0"));
-    EXPECT_EQ(c.amounts[4], QStringLiteral("3,5"));   // the vitamin row has no base weight of its own
+    // The vitamin row has no grams of its own: its value per 100 g is shown for the card's 250 g.
+    EXPECT_EQ(c.amounts[4], QStringLiteral("8,75"));
     EXPECT_EQ(c.losses[4], QStringLiteral("4"));
 
-    const QStringList at200 = RecalculateForGrams(card, entries, 200, c.amounts);
-    EXPECT_EQ(at200[0], QStringLiteral("25"));
-    EXPECT_EQ(at200[1], QStringLiteral("0"));   // nothing stored: the box keeps its text
-    EXPECT_EQ(RecalculateForGrams(card, entries, 150, c.amounts)[4], QStringLiteral("5,25"));
+    const auto at200 = RecalculateForGrams(card, entries, 200, c.amounts);
+    ASSERT_TRUE(at200);
+    EXPECT_EQ(at200->amounts[0], QStringLiteral("25"));
+    EXPECT_EQ(at200->amounts[1], QStringLiteral("0"));   // nothing stored: the box keeps its text
+    EXPECT_EQ(RecalculateForGrams(card, entries, 150, c.amounts)->amounts[4], QStringLiteral("5,25"));
 
     const CardComposition fresh = LoadCardComposition(0, entries);
     EXPECT_EQ(fresh.baseWeight, QStringLiteral("100"));

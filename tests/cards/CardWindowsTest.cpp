@@ -8,6 +8,9 @@
 #include "cards/frmEditTech.h"
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
+#include "nutrition/CardNutrients.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "records/FieldPanel.h"
@@ -480,4 +483,140 @@ TEST(TechCardEditor, CtrlEnterWithARefusedCheckAsksBeforeClosing)
     msgs.expect(QStringLiteral("Были внесены изменения. Сохранить и закрыть?"), MsgAnswer::No);
     w->close();
     EXPECT_FALSE(w->isVisible());
+}
+
+namespace {
+
+// Every row of `table` (all columns), in the order of its first columns, as text.
+std::string tableRows(const QString& table)
+{
+    QStringList rows;
+    auto rs = appState().currentDatabase->openRecordset(QStringLiteral("select * from %1 order by 1, 2, 3").arg(table),
+                                                        db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            cells << (rs->value(i).isNull() ? QStringLiteral("<null>") : rs->value(i).toString());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('\n')).toStdString();
+}
+
+// A card shown for 150 g: per 100 g protein 10, fat 2, vitamin V1 4 mg; as shown 15, 3 and 6.
+long long cardAt150(CardsDatabase& d)
+{
+    d.vitamins(1);
+    const long long id = fullCard(d, QStringLiteral("Омлет"));
+    d.exec(QStringLiteral("UPDATE card_recipes SET protein=10, protein_vih=15, fat=2, fat_vih=3, carbohyd=0, carbohyd_vih=0, "
+                          "calories=0, calories_vih=0, vih=150 WHERE id=%1")
+               .arg(id));
+    d.exec(QStringLiteral("INSERT INTO card_vitamin (id_vitamin, id_card_recipes, kol, kol_vih, kolpr, vih) SELECT id, %1, 4, 6, 0, 150 "
+                          "FROM vitamin")
+               .arg(id));
+    return id;
+}
+
+}  // namespace
+
+// Whatever grams the boxes show, the card stores its composition per 100 g: a base weight typed over
+// converts the boxes to it, and a value typed afterwards is for the new grams.
+TEST(TechCardEditor, ANewBaseWeightStoresTheSameCompositionPer100Grams)
+{
+    struct Case {
+        const char* name;
+        bool leaveTheBox;        // the focus leaves the base weight before the save
+        const char* typedFat;    // typed into the fat box after the base weight (nullptr: none)
+        double fat, fatShown;
+    } cases[] = {
+        {"left, then saved", true, nullptr, 2, 2},
+        {"saved with Ctrl+Enter from the box", false, nullptr, 2, 2},
+        {"a value typed for the new grams", true, "5", 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardsDatabase d;
+        const long long id = cardAt150(d);
+        auto w = openCard(id);
+        CompositionPanel* boxes = w->compositionPanel();
+        ASSERT_EQ(boxes->text(0), QStringLiteral("15"));
+        ASSERT_EQ(boxes->text(4), QStringLiteral("6"));
+        w->baseWeightBox()->setFocus();
+        w->baseWeightBox()->setText(QStringLiteral("100"));
+        ScriptedMessages msgs;
+        if (c.leaveTheBox) {
+            boxes->box(1)->setFocus();
+            EXPECT_EQ(boxes->title(), QStringLiteral("Химический состав на 100 г:"));
+            EXPECT_EQ(boxes->text(0), QStringLiteral("10"));
+            EXPECT_EQ(boxes->text(4), QStringLiteral("4"));
+            if (c.typedFat)
+                boxes->box(1)->setText(QString::fromLatin1(c.typedFat));
+            ASSERT_TRUE(w->Ok_Click());
+        } else {
+            msgs.expect(QStringLiteral("Вы не внесли данные об ингредиентах. Закрыть окно?"), MsgAnswer::Yes);
+            enter(w->baseWeightBox(), Qt::ControlModifier);
+        }
+        const QString card = QStringLiteral("select * from card_recipes where id=%1").arg(id);
+        EXPECT_DOUBLE_EQ(d.value(card, QStringLiteral("protein")).toDouble(), 10);
+        EXPECT_DOUBLE_EQ(d.value(card, QStringLiteral("protein_vih")).toDouble(), 10);
+        EXPECT_DOUBLE_EQ(d.value(card, QStringLiteral("fat")).toDouble(), c.fat);
+        EXPECT_DOUBLE_EQ(d.value(card, QStringLiteral("fat_vih")).toDouble(), c.fatShown);
+        EXPECT_EQ(d.value(card, QStringLiteral("vih")).toInt(), 100);
+        EXPECT_EQ(d.count(QStringLiteral("select * from card_vitamin")), 1);
+        const QString vitamin = QStringLiteral("select * from card_vitamin where id_card_recipes=%1").arg(id);
+        EXPECT_DOUBLE_EQ(d.value(vitamin, QStringLiteral("kol")).toDouble(), 4);
+        EXPECT_DOUBLE_EQ(d.value(vitamin, QStringLiteral("kol_vih")).toDouble(), 4);
+        EXPECT_EQ(d.value(vitamin, QStringLiteral("vih")).toInt(), 100);
+        EXPECT_EQ(d.count(QStringLiteral("select * from card_recipes")), 1);
+    }
+}
+
+// A save that changes no composition leaves every vitamin row as it was: rows the recalculation wrote
+// (values to 4 decimals), a row without grams of its own, and the row of a vitamin the panel does not show.
+TEST(TechCardEditor, ARenameLeavesTheCompositionAndEveryVitaminRowAsTheyWere)
+{
+    CardsDatabase d;
+    d.vitamins(2, 1);
+    const long long id = fullCard(d, QStringLiteral("Рагу"));
+    const long long potato = d.product(QStringLiteral("Картофель"));
+    d.exec(QStringLiteral("UPDATE products SET protein=2, fat=0.4, carbohyd=16.3, calories=77 WHERE id=%1").arg(potato));
+    d.exec(QStringLiteral("INSERT INTO vitamin_quantity (id_product, id_vitamin, quantity) SELECT %1, id, 1.2345 FROM vitamin "
+                          "WHERE shname='V1'")
+               .arg(potato));
+    d.recipeRow(id, potato, 70, 53);
+    d.exec(QStringLiteral("UPDATE card_recipes SET vih=7 WHERE id=%1").arg(id));
+    d.exec(QStringLiteral("INSERT INTO card_vitamin (id_vitamin, id_card_recipes, kol, kol_vih, kolpr) SELECT id, %1, 15, 15, 0 "
+                          "FROM vitamin WHERE shname='V3'")
+               .arg(id));
+    ASSERT_TRUE(ComputeCardNutrients(id, false));
+    // The row the editor shows without grams of its own: 15 mg per 100 g is 37.5 mg for 250 g.
+    d.exec(QStringLiteral("UPDATE card_recipes SET vih=250, protein_vih=round(protein*2.5,2), fat_vih=round(fat*2.5,2), "
+                          "carbohyd_vih=round(carbohyd*2.5,2), calories_vih=round(calories*2.5,2) WHERE id=%1").arg(id));
+    d.exec(QStringLiteral("UPDATE card_vitamin SET kol=15, kol_vih=37.5, vih=null WHERE id_card_recipes=%1 AND id_vitamin=(SELECT id "
+                          "FROM vitamin WHERE shname='V2')")
+               .arg(id));
+    d.exec(QStringLiteral("UPDATE card_vitamin SET vih=250, kol_vih=round(kol*2.5,2) WHERE id_card_recipes=%1 AND id_vitamin=(SELECT "
+                          "id FROM vitamin WHERE shname='V1')")
+               .arg(id));
+    const std::string vitaminsBefore = tableRows(QStringLiteral("card_vitamin"));
+    ASSERT_EQ(d.count(QStringLiteral("select * from card_vitamin")), 3);
+    const QStringList columns = {QStringLiteral("protein"), QStringLiteral("fat"), QStringLiteral("carbohyd"), QStringLiteral("calories")};
+    auto composition = [&] {
+        QStringList values;
+        for (const QString& c : columns)
+            for (const QString& f : {c, c + QStringLiteral("_vih"), QStringLiteral("pr_") + c})
+                values << d.value(QStringLiteral("select %1 as v from card_recipes where id=%2").arg(f).arg(id), QStringLiteral("v")).toString();
+        return values;
+    };
+    const QStringList compositionBefore = composition();
+
+    auto w = openCard(id);
+    EXPECT_EQ(w->compositionPanel()->text(5), QStringLiteral("37,5"));
+    w->fieldPanel()->lineEdit(4)->setText(QStringLiteral("Рагу овощное"));
+    ScriptedMessages msgs;
+    ASSERT_TRUE(w->Ok_Click());
+    ASSERT_TRUE(w->Ok_Click());
+    EXPECT_EQ(d.value(QStringLiteral("select cname from card_recipes where id=%1").arg(id), QStringLiteral("cname")).toString(), QStringLiteral("Рагу овощное"));
+    EXPECT_EQ(composition().join(QLatin1Char(' ')).toStdString(), compositionBefore.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(tableRows(QStringLiteral("card_vitamin")), vitaminsBefore);
+    EXPECT_EQ(d.count(QStringLiteral("select * from recipes")), 1);
 }
