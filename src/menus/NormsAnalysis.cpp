@@ -318,9 +318,11 @@ AnalysisRows NormsRows(long long typeMenuId, QString* listSql)
     };
 
     try {
+        // Per eater type: a product whose planned rows have no norm of that very eater type is listed
+        // here, whatever the norms of the other eater types hold, so no product leaves the analysis unseen.
         auto rs = database->openRecordset(
-            QStringLiteral("select distinct pname, shname from vremtablanaliz where pid not in (select pid from vremtablanaliz, "
-                           "norms where pid=id_product and id_type_eating = tid) order by shname, pname"),
+            QStringLiteral("select distinct v.pname, v.shname from vremtablanaliz as v where not exists (select * from norms as n "
+                           "where n.id_product=v.pid and n.id_type_eating=v.tid and not n.norm is null) order by v.shname, v.pname"),
             db::RecordsetType::Snapshot);
         if (!rs->eof())
             header(QStringLiteral("Продукты, которые есть в ПМ, но нет в нормах"), AnalysisCell::Colour::Normal);

@@ -154,6 +154,36 @@ TEST(NormsAnalysis, ComparesTheAverageDayWithTheNormsPerGroup)
     EXPECT_EQ(typeHeaders, 2);
 }
 
+// A product with a norm for one eater type only is listed as having no norm under the other type
+// (its planned rows there count in no group), and a norm row without a norm counts as none.
+TEST(NormsAnalysis, AProductWithoutANormOfOneEaterTypeIsListedForThatType)
+{
+    PlanFixture f;
+    const long long garden = f.data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
+                                           QStringLiteral("\"Сад\", \"Сад\", -1, %1, 0").arg(f.type));
+    f.data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
+                  QStringLiteral("%1, %2, 200").arg(f.stew).arg(garden));
+    f.data.insert(QStringLiteral("norms"), QStringLiteral("id_type_eating, id_product, norm, gname"),
+                  QStringLiteral("%1, %2, 80, \"Овощи\"").arg(garden).arg(f.carrot));
+    f.data.insert(QStringLiteral("norms"), QStringLiteral("id_type_eating, id_product, gname"),
+                  QStringLiteral("%1, %2, \"Мясо\"").arg(garden).arg(f.beef));
+    ASSERT_TRUE(BuildNormsComparison());
+    const AnalysisRows rows = NormsRows(f.type);
+    QStringList shown;
+    for (const AnalysisRow& r : rows)
+        shown << texts(r).join(QLatin1Char('|'));
+    const QStringList expected = {
+        QStringLiteral("Продукты, которые есть в ПМ, но нет в нормах"),
+        QStringLiteral("Сад"), QStringLiteral("Говядина||-"), QStringLiteral("Соль||-"),
+        QStringLiteral("Ясли"), QStringLiteral("Соль||-"),
+        QStringLiteral("Итог"),
+        QStringLiteral("Сад"), QStringLiteral("Овощи|79,2|80|-0,8|99"), QStringLiteral("Морковь|79,2"),
+        QStringLiteral("Ясли"), QStringLiteral("Мясо|112|120|-8|93,33"), QStringLiteral("Говядина|112"),
+        QStringLiteral("Овощи|79,2|80|-0,8|99"), QStringLiteral("Морковь|79,2"),
+        QString()};
+    EXPECT_EQ(shown, expected);
+}
+
 TEST(NormsAnalysis, ARangeOfOneDaySpreadsOverItsCount)
 {
     PlanFixture f;
