@@ -188,6 +188,15 @@ const ToolbarButton kButtons[] = {
     {"keyUpdateSumma", "Пересчитывать стоимость меню на дату документа"},
 };
 
+// The content of one vitamin or mineral (by short name) in a dish's output, as the card's vitamin
+// row per 100 g gives it, to 3 decimals, under `alias`.
+QString dishVitaminColumn(const QString& shortName, const QString& alias)
+{
+    return QStringLiteral("round((select k.kol from card_vitamin as k, vitamin as v where k.id_card_recipes=c.id and "
+                          "k.id_vitamin=v.id and v.shname=\"") +
+           SqlEscape(shortName) + QStringLiteral("\")*output1/100,3) AS ") + alias;
+}
+
 }  // namespace
 
 frmPFSch::frmPFSch(QWidget* parent) : QDialog(parent)
@@ -700,23 +709,26 @@ void frmPFSch::fillDayMenuRows()
             .toString()));
     const bool byCategory = m_typeMenuStatus == 1;
     const QString sql =
-        QStringLiteral("SELECT c.nacenka, c.cost,c.id,c.cname & iif((c.number) is null,\"\", \" №\" & c.number) & "
+        (QStringLiteral("SELECT c.nacenka, c.cost,c.id,c.cname & iif((c.number) is null,\"\", \" №\" & c.number) & "
                        "iif((c.numrec) is null,\"\", \"/\" & c.numrec) as ccname, quantity, output1,%1, o.id_card_recipe AS "
                        "card, IIf(output3>0,output1 & \"/\" & output2 & \"/\" & output3,IIf(output2>0,output1 & \" / \" & "
                        "output2,IIf(output1>0,output1))) AS out, round(c.fat*output1/100,2) AS fatt, "
                        "round(c.protein*output1/100,2) AS proteinn, round(c.carbohyd*output1/100,2) AS carbohydd, "
-                       "round(c.calories*output1/100,2) AS caloriess, round(c.b1*output1/100,3) AS b11, "
-                       "round(c.b2*output1/100,3) AS b22, round(c.c*output1/100,3) AS ccc, round(c.ca*output1/100,3) AS "
-                       "caa, round(c.fe*output1/100,3) AS fee, o.id, o.id_type_eating, te.shname as tt, te.id, dmp.id,%2 "
+                       "round(c.calories*output1/100,2) AS caloriess, ") +
+        dishVitaminColumn(QStringLiteral("B1"), QStringLiteral("b11")) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("B2"), QStringLiteral("b22")) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("C"), QStringLiteral("ccc")) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("Ca"), QStringLiteral("caa")) + QStringLiteral(", ") +
+        dishVitaminColumn(QStringLiteral("Fe"), QStringLiteral("fee")) +
+        QStringLiteral(", o.id, o.id_type_eating, te.shname as tt, te.id, dmp.id,%2 "
                        "FROM output AS o, day_menu_point AS dmp, card_recipes AS c,%3, quantity_eating AS qe, type_eating AS "
                        "te Where  dmp.id_card_recipe = o.id_card_recipe And dmp.id_day_menu = %4 And c.id = "
                        "o.id_card_recipe And %5 And qe.id_day_menu_point = dmp.id And te.id = qe.id_type_eating And "
-                       "o.id_type_eating = te.id ORDER BY %6, %7 ;")
+                       "o.id_type_eating = te.id ORDER BY %6, %7 ;"))
             .arg(byCategory ? QStringLiteral("tmm.tname") : QStringLiteral("ee.ename"),
                  byCategory ? QStringLiteral("tmm.id as eid") : QStringLiteral("ee.id as eid"),
-                 byCategory ? QStringLiteral("type_meal as tmm") : QStringLiteral("eating AS ee"))
-            .arg(id)
-            .arg(byCategory ? QStringLiteral("tmm.id=c.id_type_meal") : QStringLiteral("ee.id = dmp.id_eating"),
+                 byCategory ? QStringLiteral("type_meal as tmm") : QStringLiteral("eating AS ee"), QString::number(id),
+                 byCategory ? QStringLiteral("tmm.id=c.id_type_meal") : QStringLiteral("ee.id = dmp.id_eating"),
                  byCategory ? QStringLiteral("dmp.id") : QStringLiteral("ee.id"),
                  byCategory ? QStringLiteral("tmm.id") : QStringLiteral("dmp.id"));
     const bool storeAccounting = number(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("vestskl")).toString()) != 0;
