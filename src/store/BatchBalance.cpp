@@ -312,9 +312,9 @@ QString BatchBalance::shortageQuestion(const BatchShortage& shortage)
             .arg(shortage.productName, shortage.batchText, shortage.expiredOn.toString(QStringLiteral("dd.MM.yyyy")), quantity);
     if (!shortage.received)
         return QStringLiteral("Партия продукта \"%1\" (%2) не поступила на склад к дате документа, а документ "
-                              "списывает с нее %3. Продолжить?")
+                              "списывает с нее %3. Продолжить? Документ возьмет только то, что есть на складе.")
             .arg(shortage.productName, shortage.batchText, quantity);
     return QStringLiteral("На складе не хватает продукта \"%1\" (%2): остаток %3, а документ списывает %4. "
-                          "Продолжить?")
+                          "Продолжить? Документ возьмет только то, что есть на складе.")
         .arg(shortage.productName, shortage.batchText, ru.toString(shortage.available, 'f', 3), quantity);
 }

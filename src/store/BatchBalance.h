@@ -109,7 +109,8 @@ public:
     // expense may not take a batch past its use-by date at `documentDate`. Empty when every batch holds.
     static std::vector<BatchShortage> shortagesOnApproval(db::Database& database, int documentKind,
                                                           long long documentId, const QDate& documentDate);
-    // The question that names one shortage ("... Продолжить?").
+    // The question that names one shortage ("... Продолжить? Документ возьмет только то, что есть на
+    // складе.").
     static QString shortageQuestion(const BatchShortage& shortage);
 
     // The expense and write-off documents whose lines draw on the batches `batchIds` (a list of ids or a

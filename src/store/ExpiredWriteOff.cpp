@@ -31,6 +31,8 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
     std::vector<Line> result;
     BalanceScope scope;
     scope.date = today;
+    // What later documents took counts too: the write-off never takes a batch below zero.
+    scope.issuesOfAnyDate = true;
     std::vector<BatchStock> stocks = BatchBalance::compute(database, scope);
     QHash<long long, double> remainder;
     std::vector<BatchStock> withStock;

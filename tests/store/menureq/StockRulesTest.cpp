@@ -10,6 +10,7 @@
 #include "store/BatchBalance.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/frmPFSch.h"
+#include "store/menureq/BatchRecalculation.h"
 #include "store/menureq/ExpiredStock.h"
 #include "store/menureq/MenuRequirementRoutines.h"
 #include "support/ScriptedMessages.h"
@@ -228,4 +229,22 @@ TEST_F(StockRulesTest, AShortageAnsweredNoKeepsADraftAndIssuesNothing)
     EXPECT_EQ(w.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense)).toInt(), 0);
     EXPECT_DOUBLE_EQ(linesOn(expense, w.issuedBatch()), 0.2);
     expectNoBatchBelowZero();
+}
+
+TEST_F(StockRulesTest, ARecalculationThatFailsLeavesEveryExpenseAsItWas)
+{
+    const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay, true);
+    batch(receipt, 3.001, kSampleDay);
+    // The scratch table the issue writes is gone: the re-issue fails half-way.
+    w.exec(QStringLiteral("drop table VREM_TAB_KOL"));
+    const QString file = w.dump();
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
+        .expect(QStringLiteral("будут заполнены заново"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Не удалось выполнить перерасчет остатков партий продуктов"));
+    const BatchRecalculationResult result = RecalcBatchesAfterChange(w.db(), kSampleDay);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(result.reissued, 0);
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_EQ(w.dump(), file);
 }
