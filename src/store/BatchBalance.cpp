@@ -30,6 +30,13 @@ long long wholeNumber(const QVariant& value)
     return static_cast<long long>(number(value));
 }
 
+// The day of a date field; invalid for none.
+QDate dayOf(const QVariant& value)
+{
+    const std::optional<double> date = db::JetValue::toDateNumber(value);
+    return date ? db::JetValue::fromJetDate(*date).date() : QDate();
+}
+
 // The sums of the counted lines of one issuing kind, per batch.
 struct IssueTable {
     const char* lines;        // the line table
@@ -158,12 +165,8 @@ std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const 
             Facts f;
             const double factor = number(rs->value(1));
             f.factor = factor == 0 ? 1.0 : factor;
-            const std::optional<double> useBy = db::JetValue::toDateNumber(rs->value(2));
-            if (useBy)
-                f.useBy = db::JetValue::fromJetDate(*useBy).date();
-            const std::optional<double> batchDate = db::JetValue::toDateNumber(rs->value(3));
-            if (batchDate)
-                f.batchDate = db::JetValue::fromJetDate(*batchDate).date();
+            f.useBy = dayOf(rs->value(2));
+            f.batchDate = dayOf(rs->value(3));
             const long long id = wholeNumber(rs->value(0));
             facts.insert(id, f);
             batchIds << id;
@@ -215,18 +218,15 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
             s.quantity = number(rs->value(1));
             s.productName = db::JetValue::toText(rs->value(2));
             const QString receiptNumber = db::JetValue::toText(rs->value(3));
-            const std::optional<double> date = db::JetValue::toDateNumber(rs->value(4));
-            const QString dateText =
-                date ? db::JetValue::fromJetDate(*date).date().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+            const QString dateText = dayOf(rs->value(4)).toString(QStringLiteral("dd.MM.yyyy"));
             if (number(rs->value(5)) != 0 || receiptNumber.isEmpty())
                 s.batchText = QStringLiteral("остаток") + (dateText.isEmpty() ? QString() : QStringLiteral(" от ") + dateText);
             else
                 s.batchText = QStringLiteral("приход № ") + receiptNumber +
                               (dateText.isEmpty() ? QString() : QStringLiteral(" от ") + dateText);
-            const std::optional<double> useBy = db::JetValue::toDateNumber(rs->value(6));
-            if (documentKind == kExpenseKind && useBy && documentDate.isValid()
-                && db::JetValue::fromJetDate(*useBy).date() < documentDate)
-                s.expiredOn = db::JetValue::fromJetDate(*useBy).date();
+            const QDate useBy = dayOf(rs->value(6));
+            if (documentKind == kExpenseKind && useBy.isValid() && documentDate.isValid() && useBy < documentDate)
+                s.expiredOn = useBy;
             taken.push_back(s);
         }
         rs.reset();
@@ -287,8 +287,7 @@ QStringList BatchBalance::issuingDocuments(db::Database& database, const QString
                      approvedOnly ? QStringLiteral(" and h.status=-1") : QString()),
             db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
-            const std::optional<double> n = db::JetValue::toDateNumber(rs->value(1));
-            const QDate date = n ? db::JetValue::fromJetDate(*n).date() : QDate();
+            const QDate date = dayOf(rs->value(1));
             found.push_back({date, QStringLiteral("%1 № %2 от %3")
                                        .arg(caption, rs->value(0).toString(), date.toString(QStringLiteral("dd.MM.yyyy")))});
         }
