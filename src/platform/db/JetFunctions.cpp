@@ -309,6 +309,33 @@ void fnCInt(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int64(ctx, wholeNumber(*x));
 }
 
+// CLng and CByte: rounded half to even, within a Long (-2,147,483,648 to 2,147,483,647) and a Byte
+// (0 to 255) as Jet gives them; beyond, an overflow.
+template <qint64 Low, qint64 High>
+void fnCRange(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const auto x = numberArg(argv[0]);
+    if (!x) { typeMismatch(ctx, High == 255 ? "CByte" : "CLng"); return; }
+    const qint64 whole = wholeNumber(*x);
+    if (whole < Low || whole > High) overflow(*x);
+    sqlite3_result_int64(ctx, whole);
+}
+
+// Hex and Oct: a number rounded to a whole Long, negative ones in two's complement (Hex(-1) is
+// "FFFFFFFF"); beyond a Long an overflow.
+template <int Base>
+void fnRadix(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    const auto x = numberArg(argv[0]);
+    if (!x) { typeMismatch(ctx, Base == 16 ? "Hex" : "Oct"); return; }
+    const qint64 whole = wholeNumber(*x);
+    if (whole < -2147483648LL || whole > 2147483647LL) overflow(*x);
+    const quint32 bits = static_cast<quint32>(static_cast<qint32>(whole));
+    resultText(ctx, QString::number(bits, Base).toUpper());
+}
+
 void fnCSng(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
@@ -1015,18 +1042,25 @@ double JetFunctions::val(const QString& text)
     for (QChar c : text)
         if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') s += c;
     if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || s.startsWith(QLatin1String("&O"), Qt::CaseInsensitive)) {
+        // As VB reads them: up to &HFFFF an Integer and up to &HFFFFFFFF a Long, the upper half of
+        // each negative (&HFFFF is -1); a trailing "&" makes it a Long (&HFFFF& is 65535). Larger is
+        // an overflow, given as an infinite number (the SQL function refuses it, a reader of typed
+        // numbers takes 0).
         const int base = s[1].toLower() == u'h' ? 16 : 8;
         int j = 2;
-        qint64 v = 0;
+        quint64 v = 0;
         while (j < s.size()) {
             const int d = s[j].isDigit() ? s[j].digitValue()
                           : (base == 16 && s[j].toLower() >= u'a' && s[j].toLower() <= u'f') ? s[j].toLower().unicode() - 'a' + 10
                                                                                               : -1;
             if (d < 0 || d >= base) break;
-            v = v * base + d;
+            v = v * base + quint64(d);
+            if (v > 0xFFFFFFFFULL) return std::numeric_limits<double>::infinity();
             ++j;
         }
-        return double(v);
+        const bool asLong = j < s.size() && s[j] == u'&';
+        if (v <= 0xFFFF && !asLong) return double(qint16(quint16(v)));
+        return double(qint32(quint32(v)));
     }
     int i = 0;
     const int n = s.size();
@@ -1123,6 +1157,10 @@ void JetFunctions::registerOn(sqlite3* db)
         {"jet_int", 1, guarded<fnWhole<floorOf>>, det},
         {"jet_fix", 1, guarded<fnWhole<truncOf>>, det},
         {"jet_cint", 1, guarded<fnCInt>, det},
+        {"jet_clng", 1, guarded<fnCRange<-2147483648LL, 2147483647LL>>, det},
+        {"jet_cbyte", 1, guarded<fnCRange<0, 255>>, det},
+        {"jet_hex", 1, guarded<fnRadix<16>>, det},
+        {"jet_oct", 1, guarded<fnRadix<8>>, det},
         {"jet_csng", 1, guarded<fnCSng>, det},
         {"jet_cdbl", 1, guarded<fnCDbl>, det},
         {"jet_cbool", 1, guarded<fnCBool>, det},

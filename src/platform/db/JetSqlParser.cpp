@@ -7,6 +7,9 @@ namespace db {
 const QString JetSqlParser::kTooComplex =
     QStringLiteral("Инструкция SQL слишком сложна: скобки, функции, подзапросы или операции вложены слишком глубоко.");
 
+const QString JetSqlParser::kTooManyTerms =
+    QStringLiteral("Инструкция SQL слишком сложна: в ней больше %1 условий, соединённых подряд словом AND или OR.");
+
 namespace {
 
 const char* const kClauseWords[] = {
@@ -449,11 +452,20 @@ JetExpr* JetSqlParser::parseExpr()
     return parseOr();
 }
 
+void JetSqlParser::tooManyTerms() const
+{
+    throw JetSqlError(kTooManyTerms.arg(kMaxRun), m_sql.size() > 200 ? m_sql.left(197) + QStringLiteral("...") : m_sql);
+}
+
 JetExpr* JetSqlParser::parseOr()
 {
     JetExpr* e = parseAnd();
+    int run = 1;
     for (;;) {
-        if (acceptWord("OR")) e = binary(QStringLiteral("OR"), e, parseAnd());
+        if (acceptWord("OR")) {
+            if (++run > kMaxRun) tooManyTerms();
+            e = binary(QStringLiteral("OR"), e, parseAnd());
+        }
         else if (acceptWord("XOR")) e = binary(QStringLiteral("XOR"), e, parseAnd());
         else if (acceptWord("EQV")) e = binary(QStringLiteral("EQV"), e, parseAnd());
         else if (acceptWord("IMP")) e = binary(QStringLiteral("IMP"), e, parseAnd());
@@ -464,7 +476,10 @@ JetExpr* JetSqlParser::parseOr()
 JetExpr* JetSqlParser::parseAnd()
 {
     JetExpr* e = parseNot();
-    while (acceptWord("AND")) e = binary(QStringLiteral("AND"), e, parseNot());
+    for (int run = 2; acceptWord("AND"); ++run) {
+        if (run > kMaxRun) tooManyTerms();
+        e = binary(QStringLiteral("AND"), e, parseNot());
+    }
     return e;
 }
 

@@ -16,6 +16,10 @@ public:
     static constexpr int kMaxNesting = 200;
     // The message of a statement beyond it (the engine's own limits are reported with it too).
     static const QString kTooComplex;
+    // Conditions joined by one AND or OR after another (a AND b AND c ...): the engine spends time
+    // growing with the square of their number on such a run, so a longer one is refused at once.
+    static constexpr int kMaxRun = 1000;
+    static const QString kTooManyTerms;   // %1: kMaxRun
 
     // trackLiterals: number the literals of the text (for statements whose translation is kept as a
     // template); off for stored queries inlined into another statement.
@@ -37,6 +41,7 @@ private:
     [[noreturn]] void fail(const QString& what) const;
     [[noreturn]] void unexpected() const;
     [[noreturn]] void tooDeep() const;
+    [[noreturn]] void tooManyTerms() const;
     // Counts one level of nesting while it lives; refuses one too many.
     class Nested {
     public:

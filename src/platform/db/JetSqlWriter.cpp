@@ -202,9 +202,28 @@ QString JetSqlWriter::paren(const Value& v)
     return u'(' + v.sql + u')';
 }
 
-QString JetSqlWriter::leftOperand(const Value& v, char chain)
+QString JetSqlWriter::balancedRun(const QStringList& operands, qsizetype from, qsizetype to, const QString& op)
 {
-    return v.chain == chain ? v.sql : paren(v);
+    if (to - from < kLongRun) {
+        QString text = operands[from];
+        for (qsizetype i = from + 1; i < to; ++i) {
+            text += op;
+            text += operands[i];
+        }
+        return text;
+    }
+    const qsizetype middle = from + (to - from) / 2;
+    return u'(' + balancedRun(operands, from, middle, op) + u')' + op + u'(' + balancedRun(operands, middle, to, op) + u')';
+}
+
+QString JetSqlWriter::chained(Value& left, char chain, const QString& op, const Value& right)
+{
+    // The text of a chain is taken over and added to, not copied, so a chain of n operators is
+    // written in time proportional to its length.
+    QString text = left.chain == chain ? std::move(left.sql) : paren(left);
+    text += op;
+    text += paren(right);
+    return text;
 }
 
 const JetSqlWriter::Source* JetSqlWriter::findSource(const QString& alias, Scope& scope) const
@@ -403,7 +422,7 @@ JetSqlWriter::Value JetSqlWriter::comparison(const QString& op, Value va, Value 
     return out;
 }
 
-JetSqlWriter::Value JetSqlWriter::binary(const QString& op, const Value& a, const Value& b)
+JetSqlWriter::Value JetSqlWriter::binary(const QString& op, Value a, const Value& b)
 {
     if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("<") || op == QLatin1String(">")
         || op == QLatin1String("<=") || op == QLatin1String(">="))
@@ -412,7 +431,7 @@ JetSqlWriter::Value JetSqlWriter::binary(const QString& op, const Value& a, cons
     v.atomic = false;
     if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
         v.chain = op == QLatin1String("AND") ? 'A' : 'O';
-        v.sql = leftOperand(a, v.chain) + u' ' + op + u' ' + paren(b);
+        v.sql = chained(a, v.chain, u' ' + op + u' ', b);
         v.hint = ColumnHint::Boolean;
     } else if (op == QLatin1String("XOR")) {
         v.sql = QStringLiteral("(%1 <> 0) <> (%2 <> 0)").arg(paren(a), paren(b));
@@ -425,33 +444,36 @@ JetSqlWriter::Value JetSqlWriter::binary(const QString& op, const Value& a, cons
         v.hint = ColumnHint::Boolean;
     } else if (op == QLatin1String("+")) {
         if (isTextHint(a.hint) && isTextHint(b.hint)) {
-            v.sql = leftOperand(a, '|') + QStringLiteral(" || ") + paren(b);
+            v.sql = chained(a, '|', QStringLiteral(" || "), b);
             v.hint = ColumnHint::Text;
             v.chain = '|';
         } else {
-            v.sql = leftOperand(a, '+') + QStringLiteral(" + ") + paren(b);
+            v.sql = chained(a, '+', QStringLiteral(" + "), b);
             v.chain = '+';
             if (a.hint == ColumnHint::Date || b.hint == ColumnHint::Date) dateResult(v);
             else if (a.hint == ColumnHint::Real || b.hint == ColumnHint::Real) v.hint = ColumnHint::Real;
             else if (isNumericHint(a.hint) && isNumericHint(b.hint)) v.hint = ColumnHint::Integer;
         }
     } else if (op == QLatin1String("-")) {
-        v.sql = leftOperand(a, '+') + QStringLiteral(" - ") + paren(b);
+        v.sql = chained(a, '+', QStringLiteral(" - "), b);
         v.chain = '+';
         if (a.hint == ColumnHint::Date && b.hint != ColumnHint::Date) dateResult(v);
         else if (a.hint == ColumnHint::Date) v.hint = ColumnHint::Real;
         else if (a.hint == ColumnHint::Real || b.hint == ColumnHint::Real) v.hint = ColumnHint::Real;
         else if (isNumericHint(a.hint) && isNumericHint(b.hint)) v.hint = ColumnHint::Integer;
     } else if (op == QLatin1String("*")) {
-        v.sql = leftOperand(a, '*') + QStringLiteral(" * ") + paren(b);
+        v.sql = chained(a, '*', QStringLiteral(" * "), b);
         v.chain = '*';
         if (a.hint == ColumnHint::Integer && b.hint == ColumnHint::Integer) v.hint = ColumnHint::Integer;
         else if (isNumericHint(a.hint) && isNumericHint(b.hint)) v.hint = ColumnHint::Real;
     } else if (op == QLatin1String("/")) {
         // Jet always divides in real numbers
         const bool real = a.hint == ColumnHint::Real || b.hint == ColumnHint::Real;
-        v.sql = (real ? leftOperand(a, '*') : QStringLiteral("CAST(") + a.sql + QStringLiteral(" AS REAL)"))
-                + QStringLiteral(" / ") + paren(b);
+        if (!real) {
+            a.sql = QStringLiteral("CAST(") + a.sql + QStringLiteral(" AS REAL)");
+            a.atomic = true;
+        }
+        v.sql = chained(a, '*', QStringLiteral(" / "), b);
         v.chain = '*';
         v.hint = ColumnHint::Real;
     } else if (op == QLatin1String("\\")) {
@@ -567,8 +589,26 @@ JetSqlWriter::Value JetSqlWriter::expr(const JetExpr* e, Scope& scope)
         for (; x->kind == JetExpr::Binary && x->op != QLatin1String("&"); x = x->args[0])
             spine.push_back(x);
         Value acc = expr(x, scope);
-        for (auto it = spine.rbegin(); it != spine.rend(); ++it)
-            acc = binary((*it)->op, acc, expr((*it)->args[1], scope));
+        for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+            const QString& op = (*it)->op;
+            auto run = it;
+            if (op == QLatin1String("AND") || op == QLatin1String("OR"))
+                while (std::next(run) != spine.rend() && (*std::next(run))->op == op) ++run;
+            if (run - it + 1 < kLongRun) {
+                acc = binary(op, std::move(acc), expr((*it)->args[1], scope));
+                continue;
+            }
+            // A long run of one logical operator (a AND b AND c ...) is written as a balanced tree of
+            // brackets, so that it stays far below the engine's limit on the depth of an expression.
+            QStringList operands{paren(acc)};
+            for (; it != std::next(run); ++it)
+                operands << paren(expr((*it)->args[1], scope));
+            --it;
+            acc = Value();
+            acc.sql = balancedRun(operands, 0, operands.size(), u' ' + op + u' ');
+            acc.hint = ColumnHint::Boolean;
+            acc.atomic = false;
+        }
         return acc;
     }
     case JetExpr::IsNull: {
@@ -722,10 +762,14 @@ JetSqlWriter::Value JetSqlWriter::call(const JetExpr* e, Scope& scope)
     if (name == QLatin1String("ROUND")) { need(1, 2); return simple("jet_round", ColumnHint::Real); }
     if (name == QLatin1String("INT")) { need(1, 1); return simple("jet_int", ColumnHint::Real); }
     if (name == QLatin1String("FIX")) { need(1, 1); return simple("jet_fix", ColumnHint::Real); }
-    if (name == QLatin1String("CINT") || name == QLatin1String("CLNG") || name == QLatin1String("CBYTE")) {
+    if (name == QLatin1String("CINT")) {
         need(1, 1);
         return simple("jet_cint", ColumnHint::Integer);
     }
+    if (name == QLatin1String("CLNG")) { need(1, 1); return simple("jet_clng", ColumnHint::Integer); }
+    if (name == QLatin1String("CBYTE")) { need(1, 1); return simple("jet_cbyte", ColumnHint::Integer); }
+    if (name == QLatin1String("HEX")) { need(1, 1); return simple("jet_hex", ColumnHint::Text); }
+    if (name == QLatin1String("OCT")) { need(1, 1); return simple("jet_oct", ColumnHint::Text); }
     if (name == QLatin1String("CSNG")) { need(1, 1); return simple("jet_csng", ColumnHint::Real); }
     if (name == QLatin1String("CDBL") || name == QLatin1String("CCUR") || name == QLatin1String("CDEC")) {
         need(1, 1);

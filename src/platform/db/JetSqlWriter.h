@@ -94,7 +94,7 @@ private:
     Value call(const JetExpr* e, Scope& scope);
     Value comparison(const QString& op, Value a, Value b);
     // The value of `a op b` for a binary operator other than &.
-    Value binary(const QString& op, const Value& a, const Value& b);
+    Value binary(const QString& op, Value a, const Value& b);
     QString textOf(const Value& v);
     static void dateResult(Value& v);
     QString condition(const JetExpr* e, Scope& scope);
@@ -105,7 +105,13 @@ private:
     static QString ref(const Source& s, const Col& c);
     static QString paren(const Value& v);
     // The left operand of an operator of `chain`: without brackets when it is a chain of the same kind.
-    static QString leftOperand(const Value& v, char chain);
+    // Operands [from, to) joined by a logical operator in a balanced tree of brackets.
+    static QString balancedRun(const QStringList& operands, qsizetype from, qsizetype to, const QString& op);
+    // `left`, the operator and `right`: the left operand's text goes on without brackets when it is a
+    // chain of the same kind; it is taken over from `left`.
+    static QString chained(Value& left, char chain, const QString& op, const Value& right);
+    // Runs of AND or OR at least this long are written as balanced trees.
+    static constexpr qsizetype kLongRun = 64;
     [[noreturn]] void fail(const QString& message) const;
 
     TranslatedSql writeInsert(const JetStatement& st);

@@ -102,7 +102,7 @@ TEST(RoundingDigits, AreTheLeadingNumberRoundedHalfToEven)
     };
     const Case cases[] = {{"2", 2},      {"2.5", 2}, {"3.5", 4},   {"4x", 4},      {"abc", 0},  {"", 0},
                           {" 1 ", 1},    {"\t5\n", 5}, {"40000", 3}, {"-1", -1},     {"2,7", 2},  {"1e400", 3},
-                          {"&H10", 16}};
+                          {"&H10", 16}, {"&HFFFFFFFFFFFFFFFFFF", 3}};
     for (const Case& c : cases)
         EXPECT_EQ(RoundingDigitsFromText(QString::fromUtf8(c.text)), c.digits) << c.text;
 }

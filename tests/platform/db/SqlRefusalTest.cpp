@@ -1,6 +1,9 @@
 // Statements the layer refuses instead of crashing or storing a wrong value: arithmetic beyond the
 // range of numbers and dates, values a field cannot hold, and statements nested too deeply.
 #include "DbFixture.h"
+#include "platform/db/JetSqlParser.h"
+
+#include <QElapsedTimer>
 
 using namespace db;
 
@@ -72,6 +75,17 @@ TEST_F(SqlRefusal, ArithmeticBeyondTheRangeIsAnOverflowNamingTheNumber)
         {"1e400", "1e400"},
         {"Val('1e400')", "1e400"},
         {"CDbl(1e200 * 1e200)", "inf"},
+        {"Val('&HFFFFFFFFFFFFFFFFFF')", "&HFFFFFFFFFFFFFFFFFF"},
+        {"Val('&H100000000')", "&H100000000"},
+        {"Val('&O77777777777777777777777')", "&O7777777"},
+        {"CLng(2147483647.5)", "2147483647,5"},
+        {"CLng(-2147483649)", "-2147483649"},
+        {"CLng(2147483648)", "2147483648"},
+        {"CByte(300)", "300"},
+        {"CByte(-1)", "-1"},
+        {"CByte(255.5)", "255,5"},
+        {"Hex(2147483648)", "2147483648"},
+        {"Oct(-2147483649)", "-2147483649"},
     };
     for (const Case& c : cases) {
         try {
@@ -105,7 +119,30 @@ TEST_F(SqlRefusal, ArithmeticWithinTheRangeKeepsItsResults)
         {"Year(#12/31/9999# - 1)", "9999"},
         {"Day(#12/31/9999# + 0.5)", "31"},
         {"Year(DateSerial(2020, 14, 1))", "2021"},
-        {"CLng(2147483648)", "2147483648"},
+        {"CLng(2147483647.4)", "2147483647"},
+        {"CLng(-2147483648)", "-2147483648"},
+        {"CLng(2.5)", "2"},
+        {"CByte(254.5)", "254"},
+        {"CByte(0)", "0"},
+        {"CInt(40000)", "40000"},   // kept beyond 16 bits on purpose: ids above 32767 are compared through it
+        {"Hex(255)", "FF"},
+        {"Hex(-1)", "FFFFFFFF"},
+        {"Hex(2147483647)", "7FFFFFFF"},
+        {"Hex(-2147483648)", "80000000"},
+        {"Hex(0)", "0"},
+        {"Hex(10.5)", "A"},
+        {"Hex('459')", "1CB"},
+        {"Hex(Null)", "<Null>"},
+        {"Oct(8)", "10"},
+        {"Val('&HFF')", "255"},
+        {"Val('&HFFFF')", "-1"},
+        {"Val('&H8000')", "-32768"},
+        {"Val('&HFFFF&')", "65535"},
+        {"Val('&H10000')", "65536"},
+        {"Val('&HFFFFFFFF')", "-1"},
+        {"Val('&H7FFFFFFF')", "2147483647"},
+        {"Val('&O177777')", "-1"},
+        {"Val('&H0000000000FF')", "255"},
         {"Round(2.5, 1e10)", "2.5"},
     };
     for (const Case& c : cases)
@@ -199,11 +236,56 @@ TEST_F(SqlRefusal, StatementsNestedTooDeeplyAreRefusedWithAMessage)
                 db->openRecordset(sql, RecordsetType::Snapshot);
             ADD_FAILURE() << sql.left(60).toStdString() << " was carried out";
         } catch (const DbError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("слишком сложна"))) << sql.left(60).toStdString() << ": "
-                                                                              << e.message().toStdString();
+            // the whole message is the Russian one, without the engine's English words
+            EXPECT_EQ(e.message(), JetSqlParser::kTooComplex) << sql.left(60).toStdString();
         }
     }
     EXPECT_EQ(value("id"), "1");
+}
+
+TEST_F(SqlRefusal, ALongRunOfConditionsRunsUpToTheLimitAndBeyondIsRefusedAtOnce)
+{
+    // "first op second op second ...", `terms` in all, %1 in `term` numbered from 1
+    const auto flat = [](const QString& term, const QString& op, int terms) {
+        const auto numbered = [&term](int i) { return term.contains(QLatin1String("%1")) ? term.arg(i) : term; };
+        QString out = numbered(1);
+        for (int i = 2; i <= terms; ++i)
+            out += op + numbered(i);
+        return out;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const int limit = JetSqlParser::kMaxRun;
+    // within the limit a run is written for the engine as a balanced tree, far from its depth limit
+    EXPECT_EQ(column(QStringLiteral("SELECT id FROM t WHERE ") + flat(QStringLiteral("id <> %1"), QStringLiteral(" AND "), limit), "id"),
+              QStringList{});
+    EXPECT_EQ(column(QStringLiteral("SELECT id FROM t WHERE ") + flat(QStringLiteral("id = %1 - 1"), QStringLiteral(" OR "), limit), "id"),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(db->execute(QStringLiteral("UPDATE p SET grp = 9 WHERE ") + flat(QStringLiteral("id < %1 + 1"), QStringLiteral(" AND "), limit)), 1);
+    // beyond it, the flat conditions of 20,000 and 50,000 terms a reliability run found
+    const std::string before = rows();
+    for (const int terms : {limit + 1, 20000, 50000}) {
+        for (const QString& sql : {QStringLiteral("SELECT * FROM t WHERE ") + flat(QStringLiteral("1=1"), QStringLiteral(" AND "), terms),
+                                   QStringLiteral("SELECT * FROM t WHERE ") + flat(QStringLiteral("id = %1"), QStringLiteral(" OR "), terms),
+                                   QStringLiteral("DELETE FROM p WHERE ") + flat(QStringLiteral("id > %1"), QStringLiteral(" OR "), terms)}) {
+            try {
+                db->execute(sql);
+                ADD_FAILURE() << terms << " terms were carried out";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(), JetSqlParser::kTooManyTerms.arg(limit)) << terms;
+            }
+        }
+    }
+    EXPECT_EQ(rows(), before);
+    // a chain of 50,000 additions is beyond the engine's depth: refused as quickly
+    try {
+        db->execute(QStringLiteral("UPDATE t SET id = ") + flat(QStringLiteral("1"), QStringLiteral(" + "), 50000));
+        ADD_FAILURE() << "a chain of 50,000 additions was carried out";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), JetSqlParser::kTooComplex);
+    }
+    EXPECT_EQ(value("id"), "1");
+    EXPECT_LT(clock.elapsed(), 10000) << "the time grows in proportion to the text (was 16.6 s for one refusal)";
 }
 
 TEST_F(SqlRefusal, LongFlatChainsWithinTheLimitsRun)
