@@ -106,10 +106,18 @@ bool UnzipToTemp(const QString& archivePath, const QString& unpackFolder)
 {
     QDir().mkpath(unpackFolder);
     const UnzipResult result = ZipArchive::unpackFlat(archivePath, unpackFolder, true);
-    if (result.ok())
-        return true;
-    Messages::error(QStringLiteral("При создании ZIP-архива произошла критическая ошибка!"));
-    return false;
+    if (!result.ok()) {
+        Messages::error(QStringLiteral("Архив \"%1\" не распакован: %2. Из него ничего не загружено.")
+                            .arg(QDir::toNativeSeparators(archivePath), result.detail));
+        return false;
+    }
+    // A package is a set of XML files: an archive without one holds nothing to load.
+    if (std::none_of(result.files.cbegin(), result.files.cend(), [](const QString& f) { return f.endsWith(QLatin1String(".xml")); })) {
+        Messages::error(QStringLiteral("В архиве \"%1\" нет ни одного XML-файла справочников. Из него ничего не загружено.")
+                            .arg(QDir::toNativeSeparators(archivePath)));
+        return false;
+    }
+    return true;
 }
 
 QString FindLegalActFile(const QString& unpackFolder, const QString& legalActName)

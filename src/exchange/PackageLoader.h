@@ -29,7 +29,8 @@ struct PackageLoadContext {
 QStringList ListFiles(const QString& folder, const QString& ending);
 
 // Empties the unpack folder and unpacks the archive flat into it. A missing, damaged or hostile archive
-// (unsafe entry names, too large) shows the critical-error message, writes nothing and returns false.
+// (unsafe entry names, too large, two files of one name) writes nothing; it, and an archive without
+// any XML file, is refused with a message naming the archive and the reason, and gives false.
 bool UnzipToTemp(const QString& archivePath, const QString& unpackFolder);
 
 // The file of one kind in the unpack folder, or "". With a legal-act name, only a file whose first

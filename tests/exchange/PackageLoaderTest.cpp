@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
+#include <iconv.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -384,17 +386,109 @@ TEST_F(PackageLoaderTest, AFileFailingPartWayIsUndoneWhole)
     EXPECT_EQ(m_context.progressCounter, 0);
 }
 
-TEST_F(PackageLoaderTest, HostileOrMissingArchivesImportNothing)
+// The bytes of a file changed in place: every 4-byte field at `offset` past each `signature`.
+QByteArray patched(QByteArray bytes, const QByteArray& signature, int offset, quint32 value)
 {
-    {
+    for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 1))
+        for (int i = 0; i < 4; ++i)
+            bytes[at + offset + i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+TEST_F(PackageLoaderTest, ARefusedArchiveIsNamedWithTheReasonAndImportsNothing)
+{
+    const QString good = package({{QStringLiteral("Продукты.xml"), kProducts}});
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = goodFile.readAll();
+    const QByteArray local("PK\x03\x04"), central("PK\x01\x02");
+    struct Case {
+        const char* label;
+        std::function<QString()> make;
+        const char* reason;
+    };
+    const auto raw = [this](const char* name, const QByteArray& content) {
+        const QString path = m_dir.file(QString::fromUtf8(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    };
+    const Case cases[] = {
+        {"not a zip", [&] { return raw("текст.zip", "просто текст, а не архив"); }, "это не ZIP-архив"},
+        {"truncated", [&] { return raw("обрезан.zip", bytes.left(bytes.size() / 2)); }, "это не ZIP-архив, или архив обрезан"},
+        {"bad CRC", [&] { return raw("crc.zip", patched(patched(bytes, local, 14, 0x12345678), central, 16, 0x12345678)); },
+         "контрольная сумма не сходится"},
+        // a bomb: the table of contents promises 4 GB
+        {"bomb", [&] { return raw("бомба.zip", patched(bytes, central, 24, 0xFFFFFFF0u)); }, "больше 1 ГБ"},
+        {"climbs out", [&] { return package({{QStringLiteral("Продукты.xml"), kProducts}, {QStringLiteral("../evil.xml"), "x"}}); },
+         "недопустимым именем «../evil.xml»"},
+        {"two of one name",
+         [&] { return package({{QStringLiteral("a/Продукты.xml"), kProducts}, {QStringLiteral("b/Продукты.xml"), kProducts}}); },
+         "два файла с именем «Продукты.xml»"},
+        {"no XML", [&] { return package({{QStringLiteral("readme.txt"), "текст"}, {QStringLiteral("Продукты.XML"), kProducts}}); },
+         "нет ни одного XML-файла"},
+    };
+    for (const Case& c : cases) {
+        const QString archive = c.make();
         ScriptedMessages messages;
-        messages.expect(QStringLiteral("При создании ZIP-архива произошла критическая ошибка!"));
-        LoadReferencePackage(m_context,
-                             package({{QStringLiteral("Продукты.xml"), kProducts}, {QStringLiteral("../evil.xml"), "x"}}),
-                             QString(), true);
+        messages.expect(QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(archive)));
+        EXPECT_FALSE(LoadReferencePackage(m_context, archive, QString(), true)) << c.label;
+        ASSERT_EQ(messages.shown().size(), 1) << c.label;
+        EXPECT_TRUE(messages.shown().front().contains(QString::fromUtf8(c.reason))) << c.label << ": " << messages.shown().front().toStdString();
+        EXPECT_FALSE(messages.shown().front().contains(QStringLiteral("создании"))) << c.label;
+        EXPECT_EQ(referenceRows(), 0) << c.label;
     }
-    EXPECT_EQ(referenceRows(), 0);
     EXPECT_FALSE(QFileInfo::exists(m_dir.file(QStringLiteral("evil.xml"))));
+}
+
+// UTF-8 text in windows-1251, with the declaration saying so.
+QByteArray inWindows1251(const QByteArray& utf8, const QByteArray& declared = "windows-1251")
+{
+    iconv_t cd = iconv_open("WINDOWS-1251", "UTF-8");
+    QByteArray out(utf8.size() + 8, '\0');
+    char* in = const_cast<char*>(utf8.constData());
+    size_t inLeft = static_cast<size_t>(utf8.size());
+    char* to = out.data();
+    size_t toLeft = static_cast<size_t>(out.size());
+    EXPECT_NE(iconv(cd, &in, &inLeft, &to, &toLeft), static_cast<size_t>(-1));
+    iconv_close(cd);
+    out.resize(to - out.data());
+    return out.replace("encoding=\"UTF-8\"", "encoding=\"" + declared + '"');
+}
+
+TEST_F(PackageLoaderTest, AProductsFileInWindows1251LoadsItsNamesRight)
+{
+    ScriptedMessages messages;
+    EXPECT_TRUE(LoadReferencePackage(m_context,
+                                     package({{QStringLiteral("Продукты.xml"), inWindows1251(kProducts)},
+                                              {QStringLiteral("СанПиН.xml"), kLegalAct}}),
+                                     QStringLiteral("СанПиН 2.3/2.4.3590-20"), true));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM products WHERE PNAME IN (\"Молоко 3,2%\", \"Кефир\")")), 2);
+    EXPECT_EQ(count(QStringLiteral("products")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM vitamin WHERE vname = \"Витамин C\"")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM product_group WHERE pname = \"Молочные продукты\"")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM eating WHERE ename = \"Завтрак\"")), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT id_product FROM norms WHERE gname = \"Молоко\""), "id_product").toLongLong(),
+              value(QStringLiteral("SELECT id FROM products WHERE PNAME = \"Молоко 3,2%\""), "id").toLongLong())
+        << "the UTF-8 legal-act file finds the product of the windows-1251 products file";
+}
+
+TEST_F(PackageLoaderTest, AFileNotInItsDeclaredEncodingIsRefusedAndStoresNothing)
+{
+    const QByteArray cases[] = {inWindows1251(kProducts, "UTF-8"), inWindows1251(kProducts, "x-unknown-code-page")};
+    for (const QByteArray& products : cases) {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Обнаружены ошибки в формате файла."));
+        EXPECT_FALSE(LoadReferencePackage(m_context, package({{QStringLiteral("Продукты.xml"), products}}), QString(), true));
+        ASSERT_EQ(messages.shown().size(), 1);
+        EXPECT_TRUE(messages.shown().front().contains(QStringLiteral("кодировк"))) << messages.shown().front().toStdString();
+        EXPECT_EQ(referenceRows(), 0);
+    }
+}
+
+TEST_F(PackageLoaderTest, AMissingArchiveImportsNothing)
+{
     {
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Файл не был найден."));

@@ -1,5 +1,7 @@
 #include "platform/xml/XmlDocument.h"
 
+#include "platform/xml/XmlEncoding.h"
+
 #include <QFile>
 
 #include <exception>
@@ -158,8 +160,18 @@ bool XmlDocument::load(const QString& path)
 bool XmlDocument::loadText(const QByteArray& text)
 {
     m_doc->reset();
-    const pugi::xml_parse_result r = m_doc->load_buffer(text.constData(), static_cast<size_t>(text.size()), kParseOptions);
-    return finish(r, text.constData(), static_cast<size_t>(text.size()));
+    QString why;
+    const std::optional<XmlUtf8> utf8 = xmlTextAsUtf8(text, &why);
+    if (!utf8) {
+        m_errorCode = kEncodingError;
+        m_errorReason = why;
+        m_errorLine = 0;
+        return false;
+    }
+    const QByteArray& parsed = utf8->text;
+    const pugi::xml_parse_result r = m_doc->load_buffer(parsed.constData(), static_cast<size_t>(parsed.size()), kParseOptions,
+                                                        utf8->wide ? pugi::encoding_auto : pugi::encoding_utf8);
+    return finish(r, parsed.constData(), static_cast<size_t>(parsed.size()));
 }
 
 bool XmlDocument::finish(const pugi::xml_parse_result& result, const char* data, size_t size)

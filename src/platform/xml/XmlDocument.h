@@ -52,12 +52,15 @@ class XmlDocument {
 public:
     XmlDocument();
 
-    // Loads a file or a text, replacing what was loaded before. Returns false on a parse error,
-    // which errorCode(), errorReason() and errorLine() then describe; the document is empty.
+    // Loads a file or a text, replacing what was loaded before. The encoding the XML declaration
+    // names is honoured (windows-1251, KOI8-R, ...; UTF-8 when none is named). Returns false on a
+    // parse error, or on text that is not in its encoding (kEncodingError), which errorCode(),
+    // errorReason() and errorLine() then describe; the document is empty.
     bool load(const QString& path);
     bool loadText(const QByteArray& text);
 
-    // 0 after a successful load, else the parser's status code (never 0).
+    static constexpr int kEncodingError = 100;
+    // 0 after a successful load, else the parser's status code or kEncodingError (never 0).
     int errorCode() const { return m_errorCode; }
     // The parse error in Russian words, with the line where it was found.
     QString errorReason() const { return m_errorReason; }

@@ -3,14 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QHash>
 
 #include <zip.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,16 +41,76 @@ const char16_t kCp866High[128] = {
     0x0457, 0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
 };
 
+// A system error number in Russian words: the ones a user can meet while unpacking or saving.
+QString systemErrorText(int number)
+{
+    switch (number) {
+    case ENOENT: return QStringLiteral("нет такого файла или папки");
+    case EACCES:
+    case EPERM: return QStringLiteral("нет прав доступа");
+    case ENOSPC: return QStringLiteral("на диске нет места");
+    case EDQUOT: return QStringLiteral("исчерпана дисковая квота");
+    case EROFS: return QStringLiteral("диск доступен только для чтения");
+    case EIO: return QStringLiteral("ошибка ввода-вывода");
+    case ENAMETOOLONG: return QStringLiteral("слишком длинное имя файла");
+    case EISDIR: return QStringLiteral("на этом месте папка");
+    default: return QStringLiteral("системная ошибка %1").arg(number);
+    }
+}
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024LL * 1024 * 1024 && bytes % (1024LL * 1024 * 1024) == 0)
+        return QStringLiteral("%1 ГБ").arg(bytes / (1024LL * 1024 * 1024));
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 МБ").arg(bytes / (1024 * 1024));
+    return QStringLiteral("%1 байт").arg(bytes);
+}
+
+// libzip's error in Russian words.
+QString zipErrorText(int zipCode, int systemCode)
+{
+    const QString system = systemCode != 0 ? QStringLiteral(": ") + systemErrorText(systemCode) : QString();
+    switch (zipCode) {
+    case ZIP_ER_NOZIP: return QStringLiteral("это не ZIP-архив, или архив обрезан");
+    case ZIP_ER_INCONS: return QStringLiteral("оглавление архива повреждено");
+    case ZIP_ER_CRC: return QStringLiteral("контрольная сумма не сходится, данные повреждены");
+    case ZIP_ER_EOF: return QStringLiteral("архив обрезан, данные кончаются раньше времени");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("сжатые данные повреждены");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("способ сжатия не поддерживается");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: return QStringLiteral("архив защищён паролем");
+    case ZIP_ER_MULTIDISK: return QStringLiteral("многотомные архивы не поддерживаются");
+    case ZIP_ER_MEMORY: return QStringLiteral("недостаточно памяти");
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL: return QStringLiteral("файл не читается") + system;
+    case ZIP_ER_WRITE:
+    case ZIP_ER_TMPOPEN:
+    case ZIP_ER_RENAME:
+    case ZIP_ER_CLOSE: return QStringLiteral("файл не записывается") + system;
+    default: return QStringLiteral("архив повреждён (ошибка libzip %1)").arg(zipCode);
+    }
+}
+
+QString zipErrorText(zip_error_t* e)
+{
+    return zipErrorText(zip_error_code_zip(e), zip_error_code_system(e));
+}
+
 QString libzipError(zip_t* z)
 {
-    return QString::fromLocal8Bit(zip_strerror(z));
+    return zipErrorText(zip_get_error(z));
 }
 
 QString openError(int code)
 {
     zip_error_t e;
     zip_error_init_with_code(&e, code);
-    const QString text = QString::fromLocal8Bit(zip_error_strerror(&e));
+    const QString text = zipErrorText(&e);
     zip_error_fini(&e);
     return text;
 }
@@ -95,15 +158,16 @@ std::optional<QByteArray> readEntry(zip_t* z, zip_uint64_t index, zip_uint64_t s
         const zip_int64_t n = zip_fread(f.get(), data.data() + done, size - done);
         if (n <= 0) {
             if (error)
-                *error = n < 0 ? QString::fromLocal8Bit(zip_file_strerror(f.get())) : QStringLiteral("unexpected end of entry");
+                *error = n < 0 ? zipErrorText(zip_file_get_error(f.get())) : zipErrorText(ZIP_ER_EOF, 0);
             return std::nullopt;
         }
         done += static_cast<zip_uint64_t>(n);
     }
+    // Reading past the end is where libzip checks the CRC.
     char extra;
-    if (zip_fread(f.get(), &extra, 1) != 0) {
+    if (const zip_int64_t n = zip_fread(f.get(), &extra, 1); n != 0) {
         if (error)
-            *error = QStringLiteral("entry longer than declared");
+            *error = n < 0 ? zipErrorText(zip_file_get_error(f.get())) : QStringLiteral("данные длиннее, чем сказано в оглавлении архива");
         return std::nullopt;
     }
     return data;
@@ -120,9 +184,14 @@ std::optional<QList<EntryInfo>> listEntries(zip_t* z, qint64 maxUnpackedBytes, U
                                             QString* error)
 {
     const zip_int64_t count = zip_get_num_entries(z, 0);
+    if (count < 0) {
+        *failure = UnzipResult::ArchiveDamaged;
+        *error = libzipError(z);
+        return std::nullopt;
+    }
     if (count > ZipArchive::kMaxEntries) {
         *failure = UnzipResult::TooLarge;
-        *error = QStringLiteral("%1 files").arg(count);
+        *error = QStringLiteral("в архиве %1 файлов, больше допустимых %2").arg(count).arg(ZipArchive::kMaxEntries);
         return std::nullopt;
     }
     QList<EntryInfo> entries;
@@ -140,7 +209,7 @@ std::optional<QList<EntryInfo>> listEntries(zip_t* z, qint64 maxUnpackedBytes, U
         total += static_cast<qint64>(st.size);
         if (st.size > static_cast<zip_uint64_t>(maxUnpackedBytes) || total > maxUnpackedBytes) {
             *failure = UnzipResult::TooLarge;
-            *error = e.name;
+            *error = QStringLiteral("при распаковке архив занял бы больше %1 (на файле «%2»)").arg(sizeText(maxUnpackedBytes), e.name);
             return std::nullopt;
         }
         entries.append(e);
@@ -191,7 +260,7 @@ std::optional<QList<ZipEntry>> ZipArchive::readAll(const QString& path, QString*
 {
     if (!QFileInfo(path).isFile()) {
         if (error)
-            *error = QStringLiteral("file not found");
+            *error = QStringLiteral("файл не найден");
         return std::nullopt;
     }
     ZipHandle z = openForReading(path, error);
@@ -208,55 +277,145 @@ std::optional<QList<ZipEntry>> ZipArchive::readAll(const QString& path, QString*
     QList<ZipEntry> entries;
     entries.reserve(infos->size());
     for (const EntryInfo& info : *infos) {
-        auto data = readEntry(z.get(), info.index, info.size, error);
-        if (!data)
+        auto data = readEntry(z.get(), info.index, info.size, &why);
+        if (!data) {
+            if (error)
+                *error = QStringLiteral("файл «%1» в архиве не читается: %2").arg(info.name, why);
             return std::nullopt;
+        }
         entries.append({info.name, std::move(*data)});
     }
     return entries;
 }
 
-bool ZipArchive::write(const QString& path, const QList<ZipEntry>& entries, QString* error)
+namespace {
+
+// The archive of `entries`, made in memory.
+std::optional<QByteArray> archiveBytes(const QList<ZipEntry>& entries, QString* error)
 {
-    const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open()) {
-        if (error)
-            *error = temp.errorString();
-        return false;
-    }
-    temp.close();
-    int code = 0;
-    zip_t* raw = zip_open(QFile::encodeName(temp.fileName()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &e);
+    zip_t* raw = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &e) : nullptr;
     if (!raw) {
         if (error)
-            *error = openError(code);
-        return false;
+            *error = zipErrorText(&e);
+        if (buffer)
+            zip_source_free(buffer);
+        zip_error_fini(&e);
+        return std::nullopt;
     }
+    zip_error_fini(&e);
+    // The buffer outlives the archive, whose closing writes into it.
+    zip_source_keep(buffer);
+    std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> keep(buffer, zip_source_free);
     ZipHandle z(raw);
-    for (const ZipEntry& e : entries) {
-        zip_source_t* src = zip_source_buffer(z.get(), e.data.constData(), static_cast<zip_uint64_t>(e.data.size()), 0);
-        if (!src || zip_file_add(z.get(), e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    for (const ZipEntry& entry : entries) {
+        zip_source_t* src = zip_source_buffer(z.get(), entry.data.constData(), static_cast<zip_uint64_t>(entry.data.size()), 0);
+        if (!src || zip_file_add(z.get(), entry.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
             if (src)
                 zip_source_free(src);
             if (error)
                 *error = libzipError(z.get());
-            return false;
+            return std::nullopt;
         }
     }
     if (zip_close(z.get()) != 0) {
         if (error)
             *error = libzipError(z.get());
-        return false;
+        return std::nullopt;
     }
     z.release();
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+    zip_stat_t st;
+    QByteArray bytes;
+    if (zip_source_stat(buffer, &st) != 0 || zip_source_open(buffer) != 0) {
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
+            *error = zipErrorText(zip_source_error(buffer));
+        return std::nullopt;
     }
-    temp.setAutoRemove(false);
+    bytes.resize(static_cast<qsizetype>(st.size));
+    const zip_int64_t n = zip_source_read(buffer, bytes.data(), st.size);
+    zip_source_close(buffer);
+    if (n != static_cast<zip_int64_t>(st.size)) {
+        if (error)
+            *error = zipErrorText(ZIP_ER_READ, 0);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
     return true;
+}
+
+} // namespace
+
+bool ZipArchive::write(const QString& path, const QList<ZipEntry>& entries, QString* error)
+{
+    const auto bytes = archiveBytes(entries, error);
+    if (!bytes)
+        return false;
+    const QFileInfo target(path);
+    // A partial file of its own name, locked while it is written: the start-up clean-up removes
+    // only a partial file nobody holds.
+    QByteArray partial;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        partial = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                                    + QStringLiteral(".%1").arg(::getpid()) + (attempt ? QStringLiteral("-%1").arg(attempt) : QString())
+                                    + QLatin1String(kPartialSuffix));
+        fd = ::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    auto fail = [&](int number) {
+        if (error)
+            *error = QStringLiteral("файл не записывается: ") + systemErrorText(number);
+        if (fd >= 0) {
+            ::unlink(partial.constData());
+            ::close(fd);
+        }
+        return false;
+    };
+    if (fd < 0)
+        return fail(errno);
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (!writeAll(fd, *bytes) || ::fsync(fd) != 0)
+        return fail(errno);
+    if (std::rename(partial.constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(errno);
+    ::close(fd);
+    return true;
+}
+
+int ZipArchive::removePartialFiles(const QString& folder)
+{
+    int removed = 0;
+    const QDir dir(folder);
+    const QString suffix = QLatin1String(kPartialSuffix);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(suffix))
+            continue;
+        const QByteArray file = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A writer still at work holds the lock.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(file.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 UnzipResult ZipArchive::unpackFlat(const QString& archivePath, const QString& folder, bool clearFolder,
@@ -265,7 +424,7 @@ UnzipResult ZipArchive::unpackFlat(const QString& archivePath, const QString& fo
     UnzipResult result;
     if (!QFileInfo(archivePath).isFile()) {
         result.code = UnzipResult::ArchiveMissing;
-        result.detail = archivePath;
+        result.detail = QStringLiteral("файл не найден");
         return result;
     }
     ZipHandle z = openForReading(archivePath, &result.detail);
@@ -280,18 +439,26 @@ UnzipResult ZipArchive::unpackFlat(const QString& archivePath, const QString& fo
         return result;
     }
     QStringList bases;
+    QHash<QString, QString> entryOfBase;
     for (const EntryInfo& info : *infos) {
         const auto base = safeBaseName(info.name);
         if (!base) {
             result.code = UnzipResult::UnsafeEntry;
-            result.detail = info.name;
+            result.detail = QStringLiteral("в архиве есть файл с недопустимым именем «%1»: он лёг бы вне папки распаковки").arg(info.name);
             return result;
         }
+        if (const auto seen = entryOfBase.constFind(*base); seen != entryOfBase.constEnd()) {
+            result.code = UnzipResult::DuplicateName;
+            result.detail = QStringLiteral("в архиве два файла с именем «%1» («%2» и «%3»), один заменил бы другой")
+                                .arg(*base, *seen, info.name);
+            return result;
+        }
+        entryOfBase.insert(*base, info.name);
         bases.append(*base);
     }
     if (!QDir().mkpath(folder)) {
         result.code = UnzipResult::WriteFailed;
-        result.detail = folder;
+        result.detail = QStringLiteral("не удалось создать папку «%1»").arg(QDir::toNativeSeparators(folder));
         return result;
     }
     if (clearFolder)
@@ -314,11 +481,11 @@ UnzipResult ZipArchive::unpackFlat(const QString& archivePath, const QString& fo
                 QFile::remove(f);
             result.files.clear();
             result.code = data ? UnzipResult::WriteFailed : UnzipResult::ArchiveDamaged;
-            result.detail = info.name + QStringLiteral(": ") + why;
+            result.detail = (data ? QStringLiteral("файл «%1» не записан: %2") : QStringLiteral("файл «%1» в архиве не читается: %2"))
+                                .arg(info.name, why);
             return result;
         }
-        if (!result.files.contains(target))
-            result.files.append(target);
+        result.files.append(target);
     }
     result.code = UnzipResult::Unpacked;
     return result;

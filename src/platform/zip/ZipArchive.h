@@ -25,9 +25,10 @@ struct UnzipResult {
         UnsafeEntry,     // an entry's name is empty, ".", "..", absolute or climbs out of the folder
         TooLarge,        // the archive would unpack past the size or file-count limit
         WriteFailed,     // the folder or a file in it could not be written
+        DuplicateName,   // two entries would unpack to the same base name, one over the other
     };
     Code code = ArchiveDamaged;
-    QString detail;      // the offending entry, or libzip's or the file system's own words
+    QString detail;      // why, in Russian words for the user, naming the offending entry
     QStringList files;   // full paths of the files written, in archive order
 
     bool ok() const { return code == Unpacked; }
@@ -46,16 +47,24 @@ public:
                                                   qint64 maxUnpackedBytes = kMaxUnpackedBytes);
 
     // Writes the entries as a new archive at `path`, compressed, names in UTF-8. The archive is
-    // written to a temporary file beside `path` and moved over it only when complete, so a failure
-    // leaves an existing file as it was. Returns false and sets `error` on failure.
+    // made in memory and written to a partial file beside `path` (a hidden name ending in
+    // kPartialSuffix, locked while it is written) that is moved over it only when complete, so a
+    // failure leaves an existing file as it was. Returns false and sets `error` on failure.
     static bool write(const QString& path, const QList<ZipEntry>& entries, QString* error = nullptr);
+
+    // Removes the partial files in `folder` that a writer cut short (a kill, a power cut) left
+    // behind; one that is being written now is locked and stays. Returns how many were removed.
+    static int removePartialFiles(const QString& folder);
+    static constexpr const char* kPartialSuffix = ".partial";
 
     // Unpacks every file of the archive into `folder` under its base name, without the folder
     // paths inside the archive, overwriting files of the same name. Entry names are UTF-8 when the
     // archive marks them so, else CP866 (how DOS and Windows archivers store Cyrillic names).
     // Every name and the total size are checked before anything is written: an unsafe name or an
     // archive past the limits writes nothing. With `clearFolder` the files directly in `folder` are
-    // deleted once the checks have passed. A failure while writing removes the files written so far.
+    // deleted once the checks have passed. Two entries of one base name (in different folders of the
+    // archive) are refused, since one would silently replace the other. A failure while writing
+    // removes the files written so far.
     static UnzipResult unpackFlat(const QString& archivePath, const QString& folder, bool clearFolder = false,
                                   qint64 maxUnpackedBytes = kMaxUnpackedBytes);
 

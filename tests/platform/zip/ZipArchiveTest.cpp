@@ -3,7 +3,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -124,6 +127,7 @@ TEST(ZipArchive, UnsafeOrOversizedArchivesWriteNothing)
         {"backslashes", QByteArray("..\\evil.xml"), ZipArchive::kMaxUnpackedBytes, UnzipResult::UnsafeEntry},
         {"dot", QByteArray("a/."), ZipArchive::kMaxUnpackedBytes, UnzipResult::UnsafeEntry},
         {"too large", QByteArray("big.xml"), 500, UnzipResult::TooLarge},
+        {"one base name twice", QByteArray("sub/good.xml"), ZipArchive::kMaxUnpackedBytes, UnzipResult::DuplicateName},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -136,6 +140,7 @@ TEST(ZipArchive, UnsafeOrOversizedArchivesWriteNothing)
         keep.close();
         const UnzipResult r = ZipArchive::unpackFlat(archive, out, true, c.limit);
         EXPECT_EQ(r.code, c.expected) << c.name;
+        EXPECT_TRUE(r.detail.contains(QString::fromUtf8(c.entryName))) << c.name << ": " << r.detail.toStdString();
         EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("keep.xml")}) << c.name;
         EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("evil.xml")))) << c.name;
     }
@@ -154,4 +159,46 @@ TEST(ZipArchive, ClearingTheFolderHappensOnlyAfterTheChecks)
     ASSERT_TRUE(ZipArchive::unpackFlat(archive, out, true).ok());
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("a.xml")});
     EXPECT_TRUE(QFileInfo(out + QStringLiteral("/sub")).isDir()) << "subfolders stay";
+}
+
+TEST(ZipArchive, PartialFilesOfACutShortWriteAreRemovedButNotOneBeingWritten)
+{
+    TempDir dir;
+    const auto make = [&](const QString& name) {
+        QFile f(dir.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK");
+        return dir.file(name);
+    };
+    make(QStringLiteral(".Меню.xlsx.4242.partial"));
+    make(QStringLiteral(".Акт.docx.4242-1.partial"));
+    const QString busy = make(QStringLiteral(".Отчёт.xlsx.77.partial"));
+    make(QStringLiteral("Меню.xlsx"));
+    make(QStringLiteral("заметки.partial"));   // not a hidden partial file: kept
+    // a writer at work holds its lock
+    const int fd = ::open(QFile::encodeName(busy).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    EXPECT_EQ(ZipArchive::removePartialFiles(dir.path()), 2);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral(".Отчёт.xlsx.77.partial"), QStringLiteral("Меню.xlsx"), QStringLiteral("заметки.partial")}));
+    ::close(fd);
+    EXPECT_EQ(ZipArchive::removePartialFiles(dir.path()), 1);
+}
+
+TEST(ZipArchive, ReasonsAreGivenInRussian)
+{
+    TempDir dir;
+    QFile f(dir.file(QStringLiteral("text.zip")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not an archive");
+    f.close();
+    QString error;
+    EXPECT_FALSE(ZipArchive::readAll(f.fileName(), &error).has_value());
+    EXPECT_EQ(error, QStringLiteral("это не ZIP-архив, или архив обрезан"));
+    EXPECT_EQ(ZipArchive::unpackFlat(f.fileName(), dir.file(QStringLiteral("out"))).detail, error);
+    EXPECT_EQ(ZipArchive::unpackFlat(dir.file(QStringLiteral("нет.zip")), dir.file(QStringLiteral("out"))).detail,
+              QStringLiteral("файл не найден"));
 }
