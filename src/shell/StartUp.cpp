@@ -7,14 +7,17 @@
 #include "data/common/DbAccess.h"
 #include "data/maintenance/DatabaseCheckAndRepair.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "data/maintenance/StartUpLeftovers.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseFile.h"
 #include "shell/dialogs/OpenAssistant.h"
 #include "shell/dialogs/ProgramPassword.h"
 #include "shell/dialogs/frmLogin.h"
 #include "shell/dialogs/frmSplash.h"
+#include "shell/VanishedDatabase.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -53,12 +56,6 @@ void secondPhaseStep(F&& step)
     }
 }
 
-void removeWithCompanions(const QString& file)
-{
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
-}
-
 // Makes the rename of a new file in `folder` survive a power cut.
 void syncFolder(const QString& folder)
 {
@@ -75,7 +72,7 @@ constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 QString StartUp::creationPath(const QString& databasePath)
 {
-    return databasePath + QStringLiteral(".new");
+    return NewDatabaseCreationPath(databasePath);
 }
 
 void StartUp::protectDataFolder()
@@ -118,7 +115,7 @@ bool StartUp::prepareWorkingDatabase()
     const QString temporary = creationPath(path);
     // What a creation cut short (a kill, a power cut) left under the temporary name goes: the file under
     // the real name is only ever a complete one.
-    removeWithCompanions(temporary);
+    db::removeUnusedDatabaseFile(temporary);
     if (!QFileInfo::exists(path)) {
         // A new database is made under the temporary name, which becomes the real one when the creation
         // has finished: complete, with its parameters and reference data, when the program is wired;
@@ -126,13 +123,12 @@ bool StartUp::prepareWorkingDatabase()
         const bool created = commandHooks().createNewDatabase ? commandHooks().createNewDatabase(temporary)
                                                               : OpenAndVerifyDatabase(temporary, true);
         if (!created) {
-            removeWithCompanions(temporary);
+            db::removeUnusedDatabaseFile(temporary);
             return false;
         }
-        QFile::setPermissions(temporary, kOwnerOnly);
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
             const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-            removeWithCompanions(temporary);
+            db::removeUnusedDatabaseFile(temporary);
             Messages::show(QStringLiteral("Не удалось создать файл базы данных ") + QDir::toNativeSeparators(path)
                                + QStringLiteral(": ") + reason,
                            MsgIcon::Error);
@@ -166,6 +162,7 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
         state.comboAutoComplete = true;
         state.assistantPagePath = assistantPagePath();
         state.databasePath = databasePathSetting();
+        db::setDatabaseFileGoneHandler(&OfferCopyOfVanishedDatabase);
         protectDataFolder();
         if (options.showSplash)
             frmSplash::showModalSplash();
@@ -191,6 +188,8 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
     if (!prepared)
         return nullptr;
     state.databasePrepared = true;
+    // Only now, with the working database held, is every other leftover known to be nobody's work.
+    secondPhaseStep([&state] { RemoveStartUpLeftovers(state.databasePath); });
     secondPhaseStep([] { DatabaseCheckAndRepair(true, true); });
 
     frmMain* mainWindow = nullptr;

@@ -279,6 +279,29 @@ TEST_F(StartUpRun, ALeftOverTemporaryFileIsRemovedAtTheNextStart)
     EXPECT_EQ(DbRecordCount(QStringLiteral("select * from INF")), 1);
 }
 
+TEST_F(StartUpRun, LeftoversOfKilledCreationsAndSavesAreRemovedAtTheNextStart)
+{
+    const QDir data(Folders::dataFolder());
+    ASSERT_TRUE(data.mkpath(QStringLiteral("Документы")));
+    const QStringList leftovers = {
+        data.filePath(QStringLiteral("revoded2.db.new")),      data.filePath(QStringLiteral("revoded2.db.new-wal")),
+        data.filePath(QStringLiteral("revoded5.db.new-shm")),  m_dir.file(QStringLiteral("другая.db.new")),
+        data.filePath(QStringLiteral("Документы/.Меню-требование.xlsx.4242.partial")),
+        data.filePath(QStringLiteral(".Акт.docx.77-1.partial")),
+    };
+    const QStringList kept = {data.filePath(QStringLiteral("Документы/Меню-требование.xlsx")), data.filePath(QStringLiteral("заметки.new")),
+                              m_dir.file(QStringLiteral("revoded.db.new.txt"))};
+    for (const QString& file : leftovers + kept)
+        writeBytes(file, QByteArray("left"));
+    ASSERT_NE(start(m_dir.file(QStringLiteral("revoded.db"))), nullptr);
+    for (const QString& file : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : kept)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    for (const QString& file : kept)
+        QFile::remove(file);
+}
+
 TEST_F(StartUpRun, TheDataFolderAndTheStoredFilesAreTheOwnersOnly)
 {
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("Tool0"), QStringLiteral("True"));

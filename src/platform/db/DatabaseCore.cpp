@@ -1,11 +1,13 @@
 #include "platform/db/DatabaseCore.h"
 
+#include "platform/db/DatabaseFile.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DdlStatement.h"
 #include "platform/db/JetSqlParser.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/SchemaSql.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -47,6 +49,9 @@ struct OpenFile {
 };
 QMutex g_openMutex;
 std::map<std::pair<dev_t, ino_t>, OpenFile> g_openFiles;
+// The layer's connection behind each engine handle, for the failures the engine reports by handle.
+std::map<sqlite3*, DatabaseCore*> g_cores;
+DatabaseFileGoneHandler g_fileGoneHandler;
 
 // A failure of the engine as the layer reports it: a locked file apart, and a value a statement could
 // not store into a field (a text too long for its Text(n) column, a text that is no number, a number
@@ -93,9 +98,10 @@ QString engineMessage(sqlite3* db, int code)
         case SQLITE_LOCKED: explained = QStringLiteral("База данных занята другим пользователем или программой"); break;
         default:
             // the engine's own limits on nesting, met below the translator's
+            // (the engine's English words add nothing the user can act on)
             if (engine.contains(QLatin1String("parser stack overflow")) || engine.contains(QLatin1String("tree is too large"))
                 || engine.contains(QLatin1String("too many terms")))
-                explained = JetSqlParser::kTooComplex;
+                return JetSqlParser::kTooComplex;
             break;
         }
     }
@@ -109,6 +115,23 @@ QString lockedMessage(const QString& path)
 }
 
 }  // namespace
+
+// A failure of the engine on the connection `db`: a write refused at its commit because the file is
+// gone is reported as such, the rest as throwEngineError reports them.
+[[noreturn]] void throwFailure(sqlite3* db, const QString& message, const QString& statement, int code)
+{
+    if (code == SQLITE_CONSTRAINT_COMMITHOOK) {
+        DatabaseCore* core = nullptr;
+        {
+            QMutexLocker lock(&g_openMutex);
+            const auto it = g_cores.find(db);
+            core = it == g_cores.end() ? nullptr : it->second;
+        }
+        if (core)
+            core->fileGone(statement);
+    }
+    throwEngineError(message, statement, code);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Statement
@@ -163,10 +186,11 @@ bool DatabaseCore::stepStatement(sqlite3_stmt* stmt, const QString& shown)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    int code = sqlite3_extended_errcode(sqlite3_db_handle(stmt));
-    QString message = engineMessage(sqlite3_db_handle(stmt), code);
+    sqlite3* db = sqlite3_db_handle(stmt);
+    int code = sqlite3_extended_errcode(db);
+    QString message = engineMessage(db, code);
     sqlite3_reset(stmt);
-    throwEngineError(message, shown, code);
+    throwFailure(db, message, shown, code);
 }
 
 void DatabaseCore::Statement::bind(int index, const QVariant& value)
@@ -276,7 +300,9 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
     QByteArray native = QFile::encodeName(core->m_path);
 
     if (create) {
-        int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        // The organisation's data are for its user only, from the first moment (the engine gives its
+        // log and journal files the same permissions).
+        int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
             throw DbError(QStringLiteral("Не удалось создать файл \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
         ::close(fd);
@@ -327,6 +353,11 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
         throw DbError(message, {}, rc);
     }
     core->m_db = db;
+    {
+        QMutexLocker lock(&g_openMutex);
+        g_cores[db] = core.get();
+    }
+    sqlite3_commit_hook(db, &DatabaseCore::commitHook, core.get());
     try {
         sqlite3_extended_result_codes(db, 1);
         // A name SQLite cannot find is an error, never taken as a text in double quotes (the
@@ -380,6 +411,10 @@ void DatabaseCore::close()
         // Closing the last connection checkpoints the log into the file and removes it, so the file left
         // on disk is a single SQLite file. When that fails (a full disk) the next open replays the log.
         sqlite3_close_v2(m_db);
+        {
+            QMutexLocker lock(&g_openMutex);
+            g_cores.erase(m_db);
+        }
         m_db = nullptr;
     }
     m_translations.clear();
@@ -402,10 +437,77 @@ void DatabaseCore::close()
     }
 }
 
+void setDatabaseFileGoneHandler(DatabaseFileGoneHandler handler)
+{
+    QMutexLocker lock(&g_openMutex);
+    g_fileGoneHandler = std::move(handler);
+}
+
+bool DatabaseCore::fileStillThere() const
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(m_path).constData(), &st) == 0 && st.st_dev == m_fileKey.first && st.st_ino == m_fileKey.second;
+}
+
+int DatabaseCore::commitHook(void* core)
+{
+    // Non-zero turns the commit into a rollback: nothing goes into a file that only this program still sees.
+    return static_cast<DatabaseCore*>(core)->fileStillThere() ? 0 : 1;
+}
+
+void DatabaseCore::fileGone(const QString& statement)
+{
+    DatabaseFileGoneHandler handler;
+    {
+        QMutexLocker lock(&g_openMutex);
+        handler = g_fileGoneHandler;
+    }
+    if (handler && !m_fileGoneTold) {
+        m_fileGoneTold = true;
+        handler(m_path, [this](const QString& target) { backupTo(target); });
+    }
+    throw DatabaseFileGoneError(QStringLiteral("Файл базы данных \"%1\" больше не находится на своём месте: папка с ним "
+                                               "удалена, переименована или отключена. Изменения не записаны.")
+                                    .arg(QDir::toNativeSeparators(m_path)),
+                                statement, SQLITE_CONSTRAINT_COMMITHOOK);
+}
+
+bool removeUnusedDatabaseFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT)
+        return false;
+    if (fd >= 0) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        bool open = false;
+        {
+            QMutexLocker lock(&g_openMutex);
+            open = g_openFiles.count(std::make_pair(st.st_dev, st.st_ino)) > 0;
+        }
+        // Every connection of the layer holds a lock on its file, in whatever process it runs.
+        if (open || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+    }
+    bool removed = true;
+    for (const char* suffix : {"-journal", "-wal", "-shm", ""}) {
+        const QByteArray file = native + suffix;
+        if (::unlink(file.constData()) != 0 && errno != ENOENT)
+            removed = false;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return removed;
+}
+
 void DatabaseCore::backupTo(const QString& target)
 {
     sqlite3* source = handle();
-    if (m_transLevel > 0)
+    // (a commit refused for a vanished file leaves no transaction open in the engine)
+    if (m_transLevel > 0 && !sqlite3_get_autocommit(source))
         throw DbError(QStringLiteral("Копию базы данных нельзя сделать во время незавершённой транзакции."));
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
@@ -427,7 +529,7 @@ void DatabaseCore::backupTo(const QString& target)
         if (failure.isEmpty() && sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
             failure = engineMessage(copy, sqlite3_extended_errcode(copy));
     } else {
-        failure = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QStringLiteral("out of memory");
+        failure = QStringLiteral("файл не создаётся: папка недоступна для записи или её нет");
     }
     sqlite3_close_v2(copy);
     // the copy takes the target's name only when it is whole
@@ -454,7 +556,7 @@ sqlite3* DatabaseCore::handle() const
 void DatabaseCore::fail(const QString& statement) const
 {
     int code = sqlite3_extended_errcode(m_db);
-    throwEngineError(engineMessage(m_db, code), statement, code);
+    throwFailure(m_db, engineMessage(m_db, code), statement, code);
 }
 
 void DatabaseCore::check(int rc, const QString& statement) const
@@ -524,6 +626,8 @@ long long DatabaseCore::exec(const QString& sql, const QString& shown)
             sqlite3_finalize(stmt);
             if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
                 throw DatabaseLockedError(message, named, code);
+            if (code == SQLITE_CONSTRAINT_COMMITHOOK)
+                fileGone(named);
             throw DbError(message, named, code);
         }
         changes = sqlite3_changes64(db);
@@ -1307,10 +1411,13 @@ void DatabaseCore::rollback()
 {
     if (m_transLevel == 0)
         throw DbError(QStringLiteral("Нет начатой транзакции."));
-    if (m_transLevel == 1)
-        exec(QStringLiteral("ROLLBACK"));
-    else
+    if (m_transLevel == 1) {
+        // A commit the engine refused (the file gone) has already undone the transaction.
+        if (!sqlite3_get_autocommit(handle()))
+            exec(QStringLiteral("ROLLBACK"));
+    } else {
         exec(QStringLiteral("ROLLBACK TO korvel_t%1; RELEASE korvel_t%1").arg(m_transLevel - 1));
+    }
     --m_transLevel;
     schemaChanged();
     loadQueries();

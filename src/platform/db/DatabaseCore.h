@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -15,6 +16,9 @@ struct sqlite3_stmt;
 namespace db {
 
 class DdlStatement;
+
+// A failure the engine reported on the connection `db`, thrown as the layer's error.
+[[noreturn]] void throwFailure(sqlite3* db, const QString& message, const QString& statement, int code);
 
 // The open connection behind a Database and its recordsets: the SQLite handle and the lock on the
 // file, prepared statements and translations kept for reuse, table definitions read from the schema,
@@ -55,6 +59,8 @@ public:
     static void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 
     static std::shared_ptr<DatabaseCore> open(const QString& path, bool exclusive, bool create);
+    // Whether the path still names the file that is open (same device and inode).
+    bool fileStillThere() const;
     ~DatabaseCore() override;
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -150,12 +156,17 @@ private:
                       int convertField = -1);
     template <typename F> void atomically(F&& work);
     void releaseStatement(sqlite3_stmt* stmt, CachedStatement* cached);
+    static int commitHook(void* core);
+    // A write was refused because the file is gone: the handler is told (once), then the error thrown.
+    [[noreturn]] void fileGone(const QString& statement);
+    friend void throwFailure(sqlite3* db, const QString& message, const QString& statement, int code);
 
     sqlite3* m_db = nullptr;
     int m_lockFd = -1;
     bool m_exclusive = true;
     std::pair<unsigned long, unsigned long> m_fileKey;
     QString m_path;
+    bool m_fileGoneTold = false;
     int m_transLevel = 0;
     int m_savepointSeq = 0;
 
