@@ -32,6 +32,7 @@ struct Line {
     long long eaterTypeId = 0;
     double quantity = 0;
     double factor = 1;
+    long long storeId = 0;
 };
 
 } // namespace
@@ -48,14 +49,14 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
     QList<long long> productIds, batchIds;
     {
         auto rs = database.openRecordset(
-            QStringLiteral("select l.id, l.id_storage, l.quantity, %1, s.id_product, e.koef from (%2 as l left join storage as s "
-                           "on s.id=l.id_storage) left join ed_izmer as e on e.id=s.id_ed_izmer where l.%3=%4 order by l.id")
+            QStringLiteral("select l.id, l.id_storage, l.quantity, %1, s.id_product, e.koef, s.IDSS from (%2 as l left join storage "
+                           "as s on s.id=l.id_storage) left join ed_izmer as e on e.id=s.id_ed_izmer where l.%3=%4 order by l.id")
                 .arg(expense ? QStringLiteral("l.id_type_eating") : QStringLiteral("0"), table, key)
                 .arg(documentId),
             db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
             Line l{whole(rs->value(0)), whole(rs->value(1)), whole(rs->value(4)), whole(rs->value(3)), number(rs->value(2)),
-                   number(rs->value(5))};
+                   number(rs->value(5)), whole(rs->value(6))};
             if (l.factor == 0)
                 l.factor = 1;
             lines.push_back(l);
@@ -70,6 +71,7 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
     // What each batch can give this document.
     QHash<long long, double> available;
     std::vector<menureq::FifoBatch> others;
+    QHash<long long, long long> storeOf;   // batch → store
     if (expense) {
         IssueScope scope;
         scope.date = date;
@@ -78,6 +80,7 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
         for (const IssuableBatch& b : BatchBalance::issuable(database, scope)) {
             available.insert(b.stock.batchId, b.available);
             others.push_back({b.stock.batchId, b.stock.productId, b.available, b.factor, b.useBy, b.batchDate});
+            storeOf.insert(b.stock.batchId, b.stock.storeId);
         }
     } else {
         BalanceScope scope;
@@ -93,9 +96,10 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
             available.insert(b.batchId, std::max(0.0, JetValue::roundHalfEven(b.remainder() + own.value(b.batchId), 3)));
     }
 
-    // Each line keeps what its batch can give; the rest is a need in grams.
+    // Each line keeps what its batch can give; the rest is a need in grams, in the store of the line's
+    // batch.
     std::map<long long, double> neededGrams, missingGrams;
-    std::vector<menureq::FifoNeed> rest;
+    std::map<long long, std::vector<menureq::FifoNeed>> rest;   // per store
     std::vector<long long> eaterTypes;
     for (const Line& l : lines) {
         neededGrams[l.productId] += l.quantity * l.factor;
@@ -113,7 +117,7 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
             missingGrams[l.productId] += grams;
             continue;
         }
-        rest.push_back({l.productId, l.eaterTypeId, grams});
+        rest[l.storeId].push_back({l.productId, l.eaterTypeId, grams});
         if (std::find(eaterTypes.begin(), eaterTypes.end(), l.eaterTypeId) == eaterTypes.end())
             eaterTypes.push_back(l.eaterTypeId);
     }
@@ -135,7 +139,15 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
         }
         std::sort(eaterTypes.begin(), eaterTypes.end());
         std::vector<menureq::FifoShortfall> shortfalls;
-        const std::vector<menureq::FifoLine> added = menureq::IssueByFifo(others, eaterTypes, rest, digits, 3, nullptr, &shortfalls);
+        std::vector<menureq::FifoLine> added;
+        for (const auto& [storeId, needs] : rest) {
+            std::vector<menureq::FifoBatch> inStore;
+            for (const menureq::FifoBatch& b : others)
+                if (storeOf.value(b.batchId) == storeId)
+                    inStore.push_back(b);
+            for (const menureq::FifoLine& line : menureq::IssueByFifo(inStore, eaterTypes, needs, digits, 3, nullptr, &shortfalls))
+                added.push_back(line);
+        }
         auto rs = database.openRecordset(QStringLiteral("expense"), db::RecordsetType::Dynaset);
         for (const menureq::FifoLine& line : added) {
             rs->addNew();
