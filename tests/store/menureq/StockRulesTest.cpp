@@ -248,3 +248,23 @@ TEST_F(StockRulesTest, ARecalculationThatFailsLeavesEveryExpenseAsItWas)
     EXPECT_TRUE(messages.allUsed());
     EXPECT_EQ(w.dump(), file);
 }
+
+TEST_F(StockRulesTest, ARecalculationThatRunsShortIssuesWhatThereIsAndNamesTheExpenses)
+{
+    // Half of one sample batch turns out never to have arrived (its quantity corrected).
+    const double received = w.value(QStringLiteral("select quantity from storage where id=%1").arg(w.issuedBatch())).toDouble();
+    w.exec(QStringLiteral("update storage set quantity=%1 where id=%2").arg(received / 2).arg(w.issuedBatch()));
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
+        .expect(QStringLiteral("будут заполнены заново"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Продуктов на складе не хватило для документов: Расход № 1 от 01.09.2026."));
+    const BatchRecalculationResult result = RecalcBatchesAfterChange(w.db(), kSampleDay);
+    EXPECT_EQ(result.reissued, 1);
+    EXPECT_EQ(result.overdrawn, 1);
+    EXPECT_TRUE(messages.allUsed());
+    const QString name = w.value(QStringLiteral("select pname from products where id=%1").arg(w.issuedProduct())).toString();
+    EXPECT_TRUE(messages.shown().last().contains(name + QLatin1Char('\t'))) << messages.shown().last().toStdString();
+    EXPECT_NEAR(linesOn(w.expenseId, w.issuedBatch()), received / 2, 0.0006);
+    expectTotalOfLines(w.expenseId);
+    expectNoBatchBelowZero();
+}
