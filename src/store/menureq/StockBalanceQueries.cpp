@@ -16,8 +16,7 @@ struct Family {
 
 QString receivedName(BalanceFamily family)
 {
-    return family == BalanceFamily::Expired || family == BalanceFamily::Issue ? QStringLiteral("prihod")
-                                                                               : QStringLiteral("kol_na_sklade");
+    return family == BalanceFamily::Expired ? QStringLiteral("prihod") : QStringLiteral("kol_na_sklade");
 }
 
 QString receivedStage(const BalanceQueryRequest& r, const QString& d, const QString& s)
@@ -41,9 +40,6 @@ QString receivedStage(const BalanceQueryRequest& r, const QString& d, const QStr
         if (store)
             return text + QStringLiteral("# and idss=") + s + QStringLiteral(";");
         return text + (r.family == BalanceFamily::Base ? QStringLiteral("#;") : QStringLiteral("# ;"));
-    case BalanceFamily::Issue:
-        return text + (store ? QStringLiteral("# and idss=") + s : QStringLiteral("#")) + QStringLiteral(" order by ") + kBatchDate +
-               QStringLiteral(";");
     }
     return text;
 }
@@ -62,13 +58,6 @@ QString expensedStage(const BalanceQueryRequest& r, const QString& d, const QStr
                                   "join storages on storages.IDSS=storage.IDSS Where expence_docum.Status = -1 and ddate<=#") +
                    d + QStringLiteral("#") + group;
         return plainHead + d + QStringLiteral("#") + group;
-    case BalanceFamily::Issue:
-        if (store)
-            return QStringLiteral("SELECT expense.id_storage, sum(expense.quantity) AS r FROM (expense LEFT JOIN expence_docum ON "
-                                  "expense.id_expence_docum=expence_docum.id) left join storage on storage.id=expense.id_storage Where "
-                                  "expence_docum.Status = -1 and ddate<=#") +
-                   d + QStringLiteral("# ") + QStringLiteral(" and idss=") + s + group;
-        return plainHead + d + QStringLiteral("# ") + group;
     case BalanceFamily::Mnd:
         return plainHead + d + QStringLiteral("# ") + x + group;
     case BalanceFamily::Base:
@@ -97,8 +86,6 @@ QString writtenOffStage(const BalanceQueryRequest& r, const QString& d, const QS
                               "spisanie_point.id_storage=storage.id)left join storages on storages.IDSS=storage.IDSS) Where "
                               "spisanie.Status = -1  and wdate<=#") +
                d + QStringLiteral("#") + group;
-    if (r.family == BalanceFamily::Issue && store)
-        return joined + QStringLiteral("Where spisanie.Status = -1 and wdate<=#") + d + QStringLiteral("# and idss=") + s + group;
     if (r.family == BalanceFamily::Window || (r.family == BalanceFamily::Base && store))
         return joined + QStringLiteral(" Where spisanie.Status = -1 and wdate<=#") + d +
                (store ? QStringLiteral("# and idss=") + s + group : QStringLiteral("# ") + group);
@@ -109,7 +96,7 @@ QString writtenOffStage(const BalanceQueryRequest& r, const QString& d, const QS
 
 QString remainderStage(const BalanceQueryRequest& r, const QString& x)
 {
-    if (r.family == BalanceFamily::Expired || r.family == BalanceFamily::Issue) {
+    if (r.family == BalanceFamily::Expired) {
         const QString p = QStringLiteral("prihod") + x;
         return QStringLiteral("SELECT [") + p + QStringLiteral("].") + (r.withStoreColumn ? QStringLiteral("IDSS,[") + p + QStringLiteral("].") : QString()) +
                QStringLiteral("id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM (") + p + QStringLiteral(" LEFT JOIN rashod") + x +
@@ -170,31 +157,6 @@ QString unitBalanceStage(const BalanceQueryRequest& r, const QString& x)
            QStringLiteral(".[pid]=products.id;");
 }
 
-// The issue's batch list: each batch with its balance, use-by and batch date, over the products of
-// the work copies.
-std::vector<std::pair<QString, QString>> issueListStages(long long storeId)
-{
-    const QString docum = QStringLiteral("iif(storage.status=-1,\"-\",№docum)");
-    return {
-        {QStringLiteral("ostskladVipR"),
-         QStringLiteral("SELECT pname, ename, sum(ostatok) AS ost, storage.quantity, storage.cost, date_realization, ") + kBatchDate +
-             QStringLiteral(" as rdate1, ") + docum +
-             QStringLiteral(" as docum, storage.id_receipt, storage.id, koef, products.id AS pd FROM (((ostatokStorVipR LEFT JOIN storage ON "
-                            "ostatokStorVipR.id = storage.id) LEFT JOIN products ON products.id = storage.id_product) LEFT JOIN ed_izmer "
-                            "ON storage.id_ed_izmer =  ed_izmer.id) LEFT JOIN receipt ON storage.id_receipt=receipt.id") +
-             (storeId != 0 ? QStringLiteral(" where idss=") + QString::number(storeId) : QString()) +
-             QStringLiteral(" GROUP BY ed_izmer.id, products.id, pname, ename, storage.quantity, storage.cost, date_realization,  ") + docum +
-             QStringLiteral(", ") + kBatchDate + QStringLiteral(", storage.id_receipt,  storage.id, koef ORDER BY date_realization,") +
-             kBatchDate + QStringLiteral(";")},
-        {QStringLiteral("postVipR"),
-         QStringLiteral("SELECT distinct  ostskladVipR.id as sid, ostskladVipR.pd as pid, ostskladVipR.pname,ostskladVipR.ost AS ostat, "
-                        "ostskladVipR.koef, ostskladVipR.date_realization, rdate1,idm1, docum FROM ostskladVipR INNER JOIN menutr_point1 on "
-                        "ostskladVipR.pd= menutr_point1.id_product order by ostskladVipR.pd , ostskladVipR.date_realization, rdate1;")},
-        {QStringLiteral("turVipR"),
-         QStringLiteral("SELECT postVipR.pid, Count(postVipR.pid) AS [Count-pid] From postVipR GROUP BY postVipR.pid;")},
-    };
-}
-
 } // namespace
 
 QString BalanceSuffix(BalanceFamily family)
@@ -206,8 +168,6 @@ QString BalanceSuffix(BalanceFamily family)
         return QStringLiteral("A");
     case BalanceFamily::Window:
         return QStringLiteral("Hpos");
-    case BalanceFamily::Issue:
-        return QStringLiteral("VipR");
     case BalanceFamily::Base:
         break;
     }
@@ -225,18 +185,13 @@ std::vector<std::pair<QString, QString>> BalanceQueryStages(const BalanceQueryRe
     const QString received = receivedName(r.family) + x;
 
     std::vector<std::pair<QString, QString>> stages;
-    if (r.family == BalanceFamily::Expired || r.family == BalanceFamily::Issue)
+    if (r.family == BalanceFamily::Expired)
         stages.emplace_back(received, receivedStage(r, d, s));
     stages.emplace_back(QStringLiteral("rashod") + x, expensedStage(r, d, s, left));
     stages.emplace_back(QStringLiteral("spisano") + x, writtenOffStage(r, d, s));
-    if (r.family != BalanceFamily::Expired && r.family != BalanceFamily::Issue)
+    if (r.family != BalanceFamily::Expired)
         stages.emplace_back(received, receivedStage(r, d, s));
     stages.emplace_back(QStringLiteral("ostatokStor") + x, remainderStage(r, x));
-    if (r.family == BalanceFamily::Issue) {
-        for (auto& stage : issueListStages(r.storeId))
-            stages.push_back(std::move(stage));
-        return stages;
-    }
     if (r.family == BalanceFamily::Expired)
         return stages;
     stages.emplace_back(QStringLiteral("ostGramm") + x, gramsStage(r, s, x));

@@ -24,8 +24,7 @@ enum class BalanceFamily {
     Mnd,        // "_MND": computing a menu-requirement; over every store
     Expired,    // "A": the expired-batch check, at today
     Window,     // "Hpos": the menu-requirement window's balances
-    Issue,      // "VipR": the batch issue of an expense, batches in date order, with the issue's own
-                // batch list (ostskladVipR, postVipR over the work copies' products, turVipR)
+    // The batch issue of an expense reads BatchBalance::issuable, not a family of stored queries.
 };
 
 struct BalanceQueryRequest {

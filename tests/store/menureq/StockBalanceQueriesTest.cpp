@@ -61,10 +61,6 @@ TEST(StockBalanceQueries, StageTextsAreExact)
         {request(BalanceFamily::Mnd), "kol_na_sklade_MND", h + "# ;"},
         {request(BalanceFamily::Window), "kol_na_skladeHpos", h + "# ;"},
         {request(BalanceFamily::Expired), "prihodA", h + "#;"},
-        {request(BalanceFamily::Issue), "prihodVipR",
-         h + "# order by iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate);"},
-        {request(BalanceFamily::Issue, 3), "prihodVipR",
-         h + "# and idss=3 order by iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate);"},
         {secondA, "prihodA",
          "SELECT storage.IDSS,storage.id_product, storage.id, storage.quantity FROM (storages left join storage on "
          "storages.IDSS=storage.IDSS) LEFT JOIN receipt ON storage.id_receipt=receipt.id WHERE "
@@ -73,16 +69,11 @@ TEST(StockBalanceQueries, StageTextsAreExact)
         {request(BalanceFamily::Base, 0, 17), "rashod", QString::fromUtf8(kExpenseHead) + "# and expence_docum.id<>17 GROUP BY expense.id_storage;"},
         {request(BalanceFamily::Mnd), "rashod_MND", QString::fromUtf8(kExpenseHead) + "#   GROUP BY expense.id_storage;"},
         {request(BalanceFamily::Expired), "rashodA", QString::fromUtf8(kExpenseHead) + "# GROUP BY expense.id_storage;"},
-        {request(BalanceFamily::Issue), "rashodVipR", QString::fromUtf8(kExpenseHead) + "#  GROUP BY expense.id_storage;"},
         {request(BalanceFamily::Window, 2, 9), "rashodHpos",
          "SELECT expense.id_storage, sum(expense.quantity) AS r FROM ((expense LEFT JOIN expence_docum ON "
          "expense.id_expence_docum=expence_docum.id)left join storage on expense.id_storage=storage.id)  left join storages on "
          "storages.idss=storage.idss    Where expence_docum.Status = -1 and ddate<=#03/05/2024# and expence_docum.id<>9 and "
          "storage.idss=2   GROUP BY expense.id_storage;"},
-        {request(BalanceFamily::Issue, 2), "rashodVipR",
-         "SELECT expense.id_storage, sum(expense.quantity) AS r FROM (expense LEFT JOIN expence_docum ON "
-         "expense.id_expence_docum=expence_docum.id) left join storage on storage.id=expense.id_storage Where expence_docum.Status = "
-         "-1 and ddate<=#03/05/2024#  and idss=2 GROUP BY expense.id_storage;"},
         {secondA, "rashodA",
          "SELECT expense.id_storage, sum(expense.quantity) AS r FROM ((expense LEFT JOIN expence_docum ON "
          "expense.id_expence_docum=expence_docum.id) left join storage on expense.id_storage=storage.id) left join storages on "
@@ -96,10 +87,6 @@ TEST(StockBalanceQueries, StageTextsAreExact)
          "SELECT spisanie_point.id_storage, sum(spisanie_point.quantity) AS s FROM (spisanie_point LEFT JOIN spisanie ON "
          "spisanie.id=spisanie_point.id_spisanie) left join storage on storage.id=spisanie_point.id_storage  Where spisanie.Status = -1 "
          "and wdate<=#03/05/2024# and idss=2 GROUP BY spisanie_point.id_storage;"},
-        {request(BalanceFamily::Issue, 2), "spisanoVipR",
-         "SELECT spisanie_point.id_storage, sum(spisanie_point.quantity) AS s FROM (spisanie_point LEFT JOIN spisanie ON "
-         "spisanie.id=spisanie_point.id_spisanie) left join storage on storage.id=spisanie_point.id_storage Where spisanie.Status = -1 "
-         "and wdate<=#03/05/2024# and idss=2 GROUP BY spisanie_point.id_storage;"},
         {secondA, "spisanoA",
          "SELECT spisanie_point.id_storage, sum(spisanie_point.quantity) AS s FROM (((spisanie_point LEFT JOIN spisanie ON "
          "spisanie.id=spisanie_point.id_spisanie) left join storage on spisanie_point.id_storage=storage.id)left join storages on "
@@ -107,9 +94,6 @@ TEST(StockBalanceQueries, StageTextsAreExact)
         {request(BalanceFamily::Window), "ostatokStorHpos",
          "SELECT kol_na_skladeHpos.id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM (kol_na_skladeHpos LEFT JOIN rashodHpos ON "
          "kol_na_skladeHpos.id=rashodHpos.id_storage) LEFT JOIN spisanoHpos ON spisanoHpos.id_storage=kol_na_skladeHpos.id;"},
-        {request(BalanceFamily::Issue), "ostatokStorVipR",
-         "SELECT [prihodVipR].id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM (prihodVipR LEFT JOIN rashodVipR ON "
-         "[prihodVipR].id=rashodVipR.id_storage) LEFT JOIN spisanoVipR ON spisanoVipR.id_storage=[prihodVipR].id;"},
         {secondA, "ostatokStorA",
          "SELECT [prihodA].IDSS,[prihodA].id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM (prihodA LEFT JOIN rashodA ON "
          "[prihodA].id=rashodA.id_storage) LEFT JOIN spisanoA ON spisanoA.id_storage=[prihodA].id;"},
@@ -132,8 +116,6 @@ TEST(StockBalanceQueries, StageTextsAreExact)
          "SELECT (ostEd/koef)  as os,itogoHpos.id_product FROM  ostEd_izmerHpos, itogoHpos,ed_izmer,products where "
          "itogoHpos.id_product=ostEd_izmerHpos.[pid] and products.id_ed_izmer=ed_izmer.id and products.id=itogoHpos.id_product and "
          "ostEd_izmerHpos.[pid]=products.id;"},
-        {request(BalanceFamily::Issue), "turVipR",
-         "SELECT postVipR.pid, Count(postVipR.pid) AS [Count-pid] From postVipR GROUP BY postVipR.pid;"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(stage(c.request, QString::fromLatin1(c.name)), c.text) << c.name;
@@ -245,8 +227,6 @@ TEST_F(StockBalanceFixture, EveryFamilyAgreesWithTheBalanceService)
         {BalanceFamily::Mnd, 0, true, "select id, ostatok from ostatokStor_MND"},
         {BalanceFamily::Window, 2, true, "select id, ostatok from ostatokStorHpos"},
         {BalanceFamily::Window, 0, false, "select id, ostatok from ostatokStorHpos"},
-        {BalanceFamily::Issue, 0, false, "select id, ostatok from ostatokStorVipR"},
-        {BalanceFamily::Issue, 2, false, "select id, ostatok from ostatokStorVipR"},
     };
     for (const Case& c : cases) {
         BalanceQueryRequest r = request(c.family, c.store, c.leaveOut ? leftOut : 0);
