@@ -24,25 +24,6 @@ StoreDatabase::StoreDatabase()
         exec(QStringLiteral("insert into ed_izmer (ename, koef) values (\"кг\", 1000)"));
 }
 
-QString StoreDatabase::dump()
-{
-    // The rows of every table, read through the layer (the file stays open exclusively).
-    QString text;
-    QStringList tables = db().tableNames();
-    tables.sort();
-    for (const QString& t : tables) {
-        auto rs = db().openRecordset(QStringLiteral("select * from [%1]").arg(t), db::RecordsetType::Snapshot);
-        text += QStringLiteral("== %1\n").arg(t);
-        for (; !rs->eof(); rs->moveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                cells << rs->value(i).toString();
-            text += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
-        }
-    }
-    return text;
-}
-
 QVariant StoreDatabase::value(const QString& sql)
 {
     auto rs = db().openRecordset(sql, db::RecordsetType::Snapshot);

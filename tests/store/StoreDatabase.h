@@ -17,8 +17,6 @@ public:
     StoreDatabase();
 
     db::Database& db() { return database(); }
-    // The file's whole contents as SQL text, to compare before and after a refused write.
-    QString dump();
 
     QVariant value(const QString& sql);
 

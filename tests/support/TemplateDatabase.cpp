@@ -49,9 +49,14 @@ QString EmptyReferenceBooksTemplate()
 }
 
 TemplateDatabase::TemplateDatabase(int opens, const QStringList& emptiedTables)
+    : TemplateDatabase(TemplateDatabaseFile(opens, emptiedTables))
+{
+}
+
+TemplateDatabase::TemplateDatabase(const QString& templateFile)
     : m_path(m_dir.file(QStringLiteral("work.db")))
 {
-    EXPECT_TRUE(QFile::copy(TemplateDatabaseFile(opens, emptiedTables), m_path));
+    EXPECT_TRUE(QFile::copy(templateFile, m_path));
     QFile::setPermissions(m_path, QFile::permissions(m_path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     appState().databasePath = m_path;
     appState().currentDatabase = db::Database::open(m_path, true);
@@ -111,4 +116,25 @@ QVariant TemplateDatabase::value(const QString& sql, const QString& field)
 long long TemplateDatabase::count(const QString& sql)
 {
     return DbRecordCount(sql);
+}
+
+QString TemplateDatabase::dump(const QStringList& leftOut)
+{
+    // The rows of every table, read through the layer (the file stays open exclusively).
+    QString text;
+    QStringList tables = database().tableNames();
+    tables.sort();
+    for (const QString& t : tables) {
+        if (leftOut.contains(t, Qt::CaseInsensitive))
+            continue;
+        auto rs = database().openRecordset(QStringLiteral("select * from [%1]").arg(t), db::RecordsetType::Snapshot);
+        text += QStringLiteral("== %1\n").arg(t);
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                cells << rs->value(i).toString();
+            text += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
+        }
+    }
+    return text;
 }

@@ -29,6 +29,8 @@ public:
     // steps); `emptiedTables`: tables whose rows creation writes and the tests do not want. Templates
     // with the same settings are made once.
     explicit TemplateDatabase(int opens = 1, const QStringList& emptiedTables = {});
+    // A copy of the given template file.
+    explicit TemplateDatabase(const QString& templateFile);
     ~TemplateDatabase();
     TemplateDatabase(const TemplateDatabase&) = delete;
     TemplateDatabase& operator=(const TemplateDatabase&) = delete;
@@ -47,6 +49,8 @@ public:
     QVariant value(const QString& sql, const QString& field);
     // The number of rows `sql` gives.
     long long count(const QString& sql);
+    // The rows of every table but `leftOut`, as text, to compare before and after a write.
+    QString dump(const QStringList& leftOut = {});
 
 private:
     TempDir m_dir;

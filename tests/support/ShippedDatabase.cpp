@@ -1,0 +1,63 @@
+#include "support/ShippedDatabase.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/maintenance/NewDatabaseCreation.h"
+#include "exchange/CollectionCatalogue.h"
+#include "exchange/NewDatabasePackages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "store/menureq/MenuRequirementRoutines.h"
+#include "store/menureq/SampleDocuments.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SilentProgress : public StatusReporter {
+public:
+    void setStatusText(const QString&) override {}
+    void setProgressRange(int) override {}
+    void setProgressValue(int) override {}
+};
+
+}  // namespace
+
+QString ShippedDatabaseFile()
+{
+    static QTemporaryDir folder;
+    static QString made;
+    if (!made.isEmpty())
+        return made;
+    const QString file = folder.filePath(QStringLiteral("shipped.db"));
+    // The store's routines as the program wires them at start (dish costs, batch recalculation).
+    RegisterMenuRequirementRoutines();
+    NewDatabaseCreation::Hooks hooks;
+    // The user takes the default kindergarten collection and no school one, and the parameters as offered.
+    hooks.chooseCollection = [] {
+        currentDatabase()->execute(QStringLiteral("update inf set nazvSbornik=\"%1\", nazvSbornikSCH=\"%2\"")
+                                       .arg(kDefaultCollectionName, kOwnCollectionName));
+    };
+    hooks.askParameters = [](NewDatabaseAnswers&) { return true; };
+    SetNewDatabasePackageHooks(hooks);
+    const auto kindergarten = hooks.collectionPackage;
+    hooks.collectionPackage = [kindergarten](bool school) { return school ? QString() : kindergarten(false); };
+    hooks.writeSampleDocuments = [] { return WriteSampleDocuments(ShippedDatabase::kSampleDay); };
+    SilentProgress progress;
+    NewDatabaseCreation creation(hooks, progress);
+    EXPECT_TRUE(creation.run(file)) << creation.failedStep().toStdString();
+    made = file;
+    return made;
+}
+
+ShippedDatabase::ShippedDatabase()
+    : TemplateDatabase(ShippedDatabaseFile())
+{
+    RegisterMenuRequirementRoutines();
+}
+
+long long ShippedDatabase::sampleDayMenu()
+{
+    return value(QStringLiteral("select min(id) as id from day_menu"), QStringLiteral("id")).toLongLong();
+}

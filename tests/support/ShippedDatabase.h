@@ -1,0 +1,23 @@
+#pragma once
+#include "support/TemplateDatabase.h"
+
+#include <QDate>
+
+// A working database as a user finds it after the first start: made by the program's own creation
+// (schema, the shipped kindergarten collection with its plan-menus, the organisation's default
+// parameters) with the sample documents of `ShippedDatabase::kSampleDay`: a day menu, its approved
+// menu-requirement and expense, an order, an approved receipt, a write-off and a journal entry. The
+// file is made once per test program; every test gets its own copy. The store routines are wired as
+// the program wires them at start.
+class ShippedDatabase : public TemplateDatabase {
+public:
+    static inline const QDate kSampleDay{2026, 9, 1};
+
+    ShippedDatabase();
+
+    // The sample day menu (the only one the new file holds).
+    long long sampleDayMenu();
+};
+
+// The template file itself.
+QString ShippedDatabaseFile();
