@@ -1,4 +1,5 @@
 #include "records/frmSD1.h"
+#include "records/VitaminJournalTimes.h"
 
 #include "platform/db/JetFunctions.h"
 
@@ -674,19 +675,7 @@ void frmSD1::fillOther(int i)
                 m_panel->setTag(i, d->text());
             }
         } else if (m_kind == KindVitaminisationJournal && (i == 6 || i == 7)) {
-            const QString column = i == 6 ? QStringLiteral("time1") : QStringLiteral("time2");
-            const QString sql = i == 6 ? QStringLiteral("select count(id),time1 from vitamin_report group by time1 order by count(id) desc;")
-                                       : QStringLiteral("select count(id) as cc,time2 from vitamin_report group by time2 order by count(id) desc;");
-            QTime t = i == 6 ? QTime(8, 0) : QTime(8, 5);
-            ignoringErrors([&] {
-                m_aux = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot);
-                if (!m_aux->eof()) {
-                    const std::optional<double> n = db::JetValue::toDateNumber(m_aux->value(column));
-                    if (n)
-                        t = db::JetValue::fromJetDate(*n).time();
-                }
-            });
-            d->setValue(QDateTime(QDate(1899, 12, 30), t));
+            d->setValue(QDateTime(QDate(1899, 12, 30), i == 6 ? UsualVitaminAddingTime() : UsualVitaminMealTime()));
         } else {
             d->setValue(QDateTime(QDate(1899, 12, 30), QTime::currentTime()));
         }

@@ -115,7 +115,7 @@ struct AppState {
     // What the store document editor is opened with and hands back.
     long long normsId = 0;                 // the document a copy is made from
     bool pendingCopy = false;              // the open document is a copy written at opening, not yet confirmed
-    long long documentDayMenuId = 0;       // the day menu the editor works on
+    long long documentDayMenuId = 0;       // the day menu open in the editor: its new lines and eater-count copies go there
     bool expenseDocCreated = false;        // another window creates an expense through the editor
     bool documentFromBasis = false;        // the document was made from another one: its total is recomputed
     bool batchRecalcNeeded = false;        // the batch recalculation leaves out the current day menu
@@ -129,7 +129,7 @@ struct AppState {
     long long savedTypeMenuId = 0;         // the menu type just saved
     long long inputCategoryId = 0;         // dish category chosen in the report parameter dialog
     long long inputExcludedCardId = 0;     // tech card to leave out
-    long long currentDayMenuId = 0;        // the current day menu
+    long long currentDayMenuId = 0;        // the day menu whose menu-requirements are worked on
     long long lineProductIdForm1 = 0;      // product of the menu-requirement line being replaced
     bool fillListAllStores = false;        // the store list begins with "Все склады"
 

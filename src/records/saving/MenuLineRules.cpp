@@ -115,7 +115,7 @@ StepResult copyEaterCount(SaveContext& ctx)
                                  "(select id from day_menu_point where id_day_menu=%3")
                       .arg(count)
                       .arg(ctx.key(EaterTypeField))
-                      .arg(appState().currentDayMenuId);
+                      .arg(appState().documentDayMenuId);
     if (answer == MsgAnswer::No)
         sql += QStringLiteral(" and id_eating=%1").arg(ctx.key(0));
     currentDatabase()->execute(sql + QStringLiteral(");"));

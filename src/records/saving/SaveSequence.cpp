@@ -179,7 +179,7 @@ StepResult recordOpen(SaveContext& ctx)
     case KindOrders: r.setValue(QStringLiteral("id_orders"), s.currentDocumentId); break;
     case KindWriteOffs: r.setValue(QStringLiteral("id_spisanie"), s.currentDocumentId); break;
     case KindMenuTypes: r.setValue(QStringLiteral("allDays"), -1); break;
-    case KindDayMenus: r.setValue(QStringLiteral("id_day_menu"), s.currentDayMenuId); break;
+    case KindDayMenus: r.setValue(QStringLiteral("id_day_menu"), s.documentDayMenuId); break;
     default: break;
     }
     return StepResult::Continue;

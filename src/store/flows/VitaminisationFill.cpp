@@ -7,6 +7,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "records/VitaminJournalTimes.h"
 
 #include <QLocale>
 
@@ -22,10 +23,10 @@ QString periodDate(const QDate& date)
     return QLocale(QLocale::Russian, QLocale::Russia).toString(date, QStringLiteral("dd MMMM yyyy"));
 }
 
-// "=" for a value, "is null" for none: the meal of a line may be missing.
-QString equalTo(const QVariant& v)
+// A line of a menu formed by dish categories names no meal (Null, or 0 in older rows).
+bool withoutMeal(const QVariant& meal)
 {
-    return v.isNull() ? QStringLiteral(" is null") : QStringLiteral("=") + SqlInteger(v.toLongLong());
+    return meal.isNull() || meal.toLongLong() == 0;
 }
 
 QVariant firstValue(db::Database& database, const QString& sql, const QString& field)
@@ -46,12 +47,21 @@ struct MenuRequirementOfPeriod {
     QVariant date;
 };
 
+// The times of a dish served without a meal: those the journal's own entries hold most often.
+struct UsualTimes {
+    QVariant adding;
+    QVariant meal;
+};
+
 // Writes the row of one dish, product, date and meal; its key is the meal time.
-void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long long product, long long dish, const QVariant& meal)
+void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long long product, long long dish, const QVariant& meal,
+              const UsualTimes& usual)
 {
     const QDate day = db::JetValue::fromJetDate(db::JetValue::toDateNumber(mr.date).value_or(0)).date();
+    const bool noMeal = withoutMeal(meal);
     const QVariant mealTime =
-        meal.isNull() ? QVariant() : firstValue(database, QStringLiteral("select * from eating where id=%1;").arg(meal.toLongLong()), QStringLiteral("time"));
+        noMeal ? usual.meal : firstValue(database, QStringLiteral("select * from eating where id=%1;").arg(meal.toLongLong()), QStringLiteral("time"));
+    const QVariant addingTime = noMeal ? usual.adding : mealTime;
     long long rowId = 0;
     {
         auto rows = database.openRecordset(
@@ -64,21 +74,25 @@ void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long lo
             if (sameTime(rows->value(QStringLiteral("time2")), mealTime))
                 rowId = rows->value(QStringLiteral("id")).toLongLong();
     }
-    // All the day-menu lines of the dish at the meal count, however many there are.
+    // All the day-menu lines of the dish at the meal count, however many there are; without a meal (the
+    // lines then carry their dish category) every line of the dish does.
+    const QString lineMeal = noMeal ? QString() : QStringLiteral(" and id_eating=") + SqlInteger(meal.toLongLong());
     const QVariant eaters = firstValue(
         database,
         QStringLiteral("SELECT sum(quantity) as kol from quantity_eating where id_day_menu_point in (select id from day_menu_point where "
-                       "id_day_menu in (select id_day_menu from menutm where idm=%1) and id_card_recipe=%2 and id_eating%3);")
+                       "id_day_menu in (select id_day_menu from menutm where idm=%1) and id_card_recipe=%2%3);")
             .arg(mr.idm)
             .arg(dish)
-            .arg(equalTo(meal)),
+            .arg(lineMeal),
         QStringLiteral("kol"));
+    const QString issueMeal =
+        noMeal ? QStringLiteral(" and (id_eating is null or id_eating=0)") : QStringLiteral(" and id_eating=") + SqlInteger(meal.toLongLong());
     const QVariant total = firstValue(database,
-                                      QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_card=%2 and id_eating%3 "
+                                      QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_card=%2%3 "
                                                      "and id_product=%4;")
                                           .arg(mr.idm)
                                           .arg(dish)
-                                          .arg(equalTo(meal))
+                                          .arg(issueMeal)
                                           .arg(product),
                                       QStringLiteral("s"));
     auto row = rowId ? database.openRecordset(QStringLiteral("select * from vitamin_report where id=%1;").arg(rowId))
@@ -101,7 +115,7 @@ void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long lo
     if (storedEaters && storedTotal && *storedEaters != 0)
         row->setValue(QStringLiteral("quantity_vita"), db::JetValue::roundHalfEven(*storedTotal / *storedEaters, 3));
     if (!mealTime.isNull()) {
-        row->setValue(QStringLiteral("time1"), mealTime);
+        row->setValue(QStringLiteral("time1"), addingTime);
         row->setValue(QStringLiteral("time2"), mealTime);
     }
     row->update();
@@ -146,6 +160,8 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
             QStringLiteral("Нет ни одного продукта в группе продуктов \"Витамины\". Для корректного расчета внесите данную информацию."));
         return 0;
     }
+    // Taken before the fill writes anything, so that every row of the run gets the same.
+    const UsualTimes usual{db::JetValue::toJetTime(UsualVitaminAddingTime()), db::JetValue::toJetTime(UsualVitaminMealTime())};
     int written = 0;
     database->beginTrans();
     try {
@@ -155,7 +171,7 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
                     QStringLiteral("select distinct id_eating,id_card from menutr_point where idm=%1 and id_product=%2;").arg(mr.idm).arg(product),
                     db::RecordsetType::Snapshot);
                 for (; !pairs->eof(); pairs->moveNext()) {
-                    writeRow(*database, mr, product, pairs->value(QStringLiteral("id_card")).toLongLong(), pairs->value(QStringLiteral("id_eating")));
+                    writeRow(*database, mr, product, pairs->value(QStringLiteral("id_card")).toLongLong(), pairs->value(QStringLiteral("id_eating")), usual);
                     ++written;
                 }
             }

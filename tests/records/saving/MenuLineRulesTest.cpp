@@ -71,7 +71,9 @@ TEST(MenuLines, DayMenuLineWithItsEaterCount)
 {
     SavingDatabase file;
     fillPlanMenu(file);
-    appState().currentDayMenuId = 4;
+    // The day menu open in the editor; the menu-requirement context holds another one.
+    appState().documentDayMenuId = 4;
+    appState().currentDayMenuId = 9;
     FakeRecordDialog dialog = menuDialog(KindDayMenus, 2);
     dialog.list(0, {{QStringLiteral("Обед"), 5}}, 5).list(1, dishes, 11).list(2, {{QStringLiteral("Сад"), 2}}, 2)
         .text(3, QStringLiteral("25"));

@@ -1,0 +1,77 @@
+// The vitaminisation journal's fill for a menu formed by dish categories, on a database made as the
+// first start makes it.
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "store/flows/VitaminisationFill.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString timeOf(const QVariant& v)
+{
+    const std::optional<double> n = db::JetValue::toDateNumber(v);
+    return n ? db::JetValue::fromJetDate(*n).time().toString(QStringLiteral("H:mm")) : QStringLiteral("-");
+}
+
+}  // namespace
+
+// The sample day menu made a menu by dish categories: its lines carry their dish's category, its
+// menu-requirement's lines no meal. Each vitaminised dish gets its eaters (every line of the dish), its
+// total and per-person quantity, and the times the journal holds most often (the sample entry's).
+TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
+{
+    ShippedDatabase file;
+    const long long dayMenu = file.sampleDayMenu();
+    const long long saved = file.value(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(dayMenu), QStringLiteral("idm"))
+                                .toLongLong();
+    ASSERT_GT(saved, 0);
+    file.execAll({QStringLiteral("update type_menu set status=1 where id=(select id_type_menu from day_menu where id=%1)").arg(dayMenu),
+                  QStringLiteral("update day_menu_point set id_eating=(select id_type_meal from card_recipes where "
+                                 "card_recipes.id=day_menu_point.id_card_recipe) where id_day_menu=%1").arg(dayMenu),
+                  QStringLiteral("update menutr_point set id_eating=Null where idm=%1").arg(saved)});
+    // The product the menu-requirement issues first joins the vitamin group.
+    const long long product = file.value(QStringLiteral("select id_product from menutr_point where idm=%1 order by idmp").arg(saved),
+                                         QStringLiteral("id_product")).toLongLong();
+    const long long group = file.insert(QStringLiteral("product_group"), {{"pname", QStringLiteral("Витамины")}}).toLongLong();
+    file.exec(QStringLiteral("update products set id_product_group=%1 where id=%2").arg(group).arg(product));
+    const QString untouched = file.dump({QStringLiteral("vitamin_report")});
+    const QString sampleEntry = file.dump({}).section(QStringLiteral("== vitamin_report\n"), 1).section(QLatin1Char('\n'), 0, 0);
+    ASSERT_FALSE(sampleEntry.isEmpty());
+
+    ScriptedMessages msgs;
+    const int written = FillVitaminisationJournal(ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay);
+    ASSERT_GT(written, 0);
+
+    auto rs = file.database().openRecordset(
+        QStringLiteral("select * from vitamin_report where id_vitamin=%1 and PRO=-1 order by id").arg(product), db::RecordsetType::Snapshot);
+    int rows = 0;
+    for (; !rs->eof(); rs->moveNext(), ++rows) {
+        const long long dish = rs->value(QStringLiteral("id_cards_recipes")).toLongLong();
+        SCOPED_TRACE(dish);
+        const double eaters = file.value(QStringLiteral("select sum(quantity) as q from quantity_eating as q, day_menu_point as d where "
+                                                        "d.id=q.id_day_menu_point and d.id_day_menu=%1 and d.id_card_recipe=%2")
+                                             .arg(dayMenu).arg(dish),
+                                         QStringLiteral("q")).toDouble();
+        const double total = file.value(QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_card=%2 and id_product=%3")
+                                            .arg(saved).arg(dish).arg(product),
+                                        QStringLiteral("s")).toDouble();
+        ASSERT_GT(eaters, 0);
+        EXPECT_EQ(rs->value(QStringLiteral("quantity_eatings")).toDouble(), eaters);
+        EXPECT_NEAR(rs->value(QStringLiteral("qv")).toDouble(), total, 1e-6);
+        EXPECT_NEAR(rs->value(QStringLiteral("quantity_vita")).toDouble(), db::JetValue::roundHalfEven(total / eaters, 3), 1e-6);
+        EXPECT_EQ(timeOf(rs->value(QStringLiteral("time1"))), QStringLiteral("8:00"));
+        EXPECT_EQ(timeOf(rs->value(QStringLiteral("time2"))), QStringLiteral("8:30"));
+        EXPECT_EQ(rs->value(QStringLiteral("vdate")).toDateTime().date(), ShippedDatabase::kSampleDay);
+    }
+    EXPECT_EQ(rows, written);
+    // Nothing else changed: the other tables, and the journal's own entry.
+    EXPECT_EQ(file.dump({QStringLiteral("vitamin_report")}), untouched);
+    EXPECT_EQ(file.count(QStringLiteral("select * from vitamin_report")), 1 + written);
+    EXPECT_EQ(file.count(QStringLiteral("select * from vitamin_report where PRO=-1")), written);
+    EXPECT_EQ(file.dump({}).section(QStringLiteral("== vitamin_report\n"), 1).section(QLatin1Char('\n'), 0, 0), sampleEntry);
+}
