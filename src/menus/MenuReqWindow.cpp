@@ -19,6 +19,7 @@
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
 #include "records/ShowRecordDialog.h"
+#include "store/DocumentTotal.h"
 #include "store/ShortageReportDialog.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/menureq/MenuRequirementRoutines.h"
@@ -139,12 +140,12 @@ void frmHPos::buildControls()
     m_cmPar = new ComboBoxControl(frame);
     setGeometryTwips(m_cmPar, QRect(2760, 0, 2535, 315));
     m_cmPar->setToolTip(QStringLiteral("Выберите тип отображения количества"));
-    auto* sumLabel = new QLabel(QStringLiteral("Сумма:"), frame);
-    setGeometryTwips(sumLabel, QRect(5490, 60, 735, 255));
+    m_sumLabel = new QLabel(QStringLiteral("Сумма:"), frame);
+    setGeometryTwips(m_sumLabel, QRect(5400, 60, 1800, 255));
     m_summText = new QLineEdit(QStringLiteral("0"), frame);
-    setGeometryTwips(m_summText, QRect(6240, 0, 1455, 285));
+    setGeometryTwips(m_summText, QRect(7230, 0, 1260, 285));
     m_command1 = new QPushButton(QStringLiteral("Сохранить и закрыть"), frame);
-    setGeometryTwips(m_command1, QRect(8040, 0, 2025, 285));
+    setGeometryTwips(m_command1, QRect(8580, 0, 2025, 285));
     m_toolbar->addWidget(frame);
 
     m_cmdS = new ComboBoxControl(this);
@@ -580,14 +581,39 @@ bool frmHPos::ref()
     Form_Resize();
     paintGrid();
     m_hf1->show();
-    if (db::Database* database = currentDatabase()) {
-        const double total = MenuReqTotalCost(*database, m_dayMenuId, m_workId, storeAccounting(), appState().currentStoreId,
-                                              appState().roundingDigits);
-        m_summText->setText(MenuReqNumberText(total));
-    }
+    showTotal();
     StatusReporter::current().setStatusText(QStringLiteral("Готово"));
     m_listFilling = false;
     return true;
+}
+
+void frmHPos::showTotal()
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    // Issued and unchanged since, the menu-requirement costs what its expense took from the batches; else
+    // it is estimated by the day menu's cost basis. The caption says which.
+    const long long expense = m_savedId > 0 && !m_change.marked()
+                                  ? lookupId(QStringLiteral("select id_ex from menutr where idm=%1;").arg(m_savedId), QStringLiteral("id_ex"))
+                                  : 0;
+    const QVariant issued = expense > 0 ? DbLookupValue(QStringLiteral("select [sum] from expence_docum where id=%1;").arg(expense),
+                                                        QStringLiteral("sum"))
+                                        : QVariant();
+    if (issued.isValid() && !issued.isNull() && !issued.toString().isEmpty()) {
+        m_sumLabel->setText(QStringLiteral("Сумма (расход):"));
+        m_sumLabel->setToolTip(QStringLiteral("По ценам партий, выданных по документу расхода"));
+        m_summText->setText(MenuReqNumberText(db::JetValue::toNumber(issued).value_or(0.0)));
+        return;
+    }
+    const long long filtr = lookupId(QStringLiteral("select * from day_menu where id=%1;").arg(m_dayMenuId), QStringLiteral("filtr"));
+    const DayMenuCostBasis basis = DayMenuCostBasisOf(storeAccounting(), filtr);
+    m_sumLabel->setText(basis == DayMenuCostBasis::LatestReceipts  ? QStringLiteral("Сумма (поставка):")
+                        : basis == DayMenuCostBasis::PlannedPrices ? QStringLiteral("Сумма (план):")
+                                                                   : QStringLiteral("Сумма (тех.карты):"));
+    m_sumLabel->setToolTip(QStringLiteral("Стоимость ") + DayMenuCostCaption(basis, QDate()));
+    m_summText->setText(MenuReqNumberText(MenuReqTotalCost(*database, m_dayMenuId, m_workId, storeAccounting(),
+                                                            appState().currentStoreId, appState().roundingDigits)));
 }
 
 void frmHPos::fillGrid()
@@ -1014,10 +1040,29 @@ void frmHPos::SaveWithShownTotal()
     updateCaption();
 }
 
+bool frmHPos::savedForPrint()
+{
+    if (m_savedId > 0 && !m_change.marked())
+        return true;
+    if (Messages::show(QStringLiteral("Печатается сохраненное меню-требование. Сохранить меню-требование (без утверждения) "
+                                      "перед печатью?"),
+                       MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return false;
+    // A draft beside the day menu's other menu-requirements: the day menu's status stays as it is.
+    if (!save(MenuReqSave{0, 0}))
+        return false;
+    m_change.setUnsaved(false);
+    m_change.unmark();
+    updateCaption();
+    return m_savedId > 0;
+}
+
 bool frmHPos::bPrint_Click()
 {
     if (!menuReqPrintEntries().bPrint)
         return false;
+    if (!savedForPrint())
+        return true;
     menuReqPrintEntries().bPrint({m_dayMenuId, m_workId, m_savedId, appState().currentStoreId}, 0, false, false);
     return true;
 }
@@ -1026,6 +1071,8 @@ void frmHPos::Toolbar1_ButtonMenuClick(const QString& key)
 {
     for (const MenuReqPrintItem& item : MenuReqPrintItems()) {
         if (item.key == key) {
+            if (item.action == MenuReqPrintItem::Action::MenuReqForm && !savedForPrint())
+                return;
             RunMenuReqPrintItem(key, item.text, windowTitle(), {m_dayMenuId, m_workId, m_savedId, appState().currentStoreId});
             return;
         }

@@ -133,6 +133,11 @@ private:
     // The expense; true when it went ahead.
     bool expense();
     bool runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answer, bool markBefore);
+    // The menu-requirement forms print the saved document: one never saved, or changed since, is saved
+    // as a draft first when the user agrees. False: nothing is to be printed.
+    bool savedForPrint();
+    // The total and its caption: what the expense issued, or the estimate by the day menu's basis.
+    void showTotal();
     void afterExpense(bool closeWindow);
     void recompute();
     void syncProgramIds();
@@ -142,6 +147,7 @@ private:
     ComboBoxControl* m_cmPar = nullptr;
     ComboBoxControl* m_cm2 = nullptr;
     ComboBoxControl* m_cmdS = nullptr;
+    QLabel* m_sumLabel = nullptr;
     QLineEdit* m_summText = nullptr;
     QPushButton* m_command1 = nullptr;
     QPushButton* m_command2 = nullptr;

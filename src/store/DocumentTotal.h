@@ -1,4 +1,6 @@
 #pragma once
+#include <QDate>
+#include <QString>
 #include <optional>
 
 namespace db {
@@ -8,7 +10,9 @@ class Database;
 // The total of a store document: the sum of price times quantity over its lines, kept in the `SUM`
 // field of its header row. Expenses (window code 22, header in `expence_docum`) and write-offs (25)
 // price their lines by the batch they draw on; receipts (24, whose lines are the batches) and orders
-// (28) by their own price. Other codes, the day menu (11) among them, have no such total.
+// (28) by their own price. A day menu (11) is priced by its own cost basis (`day_menu.filtr`) at its
+// date: per dish line and eater type, the eaters times the cost of one portion, each product rounded
+// to the program's rounding precision, as its editor lists the lines. Other codes have no total.
 
 // Writes the total of document `documentId` of window code `code`, rounded to the program's rounding
 // precision, and returns it; std::nullopt for a code without a total. Throws db::DbError when the
@@ -17,3 +21,19 @@ std::optional<double> WriteDocumentTotal(db::Database& database, int code, long 
 
 // The same on the working database with every error ignored (nothing is written then).
 void UpdateDocumentTotal(int code, long long documentId);
+
+// How a day menu prices a portion. `day_menu.filtr` with store accounting on: 0 the latest receipts, 1
+// the products' planned prices, 2 the tech cards' planned cost; off: 0 planned prices, 1 tech cards.
+enum class DayMenuCostBasis { LatestReceipts, PlannedPrices, CardCost };
+DayMenuCostBasis DayMenuCostBasisOf(bool storeAccounting, long long filtr);
+// The words a total's caption names its basis with ("по последней поставке" ...), and its date.
+QString DayMenuCostCaption(DayMenuCostBasis basis, const QDate& date);
+// One portion of `output` grams of dish `cardId` whose tech card costs `cardCost` per 100 g.
+double DayMenuPortionCost(DayMenuCostBasis basis, long long cardId, double output, double cardCost, const QDate& date);
+// A line's cost as the editor shows and the total adds it: the eaters times the portion, rounded.
+double DayMenuLineCost(double eaters, double portion);
+// The lines of day menu `dayMenuId` that its editor lists, by the grouping of its menu type (1 dish
+// categories, else meals), as the FROM and WHERE part of a query over `output AS o`,
+// `day_menu_point AS dmp`, `card_recipes AS c`, `quantity_eating AS qe`, `type_eating AS te` and the
+// meal (`eating AS ee`) or category (`type_meal AS tmm`).
+QString DayMenuLinesFrom(long long dayMenuId, bool byCategory);

@@ -1,5 +1,7 @@
 #include "store/HeaderWriter.h"
 
+#include "store/DocumentTotal.h"
+
 #include "data/common/Transactions.h"
 #include "data/common/SqlLiterals.h"
 #include "data/common/DbAccess.h"
@@ -190,6 +192,9 @@ void writeRow(db::Database& database, const StoreKind& kind, StoreDocumentState&
     }
     const long long id = rs->value(QStringLiteral("id")).toLongLong();
     rs->update();
+    // A day menu's date decides its prices: its total follows the header as written.
+    if (kind.code == StoreKindDayMenu && !add)
+        WriteDocumentTotal(database, StoreKindDayMenu, id);
     if (add) {
         if (kind.code == StoreKindDayMenu)
             state.dayMenuId = id;

@@ -291,6 +291,7 @@ void frmPFSch::buildToolbar()
     connect(m_costMethod, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
         if (m_loading || m_state.code != StoreKindDayMenu)
             return;
+        storeCostBasis();
         refillDayMenuColumns();
         ref();
         applyLayout();
@@ -366,6 +367,9 @@ bool frmPFSch::loadDocument()
     const bool dayMenu = m_state.code == StoreKindDayMenu;
     for (const char* key : {"keyUp", "keyDown", "keyUpdateSumma"})
         m_actions.value(QString::fromLatin1(key))->setVisible(dayMenu);
+    // The stored total is priced at the document's date: the list shows the same unless the user asks
+    // for today's prices.
+    m_actions.value(QStringLiteral("keyUpdateSumma"))->setChecked(dayMenu);
     if (m_state.code == StoreKindExpense && m_state.documentId > 0 &&
         DbRecordCount(&database, QStringLiteral("select * from menutr where id_ex=%1;").arg(m_state.documentId)) > 0)
         for (const char* key : {"keyAdd", "keyCopy", "keyDel", "keyAllDay"})
@@ -720,47 +724,31 @@ void frmPFSch::fillDayMenuRows()
         dishVitaminColumn(QStringLiteral("C"), QStringLiteral("ccc")) + QStringLiteral(", ") +
         dishVitaminColumn(QStringLiteral("Ca"), QStringLiteral("caa")) + QStringLiteral(", ") +
         dishVitaminColumn(QStringLiteral("Fe"), QStringLiteral("fee")) +
-        QStringLiteral(", o.id, o.id_type_eating, te.shname as tt, te.id, dmp.id,%2 "
-                       "FROM output AS o, day_menu_point AS dmp, card_recipes AS c,%3, quantity_eating AS qe, type_eating AS "
-                       "te Where  dmp.id_card_recipe = o.id_card_recipe And dmp.id_day_menu = %4 And c.id = "
-                       "o.id_card_recipe And %5 And qe.id_day_menu_point = dmp.id And te.id = qe.id_type_eating And "
-                       "o.id_type_eating = te.id ORDER BY %6, %7 ;"))
+        QStringLiteral(", o.id, o.id_type_eating, te.shname as tt, te.id, dmp.id,%2 "))
             .arg(byCategory ? QStringLiteral("tmm.tname") : QStringLiteral("ee.ename"),
-                 byCategory ? QStringLiteral("tmm.id as eid") : QStringLiteral("ee.id as eid"),
-                 byCategory ? QStringLiteral("type_meal as tmm") : QStringLiteral("eating AS ee"), QString::number(id),
-                 byCategory ? QStringLiteral("tmm.id=c.id_type_meal") : QStringLiteral("ee.id = dmp.id_eating"),
-                 byCategory ? QStringLiteral("dmp.id") : QStringLiteral("ee.id"),
+                 byCategory ? QStringLiteral("tmm.id as eid") : QStringLiteral("ee.id as eid")) +
+        DayMenuLinesFrom(id, byCategory) +
+        QStringLiteral(" ORDER BY %1, %2 ;")
+            .arg(byCategory ? QStringLiteral("dmp.id") : QStringLiteral("ee.id"),
                  byCategory ? QStringLiteral("tmm.id") : QStringLiteral("dmp.id"));
-    const bool storeAccounting = number(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("vestskl")).toString()) != 0;
-    const int basis = m_costMethod->currentIndex() < 0 ? 0 : m_costMethod->itemKey(m_costMethod->currentIndex());
-    QDate date = QDate::currentDate();
-    if (m_actions.value(QStringLiteral("keyUpdateSumma"))->isChecked() && m_form->dateTime(1).isValid())
-        date = m_form->dateTime(1).date();
-    const StoreDocumentHooks& hooks = storeDocumentHooks();
-    const int digits = appState().roundingDigits;
+    const DayMenuCostBasis basis = costBasis();
+    const QDate date = costDate();
     try {
         auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
             const long long card = rs->value(QStringLiteral("card")).toLongLong();
             const double output = db::JetValue::toNumber(rs->value(QStringLiteral("output1"))).value_or(0.0);
-            float portion = 0;
-            const bool byCard = storeAccounting ? basis == 2 : basis == 1;
-            const bool byReceipt = storeAccounting && basis == 0;
-            if (byCard)
-                portion = float(db::JetValue::toNumber(rs->value(QStringLiteral("cost"))).value_or(0.0) * output / 100);
-            else if (byReceipt && hooks.dishCostByLastReceipt)
-                portion = float(hooks.dishCostByLastReceipt(card, output, date));
-            else if (!byReceipt && hooks.dishCostByPlannedPrice)
-                portion = float(hooks.dishCostByPlannedPrice(card, output, date));
+            const double portion = DayMenuPortionCost(basis, card, output,
+                                                      db::JetValue::toNumber(rs->value(QStringLiteral("cost"))).value_or(0.0), date);
             const double quantity = db::JetValue::toNumber(rs->value(QStringLiteral("quantity"))).value_or(0.0);
             const int row = m_list->addRow();
             for (int k = 1; k < int(m_columns.size()); ++k) {
                 const QString& field = m_columns[k].field;
                 QString text;
                 if (field == QLatin1String("sum"))
-                    text = db::JetValue::toText(db::JetValue::roundHalfEven(portion, digits));
+                    text = db::JetValue::toText(db::JetValue::roundHalfEven(portion, appState().roundingDigits));
                 else if (field == QLatin1String("summ"))
-                    text = db::JetValue::toText(db::JetValue::roundHalfEven(quantity * portion, digits));
+                    text = db::JetValue::toText(DayMenuLineCost(quantity, portion));
                 else if (rs->hasField(field))
                     text = cellText(rs->value(field));
                 m_list->setText(row, k + 1, text);
@@ -770,39 +758,53 @@ void frmPFSch::fillDayMenuRows()
     }
 }
 
+DayMenuCostBasis frmPFSch::costBasis() const
+{
+    const bool storeAccounting = number(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("vestskl")).toString()) != 0;
+    const int filtr = m_costMethod->currentIndex() < 0 ? 0 : m_costMethod->itemKey(m_costMethod->currentIndex());
+    return DayMenuCostBasisOf(storeAccounting, filtr);
+}
+
+QDate frmPFSch::costDate() const
+{
+    if (m_actions.value(QStringLiteral("keyUpdateSumma"))->isChecked() && m_form->dateTime(1).isValid())
+        return m_form->dateTime(1).date();
+    return QDate::currentDate();
+}
+
+void frmPFSch::storeCostBasis()
+{
+    const long long id = m_state.dayMenuId;
+    if (id < 1)
+        return;
+    const int filtr = m_costMethod->currentIndex() < 0 ? 0 : m_costMethod->itemKey(m_costMethod->currentIndex());
+    db::Database& database = *currentDatabase();
+    try {
+        database.beginTrans();
+        database.execute(QStringLiteral("update day_menu set filtr=%1 where id=%2").arg(filtr).arg(id));
+        WriteDocumentTotal(database, StoreKindDayMenu, id);
+        database.commitTrans();
+    } catch (const std::exception&) {
+        database.rollback();
+        Messages::warning(QStringLiteral("Не удалось сохранить способ расчета стоимости меню."));
+    }
+}
+
 void frmPFSch::writeTotals()
 {
     if (m_state.code == StoreKindFoodNorms)
         return;
     db::Database& database = *currentDatabase();
     if (m_state.code == StoreKindDayMenu) {
+        // Shown only: the stored total changes with the day menu (its lines, basis or date), never by viewing.
         double total = 0;
         for (int r = 1; r <= m_list->rowCount(); ++r)
             total += number(m_list->text(r, 8));
-        const long long id = m_state.dayMenuId;
-        const int basis = m_costMethod->currentIndex() < 0 ? 0 : m_costMethod->itemKey(m_costMethod->currentIndex());
-        if (id > 0) {
-            // Viewing a day menu rewrites nothing unless its total or basis changed.
-            const double stored = number(DbLookupValue(QStringLiteral("select [sum] from day_menu where id=%1").arg(id),
-                                                       QStringLiteral("sum")).toString());
-            const int storedBasis = int(number(
-                DbLookupValue(QStringLiteral("select filtr from day_menu where id=%1").arg(id), QStringLiteral("filtr")).toString()));
-            if (std::abs(stored - total) > 1e-9 || storedBasis != basis) {
-                try {
-                    database.execute(QStringLiteral("update day_menu set [sum]=%1, filtr=%2 where id=%3")
-                                         .arg(QString::number(total, 'g', 17))
-                                         .arg(basis)
-                                         .arg(id));
-                } catch (const std::exception&) {
-                }
-            }
-        }
-        const bool storeAccounting =
-            number(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("vestskl")).toString()) == -1;
-        const QString lead = storeAccounting && m_costMethod->currentIndex() == 0
-                                 ? QStringLiteral("Итого (c учетом округлений по каждому блюду): ")
-                                 : QStringLiteral("Итого: ");
-        m_total->setText(lead + plainNumber(total) + m_currency);
+        const DayMenuCostBasis basis = costBasis();
+        const QString rounding = basis == DayMenuCostBasis::LatestReceipts ? QStringLiteral(" (c учетом округлений по каждому блюду)")
+                                                                             : QString();
+        m_total->setText(QStringLiteral("Итого ") + DayMenuCostCaption(basis, costDate()) + rounding + QStringLiteral(": ") +
+                         plainNumber(total) + m_currency);
         return;
     }
     if (m_state.documentId < 1) {

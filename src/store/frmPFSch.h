@@ -1,4 +1,5 @@
 #pragma once
+#include "store/DocumentTotal.h"
 #include "store/StoreDocumentKinds.h"
 #include "store/StoreDocumentState.h"
 
@@ -75,6 +76,11 @@ private:
     void fillDayMenuRows();
     void fillRows();
     void writeTotals();
+    // A day menu's cost basis chosen in the window, the date its portions are priced at, and the
+    // basis stored with the total it gives (the user's choice of basis).
+    DayMenuCostBasis costBasis() const;
+    QDate costDate() const;
+    void storeCostBasis();
     bool saveFirst();
     void runToolbar(const QString& key);
     void addLine();

@@ -264,8 +264,9 @@ TEST_F(StoreWindowTest, ADayMenuListsItsDishesPerEaterTypeWithCostByCard)
     EXPECT_EQ(window.lines()->text(1, 7), QStringLiteral("100"));
     EXPECT_EQ(window.lines()->text(1, 8), QStringLiteral("1200"));
     EXPECT_EQ(window.lines()->text(1, 9), QStringLiteral("25"));
-    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 1200руб."));
-    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select [sum] from day_menu where id=%1").arg(dm)).toDouble(), 1200);
+    // The caption names the basis; viewing writes nothing, the total stays as stored.
+    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого по плановой цене тех.карт: 1200руб."));
+    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select [sum] from day_menu where id=%1").arg(dm)).toDouble(), 0);
     EXPECT_TRUE(window.toolbarAction(QStringLiteral("keyUp"))->isVisible());
     EXPECT_FALSE(window.printButton()->isVisible());
     window.close();

@@ -196,9 +196,9 @@ void writeCategoryBlock(Worksheet& ws, const MenuReqPrintData& data, const Print
     // The caption stands in the block it names.
     textCell(ws, 6, 7, QStringLiteral("Всего"), size);
     numberCell(ws, 8, 7, static_cast<double>(total), size);
-    numberCell(ws, 14, 7, menu.storedTotal, size);
+    numberCell(ws, 14, 7, menu.requirementTotal, size);
     if (total != 0)
-        numberCell(ws, 11, 7, round(menu.storedTotal / static_cast<double>(total), data.document().roundingDigits), size);
+        numberCell(ws, 11, 7, round(menu.requirementTotal / static_cast<double>(total), data.document().roundingDigits), size);
     ws.setFormulaLocal(12, 19, QStringLiteral("=R14C7"));
     ws.setFontSize(CellRange::cell(12, 19), size);
     ws.select(CellRange{4, 3, 14, 7});

@@ -45,6 +45,24 @@ std::vector<long long> dishLines(db::Database& database, long long savedId)
 
 }  // namespace
 
+QHash<long long, IssuedProduct> IssuedByExpense(db::Database& database, long long savedId, long long eaterTypeId)
+{
+    QHash<long long, IssuedProduct> issued;
+    QString sql = QStringLiteral("select s.id_product as pid, sum(x.quantity*s.cost) as cost, sum(x.quantity*e.koef/e2.koef) as qty "
+                                 "from menutr as m, expense as x, storage as s, ed_izmer as e, products as p, ed_izmer as e2 "
+                                 "where m.idm=")
+                  + SqlInteger(savedId)
+                  + QStringLiteral(" and m.id_ex<>0 and x.id_expence_docum=m.id_ex and s.id=x.id_storage and e.id=s.id_ed_izmer "
+                                   "and p.id=s.id_product and e2.id=p.id_ed_izmer and e2.koef<>0");
+    if (eaterTypeId != 0)
+        sql += QStringLiteral(" and x.id_type_eating=") + SqlInteger(eaterTypeId);
+    auto rs = open(database, sql + QStringLiteral(" group by s.id_product;"));
+    for (; rs && !rs->eof(); rs->moveNext())
+        issued.insert(rs->value(QStringLiteral("pid")).toLongLong(),
+                      {rs->value(QStringLiteral("qty")).toDouble(), rs->value(QStringLiteral("cost")).toDouble()});
+    return issued;
+}
+
 PrintCostMethod PrintCostMethodFor(bool storeAccounting, long long filtr)
 {
     if (storeAccounting) {
@@ -75,9 +93,17 @@ double MenuRequirementCostForPrint(db::Database& database, const PrintCostReques
     switch (method) {
     case PrintCostMethod::None:
         return 0;
-    case PrintCostMethod::BatchPrices:
+    case PrintCostMethod::BatchPrices: {
+        // Issued, the ration costs what the expense took from its batches; before that, the latest prices.
+        const QHash<long long, IssuedProduct> issued = IssuedByExpense(database, r.savedId, r.eaterTypeId);
+        if (!issued.isEmpty() && r.eaterCount > 0) {
+            for (const IssuedProduct& p : issued)
+                sum += p.cost;
+            return db::JetValue::roundHalfEven(sum / static_cast<double>(r.eaterCount), r.roundingDigits);
+        }
         return db::JetValue::roundHalfEven(PerEaterCost(database, r.eaterTypeId, r.menuDate, r.savedId, r.storeId),
                                            r.roundingDigits);
+    }
     case PrintCostMethod::PlannedProductPrices:
         // The planned price of a dish covers every saved output of the dish for the eater type, so each
         // dish line is priced once, with the menu's own date.

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QHash>
 
 namespace db {
 class Database;
@@ -23,9 +24,19 @@ struct PrintCostRequest {
     int roundingDigits = 3;
 };
 
+// What the expense of the saved menu-requirement `savedId` issued of each product (for one eater type,
+// or all when `eaterTypeId` is 0): the quantity in the product's unit and its cost at the prices of the
+// batches it was taken from. Empty when the menu-requirement has no expense or the expense no lines.
+struct IssuedProduct {
+    double quantity = 0;
+    double cost = 0;
+};
+QHash<long long, IssuedProduct> IssuedByExpense(db::Database& database, long long savedId, long long eaterTypeId = 0);
+
 // The cost of feeding one eater of the type with everything the saved menu-requirement issues to it,
 // over the dish lines of every day menu linked to it. Batch prices come rounded; planned prices and
-// the tech cards' cost are summed unrounded. 0 when nothing prices (no lines, no price mode).
+// the tech cards' cost are summed unrounded. 0 when nothing prices (no lines, no price mode). At batch
+// prices an issued menu-requirement costs what its expense issued to the type, divided by the eaters.
 double MenuRequirementCostForPrint(db::Database& database, const PrintCostRequest& request);
 
 }  // namespace menureqprint

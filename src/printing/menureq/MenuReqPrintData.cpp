@@ -69,7 +69,10 @@ PrintDayMenu MenuReqPrintData::dayMenu() const
     if (date)
         menu.date = db::JetValue::fromJetDate(*date).date();
     menu.number = rs->value(QStringLiteral("nom")).toString();
-    menu.storedTotal = number(rs->value(QStringLiteral("sum")));
+    // The form prints the menu-requirement's total, which its window shows, not the day menu's estimate.
+    auto saved = open(m_db, QStringLiteral("select stoim from menutr where idm=") + SqlInteger(m_doc.savedId) + QLatin1Char(';'));
+    if (saved && !saved->eof())
+        menu.requirementTotal = number(saved->value(QStringLiteral("stoim")));
     return menu;
 }
 

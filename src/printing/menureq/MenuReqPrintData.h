@@ -26,7 +26,7 @@ struct MenuReqPrintDocument {
 struct PrintDayMenu {
     QDate date;
     QString number;
-    double storedTotal = 0;
+    double requirementTotal = 0;   // the saved menu-requirement's own total (MENUTR.STOIM)
 };
 
 // One eater type with the largest eater count it has over the day menu's lines.

@@ -46,6 +46,18 @@ bool hasEaters(long long dayMenuId)
     return false;
 }
 
+}  // namespace
+
+bool HasLinesToPrint(long long savedId)
+{
+    if (DbRecordCount(QStringLiteral("select idm from menutr_point where idm=") + SqlInteger(savedId)) > 0)
+        return true;
+    Messages::warning(QStringLiteral("Печать невозможна! Меню-требование не сохранено или не содержит продуктов."));
+    return false;
+}
+
+namespace {
+
 QString save(Workbook& book, const QString& prefix, const QDate& date, bool announce)
 {
     PrintResultTexts texts = PrintResultTexts::forKind(QStringLiteral("меню-требования "));
@@ -75,6 +87,8 @@ QString PrintMenuRequirementForm(const MenuReqPrintDocument& document, bool prin
     db::Database* database = currentDatabase();
     if (!database)
         return QString();
+    if (!HasLinesToPrint(document.savedId))
+        return QString();
     std::unique_ptr<Workbook> book = openTemplate(kGeneralTemplate);
     if (!book || !hasEaters(document.dayMenuId))
         return QString();
@@ -93,6 +107,8 @@ QString PrintCookForm(const MenuReqPrintDocument& document, bool notMsg, bool pr
     StatusReporter::current().setStatusText(kProgress);
     db::Database* database = currentDatabase();
     if (!database)
+        return QString();
+    if (!HasLinesToPrint(document.savedId))
         return QString();
     std::unique_ptr<Workbook> book = openTemplate(kCookTemplate);
     if (!book || !book->sheet(QStringLiteral("Лист2"))) {

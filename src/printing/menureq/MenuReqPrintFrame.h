@@ -17,6 +17,10 @@ QString PrintMenuRequirementForm(const MenuReqPrintDocument& document, bool prin
 // success message back.
 QString PrintCookForm(const MenuReqPrintDocument& document, bool notMsg, bool printBrut);
 
+// Whether the saved menu-requirement `savedId` has product lines to print; says why not when it has
+// none (never saved, or saved empty), so that no empty form is reported as printed.
+bool HasLinesToPrint(long long savedId);
+
 // The window's document for a print: its day menu's grouping and the program's rounding digits.
 MenuReqPrintDocument PrintDocumentOf(long long dayMenuId, long long savedId, long long storeId);
 

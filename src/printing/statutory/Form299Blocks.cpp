@@ -105,10 +105,9 @@ EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& s
             x.merge(r, c, r, c + 1);
     x.font(r, 3, fonts.schrif);
     x.text(r, 3, QStringLiteral("Всего"));
-    for (int c : {13, 17, 9}) {
-        x.font(r, c, fonts.schrif);
-        x.formula(r, c, QStringLiteral("=сумм(R7C%1:R%2C%3)").arg(c).arg(r - 1).arg(c + 1));
-    }
+    // Only the eaters add up; a cost per person of one eater type added to another's means nothing.
+    x.font(r, 9, fonts.schrif);
+    x.formula(r, 9, QStringLiteral("=сумм(R7C9:R%1C10)").arg(r - 1));
     x.frame(5, 3, r, 20);
     out.totalsRow = r;
     out.nextRow = r + 1;
@@ -353,8 +352,7 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
     return Z;
 }
 
-void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int s, int F, int Z,
-                        bool printBrut)
+void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int s, int F, int Z)
 {
     SheetSteps x(sheet);
     QHash<long long, int> productRow;
@@ -371,13 +369,13 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const S
             const StatQuantity& q = it.value();
             x.font(r, c, fonts.schrif);
             if (!fonts.perPortion) {
-                x.number(r, c, printBrut ? q.kolv : q.kolNv);
+                x.number(r, c, q.kolv);
                 x.bold(r, c);
                 x.font(r, c, fonts.schrif1);
                 x.align(r, c, HAlign::Right);
             } else {
-                x.number(r, c, printBrut ? q.kol : q.kolN);
-                x.number(r + 1, c, printBrut ? q.kolv : q.kolNv);
+                x.number(r, c, q.kol);
+                x.number(r + 1, c, q.kolv);
                 x.align(r + 1, c, HAlign::Right);
                 x.bold(r + 1, c);
                 x.font(r + 1, c, fonts.schrif1);

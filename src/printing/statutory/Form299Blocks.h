@@ -48,9 +48,10 @@ int WriteStaffColumns299(Worksheet& sheet, const StatutoryFonts& fonts, int s, i
 int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snapshot, const StatutoryFonts& fonts, int s,
                         int firstChildColumn, int expenseColumn, int lastColumn);
 
-// The quantities of the dish columns and the per-type sums of the children's columns.
+// The quantities of the dish columns and the per-type sums of the children's columns. The quantities
+// are the gross ones the store issues, whichever weights the window prints elsewhere.
 void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snapshot, const StatutoryFonts& fonts, int s,
-                        int firstChildColumn, int lastProductRow, bool printBrut);
+                        int firstChildColumn, int lastProductRow);
 
 // The closing phase: the store expense sums, the merges of totals-only printing, the work rows and the
 // product-id column removed, the signature block two rows under the products.

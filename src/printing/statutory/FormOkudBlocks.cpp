@@ -52,7 +52,6 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
     int r = 9;
     QString counts = QStringLiteral("=сумм(");
     QString planned = counts;
-    QString actual = counts;
     for (const StatEaterType& t : snap.childTypesCounted) {
         status(QString());
         if (r > 10)
@@ -72,7 +71,6 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
         x.font(r, 15, fonts.schrif);
         counts += rc(r, 10) + QLatin1Char(';');
         planned += rc(r, 13) + QLatin1Char(';');
-        actual += rc(r, 15) + QLatin1Char(';');
         status(QStringLiteral("3%"));
         ++r;
     }
@@ -85,7 +83,8 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
     x.align(r, 3, HAlign::Right);
     x.bold(r, 3);
     if (!snap.childTypesCounted.empty()) {
-        for (auto [c, text] : {std::pair{10, counts}, {13, planned}, {15, actual}}) {
+        // The eaters and the planned costs of each type's eaters add up; the actual cost per person does not.
+        for (auto [c, text] : {std::pair{10, counts}, {13, planned}}) {
             text.chop(1);
             x.formula(r, c, text + QLatin1Char(')'));
             x.font(r, c, fonts.schrif);
@@ -312,7 +311,7 @@ OkudPagePlan WriteProductRowsOkud(Worksheet& sheet, const StatutorySnapshot& sna
 }
 
 void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int R,
-                         const OkudColumns& cols, const OkudPagePlan& plan, bool printBrut)
+                         const OkudColumns& cols, const OkudPagePlan& plan)
 {
     SheetSteps x(sheet);
     QHash<long long, int> topRowOf;
@@ -339,12 +338,12 @@ void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const 
             x.bold(t, c, false);
             x.align(t, c, HAlign::Right);
             if (!fonts.perPortion) {
-                x.number(t, c, printBrut ? q.kolv : q.kolNv);
+                x.number(t, c, q.kolv);
                 x.bold(t, c);
                 x.font(t, c, fonts.schrif1);
             } else {
-                x.number(t, c, printBrut ? q.kol : q.kolN);
-                x.number(t + 1, c, printBrut ? q.kolv : q.kolNv);
+                x.number(t, c, q.kol);
+                x.number(t + 1, c, q.kolv);
                 x.align(t + 1, c, HAlign::Right);
                 x.bold(t + 1, c);
                 x.font(t + 1, c, fonts.schrif1);

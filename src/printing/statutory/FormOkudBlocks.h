@@ -46,9 +46,10 @@ OkudPagePlan PlanOkudPages(int R, bool repeatHead, int productCount);
 OkudPagePlan WriteProductRowsOkud(Worksheet& sheet, const StatutorySnapshot& snapshot, const StatutoryFonts& fonts, int R,
                                   const OkudColumns& columns);
 
-// The quantities of the dish columns and the sum formulas of the consumption pairs.
+// The quantities of the dish columns (gross, as the store issues them) and the sum formulas of the
+// consumption pairs.
 void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snapshot, const StatutoryFonts& fonts, int R,
-                         const OkudColumns& columns, const OkudPagePlan& plan, bool printBrut);
+                         const OkudColumns& columns, const OkudPagePlan& plan);
 
 // The closing phase: 0 in the staff pair without staff columns, the work rows and column 1 removed,
 // the signature block right under the products, wrapped text in columns 8 and 9.

@@ -317,8 +317,10 @@ std::vector<StatProduct> loadProducts(db::Database& database, const StatutorySna
                 p.code = rs.value(QStringLiteral("sch")).toString();
                 p.koef = number(rs.value(QStringLiteral("koef")));
                 const int digits = s.request.roundingDigits;
-                if (s.prices.source == PriceSource::BatchPrices && batchPrices)
-                    p.price = db::JetValue::roundHalfEven(batchPrices->value(p.id, 0.0), digits);
+                if (s.prices.source == PriceSource::BatchPrices && batchPrices) {
+                    if (!s.pricesIssued || batchPrices->contains(p.id))
+                        p.price = db::JetValue::roundHalfEven(batchPrices->value(p.id, 0.0), digits);
+                }
                 else if (s.prices.source == PriceSource::PlannedPrices) {
                     const QVariant pl = rs.value(QStringLiteral("plpris"));
                     if (pl.isValid() && !pl.isNull())
@@ -340,8 +342,19 @@ void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
     s.dishColumns = loadDishColumns(database, s, false, counts, lines);
     QHash<long long, double> batchPrices;
     if (s.prices.source == PriceSource::BatchPrices) {
-        ReplacePriceQueries(database, s.request.savedId, s.date, s.request.storeId);
-        batchPrices = ReadBatchPrices(database);
+        // Issued, each product is priced at what its batches cost in the expense (an average when several
+        // batches served); a product the expense did not issue gets no price. Before the issue the latest
+        // batch prices up to the menu date stand in.
+        const QHash<long long, menureqprint::IssuedProduct> issued = menureqprint::IssuedByExpense(database, s.request.savedId);
+        if (issued.isEmpty()) {
+            ReplacePriceQueries(database, s.request.savedId, s.date, s.request.storeId);
+            batchPrices = ReadBatchPrices(database);
+        } else {
+            for (auto it = issued.cbegin(); it != issued.cend(); ++it)
+                if (it->quantity > 0)
+                    batchPrices.insert(it.key(), it->cost / it->quantity);
+            s.pricesIssued = true;
+        }
     }
     s.products = loadProducts(database, s, &batchPrices);
 }

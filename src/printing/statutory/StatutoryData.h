@@ -96,6 +96,7 @@ struct StatutorySnapshot {
     std::vector<StatDishColumn> staffColumns;      // staff dish columns in form order
     QVariant firstStaffTypeId;                     // the staff type named by the pair "на персонал"
     PriceDecision prices;
+    bool pricesIssued = false;                // batch prices taken from the menu-requirement's expense
     bool byCategories() const { return request.typeMenuStatus == 1; }
 };
 

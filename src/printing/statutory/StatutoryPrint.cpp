@@ -43,11 +43,10 @@ StatutoryRequest requestOf(const MenuReqPrintContext& context)
     return r;
 }
 
-StatutoryRunOptions optionsFor(const QString& templateName, bool printBrut)
+StatutoryRunOptions optionsFor(const QString& templateName)
 {
     StatutoryRunOptions o;
     o.templatePath = PrintTemplatePath(templateName);
-    o.printBrut = printBrut;
     o.signatureBlock = [](Workbook& book, int row) {
         if (db::Database* database = currentDatabase())
             menureqprint::PrintSignatureBlock(book, *database, row);
@@ -76,21 +75,21 @@ int ChosenMenuRequirementForm()
     return v.typeId() == QMetaType::QString ? 0 : v.toInt();
 }
 
-QString PrintForm299(const MenuReqPrintContext& context, bool notMsg, bool printBrut)
+QString PrintForm299(const MenuReqPrintContext& context, bool notMsg)
 {
     db::Database* database = currentDatabase();
-    if (!database)
+    if (!database || !menureqprint::HasLinesToPrint(context.savedId))
         return QString();
-    StatutoryRunResult run = BuildForm299(*database, requestOf(context), optionsFor(kTemplate299, printBrut));
+    StatutoryRunResult run = BuildForm299(*database, requestOf(context), optionsFor(kTemplate299));
     return finish(run, kPrefix299, notMsg);
 }
 
-QString PrintFormOkud0504202(const MenuReqPrintContext& context, bool notMsg, bool printBrut)
+QString PrintFormOkud0504202(const MenuReqPrintContext& context, bool notMsg)
 {
     db::Database* database = currentDatabase();
-    if (!database)
+    if (!database || !menureqprint::HasLinesToPrint(context.savedId))
         return QString();
-    StatutoryRunOptions options = optionsFor(kTemplateOkud, printBrut);
+    StatutoryRunOptions options = optionsFor(kTemplateOkud);
     options.askParameters = [] { return menureqprint::ShowPrintParameters(); };
     StatutoryRunResult run = BuildFormOkud(*database, requestOf(context), options);
     return finish(run, kPrefixOkud, notMsg);
@@ -103,11 +102,11 @@ void RegisterStatutoryForms()
         if (paramm == 0) {
             const int form = ChosenMenuRequirementForm();
             if (form == 1) {
-                PrintForm299(context, notMsg, printBrut);
+                PrintForm299(context, notMsg);
                 return;
             }
             if (form == 2) {
-                PrintFormOkud0504202(context, notMsg, printBrut);
+                PrintFormOkud0504202(context, notMsg);
                 return;
             }
         }

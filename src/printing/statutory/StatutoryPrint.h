@@ -11,9 +11,10 @@ namespace statutory {
 int ChosenMenuRequirementForm();
 
 // Prints form No. 299 or form OKUD 0504202 of the window's document, saves it under "Документы" and
-// opens it. Returns the saved path, "" when nothing was saved.
-QString PrintForm299(const MenuReqPrintContext& context, bool notMsg, bool printBrut);
-QString PrintFormOkud0504202(const MenuReqPrintContext& context, bool notMsg, bool printBrut);
+// opens it. Returns the saved path, "" when nothing was saved. Both print the gross quantities the
+// store issues, from the net and the gross print command alike.
+QString PrintForm299(const MenuReqPrintContext& context, bool notMsg);
+QString PrintFormOkud0504202(const MenuReqPrintContext& context, bool notMsg);
 
 // Makes the window's menu-requirement print (paramm 0) follow the chosen form; the general form and
 // the cook's form stay as registered before. Call after the menu-requirement forms are registered.

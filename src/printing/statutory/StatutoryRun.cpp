@@ -77,7 +77,7 @@ StatutoryRunResult BuildForm299(db::Database& database, const StatutoryRequest& 
     const ChildColumnsResult children = WriteChildColumns299(sheet, snap, fonts, s, F);
     const int L = WriteStaffColumns299(sheet, fonts, s, F, children.nextColumn);
     const int Z = WriteProductRows299(sheet, snap, fonts, s, F, children.expenseColumn, L);
-    WriteQuantities299(sheet, snap, fonts, s, F, Z, options.printBrut);
+    WriteQuantities299(sheet, snap, fonts, s, F, Z);
     CloseForm299(*book, snap, fonts, s, F, L, Z, options.signatureBlock);
     out.book = std::move(book);
     return out;
@@ -100,7 +100,7 @@ StatutoryRunResult BuildFormOkud(db::Database& database, const StatutoryRequest&
     const int R = WriteEaterBlockOkud(sheet, snap, fonts);
     const OkudColumns columns = WriteHeaderColumnsOkud(sheet, snap, fonts, R);
     const OkudPagePlan plan = WriteProductRowsOkud(sheet, snap, fonts, R, columns);
-    WriteQuantitiesOkud(sheet, snap, fonts, R, columns, plan, options.printBrut);
+    WriteQuantitiesOkud(sheet, snap, fonts, R, columns, plan);
     CloseFormOkud(*book, snap, fonts, R, columns, plan, options.signatureBlock);
     out.book = std::move(book);
     return out;

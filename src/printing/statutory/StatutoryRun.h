@@ -22,7 +22,6 @@ inline const QString kPrefixOkud = QStringLiteral("Меню-требование
 
 struct StatutoryRunOptions {
     QString templatePath;    // the form's template file
-    bool printBrut = false;  // gross quantities instead of net ones
     // Writes the signature block from a row of the active sheet; nothing when unset.
     std::function<void(Workbook&, int row)> signatureBlock;
     // Form OKUD 0504202: the print parameters dialog, true after OK; unset counts as OK.

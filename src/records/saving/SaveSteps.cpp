@@ -521,10 +521,12 @@ R runSearch(SaveContext& ctx)
 
 // ---- Store documents ----
 
-// The document of a saved line gets its new total in the same press.
+// The document of a saved line gets its new total in the same press; a day-menu line's is the day menu
+// open in the editor.
 R documentTotal(SaveContext& ctx)
 {
-    WriteDocumentTotal(*currentDatabase(), ctx.kind, appState().currentDocumentId);
+    const AppState& s = appState();
+    WriteDocumentTotal(*currentDatabase(), ctx.kind, ctx.kind == KindDayMenus ? s.documentDayMenuId : s.currentDocumentId);
     return go;
 }
 
@@ -587,7 +589,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::EaterTypeCopy, {KindEaterTypes}, eaterTypeCopy},
         {SavePhase::DependentRows, {KindProducts, KindPhysiologicalNorms}, vitaminRows},
         {SavePhase::DependentRows, {KindDayMenus}, writeEaterCount},
-        {SavePhase::DependentRows, {KindExpense, KindWriteOffs, KindReceipts, KindOrders}, documentTotal},
+        {SavePhase::DependentRows, {KindExpense, KindWriteOffs, KindReceipts, KindOrders, KindDayMenus}, documentTotal},
         {SavePhase::DependentRows, {KindRecipes}, variantGroups},
         {SavePhase::DependentRows, {KindRecipes}, recipeRecalculation},
         {SavePhase::AfterSaveMarks, {KindMenuRequirementDishes, KindMenuRequirementProducts}, menuRequirementMark},

@@ -625,10 +625,11 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     }
     result.shortages = ShortagesFromGrams(m_db, shortGrams);
     result.overdrawn = !result.shortages.empty();
-    WriteDocumentTotal(m_db, 22, result.expenseId);
+    const std::optional<double> issuedCost = WriteDocumentTotal(m_db, 22, result.expenseId);
 
     SaveOptions save;
-    save.totalCost = options.totalCost;
+    // Issued, the menu-requirement costs what its expense took from the batches.
+    save.totalCost = issuedCost.value_or(options.totalCost);
     save.approved = false;
     save.updateDayMenuStatus = !options.storeAccounting;
     save.keepStatus = options.silent;

@@ -281,8 +281,8 @@ private:
                                                {"qv", 0.2}});
     }
 
-    // Every total is the sum of its document's lines; the day menu and its menu-requirement cost what
-    // their expense issued.
+    // Every total is the sum of its document's lines; the menu-requirement costs what its expense
+    // issued, the day menu what its own cost basis gives.
     void totals()
     {
         WriteDocumentTotal(m_db, 28, m_order);
@@ -290,7 +290,7 @@ private:
         const double issued = WriteDocumentTotal(m_db, 22, m_expense).value_or(0.0);
         WriteDocumentTotal(m_db, 25, m_writeOff);
         m_db.execute(QStringLiteral("update menutr set STOIM=%1 where idm=%2").arg(QString::number(issued, 'g', 15)).arg(m_menuRequirement));
-        m_db.execute(QStringLiteral("update day_menu set [SUM]=%1 where id=%2").arg(QString::number(issued, 'g', 15)).arg(m_dayMenu));
+        WriteDocumentTotal(m_db, 11, m_dayMenu);
     }
 
     db::Database& m_db;

@@ -334,16 +334,18 @@ TEST(MenuReqPrintForms, GeneralFormByCategories)
     PrintFixture f;
     f.setByCategories(true);
     SaveSetting(QStringLiteral("User"), QStringLiteral("GroupMT"), QStringLiteral("1"));
+    // The menu-requirement's own total, which its window shows; the day menu's estimate (1234,5) is another.
+    f.exec(QStringLiteral("update menutr set stoim=972.8 where idm=%1").arg(f.saved));
     auto book = blankTemplate(false);
     const MenuReqPrintData data(f.database(), documentOf(f, true));
     FillGeneralForm(*book, data, false);
     const Worksheet& ws = *book->sheet(0);
-    // One total block: the caption in it, counts summed, the stored total of the day menu.
+    // One total block: the caption in it, counts summed, the menu-requirement's total.
     EXPECT_EQ(text(ws, 6, 6), QStringLiteral("Всего"));
     EXPECT_EQ(number(ws, 8, 6), 16);
-    EXPECT_EQ(number(ws, 14, 6), 1234.5);
-    EXPECT_EQ(number(ws, 11, 6), 77.16);
-    EXPECT_EQ(number(ws, 12, 18), 1234.5);
+    EXPECT_EQ(number(ws, 14, 6), 972.8);
+    EXPECT_EQ(number(ws, 11, 6), 60.8);
+    EXPECT_EQ(number(ws, 12, 18), 972.8);
     // Categories by id; grouped by dish: one upward dish name per dish, the eater type per row.
     EXPECT_EQ(text(ws, 18, 3), QStringLiteral("Каши"));
     EXPECT_TRUE(merged(ws, CellRange{18, 3, 21, 3}));

@@ -50,7 +50,9 @@ TEST(Form299Blocks, EaterBlockInsertsRowsBeyondTheTemplate)
         EXPECT_EQ(r.nextRow, c.totalsRow + 1);
         EXPECT_EQ(sheet.text(11 + c.inserted, 2), QStringLiteral("шапка"));
         EXPECT_EQ(sheet.formulaLocal(r.totalsRow, 9), c.countFormula);
-        EXPECT_EQ(sheet.formulaLocal(r.totalsRow, 13), QStringLiteral("=СУММ(R7C13:R%1C14)").arg(r.totalsRow - 1));
+        // Costs per person are not added across eater types.
+        EXPECT_TRUE(sheet.formulaLocal(r.totalsRow, 13).isEmpty());
+        EXPECT_TRUE(sheet.formulaLocal(r.totalsRow, 17).isEmpty());
         EXPECT_EQ(sheet.value(r.totalsRow, 9).number, 10.0 * c.types * (c.types + 1) / 2);
         EXPECT_EQ(sheet.text(r.totalsRow, 3), QStringLiteral("Всего"));
         EXPECT_EQ(sheet.text(7, 5), QStringLiteral("01"));
@@ -145,11 +147,10 @@ protected:
         templatePath = dir.path() + QStringLiteral("/") + kTemplate299;
         ASSERT_TRUE(blank.save(templatePath));
     }
-    std::unique_ptr<Workbook> printAndReadBack(int typeMenuStatus, bool gross = false)
+    std::unique_ptr<Workbook> printAndReadBack(int typeMenuStatus)
     {
         StatutoryRunOptions o;
         o.templatePath = templatePath;
-        o.printBrut = gross;
         o.signatureBlock = [&](Workbook& book, int row) {
             signatureRow = row;
             book.activeSheet()->setText(row, 2, QStringLiteral("Бухгалтер"));
@@ -167,7 +168,8 @@ protected:
     int signatureRow = 0;
 };
 
-TEST_F(Form299Print, ByMealsPerPortionNet)
+// The form is an issue document: its quantities are the gross ones the store issues.
+TEST_F(Form299Print, ByMealsPerPortionGross)
 {
     f.batch(f.groats, f.kg, 40, f.day.addDays(-5), f.store1);
     SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
@@ -185,6 +187,9 @@ TEST_F(Form299Print, ByMealsPerPortionNet)
     EXPECT_EQ(w.text(9, 3), QStringLiteral("Сотр"));
     EXPECT_EQ(w.value(8, 9).number, 12);
     EXPECT_EQ(w.value(10, 9).number, 25);
+    // The costs per person are per eater type: no "Всего" of them.
+    EXPECT_TRUE(w.value(10, 13).isEmpty());
+    EXPECT_TRUE(w.value(10, 17).isEmpty());
     // Dish columns by meals in saved-line order: porridge 1-3, porridge 3-7, tea 1-3, tea 3-7, soup 1-3.
     EXPECT_EQ(w.text(12, 9), QStringLiteral("Завтрак"));
     EXPECT_EQ(w.mergedAreaAt(12, 9), (CellRange{12, 9, 12, 12}));
@@ -197,12 +202,12 @@ TEST_F(Form299Print, ByMealsPerPortionNet)
     EXPECT_EQ(w.text(27, 4), QStringLiteral("Сахар"));
     for (int r = 20; r <= 30; ++r)
         EXPECT_TRUE(w.value(r, 1).isEmpty()) << r;
-    EXPECT_EQ(w.value(23, 9).number, 28);        // net per eater
-    EXPECT_EQ(w.value(24, 9).number, 0.28);      // net for all eaters
+    EXPECT_EQ(w.value(23, 9).number, 30);        // gross per eater
+    EXPECT_EQ(w.value(24, 9).number, 0.3);       // gross for all eaters
     EXPECT_EQ(w.formulaLocal(23, 14), QStringLiteral("=R23C9+R23C11+R23C13"));
     EXPECT_EQ(w.formulaLocal(24, 15), QStringLiteral("=R24C10+R24C12"));
     EXPECT_EQ(w.formulaLocal(24, 16), QStringLiteral("=R24C14+R24C15"));
-    EXPECT_NEAR(w.value(24, 16).number, 0.28 + 0.081 + 0.456, 1e-9);
+    EXPECT_NEAR(w.value(24, 16).number, 0.3 + 0.09 + 0.48, 1e-9);
     EXPECT_EQ(w.value(23, 21).number, 40);
     EXPECT_EQ(w.formulaLocal(24, 22), QStringLiteral("=R23C21*R24C16"));
     EXPECT_EQ(w.formulaLocal(23, 22), QStringLiteral("=(R23C21*R23C16)/1000"));
@@ -216,7 +221,7 @@ TEST_F(Form299Print, ByCategoriesTotalsOnlyGross)
 {
     f.exec(QStringLiteral("update day_menu set filtr=1"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
-    auto book = printAndReadBack(1, true);
+    auto book = printAndReadBack(1);
     ASSERT_TRUE(book);
     Worksheet& w = *book->activeSheet();
     // Categories: porridges (porridge 1-3, 3-7; tea 1-3, 3-7), soups (soup 1-3): F = 14.

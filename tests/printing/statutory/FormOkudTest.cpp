@@ -108,11 +108,10 @@ protected:
         ASSERT_TRUE(blank.activeSheet()->setPageSetup(layout));
         ASSERT_TRUE(blank.save(templatePath));
     }
-    std::unique_ptr<Workbook> print(int typeMenuStatus, const QString& name, bool gross = false)
+    std::unique_ptr<Workbook> print(int typeMenuStatus, const QString& name)
     {
         StatutoryRunOptions o;
         o.templatePath = templatePath;
-        o.printBrut = gross;
         o.askParameters = [] { return true; };
         o.signatureBlock = [&](Workbook& book, int row) {
             signatureRow = row;
@@ -147,6 +146,9 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
     EXPECT_EQ(w.text(11, 2), QStringLiteral("Всего"));
     EXPECT_EQ(w.value(11, 9).number, 22);
     EXPECT_EQ(w.value(11, 16).number, 3);
+    // The actual cost per person is not added up across eater types; the planned costs of all eaters are.
+    EXPECT_TRUE(w.value(11, 14).isEmpty());
+    EXPECT_FALSE(w.formulaLocal(11, 12).isEmpty());
     // R = 12, work rows 20 and 21 gone. Children's columns 8..12 (porridge, porridge, tea, tea, soup),
     // staff column 13, pairs 14/15, 16/17 and the staff pair 18/19.
     EXPECT_EQ(w.text(14, 8), QStringLiteral("Завтрак"));
@@ -158,12 +160,13 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
     EXPECT_EQ(w.value(18, 12).number, 9);        // soup eaters 1-3
     // Products from row 20 (R + 10 - 2): Крупа, Молоко, Сахар.
     EXPECT_EQ(w.text(20, 2), QStringLiteral("Крупа"));
-    EXPECT_EQ(w.value(20, 8).number, 28);
-    EXPECT_EQ(w.value(21, 8).number, 0.28);
-    EXPECT_EQ(w.value(20, 13).number, 14);       // staff soup
+    // Gross, as the store issues them.
+    EXPECT_EQ(w.value(20, 8).number, 30);
+    EXPECT_EQ(w.value(21, 8).number, 0.3);
+    EXPECT_EQ(w.value(20, 13).number, 15);       // staff soup
     EXPECT_EQ(w.formulaLocal(20, 14), QStringLiteral("=R20C8+R20C12"));
     EXPECT_EQ(w.formulaLocal(21, 14), QStringLiteral("=R21C8+R21C12"));
-    EXPECT_NEAR(w.value(21, 14).number, 0.28 + 0.081, 1e-9);
+    EXPECT_NEAR(w.value(21, 14).number, 0.3 + 0.09, 1e-9);
     EXPECT_EQ(w.formulaLocal(20, 18), QStringLiteral("=R20C13"));
     EXPECT_EQ(signatureRow, 26);   // right under the last product row 25
     EXPECT_EQ(w.text(26, 2), QStringLiteral("Бухгалтер"));
@@ -177,7 +180,7 @@ TEST_F(FormOkudPrint, ByCategoriesTotalsOnlyWithoutStaffRepeatingTheHead)
     f.exec(QStringLiteral("delete from menutr_point where id_type_eating=") + QString::number(f.staff));
     SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("Dub"), QStringLiteral("1"));
-    auto book = print(1, QStringLiteral("okud-cat.xlsx"), true);
+    auto book = print(1, QStringLiteral("okud-cat.xlsx"));
     ASSERT_TRUE(book);
     Worksheet& w = *book->activeSheet();
     // R = 12, allowance 7: all three products on the first page, no page end.
@@ -228,8 +231,8 @@ TEST_F(FormOkudPrint, LibreOfficeOpensBothForms)
         << log.toStdString();
     const auto okud = OfficeCheck::readCsv(out + QStringLiteral("/okud-Лист1.csv"));
     ASSERT_GT(okud.size(), 21);
-    EXPECT_EQ(okud[19][13], QStringLiteral("37"));      // =R20C8+R20C12 computed by the office suite
-    EXPECT_EQ(okud[20][13], QStringLiteral("0.361"));
+    EXPECT_EQ(okud[19][13], QStringLiteral("40"));      // =R20C8+R20C12 computed by the office suite
+    EXPECT_EQ(okud[20][13], QStringLiteral("0.39"));
     const auto form299 = OfficeCheck::readCsv(out + QStringLiteral("/f299-Лист1.csv"));
     ASSERT_GT(form299.size(), 23);
     EXPECT_EQ(form299[9][8], QStringLiteral("25"));     // the eater-count total 10 + 12 + 3

@@ -4,6 +4,8 @@
 #include "platform/core/Folders.h"
 #include "platform/db/Database.h"
 #include "store/BatchBalance.h"
+#include "store/DocumentTotal.h"
+#include "store/menureq/MenuRequirementRoutines.h"
 #include "store/menureq/SampleDocuments.h"
 #include "support/ScriptedMessages.h"
 
@@ -25,6 +27,8 @@ protected:
 
     void SetUp() override
     {
+        // The dish costs the day menu is priced with, as the program wires them.
+        RegisterMenuRequirementRoutines();
         w.exec(QStringLiteral("insert into ed_izmer (ename, koef) values (\"л\", 1000)"));
         const long long litre = w.value(QStringLiteral("select max(id) from ed_izmer")).toLongLong();
         peas = product(QStringLiteral("Горох"), 1, 95.5);
@@ -111,7 +115,13 @@ TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocume
     const double issued = sum(QStringLiteral("select sum(e.quantity*s.cost) from expense as e, storage as s where s.id=e.id_storage"));
     EXPECT_NEAR(sum(QStringLiteral("select [SUM] from expence_docum")), issued, 0.001);
     EXPECT_NEAR(sum(QStringLiteral("select STOIM from menutr")), issued, 0.001);
-    EXPECT_NEAR(sum(QStringLiteral("select [SUM] from day_menu")), issued, 0.001);
+    // The day menu costs what its own basis gives, as its editor shows it: the latest receipt's prices
+    // per dish portion, each line rounded; that stays within a kopeck a line of what was issued.
+    const long long dayMenuId = w.value(QStringLiteral("select id from day_menu")).toLongLong();
+    const double dayMenuTotal = sum(QStringLiteral("select [SUM] from day_menu"));
+    EXPECT_GT(dayMenuTotal, 0);
+    EXPECT_EQ(WriteDocumentTotal(w.db(), 11, dayMenuId).value_or(-1), dayMenuTotal);
+    EXPECT_NEAR(dayMenuTotal, issued, 0.01 * w.count(QStringLiteral("select * from quantity_eating")));
     EXPECT_NEAR(sum(QStringLiteral("select [SUM] from orders")), sum(QStringLiteral("select sum(quantity*cost) from order_point")), 0.001);
     EXPECT_NEAR(sum(QStringLiteral("select [SUM] from receipt")), sum(QStringLiteral("select sum(quantity*cost) from storage")), 0.001);
 
