@@ -94,6 +94,7 @@ public:
     ComboBoxControl* storeChoice() const { return m_cmdS; }
     QCheckBox* allDishes() const { return m_check1; }
     QLineEdit* totalText() const { return m_summText; }
+    QLabel* totalCaption() const { return m_sumLabel; }
     QPushButton* replaceButton() const { return m_command2; }
     QPushButton* saveAndCloseButton() const { return m_command1; }
     QMenu* printMenu() const { return m_printMenu; }

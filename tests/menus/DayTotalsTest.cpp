@@ -1,0 +1,121 @@
+// The totals of one day on a database made as the first start makes it: the day menu, its approved
+// menu-requirement and the expense made from it.
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+
+#include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
+#include "menus/MenuReqGrid.h"
+#include "menus/MenuReqWindow.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "store/DocumentTotal.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "store/frmPFSch.h"
+#include "store/menureq/MenuRequirementRoutines.h"
+#include "store/menureq/MenuRequirementWork.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DayTotals : public ::testing::Test {
+protected:
+    ShippedDatabase file;
+    long long dayMenu = file.sampleDayMenu();
+    long long saved = file.value(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(dayMenu), QStringLiteral("idm"))
+                          .toLongLong();
+    long long expense = file.value(QStringLiteral("select id_ex from menutr where idm=%1").arg(saved), QStringLiteral("id_ex")).toLongLong();
+
+    double number(const QString& sql, const char* field)
+    {
+        return file.value(sql, QString::fromLatin1(field)).toDouble();
+    }
+};
+
+}  // namespace
+
+// Viewing the day menu writes nothing: its stored total is the one the editor shows, named by its
+// basis and date.
+TEST_F(DayTotals, OpeningTheDayMenuRewritesNothingAndItsCaptionNamesTheBasis)
+{
+    ASSERT_GT(dayMenu, 0);
+    SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QStringLiteral("0"));
+    // Prices move after the day: a receipt of today at other prices does not touch the day's total.
+    file.exec(QStringLiteral("update storage set cost=cost*3"));
+    const QString before = file.dump();
+    const double stored = number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum");
+    AppState& s = appState();
+    s.windowCode = KindDayMenus;
+    s.currentRecordId = dayMenu;
+    s.copyRecord = false;
+    s.normsId = 0;
+    {
+        frmPFSch window;
+        ASSERT_TRUE(window.loaded());
+        window.show();
+        QTest::qWait(10);
+        const bool storeAccounting = number(QStringLiteral("select vestskl from inf"), "vestskl") != 0;
+        const QString caption = DayMenuCostCaption(DayMenuCostBasisOf(storeAccounting, 0), ShippedDatabase::kSampleDay);
+        EXPECT_TRUE(window.totalLabel()->text().startsWith(QStringLiteral("Итого ") + caption)) << window.totalLabel()->text().toStdString();
+        window.close();
+    }
+    EXPECT_EQ(file.dump(), before);
+    EXPECT_EQ(number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum"), stored);
+}
+
+// The approved menu-requirement shows what its expense issued, says so, and has it stored; the day
+// menu's estimate is another figure with its own caption.
+TEST_F(DayTotals, TheIssuedMenuRequirementShowsItsExpenseTotal)
+{
+    ASSERT_GT(expense, 0);
+    const double issued = number(QStringLiteral("select [sum] from expence_docum where id=%1").arg(expense), "sum");
+    ASSERT_GT(issued, 0);
+    EXPECT_NEAR(issued, number(QStringLiteral("select sum(x.quantity*s.cost) as t from expense as x, storage as s where "
+                                              "s.id=x.id_storage and x.id_expence_docum=%1").arg(expense), "t"), 0.005);
+    EXPECT_EQ(number(QStringLiteral("select stoim from menutr where idm=%1").arg(saved), "stoim"), issued);
+    AppState& app = appState();
+    app.currentDayMenuId = dayMenu;
+    app.currentRecordId = saved;
+    currentMenuReqId() = MenuRequirementWork(file.database()).load(dayMenu, saved);
+    const QString before = file.dump({QStringLiteral("menutr1"), QStringLiteral("menutr_point1"), QStringLiteral("menutm1")});
+    auto* window = new frmHPos;
+    window->show();
+    window->Form_Activate();
+    EXPECT_EQ(window->totalCaption()->text(), QStringLiteral("Сумма (расход):"));
+    EXPECT_EQ(window->totalText()->text(), MenuReqNumberText(issued));
+    ScriptedMessages msgs;
+    window->close();
+    delete window;
+    EXPECT_EQ(file.dump({QStringLiteral("menutr1"), QStringLiteral("menutr_point1"), QStringLiteral("menutm1")}), before);
+}
+
+// Choosing another basis is a change of the day menu: its basis and the total the editor then shows are
+// stored together, and nothing else.
+TEST_F(DayTotals, AnotherBasisIsStoredWithTheTotalItGives)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QStringLiteral("0"));
+    const QString before = file.dump({QStringLiteral("day_menu")});
+    AppState& s = appState();
+    s.windowCode = KindDayMenus;
+    s.currentRecordId = dayMenu;
+    s.copyRecord = false;
+    s.normsId = 0;
+    frmPFSch window;
+    ASSERT_TRUE(window.loaded());
+    window.show();
+    QTest::qWait(10);
+    ASSERT_GT(window.costMethodCombo()->count(), 1);
+    window.costMethodCombo()->setCurrentIndex(1);
+    const QString shown = window.totalLabel()->text().section(QStringLiteral(": "), -1);
+    const double stored = number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum");
+    EXPECT_GT(stored, 0);
+    EXPECT_EQ(number(QStringLiteral("select filtr from day_menu where id=%1").arg(dayMenu), "filtr"), 1);
+    EXPECT_TRUE(shown.startsWith(MenuReqNumberText(stored).remove(QLatin1Char(' ')))) << shown.toStdString() << " " << stored;
+    EXPECT_EQ(file.dump({QStringLiteral("day_menu")}), before);
+    window.close();
+}

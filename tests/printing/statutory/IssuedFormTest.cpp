@@ -1,0 +1,126 @@
+// Form No. 299 of the sample day's approved menu-requirement, on a database made as the first start
+// makes it, with the shipped template: what the store issued, at the prices of the batches it issued.
+#include "support/ShippedDatabase.h"
+
+#include "data/common/AppState.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/sheet/Workbook.h"
+#include "printing/PrintOutput.h"
+#include "printing/menureq/MenuReqPrintCost.h"
+#include "printing/statutory/Form299Blocks.h"
+#include "printing/statutory/StatutoryRun.h"
+
+#include <gtest/gtest.h>
+
+using namespace statutory;
+
+namespace {
+
+int rowOf(const Worksheet& sheet, int col, const QString& text, int from, int to)
+{
+    for (int r = from; r <= to; ++r)
+        if (sheet.text(r, col).trimmed() == text)
+            return r;
+    return 0;
+}
+
+}  // namespace
+
+TEST(IssuedForm299, QuantitiesAndPricesAreThoseOfTheExpenseAndCostsPerPersonAreNotAdded)
+{
+    ShippedDatabase file;
+    const long long dayMenu = file.sampleDayMenu();
+    const long long saved = file.value(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(dayMenu), QStringLiteral("idm"))
+                                .toLongLong();
+    const long long expense = file.value(QStringLiteral("select id_ex from menutr where idm=%1").arg(saved), QStringLiteral("id_ex")).toLongLong();
+    ASSERT_GT(expense, 0);
+    file.exec(QStringLiteral("update inf set VestSkl=-1"));
+    file.exec(QStringLiteral("update day_menu set filtr=0 where id=%1").arg(dayMenu));
+    // A later, dearer batch of the first issued product, received on the menu day but not issued: the
+    // latest price is not what the store issued at.
+    const long long product = file.value(QStringLiteral("select s.id_product from expense as x, storage as s where s.id=x.id_storage and "
+                                                        "x.id_expence_docum=%1 order by x.id").arg(expense),
+                                         QStringLiteral("id_product")).toLongLong();
+    const long long batch = file.value(QStringLiteral("select s.id from expense as x, storage as s where s.id=x.id_storage and "
+                                                      "x.id_expence_docum=%1 and s.id_product=%2 order by x.id").arg(expense).arg(product),
+                                       QStringLiteral("id")).toLongLong();
+    const double issuedPrice = file.value(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost")).toDouble();
+    file.exec(QStringLiteral("insert into storage (id_product, quantity, cost, id_ed_izmer, status, IDSS, rddate, date_realization) "
+                             "select id_product, 100, cost*2+1, id_ed_izmer, -1, IDSS, rddate, date_realization from storage where id=%1")
+                  .arg(batch));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
+
+    StatutoryRequest request;
+    request.dayMenuId = dayMenu;
+    request.savedId = saved;
+    request.typeMenuStatus = 2;
+    request.roundingDigits = 2;
+    request.actualCost = [&](long long type, long long count, const QDate& date, long long savedId) {
+        menureqprint::PrintCostRequest cost;
+        cost.dayMenuId = dayMenu;
+        cost.eaterTypeId = type;
+        cost.eaterCount = count;
+        cost.menuDate = date;
+        cost.savedId = savedId;
+        cost.roundingDigits = 2;
+        return menureqprint::MenuRequirementCostForPrint(file.database(), cost);
+    };
+    StatutoryRunOptions options;
+    options.templatePath = PrintTemplatePath(kTemplate299);
+    StatutoryRunResult run = BuildForm299(file.database(), request, options);
+    ASSERT_TRUE(run.book);
+    const StatutorySnapshot& snap = run.snapshot;
+    const Worksheet& sheet = *run.book->activeSheet();
+
+    // Prices: every product at what its issued batches cost, in its own unit.
+    const QHash<long long, menureqprint::IssuedProduct> issued = menureqprint::IssuedByExpense(file.database(), saved);
+    ASSERT_FALSE(issued.isEmpty());
+    for (const StatProduct& p : snap.products) {
+        SCOPED_TRACE(p.name.toStdString());
+        ASSERT_TRUE(issued.contains(p.id));
+        ASSERT_GT(issued[p.id].quantity, 0);
+        EXPECT_NEAR(p.price.toDouble(), issued[p.id].cost / issued[p.id].quantity, 0.005);
+    }
+    const auto first = std::find_if(snap.products.begin(), snap.products.end(), [&](const StatProduct& p) { return p.id == product; });
+    ASSERT_NE(first, snap.products.end());
+    EXPECT_NEAR(first->price.toDouble(), issuedPrice * first->koef / file.value(
+        QStringLiteral("select e.koef from storage as s, ed_izmer as e where e.id=s.id_ed_izmer and s.id=%1").arg(batch), QStringLiteral("koef")).toDouble(),
+                0.005);
+
+    // Quantities: the gross ones, for all eaters of each dish column, in the product's row of the sheet.
+    const int row = rowOf(sheet, 4, first->name, 15, 400);
+    ASSERT_GT(row, 0);
+    int shown = 0;
+    for (size_t i = 0; i < snap.dishColumns.size(); ++i) {
+        const auto q = snap.dishColumns[i].quantities.constFind(product);
+        if (q == snap.dishColumns[i].quantities.constEnd())
+            continue;
+        EXPECT_NEAR(sheet.value(row, 9 + static_cast<int>(i)).number, q->kolv, 1e-9) << i;
+        ++shown;
+    }
+    EXPECT_GT(shown, 0);
+    // The row's price cell holds the issued price, never the later batch's.
+    bool issuedPriceShown = false;
+    for (int c = 9; c <= 80; ++c) {
+        EXPECT_NE(sheet.value(row, c).number, issuedPrice * 2 + 1) << c;
+        issuedPriceShown = issuedPriceShown || std::abs(sheet.value(row, c).number - first->price.toDouble()) < 1e-9;
+    }
+    EXPECT_TRUE(issuedPriceShown);
+
+    // The eater block: the actual cost per person of each type is what the expense issued to it, and
+    // only the eaters add up in "Всего".
+    for (const StatEaterType& t : snap.eaterTypes) {
+        SCOPED_TRACE(t.shortName.toStdString());
+        double cost = 0;
+        for (const menureqprint::IssuedProduct& p : menureqprint::IssuedByExpense(file.database(), saved, t.id))
+            cost += p.cost;
+        ASSERT_GT(t.count, 0);
+        EXPECT_NEAR(t.actual, cost / static_cast<double>(t.count), 0.005);
+    }
+    const int total = rowOf(sheet, 3, QStringLiteral("Всего"), 7, 40);
+    ASSERT_GT(total, 0);
+    EXPECT_FALSE(sheet.formulaLocal(total, 9).isEmpty());
+    EXPECT_TRUE(sheet.value(total, 13).isEmpty());
+    EXPECT_TRUE(sheet.value(total, 17).isEmpty());
+}
