@@ -45,21 +45,34 @@ std::vector<long long> dishLines(db::Database& database, long long savedId)
 
 }  // namespace
 
+QHash<QPair<long long, long long>, IssuedProduct> IssuedByExpensePerType(db::Database& database, long long savedId)
+{
+    QHash<QPair<long long, long long>, IssuedProduct> issued;
+    auto rs = open(database,
+                   QStringLiteral("select s.id_product as pid, x.id_type_eating as tid, sum(x.quantity*s.cost) as cost, "
+                                  "sum(x.quantity*e.koef/e2.koef) as qty from menutr as m, expense as x, storage as s, ed_izmer as e, "
+                                  "products as p, ed_izmer as e2 where m.idm=")
+                       + SqlInteger(savedId)
+                       + QStringLiteral(" and m.id_ex<>0 and x.id_expence_docum=m.id_ex and s.id=x.id_storage and e.id=s.id_ed_izmer "
+                                        "and p.id=s.id_product and e2.id=p.id_ed_izmer and e2.koef<>0 "
+                                        "group by s.id_product, x.id_type_eating;"));
+    for (; rs && !rs->eof(); rs->moveNext())
+        issued.insert({rs->value(QStringLiteral("pid")).toLongLong(), rs->value(QStringLiteral("tid")).toLongLong()},
+                      {rs->value(QStringLiteral("qty")).toDouble(), rs->value(QStringLiteral("cost")).toDouble()});
+    return issued;
+}
+
 QHash<long long, IssuedProduct> IssuedByExpense(db::Database& database, long long savedId, long long eaterTypeId)
 {
     QHash<long long, IssuedProduct> issued;
-    QString sql = QStringLiteral("select s.id_product as pid, sum(x.quantity*s.cost) as cost, sum(x.quantity*e.koef/e2.koef) as qty "
-                                 "from menutr as m, expense as x, storage as s, ed_izmer as e, products as p, ed_izmer as e2 "
-                                 "where m.idm=")
-                  + SqlInteger(savedId)
-                  + QStringLiteral(" and m.id_ex<>0 and x.id_expence_docum=m.id_ex and s.id=x.id_storage and e.id=s.id_ed_izmer "
-                                   "and p.id=s.id_product and e2.id=p.id_ed_izmer and e2.koef<>0");
-    if (eaterTypeId != 0)
-        sql += QStringLiteral(" and x.id_type_eating=") + SqlInteger(eaterTypeId);
-    auto rs = open(database, sql + QStringLiteral(" group by s.id_product;"));
-    for (; rs && !rs->eof(); rs->moveNext())
-        issued.insert(rs->value(QStringLiteral("pid")).toLongLong(),
-                      {rs->value(QStringLiteral("qty")).toDouble(), rs->value(QStringLiteral("cost")).toDouble()});
+    const auto perType = IssuedByExpensePerType(database, savedId);
+    for (auto it = perType.cbegin(); it != perType.cend(); ++it) {
+        if (eaterTypeId != 0 && it.key().second != eaterTypeId)
+            continue;
+        IssuedProduct& p = issued[it.key().first];
+        p.quantity += it->quantity;
+        p.cost += it->cost;
+    }
     return issued;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QHash>
+#include <QPair>
 
 namespace db {
 class Database;
@@ -32,6 +33,8 @@ struct IssuedProduct {
     double cost = 0;
 };
 QHash<long long, IssuedProduct> IssuedByExpense(db::Database& database, long long savedId, long long eaterTypeId = 0);
+// The same per product and eater type.
+QHash<QPair<long long, long long>, IssuedProduct> IssuedByExpensePerType(db::Database& database, long long savedId);
 
 // The cost of feeding one eater of the type with everything the saved menu-requirement issues to it,
 // over the dish lines of every day menu linked to it. Batch prices come rounded; planned prices and

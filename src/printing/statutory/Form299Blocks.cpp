@@ -384,6 +384,9 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         }
     }
     const int step = fonts.perPortion ? 1 : 2;
+    QHash<int, long long> productOfRow;
+    for (auto it = productRow.cbegin(); it != productRow.cend(); ++it)
+        productOfRow.insert(it.value(), it.key());
     int k = 0;
     for (const StatEaterType& t : snap.childTypes) {
         const int col = F + k++;
@@ -402,7 +405,13 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const S
             } else {
                 x.font(r, col, r % 2 == 1 ? fonts.schrif2 : fonts.schrif);
             }
-            x.formula(r, col, f);
+            // Issued, a type's quantity for all its eaters is what the expense gave it.
+            const int first = r - (r - (s + 26)) % 2;
+            const bool allEaters = !fonts.perPortion || r != first;
+            if (!snap.issued.isEmpty() && allEaters && productOfRow.contains(first))
+                x.number(r, col, snap.issued.value({productOfRow.value(first), t.id}, 0.0));
+            else
+                x.formula(r, col, f);
             x.align(r, col, HAlign::Right);
         }
     }

@@ -351,7 +351,8 @@ void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const 
         }
     }
     // One pair per children's type; every staff type feeds the pair "на персонал".
-    auto sums = [&](int X, const std::function<bool(const Column&)>& belongs) {
+    // Issued, a pair's quantity for all its eaters is what the expense gave its eater types.
+    auto sums = [&](int X, const std::function<bool(const Column&)>& belongs, const std::function<bool(long long)>& ownType) {
         for (size_t i = 0; i < plan.topRows.size(); ++i) {
             const int t = plan.topRows[i];
             const int expected = plan.pageOf[i] % 2 == 0 ? 1 : 0;
@@ -374,21 +375,31 @@ void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const 
                 f.chop(1);
                 return f;
             };
-            if (fonts.perPortion) {
-                x.formula(t + 1, X, formula(t + 1));
-                x.align(t + 1, X, HAlign::Right);
+            const int allEaters = fonts.perPortion ? t + 1 : t;
+            for (int row : fonts.perPortion ? std::vector<int>{t + 1, t} : std::vector<int>{t}) {
+                if (row == allEaters && !snap.issued.isEmpty() && i < snap.products.size()) {
+                    double issued = 0;
+                    for (auto it = snap.issued.cbegin(); it != snap.issued.cend(); ++it)
+                        if (it.key().first == snap.products[i].id && ownType(it.key().second))
+                            issued += it.value();
+                    x.number(row, X, issued);
+                } else {
+                    x.formula(row, X, formula(row));
+                }
+                x.align(row, X, HAlign::Right);
             }
-            x.formula(t, X, formula(t));
-            x.align(t, X, HAlign::Right);
         }
     };
     int X = cols.firstPair;
+    std::vector<long long> children;
     for (const StatEaterType& type : snap.childTypesCounted) {
         const long long id = type.id;
-        sums(X, [&](const Column& c) { return !c.staff && c.dish->typeId == id; });
+        children.push_back(id);
+        sums(X, [&](const Column& c) { return !c.staff && c.dish->typeId == id; }, [id](long long type) { return type == id; });
         X += 2;
     }
-    sums(cols.staffPair(), [&](const Column& c) { return c.staff; });
+    sums(cols.staffPair(), [&](const Column& c) { return c.staff; },
+         [&](long long type) { return std::find(children.begin(), children.end(), type) == children.end(); });
 }
 
 void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int R, const OkudColumns& cols,

@@ -331,6 +331,14 @@ std::vector<StatProduct> loadProducts(db::Database& database, const StatutorySna
     return products;
 }
 
+void loadIssued(db::Database& database, StatutorySnapshot& s)
+{
+    s.issued.clear();
+    const auto perType = menureqprint::IssuedByExpensePerType(database, s.request.savedId);
+    for (auto it = perType.cbegin(); it != perType.cend(); ++it)
+        s.issued.insert(it.key(), db::JetValue::roundHalfEven(it->quantity, 6));
+}
+
 }  // namespace
 
 void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
@@ -340,6 +348,7 @@ void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
     const std::vector<CountRow> counts = loadCounts(database, s);
     const SavedLines lines = loadLines(database, s);
     s.dishColumns = loadDishColumns(database, s, false, counts, lines);
+    loadIssued(database, s);
     QHash<long long, double> batchPrices;
     if (s.prices.source == PriceSource::BatchPrices) {
         // Issued, each product is priced at what its batches cost in the expense (an average when several
@@ -374,6 +383,7 @@ void LoadFormOkudBody(db::Database& database, StatutorySnapshot& s)
                                        QStringLiteral("id"));
     s.prices.source = PriceSource::None;
     s.products = loadProducts(database, s, nullptr);
+    loadIssued(database, s);
 }
 
 }  // namespace statutory

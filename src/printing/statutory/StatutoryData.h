@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -97,6 +98,9 @@ struct StatutorySnapshot {
     QVariant firstStaffTypeId;                     // the staff type named by the pair "на персонал"
     PriceDecision prices;
     bool pricesIssued = false;                // batch prices taken from the menu-requirement's expense
+    // What the menu-requirement's expense issued per (product, eater type), in the product's unit; empty
+    // before the issue. The forms' totals per eater type show it in place of the sums of the dish columns.
+    QHash<QPair<long long, long long>, double> issued;
     bool byCategories() const { return request.typeMenuStatus == 1; }
 };
 

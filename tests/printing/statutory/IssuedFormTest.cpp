@@ -49,6 +49,11 @@ TEST(IssuedForm299, QuantitiesAndPricesAreThoseOfTheExpenseAndCostsPerPersonAreN
     file.exec(QStringLiteral("insert into storage (id_product, quantity, cost, id_ed_izmer, status, IDSS, rddate, date_realization) "
                              "select id_product, 100, cost*2+1, id_ed_izmer, -1, IDSS, rddate, date_realization from storage where id=%1")
                   .arg(batch));
+    // The store held only half of what the first line of that product asked for.
+    const long long shortLine = file.value(QStringLiteral("select x.id from expense as x, storage as s where s.id=x.id_storage and "
+                                                          "x.id_expence_docum=%1 and s.id_product=%2 order by x.id").arg(expense).arg(product),
+                                           QStringLiteral("id")).toLongLong();
+    file.exec(QStringLiteral("update expense set quantity=quantity/2 where id=%1").arg(shortLine));
     SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
 
     StatutoryRequest request;
@@ -100,6 +105,20 @@ TEST(IssuedForm299, QuantitiesAndPricesAreThoseOfTheExpenseAndCostsPerPersonAreN
         ++shown;
     }
     EXPECT_GT(shown, 0);
+    // Each children's type totals what the expense gave it, short line included, not what the dishes need.
+    const int firstTypeColumn = 9 + static_cast<int>(snap.dishColumns.size());
+    bool shortShown = false;
+    for (size_t k = 0; k < snap.childTypes.size(); ++k) {
+        const long long type = snap.childTypes[k].id;
+        double need = 0;
+        for (const StatDishColumn& d : snap.dishColumns)
+            if (d.typeId == type && d.quantities.contains(product))
+                need += d.quantities.value(product).kolv;
+        const double given = snap.issued.value({product, type}, 0.0);
+        EXPECT_NEAR(sheet.value(row, firstTypeColumn + static_cast<int>(k)).number, given, 1e-9) << type;
+        shortShown = shortShown || given < need - 1e-6;
+    }
+    EXPECT_TRUE(shortShown);
     // The row's price cell holds the issued price, never the later batch's.
     bool issuedPriceShown = false;
     for (int c = 9; c <= 80; ++c) {
