@@ -4,10 +4,8 @@
 #include "support/ShippedDatabase.h"
 
 #include "data/common/AppState.h"
-#include "data/common/WindowCodes.h"
 #include "menus/MenuReqGrid.h"
 #include "menus/MenuReqWindow.h"
-#include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "store/DocumentTotal.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -27,13 +25,22 @@ class DayTotals : public ::testing::Test {
 protected:
     ShippedDatabase file;
     long long dayMenu = file.sampleDayMenu();
-    long long saved = file.value(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(dayMenu), QStringLiteral("idm"))
-                          .toLongLong();
-    long long expense = file.value(QStringLiteral("select id_ex from menutr where idm=%1").arg(saved), QStringLiteral("id_ex")).toLongLong();
+    long long saved = file.sampleMenuRequirement();
+    long long expense = file.sampleExpense();
 
     double number(const QString& sql, const char* field)
     {
         return file.value(sql, QString::fromLatin1(field)).toDouble();
+    }
+    // The store document editor on the sample day menu.
+    std::unique_ptr<frmPFSch> openDayMenu()
+    {
+        file.openSampleDayMenuNext();
+        auto window = std::make_unique<frmPFSch>();
+        EXPECT_TRUE(window->loaded());
+        window->show();
+        QTest::qWait(10);
+        return window;
     }
 };
 
@@ -44,25 +51,17 @@ protected:
 TEST_F(DayTotals, OpeningTheDayMenuRewritesNothingAndItsCaptionNamesTheBasis)
 {
     ASSERT_GT(dayMenu, 0);
-    SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QStringLiteral("0"));
     // Prices move after the day: a receipt of today at other prices does not touch the day's total.
     file.exec(QStringLiteral("update storage set cost=cost*3"));
     const QString before = file.dump();
     const double stored = number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum");
-    AppState& s = appState();
-    s.windowCode = KindDayMenus;
-    s.currentRecordId = dayMenu;
-    s.copyRecord = false;
-    s.normsId = 0;
     {
-        frmPFSch window;
-        ASSERT_TRUE(window.loaded());
-        window.show();
-        QTest::qWait(10);
+        std::unique_ptr<frmPFSch> window = openDayMenu();
+        const frmPFSch& editor = *window;
         const bool storeAccounting = number(QStringLiteral("select vestskl from inf"), "vestskl") != 0;
         const QString caption = DayMenuCostCaption(DayMenuCostBasisOf(storeAccounting, 0), ShippedDatabase::kSampleDay);
-        EXPECT_TRUE(window.totalLabel()->text().startsWith(QStringLiteral("Итого ") + caption)) << window.totalLabel()->text().toStdString();
-        window.close();
+        EXPECT_TRUE(editor.totalLabel()->text().startsWith(QStringLiteral("Итого ") + caption)) << editor.totalLabel()->text().toStdString();
+        window->close();
     }
     EXPECT_EQ(file.dump(), before);
     EXPECT_EQ(number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum"), stored);
@@ -98,17 +97,9 @@ TEST_F(DayTotals, TheIssuedMenuRequirementShowsItsExpenseTotal)
 // stored together, and nothing else.
 TEST_F(DayTotals, AnotherBasisIsStoredWithTheTotalItGives)
 {
-    SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QStringLiteral("0"));
     const QString before = file.dump({QStringLiteral("day_menu")});
-    AppState& s = appState();
-    s.windowCode = KindDayMenus;
-    s.currentRecordId = dayMenu;
-    s.copyRecord = false;
-    s.normsId = 0;
-    frmPFSch window;
-    ASSERT_TRUE(window.loaded());
-    window.show();
-    QTest::qWait(10);
+    std::unique_ptr<frmPFSch> editor = openDayMenu();
+    frmPFSch& window = *editor;
     ASSERT_GT(window.costMethodCombo()->count(), 1);
     window.costMethodCombo()->setCurrentIndex(1);
     const QString shown = window.totalLabel()->text().section(QStringLiteral(": "), -1);

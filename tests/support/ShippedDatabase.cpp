@@ -2,9 +2,11 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/WindowCodes.h"
 #include "data/maintenance/NewDatabaseCreation.h"
 #include "exchange/CollectionCatalogue.h"
 #include "exchange/NewDatabasePackages.h"
+#include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "store/menureq/MenuRequirementRoutines.h"
@@ -60,4 +62,26 @@ ShippedDatabase::ShippedDatabase()
 long long ShippedDatabase::sampleDayMenu()
 {
     return value(QStringLiteral("select min(id) as id from day_menu"), QStringLiteral("id")).toLongLong();
+}
+
+long long ShippedDatabase::sampleMenuRequirement()
+{
+    return value(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(sampleDayMenu()), QStringLiteral("idm")).toLongLong();
+}
+
+long long ShippedDatabase::sampleExpense()
+{
+    return value(QStringLiteral("select id_ex from menutr where idm=%1").arg(sampleMenuRequirement()), QStringLiteral("id_ex")).toLongLong();
+}
+
+void ShippedDatabase::openSampleDayMenuNext()
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QStringLiteral("0"));
+    AppState& s = appState();
+    s.windowCode = KindDayMenus;
+    s.currentRecordId = sampleDayMenu();
+    s.copyRecord = false;
+    s.normsId = 0;
+    s.documentTypeMenuId =
+        value(QStringLiteral("select id_type_menu from day_menu where id=%1").arg(s.currentRecordId), QStringLiteral("id_type_menu")).toLongLong();
 }

@@ -17,6 +17,12 @@ public:
 
     // The sample day menu (the only one the new file holds).
     long long sampleDayMenu();
+    // Its approved menu-requirement and the expense made from it.
+    long long sampleMenuRequirement();
+    long long sampleExpense();
+    // The opening values with which the store document editor opens the sample day menu, its hint about
+    // eater counts turned off at an earlier opening.
+    void openSampleDayMenuNext();
 };
 
 // The template file itself.

@@ -31,9 +31,8 @@ TEST(IssuedForm299, QuantitiesAndPricesAreThoseOfTheExpenseAndCostsPerPersonAreN
 {
     ShippedDatabase file;
     const long long dayMenu = file.sampleDayMenu();
-    const long long saved = file.value(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(dayMenu), QStringLiteral("idm"))
-                                .toLongLong();
-    const long long expense = file.value(QStringLiteral("select id_ex from menutr where idm=%1").arg(saved), QStringLiteral("id_ex")).toLongLong();
+    const long long saved = file.sampleMenuRequirement();
+    const long long expense = file.sampleExpense();
     ASSERT_GT(expense, 0);
     file.exec(QStringLiteral("update inf set VestSkl=-1"));
     file.exec(QStringLiteral("update day_menu set filtr=0 where id=%1").arg(dayMenu));

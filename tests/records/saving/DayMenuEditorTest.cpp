@@ -6,9 +6,7 @@
 #include "support/WhenModal.h"
 
 #include "data/common/AppState.h"
-#include "data/common/WindowCodes.h"
 #include "platform/controls/ListViewControl.h"
-#include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "records/frmSD1.h"
@@ -29,23 +27,14 @@ class DayMenuEditor : public ::testing::Test {
 protected:
     ShippedDatabase file;
     long long dayMenu = file.sampleDayMenu();
-    long long menuType = file.value(QStringLiteral("select id_type_menu from day_menu where id=%1").arg(dayMenu),
-                                    QStringLiteral("id_type_menu")).toLongLong();
 
     void SetUp() override
     {
         ASSERT_GT(dayMenu, 0);
         RegisterSavingRules();
-        // The hint about eater counts was turned off at an earlier opening.
-        SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QStringLiteral("0"));
-        AppState& s = appState();
-        s.windowCode = KindDayMenus;
-        s.currentRecordId = dayMenu;
-        s.copyRecord = false;
-        s.normsId = 0;
-        s.documentTypeMenuId = menuType;
+        file.openSampleDayMenuNext();
         // The menu-requirement context knows no day menu: the editor's hand-over alone must lead the line.
-        s.currentDayMenuId = 0;
+        appState().currentDayMenuId = 0;
     }
     void TearDown() override { RegisterRecordSavingRules(nullptr); }
 

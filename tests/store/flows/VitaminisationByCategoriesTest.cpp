@@ -27,8 +27,7 @@ TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
 {
     ShippedDatabase file;
     const long long dayMenu = file.sampleDayMenu();
-    const long long saved = file.value(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(dayMenu), QStringLiteral("idm"))
-                                .toLongLong();
+    const long long saved = file.sampleMenuRequirement();
     ASSERT_GT(saved, 0);
     file.execAll({QStringLiteral("update type_menu set status=1 where id=(select id_type_menu from day_menu where id=%1)").arg(dayMenu),
                   QStringLiteral("update day_menu_point set id_eating=(select id_type_meal from card_recipes where "
