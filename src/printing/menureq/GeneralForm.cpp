@@ -131,9 +131,9 @@ int WriteEaterTypeBlock(Workbook& book, const std::vector<EaterBlockEntry>& entr
         }
     };
     QString counts = QStringLiteral("=сумм(");
-    QString planned = counts;
     QString plannedTotals = counts;
     double grandActual = 0;
+    double grandPlanned = 0;
     long long countSum = 0;
     progress(QStringLiteral("1%"));
     for (const EaterBlockEntry& e : entries) {
@@ -144,19 +144,21 @@ int WriteEaterTypeBlock(Workbook& book, const std::vector<EaterBlockEntry>& entr
         ws.setNumberFormat(CellRange::cell(6, c), QStringLiteral("@"));
         textCell(ws, 6, c, e.shortName, size);
         numberCell(ws, 8, c, static_cast<double>(e.count), size);
-        const double actual = round(static_cast<double>(e.count) * round(e.actualCost, digits), digits);
+        const double actual = e.actualTotal ? round(*e.actualTotal, digits)
+                                            : round(static_cast<double>(e.count) * round(e.actualCost, digits), digits);
         numberCell(ws, 11, c, round(e.actualCost, digits), size);
         numberCell(ws, 10, c, round(e.plannedCost, digits), QString());
         progress(QStringLiteral("3%"));
         numberCell(ws, 14, c, actual, size);
         if (e.count != 0)
             ws.setNumber(11, c, round(actual / static_cast<double>(e.count), digits));
-        numberCell(ws, 13, c, round(static_cast<double>(e.count) * e.plannedCost, digits), size);
+        const double plannedTotal = round(static_cast<double>(e.count) * e.plannedCost, digits);
+        numberCell(ws, 13, c, plannedTotal, size);
+        grandPlanned += plannedTotal;
         grandActual += actual;
         countSum += e.count;
         const QString col = QString::number(c);
         counts += QStringLiteral("R8C") + col + QLatin1Char(';');
-        planned += QStringLiteral("R10C") + col + QLatin1Char(';');
         plannedTotals += QStringLiteral("R13C") + col + QLatin1Char(';');
         c += 2;
     }
@@ -170,10 +172,12 @@ int WriteEaterTypeBlock(Workbook& book, const std::vector<EaterBlockEntry>& entr
         return text + QLatin1Char(')');
     };
     ws.setFormulaLocal(8, c, closeSum(counts));
-    ws.setFormulaLocal(10, c, closeSum(planned));
-    // The count row is a sum formula: the cost per eater of all eaters is computed here from its figures.
-    if (countSum != 0)
+    // The costs per eater of different types do not add up: the total's are those of all its eaters.
+    // The count row is a sum formula: the costs per eater of all eaters are computed here from its figures.
+    if (countSum != 0) {
+        numberCell(ws, 10, c, round(grandPlanned / static_cast<double>(countSum), digits), QString());
         numberCell(ws, 11, c, round(grandActual / static_cast<double>(countSum), digits), size);
+    }
     ws.setFormulaLocal(13, c, closeSum(plannedTotals));
     ws.setNumber(14, c, grandActual);
     ws.setFormulaLocal(12, headerTotal, QStringLiteral("=R13C") + QString::number(c));
@@ -334,7 +338,7 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
             cost.storeId = doc.storeId;
             cost.roundingDigits = doc.roundingDigits;
             entries.push_back({t.shortName, t.count, plannedCostOn(data.database(), t.id, menu.date),
-                               MenuRequirementCostForPrint(data.database(), cost)});
+                               MenuRequirementCostForPrint(data.database(), cost), IssuedCostForPrint(data.database(), cost)});
         }
         WriteEaterTypeBlock(book, entries, doc.roundingDigits, f.schrif);
     } else {

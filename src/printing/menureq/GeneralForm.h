@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "printing/menureq/MenuReqPrintData.h"
 
 #include <QDate>
@@ -16,6 +17,9 @@ struct EaterBlockEntry {
     long long count = 0;
     double plannedCost = 0;    // fixed planned cost of one eater on the form date
     double actualCost = 0;     // the cost per eater of the saved menu-requirement
+    // What the type's eaters cost together when that is known as such (issued at batch prices);
+    // otherwise the cost per eater times the eaters.
+    std::optional<double> actualTotal;
 };
 
 // The eater-type block of a menu formed by meals in rows 4 to 14 of the general form's sheet: a pair of

@@ -93,27 +93,45 @@ PrintCostMethod PrintCostMethodFor(bool storeAccounting, long long filtr)
     }
 }
 
-double MenuRequirementCostForPrint(db::Database& database, const PrintCostRequest& r)
+namespace {
+
+PrintCostMethod methodOf(db::Database& database, long long dayMenuId)
 {
     const QVariant vestSkl = firstValue(database, QStringLiteral("select * from inf"), QStringLiteral("vestskl"));
     const bool storeAccounting = vestSkl.isValid() && !vestSkl.isNull() && vestSkl.toLongLong() == -1;
-    const QVariant filtr = firstValue(database, QStringLiteral("select * from day_menu where id =") + SqlInteger(r.dayMenuId),
+    const QVariant filtr = firstValue(database, QStringLiteral("select * from day_menu where id =") + SqlInteger(dayMenuId),
                                       QStringLiteral("filtr"));
     if (!filtr.isValid() || filtr.isNull())
-        return 0;
-    const PrintCostMethod method = PrintCostMethodFor(storeAccounting, filtr.toLongLong());
+        return PrintCostMethod::None;
+    return PrintCostMethodFor(storeAccounting, filtr.toLongLong());
+}
+
+}  // namespace
+
+std::optional<double> IssuedCostForPrint(db::Database& database, const PrintCostRequest& r)
+{
+    if (methodOf(database, r.dayMenuId) != PrintCostMethod::BatchPrices)
+        return std::nullopt;
+    const QHash<long long, IssuedProduct> issued = IssuedByExpense(database, r.savedId, r.eaterTypeId);
+    if (issued.isEmpty())
+        return std::nullopt;
+    double sum = 0;
+    for (const IssuedProduct& p : issued)
+        sum += p.cost;
+    return db::JetValue::roundHalfEven(sum, r.roundingDigits);
+}
+
+double MenuRequirementCostForPrint(db::Database& database, const PrintCostRequest& r)
+{
+    const PrintCostMethod method = methodOf(database, r.dayMenuId);
     double sum = 0;
     switch (method) {
     case PrintCostMethod::None:
         return 0;
     case PrintCostMethod::BatchPrices: {
         // Issued, the ration costs what the expense took from its batches; before that, the latest prices.
-        const QHash<long long, IssuedProduct> issued = IssuedByExpense(database, r.savedId, r.eaterTypeId);
-        if (!issued.isEmpty() && r.eaterCount > 0) {
-            for (const IssuedProduct& p : issued)
-                sum += p.cost;
-            return db::JetValue::roundHalfEven(sum / static_cast<double>(r.eaterCount), r.roundingDigits);
-        }
+        if (const std::optional<double> issued = IssuedCostForPrint(database, r); issued && r.eaterCount > 0)
+            return db::JetValue::roundHalfEven(*issued / static_cast<double>(r.eaterCount), r.roundingDigits);
         return db::JetValue::roundHalfEven(PerEaterCost(database, r.eaterTypeId, r.menuDate, r.savedId, r.storeId),
                                            r.roundingDigits);
     }

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QHash>
 #include <QPair>
+#include <optional>
 
 namespace db {
 class Database;
@@ -41,5 +42,8 @@ QHash<QPair<long long, long long>, IssuedProduct> IssuedByExpensePerType(db::Dat
 // the tech cards' cost are summed unrounded. 0 when nothing prices (no lines, no price mode). At batch
 // prices an issued menu-requirement costs what its expense issued to the type, divided by the eaters.
 double MenuRequirementCostForPrint(db::Database& database, const PrintCostRequest& request);
+// What all eaters of the type cost together at batch prices once issued: what the expense gave the type,
+// rounded; std::nullopt before the issue or when the menu is not priced by batches.
+std::optional<double> IssuedCostForPrint(db::Database& database, const PrintCostRequest& request);
 
 }  // namespace menureqprint

@@ -229,6 +229,9 @@ TEST(MenuReqPrintForms, EaterTypeBlockForOneThreeAndFiveTypes)
         EXPECT_NEAR(number(ws, 14, c.totalColumn), total, 1e-9);
         EXPECT_NEAR(number(ws, 8, c.totalColumn), count, 1e-9);
         EXPECT_NEAR(number(ws, 12, c.headerTotalColumn), count * 100, 1e-9);
+        // Per eater, the total column holds the cost of one of all the eaters, not a sum over the types.
+        EXPECT_DOUBLE_EQ(number(ws, 10, c.totalColumn), 100);
+        EXPECT_DOUBLE_EQ(number(ws, 11, c.totalColumn), 50.12);
     }
 }
 

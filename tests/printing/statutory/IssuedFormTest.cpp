@@ -1,5 +1,6 @@
 // Form No. 299 of the sample day's approved menu-requirement, on a database made as the first start
 // makes it, with the shipped template: what the store issued, at the prices of the batches it issued.
+#include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 
 #include "data/common/AppState.h"
@@ -7,7 +8,9 @@
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
 #include "printing/PrintOutput.h"
+#include "menus/MenuReqPrint.h"
 #include "printing/menureq/MenuReqPrintCost.h"
+#include "printing/menureq/MenuReqPrintFrame.h"
 #include "printing/statutory/Form299Blocks.h"
 #include "printing/statutory/StatutoryRun.h"
 
@@ -141,4 +144,52 @@ TEST(IssuedForm299, QuantitiesAndPricesAreThoseOfTheExpenseAndCostsPerPersonAreN
     EXPECT_FALSE(sheet.formulaLocal(total, 9).isEmpty());
     EXPECT_TRUE(sheet.value(total, 13).isEmpty());
     EXPECT_TRUE(sheet.value(total, 17).isEmpty());
+}
+
+// The general form of the sample day: its eater-type block costs what the expense issued, in total as
+// the expense does, and per eater of all types together.
+TEST(IssuedGeneralForm, TheTotalIsTheExpensesTotal)
+{
+    ShippedDatabase file;
+    file.exec(QStringLiteral("update inf set VestSkl=-1, schab=0"));
+    file.exec(QStringLiteral("update day_menu set filtr=0"));
+    const double issued = file.value(QStringLiteral("select [sum] from expence_docum where id=%1").arg(file.sampleExpense()),
+                                     QStringLiteral("sum")).toDouble();
+    ASSERT_GT(issued, 0);
+    QStringList opened;
+    printedFileOpener() = [&](const QString& path) { opened << path; };
+    menuReqPrintEntries() = {};
+    menureqprint::RegisterMenuReqPrintForms();
+    appState().roundingDigits = 2;
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"));
+        menuReqPrintEntries().bPrint({file.sampleDayMenu(), 0, file.sampleMenuRequirement(), 0}, 0, true, false);
+    }
+    printedFileOpener() = nullptr;
+    menuReqPrintEntries() = {};
+    ASSERT_EQ(opened.size(), 1);
+    auto book = Workbook::open(opened.first());
+    ASSERT_TRUE(book);
+    const Worksheet& sheet = *book->activeSheet();
+    // The finished sheet has lost the template's work column: the block starts a column left of where it was written.
+    int total = 0;
+    for (int c = 1; c <= 60 && total == 0; ++c)
+        if (sheet.text(6, c) == QStringLiteral("Всего"))
+            total = c;
+    ASSERT_GT(total, 0);
+    QList<int> typeColumns;
+    for (int c = 3; c < total; ++c)
+        if (!sheet.text(6, c).isEmpty())
+            typeColumns << c;
+    ASSERT_FALSE(typeColumns.isEmpty());
+    EXPECT_NEAR(sheet.value(14, total).number, issued, 0.005 * typeColumns.size());
+    double perEaterSum = 0, typeTotals = 0;
+    for (int c : typeColumns) {
+        perEaterSum += sheet.value(11, c).number;
+        typeTotals += sheet.value(14, c).number;
+    }
+    EXPECT_NEAR(typeTotals, sheet.value(14, total).number, 1e-9);
+    if (typeColumns.size() > 1)
+        EXPECT_LT(sheet.value(11, total).number, perEaterSum);
 }
