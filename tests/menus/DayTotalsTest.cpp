@@ -9,10 +9,12 @@
 #include "platform/db/Database.h"
 #include "store/DocumentTotal.h"
 #include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
 #include "store/frmPFSch.h"
 #include "store/menureq/MenuRequirementRoutines.h"
 #include "store/menureq/MenuRequirementWork.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,4 +111,29 @@ TEST_F(DayTotals, AnotherBasisIsStoredWithTheTotalItGives)
     EXPECT_TRUE(shown.startsWith(MenuReqNumberText(stored).remove(QLatin1Char(' ')))) << shown.toStdString() << " " << stored;
     EXPECT_EQ(file.dump({QStringLiteral("day_menu")}), before);
     window.close();
+}
+
+// Deleting a row of the editor (a dish for one eater type) changes the day menu: its stored total is
+// again the one shown.
+TEST_F(DayTotals, ADeletedLineLeavesTheShownTotalStored)
+{
+    std::unique_ptr<frmPFSch> editor = openDayMenu();
+    const double storedBefore = number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum");
+    const long long counts = file.count(QStringLiteral("select * from quantity_eating"));
+    const QString before = file.dump({QStringLiteral("day_menu"), QStringLiteral("quantity_eating")});
+    ASSERT_GT(editor->lines()->rowCount(), 1);
+    editor->lines()->setCurrentRow(1);
+    editor->lines()->setRowSelected(1, true);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::Yes);
+        editor->toolbarAction(QStringLiteral("keyDel"))->trigger();
+    }
+    EXPECT_EQ(file.count(QStringLiteral("select * from quantity_eating")), counts - 1);
+    const double stored = number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum");
+    EXPECT_LT(stored, storedBefore);
+    const QString shown = editor->totalLabel()->text().section(QStringLiteral(": "), -1);
+    EXPECT_TRUE(shown.startsWith(MenuReqNumberText(stored).remove(QLatin1Char(' ')))) << shown.toStdString() << " " << stored;
+    EXPECT_EQ(file.dump({QStringLiteral("day_menu"), QStringLiteral("quantity_eating")}), before);
+    editor->close();
 }
