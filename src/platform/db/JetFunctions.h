@@ -22,7 +22,9 @@ public:
     static QString formatDate(double jetDate, const QString& pattern);
     // True when a pattern holds date or time codes rather than digit placeholders.
     static bool isDatePattern(const QString& pattern);
-    // VB Val: the number at the start of a text ("." decimal point, blanks ignored, &H/&O prefixes).
+    // VB Val: the number at the start of a text ("." decimal point, blanks ignored, &H/&O prefixes read
+    // as VB reads them: &HFFFF is -1, &HFFFF& 65535). A number beyond a Double, or a hexadecimal or
+    // octal one beyond a Long, gives an infinite value (an overflow).
     static double val(const QString& text);
     // The number a user typed, read as Val reads it: with `commasAsPoints` every "," is taken as the decimal
     // point first ("12,5 кг" 12.5; without it "12,5" gives 12); 0 when the text does not begin with a number

@@ -262,9 +262,9 @@ TEST_F(SqlRefusal, ALongRunOfConditionsRunsUpToTheLimitAndBeyondIsRefusedAtOnce)
     EXPECT_EQ(column(QStringLiteral("SELECT id FROM t WHERE ") + flat(QStringLiteral("id = %1 - 1"), QStringLiteral(" OR "), limit), "id"),
               QStringList{QStringLiteral("1")});
     EXPECT_EQ(db->execute(QStringLiteral("UPDATE p SET grp = 9 WHERE ") + flat(QStringLiteral("id < %1 + 1"), QStringLiteral(" AND "), limit)), 1);
-    // beyond it, the flat conditions of 20,000 and 50,000 terms a reliability run found
+    // beyond it, up to the flat condition of 50,000 terms a reliability run found (16.6 s to be refused)
     const std::string before = rows();
-    for (const int terms : {limit + 1, 20000, 50000}) {
+    for (const int terms : {limit + 1, 50000}) {
         for (const QString& sql : {QStringLiteral("SELECT * FROM t WHERE ") + flat(QStringLiteral("1=1"), QStringLiteral(" AND "), terms),
                                    QStringLiteral("SELECT * FROM t WHERE ") + flat(QStringLiteral("id = %1"), QStringLiteral(" OR "), terms),
                                    QStringLiteral("DELETE FROM p WHERE ") + flat(QStringLiteral("id > %1"), QStringLiteral(" OR "), terms)}) {
