@@ -30,49 +30,56 @@ int rowOf(const Worksheet& sheet, int col, const QString& text, int from, int to
 
 }  // namespace
 
-TEST(IssuedForm299, QuantitiesAndPricesAreThoseOfTheExpenseAndCostsPerPersonAreNotAdded)
-{
+// The sample day issued, with a later, dearer batch of the first issued product received on the menu
+// day but not issued (the latest price is not what the store issued at), and the first expense line of
+// that product halved (the store held only half of it).
+class IssuedForms : public ::testing::Test {
+protected:
     ShippedDatabase file;
-    const long long dayMenu = file.sampleDayMenu();
-    const long long saved = file.sampleMenuRequirement();
-    const long long expense = file.sampleExpense();
-    ASSERT_GT(expense, 0);
-    file.exec(QStringLiteral("update inf set VestSkl=-1"));
-    file.exec(QStringLiteral("update day_menu set filtr=0 where id=%1").arg(dayMenu));
-    // A later, dearer batch of the first issued product, received on the menu day but not issued: the
-    // latest price is not what the store issued at.
-    const long long product = file.value(QStringLiteral("select s.id_product from expense as x, storage as s where s.id=x.id_storage and "
-                                                        "x.id_expence_docum=%1 order by x.id").arg(expense),
-                                         QStringLiteral("id_product")).toLongLong();
-    const long long batch = file.value(QStringLiteral("select s.id from expense as x, storage as s where s.id=x.id_storage and "
-                                                      "x.id_expence_docum=%1 and s.id_product=%2 order by x.id").arg(expense).arg(product),
-                                       QStringLiteral("id")).toLongLong();
-    const double issuedPrice = file.value(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost")).toDouble();
-    file.exec(QStringLiteral("insert into storage (id_product, quantity, cost, id_ed_izmer, status, IDSS, rddate, date_realization) "
-                             "select id_product, 100, cost*2+1, id_ed_izmer, -1, IDSS, rddate, date_realization from storage where id=%1")
-                  .arg(batch));
-    // The store held only half of what the first line of that product asked for.
-    const long long shortLine = file.value(QStringLiteral("select x.id from expense as x, storage as s where s.id=x.id_storage and "
-                                                          "x.id_expence_docum=%1 and s.id_product=%2 order by x.id").arg(expense).arg(product),
-                                           QStringLiteral("id")).toLongLong();
-    file.exec(QStringLiteral("update expense set quantity=quantity/2 where id=%1").arg(shortLine));
-    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
-
+    long long dayMenu = file.sampleDayMenu();
+    long long saved = file.sampleMenuRequirement();
+    long long expense = file.sampleExpense();
+    long long product = 0, batch = 0;
+    double issuedPrice = 0;
     StatutoryRequest request;
-    request.dayMenuId = dayMenu;
-    request.savedId = saved;
-    request.typeMenuStatus = 2;
-    request.roundingDigits = 2;
-    request.actualCost = [&](long long type, long long count, const QDate& date, long long savedId) {
-        menureqprint::PrintCostRequest cost;
-        cost.dayMenuId = dayMenu;
-        cost.eaterTypeId = type;
-        cost.eaterCount = count;
-        cost.menuDate = date;
-        cost.savedId = savedId;
-        cost.roundingDigits = 2;
-        return menureqprint::MenuRequirementCostForPrint(file.database(), cost);
-    };
+
+    void SetUp() override
+    {
+        ASSERT_GT(expense, 0);
+        file.exec(QStringLiteral("update inf set VestSkl=-1"));
+        file.exec(QStringLiteral("update day_menu set filtr=0 where id=%1").arg(dayMenu));
+        product = file.value(QStringLiteral("select s.id_product from expense as x, storage as s where s.id=x.id_storage and "
+                                            "x.id_expence_docum=%1 order by x.id").arg(expense),
+                             QStringLiteral("id_product")).toLongLong();
+        const long long firstLine = file.value(QStringLiteral("select x.id from expense as x, storage as s where s.id=x.id_storage and "
+                                                              "x.id_expence_docum=%1 and s.id_product=%2 order by x.id").arg(expense).arg(product),
+                                               QStringLiteral("id")).toLongLong();
+        batch = file.value(QStringLiteral("select id_storage from expense where id=%1").arg(firstLine), QStringLiteral("id_storage")).toLongLong();
+        issuedPrice = file.value(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost")).toDouble();
+        file.exec(QStringLiteral("insert into storage (id_product, quantity, cost, id_ed_izmer, status, IDSS, rddate, date_realization) "
+                                 "select id_product, 100, cost*2+1, id_ed_izmer, -1, IDSS, rddate, date_realization from storage where id=%1")
+                      .arg(batch));
+        file.exec(QStringLiteral("update expense set quantity=quantity/2 where id=%1").arg(firstLine));
+        SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
+        request.dayMenuId = dayMenu;
+        request.savedId = saved;
+        request.typeMenuStatus = 2;
+        request.roundingDigits = 2;
+        request.actualCost = [this](long long type, long long count, const QDate& date, long long savedId) {
+            menureqprint::PrintCostRequest cost;
+            cost.dayMenuId = dayMenu;
+            cost.eaterTypeId = type;
+            cost.eaterCount = count;
+            cost.menuDate = date;
+            cost.savedId = savedId;
+            cost.roundingDigits = 2;
+            return menureqprint::MenuRequirementCostForPrint(file.database(), cost);
+        };
+    }
+};
+
+TEST_F(IssuedForms, Form299QuantitiesAndPricesAreThoseOfTheExpenseAndCostsPerPersonAreNotAdded)
+{
     StatutoryRunOptions options;
     options.templatePath = PrintTemplatePath(kTemplate299);
     StatutoryRunResult run = BuildForm299(file.database(), request, options);
@@ -192,4 +199,38 @@ TEST(IssuedGeneralForm, TheTotalIsTheExpensesTotal)
     EXPECT_NEAR(typeTotals, sheet.value(14, total).number, 1e-9);
     if (typeColumns.size() > 1)
         EXPECT_LT(sheet.value(11, total).number, perEaterSum);
+}
+
+// Form OKUD 0504202: each children's type's pair, and the staff pair, total what the expense gave.
+TEST_F(IssuedForms, FormOkudPairsAreWhatTheExpenseGave)
+{
+    StatutoryRunOptions options;
+    options.templatePath = PrintTemplatePath(kTemplateOkud);
+    StatutoryRunResult run = BuildFormOkud(file.database(), request, options);
+    ASSERT_TRUE(run.book);
+    const StatutorySnapshot& snap = run.snapshot;
+    const Worksheet& sheet = *run.book->activeSheet();
+    const auto first = std::find_if(snap.products.begin(), snap.products.end(), [&](const StatProduct& p) { return p.id == product; });
+    ASSERT_NE(first, snap.products.end());
+    int row = 0;
+    for (int col = 1; col <= 3 && row == 0; ++col)
+        row = rowOf(sheet, col, first->name, 10, 400);
+    ASSERT_GT(row, 0);
+    QList<double> shown;
+    for (int c = 1; c <= 80; ++c)
+        if (!sheet.value(row, c).isEmpty())
+            shown << sheet.value(row, c).number;
+    ASSERT_FALSE(snap.childTypesCounted.empty());
+    bool shortShown = false;
+    for (const StatEaterType& t : snap.childTypesCounted) {
+        SCOPED_TRACE(t.shortName.toStdString());
+        const double given = snap.issued.value({product, t.id}, 0.0);
+        double need = 0;
+        for (const StatDishColumn& d : snap.dishColumns)
+            if (d.typeId == t.id && d.quantities.contains(product))
+                need += d.quantities.value(product).kolv;
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](double v) { return std::abs(v - given) < 1e-9; })) << given;
+        shortShown = shortShown || given < need - 1e-6;
+    }
+    EXPECT_TRUE(shortShown);
 }
