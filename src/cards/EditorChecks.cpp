@@ -29,7 +29,7 @@ bool valueTaken(const FieldDescriptor& field, const QString& text, const UniqueC
     const QString t = unique.table;
     QString sql = QStringLiteral("SELECT * FROM %1 WHERE (((%1.%2)=\"%3\") ").arg(t, field.name, SqlEscape(text));
     if (!unique.isCopy)
-        sql += QStringLiteral(" AND ((%1.id)<>%2)").arg(t).arg(unique.recordId);
+        sql += QStringLiteral(" AND ((%1.id)<>%2)").arg(t, QString::number(unique.recordId));
     sql += QStringLiteral(");");
     return DbRecordCount(sql) > 0;
 }

@@ -125,9 +125,9 @@ QStringList LoadProductComposition(long long productId, const CompositionEntries
                 texts[i] = BoxNumberText(product->value(entries[i].field));
                 continue;
             }
-            auto row = db->openRecordset(QStringLiteral("select * from vitamin_quantity where id_product=%1 and id_vitamin=%2;")
-                                             .arg(productId)
-                                             .arg(VitaminIdByShortName(entries[i].vitaminShortName())));
+            auto row = db->openRecordset(
+                QStringLiteral("select * from vitamin_quantity where id_product=%1 and id_vitamin=%2;")
+                    .arg(QString::number(productId), QString::number(VitaminIdByShortName(entries[i].vitaminShortName()))));
             if (!row->eof())
                 texts[i] = BoxNumberText(row->value(QStringLiteral("quantity")));
         }

@@ -142,10 +142,9 @@ void copyRowsAndOutputs(db::Database& db, long long sourceId, long long newId)
     QHash<long long, long long> newIds;
     const QStringList skip = {QStringLiteral("id"), QStringLiteral("id_card_recipes"), QStringLiteral("id_MainCard")};
     for (const bool mains : {true, false}) {
-        auto rs = db.openRecordset(
-            QStringLiteral("select * from recipes where id_card_recipes=%1 and %2 order by id;")
-                .arg(sourceId)
-                .arg(mains ? QStringLiteral("(id_maincard=0 or id_maincard is null)") : QStringLiteral("id_maincard<>0")));
+        auto rs = db.openRecordset(QStringLiteral("select * from recipes where id_card_recipes=%1 and %2 order by id;")
+                                       .arg(QString::number(sourceId), mains ? QStringLiteral("(id_maincard=0 or id_maincard is null)")
+                                                                             : QStringLiteral("id_maincard<>0")));
         for (; !rs->eof(); rs->moveNext()) {
             const long long sourceRow = rs->value(QStringLiteral("id")).toLongLong();
             const long long main = rs->value(QStringLiteral("id_MainCard")).toLongLong();
@@ -195,11 +194,10 @@ bool numberAccepted(const TechCardState& state, const CardFormValues& form)
     const PanelValue collection = form.values.value(Collection);
     const QString number = form.values.value(Number).text;
     const QString recipe = form.values.value(RecipeNumber).text;
-    const long long d = DbRecordCount(QStringLiteral("select id from card_recipes where id_receptur=%1 and id<>%2 "
-                                                     "and number=\"%3\" and numrec=\"%4\";")
-                                          .arg(collection.key)
-                                          .arg(state.cardId)
-                                          .arg(SqlEscape(number), SqlEscape(recipe)));
+    const long long d =
+        DbRecordCount(QStringLiteral("select id from card_recipes where id_receptur=%1 and id<>%2 "
+                                     "and number=\"%3\" and numrec=\"%4\";")
+                          .arg(QString::number(collection.key), QString::number(state.cardId), SqlEscape(number), SqlEscape(recipe)));
     if (d == 0)
         return true;
     return Messages::show(QStringLiteral("Технологическая карта с номером \"") + number +

@@ -33,14 +33,16 @@ long long menuTypeOf(db::Database& database, const QString& text)
             return 0;
         const QString name = text.left(at);
         const QString season = text.mid(at + 8);
-        return idOf(database, QStringLiteral("SELECT * FROM type_menu WHERE tname = %1 AND sezon = %2").arg(packageQuoted(name)).arg(PlanSeasonCode(season)));
+        return idOf(database, QStringLiteral("SELECT * FROM type_menu WHERE tname = %1 AND sezon = %2")
+                                  .arg(packageQuoted(name), QString::number(PlanSeasonCode(season))));
     }
     return idOf(database, QStringLiteral("SELECT * FROM type_menu WHERE tname = ") + packageQuoted(text));
 }
 
 long long dayOf(db::Database& database, const QString& name, long long typeMenu)
 {
-    const QString sql = QStringLiteral("SELECT * FROM days WHERE dname = %1 AND id_type_menu = %2").arg(packageQuoted(name)).arg(typeMenu);
+    const QString sql =
+        QStringLiteral("SELECT * FROM days WHERE dname = %1 AND id_type_menu = %2").arg(packageQuoted(name), QString::number(typeMenu));
     if (DbRecordCount(&database, sql) > 0)
         return idOf(database, sql);
     auto rs = packageNewRows(database, QStringLiteral("days"));
@@ -147,11 +149,8 @@ void ImportCollectionPlans(db::Database& database, const XmlDocument& document)
         // A line already on its day is not placed twice when the collection is loaded again.
         if (DbRecordCount(&database, QStringLiteral("SELECT * FROM plan_menu WHERE id_day = %1 AND id_eating = %2 AND id_card_recipes = %3 "
                                                     "AND id_type_meal = %4")
-                                         .arg(p.dayId)
-                                         .arg(p.eatingId)
-                                         .arg(p.cardId)
-                                         .arg(p.typeMealId))
-            > 0)
+                                         .arg(QString::number(p.dayId), QString::number(p.eatingId), QString::number(p.cardId),
+                                              QString::number(p.typeMealId))) > 0)
             continue;
         rs->addNew();
         rs->setValue(QStringLiteral("id_day"), p.dayId);

@@ -109,7 +109,7 @@ void importEaterType(db::Database& database, const XmlNode& eaterType, bool kind
             continue;
         }
         for (int k = 1; k <= 100000; ++k) {
-            const QString candidate = QStringLiteral("%1 (%2)").arg(text).arg(k);
+            const QString candidate = QStringLiteral("%1 (%2)").arg(text, QString::number(k));
             if (!taken(candidate)) {
                 rs->setValue(QStringLiteral("shname"), candidate);
                 break;

@@ -53,9 +53,8 @@ long long mealId(db::Database& database, const XmlNode& eating)
 bool replacementStored(db::Database& database, const db::Recordset& pending)
 {
     return DbRecordCount(&database, QStringLiteral("SELECT * FROM replace WHERE id_product = %1 AND id_product_replace = %2")
-                                        .arg(pending.value(QStringLiteral("id_product")).toLongLong())
-                                        .arg(pending.value(QStringLiteral("id_product_replace")).toLongLong()))
-           > 0;
+                                        .arg(QString::number(pending.value(QStringLiteral("id_product")).toLongLong()),
+                                             QString::number(pending.value(QStringLiteral("id_product_replace")).toLongLong()))) > 0;
 }
 
 }  // namespace

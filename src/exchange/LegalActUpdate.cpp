@@ -74,8 +74,7 @@ struct DistributionRow {
 void updateDistributionRow(db::Database& database, const DistributionRow& row, TransitionProtocol& protocol)
 {
     auto rs = database.openRecordset(QStringLiteral("SELECT * FROM rasps_call WHERE id_eating = %1 AND vidtipdovl = %2")
-                                         .arg(row.mealId)
-                                         .arg(row.school ? QStringLiteral("True") : QStringLiteral("False")));
+                                         .arg(QString::number(row.mealId), row.school ? QStringLiteral("True") : QStringLiteral("False")));
     if (rs->eof()) {
         rs->addNew();
         rs->setValue(QStringLiteral("id_eating"), row.mealId);
@@ -132,8 +131,8 @@ void updateVitaminNorm(NormsUpdate& u, const XmlNode& vit, long long idf)
         return;
     const QString vitaminName =
         textOf(u.database, QStringLiteral("SELECT * FROM vitamin WHERE id = %1").arg(vitaminId), "shname").toUpper();
-    auto rs = u.database.openRecordset(
-        QStringLiteral("SELECT * FROM FNORMS_VIT WHERE idf = %1 AND id_vitamin = %2").arg(idf).arg(vitaminId));
+    auto rs = u.database.openRecordset(QStringLiteral("SELECT * FROM FNORMS_VIT WHERE idf = %1 AND id_vitamin = %2")
+                                           .arg(QString::number(idf), QString::number(vitaminId)));
     if (rs->eof()) {
         u.protocol.entry(QStringLiteral("Новая физиологическая норма для типа: %1 витамин %2").arg(u.typeName, vitaminName));
         rs->addNew();
@@ -195,8 +194,7 @@ void updateDishVolumes(NormsUpdate& u, const XmlNode& eaterType)
         const long long mealId = packageLookupId(u.database, "eating", "ename", ename.text());
         const QString mealName = textOf(u.database, QStringLiteral("SELECT * FROM eating WHERE id = %1").arg(mealId), "ename").toUpper();
         auto rs = u.database.openRecordset(QStringLiteral("SELECT * FROM SOBBLUD WHERE id_type_eating = %1 AND id_eating = %2")
-                                               .arg(u.typeEatingId)
-                                               .arg(mealId));
+                                               .arg(QString::number(u.typeEatingId), QString::number(mealId)));
         if (rs->eof()) {
             u.protocol.entry(QStringLiteral("Новый суммарный объем блюд для типа: %1 прием пищи %2").arg(u.typeName, mealName));
             rs->addNew();
@@ -248,7 +246,8 @@ public:
 
     void finish()
     {
-        const QString where = QStringLiteral("id_type_eating = %1 AND gname = %2").arg(m_u.typeEatingId).arg(packageQuoted(kSausages));
+        const QString where =
+            QStringLiteral("id_type_eating = %1 AND gname = %2").arg(QString::number(m_u.typeEatingId), packageQuoted(kSausages));
         // The splits between meals go with their norms.
         m_u.database.execute(QStringLiteral("DELETE FROM NORMS_POINT WHERE id_norms IN (SELECT id FROM norms WHERE %1)").arg(where));
         m_u.database.execute(QStringLiteral("DELETE FROM norms WHERE ") + where);
@@ -276,8 +275,7 @@ private:
         const double value = newValue(row);
         const long long productId = packageLookupId(m_u.database, "products", "PNAME", pname.text());
         auto rs = m_u.database.openRecordset(QStringLiteral("SELECT * FROM norms WHERE id_type_eating = %1 AND id_product = %2")
-                                                 .arg(m_u.typeEatingId)
-                                                 .arg(productId));
+                                                 .arg(QString::number(m_u.typeEatingId), QString::number(productId)));
         if (!rs->eof()) {
             if (rs->value(QStringLiteral("gname")).toString() == m_openGroup && sameValue(rs->value(QStringLiteral("norm")), value))
                 return;
@@ -316,8 +314,7 @@ private:
         for (const QString& name : names)
             conditions.append(name.isEmpty() ? QStringLiteral("(gname IS NULL OR gname = \"\")") : QStringLiteral("gname = ") + packageQuoted(name));
         auto rs = m_u.database.openRecordset(QStringLiteral("SELECT * FROM norms WHERE id_type_eating = %1 AND (%2)")
-                                                 .arg(m_u.typeEatingId)
-                                                 .arg(conditions.join(QStringLiteral(" OR "))));
+                                                 .arg(QString::number(m_u.typeEatingId), conditions.join(QStringLiteral(" OR "))));
         if (rs->eof()) {
             m_openGroup = g;
             m_newGroup = true;
@@ -434,8 +431,7 @@ void ImportReplacements(db::Database& database, const XmlDocument& document, Tra
         if (productId <= 0 || substituteId <= 0)
             continue;
         auto rs = database.openRecordset(QStringLiteral("SELECT * FROM replace WHERE id_product = %1 AND id_product_replace = %2")
-                                             .arg(productId)
-                                             .arg(substituteId));
+                                             .arg(QString::number(productId), QString::number(substituteId)));
         const bool added = rs->eof();
         if (!added && sameValue(rs->value(QStringLiteral("pr_weight")), weight)
             && sameValue(rs->value(QStringLiteral("repl_weight")), substituteWeight))
@@ -484,8 +480,7 @@ void ImportLegalActEaterTypes(db::Database& database, const XmlDocument& documen
             const auto share = LegalActDailyShare(kindergartenPart, fullDailyNorms, packageDescendant(eaterType, "sumdolpotr"));
             if (share)
                 database.execute(QStringLiteral("UPDATE type_menu SET sumdolpotr = %1 WHERE id = %2")
-                                     .arg(SqlDouble(*share))
-                                     .arg(menuTypeId));
+                                     .arg(SqlDouble(*share), QString::number(menuTypeId)));
         }
     }
 }

@@ -190,7 +190,8 @@ long long storedCard(db::Database& database, const CardHeader& h, long long coll
     if (!h.recipeNumber.isEmpty())
         sql += QStringLiteral(" AND numrec = ") + packageQuoted(h.recipeNumber);
     // A card stored without a number carries "б/н", so an empty number is matched against it.
-    sql += QStringLiteral(" AND id_receptur = %1 AND number = %2").arg(collection).arg(packageQuoted(h.number.isEmpty() ? kNoNumber : h.number));
+    sql += QStringLiteral(" AND id_receptur = %1 AND number = %2")
+               .arg(QString::number(collection), packageQuoted(h.number.isEmpty() ? kNoNumber : h.number));
     return idOf(database, sql);
 }
 
@@ -244,9 +245,9 @@ void addOutputs(db::Database& database, long long card, bool newCard, const QLis
     for (const Output& o : outputs) {
         // One output row per (card, eater type): loading a collection again adds none. A card made just
         // now has only the rows added here.
-        if (o.eaterType <= 0 || added.contains(o.eaterType)
-            || (!newCard
-                && DbRecordCount(&database, QStringLiteral("SELECT * FROM output WHERE id_card_recipe = %1 AND id_type_eating = %2").arg(card).arg(o.eaterType)) > 0))
+        if (o.eaterType <= 0 || added.contains(o.eaterType) ||
+            (!newCard && DbRecordCount(&database, QStringLiteral("SELECT * FROM output WHERE id_card_recipe = %1 AND id_type_eating = %2")
+                                                      .arg(QString::number(card), QString::number(o.eaterType))) > 0))
             continue;
         added.append(o.eaterType);
         rs->addNew();
@@ -331,14 +332,14 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
 long long mainRowOfComment(db::Database& database, long long card, const QString& main)
 {
     if (productId(database, main) > 0)
-        return idOf(database,
-                    QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = %1 AND recipes.id_card_recipes = %2")
-                        .arg(packageQuoted(main))
-                        .arg(card));
+        return idOf(database, QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = "
+                                             "%1 AND recipes.id_card_recipes = %2")
+                                  .arg(packageQuoted(main), QString::number(card)));
     if (main.isEmpty())
         return 0;
     const long long dish = idOf(database, QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + packageQuoted(main));
-    return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = %1 AND id_card_recipes = %2").arg(dish).arg(card));
+    return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = %1 AND id_card_recipes = %2")
+                              .arg(QString::number(dish), QString::number(card)));
 }
 
 long long mainRowOfVariant(db::Database& database, long long card, const XmlNode& ingredient)
@@ -348,18 +349,17 @@ long long mainRowOfVariant(db::Database& database, long long card, const XmlNode
     const QString recipeNumber = textAt(ingredient, kIngredient + QStringLiteral("MainCard_Numrec"));
     long long id = 0;
     if (number.isEmpty() && productId(database, main) > 0)
-        id = idOf(database,
-                  QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = %1 "
-                                 "AND recipes.id_card_recipes = %2 AND recipes.isCard = 0")
-                      .arg(packageQuoted(main))
-                      .arg(card));
+        id = idOf(database, QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = %1 "
+                                           "AND recipes.id_card_recipes = %2 AND recipes.isCard = 0")
+                                .arg(packageQuoted(main), QString::number(card)));
     if (id > 0 || main.isEmpty())
         return id;
     QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = %1 AND number = %2").arg(packageQuoted(main), packageQuoted(number));
     if (!recipeNumber.isEmpty())
         sql += QStringLiteral(" AND numrec = ") + packageQuoted(recipeNumber);
     const long long dish = idOf(database, sql);
-    return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = %1 AND id_card_recipes = %2 AND isCard = -1").arg(dish).arg(card));
+    return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = %1 AND id_card_recipes = %2 AND isCard = -1")
+                              .arg(QString::number(dish), QString::number(card)));
 }
 
 long long nestedDishCard(db::Database& database, const XmlNode& ingredient, const QList<CollectionRecipe>& recipes)

@@ -84,9 +84,7 @@ QString BuildAnalysisDayFilter(int filterKind)
     try {
         auto days = currentDatabase()->openRecordset(
             QStringLiteral("SELECT top %1 * from days where id_type_menu=%2 and id>=%3 order by id")
-                .arg(range.dayCount)
-                .arg(typeMenuId)
-                .arg(range.startDayId),
+                .arg(QString::number(range.dayCount), QString::number(typeMenuId), QString::number(range.startDayId)),
             db::RecordsetType::Snapshot);
         for (; !days->eof(); days->moveNext())
             result += (result.isEmpty() ? QStringLiteral("(") : QStringLiteral(" or ")) + prefix +

@@ -71,8 +71,7 @@ AnalysisRows DishRepeatRows(long long typeMenuId)
                 auto placements = database->openRecordset(
                     QStringLiteral("SELECT * from plan_menu as p, days as d where d.id=p.id_day and id_type_menu=%1 and "
                                    "id_card_recipes=%2")
-                        .arg(typeMenuId)
-                        .arg(dishId),
+                        .arg(QString::number(typeMenuId), QString::number(dishId)),
                     db::RecordsetType::Snapshot);
                 for (; !placements->eof() && !repeated; placements->moveNext())
                     repeated = repeatedAround(typeMenuId, dishId, idOf(placements->value(QStringLiteral("id_day"))));
@@ -102,8 +101,7 @@ AnalysisRows DishDayRows(long long typeMenuId, long long dishId)
         auto days = database->openRecordset(
             QStringLiteral("select dname, d.id from plan_menu as p, days as d where d.id=p.id_day and id_card_recipes=%1 "
                            "and id_type_menu=%2 order by d.id")
-                .arg(dishId)
-                .arg(typeMenuId),
+                .arg(QString::number(dishId), QString::number(typeMenuId)),
             db::RecordsetType::Snapshot);
         for (; !days->eof(); days->moveNext()) {
             AnalysisRow row;

@@ -62,9 +62,7 @@ Form1Rules::Form1Rules(db::Database& database, const Form1Line& line)
 QString Form1Rules::lineRowsWhere(long long productId) const
 {
     QString sql = QStringLiteral(" where id_product=%1 and id_card=%2 and id_type_eating=%3")
-                      .arg(productId)
-                      .arg(m_line.cardId)
-                      .arg(m_line.eaterTypeId);
+                      .arg(QString::number(productId), QString::number(m_line.cardId), QString::number(m_line.eaterTypeId));
     if (m_line.typeMenuStatus != 1)
         sql += QStringLiteral(" and id_eating=%1").arg(m_line.mealId);
     return sql + QStringLiteral(" and idm1=%1").arg(m_line.menuReqId);
@@ -202,11 +200,10 @@ int Form1Rules::substituteDigits(long long substituteId) const
 
 double Form1Rules::eaterCountFor(long long typeId) const
 {
-    QString sql = QStringLiteral("SELECT quantity from quantity_eating as q, day_menu_point as d where d.id=q.id_day_menu_point and "
-                                 "id_type_eating=%1 and id_day_menu=%2 and id_card_recipe=%3")
-                      .arg(typeId)
-                      .arg(m_line.dayMenuId)
-                      .arg(m_line.cardId);
+    QString sql = QStringLiteral(
+                      "SELECT quantity from quantity_eating as q, day_menu_point as d where d.id=q.id_day_menu_point and "
+                      "id_type_eating=%1 and id_day_menu=%2 and id_card_recipe=%3")
+                      .arg(QString::number(typeId), QString::number(m_line.dayMenuId), QString::number(m_line.cardId));
     if (m_line.typeMenuStatus != 1)
         sql += QStringLiteral(" and id_eating=%1").arg(m_line.mealId);
     return boxNumber(QStringLiteral("0") + lookup(m_db, sql + QStringLiteral(" ;"), QStringLiteral("quantity")).toString());
@@ -226,7 +223,8 @@ Form1Quantities Form1Rules::quantities(Form1Source source, long long s) const
     try {
         if (source == Form1Source::Variants) {
             double g = 0, n = 0, ga = 0, na = 0;
-            auto recipe = firstRow(m_db, QStringLiteral("select * from recipes where id_card_recipes=%1 and id_product=%2;").arg(m_line.cardId).arg(s));
+            auto recipe = firstRow(m_db, QStringLiteral("select * from recipes where id_card_recipes=%1 and id_product=%2;")
+                                             .arg(QString::number(m_line.cardId), QString::number(s)));
             for (auto rs = m_db.openRecordset(QStringLiteral("select * from menutr_point1") + lineRowsWhere(m_line.productId),
                                               db::RecordsetType::Snapshot);
                  !rs->eof(); rs->moveNext()) {
@@ -257,8 +255,7 @@ Form1Quantities Form1Rules::quantities(Form1Source source, long long s) const
         if (source == Form1Source::ReferenceBook) {
             auto r = firstRow(m_db, QStringLiteral("select r.repl_weight, r.pr_weight from replace as r, products as p where "
                                                    "p.id=r.id_product_replace and id_product=%1 and id_product_replace=%2;")
-                                        .arg(m_line.productId)
-                                        .arg(s));
+                                        .arg(QString::number(m_line.productId), QString::number(s)));
             if (!r || !line)
                 return q;
             const double pr = r->value(1).toDouble();
@@ -368,7 +365,8 @@ bool Form1Rules::apply(const Choice& c)
             addTo(*substituteRow);
             return;
         }
-        QString outputSql = QStringLiteral("select output from menutr_point1 where id_card=%1 and id_type_eating=%2").arg(m_line.cardId).arg(m_line.eaterTypeId);
+        QString outputSql = QStringLiteral("select output from menutr_point1 where id_card=%1 and id_type_eating=%2")
+                                .arg(QString::number(m_line.cardId), QString::number(m_line.eaterTypeId));
         if (m_line.typeMenuStatus != 1)
             outputSql += QStringLiteral(" and id_eating=%1").arg(m_line.mealId);
         const QVariant output = lookup(m_db, outputSql + QStringLiteral(" and idm1=%1;").arg(m_line.menuReqId), QStringLiteral("output"));

@@ -112,12 +112,11 @@ QDate dayMenuDate(db::Database& database, long long dayMenuId)
 // menu's lines of the dish (of the meal, when the lines carry one); 0 when there is none.
 double groupEaters(db::Database& database, long long dayMenuId, long long cardId, long long mealId, long long typeId)
 {
-    QString sql = QStringLiteral("select sum(quantity) as q from quantity_eating as qe, day_menu_point as dmp where "
-                                 "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=%1 and dmp.id_card_recipe=%2 and "
-                                 "qe.id_type_eating=%3")
-                      .arg(dayMenuId)
-                      .arg(cardId)
-                      .arg(typeId);
+    QString sql = QStringLiteral(
+                      "select sum(quantity) as q from quantity_eating as qe, day_menu_point as dmp where "
+                      "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=%1 and dmp.id_card_recipe=%2 and "
+                      "qe.id_type_eating=%3")
+                      .arg(QString::number(dayMenuId), QString::number(cardId), QString::number(typeId));
     if (mealId != 0)
         sql += QStringLiteral(" and dmp.id_eating=%1").arg(mealId);
     return lookupNumber(database, sql, QStringLiteral("q"));

@@ -83,8 +83,7 @@ QString MenuReqBalanceText(const QString& productName, long long workId, bool st
         return kDash;
     const QVariant ost = DbLookupValue(QStringLiteral("select m.ost, p.rule_okr from menutr_point1 as m,products as p where "
                                                       "p.id=m.id_product and pname=%1 and idm1 = %2;")
-                                           .arg(q(productName))
-                                           .arg(workId),
+                                           .arg(q(productName), QString::number(workId)),
                                        QStringLiteral("ost"));
     if (ost.typeId() == QMetaType::QString && ost.toString().isEmpty())
         return kDash;
@@ -144,9 +143,7 @@ MenuReqPanelResult ComputeMenuReqPanel(const MenuReqGrid& grid, const MenuReqPan
             // The output of the dish for the eater type in this window's own copy.
             const QVariant v = DbLookupValue(QStringLiteral("SELECT * from menutr_point1 where id_card=%1 and id_type_eating =%2 "
                                                             "and idm1=%3;")
-                                                 .arg(card)
-                                                 .arg(type)
-                                                 .arg(in.workId),
+                                                 .arg(QString::number(card), QString::number(type), QString::number(in.workId)),
                                              QStringLiteral("output"));
             t.output = v.isNull() || v.toString().isEmpty() ? QString() : MenuReqNumberText(v.toDouble());
         }

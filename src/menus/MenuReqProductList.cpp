@@ -100,10 +100,9 @@ void RefreshMenuReqBalances(db::Database& database, long long workId, const QDat
             grams[b.stock.productId] += b.available * b.factor;
     RunInTransaction(database, [&] {
         for (auto it = productFactor.cbegin(); it != productFactor.cend(); ++it) {
-            database.execute(QStringLiteral("update menutr_point1 set ost=%1 where idm1=%2 and id_product=%3")
-                                 .arg(SqlDouble(grams.value(it.key(), 0) / it.value()))
-                                 .arg(workId)
-                                 .arg(it.key()));
+            database.execute(
+                QStringLiteral("update menutr_point1 set ost=%1 where idm1=%2 and id_product=%3")
+                    .arg(SqlDouble(grams.value(it.key(), 0) / it.value()), QString::number(workId), QString::number(it.key())));
         }
     });
 }

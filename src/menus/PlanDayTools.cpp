@@ -96,16 +96,16 @@ bool FindDishDays(long long dishId, long long dayId, bool includeEditedLine, boo
 {
     const PlanDayNeighbours& n = planDayNeighbours();
     const AppState& state = appState();
-    const QString base = QStringLiteral("select dname, d.id from plan_menu as p, days as d where d.id=p.id_day and "
-                                        "id_card_recipes=%1 and id_type_menu=%2")
-                             .arg(dishId)
-                             .arg(state.currentTypeMenuId);
+    const QString base = QStringLiteral(
+                             "select dname, d.id from plan_menu as p, days as d where d.id=p.id_day and "
+                             "id_card_recipes=%1 and id_type_menu=%2")
+                             .arg(QString::number(dishId), QString::number(state.currentTypeMenuId));
     QString exclusion;
     if (!includeEditedLine && state.planMenuCellId > 0)
         exclusion = QStringLiteral(" and p.id<>%1").arg(state.planMenuCellId);
 
     auto onEither = [&](long long a, long long b) {
-        return DbRecordCount(base + QStringLiteral(" and (d.id=%1 or d.id=%2) ").arg(a).arg(b) + exclusion +
+        return DbRecordCount(base + QStringLiteral(" and (d.id=%1 or d.id=%2) ").arg(QString::number(a), QString::number(b)) + exclusion +
                              QStringLiteral(" order by d.id")) >= 1;
     };
     if (onEither(n.beforeA, n.beforeB))

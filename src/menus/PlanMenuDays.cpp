@@ -43,10 +43,8 @@ void copyDays(long long sourceTypeMenuId, long long targetTypeMenuId, bool skipE
     auto rows = database->openRecordset(QStringLiteral("plan_menu"));
     for (; !sourceDays->eof(); sourceDays->moveNext()) {
         const QString name = db::JetValue::toText(sourceDays->value(QStringLiteral("dname")));
-        if (skipExistingNames &&
-            DbRecordCount(QStringLiteral("select * from days where id_type_menu=%1 and dname=\"%2\";")
-                              .arg(targetTypeMenuId)
-                              .arg(SqlEscape(name))) > 0)
+        if (skipExistingNames && DbRecordCount(QStringLiteral("select * from days where id_type_menu=%1 and dname=\"%2\";")
+                                                   .arg(QString::number(targetTypeMenuId), SqlEscape(name))) > 0)
             continue;
         days->addNew();
         days->setValue(QStringLiteral("id_type_menu"), targetTypeMenuId);
@@ -92,7 +90,8 @@ bool CopyPlanMenuDays(bool& openEaterTypes)
     }
     const long long sourceStatus = menuTypeStatus(source);
     if (sourceStatus != menuTypeStatus(target))
-        database->execute(QStringLiteral("UPDATE type_menu SET status=%1 WHERE id=%2;").arg(sourceStatus).arg(target));
+        database->execute(
+            QStringLiteral("UPDATE type_menu SET status=%1 WHERE id=%2;").arg(QString::number(sourceStatus), QString::number(target)));
     copyDays(source, target, true);
     openEaterTypes = offerEaterTypes();
     return true;
@@ -166,13 +165,14 @@ bool CheckDishNotInDay(long long dayId, long long dishId, long long mealId)
 {
     const AppState& state = appState();
     const bool byMeals = state.typeMenuStatus == 2;
-    QString condition = QStringLiteral("id_day=%1 and id_card_recipes=%2").arg(dayId).arg(dishId);
+    QString condition = QStringLiteral("id_day=%1 and id_card_recipes=%2").arg(QString::number(dayId), QString::number(dishId));
     if (byMeals)
         condition += QStringLiteral(" and id_eating=%1").arg(mealId);
     if (lookupNumber(QStringLiteral("select count(id)as v from plan_menu where %1;").arg(condition), QStringLiteral("v")) == 0)
         return true;
     if (!state.copyRecord &&
-        DbRecordCount(QStringLiteral("select * from plan_menu where %1 and id<>%2;").arg(condition).arg(state.currentRecordId)) == 0)
+        DbRecordCount(
+            QStringLiteral("select * from plan_menu where %1 and id<>%2;").arg(condition, QString::number(state.currentRecordId))) == 0)
         return true;
     const QString dish = db::JetValue::toText(
         DbLookupValue(QStringLiteral("select * from card_recipes where id=%1;").arg(dishId), QStringLiteral("cname")));

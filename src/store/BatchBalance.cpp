@@ -59,7 +59,7 @@ QHash<long long, double> issuedPerBatch(db::Database& database, const IssueTable
         approved += QStringLiteral(" and d.%1<=%2").arg(QString::fromLatin1(t.dateField), dayLiteral);
     QString counted = QStringLiteral("(%1)").arg(approved);
     if (scope.documentKind == t.kind && scope.documentId > 0)
-        counted = QStringLiteral("(d.id=%1 or %2)").arg(scope.documentId).arg(counted);
+        counted = QStringLiteral("(d.id=%1 or %2)").arg(QString::number(scope.documentId), counted);
     QString sql = QStringLiteral("select l.id_storage, sum(l.quantity) as q from %1 as l inner join %2 as d on "
                                  "l.%3=d.id where %4")
                       .arg(lines, QString::fromLatin1(t.header), QString::fromLatin1(t.documentKey), counted);
@@ -201,15 +201,14 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
         return shortages;
     try {
         // What the document takes from each batch, with the names the question shows.
-        const QString sql =
-            QStringLiteral("select l.id_storage, sum(l.quantity) as q, first(p.pname) as pn, first(r.[№docum]) as rn, "
-                           "first(iif(s.status=-1,s.rddate,r.rdate)) as rd, first(s.status) as st, "
-                           "first(s.date_realization) as du "
-                           "from ((%1 as l left join storage as s on s.id=l.id_storage) left join products as p on "
-                           "p.id=s.id_product) left join receipt as r on r.id=s.id_receipt where l.%2=%3 "
-                           "group by l.id_storage order by l.id_storage")
-                .arg(QString::fromLatin1(t.lines), QString::fromLatin1(t.documentKey))
-                .arg(documentId);
+        const QString sql = QStringLiteral(
+                                "select l.id_storage, sum(l.quantity) as q, first(p.pname) as pn, first(r.[№docum]) as rn, "
+                                "first(iif(s.status=-1,s.rddate,r.rdate)) as rd, first(s.status) as st, "
+                                "first(s.date_realization) as du "
+                                "from ((%1 as l left join storage as s on s.id=l.id_storage) left join products as p on "
+                                "p.id=s.id_product) left join receipt as r on r.id=s.id_receipt where l.%2=%3 "
+                                "group by l.id_storage order by l.id_storage")
+                                .arg(QString::fromLatin1(t.lines), QString::fromLatin1(t.documentKey), QString::number(documentId));
         std::vector<BatchShortage> taken;
         auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {

@@ -70,7 +70,8 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
         total += DayMenuLineCost(numberOf(rs->value(3)), portion);
     }
     total = db::JetValue::roundHalfEven(total, appState().roundingDigits);
-    database.execute(QStringLiteral("update day_menu set [SUM]=%1 where id=%2").arg(QString::number(total, 'g', 17)).arg(dayMenuId));
+    database.execute(
+        QStringLiteral("update day_menu set [SUM]=%1 where id=%2").arg(QString::number(total, 'g', 17), QString::number(dayMenuId)));
     return total;
 }
 
@@ -115,12 +116,12 @@ double DayMenuLineCost(double eaters, double portion)
 
 QString DayMenuLinesFrom(long long dayMenuId, bool byCategory)
 {
-    return QStringLiteral("FROM output AS o, day_menu_point AS dmp, card_recipes AS c,%1, quantity_eating AS qe, type_eating AS te "
-                          "Where  dmp.id_card_recipe = o.id_card_recipe And dmp.id_day_menu = %2 And c.id = o.id_card_recipe And %3 "
-                          "And qe.id_day_menu_point = dmp.id And te.id = qe.id_type_eating And o.id_type_eating = te.id")
-        .arg(byCategory ? QStringLiteral("type_meal as tmm") : QStringLiteral("eating AS ee"))
-        .arg(dayMenuId)
-        .arg(byCategory ? QStringLiteral("tmm.id=c.id_type_meal") : QStringLiteral("ee.id = dmp.id_eating"));
+    return QStringLiteral(
+               "FROM output AS o, day_menu_point AS dmp, card_recipes AS c,%1, quantity_eating AS qe, type_eating AS te "
+               "Where  dmp.id_card_recipe = o.id_card_recipe And dmp.id_day_menu = %2 And c.id = o.id_card_recipe And %3 "
+               "And qe.id_day_menu_point = dmp.id And te.id = qe.id_type_eating And o.id_type_eating = te.id")
+        .arg(byCategory ? QStringLiteral("type_meal as tmm") : QStringLiteral("eating AS ee"), QString::number(dayMenuId),
+             byCategory ? QStringLiteral("tmm.id=c.id_type_meal") : QStringLiteral("ee.id = dmp.id_eating"));
 }
 
 std::optional<double> WriteDocumentTotal(db::Database& database, int code, long long documentId)
@@ -131,15 +132,12 @@ std::optional<double> WriteDocumentTotal(db::Database& database, int code, long 
     if (!source)
         return std::nullopt;
     const QString header = QString::fromLatin1(source->header);
-    const QString sumSql =
-        source->pricedByBatch
-            ? QStringLiteral("select sum(s.cost*u.quantity) as summa from %1 as u,storage as s where "
-                             "s.id=u.id_storage and u.id_%2=%3")
-                  .arg(QString::fromLatin1(source->lines), header)
-                  .arg(documentId)
-            : QStringLiteral("select sum(cost*u.quantity) as summa from %1 as u where u.id_%2=%3")
-                  .arg(QString::fromLatin1(source->lines), header)
-                  .arg(documentId);
+    const QString sumSql = source->pricedByBatch ? QStringLiteral(
+                                                       "select sum(s.cost*u.quantity) as summa from %1 as u,storage as s where "
+                                                       "s.id=u.id_storage and u.id_%2=%3")
+                                                       .arg(QString::fromLatin1(source->lines), header, QString::number(documentId))
+                                                 : QStringLiteral("select sum(cost*u.quantity) as summa from %1 as u where u.id_%2=%3")
+                                                       .arg(QString::fromLatin1(source->lines), header, QString::number(documentId));
     double total = 0;
     {
         auto rs = database.openRecordset(sumSql, db::RecordsetType::Snapshot);
@@ -147,9 +145,8 @@ std::optional<double> WriteDocumentTotal(db::Database& database, int code, long 
             total = db::JetValue::toNumber(rs->value(0)).value_or(0.0);
     }
     total = db::JetValue::roundHalfEven(total, appState().roundingDigits);
-    database.execute(QStringLiteral("update %1 set [SUM]=%2 where id=%3")
-                         .arg(header, QString::number(total, 'g', 17))
-                         .arg(documentId));
+    database.execute(
+        QStringLiteral("update %1 set [SUM]=%2 where id=%3").arg(header, QString::number(total, 'g', 17), QString::number(documentId)));
     return total;
 }
 

@@ -31,9 +31,7 @@ std::optional<double> groupNorm(db::Database& database, const QString& group, lo
 {
     auto rs = database.openRecordset(QStringLiteral("select norm from norms where gname=%1 and id_type_eating=%2 and "
                                                     "id<>%3")
-                                         .arg(quoted(group))
-                                         .arg(eater)
-                                         .arg(exceptId),
+                                         .arg(quoted(group), QString::number(eater), QString::number(exceptId)),
                                      db::RecordsetType::Snapshot);
     if (rs->eof())
         return std::nullopt;
@@ -43,15 +41,13 @@ std::optional<double> groupNorm(db::Database& database, const QString& group, lo
 QString setGroupNorm(const QString& group, long long eater, double norm)
 {
     return QStringLiteral("update norms set norm=%1 where gname=%2 and id_type_eating=%3")
-        .arg(num(norm), quoted(group))
-        .arg(eater);
+        .arg(num(norm), quoted(group), QString::number(eater));
 }
 
 QString renameGroup(const QString& from, const QString& to, long long eater)
 {
     return QStringLiteral("update norms set gname=%1 where gname=%2 and id_type_eating=%3")
-        .arg(quoted(to), quoted(from))
-        .arg(eater);
+        .arg(quoted(to), quoted(from), QString::number(eater));
 }
 
 const QString kNormQuestionEnd = QStringLiteral(
@@ -70,9 +66,7 @@ bool productTaken(db::Database& database, StoreDocumentState& state, HeaderForm&
     // A copy already has its row (written at opening), so it is left out as a stored norm is.
     const long long self = state.documentId;
     const QString others = QStringLiteral("select gname from norms where id_product=%1 and  id_type_eating=%2 and id<>%3")
-                               .arg(product)
-                               .arg(eater)
-                               .arg(self);
+                               .arg(QString::number(product), QString::number(eater), QString::number(self));
     if (DbRecordCount(&database, others) == 0)
         return false;
     const QString group = DbLookupValue(&database, others, QStringLiteral("gname")).toString();

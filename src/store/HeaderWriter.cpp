@@ -161,7 +161,7 @@ void writeRow(db::Database& database, const StoreKind& kind, StoreDocumentState&
     const bool add = state.isNew() || state.copyRecord;
     auto rs = add ? database.openRecordset(kind.headerTable)
                   : database.openRecordset(
-                        QStringLiteral("select * from %1 where id=%2").arg(kind.headerTable).arg(state.headerId()));
+                        QStringLiteral("select * from %1 where id=%2").arg(kind.headerTable, QString::number(state.headerId())));
     if (add) {
         rs->addNew();
     } else {
@@ -183,7 +183,7 @@ void writeRow(db::Database& database, const StoreKind& kind, StoreDocumentState&
             rs->setValue(QStringLiteral("sum"), 0);
         if (state.copyRecord && state.normsId > 0) {
             const QVariant sourceSum = DbLookupValue(
-                &database, QStringLiteral("select [sum] from %1 where id=%2").arg(kind.headerTable).arg(state.normsId),
+                &database, QStringLiteral("select [sum] from %1 where id=%2").arg(kind.headerTable, QString::number(state.normsId)),
                 QStringLiteral("sum"));
             rs->setValue(QStringLiteral("sum"), db::JetValue::toNumber(sourceSum).value_or(0.0));
         }
@@ -217,9 +217,9 @@ bool HeaderWriter::numberTaken(db::Database& database, int code, const QString& 
     const StoreKind* kind = storeKind(code);
     if (!kind || kind->numberField < 0)
         return false;
-    const QString sql = QStringLiteral("select id from %1 where %2=\"%3\" and %4 and id<>%5")
-                            .arg(kind->headerTable, numberColumn(*kind), SqlEscape(number), yearCondition(*kind, date))
-                            .arg(exceptId);
+    const QString sql =
+        QStringLiteral("select id from %1 where %2=\"%3\" and %4 and id<>%5")
+            .arg(kind->headerTable, numberColumn(*kind), SqlEscape(number), yearCondition(*kind, date), QString::number(exceptId));
     return DbRecordCount(&database, sql) > 0;
 }
 

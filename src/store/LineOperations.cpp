@@ -74,7 +74,7 @@ bool LineOperations::deleteAll(db::Database& database, const StoreDocumentState&
             database.execute(QStringLiteral("DELETE * From quantity_eating WHERE id_day_menu_point in (select id from "
                                             "day_menu_point where id_day_menu=%1)")
                                  .arg(id));
-        database.execute(QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind->linesTable, kind->lineLink).arg(id));
+        database.execute(QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind->linesTable, kind->lineLink, QString::number(id)));
         WriteDocumentTotal(database, state.code, id);
     });
 }
@@ -97,14 +97,13 @@ int LineOperations::deleteRows(db::Database& database, const StoreDocumentState&
             if (state.code == StoreKindDayMenu) {
                 database.execute(QStringLiteral("DELETE * From quantity_eating WHERE id_day_menu_point=%1 and "
                                                 "id_type_eating =%2")
-                                     .arg(r.lineId)
-                                     .arg(r.eaterTypeId));
+                                     .arg(QString::number(r.lineId), QString::number(r.eaterTypeId)));
                 if (DbRecordCount(&database,
                                   QStringLiteral("select * From quantity_eating WHERE id_day_menu_point=%1").arg(r.lineId)) == 0)
                     database.execute(QStringLiteral("DELETE * From day_menu_point WHERE id=%1").arg(r.lineId));
             } else {
                 database.execute(
-                    QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind->linesTable, kind->lineKey).arg(r.lineId));
+                    QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind->linesTable, kind->lineKey, QString::number(r.lineId)));
             }
             ++deleted;
         }
@@ -149,14 +148,13 @@ long long LineOperations::moveDayMenuLine(db::Database& database, const QList<lo
     auto value = [](const QVariant& v) { return v.isValid() && !v.toString().isEmpty() ? v.toString() : QStringLiteral("Null"); };
     const bool ok = runWrites(database, [&] {
         database.execute(QStringLiteral("update day_menu_point set id_card_recipe=%1, id_eating=%2 where id=%3")
-                             .arg(value(cardB), value(eatingB))
-                             .arg(a));
+                             .arg(value(cardB), value(eatingB), QString::number(a)));
         database.execute(QStringLiteral("update day_menu_point set id_card_recipe=%1, id_eating=%2 where id=%3")
-                             .arg(value(cardA), value(eatingA))
-                             .arg(b));
+                             .arg(value(cardA), value(eatingA), QString::number(b)));
         // The eater counts go with their dish: through a free key, so the two sets never mix.
         database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=-1 where id_day_menu_point=%1").arg(a));
-        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=%1 where id_day_menu_point=%2").arg(a).arg(b));
+        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=%1 where id_day_menu_point=%2")
+                             .arg(QString::number(a), QString::number(b)));
         database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=%1 where id_day_menu_point=-1").arg(b));
     });
     return ok ? b : 0;

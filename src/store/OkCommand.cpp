@@ -109,8 +109,8 @@ OkResult::Kind saveHeader(db::Database& database, StoreDocumentState& state, Hea
                 db.execute(QStringLiteral("update storage set rddate=%1, rdtime=%2 where id_receipt=%3")
                                .arg(SqlDate(wanted),
                                     time.isValid() ? QStringLiteral("\"%1\"").arg(time.time().toString(QStringLiteral("HH:mm:ss")))
-                                                   : QStringLiteral("Null"))
-                               .arg(receiptId));
+                                                   : QStringLiteral("Null"),
+                                    QString::number(receiptId)));
             };
         }
     }
@@ -189,8 +189,7 @@ bool acceptExpiredBatches(db::Database& database, long long receiptId, const QDa
     auto rs = database.openRecordset(QStringLiteral("select p.pname, s.quantity, e.ename, s.date_realization from (storage as s "
                                                     "left join products as p on p.id=s.id_product) left join ed_izmer as e on "
                                                     "e.id=s.id_ed_izmer where s.id_receipt=%1 and s.date_realization<%2 order by s.id")
-                                         .arg(receiptId)
-                                         .arg(SqlDate(date)),
+                                         .arg(QString::number(receiptId), SqlDate(date)),
                                      db::RecordsetType::Snapshot);
     const QLocale ru(QLocale::Russian, QLocale::Russia);
     for (; !rs->eof(); rs->moveNext()) {
@@ -217,8 +216,7 @@ void approveExpenseLinks(db::Database& database, long long expenseId, long long 
     if (dayMenuId > 0) {
         auto rs = database.openRecordset(QStringLiteral("select menutr.idm, id_ex from menutr,menutm where "
                                                         "menutm.idm=menutr.idm and  menutm.id_day_menu=%1 and id_ex<>%2")
-                                             .arg(dayMenuId)
-                                             .arg(expenseId),
+                                             .arg(QString::number(dayMenuId), QString::number(expenseId)),
                                          db::RecordsetType::Snapshot);
         QList<long long> requirements, expenses;
         for (; !rs->eof(); rs->moveNext()) {
@@ -260,8 +258,8 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
         Messages::show(statusQuestion(state.code), MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::Yes);
     if (answer == MsgAnswer::Cancel)
         return r;
-    const QDate date = lookupDate(database, QStringLiteral("select * from %1 where id=%2").arg(kind->headerTable).arg(id),
-                                  kind->dateField);
+    const QDate date =
+        lookupDate(database, QStringLiteral("select * from %1 where id=%2").arg(kind->headerTable, QString::number(id)), kind->dateField);
     bool execute = answer == MsgAnswer::Yes;
     bool shortagesFound = false;
     if (execute && (state.code == StoreKindExpense || state.code == StoreKindWriteOff))
@@ -292,9 +290,7 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
                 draftExpenseLinks(database, id, dayMenu);
         }
         database.execute(QStringLiteral("update %1 set status=%2 where id=%3")
-                             .arg(kind->headerTable)
-                             .arg(execute ? -1 : 0)
-                             .arg(id));
+                             .arg(kind->headerTable, QString::number(execute ? -1 : 0), QString::number(id)));
     });
     if (!written)
         return r;
@@ -372,11 +368,9 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
                         db::RecordsetType::Snapshot);
                     for (; !rs->eof(); rs->moveNext()) {
                         database->execute(QStringLiteral("update expence_docum set ddate=%1 where id=%2")
-                                              .arg(SqlDate(chosenDate))
-                                              .arg(rs->value(1).toLongLong()));
+                                              .arg(SqlDate(chosenDate), QString::number(rs->value(1).toLongLong())));
                         database->execute(QStringLiteral("update menutr set [date]=%1, date_m=%1 where idm=%2")
-                                              .arg(SqlDate(chosenDate))
-                                              .arg(rs->value(0).toLongLong()));
+                                              .arg(SqlDate(chosenDate), QString::number(rs->value(0).toLongLong())));
                     }
                 });
             } else {
@@ -386,7 +380,7 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
     }
     if (date.isValid())
         inTransaction(*database, [&] {
-            database->execute(QStringLiteral("update day_menu set ddate=%1 where id=%2").arg(SqlDate(date)).arg(dayMenuId));
+            database->execute(QStringLiteral("update day_menu set ddate=%1 where id=%2").arg(SqlDate(date), QString::number(dayMenuId)));
         });
     app.dialogResult = true;
     app.currentDayMenuId = dayMenuId;

@@ -323,7 +323,9 @@ bool frmPFSch::loadDocument()
         }
     }
     if (recordId >= 1 &&
-        DbRecordCount(&database, QStringLiteral("select id from %1 where id=%2").arg(m_kind->headerTable).arg(recordId)) == 0) {
+        DbRecordCount(
+            &database,
+            QStringLiteral("select id from %1 where id=%2").arg(m_kind->headerTable, QString::number(recordId))) == 0) {
         Messages::warning(QStringLiteral("Не найдена %1 запись. Обновите окно (F5), выделите другую строку.")
                               .arg(m_state.copyRecord ? QStringLiteral("копируемая") : QStringLiteral("редактируемая")));
         return false;
@@ -530,11 +532,10 @@ void frmPFSch::fillHeaderValues()
         const long long eater = m_form->chosenKey(0).toLongLong();
         const QString group = m_panel->text(1).trimmed();
         if (eater > 0 && !group.isEmpty() && recordId < 1)
-            m_panel->setText(2, db::JetValue::toText(DbLookupValue(
-                                    QStringLiteral("select norm from norms where gname=\"%1\" and id_type_eating=%2")
-                                        .arg(SqlEscape(group))
-                                        .arg(eater),
-                                    QStringLiteral("norm"))));
+            m_panel->setText(
+                2, db::JetValue::toText(DbLookupValue(QStringLiteral("select norm from norms where gname=\"%1\" and id_type_eating=%2")
+                                                          .arg(SqlEscape(group), QString::number(eater)),
+                                                      QStringLiteral("norm"))));
     }
     // The number of a new or copied document.
     if (m_kind->numberField >= 0 && (m_state.copyRecord || m_state.isNew()) &&
@@ -633,11 +634,10 @@ void frmPFSch::onFieldChanged(int field)
         const long long eater = m_form->chosenKey(0).toLongLong();
         const QString group = m_panel->text(1).trimmed();
         if (eater > 0 && !group.isEmpty())
-            m_panel->setText(2, db::JetValue::toText(DbLookupValue(
-                                    QStringLiteral("select norm from norms where gname=\"%1\" and id_type_eating=%2")
-                                        .arg(SqlEscape(group))
-                                        .arg(eater),
-                                    QStringLiteral("norm"))));
+            m_panel->setText(
+                2, db::JetValue::toText(DbLookupValue(QStringLiteral("select norm from norms where gname=\"%1\" and id_type_eating=%2")
+                                                          .arg(SqlEscape(group), QString::number(eater)),
+                                                      QStringLiteral("norm"))));
         else
             m_panel->setText(2, QString());
     }
@@ -781,7 +781,7 @@ void frmPFSch::storeCostBasis()
     db::Database& database = *currentDatabase();
     try {
         database.beginTrans();
-        database.execute(QStringLiteral("update day_menu set filtr=%1 where id=%2").arg(filtr).arg(id));
+        database.execute(QStringLiteral("update day_menu set filtr=%1 where id=%2").arg(QString::number(filtr), QString::number(id)));
         WriteDocumentTotal(database, StoreKindDayMenu, id);
         database.commitTrans();
     } catch (const std::exception&) {

@@ -324,6 +324,39 @@ TEST(TechCardSave, NameAndNumberQuestions)
     }
 }
 
+// A card's typed name and number enter the save's checks as written and are stored unchanged (the
+// number column holds 10 characters).
+TEST(TechCardSave, NamesAndNumbersWithSpecialCharacters)
+{
+    const QStringList names = {QStringLiteral("%1"), QStringLiteral("%2"), QStringLiteral("%2 и %1"), QStringLiteral("Д'Арт"),
+                               QStringLiteral("a\\b"), QStringLiteral("50_50"), QStringLiteral("100%")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        CardsDatabase d;
+        d.card(name, name);
+        d.exec(QStringLiteral("UPDATE card_recipes SET numrec=\"\" "));
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("уже имеется в другой строке"), MsgAnswer::Yes);
+            msgs.expect(QStringLiteral("Технологическая карта с номером \"") + name + QStringLiteral("\""), MsgAnswer::No);
+            TechCardState state;
+            CardFormValues form = cardForm(d, name);
+            form.values[card_field::Number].text = name;
+            EXPECT_FALSE(SaveTechCard(state, form).saved);
+        }
+        ScriptedMessages msgs;
+        TechCardState state;
+        const QString other = name + QStringLiteral("x");
+        CardFormValues form = cardForm(d, other);
+        form.values[card_field::Number].text = other;
+        ASSERT_TRUE(SaveTechCard(state, form).saved);
+        const QString card = QStringLiteral("select * from card_recipes where id=%1").arg(state.cardId);
+        EXPECT_EQ(d.value(card, QStringLiteral("cname")).toString(), other);
+        EXPECT_EQ(d.value(card, QStringLiteral("number")).toString(), other);
+        EXPECT_EQ(d.count(QStringLiteral("select * from card_recipes")), 2);
+    }
+}
+
 TEST(TechCardSave, CopyTakesRowsVariantsAndOutputs)
 {
     CardsDatabase d;

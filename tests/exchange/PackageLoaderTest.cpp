@@ -319,6 +319,67 @@ TEST_F(PackageLoaderTest, CollectionLoadsTechCardsWithTheirRowsOnce)
     EXPECT_EQ(all(), before) << "cards with and without a number are recognised; outputs are not added twice";
 }
 
+// The names of a collection enter the queries of the load as typed: a name holding "%1", "%2", quotes,
+// a backslash, "_" or "%" finds its own card, product, main ingredient and plan day, and nothing else.
+TEST_F(PackageLoaderTest, CollectionNamesWithSpecialCharactersLoadAsWritten)
+{
+    const QStringList names = {QStringLiteral("%1"), QStringLiteral("%2"), QStringLiteral("%2 и %1"), QStringLiteral("Суп \"Лесной\""),
+                               QStringLiteral("Д'Артаньян"), QStringLiteral("a\\b"), QStringLiteral("50_50"), QStringLiteral("100%")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        if (name != names.front()) {   // a fresh file for each name
+            TearDown();
+            ASSERT_TRUE(QFile::remove(m_dir.file(QStringLiteral("work.db"))));
+            SetUp();
+        }
+        QByteArray collection = kCollection;
+        // The card "Пюре", its product "Картофель" (the main ingredient of a variant and a comment), the
+        // day of the plan lines and the nested dish of "Котлета с пюре" take the name.
+        const QByteArray xmlName = name.toUtf8().replace('&', "&amp;").replace('<', "&lt;");
+        collection.replace("<name>Пюре</name>", "<name>Пюре " + xmlName + "</name>");
+        collection.replace("<cname>Пюре</cname>", "<cname>Пюре " + xmlName + "</cname>");
+        collection.replace("Картофель", "Картофель " + xmlName);
+        collection.replace("<d>День 1</d>", "<d>" + xmlName + "</d>");
+        const QString path = package({{QStringLiteral("Продукты.xml"), kProducts},
+                                      {QStringLiteral("СанПиН.xml"), kLegalAct},
+                                      {QStringLiteral("Сборник.xml"), collection}});
+        m_context.fillPlanMenu = true;
+        LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
+
+        auto rowsWhere = [&](const QString& table, const QString& column, const QString& value) {
+            long long found = 0;
+            auto rs = appState().currentDatabase->openRecordset(QStringLiteral("SELECT * FROM ") + table, db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext())
+                found += rs->value(column).toString() == value;
+            return found;
+        };
+        EXPECT_EQ(rowsWhere(QStringLiteral("card_recipes"), QStringLiteral("cname"), QStringLiteral("Пюре ") + name), 1);
+        EXPECT_EQ(rowsWhere(QStringLiteral("products"), QStringLiteral("PNAME"), QStringLiteral("Картофель ") + name), 1);
+        EXPECT_EQ(rowsWhere(QStringLiteral("days"), QStringLiteral("dname"), name), 1);
+        EXPECT_EQ(count(QStringLiteral("days")), 1);
+        EXPECT_EQ(count(QStringLiteral("plan_menu")), 2);
+        const long long puree = value(QStringLiteral("SELECT * FROM card_recipes WHERE number = \"12\""), "id").toLongLong();
+        const QString rows = QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = %1 ORDER BY id").arg(puree);
+        const long long potatoRow = value(rows, "id").toLongLong();
+        EXPECT_EQ(value(QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = %1 AND isVariant = True").arg(puree), "id_MainCard")
+                      .toLongLong(),
+                  potatoRow);
+        EXPECT_EQ(value(QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = %1 AND isComment = True").arg(puree), "id_MainCard")
+                      .toLongLong(),
+                  potatoRow);
+        const long long cutlet = value(QStringLiteral("SELECT * FROM card_recipes WHERE cname = \"Котлета с пюре\""), "id").toLongLong();
+        EXPECT_EQ(value(QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = %1").arg(cutlet), "id_product").toLongLong(), puree);
+
+        // Loaded again, every name is recognised: nothing is added.
+        const long long before = count(QStringLiteral("card_recipes")) + count(QStringLiteral("recipes")) + count(QStringLiteral("products")) +
+                                 count(QStringLiteral("days")) + count(QStringLiteral("plan_menu"));
+        LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
+        EXPECT_EQ(count(QStringLiteral("card_recipes")) + count(QStringLiteral("recipes")) + count(QStringLiteral("products")) +
+                      count(QStringLiteral("days")) + count(QStringLiteral("plan_menu")),
+                  before);
+    }
+}
+
 TEST_F(PackageLoaderTest, CollectionWithoutRecipesSaysSo)
 {
     ScriptedMessages messages;

@@ -110,6 +110,38 @@ TEST_F(FoodNormRulesTest, MovedNormIsComparedWithTheChosenGroup)
     EXPECT_DOUBLE_EQ(normOf(stays), 300);
 }
 
+// A group name typed with "%1", "%2", quotes, a backslash, "_" or "%" renames the whole group and
+// later finds it, as written.
+TEST_F(FoodNormRulesTest, GroupNamesWithSpecialCharacters)
+{
+    for (const QString& name : {QStringLiteral("%1"), QStringLiteral("%2"), QStringLiteral("%2 и %1"), QStringLiteral("Сыр \"Российский\""),
+                                QStringLiteral("Д'Артаньян"), QStringLiteral("a\\b"), QStringLiteral("50_50"), QStringLiteral("100%")}) {
+        SCOPED_TRACE(name.toStdString());
+        w.exec(QStringLiteral("delete from norms"));
+        const long long a = norm(1, QStringLiteral("Молочные"), 300, milk);
+        const long long b = norm(1, QStringLiteral("Молочные"), 300, kefir);
+        {
+            StoreDocumentState s = state(a);
+            FakeHeaderForm f = form(1, name, QStringLiteral("300"), milk);
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Вы ввели новое наименование группы продуктов!"), MsgAnswer::Yes);
+            ASSERT_EQ(HeaderWriter::save(w.db(), s, f), HeaderOutcome::Written);
+        }
+        EXPECT_EQ(groupOf(a), name);
+        EXPECT_EQ(groupOf(b), name);
+        StoreDocumentState s = state(0);
+        FakeHeaderForm f = form(1, name, QStringLiteral("350"), bread);
+        f.setList(1, {name, QStringLiteral("Хлебные")}, {QVariant(name), QVariant(QStringLiteral("Хлебные"))});
+        f.chooseKey(1, name);   // the renamed group, chosen from the list
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Вы изменили норму для группы продуктов \"") + name + QStringLiteral("\""), MsgAnswer::Yes);
+        ASSERT_EQ(HeaderWriter::save(w.db(), s, f), HeaderOutcome::Written);
+        EXPECT_EQ(groupOf(s.documentId), name);
+        for (long long id : {a, b, s.documentId})
+            EXPECT_DOUBLE_EQ(normOf(id), 350);
+    }
+}
+
 TEST_F(FoodNormRulesTest, RenamedGroupAndBadNorms)
 {
     const long long a = norm(1, QStringLiteral("Молочные"), 300, milk);

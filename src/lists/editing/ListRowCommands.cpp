@@ -110,8 +110,9 @@ void MoveListRow(ListWindow& window, int direction)
     } else {
         const QVariant a = DbLookupValue(QStringLiteral("SELECT * FROM days WHERE id=%1;").arg(first), QStringLiteral("dname"));
         const QVariant b = DbLookupValue(QStringLiteral("SELECT * FROM days WHERE id=%1;").arg(second), QStringLiteral("dname"));
-        moved = runInTransaction({QStringLiteral("UPDATE days SET dname=\"%1\" WHERE id=%2;").arg(SqlEscape(b.toString())).arg(first),
-                                  QStringLiteral("UPDATE days SET dname=\"%1\" WHERE id=%2;").arg(SqlEscape(a.toString())).arg(second)});
+        moved = runInTransaction(
+            {QStringLiteral("UPDATE days SET dname=\"%1\" WHERE id=%2;").arg(SqlEscape(b.toString()), QString::number(first)),
+             QStringLiteral("UPDATE days SET dname=\"%1\" WHERE id=%2;").arg(SqlEscape(a.toString()), QString::number(second))});
     }
     if (!moved)
         return;

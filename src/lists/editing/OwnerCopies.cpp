@@ -109,11 +109,11 @@ void CopyReplacementsToProduct(ListWindow& window)
     const bool done = inTransaction([&](db::Database& database) {
         // Rows the target already has, and the target itself as its own replacement, are left out.
         copied = static_cast<int>(database.execute(
-            QStringLiteral("INSERT INTO replace (id_product, id_product_replace, pr_weight, repl_weight) SELECT %2, r.id_product_replace, "
-                           "r.pr_weight, r.repl_weight FROM replace AS r WHERE r.id_product=%1 AND r.id_product_replace<>%2 AND "
-                           "r.id_product_replace NOT IN (SELECT t.id_product_replace FROM replace AS t WHERE t.id_product=%2) ORDER BY r.id;")
-                .arg(source)
-                .arg(*target)));
+            QStringLiteral(
+                "INSERT INTO replace (id_product, id_product_replace, pr_weight, repl_weight) SELECT %2, r.id_product_replace, "
+                "r.pr_weight, r.repl_weight FROM replace AS r WHERE r.id_product=%1 AND r.id_product_replace<>%2 AND "
+                "r.id_product_replace NOT IN (SELECT t.id_product_replace FROM replace AS t WHERE t.id_product=%2) ORDER BY r.id;")
+                .arg(QString::number(source), QString::number(*target))));
     });
     if (!done || copied == 0)
         return;
@@ -150,10 +150,10 @@ void CopyOutputsToEaterType(ListWindow& window)
         return;
     const bool done = inTransaction([&](db::Database& database) {
         database.execute(QStringLiteral("DELETE FROM output WHERE output.id_type_eating=%1;").arg(*target));
-        database.execute(QStringLiteral("INSERT INTO output (id_card_recipe, output1, output2, output3, id_type_eating) SELECT id_card_recipe, "
-                                        "output1, output2, output3, %2 FROM output WHERE id_type_eating=%1 ORDER BY id;")
-                             .arg(*source)
-                             .arg(*target));
+        database.execute(
+            QStringLiteral("INSERT INTO output (id_card_recipe, output1, output2, output3, id_type_eating) SELECT id_card_recipe, "
+                           "output1, output2, output3, %2 FROM output WHERE id_type_eating=%1 ORDER BY id;")
+                .arg(QString::number(*source), QString::number(*target)));
     });
     if (done)
         Messages::info(QStringLiteral("Копирование выполнено успешно!"));
@@ -192,8 +192,7 @@ void CopyNormsToEaterType(ListWindow& window, long long source)
         for (; !rows->eof(); rows->moveNext()) {
             const QVariant product = rows->value(QStringLiteral("id_product"));
             auto have = database.openRecordset(QStringLiteral("select id from norms where id_product=%1 and id_type_eating=%2;")
-                                                   .arg(product.toLongLong())
-                                                   .arg(*target),
+                                                   .arg(QString::number(product.toLongLong()), QString::number(*target)),
                                                db::RecordsetType::Snapshot);
             if (!have->eof())
                 continue;
@@ -346,9 +345,9 @@ void CopyRecipeOrPlanDay(ListWindow& window)
                                    QStringLiteral("Не был выбран план-меню. Копирование невозможно."));
     if (!targetType)
         return;
-    const ChoiceItems days = ChoiceItemsOf(
-        QStringLiteral("select * from days where id_type_menu=%1 and id<>%2 order by id;").arg(*targetType).arg(source), QStringLiteral("dname"),
-        QStringLiteral("id"));
+    const ChoiceItems days = ChoiceItemsOf(QStringLiteral("select * from days where id_type_menu=%1 and id<>%2 order by id;")
+                                               .arg(QString::number(*targetType), QString::number(source)),
+                                           QStringLiteral("dname"), QStringLiteral("id"));
     if (days.isEmpty()) {
         Messages::warning(QStringLiteral("Не заполнен справочник \"Плановые дни\". Выбор планового дня невозможен."));
         return;
@@ -358,11 +357,10 @@ void CopyRecipeOrPlanDay(ListWindow& window)
     if (!day)
         return;
     const bool done = inTransaction([&](db::Database& database) {
-        database.execute(QStringLiteral("INSERT INTO plan_menu (id_day, id_eating, id_card_recipes, id_type_meal) SELECT %2, %3, id_card_recipes, "
-                                        "id_type_meal FROM plan_menu WHERE id_day=%1 ORDER BY id;")
-                             .arg(source)
-                             .arg(*day)
-                             .arg(status == 2 ? QStringLiteral("id_eating") : QStringLiteral("Null")));
+        database.execute(
+            QStringLiteral("INSERT INTO plan_menu (id_day, id_eating, id_card_recipes, id_type_meal) SELECT %2, %3, id_card_recipes, "
+                           "id_type_meal FROM plan_menu WHERE id_day=%1 ORDER BY id;")
+                .arg(QString::number(source), QString::number(*day), status == 2 ? QStringLiteral("id_eating") : QStringLiteral("Null")));
     });
     if (done)
         showOwner(window, *targetType, *day);

@@ -1299,12 +1299,10 @@ void DatabaseCore::rebuildTable(const QString& table, const TableDef& input, con
             exec(sql);
         if (sequence >= 0) {
             exec(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) WHERE name = %2")
-                     .arg(sequence)
-                     .arg(SchemaSql::quoteText(table)));
+                     .arg(QString::number(sequence), SchemaSql::quoteText(table)));
             if (sqlite3_changes(m_db) == 0 && hasCounter)
                 exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (%1, %2)")
-                         .arg(SchemaSql::quoteText(table))
-                         .arg(sequence));
+                         .arg(SchemaSql::quoteText(table), QString::number(sequence)));
         }
         schemaChanged();
     });

@@ -68,9 +68,8 @@ bool isDuplicateFieldValue(const QString& table, const QString& keyField, const 
                            const QString& value, bool wholeNumber, long long excludedId)
 {
     const QString v = value.trimmed();
-    const QString exclusion = excludedId != 0
-        ? QStringLiteral(" AND ((%1.%2)<>%3)").arg(table, keyField).arg(excludedId)
-        : QString();
+    const QString exclusion =
+        excludedId != 0 ? QStringLiteral(" AND ((%1.%2)<>%3)").arg(table, keyField, QString::number(excludedId)) : QString();
     if (wholeNumber) {
         // The typed number enters the query as a number literal, whatever decimal mark it was typed with.
         const std::optional<double> typed = db::JetValue::textToNumber(v);
@@ -93,21 +92,17 @@ bool isDuplicateFieldValue(const QString& table, const QString& keyField, const 
 bool replacementExists(long long productId, long long replacementId)
 {
     return DbRecordCount(QStringLiteral("SELECT * FROM replace WHERE replace.id_product_replace=%1 and id_product=%2")
-                             .arg(replacementId)
-                             .arg(productId)) > 0;
+                             .arg(QString::number(replacementId), QString::number(productId))) > 0;
 }
 
 bool foodNormExists(long long typeEatingId, long long productId, const QString& groupName)
 {
     return DbRecordCount(QStringLiteral("SELECT * FROM norms WHERE id_type_eating=%1 and id_product=%2 and gname=\"%3\";")
-                             .arg(typeEatingId)
-                             .arg(productId)
-                             .arg(SqlEscape(groupName))) > 0;
+                             .arg(QString::number(typeEatingId), QString::number(productId), SqlEscape(groupName))) > 0;
 }
 
 bool dishVolumeExists(long long typeEatingId, long long mealId)
 {
     return DbRecordCount(QStringLiteral("SELECT * FROM sobblud WHERE sobblud.id_type_eating=%1 and id_eating=%2")
-                             .arg(typeEatingId)
-                             .arg(mealId)) > 0;
+                             .arg(QString::number(typeEatingId), QString::number(mealId))) > 0;
 }

@@ -39,11 +39,11 @@ void selectKey(RecordDialog& d, int field, long long key)
 
 void LoadEaterCountOf(RecordDialog& dialog)
 {
-    const QVariant count = DbLookupValue(QStringLiteral("select quantity from quantity_eating where id_type_eating=%1 and "
-                                                        "id_day_menu_point=%2;")
-                                             .arg(dialog.comboKey(EaterTypeField, 0))
-                                             .arg(appState().currentRecordId),
-                                         QStringLiteral("quantity"));
+    const QVariant count =
+        DbLookupValue(QStringLiteral("select quantity from quantity_eating where id_type_eating=%1 and "
+                                     "id_day_menu_point=%2;")
+                          .arg(QString::number(dialog.comboKey(EaterTypeField, 0)), QString::number(appState().currentRecordId)),
+                      QStringLiteral("quantity"));
     if (!count.isValid() || count.toString().isEmpty())
         return;
     const bool loading = dialog.isLoading();
@@ -111,11 +111,10 @@ StepResult copyEaterCount(SaveContext& ctx)
                                             MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::Cancel)
         return StepResult::Continue;
-    QString sql = QStringLiteral("UPDATE quantity_eating SET quantity=%1 WHERE id_type_eating=%2 AND id_day_menu_point IN "
-                                 "(select id from day_menu_point where id_day_menu=%3")
-                      .arg(count)
-                      .arg(ctx.key(EaterTypeField))
-                      .arg(appState().documentDayMenuId);
+    QString sql = QStringLiteral(
+                      "UPDATE quantity_eating SET quantity=%1 WHERE id_type_eating=%2 AND id_day_menu_point IN "
+                      "(select id from day_menu_point where id_day_menu=%3")
+                      .arg(QString::number(count), QString::number(ctx.key(EaterTypeField)), QString::number(appState().documentDayMenuId));
     if (answer == MsgAnswer::No)
         sql += QStringLiteral(" and id_eating=%1").arg(ctx.key(0));
     currentDatabase()->execute(sql + QStringLiteral(");"));
@@ -125,7 +124,8 @@ StepResult copyEaterCount(SaveContext& ctx)
 StepResult dayMenuLineDish(SaveContext& ctx)
 {
     const long long dish = ctx.key(1);
-    if (DbRecordCount(QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating =%2;").arg(dish).arg(ctx.key(EaterTypeField))) == 0)
+    if (DbRecordCount(QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating =%2;")
+                          .arg(QString::number(dish), QString::number(ctx.key(EaterTypeField)))) == 0)
         return ctx.refuse(QStringLiteral("Блюдо не добавлено. На блюдо ") + quoted(ctx.text(1)) +
                               QStringLiteral(" не введены выходы по типам довольствующихся. Необходимо ввести выходы для "
                                              "корректной работы программы."),
@@ -146,8 +146,7 @@ StepResult planMenuRowDish(SaveContext& ctx)
     }
     if (DbRecordCount(QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating in (select id from "
                                      "type_eating where id_type_menu=%2);")
-                          .arg(dish)
-                          .arg(appState().eaterListTypeMenuId)) == 0)
+                          .arg(QString::number(dish), QString::number(appState().eaterListTypeMenuId))) == 0)
         Messages::show(QStringLiteral("На блюдо ") + quoted(ctx.text(3)) +
                            QStringLiteral(" не введены выходы по типам довольствующихся. Необходимо ввести выходы для "
                                           "корректной работы программы."),
@@ -166,8 +165,7 @@ StepResult writeEaterCount(SaveContext& ctx)
         return StepResult::Continue;
     auto rows = currentDatabase()->openRecordset(QStringLiteral("select * from quantity_eating where id_day_menu_point=%1 and "
                                                                 "id_type_eating=%2;")
-                                                     .arg(line)
-                                                     .arg(ctx.key(EaterTypeField)));
+                                                     .arg(QString::number(line), QString::number(ctx.key(EaterTypeField))));
     if (rows->eof())
         rows->addNew();
     else

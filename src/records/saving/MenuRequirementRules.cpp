@@ -99,11 +99,10 @@ StepResult saveDishOutput(SaveContext& ctx)
 {
     const AppState& s = appState();
     const double output = db::JetFunctions::leadingNumber(ctx.trimmed(0));
-    auto rows = currentDatabase()->openRecordset(QStringLiteral("SeLECT * FROM menutr_point1 WHERE id_type_eating=%1 and id_card=%2 %3 and idm1=%4;")
-                                                     .arg(s.lineTypeEatingId)
-                                                     .arg(s.lineCardId)
-                                                     .arg(mealCondition(QStringLiteral(" and ")))
-                                                     .arg(s.lineMenuReqId));
+    auto rows = currentDatabase()->openRecordset(
+        QStringLiteral("SeLECT * FROM menutr_point1 WHERE id_type_eating=%1 and id_card=%2 %3 and idm1=%4;")
+            .arg(QString::number(s.lineTypeEatingId), QString::number(s.lineCardId), mealCondition(QStringLiteral(" and ")),
+                 QString::number(s.lineMenuReqId)));
     for (; !rows->eof(); rows->moveNext()) {
         const double old = number(rows->value(QStringLiteral("output")));
         rows->edit();
@@ -130,14 +129,12 @@ StepResult saveProductLine(SaveContext& ctx)
     // The rows of this dish and product (and of its meal when the column has one), in one order for
     // the shares, the recalculation and the save.
     const QString common = QStringLiteral("id_card=%1%2 and products.id=menutr_point1.id_product and id_product=%3 and idm1=%4")
-                               .arg(s.lineCardId)
-                               .arg(mealCondition(QStringLiteral(" and ")))
-                               .arg(s.lineProductId)
-                               .arg(s.lineMenuReqId);
+                               .arg(QString::number(s.lineCardId), mealCondition(QStringLiteral(" and ")), QString::number(s.lineProductId),
+                                    QString::number(s.lineMenuReqId));
     db::Database& database = *currentDatabase();
     if (s.lineTypeEatingId != 0) {
-        auto rows = database.openRecordset(
-            QStringLiteral("SeLECT * FROM menutr_point1,products  WHERE  id_type_eating=%1 and %2;").arg(s.lineTypeEatingId).arg(common));
+        auto rows = database.openRecordset(QStringLiteral("SeLECT * FROM menutr_point1,products  WHERE  id_type_eating=%1 and %2;")
+                                               .arg(QString::number(s.lineTypeEatingId), common));
         if (!rows->eof()) {
             rows->edit();
             const std::pair<const char*, int> fields[] = {{"kol", 1}, {"kolv", 2}, {"kolN", 4}, {"kolNv", 5}};

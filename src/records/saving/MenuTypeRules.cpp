@@ -51,7 +51,7 @@ void convertPlanMenu(long long menuTypeId, int oldStatus)
                                          "справочнике \"План-меню\", так как все блюда будут внесены в один прием пищи."));
         const long long firstMeal = lookupNumber(QStringLiteral("select * from eating order by id"), QStringLiteral("id"));
         database->execute(
-            QStringLiteral("UPDATE plan_menu SET id_eating=%1, id_type_meal=0 WHERE %2;").arg(firstMeal).arg(inType));
+            QStringLiteral("UPDATE plan_menu SET id_eating=%1, id_type_meal=0 WHERE %2;").arg(QString::number(firstMeal), inType));
     } else if (oldStatus == 2) {
         // Each dish goes to its own category; a dish that no longer exists leaves its row without one.
         auto rows = database->openRecordset(planMenuRowsSql(menuTypeId), db::RecordsetType::Snapshot);
@@ -60,9 +60,9 @@ void convertPlanMenu(long long menuTypeId, int oldStatus)
                 QStringLiteral("select * from card_recipes where id=%1;")
                     .arg(rows->value(QStringLiteral("id_card_recipes")).toLongLong()),
                 QStringLiteral("id_type_meal"));
-            database->execute(QStringLiteral("UPDATE plan_menu SET id_eating=0, id_type_meal=%1 WHERE id=%2;")
-                                  .arg(category)
-                                  .arg(rows->value(QStringLiteral("plan_menu.id")).toLongLong()));
+            database->execute(
+                QStringLiteral("UPDATE plan_menu SET id_eating=0, id_type_meal=%1 WHERE id=%2;")
+                    .arg(QString::number(category), QString::number(rows->value(QStringLiteral("plan_menu.id")).toLongLong())));
         }
     }
     StatusReporter::current().setStatusText(QStringLiteral("Преобразование плана-меню успешно выполнено."));
@@ -118,12 +118,8 @@ SaveCheck checkPlanDayName(long long menuTypeId, const QString& menuTypeText, co
                            long long excludedId)
 {
     // The typed name enters the query escaped; ucase compares Cyrillic letters regardless of case.
-    QString upper = dayName.toUpper();
-    upper.replace(QLatin1Char('\''), QStringLiteral("''"));
-    const QString sql = QStringLiteral("select * from days where id_type_menu=%1 and ucase(dname)='%2' and id<>%3;")
-                            .arg(menuTypeId)
-                            .arg(upper)
-                            .arg(excludedId);
+    const QString sql = QStringLiteral("select * from days where id_type_menu=%1 and ucase(dname)=\"%2\" and id<>%3;")
+                            .arg(QString::number(menuTypeId), SqlEscape(dayName.toUpper()), QString::number(excludedId));
     if (DbRecordCount(sql) == 0)
         return std::nullopt;
     return SaveRefusal{QStringLiteral("Для типа меню ") + quoted(menuTypeText) + QStringLiteral(" уже добавлен день ") +

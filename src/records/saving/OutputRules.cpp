@@ -31,9 +31,7 @@ void openList(int code)
 StepResult outputOncePerDishAndEaterType(SaveContext& ctx)
 {
     const QString sql = QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating=%2 and id<>%3;")
-                            .arg(ctx.key(0))
-                            .arg(ctx.key(1))
-                            .arg(ctx.excludedId());
+                            .arg(QString::number(ctx.key(0)), QString::number(ctx.key(1)), QString::number(ctx.excludedId()));
     if (DbRecordCount(sql) == 0)
         return StepResult::Continue;
     return ctx.refuse(QStringLiteral("На блюдо ") + quoted(ctx.text(0)) + QStringLiteral(" для типа ") + quoted(ctx.text(1)) +
@@ -58,8 +56,8 @@ StepResult categoryOutputs(SaveContext& ctx)
                                          db::RecordsetType::Snapshot);
     for (; !dishes->eof(); dishes->moveNext()) {
         const long long dish = dishes->value(QStringLiteral("id")).toLongLong();
-        auto output = database.openRecordset(
-            QStringLiteral("SELECT * from output where id_card_recipe=%1 and id_type_eating=%2;").arg(dish).arg(eaterType));
+        auto output = database.openRecordset(QStringLiteral("SELECT * from output where id_card_recipe=%1 and id_type_eating=%2;")
+                                                 .arg(QString::number(dish), QString::number(eaterType)));
         if (output->eof()) {
             output->addNew();
             output->setValue(QStringLiteral("id_card_recipe"), dish);
@@ -79,9 +77,7 @@ StepResult techCardNumber(SaveContext& ctx)
 {
     const QString number = ctx.text(2);
     const QString sql = QStringLiteral("select count(id) as d from card_recipes where id_receptur=%1 and id<>%2 and number=\"%3\";")
-                            .arg(ctx.key(6))
-                            .arg(ctx.excludedId())
-                            .arg(SqlEscape(number));
+                            .arg(QString::number(ctx.key(6)), QString::number(ctx.excludedId()), SqlEscape(number));
     if (db::JetValue::toNumber(DbLookupValue(sql, QStringLiteral("d"))).value_or(0) <= 0)
         return StepResult::Continue;
     const QString question = QStringLiteral("Технологическая карта с номером ") + quoted(number) +

@@ -15,11 +15,10 @@ bool containsDish(long long cardId, long long dishId, QSet<long long>& visited)
     if (visited.contains(cardId))
         return false;
     visited.insert(cardId);
-    const std::optional<double> direct = db::JetValue::toNumber(DbLookupValue(
-        QStringLiteral("select count(id) as c from recipes where id_card_recipes=%1 and id_product=%2 and iscard=-1;")
-            .arg(cardId)
-            .arg(dishId),
-        QStringLiteral("c")));
+    const std::optional<double> direct = db::JetValue::toNumber(
+        DbLookupValue(QStringLiteral("select count(id) as c from recipes where id_card_recipes=%1 and id_product=%2 and iscard=-1;")
+                          .arg(QString::number(cardId), QString::number(dishId)),
+                      QStringLiteral("c")));
     if (direct && *direct > 0)
         return true;
     db::Database* database = currentDatabase();

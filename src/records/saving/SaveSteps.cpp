@@ -73,9 +73,8 @@ R menuTypeUniqueInSeason(SaveContext& ctx)
     if (!ctx.addsRow() || ctx.dialog.comboIndex(1) < 0)
         return go;
     const QString name = ctx.text(0);
-    if (duplicate(QStringLiteral("select * from type_menu where sezon=%1 and  tname=\"%2\";")
-                      .arg(ctx.key(1))
-                      .arg(SqlEscape(name))))
+    if (duplicate(
+            QStringLiteral("select * from type_menu where sezon=%1 and  tname=\"%2\";").arg(QString::number(ctx.key(1)), SqlEscape(name))))
         return ctx.refuse(QStringLiteral("Тип меню с наименованием ") + quoted(name) + QStringLiteral(" для сезона ") +
                               quoted(ctx.text(1)) + QStringLiteral(" уже добавлен в справочник."),
                           0);
@@ -87,7 +86,8 @@ R normLinePerMeal(SaveContext& ctx)
     if (!ctx.addsRow())
         return go;
     const long long norm = appState().currentDocumentId;
-    if (duplicate(QStringLiteral("select * from norms_point where id_eating=%1 and  id_norms=%2;").arg(ctx.key(0)).arg(norm))) {
+    if (duplicate(QStringLiteral("select * from norms_point where id_eating=%1 and  id_norms=%2;")
+                      .arg(QString::number(ctx.key(0)), QString::number(norm)))) {
         const QString group = db::JetValue::toText(
             DbLookupValue(QStringLiteral("select * from norms where id=%1 ;").arg(norm), QStringLiteral("gname")));
         return ctx.refuse(QStringLiteral("Норма на прием пищи ") + quoted(ctx.text(0)) + QStringLiteral(" уже добавлена в группу ") +
@@ -114,7 +114,8 @@ R foodNormProductOnce(SaveContext& ctx)
     const int product = field(ctx, QStringLiteral("Продукт"));
     if (product < 0)
         return go;
-    QString sql = QStringLiteral("select * from norms where id_product=%1 and  id_type_eating=%2").arg(ctx.key(product)).arg(ctx.key(0));
+    QString sql = QStringLiteral("select * from norms where id_product=%1 and  id_type_eating=%2")
+                      .arg(QString::number(ctx.key(product)), QString::number(ctx.key(0)));
     if (!ctx.addsRow())
         sql += QStringLiteral(" and id<>%1").arg(ctx.recordId);
     sql += QLatin1Char(';');
@@ -163,8 +164,7 @@ R distributionValues(SaveContext& ctx)
     }
     const int meal = field(ctx, QStringLiteral("Прием пищи"));
     QString sql = QStringLiteral("select id_eating  from rasps_call where vidTipDovl=%1 and id_eating=%2")
-                      .arg(ctx.key(0) == 0 ? 0 : -1)
-                      .arg(ctx.key(meal));
+                      .arg(QString::number(ctx.key(0) == 0 ? 0 : -1), QString::number(ctx.key(meal)));
     if (!ctx.addsRow())
         sql += QStringLiteral(" and idrc<>%1").arg(ctx.recordId);
     if (duplicate(sql + QStringLiteral(" ;")))
@@ -189,7 +189,8 @@ R dishVolumeValues(SaveContext& ctx)
         if (number(ctx, i) == 0)
             return ctx.refuse(message, i);
     const int meal = field(ctx, QStringLiteral("Прием пищи"));
-    QString sql = QStringLiteral("select id_eating  from SOBBLUD where id_type_eating=%1 and id_eating=%2").arg(ctx.key(0)).arg(ctx.key(meal));
+    QString sql = QStringLiteral("select id_eating  from SOBBLUD where id_type_eating=%1 and id_eating=%2")
+                      .arg(QString::number(ctx.key(0)), QString::number(ctx.key(meal)));
     if (!ctx.addsRow())
         sql += QStringLiteral(" and idso<>%1").arg(ctx.recordId);
     if (duplicate(sql + QStringLiteral(" ;")))
@@ -206,8 +207,7 @@ R plannedCostOncePerDate(SaveContext& ctx)
     const int dateField = field(ctx, QStringLiteral("Дата"));
     const QDate date = ctx.dialog.dateValue(dateField).date();
     if (duplicate(QStringLiteral("select pldate from PLSTOIM where id_type_eating=%1 and pldate=%2 ;")
-                      .arg(ctx.key(0))
-                      .arg(SqlDate(date))))
+                      .arg(QString::number(ctx.key(0)), SqlDate(date))))
         return ctx.refuse(QStringLiteral("Плановая стоимость на дату ") + date.toString(QStringLiteral("dd.MM.yyyy")) +
                               QStringLiteral(" уже введена. Измените значение даты."),
                           dateField);
@@ -289,9 +289,9 @@ R seasonalPeriodFree(SaveContext& ctx)
         return ctx.refuse(QStringLiteral("Месяц окончания периода не может быть раньше месяца его начала. Измените "
                                          "выбранные значения."),
                           6);
-    auto rows = currentDatabase()->openRecordset(
-        QStringLiteral("select * from sezon where id_product=%1 and idsez<>%2;").arg(ctx.key(0)).arg(ctx.excludedId()),
-        db::RecordsetType::Snapshot);
+    auto rows = currentDatabase()->openRecordset(QStringLiteral("select * from sezon where id_product=%1 and idsez<>%2;")
+                                                     .arg(QString::number(ctx.key(0)), QString::number(ctx.excludedId())),
+                                                 db::RecordsetType::Snapshot);
     for (; !rows->eof(); rows->moveNext()) {
         const QVariant first = rows->value(QStringLiteral("MES_N"));
         const QVariant last = rows->value(QStringLiteral("MES_O"));
@@ -397,16 +397,17 @@ R variantGroups(SaveContext& ctx)
                                  (st.recipeLineIsCard ? QStringLiteral("вложенное блюдо") : QStringLiteral("продукт")) +
                                  QStringLiteral(" основным для вариантов или отдельным? \"Да\" - основным, \"Нет\" - отдельным.");
         if (Messages::show(question, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes) {
-            database.execute(QStringLiteral("UPDATE recipes SET isVariant=-1, id_maincard=%1 WHERE id=%2;").arg(id).arg(st.loadedMainRecipeId));
+            database.execute(QStringLiteral("UPDATE recipes SET isVariant=-1, id_maincard=%1 WHERE id=%2;")
+                                 .arg(QString::number(id), QString::number(st.loadedMainRecipeId)));
             database.execute(QStringLiteral("UPDATE recipes SET id_maincard=%1 WHERE id_maincard=%2 AND isvariant=-1;")
-                                 .arg(id)
-                                 .arg(st.loadedMainRecipeId));
+                                 .arg(QString::number(id), QString::number(st.loadedMainRecipeId)));
         } else {
             database.execute(QStringLiteral("UPDATE recipes SET id_maincard=0 WHERE id=%1;").arg(st.loadedMainRecipeId));
         }
     } else if (!st.loadedIsVariant && ctx.ticked(6)) {
         const long long newMain = ctx.key(8);
-        database.execute(QStringLiteral("UPDATE recipes SET id_maincard=%1 WHERE id_maincard=%2 AND id<>%2;").arg(newMain).arg(id));
+        database.execute(QStringLiteral("UPDATE recipes SET id_maincard=%1 WHERE id_maincard=%2 AND id<>%2;")
+                             .arg(QString::number(newMain), QString::number(id)));
     }
     return go;
 }

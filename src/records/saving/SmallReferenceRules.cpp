@@ -26,9 +26,7 @@ SaveCheck checkVitaminContent(long long productId, long long vitaminId, long lon
                               const QString& productText, const QString& vitaminText)
 {
     const QString sql = QStringLiteral("select * from vitamin_quantity where id_product=%1 and id_vitamin=%2 and id<>%3;")
-                            .arg(productId)
-                            .arg(vitaminId)
-                            .arg(excludedId);
+                            .arg(QString::number(productId), QString::number(vitaminId), QString::number(excludedId));
     if (DbRecordCount(sql) == 0)
         return std::nullopt;
     return SaveRefusal{QStringLiteral("На продукт ") + quoted(productText) + QStringLiteral(" уже добавлен витамин ") +

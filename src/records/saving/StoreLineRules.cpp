@@ -175,13 +175,9 @@ StepResult storeLineOnce(SaveContext& ctx)
         const std::optional<double> price = db::JetValue::textToNumber(ctx.text(3));
         sql = QStringLiteral("select id from %1 where id_%2=%3 and id<>%4 and id_product=%5 and id_ed_izmer=%6 and cost=%7 and idss =%8;")
                   .arg(receipt ? QStringLiteral("storage") : QStringLiteral("order_point"),
-                       receipt ? QStringLiteral("receipt") : QStringLiteral("orders"))
-                  .arg(document)
-                  .arg(excluded)
-                  .arg(ctx.key(0))
-                  .arg(ctx.key(1))
-                  .arg(SqlSingle(price.value_or(0)))
-                  .arg(ctx.key(storeField));
+                       receipt ? QStringLiteral("receipt") : QStringLiteral("orders"), QString::number(document), QString::number(excluded),
+                       QString::number(ctx.key(0)), QString::number(ctx.key(1)), SqlSingle(price.value_or(0)),
+                       QString::number(ctx.key(storeField)));
         const QString currency = db::JetValue::toText(
             DbLookupValue(QStringLiteral("select * from valuta where status=-1"), QStringLiteral("shnamev")));
         message = QStringLiteral("Продукт ") + quoted(ctx.text(0)) + QStringLiteral(" в единицах измерения ") + quoted(ctx.text(1)) +
@@ -192,18 +188,13 @@ StepResult storeLineOnce(SaveContext& ctx)
     }
     case KindWriteOffs:
         sql = QStringLiteral("select id from spisanie_point where id_spisanie=%1 and id<>%2 and id_storage=%3;")
-                  .arg(document)
-                  .arg(excluded)
-                  .arg(ctx.key(0));
+                  .arg(QString::number(document), QString::number(excluded), QString::number(ctx.key(0)));
         message = QStringLiteral("Продукт ") + quoted(ctx.text(0)) +
                   QStringLiteral(" уже добавлен в текущем списании. Измените введенное значение.");
         break;
     case KindExpense:
         sql = QStringLiteral("select id from expense where id_expence_docum=%1 and id<>%2 and id_storage=%3 and id_type_eating=%4;")
-                  .arg(document)
-                  .arg(excluded)
-                  .arg(ctx.key(0))
-                  .arg(ctx.key(3));
+                  .arg(QString::number(document), QString::number(excluded), QString::number(ctx.key(0)), QString::number(ctx.key(3)));
         message = QStringLiteral("Продукт ") + quoted(ctx.text(0)) + QStringLiteral(" для типа довольствующихся ") +
                   quoted(ctx.text(3)) + QStringLiteral(" уже добавлен в текущем расходе. Измените введенное значение.");
         break;

@@ -82,8 +82,7 @@ void TidySavedSettings(db::Database& database)
                 if (listed.contains(eaterType))
                     continue;
                 database.execute(QStringLiteral("insert into AvtZak_Point (IDAvt, id_type_eating, kol) values (%1, %2, 0)")
-                                     .arg(settingId)
-                                     .arg(eaterType));
+                                     .arg(QString::number(settingId), QString::number(eaterType)));
                 listed.insert(eaterType);
             }
         }
@@ -169,20 +168,22 @@ AutoOrderTab LoadTab(db::Database& database, long long menuTypeId, long long day
 
 void SetTabIncluded(db::Database& database, long long menuTypeId, bool included)
 {
-    database.execute(QStringLiteral("update AVTZAK1 set status=%1 where id_type_menu=%2").arg(included ? -1 : 0).arg(menuTypeId));
+    database.execute(QStringLiteral("update AVTZAK1 set status=%1 where id_type_menu=%2")
+                         .arg(QString::number(included ? -1 : 0), QString::number(menuTypeId)));
 }
 
 void SetTabStore(db::Database& database, long long menuTypeId, long long storeId)
 {
-    database.execute(QStringLiteral("update AVTZAK1 set id_storge=%1 where id_type_menu=%2").arg(storeId).arg(menuTypeId));
+    database.execute(
+        QStringLiteral("update AVTZAK1 set id_storge=%1 where id_type_menu=%2").arg(QString::number(storeId), QString::number(menuTypeId)));
 }
 
 long long SetEaters(db::Database& database, long long menuTypeId, long long eaterTypeId, long long eaters, long long storeId,
                     long long days, bool included)
 {
-    auto work = database.openRecordset(
-        QStringLiteral("select * from AVTZAK1 where id_type_menu=%1 and id_type_eating=%2 order by IDAv").arg(menuTypeId).arg(eaterTypeId),
-        db::RecordsetType::Dynaset);
+    auto work = database.openRecordset(QStringLiteral("select * from AVTZAK1 where id_type_menu=%1 and id_type_eating=%2 order by IDAv")
+                                           .arg(QString::number(menuTypeId), QString::number(eaterTypeId)),
+                                       db::RecordsetType::Dynaset);
     if (!work->eof()) {
         work->edit();
         work->setValue(QStringLiteral("kol"), eaters);

@@ -48,11 +48,10 @@ void fillFromPlanDay(db::Database& database, long long dayMenuId, long long type
     auto counts = database.openRecordset(QStringLiteral("quantity_eating"));
     for (; !plan->eof(); plan->moveNext()) {
         const long long dish = plan->value(QStringLiteral("id_card_recipes")).toLongLong();
-        const bool outputs = countOf(database, QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating in (select id "
-                                                              "from type_eating where not status=0 and id_type_menu=%2);")
-                                                   .arg(dish)
-                                                   .arg(typeMenuId))
-            > 0;
+        const bool outputs =
+            countOf(database, QStringLiteral("select * from output where id_card_recipe=%1 and id_type_eating in (select id "
+                                             "from type_eating where not status=0 and id_type_menu=%2);")
+                                  .arg(QString::number(dish), QString::number(typeMenuId))) > 0;
         if (!outputs || countOf(database, QStringLiteral("select * from recipes where id_card_recipes=%1;").arg(dish)) == 0) {
             const QString name =
                 DbLookupValue(&database, QStringLiteral("select * from card_recipes where id=%1;").arg(dish), QStringLiteral("cname")).toString();
@@ -63,12 +62,11 @@ void fillFromPlanDay(db::Database& database, long long dayMenuId, long long type
             continue;
         }
         const long long meal = plan->value(byCategories ? QStringLiteral("id_type_meal") : QStringLiteral("id_eating")).toLongLong();
-        long long lineId = numberOf(database,
-                                    QStringLiteral("select * from day_menu_point where id_day_menu=%1 and id_card_recipe = %2 and id_eating=%3;")
-                                        .arg(dayMenuId)
-                                        .arg(dish)
-                                        .arg(meal),
-                                    QStringLiteral("id"));
+        long long lineId =
+            numberOf(database,
+                     QStringLiteral("select * from day_menu_point where id_day_menu=%1 and id_card_recipe = %2 and id_eating=%3;")
+                         .arg(QString::number(dayMenuId), QString::number(dish), QString::number(meal)),
+                     QStringLiteral("id"));
         if (lineId == 0) {
             lines->addNew();
             lineId = lines->value(QStringLiteral("id")).toLongLong();

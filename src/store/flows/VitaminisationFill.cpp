@@ -66,9 +66,7 @@ void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long lo
     {
         auto rows = database.openRecordset(
             QStringLiteral("select * from vitamin_report where id_cards_recipes=%1 and id_vitamin=%2 and vdate=%3 order by id;")
-                .arg(dish)
-                .arg(product)
-                .arg(SqlDate(day)),
+                .arg(QString::number(dish), QString::number(product), SqlDate(day)),
             db::RecordsetType::Snapshot);
         for (; !rows->eof() && rowId == 0; rows->moveNext())
             if (sameTime(rows->value(QStringLiteral("time2")), mealTime))
@@ -81,20 +79,16 @@ void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long lo
         database,
         QStringLiteral("SELECT sum(quantity) as kol from quantity_eating where id_day_menu_point in (select id from day_menu_point where "
                        "id_day_menu in (select id_day_menu from menutm where idm=%1) and id_card_recipe=%2%3);")
-            .arg(mr.idm)
-            .arg(dish)
-            .arg(lineMeal),
+            .arg(QString::number(mr.idm), QString::number(dish), lineMeal),
         QStringLiteral("kol"));
     const QString issueMeal =
         noMeal ? QStringLiteral(" and (id_eating is null or id_eating=0)") : QStringLiteral(" and id_eating=") + SqlInteger(meal.toLongLong());
-    const QVariant total = firstValue(database,
-                                      QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_card=%2%3 "
-                                                     "and id_product=%4;")
-                                          .arg(mr.idm)
-                                          .arg(dish)
-                                          .arg(issueMeal)
-                                          .arg(product),
-                                      QStringLiteral("s"));
+    const QVariant total =
+        firstValue(database,
+                   QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_card=%2%3 "
+                                  "and id_product=%4;")
+                       .arg(QString::number(mr.idm), QString::number(dish), issueMeal, QString::number(product)),
+                   QStringLiteral("s"));
     auto row = rowId ? database.openRecordset(QStringLiteral("select * from vitamin_report where id=%1;").arg(rowId))
                      : database.openRecordset(QStringLiteral("vitamin_report"));
     if (rowId)
@@ -168,7 +162,8 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
         for (const MenuRequirementOfPeriod& mr : requirements) {
             for (long long product : products) {
                 auto pairs = database->openRecordset(
-                    QStringLiteral("select distinct id_eating,id_card from menutr_point where idm=%1 and id_product=%2;").arg(mr.idm).arg(product),
+                    QStringLiteral("select distinct id_eating,id_card from menutr_point where idm=%1 and id_product=%2;")
+                        .arg(QString::number(mr.idm), QString::number(product)),
                     db::RecordsetType::Snapshot);
                 for (; !pairs->eof(); pairs->moveNext()) {
                     writeRow(*database, mr, product, pairs->value(QStringLiteral("id_card")).toLongLong(), pairs->value(QStringLiteral("id_eating")), usual);

@@ -51,8 +51,7 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
         auto rs = database.openRecordset(
             QStringLiteral("select l.id, l.id_storage, l.quantity, %1, s.id_product, e.koef, s.IDSS from (%2 as l left join storage "
                            "as s on s.id=l.id_storage) left join ed_izmer as e on e.id=s.id_ed_izmer where l.%3=%4 order by l.id")
-                .arg(expense ? QStringLiteral("l.id_type_eating") : QStringLiteral("0"), table, key)
-                .arg(documentId),
+                .arg(expense ? QStringLiteral("l.id_type_eating") : QStringLiteral("0"), table, key, QString::number(documentId)),
             db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
             Line l{whole(rs->value(0)), whole(rs->value(1)), whole(rs->value(4)), whole(rs->value(3)), number(rs->value(2)),
@@ -109,9 +108,10 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
         if (keep >= l.quantity)
             continue;
         if (keep > 0)
-            database.execute(QStringLiteral("update %1 set quantity=%2 where id=%3").arg(table, QString::number(keep, 'g', 15)).arg(l.id));
+            database.execute(
+                QStringLiteral("update %1 set quantity=%2 where id=%3").arg(table, QString::number(keep, 'g', 15), QString::number(l.id)));
         else
-            database.execute(QStringLiteral("delete * from %1 where id=%2").arg(table).arg(l.id));
+            database.execute(QStringLiteral("delete * from %1 where id=%2").arg(table, QString::number(l.id)));
         const double grams = (l.quantity - keep) * l.factor;
         if (!expense) {
             missingGrams[l.productId] += grams;

@@ -227,7 +227,8 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
         workId = wholeNumber(header->value(QStringLiteral("IDM1")));
         header->update();
     }
-    m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, 0)").arg(workId).arg(dayMenuId));
+    m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, 0)")
+                     .arg(QString::number(workId), QString::number(dayMenuId)));
 
     const QHash<long long, double> balances = productBalances(dayMenuId, menu.date);
     SeasonalLossTable losses(menu.date);
@@ -306,7 +307,8 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId)
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
     long long storeId = 0;
     {
-        auto link = rows(m_db, QStringLiteral("select IDSkl from menutm where idm=%1 and id_day_menu=%2").arg(savedId).arg(dayMenuId));
+        auto link = rows(m_db, QStringLiteral("select IDSkl from menutm where idm=%1 and id_day_menu=%2")
+                                   .arg(QString::number(savedId), QString::number(dayMenuId)));
         if (!link->eof())
             storeId = wholeNumber(link->value(0));
     }
@@ -329,11 +331,11 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId)
         header->update();
     }
     m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, %3)")
-                     .arg(workId).arg(dayMenuId).arg(storeId));
+                     .arg(QString::number(workId), QString::number(dayMenuId), QString::number(storeId)));
     m_db.execute(QStringLiteral("insert into menutr_point1 (id_product, id_type_eating, id_eating, id_card, kol, kolv, "
                                 "kolN, kolNv, output, ost, IDM1) select id_product, id_type_eating, id_eating, id_card, "
                                 "kol, kolv, kolN, kolNv, output, 0, %1 from menutr_point where idm=%2 order by idmp")
-                     .arg(workId).arg(savedId));
+                     .arg(QString::number(workId), QString::number(savedId)));
     // Each product's balance in its unit (counted to whole grams) at the day menu's date in the saved
     // store, leaving out the expense of the day menu's approved menu-requirement.
     menureq::BalanceQueryRequest request;
@@ -350,7 +352,7 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId)
             balances.emplace_back(wholeNumber(rs->value(QStringLiteral("id_product"))), ValueOrZero(rs->value(QStringLiteral("os"))));
         for (const auto& [productId, balance] : balances)
             m_db.execute(QStringLiteral("update menutr_point1 set ost=%1 where idm1=%2 and id_product=%3")
-                             .arg(QString::number(balance, 'g', 17)).arg(workId).arg(productId));
+                             .arg(QString::number(balance, 'g', 17), QString::number(workId), QString::number(productId)));
     }
     commit(transaction);
     return workId;
@@ -370,7 +372,7 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
     bool exists = savedId > 0 && DbRecordCount(&m_db, QStringLiteral("select menutr.idm from menutr inner join menutm on "
                                                                      "menutr.idm=menutm.idm where menutr.idm=%1 and "
                                                                      "menutm.id_day_menu=%2")
-                                                          .arg(savedId).arg(dayMenuId)) > 0;
+                                                          .arg(QString::number(savedId), QString::number(dayMenuId))) > 0;
     int storedStatus = 0;
     {
         auto header = m_db.openRecordset(exists ? QStringLiteral("select * from menutr where idm=%1").arg(savedId)
@@ -399,30 +401,31 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
             // A day menu keeps one approved menu-requirement and one approved expense made from it.
             auto others = rows(m_db, QStringLiteral("select menutr.idm, menutr.id_ex from menutr inner join menutm on "
                                                     "menutr.idm=menutm.idm where menutm.id_day_menu=%1 and menutr.idm<>%2")
-                                         .arg(dayMenuId).arg(savedId));
+                                         .arg(QString::number(dayMenuId), QString::number(savedId)));
             for (; !others->eof(); others->moveNext()) {
                 m_db.execute(QStringLiteral("update menutr set status=0 where idm=%1").arg(wholeNumber(others->value(0))));
                 m_db.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(wholeNumber(others->value(1))));
             }
         } else if (expenseId != 0) {
-            m_db.execute(QStringLiteral("update expence_docum set status=%1 where id=%2").arg(status).arg(expenseId));
+            m_db.execute(
+                QStringLiteral("update expence_docum set status=%1 where id=%2").arg(QString::number(status), QString::number(expenseId)));
         }
     }
 
     const long long store = options.storeId < 0 ? 0 : options.storeId;
     if (DbRecordCount(&m_db, QStringLiteral("select * from menutm where idm=%1").arg(savedId)) > 0)
-        m_db.execute(QStringLiteral("update menutm set IDSkl=%1 where idm=%2").arg(store).arg(savedId));
+        m_db.execute(QStringLiteral("update menutm set IDSkl=%1 where idm=%2").arg(QString::number(store), QString::number(savedId)));
     else
         m_db.execute(QStringLiteral("insert into menutm (IDM, ID_day_menu, IDSkl) values (%1, %2, %3)")
-                         .arg(savedId).arg(dayMenuId).arg(store));
+                         .arg(QString::number(savedId), QString::number(dayMenuId), QString::number(store)));
 
     // Every work line becomes its own saved line, so that loading gives the same lines back.
     m_db.execute(QStringLiteral("delete * from menutr_point where idm=%1").arg(savedId));
     m_db.execute(QStringLiteral("insert into menutr_point (id_product, id_type_eating, id_eating, id_card, kol, kolv, "
                                 "kolN, kolNv, output, IDM) select id_product, id_type_eating, %1, id_card, kol, kolv, "
                                 "kolN, kolNv, output, %2 from menutr_point1 where idm1=%3 order by idmp1")
-                     .arg(menuTypeStatus == 2 ? QStringLiteral("id_eating") : QStringLiteral("Null"))
-                     .arg(savedId).arg(workId));
+                     .arg(menuTypeStatus == 2 ? QStringLiteral("id_eating") : QStringLiteral("Null"), QString::number(savedId),
+                          QString::number(workId)));
 
     if (!options.keepStatus && options.updateDayMenuStatus) {
         int dayStatus = status;
@@ -432,7 +435,7 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
             auto others = rows(m_db, QStringLiteral("select menutr.id_ex from menutr inner join menutm on "
                                                     "menutr.idm=menutm.idm where menutm.id_day_menu=%1 and "
                                                     "menutr.idm<>%2 and menutr.status=-1")
-                                         .arg(dayMenuId).arg(savedId));
+                                         .arg(QString::number(dayMenuId), QString::number(savedId)));
             const bool storeAccounting =
                 ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select * from inf"), QStringLiteral("VestSkl"))) != 0;
             for (; !others->eof() && dayStatus == 0; others->moveNext()) {
@@ -443,7 +446,8 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
                     dayStatus = -1;
             }
         }
-        m_db.execute(QStringLiteral("update day_menu set status=%1 where id=%2").arg(dayStatus).arg(dayMenuId));
+        m_db.execute(
+            QStringLiteral("update day_menu set status=%1 where id=%2").arg(QString::number(dayStatus), QString::number(dayMenuId)));
     }
     commit(transaction);
     return savedId;
@@ -554,9 +558,8 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     } else {
         result.expenseId = m_createExpense(m_db, menu.date);
         m_db.execute(QStringLiteral("update menutr1 set id_ex=%1%2 where idm1=%3")
-                         .arg(result.expenseId)
-                         .arg(options.silent ? QString() : QStringLiteral(", status=0"))
-                         .arg(workId));
+                         .arg(QString::number(result.expenseId), options.silent ? QString() : QStringLiteral(", status=0"),
+                              QString::number(workId)));
     }
 
     // The needs in grams per eater type with eaters on the day menu.

@@ -172,13 +172,12 @@ private:
     // The product's need over the menu-requirement, or 10 when it needs none.
     double need(long long productId, long long eaterType = 0)
     {
-        const double sum = ValueOrZero(DbLookupValue(
-            &m_db,
-            QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_product=%2%3")
-                .arg(m_menuRequirement)
-                .arg(productId)
-                .arg(eaterType ? QStringLiteral(" and id_type_eating=%1").arg(eaterType) : QString()),
-            QStringLiteral("s")));
+        const double sum = ValueOrZero(
+            DbLookupValue(&m_db,
+                          QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_product=%2%3")
+                              .arg(QString::number(m_menuRequirement), QString::number(productId),
+                                   eaterType ? QStringLiteral(" and id_type_eating=%1").arg(eaterType) : QString()),
+                          QStringLiteral("s")));
         return sum == 0 ? 10.0 : sum;
     }
 
@@ -195,8 +194,7 @@ private:
                                       "day_menu_point as d, recipes as r where d.id_card_recipe = r.id_card_recipes and "
                                       "r.iscard<>-1 and d.id_day_menu=%1) or id in (select id_product from menutr_point where "
                                       "idm=%2) order by id")
-                           .arg(m_dayMenu)
-                           .arg(m_menuRequirement));
+                           .arg(QString::number(m_dayMenu), QString::number(m_menuRequirement)));
         for (; !rs->eof(); rs->moveNext())
             products.emplace_back(whole(rs->value(0)), rs->value(1), rs->value(2));
         for (const auto& [product, unit, price] : products)
@@ -289,7 +287,8 @@ private:
         WriteDocumentTotal(m_db, 24, m_receipt);
         const double issued = WriteDocumentTotal(m_db, 22, m_expense).value_or(0.0);
         WriteDocumentTotal(m_db, 25, m_writeOff);
-        m_db.execute(QStringLiteral("update menutr set STOIM=%1 where idm=%2").arg(QString::number(issued, 'g', 15)).arg(m_menuRequirement));
+        m_db.execute(QStringLiteral("update menutr set STOIM=%1 where idm=%2")
+                         .arg(QString::number(issued, 'g', 15), QString::number(m_menuRequirement)));
         WriteDocumentTotal(m_db, 11, m_dayMenu);
     }
 

@@ -1,6 +1,7 @@
 #include "SavingDatabase.h"
 
 #include "records/saving/GenericFieldChecks.h"
+#include "records/saving/MenuTypeRules.h"
 
 #include <gtest/gtest.h>
 
@@ -104,4 +105,35 @@ TEST(GenericFieldChecks, UniqueListsOfThreeKinds)
     EXPECT_FALSE(foodNormExists(1, 5, QStringLiteral("Рыба")));
     EXPECT_TRUE(dishVolumeExists(3, 4));
     EXPECT_FALSE(dishVolumeExists(3, 5));
+}
+
+// A typed name enters each check's query as written: "%1", "%2", quotes, a backslash, "_" and "%"
+// find the row that holds exactly that name and no other.
+TEST(GenericFieldChecks, TypedNamesWithSpecialCharactersFindOnlyThemselves)
+{
+    const QStringList names = {QStringLiteral("%1"), QStringLiteral("%2"), QStringLiteral("%3"), QStringLiteral("%2 и %1"),
+                               QStringLiteral("Суп \"Лесной\""), QStringLiteral("Д'Артаньян"), QStringLiteral("a\\b"),
+                               QStringLiteral("50_50"), QStringLiteral("100%")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        SavingDatabase file;
+        const long long menuType = file.insert(QStringLiteral("type_menu"), {{"tname", QStringLiteral("Осень")}, {"status", 2}}).toLongLong();
+        const long long day = file.insert(QStringLiteral("days"), {{"dname", name}, {"id_type_menu", menuType}}).toLongLong();
+        file.insert(QStringLiteral("days"), {{"dname", QStringLiteral("0")}, {"id_type_menu", menuType}});
+        const long long product = file.insert(QStringLiteral("products"), {{"pname", name}}).toLongLong();
+        file.insert(QStringLiteral("products"), {{"pname", QStringLiteral("5050")}});
+        const long long eater = file.insert(QStringLiteral("type_eating"), {{"ename", QStringLiteral("Сад")}, {"id_type_menu", menuType}})
+                                    .toLongLong();
+        file.insert(QStringLiteral("norms"), {{"id_type_eating", eater}, {"id_product", product}, {"gname", name}, {"norm", 10}});
+        const QString other = name + QStringLiteral("x");
+
+        EXPECT_TRUE(checkPlanDayName(menuType, QStringLiteral("Осень"), name, 0).has_value());
+        EXPECT_FALSE(checkPlanDayName(menuType, QStringLiteral("Осень"), name, day).has_value());
+        EXPECT_FALSE(checkPlanDayName(menuType, QStringLiteral("Осень"), other, 0).has_value());
+        EXPECT_TRUE(isDuplicateFieldValue(QStringLiteral("products"), QStringLiteral("id"), QStringLiteral("pname"), name, false, 0));
+        EXPECT_FALSE(isDuplicateFieldValue(QStringLiteral("products"), QStringLiteral("id"), QStringLiteral("pname"), name, false, product));
+        EXPECT_FALSE(isDuplicateFieldValue(QStringLiteral("products"), QStringLiteral("id"), QStringLiteral("pname"), other, false, 0));
+        EXPECT_TRUE(foodNormExists(eater, product, name));
+        EXPECT_FALSE(foodNormExists(eater, product, other));
+    }
 }
