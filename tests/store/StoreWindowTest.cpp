@@ -226,6 +226,8 @@ TEST_F(StoreWindowTest, ACopiedFoodNormCancelledIsRemovedWithoutAQuestion)
     EXPECT_EQ(w.count(QStringLiteral("select * from NORMS_POINT")), 1);
 }
 
+// The vitamin and mineral columns come from the dish's vitamin rows (per 100 g, for the output of the
+// line's eater type); the card's own old columns of the same names are not read.
 TEST_F(StoreWindowTest, ADayMenuListsItsDishesPerEaterTypeWithCostByCard)
 {
     w.exec(QStringLiteral("insert into type_menu (tname, status) values (\"Основное\", 2)"));
@@ -235,8 +237,18 @@ TEST_F(StoreWindowTest, ADayMenuListsItsDishesPerEaterTypeWithCostByCard)
     const long long eater = w.value(QStringLiteral("select max(id) from type_eating")).toLongLong();
     w.exec(QStringLiteral("insert into eating (ename) values (\"ЗАВТРАК\")"));
     const long long meal = w.value(QStringLiteral("select max(id) from eating")).toLongLong();
-    w.exec(QStringLiteral("insert into card_recipes (cname, cost, fat) values (\"Каша\", 40, 10)"));
+    w.exec(QStringLiteral("insert into card_recipes (cname, cost, fat, b1, c) values (\"Каша\", 40, 10, 99, 99)"));
     const long long card = w.value(QStringLiteral("select max(id) from card_recipes")).toLongLong();
+    w.exec(QStringLiteral("delete from card_vitamin"));
+    for (const auto& [shortName, kol] : {std::pair{"B1", 0.12}, std::pair{"C", 4.0}, std::pair{"Fe", 1.234}}) {
+        long long vitamin = w.value(QStringLiteral("select id from vitamin where shname=\"%1\"").arg(QLatin1String(shortName))).toLongLong();
+        if (vitamin == 0) {
+            w.exec(QStringLiteral("insert into vitamin (vname, shname, ispCard) values (\"%1\", \"%1\", -1)").arg(QLatin1String(shortName)));
+            vitamin = w.value(QStringLiteral("select max(id) from vitamin")).toLongLong();
+        }
+        w.exec(QStringLiteral("insert into card_vitamin (id_vitamin, id_card_recipes, kol, kol_vih, vih) values (%1, %2, %3, 0, 100)")
+                   .arg(QString::number(vitamin), QString::number(card), QString::number(kol)));
+    }
     w.exec(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, %2, 250)").arg(card).arg(eater));
     w.exec(QStringLiteral("insert into day_menu (ddate, status, nom, id_type_menu, filtr) values (%1, 0, \"3\", %2, 1)")
                .arg(StoreDatabase::d(kDay))
@@ -267,50 +279,6 @@ TEST_F(StoreWindowTest, ADayMenuListsItsDishesPerEaterTypeWithCostByCard)
     // The caption names the basis; viewing writes nothing, the total stays as stored.
     EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого по плановой цене тех.карт: 1200руб."));
     EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select [sum] from day_menu where id=%1").arg(dm)).toDouble(), 0);
-    EXPECT_TRUE(window.toolbarAction(QStringLiteral("keyUp"))->isVisible());
-    EXPECT_FALSE(window.printButton()->isVisible());
-    window.close();
-}
-
-// The vitamin and mineral columns of a day menu come from the dish's vitamin rows (per 100 g, for
-// the output of the line's eater type); the card's own old columns of the same names are not read.
-TEST_F(StoreWindowTest, ADayMenuShowsTheVitaminsOfItsDishesFromTheirVitaminRows)
-{
-    w.exec(QStringLiteral("insert into type_menu (tname, status) values (\"Основное\", 2)"));
-    const long long menuType = w.value(QStringLiteral("select max(id) from type_menu")).toLongLong();
-    w.exec(QStringLiteral("insert into type_eating (ename, shname, status, id_type_menu) values (\"Сад\", \"С\", -1, %1)")
-               .arg(menuType));
-    const long long eater = w.value(QStringLiteral("select max(id) from type_eating")).toLongLong();
-    w.exec(QStringLiteral("insert into eating (ename) values (\"ОБЕД\")"));
-    const long long meal = w.value(QStringLiteral("select max(id) from eating")).toLongLong();
-    w.exec(QStringLiteral("insert into card_recipes (cname, b1, c) values (\"Щи\", 99, 99)"));
-    const long long card = w.value(QStringLiteral("select max(id) from card_recipes")).toLongLong();
-    w.exec(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, %2, 250)").arg(card).arg(eater));
-    w.exec(QStringLiteral("delete from card_vitamin"));
-    for (const auto& [shortName, kol] : {std::pair{"B1", 0.12}, std::pair{"C", 4.0}, std::pair{"Fe", 1.234}}) {
-        long long vitamin = w.value(QStringLiteral("select id from vitamin where shname=\"%1\"").arg(QLatin1String(shortName))).toLongLong();
-        if (vitamin == 0) {
-            w.exec(QStringLiteral("insert into vitamin (vname, shname, ispCard) values (\"%1\", \"%1\", -1)").arg(QLatin1String(shortName)));
-            vitamin = w.value(QStringLiteral("select max(id) from vitamin")).toLongLong();
-        }
-        w.exec(QStringLiteral("insert into card_vitamin (id_vitamin, id_card_recipes, kol, kol_vih, vih) values (%1, %2, %3, 0, 100)")
-                   .arg(QString::number(vitamin), QString::number(card), QString::number(kol)));
-    }
-    w.exec(QStringLiteral("insert into day_menu (ddate, status, nom, id_type_menu, filtr) values (%1, 0, \"4\", %2, 1)")
-               .arg(StoreDatabase::d(kDay), QString::number(menuType)));
-    const long long dm = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
-    w.exec(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe, id_eating) values (%1, %2, %3)")
-               .arg(QString::number(dm), QString::number(card), QString::number(meal)));
-    const long long line = w.value(QStringLiteral("select max(id) from day_menu_point")).toLongLong();
-    w.exec(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) values (%1, %2, 10)")
-               .arg(QString::number(line), QString::number(eater)));
-    open(11, dm);
-    frmPFSch window;
-    ScriptedMessages msgs;
-    msgs.refuseUnexpected();   // the hint on a new day menu, shown once
-    window.show();
-    QTest::qWait(20);
-    ASSERT_EQ(window.lines()->rowCount(), 1);
     QMap<QString, QString> shown;
     for (int column = 0; column <= window.lines()->columnCount(); ++column)
         shown.insert(window.lines()->columnCaption(column), window.lines()->text(1, column));
@@ -319,6 +287,8 @@ TEST_F(StoreWindowTest, ADayMenuShowsTheVitaminsOfItsDishesFromTheirVitaminRows)
     EXPECT_EQ(shown.value(QStringLiteral("С, мг")), QStringLiteral("10"));
     EXPECT_EQ(shown.value(QStringLiteral("Са, мг")), QStringLiteral(" "));
     EXPECT_EQ(shown.value(QStringLiteral("Fe, мг")), QStringLiteral("3,085"));
+    EXPECT_TRUE(window.toolbarAction(QStringLiteral("keyUp"))->isVisible());
+    EXPECT_FALSE(window.printButton()->isVisible());
     window.close();
 }
 
