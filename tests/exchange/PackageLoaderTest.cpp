@@ -482,6 +482,8 @@ TEST_F(PackageLoaderTest, ARefusedArchiveIsNamedWithTheReasonAndImportsNothing)
          "контрольная сумма не сходится"},
         // a bomb: the table of contents promises 4 GB
         {"bomb", [&] { return raw("бомба.zip", patched(bytes, central, 24, 0xFFFFFFF0u)); }, "больше 1 ГБ"},
+        // a bomb that understates its size is stopped at the size it gives
+        {"lying bomb", [&] { return raw("ложь.zip", patched(patched(bytes, local, 22, 10), central, 24, 10)); }, "данные длиннее"},
         {"climbs out", [&] { return package({{QStringLiteral("Продукты.xml"), kProducts}, {QStringLiteral("../evil.xml"), "x"}}); },
          "недопустимым именем «../evil.xml»"},
         {"two of one name",
