@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -92,6 +93,14 @@ std::optional<XmlUtf8> xmlTextAsUtf8(const QByteArray& bytes, QString* reason)
             return std::nullopt;
         }
         return XmlUtf8{bytes, false};
+    }
+    // Text saved in UTF-8 under the declaration of a code page would be read as nonsense letters
+    // ("РњРѕР»РѕРєРѕ"): Cyrillic in a code page is never valid UTF-8, so such a file contradicts itself.
+    if (std::any_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })
+        && firstInvalidUtf8(bytes) < 0 && !encoding.startsWith(QLatin1String("utf"), Qt::CaseInsensitive)) {
+        if (reason)
+            *reason = QStringLiteral("текст файла в кодировке UTF-8, а в объявлении XML указана кодировка «%1»").arg(encoding);
+        return std::nullopt;
     }
     iconv_t cd = iconv_open("UTF-8", encoding.toLatin1().constData());
     if (cd == reinterpret_cast<iconv_t>(-1)) {

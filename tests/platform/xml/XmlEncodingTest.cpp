@@ -76,7 +76,8 @@ TEST(XmlEncoding, TextThatIsNotWhatItDeclaresIsRefusedNamingTheLine)
     const Case cases[] = {
         {"windows-1251 declared UTF-8", file("UTF-8", encoded(kName, "WINDOWS-1251")), "не в кодировке UTF-8 (строка 3)"},
         {"windows-1251 without a declaration", file(nullptr, encoded(kName, "WINDOWS-1251")), "кодировка не указана (строка 3)"},
-        {"Cyrillic declared US-ASCII", file("US-ASCII", QByteArray("\xD0\x98")), "не в кодировке «US-ASCII», указанной в объявлении XML (строка 3)"},
+        {"Cyrillic declared US-ASCII", file("US-ASCII", QByteArray("\xC8\xEE")), "не в кодировке «US-ASCII», указанной в объявлении XML (строка 3)"},
+        {"UTF-8 declared windows-1251", file("windows-1251", kName.toUtf8()), "в кодировке UTF-8, а в объявлении XML указана кодировка «windows-1251»"},
         {"an unknown encoding", file("x-korvel-unknown", "abc"), "кодировка «x-korvel-unknown», указанная в объявлении XML, не поддерживается"},
         {"a cut UTF-8 letter", file("UTF-8", kName.toUtf8().left(2) + "\xD0"), "не в кодировке UTF-8"},
         {"an overlong UTF-8 form", file(nullptr, "\xC0\xAF"), "не в кодировке UTF-8"},
