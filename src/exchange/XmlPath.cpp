@@ -39,20 +39,11 @@ bool XmlHasAttributes(const XmlNode& node)
 
 XmlNode FindXmlElementByPathFrom(const XmlNode& element, const QString& lastStep, const QString& path)
 {
-    if (element.isNull())
-        return {};
-    if (matches(element, lastStep, path))
-        return element;
-    for (const XmlNode& child : element.childNodes()) {
-        if (!child.isElement())
-            continue;
-        if (matches(child, lastStep, path))
-            return child;
-        if (!child.childNodes().isEmpty() || XmlHasAttributes(child)) {
-            const XmlNode found = FindXmlElementByPathFrom(child, lastStep, path);
-            if (!found.isNull())
-                return found;
-        }
+    // The elements of the subtree in document order, walked by the tree's links: a match's own
+    // descendants come after it, so the first match is the one the search wants.
+    for (XmlNode n = element; !n.isNull(); n = n.nextInOrder(element, n == element || n.isElement())) {
+        if (matches(n, lastStep, path))
+            return n;
     }
     return {};
 }
@@ -67,15 +58,27 @@ bool named(pugi::xml_node node, std::string_view name)
 }
 
 // The first element below `node`, in document order, reached through children named steps[i], steps[i + 1], ...
+// Goes down only into children that follow the steps, by the tree's links rather than recursion.
 pugi::xml_node findAlong(pugi::xml_node node, const PathSteps& steps, size_t i)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (!named(child, steps[i]))
-            continue;
-        if (i + 1 == steps.size())
-            return child;
-        if (const pugi::xml_node found = findAlong(child, steps, i + 1))
-            return found;
+    size_t level = i;  // the step the current node is compared with
+    for (pugi::xml_node n = node.first_child(); n;) {
+        if (named(n, steps[level])) {
+            if (level + 1 == steps.size())
+                return n;
+            if (const pugi::xml_node child = n.first_child()) {
+                n = child;
+                ++level;
+                continue;
+            }
+        }
+        while (!n.next_sibling()) {
+            n = n.parent();
+            if (n == node)
+                return {};
+            --level;
+        }
+        n = n.next_sibling();
     }
     return {};
 }

@@ -18,5 +18,6 @@ bool XmlHasAttributes(const XmlNode& node);
 // A matching element's own descendants are not searched. A null node when nothing matches.
 XmlNode FindXmlElementByPath(const XmlNode& start, const QString& path);
 
-// The recursive step of FindXmlElementByPath: the same search with the path's last step given.
+// The full walk of FindXmlElementByPath: the same search through the whole subtree, with the path's
+// last step given.
 XmlNode FindXmlElementByPathFrom(const XmlNode& element, const QString& lastStep, const QString& path);

@@ -599,4 +599,26 @@ TEST_F(PackageLoaderTest, PackagesTellWhetherTheyHoldPlanMenus)
     EXPECT_FALSE(PackageHasPlans(package({{QStringLiteral("Продукты.xml"), kProducts}}), folder));
 }
 
+TEST_F(PackageLoaderTest, FilesNestedPastAnyRealDepthAreRefusedByNameAndTheOthersLoad)
+{
+    // A legal-act name nested 300000 levels deep, and a tech card whose vitamin holds a million
+    // nested elements: each file is refused with its name, the products file still loads.
+    const QByteArray deepAct = kDeclaration + "<entities><sanpin>" + QByteArray("<a>").repeated(300000) + "СанПиН"
+        + QByteArray("</a>").repeated(300000) + "</sanpin></entities>";
+    QByteArray deepCollection = kCollection;
+    deepCollection.replace("<C>12</C>", "<C>" + QByteArray("<entities>").repeated(1000000) + QByteArray("</entities>").repeated(1000000) + "</C>");
+    ASSERT_NE(deepCollection, kCollection);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("«СанПиН 2.3-2.4.3590-20.xml» элементы вложены глубже"));
+    messages.expect(QStringLiteral("«Сборник технологических карт.xml» элементы вложены глубже"));
+    const QString path = package({{QStringLiteral("Продукты.xml"), kProducts},
+                                  {QStringLiteral("СанПиН 2.3-2.4.3590-20.xml"), deepAct},
+                                  {QStringLiteral("Сборник технологических карт.xml"), deepCollection}});
+    EXPECT_FALSE(LoadReferencePackage(m_context, path, QString(), true));
+    EXPECT_EQ(count(QStringLiteral("products")), 2);
+    EXPECT_EQ(count(QStringLiteral("type_eating")) + count(QStringLiteral("FNORMS")) + count(QStringLiteral("card_recipes"))
+                  + count(QStringLiteral("RECEPTUR")),
+              0);
+}
+
 }  // namespace

@@ -105,3 +105,35 @@ TEST(PlanSeasons, SeasonTextsGiveTheirCodes)
 }
 
 }  // namespace
+
+namespace {
+
+// A tree deeper than any stack of recursive calls could hold, made directly (a loaded document
+// refuses such depth): the lookups walk it by the tree's links.
+TEST(XmlPath, LookupsInATreeOfAnyDepthTakeNoStack)
+{
+    const int levels = 500000;
+    const QByteArray text = "<entities>" + QByteArray("<a>").repeated(levels) + "<b>x</b>" + QByteArray("</a>").repeated(levels)
+        + "<plans><planStr>p</planStr></plans></entities>";
+    pugi::xml_document raw;
+    ASSERT_TRUE(raw.load_buffer(text.constData(), size_t(text.size())));
+    const XmlNode root(raw.document_element());
+    EXPECT_EQ(FindXmlElementByPath(root, QStringLiteral("entities/plans/planStr")).text(), QStringLiteral("p"));
+    EXPECT_TRUE(FindXmlElementByPath(root, QStringLiteral("entities/a/a/c")).isNull());
+    EXPECT_EQ(FindXmlElementByPathFrom(root, QStringLiteral("planStr"), QStringLiteral("entities/plans/planStr")).text(),
+              QStringLiteral("p"));
+    EXPECT_TRUE(FindXmlElementByPathFrom(root, QStringLiteral("c"), QStringLiteral("entities/c")).isNull());
+    // A path following the chain within the depth the paths cover is found.
+    QString path = QStringLiteral("entities");
+    for (int i = 0; i < 1500; ++i)
+        path += QStringLiteral("/a");
+    const XmlNode a1500 = FindXmlElementByPath(root, path);
+    ASSERT_FALSE(a1500.isNull());
+    EXPECT_EQ(XmlNodePath(a1500), path);
+    const XmlNode b = root.selectSingleNode(QStringLiteral("//b"));
+    ASSERT_FALSE(b.isNull());
+    EXPECT_EQ(XmlNodePath(b), QString()) << "far past 2000 levels";
+    EXPECT_TRUE(FindXmlElementByPath(root, path + QStringLiteral("/b")).isNull());
+}
+
+}  // namespace

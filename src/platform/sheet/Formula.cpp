@@ -348,17 +348,21 @@ private:
             return true;
         case FormulaToken::Open:
             ++pos;
-            if (!expr())
+            if (++depth > Formula::kMaxNesting || !expr())
                 return false;
+            --depth;
             skip();
             return pos < toks.size() && toks[pos++].kind == FormulaToken::Close;
         case FormulaToken::Function:
             ++pos;
+            if (++depth > Formula::kMaxNesting)
+                return false;
             if (pos >= toks.size() || toks[pos++].kind != FormulaToken::Open)
                 return false;
             skip();
             if (pos < toks.size() && toks[pos].kind == FormulaToken::Close) {
                 ++pos;
+                --depth;
                 return true;
             }
             for (;;) {
@@ -369,6 +373,7 @@ private:
                     return false;
                 if (toks[pos].kind == FormulaToken::Close) {
                     ++pos;
+                    --depth;
                     return true;
                 }
                 if (toks[pos++].kind != FormulaToken::Separator)
@@ -380,6 +385,7 @@ private:
     }
     const std::vector<FormulaToken>& toks;
     size_t pos = 0;
+    int depth = 0;
 };
 
 QString refToA1(const FormulaRef& r)
@@ -487,6 +493,8 @@ public:
     std::optional<CellValue> run()
     {
         auto v = expr();
+        if (tooDeep)
+            return CellValue::error(QStringLiteral("#VALUE!"));
         skip();
         if (!v || pos != toks.size())
             return std::nullopt;
@@ -591,7 +599,20 @@ private:
         }
         return left;
     }
+    // Every nesting (a sign, a parenthesis, a function's argument) passes here once: past the limit
+    // the evaluation unwinds with nothing and run() gives the error value.
     std::optional<CellValue> unary()
+    {
+        if (depth >= Formula::kMaxNesting) {
+            tooDeep = true;
+            return std::nullopt;
+        }
+        ++depth;
+        auto v = signedOperand();
+        --depth;
+        return v;
+    }
+    std::optional<CellValue> signedOperand()
     {
         if (isOp("-")) {
             ++pos;
@@ -721,12 +742,16 @@ private:
     FormulaContext& ctx;
     QString own;
     size_t pos = 0;
+    int depth = 0;
+    bool tooDeep = false;
 };
 
 } // namespace
 
 std::optional<Formula> Formula::fromA1(const QString& text)
 {
+    if (text.size() > kMaxTextLength)
+        return std::nullopt;
     auto tokens = A1Lexer(text).run();
     if (!tokens)
         return std::nullopt;

@@ -44,6 +44,12 @@ public:
 
 class Formula {
 public:
+    // Parentheses, function calls and signs nested deeper than this make the formula's value
+    // #VALUE! (and a typed formula unreadable), so that no text can exhaust the stack.
+    static constexpr int kMaxNesting = 200;
+    // The longest formula text the spreadsheet programs write; a longer one is not read.
+    static constexpr int kMaxTextLength = 8192;
+
     // A formula as stored in a file (without the leading "="); nothing when it cannot be read.
     static std::optional<Formula> fromA1(const QString& text);
     // A formula as the print forms write it, after the leading "=": local function names ("сумм" in
@@ -71,7 +77,8 @@ public:
     // References naming sheet `from` are renamed to `to`.
     bool renameSheet(const QString& from, const QString& to);
 
-    // The formula's value; nothing when it uses something this evaluator does not know.
+    // The formula's value; nothing when it uses something this evaluator does not know. The error
+    // value #VALUE! when it is nested deeper than kMaxNesting.
     std::optional<CellValue> evaluate(FormulaContext& context, const QString& ownSheet) const;
 
 private:

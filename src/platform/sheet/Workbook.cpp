@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -101,6 +104,21 @@ bool validSheetName(const QString& name)
 
 } // namespace
 
+namespace {
+
+// A cell of a sheet of this workbook.
+struct ComputedKey {
+    const Worksheet* sheet;
+    int row, col;
+    bool operator==(const ComputedKey&) const = default;
+};
+
+struct ComputedKeyHash {
+    size_t operator()(const ComputedKey& k) const { return qHashMulti(0, k.sheet, k.row, k.col); }
+};
+
+} // namespace
+
 struct Workbook::SheetPart {
     QString part;  // "xl/worksheets/sheet1.xml"
     QString relId;
@@ -128,6 +146,10 @@ struct Workbook::Impl {
     };
     std::vector<DefinedName> definedNames;
     bool formulasChanged = false;
+    // The values of formula cells computed since the last change (nothing: the stored value
+    // stands), and the cells whose computation has begun and not ended.
+    std::unordered_map<ComputedKey, std::optional<CellValue>, ComputedKeyHash> computed;
+    std::unordered_set<ComputedKey, ComputedKeyHash> computing;
 };
 
 class Workbook::Evaluation : public FormulaContext {
@@ -136,7 +158,10 @@ public:
     CellValue cellValue(const QString& sheet, int row, int col) override
     {
         const Worksheet* s = book.sheet(sheet);
-        return s ? s->value(row, col) : CellValue::error(QStringLiteral("#REF!"));
+        if (!s)
+            return CellValue::error(QStringLiteral("#REF!"));
+        const Worksheet::Cell* c = s->findCell(row, col);
+        return c ? book.cellResult(*s, row, *c) : CellValue();
     }
     void visitRange(const QString& sheet, const CellRange& range, const std::function<void(const CellValue&)>& visit) override
     {
@@ -145,15 +170,22 @@ public:
             visit(CellValue::error(QStringLiteral("#REF!")));
             return;
         }
-        for (const Worksheet::Row& r : s->m_rows) {
-            if (r.index < range.row1 || r.index > range.row2)
-                continue;
-            for (const Worksheet::Cell& c : r.cells) {
-                if (c.col >= range.col1 && c.col <= range.col2)
-                    visit(s->computed(c));
-            }
+        forEachCell(*s, range, [&](int row, const Worksheet::Cell& c) { visit(book.cellResult(*s, row, c)); });
+    }
+
+    // Every cell the sheet holds in the range, row by row; only the rows and cells inside are visited.
+    template <typename F> static void forEachCell(const Worksheet& s, const CellRange& range, F f)
+    {
+        auto r = std::lower_bound(s.m_rows.begin(), s.m_rows.end(), range.row1,
+                                  [](const Worksheet::Row& row, int v) { return row.index < v; });
+        for (; r != s.m_rows.end() && r->index <= range.row2; ++r) {
+            auto c = std::lower_bound(r->cells.begin(), r->cells.end(), range.col1,
+                                      [](const Worksheet::Cell& cell, int v) { return cell.col < v; });
+            for (; c != r->cells.end() && c->col <= range.col2; ++c)
+                f(r->index, *c);
         }
     }
+
     Workbook& book;
 };
 
@@ -399,16 +431,85 @@ void Workbook::adjustFormulas(const std::function<bool(Formula&, const QString&)
     }
 }
 
-std::optional<CellValue> Workbook::evaluateFormula(const Formula& formula, const QString& ownSheet)
+std::optional<CellValue> Workbook::formulaValue(const Worksheet& owner, int row, const Worksheet::Cell& cell)
 {
-    // A chain of formulas naming each other stops here rather than running away.
-    if (m_evaluationDepth > 256)
+    const ComputedKey root{&owner, row, cell.col};
+    if (const auto it = d->computed.find(root); it != d->computed.end())
+        return it->second;
+    if (!cell.formula)
+        return std::nullopt;
+    if (d->computing.contains(root))
         return CellValue::error(QStringLiteral("#REF!"));
-    ++m_evaluationDepth;
-    Evaluation context(*this);
-    auto v = formula.evaluate(context, ownSheet);
-    --m_evaluationDepth;
-    return v;
+    // The cells a formula names are computed before it, depth first on a stack of our own rather
+    // than by recursion, so that neither a long chain of references nor a cycle can run away. A
+    // step is opened (its formula cells pushed) once and closed (computed) when they are done; the
+    // open steps are the chain from the first cell down, so a name of an open step is a cycle.
+    struct Step {
+        ComputedKey key;
+        const Formula* formula;
+        bool opened;
+    };
+    std::vector<Step> steps{{root, &*cell.formula, false}};
+    while (!steps.empty()) {
+        const Step step = steps.back();
+        if (d->computed.contains(step.key)) {
+            steps.pop_back();
+            continue;
+        }
+        if (!step.opened) {
+            steps.back().opened = true;
+            d->computing.insert(step.key);
+            for (const FormulaToken& t : step.formula->tokens()) {
+                if (t.kind != FormulaToken::Ref || t.ref.broken)
+                    continue;
+                const Worksheet* target = t.ref.sheet.isEmpty() ? step.key.sheet : sheet(t.ref.sheet);
+                if (!target)
+                    continue;
+                Evaluation::forEachCell(*target, t.ref.range(), [&](int r, const Worksheet::Cell& c) {
+                    const ComputedKey key{target, r, c.col};
+                    if (c.formula && !d->computed.contains(key) && !d->computing.contains(key))
+                        steps.push_back({key, &*c.formula, false});
+                });
+            }
+            continue;
+        }
+        Evaluation context(*this);
+        auto value = step.formula->evaluate(context, step.key.sheet->name());
+        d->computing.erase(step.key);
+        d->computed.emplace(step.key, std::move(value));
+        steps.pop_back();
+    }
+    return d->computed.at(root);
+}
+
+CellValue Workbook::cellResult(const Worksheet& owner, int row, const Worksheet::Cell& cell)
+{
+    if (cell.formula) {
+        // A function this layer does not compute keeps the value the file was saved with.
+        if (auto v = formulaValue(owner, row, cell))
+            return *v;
+    }
+    return Worksheet::storedValue(cell);
+}
+
+void Workbook::dropComputedValues()
+{
+    d->computed.clear();
+    d->computing.clear();
+}
+
+bool Workbook::takeFormulaText(qsizetype length)
+{
+    if (length > m_formulaTextLeft)
+        return false;
+    m_formulaTextLeft -= length;
+    return true;
+}
+
+void Workbook::markWorkbookChanged()
+{
+    m_workbookChanged = true;
+    dropComputedValues();
 }
 
 int Workbook::sharedStringIndex(const QString& text)

@@ -59,10 +59,21 @@ private:
 
     bool loadEntries(QList<ZipEntry> entries, QString* error);
     void adjustFormulas(const std::function<bool(Formula&, const QString& ownSheet)>& edit);
-    std::optional<CellValue> evaluateFormula(const Formula& formula, const QString& ownSheet);
+    // The computed value of the formula cell at (row, cell.col) of `owner`: the cells it names are
+    // computed first, each formula cell once until the next change; a cell met again while its own
+    // value is being computed (a cycle) gives #REF!. Nothing when the formula uses what the layer
+    // does not compute.
+    std::optional<CellValue> formulaValue(const Worksheet& owner, int row, const Worksheet::Cell& cell);
+    // What a formula reads of a cell: a formula cell's computed value, else the value it holds.
+    CellValue cellResult(const Worksheet& owner, int row, const Worksheet::Cell& cell);
+    // Forgets the computed values after a change of cells, sheets or names.
+    void dropComputedValues();
+    // Counts `length` characters of formula text read from the file; false once the workbook's
+    // share is spent, as a file with more formula text than any real one would exhaust the memory.
+    bool takeFormulaText(qsizetype length);
     int sharedStringIndex(const QString& text);
     QByteArray sharedStringsPart() const;
-    void markWorkbookChanged() { m_workbookChanged = true; }
+    void markWorkbookChanged();
     int indexOf(const QString& name) const;
 
     struct Impl;
@@ -71,5 +82,6 @@ private:
     std::vector<std::unique_ptr<Worksheet>> m_sheets;
     int m_active = 0;
     bool m_workbookChanged = false;
-    int m_evaluationDepth = 0;
+    static constexpr qsizetype kFormulaTextShare = 2'000'000;
+    qsizetype m_formulaTextLeft = kFormulaTextShare;
 };

@@ -70,6 +70,7 @@ SheetStyles& Worksheet::styles() const
 void Worksheet::touch()
 {
     m_dirty = true;
+    m_book->dropComputedValues();
 }
 
 // ---------------------------------------------------------------- cells
@@ -253,16 +254,6 @@ bool Worksheet::setFormulaLocal(int row, int col, const QString& text)
     return setText(row, col, text);
 }
 
-CellValue Worksheet::computed(const Cell& cell) const
-{
-    if (cell.formula) {
-        // A function this layer does not compute keeps the value the file was saved with.
-        if (auto v = m_book->evaluateFormula(*cell.formula, m_name))
-            return *v;
-    }
-    return storedValue(cell);
-}
-
 CellValue Worksheet::storedValue(const Cell& cell)
 {
     switch (cell.kind) {
@@ -280,7 +271,7 @@ CellValue Worksheet::value(int row, int col) const
     const Cell* c = findCell(row, col);
     if (!c)
         return {};
-    CellValue v = computed(*c);
+    CellValue v = m_book->cellResult(*this, row, *c);
     if (v.kind == CellValue::Number && styles().isDateFormat(c->style))
         v.isDate = true;
     return v;

@@ -160,7 +160,6 @@ private:
     template <typename F> bool restyle(const CellRange& range, F change);
     void touch();
     SheetStyles& styles() const;
-    CellValue computed(const Cell& cell) const;
     static CellValue storedValue(const Cell& cell);
 
     // Loading and saving, by the workbook.

@@ -142,6 +142,7 @@ bool Worksheet::load(const QByteArray& xml, const QStringList& sharedStrings, QS
     struct SharedFormula {
         Formula formula;
         int row, col;
+        qsizetype length;
     };
     QHash<int, SharedFormula> shared;
     pugi::xml_node data = ooxml::child(root, "sheetData");
@@ -208,23 +209,29 @@ bool Worksheet::load(const QByteArray& xml, const QStringList& sharedStrings, QS
                 cell.number = v.text().as_double();
             }
             if (const pugi::xml_node f = ooxml::child(cn, "f")) {
-                const QString text = QString::fromUtf8(f.child_value());
-                if (std::strcmp(f.attribute("t").value(), "shared") == 0) {
-                    const int si = f.attribute("si").as_int(-1);
-                    if (!text.isEmpty()) {
-                        if (auto parsed = Formula::fromA1(text)) {
-                            shared.insert(si, {*parsed, r, c});
-                            cell.formula = std::move(*parsed);
-                        }
-                    } else if (shared.contains(si)) {
-                        const SharedFormula& master = shared[si];
-                        Formula copy = master.formula;
-                        copy.offset(r - master.row, c - master.col);
-                        cell.formula = std::move(copy);
-                    }
-                } else if (!text.isEmpty()) {
-                    if (auto parsed = Formula::fromA1(text))
-                        cell.formula = std::move(*parsed);
+                const size_t length = std::strlen(f.child_value());
+                const bool shares = std::strcmp(f.attribute("t").value(), "shared") == 0;
+                const int si = shares ? f.attribute("si").as_int(-1) : -1;
+                const bool copy = shares && length == 0 && shared.contains(si);
+                // No spreadsheet program writes a formula longer than kMaxTextLength: the cell shows an
+                // error rather than what the file claims the formula gave.
+                if (length > size_t(Formula::kMaxTextLength) * 3) {
+                    cell.kind = CellValue::Error;
+                    cell.text = QStringLiteral("#VALUE!");
+                } else if (!m_book->takeFormulaText(copy ? shared[si].length : qsizetype(length))) {
+                    // Past the workbook's share of formula text the cells keep their saved values.
+                } else if (copy) {
+                    const SharedFormula& master = shared[si];
+                    Formula formula = master.formula;
+                    formula.offset(r - master.row, c - master.col);
+                    cell.formula = std::move(formula);
+                } else if (const QString text = QString::fromUtf8(f.child_value()); text.size() > Formula::kMaxTextLength) {
+                    cell.kind = CellValue::Error;
+                    cell.text = QStringLiteral("#VALUE!");
+                } else if (auto parsed = Formula::fromA1(text); parsed && length > 0) {
+                    if (shares)
+                        shared.insert(si, {*parsed, r, c, qsizetype(length)});
+                    cell.formula = std::move(*parsed);
                 }
             }
             row.cells.push_back(std::move(cell));
@@ -400,7 +407,7 @@ void Worksheet::writeSheetData(QByteArray& out, const std::function<int(const QS
             CellValue v;
             std::optional<CellValue> result;
             if (c.formula) {
-                result = m_book->evaluateFormula(*c.formula, m_name);
+                result = m_book->formulaValue(*this, row.index, c);
                 if (!result && c.kind != CellValue::Empty)
                     result = storedValue(c);
             }

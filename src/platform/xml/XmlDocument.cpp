@@ -3,6 +3,7 @@
 #include "platform/xml/XmlEncoding.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -32,14 +33,49 @@ QString reasonText(pugi::xml_parse_status status)
     }
 }
 
-void appendText(pugi::xml_node node, QByteArray& out)
+// The node after `node` in document order below `top`, its subtree skipped when `enter` is false;
+// null after the last one. Walks by the tree's links, so any depth costs no stack.
+pugi::xml_node nextInOrder(pugi::xml_node node, pugi::xml_node top, bool enter)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            out.append(child.value());
-        else if (child.type() == pugi::node_element)
-            appendText(child, out);
+    if (enter) {
+        if (const pugi::xml_node child = node.first_child())
+            return child;
     }
+    for (; node && node != top; node = node.parent()) {
+        if (const pugi::xml_node sibling = node.next_sibling())
+            return sibling;
+    }
+    return {};
+}
+
+void appendText(pugi::xml_node top, QByteArray& out)
+{
+    for (pugi::xml_node n = top.first_child(); n; n = nextInOrder(n, top, n.type() == pugi::node_element)) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            out.append(n.value());
+    }
+}
+
+// The first node lying more than `limit` levels below the document, or null.
+pugi::xml_node tooDeep(const pugi::xml_document& doc, int limit)
+{
+    int level = 1;
+    for (pugi::xml_node n = doc.first_child(); n;) {
+        if (level > limit)
+            return n;
+        if (const pugi::xml_node child = n.first_child()) {
+            n = child;
+            ++level;
+            continue;
+        }
+        while (n && !n.next_sibling()) {
+            n = n.parent();
+            --level;
+        }
+        if (n)
+            n = n.next_sibling();
+    }
+    return {};
 }
 
 } // namespace
@@ -89,6 +125,11 @@ QList<XmlNode> XmlNode::childElements(const QString& name) const
 XmlNode XmlNode::firstChildElement(const QString& name) const
 {
     return XmlNode(m_node.child(name.toUtf8().constData()));
+}
+
+XmlNode XmlNode::nextInOrder(const XmlNode& top, bool enter) const
+{
+    return XmlNode(::nextInOrder(m_node, top.m_node, enter));
 }
 
 QString XmlNode::text() const
@@ -154,10 +195,15 @@ bool XmlDocument::load(const QString& path)
         m_errorLine = 0;
         return false;
     }
-    return loadText(f.readAll());
+    return loadText(f.readAll(), QFileInfo(path).fileName());
 }
 
 bool XmlDocument::loadText(const QByteArray& text)
+{
+    return loadText(text, QString());
+}
+
+bool XmlDocument::loadText(const QByteArray& text, const QString& fileName)
 {
     m_doc->reset();
     QString why;
@@ -171,7 +217,28 @@ bool XmlDocument::loadText(const QByteArray& text)
     const QByteArray& parsed = utf8->text;
     const pugi::xml_parse_result r = m_doc->load_buffer(parsed.constData(), static_cast<size_t>(parsed.size()), kParseOptions,
                                                         utf8->wide ? pugi::encoding_auto : pugi::encoding_utf8);
-    return finish(r, parsed.constData(), static_cast<size_t>(parsed.size()));
+    if (!finish(r, parsed.constData(), static_cast<size_t>(parsed.size())))
+        return false;
+    if (const pugi::xml_node deep = tooDeep(*m_doc, kMaxDepth)) {
+        // Refused, so that no reader of the tree can be led to exhaust the stack.
+        m_errorCode = kTooDeep;
+        m_errorLine = lineAt(parsed.constData(), static_cast<size_t>(parsed.size()), deep.offset_debug());
+        m_errorReason = QStringLiteral("элементы вложены глубже %1 уровней (строка %2)").arg(kMaxDepth).arg(m_errorLine);
+        if (!fileName.isEmpty())
+            m_errorReason = QStringLiteral("в файле «%1» ").arg(fileName) + m_errorReason;
+        m_doc->reset();
+        return false;
+    }
+    return true;
+}
+
+int XmlDocument::lineAt(const char* data, size_t size, ptrdiff_t offset)
+{
+    int line = 1;
+    const size_t end = offset < 0 ? 0 : std::min(size, static_cast<size_t>(offset));
+    for (size_t i = 0; i < end; ++i)
+        line += data[i] == '\n';
+    return line;
 }
 
 bool XmlDocument::finish(const pugi::xml_parse_result& result, const char* data, size_t size)
@@ -184,10 +251,7 @@ bool XmlDocument::finish(const pugi::xml_parse_result& result, const char* data,
     }
     m_doc->reset();
     m_errorCode = result.status;
-    m_errorLine = 1;
-    const size_t end = result.offset < 0 ? 0 : std::min(size, static_cast<size_t>(result.offset));
-    for (size_t i = 0; i < end; ++i)
-        m_errorLine += data[i] == '\n';
+    m_errorLine = lineAt(data, size, result.offset);
     m_errorReason = reasonText(result.status) + QStringLiteral(" (строка %1)").arg(m_errorLine);
     return false;
 }

@@ -30,6 +30,10 @@ public:
     // The child elements named `name` (qualified), in document order.
     QList<XmlNode> childElements(const QString& name) const;
     XmlNode firstChildElement(const QString& name) const;
+    // The node after this one in document order inside `top`'s subtree, this node's own subtree
+    // skipped unless `enter`; a null node after the last. Walks by the tree's links, so a document
+    // of any depth is walked without recursion.
+    XmlNode nextInOrder(const XmlNode& top, bool enter = true) const;
     // The text of every text and CDATA node below this one run together, trimmed at both ends.
     QString text() const;
     QString attribute(const QString& name) const;
@@ -52,15 +56,21 @@ class XmlDocument {
 public:
     XmlDocument();
 
+    // Elements nested deeper than this below the document are refused: no package file comes near,
+    // and a tree of any depth would otherwise be handed to every reader of it.
+    static constexpr int kMaxDepth = 10000;
+
     // Loads a file or a text, replacing what was loaded before. The encoding the XML declaration
     // names is honoured (windows-1251, KOI8-R, ...; UTF-8 when none is named). Returns false on a
-    // parse error, or on text that is not in its encoding (kEncodingError), which errorCode(),
+    // parse error, on text that is not in its encoding (kEncodingError) or on a document nested
+    // deeper than kMaxDepth (kTooDeep, the reason naming the file), which errorCode(),
     // errorReason() and errorLine() then describe; the document is empty.
     bool load(const QString& path);
     bool loadText(const QByteArray& text);
 
     static constexpr int kEncodingError = 100;
-    // 0 after a successful load, else the parser's status code or kEncodingError (never 0).
+    static constexpr int kTooDeep = 101;
+    // 0 after a successful load, else the parser's status code, kEncodingError or kTooDeep (never 0).
     int errorCode() const { return m_errorCode; }
     // The parse error in Russian words, with the line where it was found.
     QString errorReason() const { return m_errorReason; }
@@ -72,7 +82,9 @@ public:
     XmlNode documentNode() const { return XmlNode(*m_doc); }
 
 private:
+    bool loadText(const QByteArray& text, const QString& fileName);
     bool finish(const pugi::xml_parse_result& result, const char* data, size_t size);
+    static int lineAt(const char* data, size_t size, ptrdiff_t offset);
 
     std::unique_ptr<pugi::xml_document> m_doc;
     int m_errorCode = 0;

@@ -98,3 +98,67 @@ TEST(XmlDocument, ParseErrorsGiveCodeReasonAndLine)
     EXPECT_EQ(doc.errorCode(), 0);
     EXPECT_EQ(doc.documentElement().nodeName(), QStringLiteral("entities"));
 }
+
+namespace {
+
+// <entities> holding `levels` nested <a>, the innermost holding `inner`.
+QByteArray nested(int levels, const QByteArray& inner = "x")
+{
+    return "<entities>" + QByteArray("<a>").repeated(levels) + inner + QByteArray("</a>").repeated(levels) + "</entities>";
+}
+
+} // namespace
+
+TEST(XmlDocument, DocumentsNestedPastTheLimitAreRefusedNamingTheFile)
+{
+    TempDir dir;
+    XmlDocument doc;
+    struct Case {
+        const char* label;
+        int levels;      // below the root element
+        bool loads;
+    };
+    const Case cases[] = {
+        {"at the limit", XmlDocument::kMaxDepth - 2, true},  // the root element and the text count as levels
+        {"one past the limit", XmlDocument::kMaxDepth - 1, false},
+        {"100000 levels", 100000, false},
+        {"a million levels", 1000000, false},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.file(QStringLiteral("Сборник технологических карт.xml"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + nested(c.levels));
+        f.close();
+        EXPECT_EQ(doc.load(path), c.loads) << c.label;
+        if (c.loads) {
+            EXPECT_EQ(doc.documentElement().text(), QStringLiteral("x")) << c.label;
+            continue;
+        }
+        EXPECT_EQ(doc.errorCode(), XmlDocument::kTooDeep) << c.label;
+        EXPECT_EQ(doc.errorLine(), 2) << c.label;
+        EXPECT_TRUE(doc.errorReason().contains(QStringLiteral("«Сборник технологических карт.xml»"))) << doc.errorReason().toStdString();
+        EXPECT_TRUE(doc.errorReason().contains(QStringLiteral("глубже 10000 уровней"))) << doc.errorReason().toStdString();
+        EXPECT_TRUE(doc.documentElement().isNull()) << c.label;
+    }
+    EXPECT_FALSE(doc.loadText(nested(300000)));
+    EXPECT_EQ(doc.errorCode(), XmlDocument::kTooDeep);
+}
+
+// A tree deeper than any stack of recursive calls could hold, made directly: its texts and walks
+// go by the tree's links.
+TEST(XmlDocument, TextsAndWalksOfAnyDepthTakeNoStack)
+{
+    pugi::xml_document raw;
+    const QByteArray text = nested(1000000, "<b>x</b><!--c--><![CDATA[y]]>");
+    ASSERT_TRUE(raw.load_buffer(text.constData(), size_t(text.size())));
+    const XmlNode root(raw.document_element());
+    EXPECT_EQ(root.text(), QStringLiteral("xy"));
+    int elements = 0;
+    for (XmlNode n = root; !n.isNull(); n = n.nextInOrder(root))
+        elements += n.isElement();
+    EXPECT_EQ(elements, 1000000 + 2);
+    const XmlNode first = root.firstChildElement(QStringLiteral("a"));
+    EXPECT_TRUE(first.nextInOrder(root, false).isNull()) << "a skipped subtree ends the walk of the root's only child";
+    EXPECT_FALSE(root.selectSingleNode(QStringLiteral("//b")).isNull());
+}
