@@ -1,0 +1,1 @@
+SELECT Count(recipes.id) AS [Count-id] From recipes GROUP BY recipes.id_card_recipes, recipes.id_product, recipes.brutto,recipes.netto, recipes.iscomment, recipes.isvariant, recipes.id_maincard,recipes.Comment , recipes.iscard HAVING (((Count(recipes.id))>5))

@@ -1,0 +1,1 @@
+INSERT INTO ed_izmer (id, ename, koef) VALUES (1, "кг", 1)

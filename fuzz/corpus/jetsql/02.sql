@@ -1,0 +1,1 @@
+UPDATE products SET  products.pname = Trim([products]![pname])

@@ -1,0 +1,1 @@
+DELETE menutr1.* From menutr1

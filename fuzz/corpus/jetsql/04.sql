@@ -1,0 +1,1 @@
+TRANSFORM First(output1) AS [out] select  output.id_card_recipe from  output, type_eating where output.id_type_eating = type_eating.id and output.id_card_recipe= 1  and id_type_menu=1 group by  output.id_card_recipe PIVOT CStr([type_eating].[shname])

@@ -1,0 +1,1 @@
+SELECT storage.id_product, storage.id, storage.quantity FROM (storages left join storage on storages.IDSS=storage.IDSS) LEFT JOIN receipt ON storage.id_receipt=receipt.id WHERE  (((IIf([storage].[status]=-1,[storage].[status],[receipt].[status]))=-1)) and iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate) <= #12/31/2025#

@@ -1,0 +1,1 @@
+SELECT distinct  ostskladRash.id as sid, ostskladRash.pd as pid, ostskladRash.pname,ostskladRash.ost AS ostat, ostskladRash.koef, ostskladRash.date_realization FROM ostskladRash INNER JOIN ccRash on ostskladRash.pd=ccRash.id order by ostskladRash.pd , ostskladRash.date_realization

@@ -1,0 +1,1 @@
+DELETE vremTablAnaliz.* From vremTablAnaliz

@@ -1,0 +1,1 @@
+SELECT p.id as pid,p.pname, round(sum(ostGrammRefR.ost),0) & " г" & " ("  & round(sum(ostGrammRefR.ost/koef),0) & " " & e.ename & ")"  as ostEd FROM ostGrammRefR, products AS p, ed_izmer AS e Where ostGrammRefR.id =p.id And p.id_ed_izmer = e.id GROUP BY p.id, p.pname, e.ename,e.id

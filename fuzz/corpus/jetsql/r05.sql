@@ -1,0 +1,1 @@
+SELECT expense.id_storage, sum(expense.quantity) AS r FROM ((expense LEFT JOIN expence_docum ON expense.id_expence_docum=expence_docum.id) left join storage on expense.id_storage=storage.id) left join storages on storages.IDSS=storage.IDSS Where expence_docum.Status = -1  and ddate <= #12/31/2025# GROUP BY expense.id_storage

@@ -1,0 +1,1 @@
+select AVTZAK1.* From AVTZAK1 WHERE id_type_menu=1

@@ -1,0 +1,1 @@
+select * from card_recipes where lcase(cname) like " * компот * "

@@ -1,0 +1,1 @@
+SELECT * FROM products WHERE (((products.pname)="картофель")  AND ((products.id)<>2))

@@ -1,0 +1,1 @@
+SELECT date,stoim,iif(isnull(e.id),"Нет документа расхода",e.№docum) as nomE,iif(m.status=-1,"Выполнен расход","Не выполнен расход") AS st,e.id,m.idm,nom,day_menu.ddate  from ((menutr as m left join expence_docum as e on m.id_ex=e.id)  left join menutm on m.idm=menutm.idm )left join day_menu on day_menu.id=menutm.id_day_menu  where date>=#12/01/2025#  and date<=#12/31/2025#

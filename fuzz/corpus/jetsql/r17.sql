@@ -1,0 +1,1 @@
+DELETE menutm.* From menutm WHERE menutm.idm=1

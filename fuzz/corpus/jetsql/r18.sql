@@ -1,0 +1,1 @@
+select sum(quantity) as q from quantity_eating as q,type_eating as t,day_menu_point as d,card_recipes as c where c.id=d.id_card_recipe and t.id=q.id_type_eating and d.id=q.id_day_menu_point and d.id_day_menu=1   and c.id=1
