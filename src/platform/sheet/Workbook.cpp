@@ -441,38 +441,61 @@ std::optional<CellValue> Workbook::formulaValue(const Worksheet& owner, int row,
     if (d->computing.contains(root))
         return CellValue::error(QStringLiteral("#REF!"));
     // The cells a formula names are computed before it, depth first on a stack of our own rather
-    // than by recursion, so that neither a long chain of references nor a cycle can run away. A
-    // step is opened (its formula cells pushed) once and closed (computed) when they are done; the
-    // open steps are the chain from the first cell down, so a name of an open step is a cycle.
+    // than by recursion, so that neither a long chain of references nor a cycle can run away. Each
+    // step walks the cells its formula names from where it stopped and goes down into the first one
+    // still to be computed; a step is computed when none is left. The steps on the stack are the
+    // chain from the first cell down, so a cell named again while on it is a cycle. Every cell is
+    // put on the stack once, and every named cell is looked at once per formula naming it.
     struct Step {
         ComputedKey key;
         const Formula* formula;
-        bool opened;
+        size_t token = 0;                  // the reference being walked
+        const Worksheet* target = nullptr;  // its sheet, once its walk has begun
+        size_t row = 0, cell = 0;          // where the walk goes on in it
     };
-    std::vector<Step> steps{{root, &*cell.formula, false}};
-    while (!steps.empty()) {
-        const Step step = steps.back();
-        if (d->computed.contains(step.key)) {
-            steps.pop_back();
-            continue;
-        }
-        if (!step.opened) {
-            steps.back().opened = true;
-            d->computing.insert(step.key);
-            for (const FormulaToken& t : step.formula->tokens()) {
-                if (t.kind != FormulaToken::Ref || t.ref.broken)
+    auto nextToCompute = [this](Step& s) -> std::optional<Step> {
+        const std::vector<FormulaToken>& tokens = s.formula->tokens();
+        for (; s.token < tokens.size(); ++s.token, s.target = nullptr) {
+            const FormulaToken& t = tokens[s.token];
+            if (t.kind != FormulaToken::Ref || t.ref.broken)
+                continue;
+            const CellRange range = t.ref.range();
+            if (!s.target) {
+                s.target = t.ref.sheet.isEmpty() ? s.key.sheet : sheet(t.ref.sheet);
+                if (!s.target)
                     continue;
-                const Worksheet* target = t.ref.sheet.isEmpty() ? step.key.sheet : sheet(t.ref.sheet);
-                if (!target)
-                    continue;
-                Evaluation::forEachCell(*target, t.ref.range(), [&](int r, const Worksheet::Cell& c) {
-                    const ComputedKey key{target, r, c.col};
-                    if (c.formula && !d->computed.contains(key) && !d->computing.contains(key))
-                        steps.push_back({key, &*c.formula, false});
-                });
+                const auto& rows = s.target->m_rows;
+                s.row = size_t(std::lower_bound(rows.begin(), rows.end(), range.row1,
+                                                [](const Worksheet::Row& r, int v) { return r.index < v; })
+                               - rows.begin());
+                s.cell = 0;
             }
+            const auto& rows = s.target->m_rows;
+            for (; s.row < rows.size() && rows[s.row].index <= range.row2; ++s.row, s.cell = 0) {
+                const auto& cells = rows[s.row].cells;
+                if (s.cell == 0)
+                    s.cell = size_t(std::lower_bound(cells.begin(), cells.end(), range.col1,
+                                                     [](const Worksheet::Cell& c, int v) { return c.col < v; })
+                                    - cells.begin());
+                while (s.cell < cells.size() && cells[s.cell].col <= range.col2) {
+                    const Worksheet::Cell& c = cells[s.cell++];
+                    const ComputedKey key{s.target, rows[s.row].index, c.col};
+                    if (c.formula && !d->computed.contains(key) && !d->computing.contains(key))
+                        return Step{key, &*c.formula};
+                }
+            }
+        }
+        return std::nullopt;
+    };
+    std::vector<Step> steps{{root, &*cell.formula}};
+    d->computing.insert(root);
+    while (!steps.empty()) {
+        if (std::optional<Step> named = nextToCompute(steps.back())) {
+            d->computing.insert(named->key);
+            steps.push_back(*named);
             continue;
         }
+        const Step& step = steps.back();
         Evaluation context(*this);
         auto value = step.formula->evaluate(context, step.key.sheet->name());
         d->computing.erase(step.key);
@@ -500,8 +523,10 @@ void Workbook::dropComputedValues()
 
 bool Workbook::takeFormulaText(qsizetype length)
 {
-    if (length > m_formulaTextLeft)
+    if (length > m_formulaTextLeft) {
+        m_formulaTextLeft = 0;
         return false;
+    }
     m_formulaTextLeft -= length;
     return true;
 }

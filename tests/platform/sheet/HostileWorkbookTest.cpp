@@ -87,6 +87,9 @@ TEST(HostileWorkbook, CyclesGiveAnErrorAndSharedCellsAreComputedOnce)
     for (int r = 1; r < 20000; ++r)
         longChain[{r, 1}] = QStringLiteral("=A%1+1").arg(r + 1);
     longChain[{20000, 1}] = QStringLiteral("1");
+    Cells column;  // 2000 cells each summing the whole column they stand in
+    for (int r = 1; r <= 2000; ++r)
+        column[{r, 1}] = QStringLiteral("=SUM(A:A)+(A:A)");
     Cells ring;  // 300 cells naming the next twice, the last naming the first
     for (int r = 1; r <= 300; ++r)
         ring[{r, 2}] = QStringLiteral("=B%1+B%1").arg(r % 300 + 1);
@@ -98,6 +101,7 @@ TEST(HostileWorkbook, CyclesGiveAnErrorAndSharedCellsAreComputedOnce)
         {"a ring of 300 cells each naming the next twice", ring, 150, 2, std::nullopt},
         {"a sum over the whole sheet holding itself", {{{1, 2}, QStringLiteral("1")}, {{2, 2}, QStringLiteral("=SUM(A1:XFD1048576)")}}, 2, 2, std::nullopt},
         {"a sum over whole columns holding itself", {{{1, 3}, QStringLiteral("2")}, {{5, 3}, QStringLiteral("=SUM(C:C)*2")}}, 5, 3, std::nullopt},
+        {"2000 cells each summing their whole column", column, 1000, 1, std::nullopt},
         {"a sum over whole rows holding itself", {{{4, 1}, QStringLiteral("=SUM(4:4)")}}, 4, 1, std::nullopt},
         {"a cell next to a cycle", {{{1, 1}, QStringLiteral("=A1")}, {{1, 2}, QStringLiteral("3")}, {{1, 3}, QStringLiteral("=B1*2")}}, 1, 3, 6},
         {"a sum over a range another formula of it names twice",
@@ -163,12 +167,16 @@ TEST(HostileWorkbook, FormulaTextBeyondWhatSpreadsheetsWriteIsNotRead)
     HandMadeWorkbook book;
     // One formula longer than any spreadsheet program writes shows an error, not its saved value.
     const QByteArray tooLong = QByteArray("1").append(QByteArray("+1").repeated(Formula::kMaxTextLength / 2));
-    // Formulas of the longest length, 259 of them: far more text than any real workbook
-    // holds. The first are read and computed; past the workbook's share the saved values stand.
+    // Formula texts of the longest length, 259 of them: far more text than any real workbook holds.
+    // The first is read and computed; past the workbook's share even a short formula is not read
+    // and its saved value stands. (The others are unfinished strings, quick to refuse.)
     const QByteArray longest = QByteArray("1").append(QByteArray("+1").repeated(Formula::kMaxTextLength / 2 - 1));
+    const QByteArray unfinished = QByteArray("\"").append(QByteArray("x").repeated(Formula::kMaxTextLength - 1));
     QByteArray data = "<row r=\"1\"><c r=\"A1\"><f>" + tooLong + "</f><v>7</v></c></row>";
     for (int r = 2; r <= 260; ++r)
-        data += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><f>" + longest + "</f><v>3</v></c></row>";
+        data += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><f>"
+            + (r == 2 ? longest : unfinished) + "</f><v>3</v></c></row>";
+    data += "<row r=\"261\"><c r=\"A261\"><f>1+1</f><v>3</v></c></row>";
     book.sheets.append({QStringLiteral("Лист1"), data, {}});
     const QString path = dir.file(QStringLiteral("long.xlsx"));
     ASSERT_TRUE(book.write(path));
@@ -180,7 +188,7 @@ TEST(HostileWorkbook, FormulaTextBeyondWhatSpreadsheetsWriteIsNotRead)
     EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_EQ(reader->value(1, 1).kind, CellValue::Error);
     EXPECT_EQ(reader->value(2, 1).number, Formula::kMaxTextLength / 2);
-    EXPECT_EQ(reader->value(260, 1).number, 3);
+    EXPECT_EQ(reader->value(261, 1).number, 3);
 }
 
 TEST(HostileWorkbook, ComputedValuesFollowChangesOfCellsAndSheets)
