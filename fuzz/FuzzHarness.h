@@ -1,8 +1,14 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+namespace db {
+class Database;
+}
 
 // What each harness gives the driver (the plain one of FuzzDriver.cpp or libFuzzer's).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -18,5 +24,9 @@ QString workFolder();
 // A new database made by the program's own create and open calls, its file in workFolder(); made
 // once, with the tables `emptied` emptied.
 QString databaseTemplate(const QStringList& emptied);
+// A fresh copy of the template, opened as the program opens its database.
+std::unique_ptr<db::Database> openCopy(const QString& templateFile);
+// Writes the file whole; false when it cannot be written.
+bool writeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace fuzz

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -52,6 +53,21 @@ QString databaseTemplate(const QStringList& emptied)
         database->close();
     }
     return file;
+}
+
+std::unique_ptr<db::Database> openCopy(const QString& templateFile)
+{
+    const QString work = workFolder() + QStringLiteral("/work.db");
+    QFile::remove(work);
+    QFile::copy(templateFile, work);
+    QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return db::Database::open(work);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace fuzz

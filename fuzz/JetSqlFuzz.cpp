@@ -8,8 +8,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
-#include <QFile>
-
 #include <cstdlib>
 #include <memory>
 
@@ -20,13 +18,8 @@ std::unique_ptr<db::Database> g_database;
 
 db::Database& database()
 {
-    if (!g_database) {
-        const QString work = fuzz::workFolder() + QStringLiteral("/work.db");
-        QFile::remove(work);
-        QFile::copy(g_template, work);
-        QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        g_database = db::Database::open(work);
-    }
+    if (!g_database)
+        g_database = fuzz::openCopy(g_template);
     return *g_database;
 }
 

@@ -10,8 +10,6 @@
 #include "platform/db/Database.h"
 #include "platform/zip/ZipArchive.h"
 
-#include <QFile>
-
 #include <cstdlib>
 
 namespace {
@@ -25,13 +23,8 @@ QString g_database;
 
 db::Database& database()
 {
-    if (!appState().currentDatabase) {
-        const QString work = fuzz::workFolder() + QStringLiteral("/work.db");
-        QFile::remove(work);
-        QFile::copy(g_database, work);
-        QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        appState().currentDatabase = db::Database::open(work);
-    }
+    if (!appState().currentDatabase)
+        appState().currentDatabase = fuzz::openCopy(g_database);
     return *appState().currentDatabase;
 }
 
@@ -54,17 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool kindergarten = (data[0] & 4) == 0;
     const QByteArray body(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const QString archive = fuzz::workFolder() + QStringLiteral("/package.zip");
-    if (kind == 0) {
-        QFile f(archive);
-        if (!f.open(QIODevice::WriteOnly))
-            return 0;
-        f.write(body);
-        f.close();
-    } else {
-        static const char* const names[] = {nullptr, "Продукты.xml", "СанПиН 2.3-2.4.3590-20.xml", "Сборник технологических карт.xml"};
-        if (!ZipArchive::write(archive, {{QString::fromUtf8(names[kind]), body}}))
-            return 0;
-    }
+    static const char* const names[] = {nullptr, "Продукты.xml", "СанПиН 2.3-2.4.3590-20.xml", "Сборник технологических карт.xml"};
+    if (kind == 0 ? !fuzz::writeFile(archive, body) : !ZipArchive::write(archive, {{QString::fromUtf8(names[kind]), body}}))
+        return 0;
     db::Database& db = database();
     PackageLoadContext context;
     context.database = &db;

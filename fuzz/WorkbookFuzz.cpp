@@ -9,8 +9,6 @@
 #include "platform/sheet/WorkbookReader.h"
 #include "platform/zip/ZipArchive.h"
 
-#include <QFile>
-
 #include <algorithm>
 
 namespace {
@@ -93,15 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int kind = data[0] % 3;
     const QByteArray body(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const QString path = fuzz::workFolder() + QStringLiteral("/book");
-    if (kind == 0) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return 0;
-        f.write(body);
-        f.close();
-    } else if (!ZipArchive::write(path, workbookAround(kind == 1 ? body : sheetOfFormulas(body)))) {
+    if (kind == 0 ? !fuzz::writeFile(path, body) : !ZipArchive::write(path, workbookAround(kind == 1 ? body : sheetOfFormulas(body))))
         return 0;
-    }
     QString error;
     if (auto reader = WorkbookReader::open(path, &error))
         readAll(*reader);
