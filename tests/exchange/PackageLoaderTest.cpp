@@ -546,6 +546,7 @@ TEST_F(PackageLoaderTest, AFileNotInItsDeclaredEncodingIsRefusedAndStoresNothing
         EXPECT_FALSE(LoadReferencePackage(m_context, package({{QStringLiteral("Продукты.xml"), products}}), QString(), true));
         ASSERT_EQ(messages.shown().size(), 1);
         EXPECT_TRUE(messages.shown().front().contains(QStringLiteral("кодировк"))) << messages.shown().front().toStdString();
+        EXPECT_TRUE(messages.shown().front().contains(QStringLiteral("«Продукты.xml»"))) << messages.shown().front().toStdString();
         EXPECT_EQ(referenceRows(), 0);
     }
 }

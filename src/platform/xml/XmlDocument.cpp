@@ -210,7 +210,7 @@ bool XmlDocument::loadText(const QByteArray& text, const QString& fileName)
     const std::optional<XmlUtf8> utf8 = xmlTextAsUtf8(text, &why);
     if (!utf8) {
         m_errorCode = kEncodingError;
-        m_errorReason = why;
+        m_errorReason = fileName.isEmpty() ? why : QStringLiteral("в файле «%1» ").arg(fileName) + why;
         m_errorLine = 0;
         return false;
     }
