@@ -8,7 +8,7 @@
 #include "platform/db/Database.h"
 #include "shell/CommandHooks.h"
 #include "shell/StartUp.h"
-#include "shell/frmMain.h"
+#include "shell/WorkingDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,23 +36,12 @@ void NewDatabaseCommand::run()
         Messages::show(QStringLiteral("Не удалось создать файл базы данных ") + QDir::toNativeSeparators(path), MsgIcon::Error);
         return;
     }
+    // The database in use stays as it is: "Открыть базу данных" leads back to it.
     const QString question = QStringLiteral("Создана новая база данных ") + QDir::toNativeSeparators(path)
-                             + QStringLiteral(". Перейти к работе с ней?");
+                             + QStringLiteral(". Текущая база данных ") + QDir::toNativeSeparators(appState().databasePath)
+                             + QStringLiteral(" останется без изменений, вернуться к ней можно командой \"Открыть базу "
+                                              "данных\". Перейти к работе с новой базой данных?");
     if (Messages::show(question, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
-    AppState& state = appState();
-    if (auto* main = dynamic_cast<frmMain*>(MainWindowHost::instance()); main && !main->UnLoadAll(false))
-        return;
-    const QString previous = state.databasePath;
-    if (state.currentDatabase)
-        state.currentDatabase->close();
-    state.currentDatabase.reset();
-    state.databasePath = path;
-    if (!StartUp::prepareWorkingDatabase()) {
-        // The new file cannot be taken: the one before is opened again.
-        state.databasePath = previous;
-        StartUp::prepareWorkingDatabase();
-        return;
-    }
-    SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
+    WorkingDatabase::switchTo(path);
 }

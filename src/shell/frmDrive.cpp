@@ -17,13 +17,19 @@ namespace {
 
 class MountedVolumes : public DriveList {
 public:
+    explicit MountedVolumes(bool removableOnly = false) : m_removableOnly(removableOnly) {}
     QStringList drives() const override
     {
         QStringList result;
         for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-            result.append(volume.rootPath());
+            if (!m_removableOnly || isRemovableMedium(volume.rootPath()))
+                result.append(volume.rootPath());
         result.removeDuplicates();
         return result;
+    }
+    static bool isRemovableMedium(const QString& root)
+    {
+        return root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"));
     }
     bool isReady(const QString& drive) const override
     {
@@ -33,6 +39,9 @@ public:
         return volume.isValid() && volume.isReady() && volume.rootPath() == drive;
     }
     QString currentDrive() const override { return QStorageInfo(QDir::currentPath()).rootPath(); }
+
+private:
+    bool m_removableOnly;
 };
 
 }  // namespace
@@ -40,6 +49,12 @@ public:
 const DriveList& DriveList::mounted()
 {
     static const MountedVolumes volumes;
+    return volumes;
+}
+
+const DriveList& DriveList::removable()
+{
+    static const MountedVolumes volumes(true);
     return volumes;
 }
 

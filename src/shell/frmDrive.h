@@ -20,6 +20,9 @@ public:
 
     // The mounted volumes of this machine.
     static const DriveList& mounted();
+    // The mounted removable media: the volumes the desktop mounts under /media/<user> and
+    // /run/media/<user> (or directly under /media).
+    static const DriveList& removable();
 };
 
 // "Выбор диска": picks a drive (a mounted volume) that exists and is ready. The opener sets

@@ -6,6 +6,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
+#include "data/maintenance/DatabaseCheckAndRepair.h"
 #include "data/maintenance/NameCleanups.h"
 #include "data/views/MainWindowPlacement.h"
 #include "platform/core/Folders.h"
@@ -13,6 +14,7 @@
 #include "platform/core/Settings.h"
 #include "shell/BooleanText.h"
 #include "shell/CommandHooks.h"
+#include "shell/DatabaseFileCommands.h"
 #include "shell/IdealMenuImport.h"
 #include "shell/NewDatabaseCommand.h"
 #include "shell/LegalActTransition.h"
@@ -204,6 +206,10 @@ void frmMain::registerCommands()
     });
     if (hooks.createNewDatabase)
         command(QStringLiteral("mnuFileCr"), [] { NewDatabaseCommand::run(); });
+    command(QStringLiteral("mnuFileOpen"), [] { DatabaseFileCommands::open(); });
+    command(QStringLiteral("mnuFileSaveAs"), [] { DatabaseFileCommands::saveAs(); });
+    command(QStringLiteral("mnuFileSaveTo"), [] { DatabaseFileCommands::copyToRemovable(); });
+    command(QStringLiteral("mnuFileOpenFrom"), [] { DatabaseFileCommands::restoreFromRemovable(); });
     if (hooks.importIdealMenu)
         command(QStringLiteral("mnuImpSbor"), [] { IdealMenuImport::run(&IdealMenuImport::chooseWithDialog); });
     command(QStringLiteral("mnuFileExit"), [this] { close(); });
@@ -302,6 +308,10 @@ void frmMain::registerCommands()
         ignoringErrors([] { frmLogin::runSet(); });
         appState().passwordSetMode = false;
     });
+    command(QStringLiteral("mnuToolsAcc"), [] { DatabaseFileCommands::compact(); });
+    command(QStringLiteral("mnuToolsArh"), [] { DatabaseFileCommands::archive(); });
+    command(QStringLiteral("mnuToolsMail"), [this] { DatabaseFileCommands::mail(this); });
+    command(QStringLiteral("mnuProverka"), [this] { DatabaseFileCommands::check(this); });
     if (hooks.legalActTransition)
         command(QStringLiteral("mnuNewSanPiN"), [] { LegalActTransition::run(QDate::currentDate()); });
     if (hooks.showAutoOrderParameters) {
@@ -313,10 +323,7 @@ void frmMain::registerCommands()
     command(QStringLiteral("mnuToolsOptions"), [this] {
         WriteLog(QStringLiteral("Открытие параметров программы"));
         frmParameters::showOptions(this);
-        bool ok = false;
-        const int code = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("NewSanpin")).toInt(&ok);
-        if (ok)
-            appState().newSanpin = code;
+        readLegalActCode();
     });
     command(QStringLiteral("mnuAnyDesk"), [] { RemoteSupport::mnuAnyDesk(); });
     command(QStringLiteral("mnuAA"), [] { RemoteSupport::mnuAA(); });
@@ -734,8 +741,48 @@ void frmMain::setNormsCommandsEnabled(bool enabled)
         assistant->refreshLinks();
 }
 
+void frmMain::readLegalActCode()
+{
+    bool ok = false;
+    const int code = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("NewSanpin")).toInt(&ok);
+    if (ok)
+        appState().newSanpin = code;
+}
+
+void frmMain::applyNormSwitch()
+{
+    const auto norms = BooleanText::parse(DbLookupValue(QStringLiteral("select * from INF;"), QStringLiteral("norms")));
+    setNormsCommandsEnabled(norms.value_or(false));
+}
+
+void frmMain::redoDatabaseSetUp()
+{
+    AppState& state = appState();
+    if (!state.databasePrepared) {
+        ShowDatabaseMenus(false);
+        applyNormSwitch();
+        setStatusText(QString());
+        return;
+    }
+    if (m_databaseMenusShut)
+        ShowDatabaseMenus(true);
+    ignoringErrors([] { DatabaseCheckAndRepair(true, true); });
+    ignoringErrors([] { SetDefaultCollectionName(); });
+    applyNormSwitch();
+    // A database without the store option shows the store items as they were designed.
+    const auto store = BooleanText::parse(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("VestSkl")));
+    ВключениеВыключениеСклада(store.value_or(true));
+    if (commandHooks().seedSeasonalLosses)
+        ignoringErrors([] { commandHooks().seedSeasonalLosses(); });
+    ignoringErrors([] { ReplaceLineBreaksInNames(); });
+    readLegalActCode();
+    setWindowTitle(state.mainWindowTitle);
+    setStatusText(QStringLiteral("Готово"));
+}
+
 void frmMain::ShowDatabaseMenus(bool show)
 {
+    m_databaseMenusShut = !show;
     for (const QString& name : MainWindowItems::databaseShownItems())
         setControlVisible(name, show);
     for (const QString& name : MainWindowItems::databaseEnabledItems())
@@ -849,8 +896,7 @@ void frmMain::Form_Load()
                                   QStringLiteral("Экспорт")})
         ignoringErrors([&folder] { Folders::dataSubfolder(folder); });
 
-    const auto norms = BooleanText::parse(DbLookupValue(QStringLiteral("select * from INF;"), QStringLiteral("norms")));
-    setNormsCommandsEnabled(norms.value_or(false));
+    applyNormSwitch();
 
     for (const QString& name : MainWindowItems::hiddenFryerAndDietItems())
         setControlVisible(name, false);
@@ -874,6 +920,8 @@ void frmMain::Form_Load()
     setWindowTitle(state.mainWindowTitle);
     WriteLog(QStringLiteral("Открыто главное окно"));
     setStatusText(QStringLiteral("Готово"));
+    if (state.databasePrepared)
+        DatabaseFileCommands::archiveOfTheDay();
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

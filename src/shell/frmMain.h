@@ -61,6 +61,10 @@ public:
     // `all` is true; stops at a window that refuses to close. Returns false when one refused.
     bool UnLoadAll(bool all = false);
     void ShowDatabaseMenus(bool show);
+    // After the working database changed while the program runs: the menu states, the store and norm
+    // switches and the clean-ups of the load, for the database now open (or the database menus shut
+    // when none could be opened).
+    void redoDatabaseSetUp();
     void setNormsCommandsEnabled(bool enabled);
 
     // Toolbar events.
@@ -82,6 +86,8 @@ private:
     void registerCommands();
     void applyAvailability();
     void Form_Load();
+    void applyNormSwitch();
+    void readLegalActCode();
     void Form_Unload();
     void uninstall();
     void command(const QString& name, std::function<void()> run);
@@ -121,4 +127,5 @@ private:
     QList<QAction*> m_windowListActions;
     bool m_unloading = false;
     bool m_unloaded = false;
+    bool m_databaseMenusShut = false;   // ShowDatabaseMenus(false) is in force
 };

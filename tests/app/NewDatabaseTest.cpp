@@ -235,7 +235,7 @@ TEST_F(NewDatabase, CreateCommandMakesTheNextFreeFileAndSwitchesToIt)
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Не найдена папка со сборниками."));
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
-    messages.expect(QStringLiteral("Перейти к работе с ней?"), MsgAnswer::Yes);
+    messages.expect(QStringLiteral("Перейти к работе с новой базой данных?"), MsgAnswer::Yes);
     Answers answers([](frmSpros& dialog) { dialog.Command1->click(); });
     NewDatabaseCommand::run();
     EXPECT_EQ(appState().databasePath, expected);

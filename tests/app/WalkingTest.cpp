@@ -35,6 +35,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -366,6 +367,14 @@ TEST_F(Walk, EveryEnabledLinkButtonAndMenuItemDoesItsWork)
     for (const char* always : {"menu item mnuHelpAbout \"&О программе\"", "toolbar button keyMailTP",
                                "assistant link РуководствоПользователя"})
         EXPECT_TRUE(m_walked.contains(QString::fromUtf8(always))) << always;
+
+    // The database file commands are reached with a database open.
+    for (const char* name : {"mnuFileOpen", "mnuFileSaveAs", "mnuFileSaveTo", "mnuFileOpenFrom", "mnuToolsAcc", "mnuToolsArh",
+                             "mnuToolsMail", "mnuProverka"}) {
+        const QString prefix = QStringLiteral("menu item %1 ").arg(QString::fromLatin1(name));
+        EXPECT_TRUE(std::any_of(m_walked.begin(), m_walked.end(), [&prefix](const QString& w) { return w.startsWith(prefix); }))
+            << name;
+    }
 
     ASSERT_TRUE(items.contains(QStringLiteral("mnuFileExit")));
     walk(QStringLiteral("menu item mnuFileExit"), [&] { return m_main && m_main->menuItem(QStringLiteral("mnuFileExit"))->isEnabled(); },

@@ -101,13 +101,13 @@ TEST_F(MainWindow, MenuItemsHaveTheirInitialStatesAfterLoad)
     frmMain* w = open();
     const ItemState cases[] = {
         {"mnuFile", true, true},          {"mnuFileOpenR", true, true},      {"mnuFileCr", true, false},
-        {"mnuFileOpenFrom", true, false}, {"mnuImpSbor", false, false},      {"mnuExportXML", false, false},
+        {"mnuFileOpenFrom", true, true}, {"mnuImpSbor", false, false},      {"mnuExportXML", false, false},
         {"mnuEditCut", false, true},      {"mnuPoisk", true, false},         {"mnuPoiskd", true, false},
         {"mnuDeySpr", false, true},       {"keyAct", false, true},           {"mnuCutPM", true, false},
         {"mnuDS0", false, false},         {"mnuProducts1", true, false},      {"mnuDiet", false, true},
         {"mnuReceptur", true, false},      {"mnuToolsLock", false, true},     {"mnuTools0", false, true},
         {"mnuSprUsers", false, true},     {"mnuUchetZhirov", false, true},   {"mnuVidZhir", false, true},
-        {"mnuOtdelenia", false, false},   {"mnuReturn", false, false},       {"mnuToolsAcc", true, false},
+        {"mnuOtdelenia", false, false},   {"mnuReturn", false, false},       {"mnuToolsAcc", true, true},
         {"mnuObrOkud", true, false},      {"mnuVedKon", true, false},        {"mnuHelpAbout", true, true},
         {"mnuToolsOptions", true, true},  {"mnuDays", true, false},           {"mnuViewOptions", false, false},
     };

@@ -32,6 +32,18 @@ void Database::backupTo(const QString& target)
     d->backupTo(target);
 }
 
+Database::CompactSizes Database::compact()
+{
+    CompactSizes sizes;
+    sizes.after = d->compact(&sizes.before);
+    return sizes;
+}
+
+QStringList Database::integrityProblems()
+{
+    return d->integrityProblems();
+}
+
 bool Database::isOpen() const
 {
     return d && d->isOpen();

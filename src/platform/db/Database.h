@@ -38,6 +38,17 @@ public:
     // media) goes through this, never through a copy of the file in use. Refused while a transaction is
     // open. Throws DbError on failure; `target` is then left as it was.
     void backupTo(const QString& target);
+    // Rebuilds the file without its free pages (VACUUM) under the connection's lock and folds the
+    // write-ahead log back into it. Refused while a transaction is open. Gives the size of the file and
+    // its log before and after, in bytes. Throws DbError on failure; the data are then as they were.
+    struct CompactSizes {
+        qint64 before = 0;
+        qint64 after = 0;
+    };
+    CompactSizes compact();
+    // The engine's own check of the file's pages and indexes: the problems it found in its words,
+    // nothing when the file is sound. Throws DbError when the check itself cannot run.
+    QStringList integrityProblems();
 
     // Runs a Jet statement (DDL or DML); returns the number of rows affected (0 for DDL).
     long long execute(const QString& jetSql);

@@ -543,6 +543,35 @@ void DatabaseCore::backupTo(const QString& target)
     }
 }
 
+qint64 DatabaseCore::storedSize() const
+{
+    return QFileInfo(m_path).size() + QFileInfo(m_path + QStringLiteral("-wal")).size();
+}
+
+qint64 DatabaseCore::compact(qint64* sizeBefore)
+{
+    if (m_transLevel > 0)
+        throw DbError(QStringLiteral("Базу данных нельзя сжать во время незавершённой транзакции."));
+    if (sizeBefore)
+        *sizeBefore = storedSize();
+    exec(QStringLiteral("VACUUM"));
+    // the rebuilt pages go from the log into the file, which then has its new size
+    exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return storedSize();
+}
+
+QStringList DatabaseCore::integrityProblems()
+{
+    QStringList problems;
+    Statement st = prepare(QStringLiteral("PRAGMA integrity_check(100)"));
+    while (st.step()) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    return problems;
+}
+
 sqlite3* DatabaseCore::handle() const
 {
     if (!m_db)

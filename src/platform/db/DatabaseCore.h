@@ -70,6 +70,10 @@ public:
     // engine's backup, never by copying the bytes of the file in use. Throws DbError on failure, or
     // while a transaction is open; `target` is then left as it was.
     void backupTo(const QString& target);
+    qint64 compact(qint64* sizeBefore);
+    QStringList integrityProblems();
+    // The bytes of the file and of its write-ahead log.
+    qint64 storedSize() const;
 
     // Prepares SQLite SQL (one statement), from the cache when it was prepared before. `shown` is the
     // statement named in errors (the Jet text the caller wrote).

@@ -183,8 +183,13 @@ void frmTPmail::Command1_Click(int row)
         Text3[row]->setProperty("Tag", QString());
         return;
     }
-    const QFileInfo info(chosen);
-    SaveSetting(kUser, QStringLiteral("frmMAILFile"), info.absolutePath());
+    SaveSetting(kUser, QStringLiteral("frmMAILFile"), QFileInfo(chosen).absolutePath());
+    attach(row, chosen);
+}
+
+void frmTPmail::attach(int row, const QString& path)
+{
+    const QFileInfo info(path);
     Text3[row]->setText(info.fileName());
     Text3[row]->setProperty("Tag", info.absoluteFilePath());
 }

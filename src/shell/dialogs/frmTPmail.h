@@ -28,6 +28,8 @@ public:
     void setPicker(Picker picker) { m_picker = std::move(picker); }
 
     SupportLetter::Fields fields() const;
+    // Puts a file into attachment row `row` (0 to 2), as the row's picker would.
+    void attach(int row, const QString& path);
     // The OK command (button or Ctrl+Enter).
     void okCommand();
 

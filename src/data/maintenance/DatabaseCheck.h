@@ -1,0 +1,33 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Database;
+}
+
+// The check of "Проверить базу данных": the engine's check of the file's pages and indexes, then the
+// program's own references between tables (plan-menu lines to tech cards, food norms to products,
+// document lines to their documents, batches to receipts and lines to batches). It only reads.
+struct DatabaseCheckReport {
+    struct Reference {
+        QString description;   // what refers to what, in the user's words
+        QString childTable;
+        QString childField;
+        QString parentTable;
+        long long dangling = 0;   // rows whose reference finds no row
+    };
+    QString databasePath;
+    QDateTime checkedAt;
+    QStringList pageProblems;       // the engine's findings; empty when the file is sound
+    QString failure;                // the check could not run to the end (the reason)
+    QList<Reference> references;
+
+    bool sound() const;
+    // The report as the user reads and saves it.
+    QString text() const;
+};
+
+DatabaseCheckReport CheckDatabase(db::Database& database);

@@ -1,0 +1,40 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+class DriveList;
+class QWidget;
+
+// The commands on the database file of the "&Файл" and "С&ервис" menus. None of them closes or
+// changes the working database unless the user has chosen a database that replaces it; every failure
+// leaves the working database open and says why.
+namespace DatabaseFileCommands {
+
+// "&Открыть базу данных...": a database file chosen in the data folder is verified and brought up to
+// date as at start, then becomes the working database.
+void open();
+// "Сохранить базу данных &как...": a consistent copy under a chosen name; the working database stays.
+void saveAs();
+// "Скопировать на съемный &диск": a copy "revoded-<dd.MM.yyyy-HH.mm>.db" on a chosen removable disk.
+void copyToRemovable();
+// "Восстановить cо съем&ного дискa": a copy found on a removable disk replaces the working database,
+// after a safety copy of the working one into "Архив".
+void restoreFromRemovable();
+// "&Сжать базу данных".
+void compact();
+// "&Архивировать базу данных": a zipped copy into "Архив".
+void archive();
+// "&Вложить в письмо базу данных": the letter to technical support with a zipped copy attached.
+void mail(QWidget* owner);
+// "Проверить базу данных": the check, its report and the repair on demand.
+void check(QWidget* owner);
+
+// The archive made at the first start of a day; a failure is told in the status bar and the log.
+void archiveOfTheDay();
+
+// The name of a copy on a removable disk made at `at`.
+QString removableCopyName(const QDateTime& at);
+// The drives offered for removable copies; nullptr restores the removable media of the machine.
+void setDriveList(const DriveList* drives);
+
+}  // namespace DatabaseFileCommands

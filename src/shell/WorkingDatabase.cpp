@@ -1,0 +1,57 @@
+#include "shell/WorkingDatabase.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/common/MainWindowHost.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "shell/StartUp.h"
+#include "shell/frmMain.h"
+
+#include <QDir>
+
+namespace {
+
+void closeWorkingDatabase()
+{
+    AppState& state = appState();
+    if (state.currentDatabase)
+        state.currentDatabase->close();
+    state.currentDatabase.reset();
+}
+
+}  // namespace
+
+bool WorkingDatabase::switchTo(const QString& path, const FileChange& change)
+{
+    AppState& state = appState();
+    auto* main = dynamic_cast<frmMain*>(MainWindowHost::instance());
+    if (main && !main->UnLoadAll(false))
+        return false;
+    const QString previous = state.databasePath;
+    closeWorkingDatabase();
+    const auto reopenPrevious = [&] {
+        state.databasePath = previous;
+        state.databasePrepared = StartUp::prepareWorkingDatabase();
+        if (main)
+            main->redoDatabaseSetUp();
+    };
+    if (change.apply && !change.apply()) {
+        reopenPrevious();
+        return false;
+    }
+    state.databasePath = path;
+    if (!StartUp::prepareWorkingDatabase()) {
+        closeWorkingDatabase();
+        if (change.undo)
+            change.undo();
+        reopenPrevious();
+        return false;
+    }
+    state.databasePrepared = true;
+    SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
+    WriteLog(QStringLiteral("Открыта база данных ") + QDir::toNativeSeparators(path));
+    if (main)
+        main->redoDatabaseSetUp();
+    return true;
+}

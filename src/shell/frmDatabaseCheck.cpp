@@ -1,0 +1,83 @@
+#include "shell/frmDatabaseCheck.h"
+
+#include "platform/core/Folders.h"
+#include "platform/core/Messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+frmDatabaseCheck::frmDatabaseCheck(QWidget* parent, Check check, Repair repair)
+    : QDialog(parent)
+    , m_check(std::move(check))
+    , m_repair(std::move(repair))
+{
+    setObjectName(QStringLiteral("frmDatabaseCheck"));
+    setWindowTitle(QStringLiteral("Проверка базы данных"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    ReportText = new QPlainTextEdit(this);
+    ReportText->setObjectName(QStringLiteral("ReportText"));
+    ReportText->setReadOnly(true);
+    ReportText->setMinimumSize(560, 300);
+    layout->addWidget(ReportText);
+    RepairButton = new QPushButton(QStringLiteral("Устранить ошибки"), this);
+    RepairButton->setObjectName(QStringLiteral("RepairButton"));
+    RepairButton->setToolTip(QStringLiteral("Удалить неполные меню-требования, повторяющиеся строки состава блюд и "
+                                            "плана-меню, затем проверить базу данных снова"));
+    SaveButton = new QPushButton(QStringLiteral("Сохранить отчет..."), this);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    CloseButton->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(RepairButton);
+    buttons->addStretch();
+    buttons->addWidget(SaveButton);
+    buttons->addWidget(CloseButton);
+    layout->addLayout(buttons);
+    connect(RepairButton, &QPushButton::clicked, this, &frmDatabaseCheck::repairCommand);
+    connect(SaveButton, &QPushButton::clicked, this, &frmDatabaseCheck::saveCommand);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    runCheck();
+}
+
+void frmDatabaseCheck::runCheck()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_report = m_check();
+    QApplication::restoreOverrideCursor();
+    ReportText->setPlainText(m_report.text());
+}
+
+void frmDatabaseCheck::repairCommand()
+{
+    if (m_repair)
+        m_repair();
+    runCheck();
+}
+
+void frmDatabaseCheck::saveCommand()
+{
+    QFileDialog dialog(this, QStringLiteral("Сохранить отчет о проверке"), Folders::dataSubfolder(QStringLiteral("Документы")),
+                       QStringLiteral("Текстовые файлы (*.txt)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.selectFile(QStringLiteral("Проверка базы данных %1.txt")
+                          .arg(m_report.checkedAt.toString(QStringLiteral("dd.MM.yyyy HH.mm"))));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_report.text().toUtf8() + '\n') < 0 || !file.commit()) {
+        Messages::error(QStringLiteral("Не удалось сохранить отчет в файл ") + QDir::toNativeSeparators(path)
+                        + QStringLiteral(": ") + file.errorString());
+        return;
+    }
+    Messages::info(QStringLiteral("Отчет сохранен в файл ") + QDir::toNativeSeparators(path));
+}
