@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -24,16 +24,13 @@ frmRestoreCopy::frmRestoreCopy(QWidget* parent, const QList<DatabaseCopyFound>& 
         Copies->setCurrentRow(0);
     Copies->setMinimumWidth(520);
     layout->addWidget(Copies);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    OKButton = buttons->button(QDialogButtonBox::Ok);
     OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelButton = buttons->button(QDialogButtonBox::Cancel);
+    CancelButton->setText(QStringLiteral("Отмена"));
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     connect(OKButton, &QPushButton::clicked, this, [this] {
         if (chosen() >= 0)
             accept();

@@ -62,6 +62,19 @@ long long countIn(const QString& path, const QString& sql)
     return n;
 }
 
+// The one database of a zipped copy, unpacked to `target`; the entry's name, or "" when the archive
+// does not hold exactly one file or it cannot be written.
+QString unzipTheCopy(const QString& zip, const QString& target)
+{
+    const auto entries = ZipArchive::readAll(zip);
+    if (!entries || entries->size() != 1)
+        return QString();
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(entries->first().data) != entries->first().data.size())
+        return QString();
+    return entries->first().name;
+}
+
 const QString kMilk = QStringLiteral("SELECT count(*) AS n FROM products WHERE pname='Молоко'");
 
 void addMilk(db::Database& database)
@@ -320,13 +333,8 @@ TEST_F(DatabaseFileCommandsTest, ACopyOnTheRemovableDiskIsRestoredWithASafetyCop
         const QStringList archives = DatabaseCopies::archives(m_working);
         ASSERT_FALSE(archives.isEmpty());
         ASSERT_TRUE(archives.first().contains(QStringLiteral("_restore_")));
-        const auto entries = ZipArchive::readAll(archives.first());
-        ASSERT_TRUE(entries && entries->size() == 1);
         const QString unpacked = m_files.file("safety.db");
-        QFile out(unpacked);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(entries->first().data);
-        out.close();
+        ASSERT_FALSE(unzipTheCopy(archives.first(), unpacked).isEmpty());
         EXPECT_EQ(countIn(unpacked, kefir), 1);
         EXPECT_FALSE(QFileInfo::exists(m_working + QStringLiteral(".replaced")));
         EXPECT_FALSE(QFileInfo::exists(m_working + QStringLiteral(".restore")));
@@ -401,15 +409,8 @@ TEST_F(DatabaseFileCommandsTest, ArchiveWritesAZippedCopyIntoTheArchiveFolder)
     trigger(main, "mnuToolsArh");
     const QStringList after = DatabaseCopies::archives(m_working);
     ASSERT_EQ(after.size(), before.size() + 1);
-    const auto entries = ZipArchive::readAll(after.first());
-    ASSERT_TRUE(entries.has_value());
-    ASSERT_EQ(entries->size(), 1);
-    EXPECT_EQ(entries->first().name, QFileInfo(m_working).completeBaseName() + QStringLiteral(".db"));
     const QString unpacked = m_files.file("archived.db");
-    QFile out(unpacked);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(entries->first().data);
-    out.close();
+    EXPECT_EQ(unzipTheCopy(after.first(), unpacked), QFileInfo(m_working).completeBaseName() + QStringLiteral(".db"));
     EXPECT_EQ(countIn(unpacked, kMilk), 1);
 }
 
@@ -423,16 +424,9 @@ TEST_F(DatabaseFileCommandsTest, TheLetterCarriesAZippedCopyThatGoesWhenTheLette
     long long milkInCopy = -1;
     whenModal<frmTPmail>([&](frmTPmail* letter) {
         attached = letter->fields().attachments[0];
-        const auto entries = ZipArchive::readAll(attached);
-        if (entries && entries->size() == 1) {
-            const QString unpacked = m_files.file("letter.db");
-            QFile out(unpacked);
-            if (out.open(QIODevice::WriteOnly)) {
-                out.write(entries->first().data);
-                out.close();
-                milkInCopy = countIn(unpacked, kMilk);
-            }
-        }
+        const QString unpacked = m_files.file("letter.db");
+        if (!unzipTheCopy(attached, unpacked).isEmpty())
+            milkInCopy = countIn(unpacked, kMilk);
         letter->reject();
     });
     trigger(main, "mnuToolsMail");
