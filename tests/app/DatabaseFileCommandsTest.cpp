@@ -399,11 +399,15 @@ TEST_F(DatabaseFileCommandsTest, CompactKeepsTheDataAndShrinksAFileWithDeletedRo
 
 TEST_F(DatabaseFileCommandsTest, ArchiveWritesAZippedCopyIntoTheArchiveFolder)
 {
+    // The first start of a day archives the database on its own.
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("ArchiveDay"));
     RunningProgram program;
     frmMain* main = program.main.data();
     ASSERT_NE(main, nullptr);
-    addMilk(*currentDatabase());
     const QStringList before = DatabaseCopies::archives(m_working);
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_TRUE(before.first().contains(QStringLiteral("_day_"))) << before.first().toStdString();
+    addMilk(*currentDatabase());
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Архивная копия базы данных сохранена в файл"));
     trigger(main, "mnuToolsArh");
