@@ -17,6 +17,7 @@
 //                       the paper layout on A4: landscape or portrait, "fitwidth" (one page wide, as
 //                       many tall as it takes) or "scale 80" (per cent), and the left, right, top and
 //                       bottom margins in inches
+//   titles 1:3          the rows printed again at the top of every page (title and column header)
 //   sheet Лист2         the following lines fill that sheet (the workbook has the sheets named so, in
 //                       their order; without such a line its one sheet is "Лист1")
 //
@@ -154,6 +155,9 @@ void makeWorkbook(const QString& description, const QString& target)
             ok = sheet.setNumberFormat(rangeOf(arg, where), rest);
         } else if (op == QLatin1String("page")) {
             ok = sheet.setPageSetup(pageSetupOf(line.split(QLatin1Char(' '), Qt::SkipEmptyParts).mid(1), where));
+        } else if (op == QLatin1String("titles")) {
+            const QStringList rows = arg.split(QLatin1Char(':'));
+            ok = book.setPrintTitleRows(book.sheetNames().indexOf(sheet.name()), rows.first().toInt(), rows.last().toInt());
         } else {
             fail(where + QStringLiteral(": unknown operation ") + op);
         }

@@ -537,6 +537,62 @@ void Workbook::markWorkbookChanged()
     dropComputedValues();
 }
 
+namespace {
+const char kPrintTitles[] = "_xlnm.Print_Titles";
+
+pugi::xml_node printTitlesNode(pugi::xml_node root, int sheetIndex)
+{
+    for (pugi::xml_node n = ooxml::child(ooxml::child(root, "definedNames"), "definedName"); n; n = ooxml::nextSibling(n, "definedName"))
+        if (std::strcmp(n.attribute("name").value(), kPrintTitles) == 0 && n.attribute("localSheetId") &&
+            n.attribute("localSheetId").as_int() == sheetIndex)
+            return n;
+    return {};
+}
+}  // namespace
+
+bool Workbook::setPrintTitleRows(int sheetIndex, int firstRow, int lastRow)
+{
+    if (sheetIndex < 0 || sheetIndex >= sheetCount() || firstRow < 1 || lastRow < firstRow || lastRow > 1048576)
+        return false;
+    pugi::xml_node root = d->workbook.document_element();
+    const QByteArray prefix = ooxml::prefixOf(root);
+    pugi::xml_node names = ooxml::child(root, "definedNames");
+    if (!names) {
+        pugi::xml_node after = ooxml::child(root, "externalReferences");
+        if (!after)
+            after = ooxml::child(root, "functionGroups");
+        if (!after)
+            after = ooxml::child(root, "sheets");
+        names = root.insert_child_after((prefix + "definedNames").constData(), after);
+    }
+    pugi::xml_node n = printTitlesNode(root, sheetIndex);
+    if (!n) {
+        n = names.append_child((prefix + "definedName").constData());
+        n.append_attribute("name").set_value(kPrintTitles);
+        n.append_attribute("localSheetId").set_value(sheetIndex);
+    }
+    QString sheetName = m_sheets[static_cast<size_t>(sheetIndex)]->name();
+    sheetName.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString ref = QStringLiteral("'%1'!$%2:$%3").arg(sheetName).arg(firstRow).arg(lastRow);
+    n.text().set(ref.toUtf8().constData());
+    markWorkbookChanged();
+    return true;
+}
+
+std::optional<std::pair<int, int>> Workbook::printTitleRows(int sheetIndex) const
+{
+    const pugi::xml_node n = printTitlesNode(d->workbook.document_element(), sheetIndex);
+    if (!n)
+        return std::nullopt;
+    const QString ref = QString::fromUtf8(n.child_value());
+    const QStringList rows = ref.mid(ref.lastIndexOf(QLatin1Char('!')) + 1).remove(QLatin1Char('$')).split(QLatin1Char(':'));
+    bool ok1 = false, ok2 = false;
+    const int first = rows.value(0).toInt(&ok1), last = rows.value(1).toInt(&ok2);
+    if (!ok1 || !ok2)
+        return std::nullopt;
+    return std::make_pair(first, last);
+}
+
 int Workbook::sharedStringIndex(const QString& text)
 {
     if (const auto it = d->plainShared.constFind(text); it != d->plainShared.constEnd())

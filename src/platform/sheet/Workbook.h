@@ -52,6 +52,12 @@ public:
 
     SheetStyles& styles() { return *m_styles; }
 
+    // The rows printed again at the top of every page of sheet `sheetIndex` (from 0): a form's title
+    // and column header. Replaces the sheet's earlier ones; refused for rows off the sheet.
+    bool setPrintTitleRows(int sheetIndex, int firstRow, int lastRow);
+    // Those rows, or nothing when the sheet has none.
+    std::optional<std::pair<int, int>> printTitleRows(int sheetIndex) const;
+
 private:
     friend class Worksheet;
     struct SheetPart;

@@ -16,6 +16,7 @@
 #include "platform/sheet/Workbook.h"
 #include "printing/PrintOutput.h"
 #include "printing/dialogs/frmUrDial.h"
+#include "printing/lists/KitchenCardPrints.h"
 #include "printing/lists/ListPrintBody.h"
 #include "printing/lists/ProductBookPrint.h"
 #include "printing/lists/VolumeAndLossPrints.h"
@@ -280,6 +281,8 @@ void PrintListWindow(ListWindow& window)
         return;
     case KindDishes:
     case KindRecipes:
+        PrintTechCards(window);
+        return;
     case KindFoodNorms:
         notCreated();
         return;
@@ -319,7 +322,7 @@ void PrintListMenuItem(ListWindow& window, const QString& itemKey)
     } else if (itemKey == QLatin1String("keyBook1")) {
         askThenNothing(QStringLiteral("Печатать бракеражный журнал пищевых продуктов в Excel?"));
     } else if (itemKey == QLatin1String("keyCard")) {
-        notCreated();
+        PrintTechCards(window);
     } else if (itemKey == QLatin1String("keyCalc") && code == KindDishes) {
         if (costingCardQuestion())
             notCreated();

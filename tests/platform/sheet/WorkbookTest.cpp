@@ -411,3 +411,22 @@ TEST(Workbook, PageSetupIsWrittenInTheElementOrderAndReadBack)
     Workbook plain;
     EXPECT_FALSE(roundTrip(plain, dir, QStringLiteral("plain.xlsx"))->activeSheet()->pageSetup());
 }
+
+TEST(Workbook, PrintTitleRowsAreKeptPerSheetAndReadBack)
+{
+    TempDir dir;
+    Workbook book({QStringLiteral("Первый"), QStringLiteral("Второй лист")});
+    book.sheet(1)->setText(1, 1, QStringLiteral("x"));
+    EXPECT_FALSE(book.setPrintTitleRows(2, 1, 3));
+    EXPECT_FALSE(book.setPrintTitleRows(0, 3, 1));
+    ASSERT_TRUE(book.setPrintTitleRows(1, 1, 4));
+    ASSERT_TRUE(book.setPrintTitleRows(1, 2, 3));   // replaces the earlier rows
+    auto back = roundTrip(book, dir);
+    EXPECT_FALSE(back->printTitleRows(0));
+    EXPECT_EQ(back->printTitleRows(1), std::make_pair(2, 3));
+    const QByteArray xml = entry(dir.file(QStringLiteral("book.xlsx")), QStringLiteral("xl/workbook.xml"));
+    EXPECT_EQ(xml.count("_xlnm.Print_Titles"), 1);
+    EXPECT_TRUE(xml.contains("localSheetId=\"1\">'Второй лист'!$2:$3<")) << xml.toStdString();
+    EXPECT_LT(xml.indexOf("<sheets>"), xml.indexOf("<definedNames>"));
+    EXPECT_LT(xml.indexOf("<definedNames>"), xml.indexOf("<calcPr"));
+}

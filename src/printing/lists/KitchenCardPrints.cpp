@@ -1,0 +1,468 @@
+#include "printing/lists/KitchenCardPrints.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/OfficeHelpers.h"
+#include "lists/ListWindow.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "platform/sheet/Workbook.h"
+#include "printing/PrintOutput.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+const QString kTechCardTemplate = QStringLiteral("Технологическая карта.xlsx");
+const int kFirstOutputCol = 5;  // A №, B product, C:D per 100 g, then two columns an output
+
+QString fieldText(db::Recordset& rs, const char* name)
+{
+    return rs.value(QString::fromLatin1(name)).toString().trimmed();
+}
+
+double fieldNumber(db::Recordset& rs, const char* name)
+{
+    return rs.value(QString::fromLatin1(name)).toDouble();
+}
+
+QString gramsFormat(int digits)
+{
+    return digits > 0 ? QStringLiteral("0.") + QString(digits, QLatin1Char('0')) : QStringLiteral("0");
+}
+
+struct CardHead {
+    bool found = false;
+    QString name, number, recipeNumber, collection, technology, organoleptic;
+    double protein = 0, fat = 0, carbohydrates = 0, energy = 0;
+    double lossProtein = 0, lossFat = 0, lossCarbohydrates = 0, lossEnergy = 0;
+};
+
+CardHead readHead(db::Database& database, long long cardId)
+{
+    CardHead h;
+    auto rs = database.openRecordset(QStringLiteral("select * from card_recipes where id=%1;").arg(cardId), db::RecordsetType::Snapshot);
+    if (rs->eof())
+        return h;
+    h.found = true;
+    h.name = fieldText(*rs, "cname");
+    h.number = fieldText(*rs, "number");
+    h.recipeNumber = fieldText(*rs, "numRec");
+    h.technology = fieldText(*rs, "description");
+    h.organoleptic = fieldText(*rs, "orgOc");
+    h.protein = fieldNumber(*rs, "protein");
+    h.fat = fieldNumber(*rs, "fat");
+    h.carbohydrates = fieldNumber(*rs, "carbohyd");
+    h.energy = fieldNumber(*rs, "calories");
+    h.lossProtein = fieldNumber(*rs, "pr_protein");
+    h.lossFat = fieldNumber(*rs, "pr_fat");
+    h.lossCarbohydrates = fieldNumber(*rs, "pr_carbohyd");
+    h.lossEnergy = fieldNumber(*rs, "pr_calories");
+    const long long collection = rs->value(QStringLiteral("id_receptur")).toLongLong();
+    if (collection > 0)
+        h.collection = DbLookupValue(&database, QStringLiteral("select namev from RECEPTUR where ID=%1;").arg(collection), QStringLiteral("namev"))
+                           .toString()
+                           .trimmed();
+    return h;
+}
+
+// One portion of an eater type: its short name and the grams of the portion.
+struct Portion {
+    QString eaterType;
+    QString outputText;
+    double grams = 0;
+};
+
+QList<Portion> readPortions(db::Database& database, long long cardId)
+{
+    QList<Portion> out;
+    auto rs = database.openRecordset(QStringLiteral("select o.output1, o.output2, o.output3, t.shname, t.ename from output as o, type_eating as t "
+                                                    "where o.id_type_eating=t.id and t.status=-1 and o.id_card_recipe=%1 order by t.id;")
+                                         .arg(cardId),
+                                     db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList parts;
+        double grams = 0;
+        for (const char* f : {"output1", "output2", "output3"}) {
+            const double g = fieldNumber(*rs, f);
+            if (g > 0) {
+                parts << QString::number(g);
+                grams += g;
+            }
+        }
+        if (grams <= 0)
+            continue;
+        QString name = fieldText(*rs, "shname");
+        if (name.isEmpty())
+            name = fieldText(*rs, "ename");
+        out.append({name, parts.join(QLatin1Char('/')), grams});
+    }
+    return out;
+}
+
+// A recipe line per 100 g of the dish's output; nested dishes bring their own lines, scaled.
+struct RecipeLine {
+    QString name;
+    double gross = 0, net = 0;
+    bool dish = false;      // a nested dish: its net weight only
+    bool comment = false;
+    bool variant = false;   // "или": a replacement of the line above
+    int depth = 0;
+};
+
+void readRecipe(db::Database& database, long long cardId, double factor, int depth, QSet<long long>& path, QList<RecipeLine>& out)
+{
+    path.insert(cardId);
+    auto rs = database.openRecordset(QStringLiteral("select r.*, p.pname from recipes as r left join products as p on p.id=r.id_product "
+                                                    "where r.id_card_recipes=%1 order by r.id;")
+                                         .arg(cardId),
+                                     db::RecordsetType::Snapshot);
+    struct Row {
+        RecipeLine line;
+        long long nested = 0;
+    };
+    QList<Row> rows;
+    for (; !rs->eof(); rs->moveNext()) {
+        Row r;
+        r.line.depth = depth;
+        r.line.comment = rs->value(QStringLiteral("isComment")).toBool();
+        r.line.variant = rs->value(QStringLiteral("isVariant")).toBool();
+        r.line.gross = fieldNumber(*rs, "brutto") * factor;
+        r.line.net = fieldNumber(*rs, "netto") * factor;
+        if (r.line.comment) {
+            r.line.name = fieldText(*rs, "comment");
+        } else if (rs->value(QStringLiteral("isCard")).toBool()) {
+            r.line.dish = true;
+            r.nested = rs->value(QStringLiteral("id_product")).toLongLong();
+            r.line.name = DbLookupValue(&database, QStringLiteral("select cname from card_recipes where id=%1;").arg(r.nested),
+                                        QStringLiteral("cname"))
+                              .toString()
+                              .trimmed();
+        } else {
+            r.line.name = fieldText(*rs, "pname");
+        }
+        if (r.line.variant)
+            r.line.name = QStringLiteral("или ") + r.line.name;
+        rows.append(r);
+    }
+    rs.reset();
+    for (const Row& r : rows) {
+        out.append(r.line);
+        // A nested dish shows what it is made of for the grams the card takes of it; a dish met again on
+        // its own path is not opened again.
+        if (r.nested > 0 && !r.line.variant && !path.contains(r.nested) && depth < 8)
+            readRecipe(database, r.nested, r.line.net / 100.0, depth + 1, path, out);
+    }
+    path.remove(cardId);
+}
+
+struct VitaminValue {
+    QString name;
+    double per100 = 0;
+};
+
+QList<VitaminValue> readVitamins(db::Database& database, long long cardId)
+{
+    QList<VitaminValue> out;
+    auto rs = database.openRecordset(QStringLiteral("select v.id, v.shname, v.vname from vitamin as v where v.ispCard=true order by v.id;"),
+                                     db::RecordsetType::Snapshot);
+    QList<std::pair<long long, QString>> vitamins;
+    for (; !rs->eof(); rs->moveNext()) {
+        QString name = fieldText(*rs, "shname");
+        if (name.isEmpty())
+            name = fieldText(*rs, "vname");
+        vitamins.append({rs->value(QStringLiteral("id")).toLongLong(), name});
+    }
+    rs.reset();
+    for (const auto& [id, name] : vitamins) {
+        const double v = DbLookupValue(&database,
+                                       QStringLiteral("select kol from CARD_VITAMIN where id_card_recipes=%1 and id_vitamin=%2;").arg(cardId).arg(id),
+                                       QStringLiteral("kol"))
+                             .toDouble();
+        out.append({name, v});
+    }
+    return out;
+}
+
+class CardWriter {
+public:
+    CardWriter(Worksheet& sheet, int digits) : m_sheet(sheet), m_grams(gramsFormat(digits)) {}
+
+    int row = 1;
+
+    void text(int col, const QString& value, bool bold = false)
+    {
+        m_sheet.setText(row, col, value);
+        if (bold)
+            m_sheet.setBold(CellRange::cell(row, col), true);
+    }
+    void number(int col, double value, const QString& format)
+    {
+        m_sheet.setNumber(row, col, value);
+        m_sheet.setNumberFormat(CellRange::cell(row, col), format);
+        m_sheet.setHorizontalAlignment(CellRange::cell(row, col), HAlign::Right);
+    }
+    void grams(int col, double value) { number(col, value, m_grams); }
+    // A text over the whole width, wrapped, with room for its lines.
+    void paragraph(const QString& value, int lastCol, double charsPerLine)
+    {
+        m_sheet.setText(row, 1, value);
+        m_sheet.merge({row, 1, row, lastCol});
+        m_sheet.setWrapText(CellRange::cell(row, 1), true);
+        m_sheet.setVerticalAlignment(CellRange::cell(row, 1), VAlign::Top);
+        int lines = 0;
+        for (const QString& part : value.split(QLatin1Char('\n')))
+            lines += 1 + static_cast<int>(part.size() / charsPerLine);
+        m_sheet.setRowHeight(row, row, std::min(409.0, 13.0 * lines + 2));
+    }
+    void frame(int firstRow, int lastCol) { m_sheet.setBorders({firstRow, 1, row, lastCol}, QStringLiteral("thin"), QStringLiteral("thin")); }
+    void headerStyle(int firstRow, int lastCol)
+    {
+        const CellRange r{firstRow, 1, row, lastCol};
+        m_sheet.setBold(r, true);
+        m_sheet.setWrapText(r, true);
+        m_sheet.setHorizontalAlignment(r, HAlign::Center);
+        m_sheet.setVerticalAlignment(r, VAlign::Center);
+    }
+    Worksheet& sheet() { return m_sheet; }
+
+private:
+    Worksheet& m_sheet;
+    QString m_grams;
+};
+
+QString organisationName(db::Database& database)
+{
+    return DbLookupValue(&database, QStringLiteral("select naim from INF;"), QStringLiteral("naim")).toString().trimmed();
+}
+
+void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation)
+{
+    const CardHead head = readHead(database, cardId);
+    if (!head.found)
+        return;
+    const QList<Portion> portions = readPortions(database, cardId);
+    const int lastCol = std::max(kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1, 8);
+    const double charsPerLine = 30 + 9.0 * (lastCol - 2);
+
+    w.text(1, organisation);
+    w.sheet().merge({w.row, 1, w.row, lastCol});
+    ++w.row;
+    w.text(1, QStringLiteral("Технологическая карта № ") + (head.number.isEmpty() ? QString::number(cardId) : head.number), true);
+    w.sheet().merge({w.row, 1, w.row, lastCol});
+    w.sheet().setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
+    w.sheet().setFontSize(CellRange::cell(w.row, 1), QStringLiteral("12"));
+    ++w.row;
+    w.text(1, QStringLiteral("Наименование блюда: ") + head.name, true);
+    w.sheet().merge({w.row, 1, w.row, lastCol});
+    ++w.row;
+    QString source = QStringLiteral("Номер рецептуры: ") + (head.recipeNumber.isEmpty() ? QStringLiteral("—") : head.recipeNumber);
+    if (!head.collection.isEmpty())
+        source += QStringLiteral("; сборник рецептур: ") + head.collection;
+    w.paragraph(source, lastCol, charsPerLine);
+    w.row += 2;
+
+    // The recipe.
+    const int top = w.row;
+    w.text(1, QStringLiteral("№"));
+    w.text(2, QStringLiteral("Наименование продукта"));
+    w.text(3, QStringLiteral("Расход на 100 г, г"));
+    w.sheet().merge({top, 3, top, 4});
+    for (int i = 0; i < portions.size(); ++i) {
+        const int c = kFirstOutputCol + 2 * i;
+        w.text(c, QStringLiteral("Расход на 1 порцию ") + portions[i].eaterType + QStringLiteral(" (выход ") + portions[i].outputText +
+                      QStringLiteral(" г), г"));
+        w.sheet().merge({top, c, top, c + 1});
+    }
+    ++w.row;
+    for (int c = 3; c < kFirstOutputCol + 2 * portions.size(); c += 2) {
+        w.text(c, QStringLiteral("брутто"));
+        w.text(c + 1, QStringLiteral("нетто"));
+    }
+    w.sheet().merge({top, 1, top + 1, 1});
+    w.sheet().merge({top, 2, top + 1, 2});
+    w.sheet().setRowHeight(top, top, 40);
+    w.headerStyle(top, std::max(4, kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1));
+    const int tableLast = std::max(4, kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1);
+    ++w.row;
+    QList<RecipeLine> lines;
+    QSet<long long> path;
+    readRecipe(database, cardId, 1.0, 0, path, lines);
+    int n = 0;
+    for (const RecipeLine& line : lines) {
+        if (line.depth == 0 && !line.comment && !line.variant)
+            w.number(1, ++n, QStringLiteral("0"));
+        w.text(2, QString(line.depth * 3, QLatin1Char(' ')) + line.name, line.dish);
+        w.sheet().setWrapText(CellRange::cell(w.row, 2), true);
+        if (!line.comment) {
+            if (!line.dish)
+                w.grams(3, line.gross);
+            w.grams(4, line.net);
+            for (int i = 0; i < portions.size(); ++i) {
+                const int c = kFirstOutputCol + 2 * i;
+                const double share = portions[i].grams / 100.0;
+                if (!line.dish)
+                    w.grams(c, line.gross * share);
+                w.grams(c + 1, line.net * share);
+            }
+        }
+        ++w.row;
+    }
+    w.text(2, QStringLiteral("Выход, г"), true);
+    w.number(4, 100, QStringLiteral("0"));
+    for (int i = 0; i < portions.size(); ++i)
+        w.text(kFirstOutputCol + 2 * i + 1, portions[i].outputText);
+    w.frame(top, tableLast);
+    w.row += 2;
+
+    // The chemical composition per 100 g and per portion.
+    const QList<VitaminValue> vitamins = readVitamins(database, cardId);
+    w.text(1, QStringLiteral("Химический состав и энергетическая ценность"), true);
+    w.sheet().merge({w.row, 1, w.row, lastCol});
+    ++w.row;
+    const int chemTop = w.row;
+    QStringList captions{QStringLiteral("Белки, г"), QStringLiteral("Жиры, г"), QStringLiteral("Углеводы, г"), QStringLiteral("Энерг. ценность, ккал")};
+    for (const VitaminValue& v : vitamins)
+        captions << v.name + QStringLiteral(", мг");
+    // The composition table runs from column B: the output, then one column a value, as many rows as needed.
+    const int perRow = std::max(1, lastCol - 2);
+    QList<std::pair<QString, double>> per100{{captions[0], head.protein}, {captions[1], head.fat}, {captions[2], head.carbohydrates}, {captions[3], head.energy}};
+    for (int i = 0; i < vitamins.size(); ++i)
+        per100.append({captions[4 + i], vitamins[i].per100});
+    for (int start = 0; start < per100.size(); start += perRow) {
+        const int headRow = w.row;
+        w.text(2, QStringLiteral("Выход"));
+        for (int k = start; k < std::min<int>(start + perRow, per100.size()); ++k)
+            w.text(3 + k - start, per100[k].first);
+        w.sheet().setRowHeight(headRow, headRow, 40);
+        w.headerStyle(headRow, 2 + std::min<int>(perRow, per100.size() - start));
+        // headerStyle starts at column A; column A of the composition stays empty.
+        ++w.row;
+        QList<std::pair<QString, double>> outputs{{QStringLiteral("100 г"), 100}};
+        for (const Portion& p : portions)
+            outputs.append({p.eaterType + QStringLiteral(", ") + p.outputText + QStringLiteral(" г"), p.grams});
+        for (const auto& [label, grams] : outputs) {
+            w.text(2, label);
+            for (int k = start; k < std::min<int>(start + perRow, per100.size()); ++k)
+                w.number(3 + k - start, per100[k].second * grams / 100.0, QStringLiteral("0.00"));
+            ++w.row;
+        }
+        --w.row;
+        w.sheet().setBorders({headRow, 2, w.row, 2 + std::min<int>(perRow, per100.size() - start)}, QStringLiteral("thin"), QStringLiteral("thin"));
+        w.row += 2;
+    }
+    (void)chemTop;
+
+    w.text(1, QStringLiteral("Технология приготовления:"), true);
+    ++w.row;
+    w.paragraph(head.technology.isEmpty() ? QStringLiteral("—") : head.technology, lastCol, charsPerLine);
+    w.row += 2;
+    w.text(1, QStringLiteral("Органолептическая оценка:"), true);
+    ++w.row;
+    w.paragraph(head.organoleptic.isEmpty() ? QStringLiteral("—") : head.organoleptic, lastCol, charsPerLine);
+    w.row += 2;
+    w.text(1, QStringLiteral("Потери при тепловой обработке, %: белки %1, жиры %2, углеводы %3, энергетическая ценность %4")
+                  .arg(QLocale(QLocale::Russian).toString(head.lossProtein, 'f', 1), QLocale(QLocale::Russian).toString(head.lossFat, 'f', 1),
+                       QLocale(QLocale::Russian).toString(head.lossCarbohydrates, 'f', 1),
+                       QLocale(QLocale::Russian).toString(head.lossEnergy, 'f', 1)));
+    w.sheet().merge({w.row, 1, w.row, lastCol});
+    w.row += 2;
+    w.text(1, QStringLiteral("Ответственный исполнитель: ____________________"));
+    w.sheet().merge({w.row, 1, w.row, lastCol});
+    ++w.row;
+}
+
+// The cards to print: the selected rows of a list that allows several, else, after a question, every
+// card of the list or the selected one. Empty when the user cancels or the list is empty.
+QList<long long> cardsToPrint(ListWindow& window)
+{
+    QList<long long> ids = window.selectedIds(ListWindow::Which::Master);
+    ids.removeIf([](long long id) { return id <= 0; });
+    if (ids.size() > 1)
+        return ids;
+    ListViewControl& list = window.masterList();
+    if (list.rowCount() > 1) {
+        const MsgAnswer answer = Messages::show(QStringLiteral("Печатать технологические карты всех блюд списка? \"Да\" - всех, "
+                                                               "\"Нет\" - выбранного блюда, \"Отмена\" - не печатать."),
+                                                MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::No);
+        if (answer == MsgAnswer::Cancel)
+            return {};
+        if (answer == MsgAnswer::Yes) {
+            ids.clear();
+            const int last = list.columnCount();
+            for (int row = 1; row <= list.rowCount(); ++row)
+                if (const long long id = static_cast<long long>(list.text(row, last).trimmed().toDouble()); id > 0)
+                    ids.append(id);
+            return ids;
+        }
+    }
+    if (ids.isEmpty())
+        if (const long long id = window.selectedId(ListWindow::Which::Master); id > 0)
+            ids.append(id);
+    return ids;
+}
+
+std::unique_ptr<Workbook> openOrEmpty(const QString& templateName)
+{
+    std::unique_ptr<Workbook> book = Workbook::open(PrintTemplatePath(templateName));
+    if (!book)
+        book = std::make_unique<Workbook>();
+    return book;
+}
+
+}  // namespace
+
+void FillTechCards(Workbook& book, db::Database& database, const QList<long long>& cardIds, int roundingDigits)
+{
+    Worksheet& sheet = *book.activeSheet();
+    const QString organisation = organisationName(database);
+    CardWriter w(sheet, roundingDigits);
+    int widest = 0;
+    for (long long id : cardIds) {
+        const int first = w.row;
+        writeTechCard(w, database, id, organisation);
+        if (w.row == first)
+            continue;
+        widest = std::max<int>(widest, readPortions(database, id).size());
+        sheet.addPageBreakAfter(w.row - 1);
+        ++w.row;
+    }
+    // Cards with many eater types need the paper turned.
+    if (std::optional<SheetPageSetup> setup = sheet.pageSetup()) {
+        setup->landscape = widest > 2;
+        setup->fitToWidth = true;
+        sheet.setPageSetup(*setup);
+    }
+}
+
+void PrintTechCards(ListWindow& window)
+{
+    db::Database* database = currentDatabase();
+    if (!database || window.masterList().rowCount() == 0) {
+        Messages::warning(QStringLiteral("Справочник пуст. Печать невозможна."));
+        return;
+    }
+    const QList<long long> ids = cardsToPrint(window);
+    if (ids.isEmpty())
+        return;
+    if (!QFileInfo::exists(PrintTemplatePath(kTechCardTemplate)) && !AskPrintWithoutTemplate(QStringLiteral("технологической карты "), kTechCardTemplate))
+        return;
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы технологических карт."));
+    std::unique_ptr<Workbook> book = openOrEmpty(kTechCardTemplate);
+    FillTechCards(*book, *database, ids, ReadRoundingDigits());
+    QString base = ids.size() == 1
+                       ? QStringLiteral("Технологическая карта ") +
+                             DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=%1;").arg(ids.first()), QStringLiteral("cname")).toString().trimmed()
+                       : QStringLiteral("Технологические карты (%1)").arg(ids.size());
+    SanitizeFileName(base);
+    SavePrintForm([&book](const QString& path, QString* error) { return book->save(path, error); }, base, QStringLiteral(".xlsx"),
+                  PrintResultTexts::forKind(QStringLiteral("технологической карты ")));
+}
+
+void PrintCostingCard(ListWindow&)
+{
+}

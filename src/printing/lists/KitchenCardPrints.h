@@ -1,0 +1,28 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+class ListWindow;
+class Workbook;
+namespace db {
+class Database;
+}
+
+// The kitchen's card papers: the technological card of dishes and the costing card of a dish. Both
+// start from the shipped templates "Технологическая карта.xlsx" and "Калькуляционная карточка.xlsx".
+
+// Fills the template's sheet with the technological card of each card in `cardIds`, each starting a
+// new page: the recipe per 100 g and per output of each eater type (nested dishes with their own
+// rows), the chemical composition and energy per 100 g and per output, the technology, the
+// organoleptic assessment and the heat losses.
+void FillTechCards(Workbook& book, db::Database& database, const QList<long long>& cardIds, int roundingDigits);
+
+// Fills the costing card of one dish: per 100 g (`per100`) or per portion of each eater type's output;
+// products with the norm, the planned price per kilogram (or unit), the sum; the cost, the markup and
+// the sale price. Returns the card's cost of 100 g as printed.
+double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100);
+
+// The print commands: the tech cards of the selected rows of the window's main list, and the costing
+// card (after its question) of its selected dish.
+void PrintTechCards(ListWindow& window);
+void PrintCostingCard(ListWindow& window);

@@ -1,0 +1,141 @@
+// The kitchen's papers made from the running program's commands on the shipped database with its sample
+// documents, then opened in LibreOffice and printed to PDF: each paper shows the names and figures the
+// program computed, with readable text, without "###", on a bounded number of pages.
+#include "support/OfficeCheck.h"
+#include "support/PdfText.h"
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+#include "support/TempDir.h"
+
+#include "RunningProgram.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/OfficeHelpers.h"
+#include "data/common/WindowCodes.h"
+#include "lists/frmSprav.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A paper made by a command, with what its PDF must show.
+struct Paper {
+    QString file;
+    QStringList mustShow;
+    int maxPages = 1;
+    int minPages = 1;
+};
+
+class KitchenPapers : public ::testing::Test {
+protected:
+    TempDir dir;
+    QList<Paper> papers;
+
+    void SetUp() override
+    {
+        const QString copy = dir.file(QStringLiteral("shipped.db"));
+        ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
+    }
+    void TearDown() override { SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), QString()); }
+
+    static frmSprav* openList(frmMain& main, const QString& menuItem)
+    {
+        main.menuItem(menuItem)->trigger();
+        QApplication::processEvents();
+        QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+        return sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
+    }
+
+    // The file a command saved in "Документы": the newest .xlsx there.
+    static QString newestPrint()
+    {
+        const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+        return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+    }
+
+    // Converts every paper in one LibreOffice run and checks each PDF.
+    void checkPapers()
+    {
+        if (!OfficeCheck::available())
+            GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+        QStringList files;
+        for (const Paper& p : papers)
+            files << p.file;
+        const QString out = dir.file(QStringLiteral("pdf"));
+        QDir().mkpath(out);
+        QString log;
+        ASSERT_TRUE(OfficeCheck::convert(files, QStringLiteral("pdf"), out, &log)) << log.toStdString();
+        for (const Paper& p : papers) {
+            const QString pdf = out + QLatin1Char('/') + QFileInfo(p.file).completeBaseName() + QStringLiteral(".pdf");
+            const PdfText text = PdfText::load(pdf);
+            ASSERT_TRUE(text.read) << pdf.toStdString();
+            SCOPED_TRACE(QFileInfo(p.file).fileName().toStdString());
+            EXPECT_GE(text.pages.size(), p.minPages);
+            EXPECT_LE(text.pages.size(), p.maxPages);
+            EXPECT_FALSE(text.all().contains(QStringLiteral("###")));
+            EXPECT_GE(text.smallestSize, 7.95);
+            for (const QString& s : p.mustShow)
+                EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.all().left(3000).toStdString();
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(KitchenPapers, EachPrintMakesItsPaper)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+
+    // Tech cards: every dish of the dishes list as the window opens, each card starting a page.
+    {
+        frmSprav* dishes = openList(*main, QStringLiteral("mnuCards1"));
+        ASSERT_NE(dishes, nullptr);
+        ListViewControl& list = dishes->masterList();
+        ASSERT_GE(list.rowCount(), 2);
+        QList<long long> ids;
+        for (int row = 1; row <= list.rowCount(); ++row)
+            ids << list.text(row, list.columnCount()).trimmed().toLongLong();
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Печатать технологические карты всех блюд списка?"), MsgAnswer::Yes);
+            msgs.expect(QStringLiteral("Печатная форма технологической карты выполнена и сохранена в файле \"Технологические карты ("));
+            main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+            QApplication::processEvents();
+        }
+        Paper paper{newestPrint(), {}, 2 * static_cast<int>(ids.size())};
+        ASSERT_TRUE(QFileInfo(paper.file).fileName().startsWith(QStringLiteral("Технологические карты"))) << paper.file.toStdString();
+        paper.mustShow << QStringLiteral("Технологическая карта №");
+        for (long long id : ids) {
+            auto rs = database.openRecordset(QStringLiteral("select cname, protein from card_recipes where id=%1").arg(id));
+            // The name and the protein of 100 g of the dish, as the office suite shows numbers here.
+            paper.mustShow << rs->value(QStringLiteral("cname")).toString().trimmed()
+                           << QString::number(rs->value(QStringLiteral("protein")).toDouble(), 'f', 2);
+            auto product = database.openRecordset(
+                QStringLiteral("select p.pname from recipes as r, products as p where p.id=r.id_product and r.iscard=0 and r.iscomment=0 "
+                               "and r.id_card_recipes=%1 order by r.id").arg(id));
+            if (!product->eof())
+                paper.mustShow << product->value(QStringLiteral("pname")).toString().trimmed();
+        }
+        paper.minPages = static_cast<int>(ids.size());
+        papers << paper;
+    }
+
+    checkPapers();
+}
