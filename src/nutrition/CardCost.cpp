@@ -52,7 +52,7 @@ double plannedPricePerGram(const ProductRow& row)
     return *price / koef;
 }
 
-double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, NestingPath& path)
+double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, NestingPath& path, std::vector<CardCostLine>* lines = nullptr)
 {
     db::Database* database = currentDatabase();
     if (!database)
@@ -80,12 +80,21 @@ double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, Ne
     }
     for (const ProductRow& row : rows) {
         const double grams = seasonal ? seasons.apply(row.productId, row.brutto) : row.brutto;
-        sum += grams * plannedPricePerGram(row);
+        const double perGram = plannedPricePerGram(row);
+        sum += grams * perGram;
+        if (lines)
+            lines->push_back({row.name, false, grams, perGram * 1000.0, grams * perGram});
     }
     path.insert(card);
     for (const auto& [nestedCard, netto] : nested) {
-        if (MayExpandNested(nestedCard, card, path))
-            sum += netto * roundToDigits(plannedCost(nestedCard, seasonal, seasons, path)) / 100.0;
+        if (MayExpandNested(nestedCard, card, path)) {
+            const double per100 = roundToDigits(plannedCost(nestedCard, seasonal, seasons, path));
+            sum += netto * per100 / 100.0;
+            if (lines)
+                lines->push_back({DbLookupValue(QStringLiteral("select cname from card_recipes where id=") + SqlInteger(nestedCard) + QStringLiteral(";"),
+                                                QStringLiteral("cname")).toString().trimmed(),
+                                  true, netto, per100 * 10.0, netto * per100 / 100.0});
+        }
     }
     path.remove(card);
     return sum;
@@ -98,6 +107,15 @@ double CardPlannedCost(long long cardId)
     NestingPath path;
     SeasonalLossTable seasons(QDate::currentDate());
     return roundToDigits(plannedCost(cardId, SeasonalLossesSwitchedOn(), seasons, path));
+}
+
+std::vector<CardCostLine> CardPlannedCostLines(long long cardId)
+{
+    NestingPath path;
+    SeasonalLossTable seasons(QDate::currentDate());
+    std::vector<CardCostLine> lines;
+    plannedCost(cardId, SeasonalLossesSwitchedOn(), seasons, path, &lines);
+    return lines;
 }
 
 bool StoreCardPlannedCost(long long cardId)

@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+#include <vector>
 
 // The planned cost of tech cards: the money value of 100 g of a card's output at the planned prices
 // of its products (price per unit divided by the unit's gram factor), nested dishes included, and
@@ -10,6 +12,18 @@
 // with an unusable unit goes to the action log); a nested row naming the card itself and a card met
 // again on its own nesting path (logged) add nothing. Reads only.
 double CardPlannedCost(long long cardId);
+
+// One line of that cost: a product with its gross grams (after the season's rescaling) and the planned
+// price of one kilogram, or a nested dish with its net grams and the price of one kilogram of it; the
+// sum is the line's part of the cost of 100 g. The lines add up to CardPlannedCost before its rounding.
+struct CardCostLine {
+    QString name;
+    bool dish = false;
+    double grams = 0;
+    double pricePerKilogram = 0;
+    double sum = 0;
+};
+std::vector<CardCostLine> CardPlannedCostLines(long long cardId);
 
 // Asks whether to recompute the costs of the cards of dish category `categoryId` ("Да"), of all cards
 // ("Нет") or none, then stores each card's cost in one transaction, counting on the status line, and

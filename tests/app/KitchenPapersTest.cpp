@@ -13,6 +13,7 @@
 #include "data/common/OfficeHelpers.h"
 #include "data/common/WindowCodes.h"
 #include "lists/frmSprav.h"
+#include "nutrition/CardCost.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -60,10 +61,10 @@ protected:
         return sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
     }
 
-    // The file a command saved in "Документы": the newest .xlsx there.
-    static QString newestPrint()
+    // The file a command saved in "Документы" under a name beginning with `start`.
+    static QString savedPrint(const QString& start)
     {
-        const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+        const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({start + QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
         return files.isEmpty() ? QString() : files.first().absoluteFilePath();
     }
 
@@ -119,7 +120,7 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
             main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
             QApplication::processEvents();
         }
-        Paper paper{newestPrint(), {}, 2 * static_cast<int>(ids.size())};
+        Paper paper{savedPrint(QStringLiteral("Технологические карты")), {}, 2 * static_cast<int>(ids.size())};
         ASSERT_TRUE(QFileInfo(paper.file).fileName().startsWith(QStringLiteral("Технологические карты"))) << paper.file.toStdString();
         paper.mustShow << QStringLiteral("Технологическая карта №");
         for (long long id : ids) {
@@ -135,6 +136,41 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         }
         paper.minPages = static_cast<int>(ids.size());
         papers << paper;
+    }
+
+    // The costing card of the first tech card, per 100 g and by the outputs of the eater types.
+    {
+        frmSprav* cards = openList(*main, QStringLiteral("mnuCards2"));
+        ASSERT_NE(cards, nullptr);
+        ListViewControl& list = cards->masterList();
+        ASSERT_GE(list.rowCount(), 1);
+        list.setCurrentRow(1);
+        const long long card = cards->selectedId(ListWindow::Which::Master);
+        ASSERT_GT(card, 0);
+        const QString name = database.openRecordset(QStringLiteral("select cname from card_recipes where id=%1").arg(card))
+                                 ->value(QStringLiteral("cname")).toString().trimmed();
+        double total = 0;
+        QStringList products;
+        for (const CardCostLine& line : CardPlannedCostLines(card)) {
+            total += line.sum;
+            products << line.name;
+        }
+        ASSERT_FALSE(products.isEmpty());
+        ASSERT_GT(total, 0);
+        for (const bool per100 : {true, false}) {
+            {
+                ScriptedMessages msgs;
+                msgs.expect(QStringLiteral("Печатать Калькуляционную карточку в Excel?"), per100 ? MsgAnswer::Yes : MsgAnswer::No);
+                msgs.expect(QStringLiteral("Печатная форма калькуляционной карточки выполнена и сохранена в файле \"Калькуляционная карточка ") +
+                            (per100 ? QStringLiteral("на 100 г ") : QStringLiteral("по выходам ")));
+                main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+                QApplication::processEvents();
+            }
+            Paper paper{savedPrint(QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г") : QStringLiteral("по выходам"))), {name, products.first(), products.last(), QStringLiteral("Цена продажи")}, 1};
+            if (per100)
+                paper.mustShow << QString::number(total, 'f', 2);
+            papers << paper;
+        }
     }
 
     checkPapers();

@@ -4,6 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/OfficeHelpers.h"
 #include "lists/ListWindow.h"
+#include "nutrition/CardCost.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
@@ -15,9 +16,14 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <functional>
+
 namespace {
 
 const QString kTechCardTemplate = QStringLiteral("Технологическая карта.xlsx");
+const QString kCostingCardTemplate = QStringLiteral("Калькуляционная карточка.xlsx");
+const QString kMoney = QStringLiteral("#,##0.00");
+const QString kKilograms = QStringLiteral("0.000");
 const int kFirstOutputCol = 5;  // A №, B product, C:D per 100 g, then two columns an output
 
 QString fieldText(db::Recordset& rs, const char* name)
@@ -463,6 +469,117 @@ void PrintTechCards(ListWindow& window)
                   PrintResultTexts::forKind(QStringLiteral("технологической карты ")));
 }
 
-void PrintCostingCard(ListWindow&)
+double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100)
 {
+    Worksheet& sheet = *book.activeSheet();
+    const CardHead head = readHead(database, cardId);
+    const double markup = DbLookupValue(&database, QStringLiteral("select nacenka from card_recipes where id=%1;").arg(cardId), QStringLiteral("nacenka")).toDouble();
+    QList<Portion> portions;
+    if (per100)
+        portions.append({QStringLiteral("100 г"), QStringLiteral("100"), 100});
+    else
+        portions = readPortions(database, cardId);
+    const int lastCol = std::max(5, 3 + 2 * static_cast<int>(portions.size()));
+    CardWriter w(sheet, 3);
+    w.text(1, organisationName(database));
+    sheet.merge({w.row, 1, w.row, lastCol});
+    ++w.row;
+    w.text(1, QStringLiteral("Калькуляционная карточка № ") + (head.number.isEmpty() ? QString::number(cardId) : head.number), true);
+    sheet.merge({w.row, 1, w.row, lastCol});
+    sheet.setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
+    sheet.setFontSize(CellRange::cell(w.row, 1), QStringLiteral("12"));
+    ++w.row;
+    w.text(1, QStringLiteral("Наименование блюда: ") + head.name, true);
+    sheet.merge({w.row, 1, w.row, lastCol});
+    ++w.row;
+    w.text(1, per100 ? QStringLiteral("Расчет на 100 г блюда по плановым ценам")
+                     : QStringLiteral("Расчет на 1 порцию по выходам категорий довольствующихся, по плановым ценам"));
+    sheet.merge({w.row, 1, w.row, lastCol});
+    w.row += 2;
+    const int top = w.row;
+    w.text(1, QStringLiteral("№"));
+    w.text(2, QStringLiteral("Наименование продукта"));
+    w.text(3, QStringLiteral("Цена за 1 кг, руб."));
+    for (int i = 0; i < portions.size(); ++i) {
+        const int c = 4 + 2 * i;
+        w.text(c, per100 ? QStringLiteral("На 100 г") : portions[i].eaterType + QStringLiteral(" (выход ") + portions[i].outputText + QStringLiteral(" г)"));
+        sheet.merge({top, c, top, c + 1});
+    }
+    ++w.row;
+    for (int i = 0; i < portions.size(); ++i) {
+        w.text(4 + 2 * i, QStringLiteral("Норма, кг"));
+        w.text(5 + 2 * i, QStringLiteral("Сумма, руб."));
+    }
+    sheet.merge({top, 1, top + 1, 1});
+    sheet.merge({top, 2, top + 1, 2});
+    sheet.merge({top, 3, top + 1, 3});
+    sheet.setRowHeight(top, top + 1, 27);
+    w.headerStyle(top, lastCol);
+    book.setPrintTitleRows(book.activeSheetIndex(), top, top + 1);
+    ++w.row;
+    const std::vector<CardCostLine> lines = CardPlannedCostLines(cardId);
+    QList<double> totals(portions.size(), 0.0);
+    int n = 0;
+    for (const CardCostLine& line : lines) {
+        w.number(1, ++n, QStringLiteral("0"));
+        w.text(2, line.name, line.dish);
+        sheet.setWrapText(CellRange::cell(w.row, 2), true);
+        w.number(3, line.pricePerKilogram, kMoney);
+        for (int i = 0; i < portions.size(); ++i) {
+            const double share = portions[i].grams / 100.0;
+            w.number(4 + 2 * i, line.grams * share / 1000.0, kKilograms);
+            w.number(5 + 2 * i, line.sum * share, kMoney);
+            totals[i] += line.sum * share;
+        }
+        ++w.row;
+    }
+    const auto totalRow = [&](const QString& caption, const std::function<void(int i, int col)>& put) {
+        w.text(2, caption, true);
+        for (int i = 0; i < portions.size(); ++i)
+            put(i, 5 + 2 * i);
+        ++w.row;
+    };
+    totalRow(QStringLiteral("Общая стоимость сырьевого набора, руб."), [&](int i, int c) { w.number(c, totals[i], kMoney); });
+    totalRow(QStringLiteral("Наценка, %"), [&](int, int c) { w.number(c, markup, QStringLiteral("0.00")); });
+    totalRow(per100 ? QStringLiteral("Цена продажи 100 г блюда, руб.") : QStringLiteral("Цена продажи 1 порции, руб."),
+             [&](int i, int c) { w.number(c, totals[i] * (1 + markup / 100.0), kMoney); });
+    --w.row;
+    w.frame(top, lastCol);
+    w.row += 3;
+    w.text(2, QStringLiteral("Заведующий производством ____________________"));
+    w.row += 2;
+    w.text(2, QStringLiteral("Калькуляцию составил ____________________"));
+    if (std::optional<SheetPageSetup> setup = sheet.pageSetup()) {
+        setup->landscape = portions.size() > 3;
+        setup->fitToWidth = true;
+        sheet.setPageSetup(*setup);
+    }
+    return totals.isEmpty() ? 0.0 : totals.first();
+}
+
+void PrintCostingCard(ListWindow& window)
+{
+    const MsgAnswer answer = Messages::show(QStringLiteral("Печатать Калькуляционную карточку в Excel? \"Да\" - на 100 г, \"Нет\" - по выходам категорий "
+                                                           "довольствующихся, \"Отмена\" - не печатать."),
+                                            MsgIcon::Question, MsgButtons::YesNoCancel);
+    if (answer == MsgAnswer::Cancel)
+        return;
+    const bool per100 = answer == MsgAnswer::Yes;
+    db::Database* database = currentDatabase();
+    const long long cardId = window.selectedId(ListWindow::Which::Master);
+    if (!database || window.masterList().rowCount() == 0 || cardId <= 0) {
+        Messages::warning(QStringLiteral("Справочник пуст. Печать невозможна."));
+        return;
+    }
+    if (!QFileInfo::exists(PrintTemplatePath(kCostingCardTemplate)) &&
+        !AskPrintWithoutTemplate(QStringLiteral("калькуляционной карточки "), kCostingCardTemplate))
+        return;
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы калькуляционной карточки."));
+    std::unique_ptr<Workbook> book = openOrEmpty(kCostingCardTemplate);
+    FillCostingCard(*book, *database, cardId, per100);
+    QString base = QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г ") : QStringLiteral("по выходам ")) +
+                   DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=%1;").arg(cardId), QStringLiteral("cname")).toString().trimmed();
+    SanitizeFileName(base);
+    SavePrintForm([&book](const QString& path, QString* error) { return book->save(path, error); }, base, QStringLiteral(".xlsx"),
+                  PrintResultTexts::forKind(QStringLiteral("калькуляционной карточки ")));
 }

@@ -64,13 +64,6 @@ void closeSearchDialogs()
             w->close();
 }
 
-bool costingCardQuestion()
-{
-    return ask(QStringLiteral("Печатать Калькуляционную карточку в Excel? \"Да\" - на 100 г, \"Нет\" - по выходам категорий "
-                              "довольствующихся, \"Отмена\" - не печатать."),
-               MsgButtons::YesNoCancel) != MsgAnswer::Cancel;
-}
-
 // The column choice before the print: false when the user declines.
 bool chooseColumns(ListWindow& window, const ListPrintLayout& layout)
 {
@@ -267,8 +260,7 @@ void PrintListWindow(ListWindow& window)
         Messages::info(QStringLiteral("Данные печатаются из справочника \"Блюда\"."));
         return;
     case KindTechCards:
-        if (costingCardQuestion())
-            notCreated();
+        PrintCostingCard(window);
         return;
     case KindSeasonalLosses:
         printSeasonalLosses(window);
@@ -324,8 +316,7 @@ void PrintListMenuItem(ListWindow& window, const QString& itemKey)
     } else if (itemKey == QLatin1String("keyCard")) {
         PrintTechCards(window);
     } else if (itemKey == QLatin1String("keyCalc") && code == KindDishes) {
-        if (costingCardQuestion())
-            notCreated();
+        PrintCostingCard(window);
     } else {
         AppState& s = appState();
         s.currentRecordId = window.masterList().rowCount() == 0 ? -1 : window.selectedId(ListWindow::Which::Master);
