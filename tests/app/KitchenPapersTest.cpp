@@ -37,6 +37,7 @@ struct Paper {
     QStringList mustShow;
     int maxPages = 1;
     int minPages = 1;
+    QString onEveryPage;   // the repeated column header
 };
 
 class KitchenPapers : public ::testing::Test {
@@ -89,6 +90,8 @@ protected:
             EXPECT_LE(text.pages.size(), p.maxPages);
             EXPECT_FALSE(text.all().contains(QStringLiteral("###")));
             EXPECT_GE(text.smallestSize, 7.95);
+            for (int i = 0; i < text.pages.size() && !p.onEveryPage.isEmpty(); ++i)
+                EXPECT_TRUE(text.pages[i].contains(p.onEveryPage)) << "page " << i + 1;
             for (const QString& s : p.mustShow)
                 EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.all().left(3000).toStdString();
         }
@@ -136,6 +139,23 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         }
         paper.minPages = static_cast<int>(ids.size());
         papers << paper;
+
+        // The chemical composition of the same dishes from the list's print menu.
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Печатная форма справочника выполнена и сохранена в файле \"Химический состав блюд"));
+            dishes->printMenuItem(QStringLiteral("HimSostav"))->trigger();
+            QApplication::processEvents();
+        }
+        Paper composition{savedPrint(QStringLiteral("Химический состав блюд")), {QStringLiteral("Энергетическая ценность, ккал")}, 8};
+        for (long long id : ids) {
+            auto rs = database.openRecordset(QStringLiteral("select cname, calories from card_recipes where id=%1").arg(id));
+            composition.mustShow << rs->value(QStringLiteral("cname")).toString().trimmed()
+                                 << QString::number(rs->value(QStringLiteral("calories")).toDouble(), 'f', 1);
+        }
+        composition.minPages = 2;
+        composition.onEveryPage = QStringLiteral("Наименование блюда");
+        papers << composition;
     }
 
     // The costing card of the first tech card, per 100 g and by the outputs of the eater types.

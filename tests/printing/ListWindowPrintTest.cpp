@@ -90,9 +90,14 @@ TEST_F(ListWindowPrint, DropDownItemsOfTheDishList)
         calc->trigger();
     }
     EXPECT_TRUE(LastLogLine().endsWith(QStringLiteral("Кнопка тулбара Калькуляционная карточка (") + window->windowTitle() + QLatin1Char(')')));
+    // The chemical composition of an empty dish list has nothing to print and says so.
     status.texts.clear();
-    window->printMenuItem(QStringLiteral("HimSostav"))->trigger();
-    EXPECT_EQ(status.texts, QStringList{QStringLiteral("Печатная форма не создана.")});
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Справочник пуст. Печать невозможна."));
+        window->printMenuItem(QStringLiteral("HimSostav"))->trigger();
+    }
+    EXPECT_FALSE(status.texts.contains(QStringLiteral("Печатная форма не создана.")));
 }
 
 TEST_F(ListWindowPrint, WithoutItsTemplateAListPrintsIntoAnEmptyWorkbookWhenTheUserAgrees)

@@ -21,6 +21,7 @@
 namespace {
 
 const QString kTechCardTemplate = QStringLiteral("Технологическая карта.xlsx");
+const QString kCompositionTemplate = QStringLiteral("Химический состав блюд.xlsx");
 const QString kCostingCardTemplate = QStringLiteral("Калькуляционная карточка.xlsx");
 const QString kMoney = QStringLiteral("#,##0.00");
 const QString kKilograms = QStringLiteral("0.000");
@@ -582,4 +583,84 @@ void PrintCostingCard(ListWindow& window)
     SanitizeFileName(base);
     SavePrintForm([&book](const QString& path, QString* error) { return book->save(path, error); }, base, QStringLiteral(".xlsx"),
                   PrintResultTexts::forKind(QStringLiteral("калькуляционной карточки ")));
+}
+
+int FillDishComposition(Workbook& book, db::Database& database, const QList<long long>& cardIds)
+{
+    Worksheet& sheet = *book.activeSheet();
+    CardWriter w(sheet, 2);
+    QStringList captions{QStringLiteral("Белки, г"), QStringLiteral("Жиры, г"), QStringLiteral("Углеводы, г"), QStringLiteral("Энергетическая ценность, ккал")};
+    for (const VitaminValue& v : readVitamins(database, 0))
+        captions << v.name + QStringLiteral(", мг");
+    const int lastCol = 3 + static_cast<int>(captions.size());
+    w.text(1, organisationName(database));
+    sheet.merge({w.row, 1, w.row, lastCol});
+    ++w.row;
+    w.text(1, QStringLiteral("Химический состав и энергетическая ценность блюд"), true);
+    sheet.merge({w.row, 1, w.row, lastCol});
+    sheet.setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
+    sheet.setFontSize(CellRange::cell(w.row, 1), QStringLiteral("12"));
+    w.row += 2;
+    const int top = w.row;
+    w.text(1, QStringLiteral("№"));
+    w.text(2, QStringLiteral("Наименование блюда"));
+    w.text(3, QStringLiteral("Выход"));
+    for (int i = 0; i < captions.size(); ++i)
+        w.text(4 + i, captions[i]);
+    sheet.setRowHeight(top, top, 96);
+    w.headerStyle(top, lastCol);
+    sheet.setOrientation({top, 4, top, lastCol}, 90);
+    book.setPrintTitleRows(book.activeSheetIndex(), 1, top);
+    ++w.row;
+    int printed = 0;
+    for (long long id : cardIds) {
+        const CardHead head = readHead(database, id);
+        if (!head.found)
+            continue;
+        QList<double> per100{head.protein, head.fat, head.carbohydrates, head.energy};
+        for (const VitaminValue& v : readVitamins(database, id))
+            per100 << v.per100;
+        QList<std::pair<QString, double>> outputs{{QStringLiteral("100 г"), 100}};
+        for (const Portion& p : readPortions(database, id))
+            outputs.append({p.eaterType + QStringLiteral(" ") + p.outputText + QStringLiteral(" г"), p.grams});
+        const int first = w.row;
+        w.number(1, ++printed, QStringLiteral("0"));
+        w.text(2, head.name);
+        sheet.setWrapText(CellRange::cell(w.row, 2), true);
+        sheet.setVerticalAlignment({first, 1, first, 2}, VAlign::Top);
+        for (const auto& [label, grams] : outputs) {
+            w.text(3, label);
+            for (int i = 0; i < per100.size(); ++i)
+                w.number(4 + i, per100[i] * grams / 100.0, i == 3 ? QStringLiteral("0.0") : QStringLiteral("0.00"));
+            ++w.row;
+        }
+        // One dish's rows form one block: its name over them all, never split by a page.
+        sheet.merge({first, 1, w.row - 1, 1});
+        sheet.merge({first, 2, w.row - 1, 2});
+    }
+    if (w.row > top + 1)
+        sheet.setBorders({top, 1, w.row - 1, lastCol}, QStringLiteral("thin"), QStringLiteral("thin"));
+    return printed;
+}
+
+void PrintDishComposition(ListWindow& window)
+{
+    db::Database* database = currentDatabase();
+    ListViewControl& list = window.masterList();
+    if (!database || list.rowCount() == 0) {
+        Messages::warning(QStringLiteral("Справочник пуст. Печать невозможна."));
+        return;
+    }
+    if (!QFileInfo::exists(PrintTemplatePath(kCompositionTemplate)) && !AskPrintWithoutTemplate(QStringLiteral("справочника "), kCompositionTemplate))
+        return;
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы справочника."));
+    QList<long long> ids;
+    for (int row = 1; row <= list.rowCount(); ++row)
+        if (const auto id = static_cast<long long>(list.text(row, list.columnCount()).trimmed().toDouble()); id > 0)
+            ids.append(id);
+    std::unique_ptr<Workbook> book = openOrEmpty(kCompositionTemplate);
+    FillDishComposition(*book, *database, ids);
+    QString base = QStringLiteral("Химический состав блюд");
+    SavePrintForm([&book](const QString& path, QString* error) { return book->save(path, error); }, base, QStringLiteral(".xlsx"),
+                  PrintResultTexts::forKind(QStringLiteral("справочника ")));
 }

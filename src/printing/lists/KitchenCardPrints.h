@@ -22,7 +22,14 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
 // the sale price. Returns the card's cost of 100 g as printed.
 double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100);
 
+// Fills the chemical composition of the dishes `cardIds`: per dish its rows for 100 g and for each eater
+// type's output, with protein, fat, carbohydrates, energy and each calculation vitamin and mineral.
+// Returns the number of dishes printed.
+int FillDishComposition(Workbook& book, db::Database& database, const QList<long long>& cardIds);
+
 // The print commands: the tech cards of the selected rows of the window's main list, and the costing
 // card (after its question) of its selected dish.
 void PrintTechCards(ListWindow& window);
 void PrintCostingCard(ListWindow& window);
+// The chemical composition of the dishes the list shows.
+void PrintDishComposition(ListWindow& window);

@@ -337,4 +337,5 @@ void RegisterListPrints()
     ListOperations& op = listOperations();
     op.bPrint_Click = [](ListWindow& w) { PrintListWindow(w); };
     op.PrintMenuItem = [](ListWindow& w, const QString& key) { PrintListMenuItem(w, key); };
+    op.ПечатьХимическогоСоставаБлюд = [](ListWindow& w) { PrintDishComposition(w); };
 }
