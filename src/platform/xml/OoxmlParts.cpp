@@ -1,4 +1,5 @@
 #include "platform/xml/OoxmlParts.h"
+#include "platform/xml/XmlDocument.h"
 
 #include <QStringList>
 
@@ -43,8 +44,14 @@ QByteArray prefixOf(pugi::xml_node node)
 
 bool load(pugi::xml_document& doc, const QByteArray& xml)
 {
-    return doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()),
-                           pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+    if (!doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()), pugi::parse_default | pugi::parse_ws_pcdata_single,
+                         pugi::encoding_utf8))
+        return false;
+    if (XmlNodeBeyondDepth(doc, XmlDocument::kMaxDepth)) {
+        doc.reset();
+        return false;
+    }
+    return true;
 }
 
 namespace {

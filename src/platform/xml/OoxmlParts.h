@@ -16,7 +16,8 @@ pugi::xml_node nextSibling(pugi::xml_node node, const char* local);
 // The element's prefix with its colon ("x:"), or "" for none.
 QByteArray prefixOf(pugi::xml_node node);
 
-// Loads a part; false when it is not well-formed XML.
+// Loads a part; false when it is not well-formed XML or is nested deeper than XmlDocument::kMaxDepth
+// (the document is then empty).
 bool load(pugi::xml_document& doc, const QByteArray& xml);
 // The document as UTF-8 with the standalone declaration office programs expect.
 QByteArray save(const pugi::xml_document& doc);

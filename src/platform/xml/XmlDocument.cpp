@@ -56,8 +56,9 @@ void appendText(pugi::xml_node top, QByteArray& out)
     }
 }
 
-// The first node lying more than `limit` levels below the document, or null.
-pugi::xml_node tooDeep(const pugi::xml_document& doc, int limit)
+} // namespace
+
+pugi::xml_node XmlNodeBeyondDepth(const pugi::xml_document& doc, int limit)
 {
     int level = 1;
     for (pugi::xml_node n = doc.first_child(); n;) {
@@ -77,8 +78,6 @@ pugi::xml_node tooDeep(const pugi::xml_document& doc, int limit)
     }
     return {};
 }
-
-} // namespace
 
 QString XmlNode::nodeName() const
 {
@@ -219,7 +218,7 @@ bool XmlDocument::loadText(const QByteArray& text, const QString& fileName)
                                                         utf8->wide ? pugi::encoding_auto : pugi::encoding_utf8);
     if (!finish(r, parsed.constData(), static_cast<size_t>(parsed.size())))
         return false;
-    if (const pugi::xml_node deep = tooDeep(*m_doc, kMaxDepth)) {
+    if (const pugi::xml_node deep = XmlNodeBeyondDepth(*m_doc, kMaxDepth)) {
         // Refused, so that no reader of the tree can be led to exhaust the stack.
         m_errorCode = kTooDeep;
         m_errorLine = lineAt(parsed.constData(), static_cast<size_t>(parsed.size()), deep.offset_debug());

@@ -92,5 +92,9 @@ private:
     int m_errorLine = 0;
 };
 
+// The first node lying more than `limit` levels below the document, or a null node; the tree is
+// walked without recursion. (pugixml itself recurses when it removes a subtree.)
+pugi::xml_node XmlNodeBeyondDepth(const pugi::xml_document& doc, int limit);
+
 // Reads pugixml's UTF-8 text into a QString.
 inline QString xmlText(const char* utf8) { return QString::fromUtf8(utf8); }

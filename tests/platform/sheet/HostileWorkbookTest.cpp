@@ -210,6 +210,40 @@ TEST(HostileWorkbook, ComputedValuesFollowChangesOfCellsAndSheets)
     EXPECT_EQ(a->value(1, 2).kind, CellValue::Error);
 }
 
+TEST(HostileWorkbook, APartNestedPastAnyRealDepthIsRefusedNamingTheSheet)
+{
+    struct Case {
+        const char* label;
+        int levels;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"300000 levels in a text", 300000, false},
+        {"5000 levels in a text", 5000, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        HandMadeWorkbook book;
+        const QByteArray deep = QByteArray("<r>").repeated(c.levels) + "<t>x</t>" + QByteArray("</r>").repeated(c.levels);
+        book.sheets.append({QStringLiteral("Лист1"), "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>" + deep + "</is></c></row>",
+                            "<extLst>" + deep + "</extLst>"});
+        const QString path = dir.file(QStringLiteral("deep.xlsx"));
+        ASSERT_TRUE(book.write(path));
+        QString error;
+        auto reader = WorkbookReader::open(path, &error);
+        EXPECT_EQ(bool(reader), c.opens) << c.label;
+        if (!reader) {
+            EXPECT_TRUE(error.contains(QStringLiteral("«Лист1»"))) << error.toStdString();
+            continue;
+        }
+        auto workbook = Workbook::open(path);
+        ASSERT_TRUE(workbook);
+        workbook->sheet(0)->setNumber(2, 1, 5);
+        EXPECT_TRUE(workbook->save(dir.file(QStringLiteral("saved.xlsx")))) << c.label;
+        EXPECT_EQ(Workbook::open(dir.file(QStringLiteral("saved.xlsx")))->sheet(0)->value(2, 1).number, 5) << c.label;
+    }
+}
+
 // Files that froze or crashed the import before: each loads, every cell reads, and the cells
 // without a value show an error.
 TEST(HostileWorkbook, KnownBadFilesLoadInBoundedTime)
