@@ -53,6 +53,7 @@ struct Options {
 const uint8_t* g_input = nullptr;
 size_t g_inputSize = 0;
 std::atomic<long long> g_inputStartedMs{-1};
+std::atomic<long long> g_inputs{0};
 char g_crashPath[4096];
 char g_hangPath[4096];
 
@@ -324,7 +325,8 @@ int main(int argc, char** argv)
             const long long started = g_inputStartedMs;
             if (started >= 0 && nowMs() - started > o.hangMs) {
                 writeFile(g_hangPath, g_input, g_inputSize);
-                std::fprintf(stderr, "fuzz: an input ran longer than %lld ms; it is saved in %s\n", o.hangMs, g_hangPath);
+                std::fprintf(stderr, "fuzz: input %lld ran longer than %lld ms; it is saved in %s\n", g_inputs.load() + 1,
+                             o.hangMs, g_hangPath);
                 std::_Exit(3);
             }
         }
@@ -332,7 +334,8 @@ int main(int argc, char** argv)
 
     Mutator mutator(o.seed, dictionary, o.maxLength);
     std::vector<Bytes> recent;  // the last inputs tried, for mutations upon mutations
-    long long inputs = 0, slow = 0, slowestMs = 0;
+    std::atomic<long long>& inputs = g_inputs;
+    long long slow = 0, slowestMs = 0;
     Bytes slowest;
     const auto start = Clock::now();
     auto runOne = [&](const Bytes& data) {
@@ -371,6 +374,6 @@ int main(int argc, char** argv)
         writeFile(path.c_str(), slowest.data(), slowest.size());
     }
     std::printf("fuzz: %lld inputs in %.1f s (seed %llu): 0 crashes, 0 hangs, %lld slower than %lld ms (slowest %lld ms)\n",
-                inputs, std::chrono::duration<double>(Clock::now() - start).count(), o.seed, slow, o.slowMs, slowestMs);
+                inputs.load(), std::chrono::duration<double>(Clock::now() - start).count(), o.seed, slow, o.slowMs, slowestMs);
     return 0;
 }
