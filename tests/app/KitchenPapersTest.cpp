@@ -193,5 +193,30 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         }
     }
 
+    // The vitaminisation journal: an entry of today for the first dish, printed from the journal window.
+    {
+        const long long vitamin = database.openRecordset(QStringLiteral("select id from vitamin where shname='C'"))->value(QStringLiteral("id")).toLongLong();
+        const auto dish = database.openRecordset(QStringLiteral("select id, cname from card_recipes order by id"));
+        const long long dishId = dish->value(QStringLiteral("id")).toLongLong();
+        const QString dishName = dish->value(QStringLiteral("cname")).toString().trimmed();
+        database.execute(QStringLiteral("insert into vitamin_report (id_vitamin, id_cards_recipes, vdate, time1, time2, notes, quantity_eatings, "
+                                        "quantity_vita, pro, qv) values (%1, %2, date(), #10:30#, #12:15#, 'Журнальная отметка', 37, 0.035, 0, 1.295)")
+                             .arg(vitamin).arg(dishId));
+        frmSprav* journal = openList(*main, QStringLiteral("mnuRVitamin"));
+        ASSERT_NE(journal, nullptr);
+        ASSERT_EQ(journal->masterList().rowCount(), 1);
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Печатать журнал витаминизации в Excel?"), MsgAnswer::Yes);
+            msgs.expect(QStringLiteral("Печатная форма журнала выполнена и сохранена в файле \"Журнал проведения витаминизации"));
+            main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+            QApplication::processEvents();
+        }
+        papers << Paper{savedPrint(QStringLiteral("Журнал проведения витаминизации")),
+                        {dishName, QStringLiteral("Журнальная отметка"), QStringLiteral("37"), QStringLiteral("1.295"), QStringLiteral("0.035"), QStringLiteral("10:30"),
+                         QStringLiteral("12:15"), QStringLiteral("Подпись ответственного")},
+                        1};
+    }
+
     checkPapers();
 }

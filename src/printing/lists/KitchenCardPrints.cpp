@@ -12,6 +12,8 @@
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "printing/PrintOutput.h"
+#include "printing/SheetCellValue.h"
+#include "printing/lists/ListPrintSnapshot.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -22,6 +24,7 @@ namespace {
 
 const QString kTechCardTemplate = QStringLiteral("Технологическая карта.xlsx");
 const QString kCompositionTemplate = QStringLiteral("Химический состав блюд.xlsx");
+const QString kVitaminJournalTemplate = QStringLiteral("Журнал проведения витаминизации.xlsx");
 const QString kCostingCardTemplate = QStringLiteral("Калькуляционная карточка.xlsx");
 const QString kMoney = QStringLiteral("#,##0.00");
 const QString kKilograms = QStringLiteral("0.000");
@@ -663,4 +666,87 @@ void PrintDishComposition(ListWindow& window)
     QString base = QStringLiteral("Химический состав блюд");
     SavePrintForm([&book](const QString& path, QString* error) { return book->save(path, error); }, base, QStringLiteral(".xlsx"),
                   PrintResultTexts::forKind(QStringLiteral("справочника ")));
+}
+
+int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, const QString& organisation)
+{
+    Worksheet& sheet = *book.activeSheet();
+    CardWriter w(sheet, 2);
+    const int lastCol = 10;
+    w.text(1, organisation);
+    sheet.merge({w.row, 1, w.row, lastCol});
+    ++w.row;
+    w.text(1, QStringLiteral("Журнал проведения витаминизации третьих и сладких блюд"), true);
+    sheet.merge({w.row, 1, w.row, lastCol});
+    sheet.setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
+    sheet.setFontSize(CellRange::cell(w.row, 1), QStringLiteral("12"));
+    ++w.row;
+    if (list.periodStart.isValid() && list.periodEnd.isValid()) {
+        w.text(1, QStringLiteral("за период с ") + list.periodStart.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" по ") +
+                      list.periodEnd.toString(QStringLiteral("dd.MM.yyyy")));
+        sheet.merge({w.row, 1, w.row, lastCol});
+        sheet.setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
+    }
+    w.row += 2;
+    const int top = w.row;
+    const QStringList captions{QStringLiteral("Дата"), QStringLiteral("Наименование витаминного препарата"), QStringLiteral("Наименование блюда"),
+                               QStringLiteral("Количество питающихся"), QStringLiteral("Количество внесенного витаминного препарата на одного, г"),
+                               QStringLiteral("Общее количество внесенного витаминного препарата, г"),
+                               QStringLiteral("Время внесения препарата или приготовления витаминизированного блюда"),
+                               QStringLiteral("Время приема блюда"), QStringLiteral("Примечание"), QStringLiteral("Подпись ответственного")};
+    for (int i = 0; i < captions.size(); ++i)
+        w.text(1 + i, captions[i]);
+    sheet.setRowHeight(top, top, 80);
+    w.headerStyle(top, lastCol);
+    book.setPrintTitleRows(book.activeSheetIndex(), top, top);
+    ++w.row;
+    int printed = 0;
+    for (const ListPrintRow& row : list.master) {
+        // cells[1] is the date column; cells[0] the list's own sort text.
+        const QDate date = QDate::fromString(row.subItem(1).trimmed(), QStringLiteral("dd.MM.yyyy"));
+        if (date.isValid())
+            sheet.setDate(w.row, 1, date);
+        else
+            w.text(1, row.subItem(1));
+        for (int k = 2; k <= 9; ++k)
+            WriteCellByValueRule(sheet, w.row, k, row.subItem(k));
+        sheet.setNumberFormat(CellRange::cell(w.row, 1), QStringLiteral("dd.mm.yyyy"));
+        sheet.setNumberFormat(CellRange::cell(w.row, 4), QStringLiteral("0"));
+        sheet.setNumberFormat({w.row, 5, w.row, 6}, QStringLiteral("0.000"));
+        sheet.setWrapText({w.row, 2, w.row, 3}, true);
+        sheet.setWrapText(CellRange::cell(w.row, 9), true);
+        // Wrapped names get the lines they need: the office suite keeps a row's height as the file says.
+        int lines = 1;
+        for (const int k : {2, 3, 9})
+            lines = std::max(lines, 1 + static_cast<int>(row.subItem(k).size() / std::max(1.0, sheet.columnWidth(k) - 2)));
+        sheet.setRowHeight(w.row, w.row, 13.0 * lines + 2);
+        ++w.row;
+        ++printed;
+    }
+    if (w.row > top + 1)
+        sheet.setBorders({top, 1, w.row - 1, lastCol}, QStringLiteral("thin"), QStringLiteral("thin"));
+    else
+        sheet.setBorders({top, 1, top, lastCol}, QStringLiteral("thin"), QStringLiteral("thin"));
+    return printed;
+}
+
+void PrintVitaminisationJournal(ListWindow& window)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    if (!QFileInfo::exists(PrintTemplatePath(kVitaminJournalTemplate)) &&
+        !AskPrintWithoutTemplate(QStringLiteral("журнала "), kVitaminJournalTemplate))
+        return;
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы журнала."));
+    const ListPrintSnapshot list = TakeListPrintSnapshot(window);
+    std::unique_ptr<Workbook> book = openOrEmpty(kVitaminJournalTemplate);
+    FillVitaminisationJournal(*book, list, organisationName(*database));
+    QString base = QStringLiteral("Журнал проведения витаминизации");
+    if (list.periodStart.isValid() && list.periodEnd.isValid())
+        base += QStringLiteral(" с ") + list.periodStart.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" по ") +
+                list.periodEnd.toString(QStringLiteral("dd.MM.yyyy"));
+    SanitizeFileName(base);
+    SavePrintForm([&book](const QString& path, QString* error) { return book->save(path, error); }, base, QStringLiteral(".xlsx"),
+                  PrintResultTexts::forKind(QStringLiteral("журнала ")));
 }

@@ -4,6 +4,7 @@
 
 class ListWindow;
 class Workbook;
+struct ListPrintSnapshot;
 namespace db {
 class Database;
 }
@@ -27,9 +28,16 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
 // Returns the number of dishes printed.
 int FillDishComposition(Workbook& book, db::Database& database, const QList<long long>& cardIds);
 
+// Fills the vitaminisation journal with the rows of the journal window as shown (date, preparation,
+// dish, eaters, the amount per person and in total, the times of adding and of serving, the note) and
+// an empty signature column. Returns the number of rows.
+int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, const QString& organisation);
+
 // The print commands: the tech cards of the selected rows of the window's main list, and the costing
 // card (after its question) of its selected dish.
 void PrintTechCards(ListWindow& window);
 void PrintCostingCard(ListWindow& window);
 // The chemical composition of the dishes the list shows.
 void PrintDishComposition(ListWindow& window);
+// The vitaminisation journal of the rows the journal window shows.
+void PrintVitaminisationJournal(ListWindow& window);

@@ -269,7 +269,7 @@ void PrintListWindow(ListWindow& window)
         if (window.masterList().rowCount() == 0)
             Messages::warning(kEmptyList);
         else if (ask(QStringLiteral("Печатать журнал витаминизации в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
-            notCreated();
+            PrintVitaminisationJournal(window);
         return;
     case KindDishes:
     case KindRecipes:
@@ -323,7 +323,8 @@ void PrintListMenuItem(ListWindow& window, const QString& itemKey)
         if (s.currentRecordId < 0) {
             Messages::warning(QStringLiteral("Справочник пуст. Сначала заполните справочник, после чего можно будет распечатать документы."));
         } else if (s.currentRecordId > 0 && code == KindVitaminisationJournal) {
-            askThenNothing(QStringLiteral("Печатать журнал витаминизации в Excel?"));
+            if (ask(QStringLiteral("Печатать журнал витаминизации в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
+                PrintVitaminisationJournal(window);
         } else if (s.currentRecordId > 0 && code == KindFoodNorms) {
             askThenNothing(QStringLiteral("Печатать нормы питания в Excel?"));
         } else {
