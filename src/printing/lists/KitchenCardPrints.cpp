@@ -386,6 +386,17 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     ++w.row;
 }
 
+// The record ids of every row of a list (its last column).
+QList<long long> everyRowId(ListViewControl& list)
+{
+    QList<long long> ids;
+    const int last = list.columnCount();
+    for (int row = 1; row <= list.rowCount(); ++row)
+        if (const auto id = static_cast<long long>(list.text(row, last).trimmed().toDouble()); id > 0)
+            ids.append(id);
+    return ids;
+}
+
 // The cards to print: the selected rows of a list that allows several, else, after a question, every
 // card of the list or the selected one. Empty when the user cancels or the list is empty.
 QList<long long> cardsToPrint(ListWindow& window)
@@ -401,19 +412,21 @@ QList<long long> cardsToPrint(ListWindow& window)
                                                 MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::No);
         if (answer == MsgAnswer::Cancel)
             return {};
-        if (answer == MsgAnswer::Yes) {
-            ids.clear();
-            const int last = list.columnCount();
-            for (int row = 1; row <= list.rowCount(); ++row)
-                if (const long long id = static_cast<long long>(list.text(row, last).trimmed().toDouble()); id > 0)
-                    ids.append(id);
-            return ids;
-        }
+        if (answer == MsgAnswer::Yes)
+            return everyRowId(list);
     }
     if (ids.isEmpty())
         if (const long long id = window.selectedId(ListWindow::Which::Master); id > 0)
             ids.append(id);
     return ids;
+}
+
+// Saves a finished paper in "Документы" under `base` (made a valid file name).
+void savePaper(Workbook& book, QString base, const QString& kindWord)
+{
+    SanitizeFileName(base);
+    SavePrintForm([&book](const QString& path, QString* error) { return book.save(path, error); }, base, QStringLiteral(".xlsx"),
+                  PrintResultTexts::forKind(kindWord));
 }
 
 std::unique_ptr<Workbook> openOrEmpty(const QString& templateName)
@@ -468,9 +481,7 @@ void PrintTechCards(ListWindow& window)
                        ? QStringLiteral("Технологическая карта ") +
                              DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=%1;").arg(ids.first()), QStringLiteral("cname")).toString().trimmed()
                        : QStringLiteral("Технологические карты (%1)").arg(ids.size());
-    SanitizeFileName(base);
-    SavePrintForm([&book](const QString& path, QString* error) { return book->save(path, error); }, base, QStringLiteral(".xlsx"),
-                  PrintResultTexts::forKind(QStringLiteral("технологической карты ")));
+    savePaper(*book, base, QStringLiteral("технологической карты "));
 }
 
 double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100)
@@ -583,9 +594,7 @@ void PrintCostingCard(ListWindow& window)
     FillCostingCard(*book, *database, cardId, per100);
     QString base = QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г ") : QStringLiteral("по выходам ")) +
                    DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=%1;").arg(cardId), QStringLiteral("cname")).toString().trimmed();
-    SanitizeFileName(base);
-    SavePrintForm([&book](const QString& path, QString* error) { return book->save(path, error); }, base, QStringLiteral(".xlsx"),
-                  PrintResultTexts::forKind(QStringLiteral("калькуляционной карточки ")));
+    savePaper(*book, base, QStringLiteral("калькуляционной карточки "));
 }
 
 int FillDishComposition(Workbook& book, db::Database& database, const QList<long long>& cardIds)
@@ -657,15 +666,9 @@ void PrintDishComposition(ListWindow& window)
     if (!QFileInfo::exists(PrintTemplatePath(kCompositionTemplate)) && !AskPrintWithoutTemplate(QStringLiteral("справочника "), kCompositionTemplate))
         return;
     StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы справочника."));
-    QList<long long> ids;
-    for (int row = 1; row <= list.rowCount(); ++row)
-        if (const auto id = static_cast<long long>(list.text(row, list.columnCount()).trimmed().toDouble()); id > 0)
-            ids.append(id);
     std::unique_ptr<Workbook> book = openOrEmpty(kCompositionTemplate);
-    FillDishComposition(*book, *database, ids);
-    QString base = QStringLiteral("Химический состав блюд");
-    SavePrintForm([&book](const QString& path, QString* error) { return book->save(path, error); }, base, QStringLiteral(".xlsx"),
-                  PrintResultTexts::forKind(QStringLiteral("справочника ")));
+    FillDishComposition(*book, *database, everyRowId(list));
+    savePaper(*book, QStringLiteral("Химический состав блюд"), QStringLiteral("справочника "));
 }
 
 int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, const QString& organisation)
@@ -746,7 +749,5 @@ void PrintVitaminisationJournal(ListWindow& window)
     if (list.periodStart.isValid() && list.periodEnd.isValid())
         base += QStringLiteral(" с ") + list.periodStart.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" по ") +
                 list.periodEnd.toString(QStringLiteral("dd.MM.yyyy"));
-    SanitizeFileName(base);
-    SavePrintForm([&book](const QString& path, QString* error) { return book->save(path, error); }, base, QStringLiteral(".xlsx"),
-                  PrintResultTexts::forKind(QStringLiteral("журнала ")));
+    savePaper(*book, base, QStringLiteral("журнала "));
 }
