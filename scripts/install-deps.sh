@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n fonts-dejavu-core adwaita-icon-theme
   xvfb xauth
+  # The real-desktop suite runs the program under Xvfb with a light window manager.
+  openbox
   # The tests open generated workbooks and documents in a real office suite.
   libreoffice-calc-nogui libreoffice-writer-nogui
 )

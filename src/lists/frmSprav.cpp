@@ -14,6 +14,7 @@
 #include "lists/ListCommands.h"
 #include "lists/ListFilters.h"
 #include "lists/ListLayout.h"
+#include "platform/controls/ArrangedLayout.h"
 #include "lists/ListOperations.h"
 #include "lists/ListQueryBuilder.h"
 #include "lists/ListToolbar.h"
@@ -159,7 +160,9 @@ frmSprav::frmSprav(QWidget* parent)
         m_indicatorFrame->setVisible(false);
     }
     const int height = (m_code == KindDishes || m_code == KindFoodNorms || m_code == KindProducts) ? 8500 : 6500;
-    resize(Twips::toPixelsX(13000), Twips::toPixelsY(height));
+    const QSize size(Twips::toPixelsX(13000), Twips::toPixelsY(height));
+    new ArrangedLayout(this, size, QSize(Twips::toPixelsX(7200), Twips::toPixelsY(4500)));
+    resize(size);
     Form_Activate();
 }
 

@@ -10,6 +10,7 @@
 #include "menus/MenuReqCost.h"
 #include "menus/MenuReqPrint.h"
 #include "menus/MenuReqProductList.h"
+#include "platform/controls/ArrangedLayout.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
@@ -99,7 +100,9 @@ frmHPos::~frmHPos() = default;
 void frmHPos::buildControls()
 {
     m_places = InitialMenuReqPlaces();
-    resize(Twips::toPixelsX(12810), Twips::toPixelsY(5070));
+    const QSize size(Twips::toPixelsX(12810), Twips::toPixelsY(5070));
+    new ArrangedLayout(this, size, QSize(Twips::toPixelsX(9000), Twips::toPixelsY(4500)));
+    resize(size);
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setGeometry(0, 0, Twips::toPixelsX(12810), Twips::toPixelsY(360));

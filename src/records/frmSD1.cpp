@@ -827,6 +827,11 @@ void frmSD1::Form_Activate()
     default:
         break;
     }
+    // Typing goes into a field, never onto a button: when no step above chose a field, the first one
+    // that takes input has the focus.
+    for (int i = 0; i < m_panel->fieldCount() && m_panel->fieldOf(focusWidget()) < 0; ++i)
+        if (!m_panel->checkBox(i))
+            focusField(i);
     RunCompletionSteps(m_kind, CompletionStep::Activate, *this);
 }
 

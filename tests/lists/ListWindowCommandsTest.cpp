@@ -72,7 +72,9 @@ protected:
     {
         QTreeWidgetItem* item = lv.topLevelItem(row - 1);
         lv.scrollToItem(item);
-        QTest::mouseClick(lv.viewport(), Qt::LeftButton, {}, lv.visualItemRect(item).center());
+        // On the row where the list shows it: a wide row reaches beyond the list's right edge.
+        const QRect shown = lv.visualItemRect(item);
+        QTest::mouseClick(lv.viewport(), Qt::LeftButton, {}, QPoint(std::min(shown.center().x(), lv.viewport()->width() / 2), shown.center().y()));
     }
     static QStringList column(ListViewControl& lv, int column)
     {

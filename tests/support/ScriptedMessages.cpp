@@ -60,6 +60,9 @@ MessageReply ScriptedMessages::answer(const MessageRequest& req)
             return failUnexpected(req);
         MessageReply reply;
         reply.answer = refusal(req.buttons);
+        for (const Step& standing : m_standing)
+            if (standing.kind == req.kind && req.text.contains(standing.textPart))
+                reply.answer = standing.answer;
         return reply;
     }
     MessageReply reply;

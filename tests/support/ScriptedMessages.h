@@ -34,6 +34,14 @@ public:
         return *this;
     }
 
+    // With refuseUnexpected: a box beyond the script whose text contains `textPart` gets `answer` instead
+    // of the refusal (a walk that closes what it opened answers "Сохранить изменения?" with No).
+    ScriptedMessages& answerBeyondScript(const QString& textPart, MsgAnswer answer)
+    {
+        m_standing.push_back({MessageRequest::Message, textPart, answer, QString()});
+        return *this;
+    }
+
     // The suite's default between scripts: any box fails the running test and is refused.
     static void installStrict();
 
@@ -47,6 +55,7 @@ private:
     MessageReply answer(const MessageRequest& req);
 
     std::deque<Step> m_script;
+    std::deque<Step> m_standing;
     QStringList m_shown;
     std::deque<MessageRequest> m_requests;
     bool m_refuseUnexpected = false;

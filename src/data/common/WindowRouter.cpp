@@ -6,6 +6,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
+#include "data/common/WindowPlacement.h"
 #include "platform/core/Messages.h"
 
 #include <QDialog>
@@ -108,14 +109,23 @@ void waitUntilClosed(QWidget* window)
         watchedGuard->removeEventFilter(&watcher);
 }
 
-void showModal(QWidget* window)
+// The name under which a window's size is remembered: its class and window code.
+QString placementName(WindowClass windowClass, int code)
+{
+    static const char* const names[] = {"List", "PlanMenu", "MenuRequirement", "Analysis", "TechCard", "Product", "Document"};
+    return QString::fromLatin1(names[static_cast<int>(windowClass)]) + QString::number(code);
+}
+
+void showModal(QWidget* window, const QString& placement)
 {
     QPointer<QWidget> guard = window;
     if (auto* dialog = qobject_cast<QDialog*>(window)) {
+        WindowPlacement::placeDialog(dialog, placement);
         dialog->exec();
     } else {
         window->setWindowFlag(Qt::Window, true);
         window->setWindowModality(Qt::ApplicationModal);
+        WindowPlacement::placeDialog(window, placement);
         window->show();
         waitUntilClosed(window);
     }
@@ -124,12 +134,16 @@ void showModal(QWidget* window)
         delete guard.data();
 }
 
-void showModeless(QWidget* window)
+void showModeless(QWidget* window, const QString& placement)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (QMdiArea* area = mdiArea()) {
         QMdiSubWindow* sub = area->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        WindowPlacement::placeChild(sub, area, placement);
+        // A window that closes itself (its "OK", "Отмена", a second window of one document) takes its
+        // frame with it: no empty child window stays behind.
+        QObject::connect(window, &QObject::destroyed, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
         sub->show();
         window->show();
         area->setActiveSubWindow(sub);
@@ -290,9 +304,9 @@ void OpenReferenceWindow(bool openHidden)
             s.hiddenMenuRequirementWindow = window;
         } else {
             if (modal)
-                showModal(window);
+                showModal(window, placementName(windowClass, code));
             else
-                showModeless(window);
+                showModeless(window, placementName(windowClass, code));
             // Every new list window, modal ones included, makes "Найти..." and "Найти далее..." available.
             if (windowClass == WindowClass::ListWindow) {
                 if (MainWindowHost* current = MainWindowHost::instance())
@@ -311,7 +325,7 @@ bool OpenDocumentEditor()
     QWidget* window = createWindow(WindowClass::StoreDocumentEditor, host ? host->mainWidget() : nullptr);
     if (!window)
         return false;
-    showModal(window);
+    showModal(window, placementName(WindowClass::StoreDocumentEditor, appState().windowCode));
     return true;
 }
 

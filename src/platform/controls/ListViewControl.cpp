@@ -3,7 +3,9 @@
 #include "platform/core/Twips.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <algorithm>
 
 namespace {
@@ -90,9 +92,25 @@ void ListViewControl::setColumnWidthTwips(int column, int twips)
         setColumnHidden(column - 1, true);
     } else {
         setColumnHidden(column - 1, false);
-        setColumnWidth(column - 1, std::max(1, Twips::toPixelsX(twips)));
+        setColumnWidth(column - 1, readableWidth(column, Twips::toPixelsX(twips)));
     }
     m_settingWidth = false;
+}
+
+int ListViewControl::readableWidth(int column, int pixels) const
+{
+    // A column a few pixels wide is one kept out of sight: it stays so.
+    if (pixels < 4)
+        return std::max(1, pixels);
+    const QString caption = m_columns[column - 1].caption;
+    if (caption.isEmpty())
+        return pixels;
+    const QFontMetrics fm(header()->font());
+    int widest = 0;
+    for (const QString& line : caption.split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    const int margin = header()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+    return std::max(pixels, widest + 2 * margin + 2);
 }
 
 int ListViewControl::columnWidthTwips(int column) const

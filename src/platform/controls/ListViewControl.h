@@ -31,6 +31,8 @@ public:
     QString columnCaption(int column) const;
     int columnAlignment(int column) const;
     // Column widths in twips; 0 hides the column.
+    // The width of a column; a column that is shown is never narrower than its caption, so that the
+    // caption is read whole (the list scrolls sideways instead).
     void setColumnWidthTwips(int column, int twips);
     int columnWidthTwips(int column) const;
 
@@ -94,6 +96,8 @@ signals:
     void rowActivated(int row);
 
 private:
+    // `pixels` raised to what the caption of `column` needs.
+    int readableWidth(int column, int pixels) const;
     struct Column {
         QString caption;
         int alignment = AlignLeft;

@@ -6,7 +6,9 @@
 #include "data/common/ChildWindowCommands.h"
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
+#include "data/common/WindowPlacement.h"
 #include "data/common/WindowRouter.h"
+#include "platform/core/Settings.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -266,4 +268,92 @@ TEST_F(WindowRouterTest, StockShortageShowsBalancesAndReceiptsModally)
     open(KindReceipts);
     EXPECT_TRUE(host.area->subWindowList().isEmpty() || !host.area->subWindowList().front()->isVisible());
     EXPECT_EQ(created, 2);
+}
+
+namespace {
+
+void forgetWindowSizes()
+{
+    for (const QString& name : {QStringLiteral("List12"), QStringLiteral("Analysis60")})
+        for (const char* key : {"Width", "Height", "State"})
+            DeleteSetting(appExeName(), QStringLiteral("Windows"), name + QLatin1String(key));
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace
+
+TEST(WindowPlacementTest, SizesFollowTheRememberedSizeTheAreaAndTheMinimum)
+{
+    struct Case {
+        QSize space, minimum, remembered, child;
+    } cases[] = {
+        {{1000, 600}, {100, 100}, {}, {900, 540}},              // nothing remembered: most of the area
+        {{1000, 600}, {100, 100}, {500, 300}, {500, 300}},      // the remembered size
+        {{1000, 600}, {100, 100}, {2000, 900}, {1000, 600}},    // a size larger than the area is cut to it
+        {{1000, 600}, {600, 400}, {300, 200}, {600, 400}},      // never below what the layout needs
+        {{300, 200}, {600, 400}, {}, {600, 400}},               // the minimum wins over a small area
+        {{1000, 600}, {100, 100}, {0, -5}, {900, 540}},         // an unusable remembered size is ignored
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WindowPlacement::childSize(c.space, c.minimum, c.remembered), c.child) << c.remembered.width();
+        const QSize dialog = WindowPlacement::dialogSize(c.space, c.minimum, QSize(321, 123), c.remembered);
+        const QSize expected = (c.remembered.isValid() && !c.remembered.isEmpty() ? c.remembered : QSize(321, 123))
+                                   .boundedTo(c.space)
+                                   .expandedTo(c.minimum);
+        EXPECT_EQ(dialog, expected) << c.remembered.width();
+    }
+}
+
+TEST_F(WindowRouterTest, ChildWindowOpensFillingTheAreaThenAtItsRememberedSizeAndState)
+{
+    forgetWindowSizes();
+    host.window.resize(1000, 700);
+    settle();
+    const QSize area = host.area->viewport()->size();
+
+    // A window without a layout of its own still opens at a usable size, not as a bare title bar.
+    open(KindProducts);
+    QMdiSubWindow* sub = host.area->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->size(), area * 0.9);
+    sub->resize(520, 330);
+    sub->close();
+    settle();
+
+    open(KindProducts);
+    sub = host.area->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->size(), QSize(520, 330));
+    sub->showMaximized();
+    sub->close();
+    settle();
+
+    open(KindProducts);
+    sub = host.area->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    sub->showNormal();
+    EXPECT_EQ(sub->size(), QSize(520, 330));   // maximising kept the size it had before
+    forgetWindowSizes();
+}
+
+TEST_F(WindowRouterTest, AWindowThatClosesItselfTakesItsChildWindowFrameWithIt)
+{
+    open(KindDistributionAnalysis);
+    open(KindDistributionAnalysis);
+    ASSERT_EQ(host.area->subWindowList().size(), 2);
+    activeChild()->close();   // its "OK" or "Отмена"
+    settle();
+    EXPECT_EQ(host.area->subWindowList().size(), 1);
+    host.area->subWindowList().first()->widget()->close();
+    settle();
+    EXPECT_TRUE(host.area->subWindowList().isEmpty());
+    forgetWindowSizes();
 }
