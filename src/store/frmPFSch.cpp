@@ -8,6 +8,7 @@
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
+#include "platform/controls/ArrangedLayout.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
@@ -218,7 +219,11 @@ frmPFSch::~frmPFSch() = default;
 
 void frmPFSch::buildWindow()
 {
-    resize(Twips::toPixelsX(10815), Twips::toPixelsY(5880));
+    // The design's size is the least the editor does with; it opens larger, so that the lines and their
+    // columns can be read, and may be resized and maximised.
+    const QSize opening(Twips::toPixelsX(15000), Twips::toPixelsY(9000));
+    new ArrangedLayout(this, opening, QSize(Twips::toPixelsX(10815), Twips::toPixelsY(5880)));
+    resize(opening);
     buildToolbar();
     m_frame = new QFrame(this);
     m_frame->setFrameShape(QFrame::StyledPanel);
@@ -230,6 +235,7 @@ void frmPFSch::buildWindow()
     m_commentFrame = new QFrame(m_frame);
     m_commentLabel = new QLabel(QStringLiteral("Комментарий:"), m_commentFrame);
     m_commentLabel->setGeometry(0, Twips::toPixelsY(120), Twips::toPixelsX(1095), Twips::toPixelsY(255));
+    m_commentLabel->resize(std::max(m_commentLabel->width(), m_commentLabel->sizeHint().width()), m_commentLabel->height());
     m_comment = new QLineEdit(m_commentFrame);
     m_buttons = new QFrame(m_frame);
     m_ok = new QPushButton(QStringLiteral("OK"), m_buttons);
@@ -834,9 +840,15 @@ void frmPFSch::applyLayout()
     m_list->setGeometry(pixels(l.list));
     for (int k = 0; k < int(l.columnWidths.size()); ++k)
         m_list->setColumnWidthTwips(k + 1, l.columnWidths[k]);
-    m_total->move(pixels(l.total).topLeft());
+    // The total keeps to the right edge however long its text is.
+    m_total->adjustSize();
+    const QRect total = pixels(l.total);
+    m_total->move(std::max(0, total.right() + 1 - m_total->width()), total.top());
     m_commentFrame->setGeometry(pixels(l.commentFrame));
-    m_comment->setGeometry(pixels(l.comment));
+    QRect comment = pixels(l.comment);
+    comment.setLeft(std::max(comment.left(), m_commentLabel->geometry().right() + 4));
+    m_comment->setGeometry(comment);
+    m_toolbar->resize(width(), m_toolbar->height());
     m_buttons->setGeometry(pixels(l.buttons));
 }
 
