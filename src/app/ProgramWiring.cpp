@@ -38,6 +38,7 @@
 #include "records/saving/SavingRules.h"
 #include "shell/CommandHooks.h"
 #include "shell/IdealMenuImport.h"
+#include "shell/NewDatabaseCommand.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/FRMBar.h"
 #include "shell/dialogs/FrmPNewS.h"
@@ -74,6 +75,12 @@ bool CreateCompleteDatabase(const QString& path)
         const bool accepted = frmSpros::ask(answers, &NewDatabasePlanMenuOffered, mainWidget());
         if (accepted)
             bar.show();
+        else
+            Messages::info(NewDatabaseCommand::running()
+                               ? QStringLiteral("Создание базы данных отменено: новая база данных не создана. Работа продолжается "
+                                                "с открытой базой данных.")
+                               : QStringLiteral("Создание базы данных отменено: база данных не создана, программа будет "
+                                                "закрыта. При следующем запуске программа снова предложит создать базу данных."));
         return accepted;
     };
     SetNewDatabasePackageHooks(hooks);

@@ -1,5 +1,4 @@
 #include "app/ProgramWiring.h"
-#include "platform/core/Messages.h"
 #include "shell/StartUp.h"
 #include "shell/ToolbarIcons.h"
 #include "shell/frmMain.h"
@@ -13,7 +12,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvel"));
-    QApplication::setApplicationDisplayName(Messages::appTitle());
+    // No application display name: the desktop would add it to every title, the main window's
+    // "Korvel - [Приход]" becoming "Korvel - [Приход] — Korvel".
     QApplication::setWindowIcon(ToolbarIcons::programIcon());
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     // Qt's own texts (standard buttons, the child windows' system menu, file dialogs) in Russian when the

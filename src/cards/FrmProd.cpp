@@ -192,7 +192,7 @@ bool FrmProd::closeWindow()
         const MsgAnswer answer = Messages::show(
             QStringLiteral("Были внесены изменения. Сохранить и закрыть? \"Да\" – сохранить, \"Нет\" – не сохранять, "
                            "\"Отмена\" – не выходить."),
-            MsgIcon::Warning, MsgButtons::YesNoCancel);
+            MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::Yes)
             return Ok_Click();
         if (answer != MsgAnswer::No)

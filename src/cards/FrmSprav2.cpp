@@ -723,7 +723,7 @@ bool FrmSprav2::closeWindow()
         const MsgAnswer answer = Messages::show(
             QStringLiteral("Были внесены изменения. Сохранить и закрыть? \"Да\" – сохранить, \"Нет\" – не сохранять, "
                            "\"Отмена\" – не выходить."),
-            MsgIcon::Warning, MsgButtons::YesNoCancel);
+            MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::Yes) {
             m_state.saveCompleted = false;
             Ok_Click();

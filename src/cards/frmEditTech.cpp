@@ -103,7 +103,7 @@ bool frmEditTech::mayClose(bool escape)
     if (!m_changed)
         return true;
     // "Отмена" keeps the window open in both questions: nothing typed is lost by a stray key.
-    switch (Messages::show(QStringLiteral("Сохранить изменения?"), MsgIcon::Warning, MsgButtons::YesNoCancel)) {
+    switch (Messages::show(QStringLiteral("Сохранить изменения?"), MsgIcon::Question, MsgButtons::YesNoCancel)) {
     case MsgAnswer::Yes:
         accept();
         return false;

@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 
 #include <QHash>
 #include <memory>
@@ -21,7 +22,7 @@ constexpr int MaxNestedRows = 32001;
 
 QString text(const QVariant& v)
 {
-    return JetValue::toText(v);
+    return db::toPlainText(v);
 }
 
 bool isNull(const QVariant& v)
@@ -42,7 +43,7 @@ double number(const QVariant& v)
 // A number as the lists show it, rounded to `digits` decimals (halves to the even neighbour).
 QString rounded(double value, int digits)
 {
-    return JetValue::numberToText(JetValue::roundHalfEven(value, digits));
+    return db::numberToPlainText(JetValue::roundHalfEven(value, digits));
 }
 
 // A cell read back as a number: "," taken as the decimal point.
@@ -756,7 +757,7 @@ void batchDetail(const DetailInputs& in, const ColumnSet& columns, DetailFill& o
                   "SELECT pname,rddate, ename, round(iif(sum(ostatok)<>0,sum(ostatok),0),3) as ost,storage.quantity,"
                   "storage.temphr,storage.cost,FORMAT(date_realization, 'dd.mm.yyyy') as date_realization1,"
                   "iif(storage.status=0,FORMAT(rdate, 'dd.mm.yyyy') & \" \" & rtime,iif(not rddate is null,FORMAT(rddate, "
-                  "'dd.mm.yyyy') & \" \" & rdtime,#01/01/1990#)) as rdate22 ,№docum,storage.id_receipt,storage.id, rtime, "
+                  "'dd.mm.yyyy') & \" \" & rdtime,FORMAT(#01/01/1990#, 'dd.mm.yyyy'))) as rdate22 ,№docum,storage.id_receipt,storage.id, rtime, "
                   "rdtime,date_izg,izg,nom_sert FROM ((((ostatokStorStor  left join storage  on ostatokStorStor.id = "
                   "storage.id) left join  products  on  products.id = storage.id_product ) left join ed_izmer on "
                   "storage.id_ed_izmer =  ed_izmer.id) left join receipt  on  storage.id_receipt=receipt.id) Where "

@@ -6,6 +6,7 @@
 #include "data/common/WindowCodes.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 
 #include <QHash>
 #include <memory>
@@ -14,7 +15,7 @@ namespace {
 
 QString text(const QVariant& v)
 {
-    return db::JetValue::toText(v);
+    return db::toPlainText(v);
 }
 
 // Vitamin cells of one fill: every value the lists show, read by one query and kept by record and

@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 
 #include <QHash>
 #include <memory>
@@ -42,7 +43,7 @@ std::unique_ptr<db::Recordset> open(const QString& sql)
 
 QString text(const QVariant& v)
 {
-    return JetValue::toText(v).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return db::toPlainText(v).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
 }
 
 // A text read as a number: "," as the decimal point, its leading number.
@@ -55,7 +56,7 @@ double readNumber(const QString& t)
 
 QString rounded(double value, int digits)
 {
-    return JetValue::numberToText(JetValue::roundHalfEven(value, digits));
+    return db::numberToPlainText(JetValue::roundHalfEven(value, digits));
 }
 
 // The source every indicator query reads: the dishes of the plan-menu with their outputs per eater type

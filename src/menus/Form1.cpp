@@ -455,7 +455,7 @@ void Form1::Cancel_Click()
         reject();
         return;
     }
-    const MsgAnswer answer = Messages::show(QStringLiteral("Сохранить изменения?"), MsgIcon::Warning, MsgButtons::YesNoCancel);
+    const MsgAnswer answer = Messages::show(QStringLiteral("Сохранить изменения?"), MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::Yes) {
         Ok_Click();
     } else if (answer == MsgAnswer::No) {

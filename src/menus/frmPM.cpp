@@ -7,6 +7,8 @@
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
+#include "data/views/GridWheelFilter.h"
+#include "data/views/ListSortKey.h"
 #include "data/views/ListViews.h"
 #include "lists/ListLayout.h"
 #include "menus/PlanMenuLists.h"
@@ -31,6 +33,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
@@ -71,6 +74,7 @@ frmPM::frmPM(QWidget* parent)
     m_days->setColumnWidthTwips(1, 10);
     m_days->setColumnWidthTwips(3, 0);
     Form_Activate();
+    EnableGridMouseWheel(this);
     resize(900, 560);
 }
 
@@ -180,8 +184,18 @@ void frmPM::buildControls()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setWordWrap(true);
-    m_grid->horizontalHeader()->hide();
-    m_grid->verticalHeader()->hide();
+    // The day names and the dish ordinals stand in the grid's headers, so they stay in place while the
+    // grid scrolls; the model's row 0 and column 0 they come from are hidden.
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setSectionsClickable(false);
+    // A click on a day's name chooses the day, as its cell of row 0 does (the day's commands then act on it).
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int column) {
+        if (column > 0 && column < m_gridModel.columnCount)
+            m_grid->setCurrentCell(0, column - (column - 1) % 3);
+    });
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
     m_grid->viewport()->setMouseTracking(true);
@@ -213,8 +227,13 @@ void frmPM::buildControls()
     m_dishes = new ListViewControl(splitter);
     m_dishes->setObjectName(QStringLiteral("Спр2"));
     m_dishes->setMultiSelect(true);
+    SortListViewOnHeaderClick(*m_days, {0, 0, ListSortKey::Text, 0}, 0);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
+    // Neither list may be squeezed away (the day list was left with no height while the grid was shown).
+    splitter->setChildrenCollapsible(false);
+    listPane->setChildrenCollapsible(false);
+    m_days->setMinimumHeight(m_days->fontMetrics().height() * 5);
     buildTotalsFrame(listPane);
     listPane->setStretchFactor(0, 7);
     listPane->setStretchFactor(1, 3);
@@ -396,6 +415,15 @@ void frmPM::applyView()
 {
     m_gridPane->setVisible(m_gridViewMode);
     m_listPane->setVisible(!m_gridViewMode);
+    // The lists share their height a third to the days, two thirds to the dishes, when they come into view
+    // with none of it given out yet.
+    if (auto* lists = qobject_cast<QSplitter*>(m_days->parentWidget()); lists && !m_gridViewMode) {
+        const QList<int> sizes = lists->sizes();
+        if (sizes.size() == 2 && (sizes[0] < m_days->minimumHeight() || sizes[1] == 0)) {
+            const int total = std::max(sizes[0] + sizes[1], 3 * m_days->minimumHeight());
+            lists->setSizes({total / 3, total - total / 3});
+        }
+    }
     m_eaterAction->setVisible(m_gridViewMode);
     for (QAction* action : m_toolbar->actions()) {
         const QString key = action->objectName();
@@ -476,14 +504,53 @@ void frmPM::FillPlanMenuGrid(bool restoreCell, bool keepFocus)
     }
     for (const PlanMenuGridSpan& span : g.spans)
         m_grid->setSpan(span.row, span.column, span.rowSpan, span.columnSpan);
+    applyGridHeaders();
     m_grid->setUpdatesEnabled(true);
+    // The grid opens at its start; the focus cell is then brought into view if it lies further on.
+    m_grid->scrollToTop();
+    m_grid->horizontalScrollBar()->setValue(0);
     if (g.focusRow < g.rowCount && g.focusColumn < g.columnCount) {
         m_grid->setCurrentCell(g.focusRow, g.focusColumn);
-        m_grid->scrollToItem(m_grid->item(g.focusRow, g.focusColumn));
+        m_grid->scrollToItem(m_grid->item(g.focusRow, g.focusColumn), QAbstractItemView::EnsureVisible);
     }
     m_filling = false;
     HF_Click();
+    setStatus(QString());
 
+}
+
+void frmPM::applyGridHeaders()
+{
+    const PlanMenuGrid& g = m_gridModel;
+    // Row 0 (day names) and column 0 (ordinals) become the headers; the header of a day's output column
+    // stays empty, the day name standing over its dish column.
+    for (int c = 0; c < g.columnCount; ++c) {
+        const PlanMenuGridCell& cell = g.cells[0][c];
+        const bool dishColumn = c > 0 && (c - 1) % 3 == 0;
+        auto* header = new QTableWidgetItem(dishColumn ? cell.text : QString());
+        if (cell.red)
+            header->setForeground(QColor(255, 0, 0));
+        m_grid->setHorizontalHeaderItem(c, header);
+    }
+    for (int r = 0; r < g.rowCount; ++r)
+        m_grid->setVerticalHeaderItem(r, new QTableWidgetItem(g.cells[r][0].text));
+    m_grid->setRowHidden(0, true);
+    m_grid->setColumnHidden(0, true);
+    m_grid->verticalHeader()->setMinimumWidth(g.columnWidths[0] / 15);
+    // An output column is at least as wide as its widest value, so no share or volume is cut short.
+    const QFontMetrics metrics(m_grid->font());
+    for (int c = 2; c < g.columnCount; c += 3) {
+        int width = g.columnWidths[c] / 15;
+        for (int r = 1; r < g.rowCount; ++r) {
+            const PlanMenuGridCell& cell = g.cells[r][c];
+            if (cell.text.isEmpty())
+                continue;
+            QFont font = m_grid->font();
+            font.setBold(cell.bold);
+            width = std::max(width, QFontMetrics(font).horizontalAdvance(cell.text) + 2 * metrics.averageCharWidth());
+        }
+        m_grid->setColumnWidth(c, width);
+    }
 }
 
 void frmPM::DeleteGridSelection()

@@ -93,6 +93,7 @@ private:
     void MovePlanMenuLine(int direction);
     void DeletePlanMenu();
     void FillPlanMenuGrid(bool restoreCell, bool keepFocus);
+    void applyGridHeaders();
     void DeleteGridSelection();
     void applyView();
     bool MoveDish(bool countEveryRow);

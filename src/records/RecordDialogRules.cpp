@@ -44,6 +44,31 @@ FieldPanelLayout RecordDialogLayout(int code)
     return layout;
 }
 
+namespace {
+
+// The word naming a new record in the caption, agreeing with the gender of the record's noun: "Новый"
+// (a supplier, a product), "Новое" (a dish, a write-off), else "Новая" (a category, a recipe).
+QString newRecordWord(int code)
+{
+    switch (code) {
+    // A kind of treatment, eater type, output, meal, product, vitamin, return, balance, expense, receipt,
+    // document, order, supplier, plan day, calculation, menu type, user, store, collection, total volume,
+    // product, loss percentage, fat kind, equipment type, list of equipment.
+    case 1: case 3: case 5: case 7: case 12: case 13: case 18: case 19: case 22: case 24: case 26: case 27:
+    case 28: case 29: case 31: case 33: case 35: case 36: case 37: case 43: case 55: case 56: case 57:
+    case 62: case 63: case 65:
+        return QStringLiteral("Новый");
+    // A dish, plan-menu, number of eaters, day menu, content, write-off, menu requirement, distribution,
+    // room, equipment, use of fryer fat.
+    case 2: case 6: case 9: case 11: case 14: case 25: case 44: case 50: case 59: case 64: case 66: case 68:
+        return QStringLiteral("Новое");
+    default:
+        return QStringLiteral("Новая");
+    }
+}
+
+}  // namespace
+
 QString RecordDialogCaption(int code, const QString& title, bool newOrCopy)
 {
     QString caption;
@@ -68,7 +93,7 @@ QString RecordDialogCaption(int code, const QString& title, bool newOrCopy)
         caption = kindSingularCaption(code) + QStringLiteral(": ") + title;
         break;
     default:
-        caption = kindSingularCaption(code) + QStringLiteral(": ") + (newOrCopy ? QStringLiteral("Новая") : title);
+        caption = kindSingularCaption(code) + QStringLiteral(": ") + (newOrCopy ? newRecordWord(code) : title);
         break;
     }
     caption.remove(QLatin1Char('*'));

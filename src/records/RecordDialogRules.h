@@ -12,9 +12,10 @@
 // print-options dialogs whose check boxes carry their own caption).
 FieldPanelLayout RecordDialogLayout(int code);
 
-// The dialog's caption after loading: "<kind>: Новая" for a new record or a copy, else "<kind>: " and
-// the record's title, every "*" removed; the fixed captions of the codes that have one. Codes 16, 40,
-// 45 and 46 take their own part in `title` (the dish, the searched window, the card, the product).
+// The dialog's caption after loading: "<kind>: Новая" for a new record or a copy ("Новый", "Новое" as
+// the record's noun asks), else "<kind>: " and the record's title, every "*" removed; the fixed
+// captions of the codes that have one. Codes 16, 40, 45 and 46 take their own part in `title` (the
+// dish, the searched window, the card, the product).
 QString RecordDialogCaption(int code, const QString& title, bool newOrCopy);
 
 // The changed mark: " *" appended unless the caption already carries one while the record is changed.

@@ -1305,7 +1305,7 @@ void frmSD1::pressOk() { runOk(); }
 // "Сохранить изменения?": true when the dialog may close.
 bool frmSD1::askToSave()
 {
-    const MsgAnswer answer = Messages::show(QStringLiteral("Сохранить изменения?"), MsgIcon::Warning, MsgButtons::YesNoCancel);
+    const MsgAnswer answer = Messages::show(QStringLiteral("Сохранить изменения?"), MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::Yes) {
         // A refused save keeps the dialog open with what was typed.
         runOk();

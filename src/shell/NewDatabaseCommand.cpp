@@ -23,10 +23,23 @@ QString NewDatabaseCommand::firstFreePath(const QString& folder)
     return path;
 }
 
+namespace {
+bool g_running = false;
+}
+
+bool NewDatabaseCommand::running()
+{
+    return g_running;
+}
+
 void NewDatabaseCommand::run()
 {
     if (!commandHooks().createNewDatabase)
         return;
+    struct Running {
+        Running() { g_running = true; }
+        ~Running() { g_running = false; }
+    } running;
     const QString path = firstFreePath(Folders::dataFolder());
     const QString temporary = StartUp::creationPath(path);
     if (!commandHooks().createNewDatabase(temporary))

@@ -8,6 +8,8 @@
 class NewDatabaseCommand {
 public:
     static void run();
+    // True while run() is making its database (a creation cancelled then leaves the program working on).
+    static bool running();
     // The first name of the series not taken in `folder`.
     static QString firstFreePath(const QString& folder);
 };

@@ -158,7 +158,6 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
         state.roundingDigits = ReadRoundingDigits();
         state.exclusiveSwitch = hasExclusiveSwitch(arguments);
         state.multiUserMode = false;
-        QApplication::setApplicationDisplayName(Messages::appTitle());
         state.comboAutoComplete = true;
         state.assistantPagePath = assistantPagePath();
         state.databasePath = databasePathSetting();

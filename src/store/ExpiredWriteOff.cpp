@@ -102,7 +102,7 @@ void ExpiredWriteOff::storeBalanceQueries(db::Database& database, const QDate& t
 ExpiredWriteOff::Outcome ExpiredWriteOff::offer(db::Database& database, StoreDocumentState& state, HeaderForm& form,
                                                 const QDate& today)
 {
-    if (Messages::show(QStringLiteral("Выполнить автоматическое списание?"), MsgIcon::Warning, MsgButtons::YesNo,
+    if (Messages::show(QStringLiteral("Выполнить автоматическое списание?"), MsgIcon::Question, MsgButtons::YesNo,
                        MsgAnswer::No) != MsgAnswer::Yes)
         return Declined;
     const std::vector<Line> found = lines(database, today);

@@ -312,6 +312,7 @@ bool frmPFSch::loadDocument()
     m_state.copyRecord = app.copyRecord;
     m_state.normsId = app.normsId;
     m_state.documentChanged = app.copyRecord || recordId < 1;
+    m_openedNew = app.copyRecord || recordId < 1;
     m_state.expenseCreated = app.expenseDocCreated;
     m_state.typeMenuId = app.documentTypeMenuId;
     app.pendingCopy = false;
@@ -822,7 +823,7 @@ void frmPFSch::writeTotals()
         total = WriteDocumentTotal(database, m_state.code, m_state.documentId);
     } catch (const std::exception&) {
     }
-    m_total->setText(QStringLiteral("Итого: ") + plainNumber(total.value_or(0.0)) + QLatin1Char(' ') + m_currency);
+    m_total->setText(QStringLiteral("Итого: ") + plainNumber(total.value_or(0.0)) + m_currency);
     m_total->adjustSize();
 }
 
@@ -862,7 +863,8 @@ void frmPFSch::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     applyLayout();
-    if (m_state.code == StoreKindDayMenu && !m_hintConsidered) {
+    // The hint belongs to a day menu just made here, never to a stored one opened again.
+    if (m_state.code == StoreKindDayMenu && !m_hintConsidered && m_openedNew) {
         m_hintConsidered = true;
         const QString vopr = GetSetting(QStringLiteral("User"), QStringLiteral("vopr"));
         const std::optional<double> n = db::JetValue::textToNumber(vopr);

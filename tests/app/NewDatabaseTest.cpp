@@ -174,6 +174,9 @@ TEST_F(NewDatabase, CancelOrAFailingPackageLeavesNoFile)
     {
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Не найдена папка со сборниками."));
+        // Cancelled at the first start: the user is told that nothing was made and what comes next.
+        messages.expect(QStringLiteral("база данных не создана, программа будет закрыта. При следующем запуске программа "
+                                       "снова предложит создать базу данных."));
         EXPECT_FALSE(create([](frmSpros& dialog) { dialog.Command2->click(); }));
     }
     EXPECT_FALSE(QFileInfo::exists(m_path));
@@ -258,6 +261,7 @@ TEST_F(NewDatabase, RefusedFromTheMenuOrInAReadOnlyFolderTheWorkingDatabaseStays
     {
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Не найдена папка со сборниками."));
+        messages.expect(QStringLiteral("новая база данных не создана. Работа продолжается с открытой базой данных."));
         Answers answers([](frmSpros& dialog) { dialog.Command2->click(); });
         NewDatabaseCommand::run();
     }
@@ -278,6 +282,36 @@ TEST_F(NewDatabase, RefusedFromTheMenuOrInAReadOnlyFolderTheWorkingDatabaseStays
     EXPECT_TRUE(answers.seen.isEmpty()) << "nothing is asked";
     EXPECT_EQ(appState().currentDatabase->path(), working);
     appState().currentDatabase.reset();
+}
+
+// The parameters dialog opens in the state its legal acts give: the stay list and the meal-pair and
+// snack boxes are what choosing the shown act again gives, for either act shown first.
+TEST_F(NewDatabase, TheParametersDialogOpensConsistentWithItsAct)
+{
+    auto state = [](const frmSpros& dialog) {
+        QStringList stays;
+        for (int i = 0; i < dialog.Cm1->count(); ++i)
+            stays << dialog.Cm1->itemText(i);
+        return QStringList{QString::number(dialog.CmPrAct->selectedKey(0)), stays.join(QLatin1Char('|')), dialog.Cm1->currentText(),
+                           dialog.Cm2->isEnabled() ? QStringLiteral("pair on") : QStringLiteral("pair off"),
+                           dialog.ChP->isEnabled() ? QStringLiteral("snack on") : QStringLiteral("snack off"),
+                           dialog.CmSm->currentText(), dialog.ChPr->isHidden() ? QStringLiteral("no group") : QStringLiteral("group")};
+    };
+    frmSpros dialog([](bool) { return false; });
+    const QStringList opened = state(dialog);
+    ASSERT_GT(dialog.CmPrAct->count(), 1);
+    ASSERT_GT(dialog.Cm1->count(), 0);
+    // Away to the other act and back: the same state as at the start.
+    dialog.CmPrAct->setCurrentIndex(1);
+    const QStringList other = state(dialog);
+    EXPECT_NE(other[1], opened[1]) << "the acts offer different stays";
+    dialog.CmPrAct->setCurrentIndex(0);
+    EXPECT_EQ(state(dialog), opened);
+    // Under the act shown first (the current one) a short stay offers the meal pair.
+    if (dialog.CmPrAct->selectedKey(0) == 3) {
+        dialog.Cm1->setCurrentIndex(dialog.Cm1->findKey(0));
+        EXPECT_TRUE(dialog.Cm2->isEnabled());
+    }
 }
 
 }  // namespace

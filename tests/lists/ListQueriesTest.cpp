@@ -101,6 +101,10 @@ TEST_F(ListQueries, BatchesOfAProductAtTheBalanceDate)
     in.recordId = 2;   // milk entered directly, one batch without a delivery date
     const DetailFill milk = FillDetailRows(in, ListColumnSetup(KindStoreBalances, {}).detail);
     ASSERT_EQ(milk.rows.size(), 2u);
+    // The batch without a delivery date shows the default date as a date, never as a day number.
+    QStringList dates = {milk.rows[0].text(8).trimmed(), milk.rows[1].text(8).trimmed()};
+    dates.sort();
+    EXPECT_EQ(dates.first(), QStringLiteral("01.01.1990"));
 }
 
 QStringList kinds(const std::vector<ListRow>& rows)
@@ -226,6 +230,11 @@ TEST_F(ListQueries, VitaminsAndReplacementsOfAProduct)
     ASSERT_EQ(fill.rows.size(), 1u);
     EXPECT_EQ(fill.rows[0].text(1), QStringLiteral("Витамин C (C)"));
     EXPECT_EQ(fill.rows[0].text(2), QStringLiteral("2,5"));
+    // A small content is written out with as many decimals as it needs, never in exponent form.
+    db.exec({QStringLiteral("UPDATE vitamin_quantity SET quantity=0.00005 WHERE id_product=1")});
+    fill = FillDetailRows(in, ListColumnSetup(KindVitaminContents, {}).detail);
+    ASSERT_EQ(fill.rows.size(), 1u);
+    EXPECT_EQ(fill.rows[0].text(2), QStringLiteral("0,00005"));
     in.code = KindReplacements;
     fill = FillDetailRows(in, ListColumnSetup(KindReplacements, {}).detail);
     ASSERT_EQ(fill.rows.size(), 1u);

@@ -17,6 +17,7 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
+#include "data/views/GridWheelFilter.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -24,6 +25,8 @@
 #include "platform/db/Recordset.h"
 
 #include <QAction>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -846,6 +849,8 @@ TEST_F(PlanMenuWindowTest, TheSectionWidthMovesInStepsOfFifty)
     auto* narrower = m_window->findChild<QPushButton*>(QStringLiteral("Вид_0"));
     auto* wider = m_window->findChild<QPushButton*>(QStringLiteral("Вид_1"));
     ASSERT_TRUE(narrower && wider);
+    const int output = grid()->columnWidth(5);
+    EXPECT_GE(output, 450 / 15);
     narrower->click();
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("minWidthRows"), QString()), QStringLiteral("2450"));
     wider->click();
@@ -853,8 +858,84 @@ TEST_F(PlanMenuWindowTest, TheSectionWidthMovesInStepsOfFifty)
     wider->click();
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("minWidthRows"), QString()), QStringLiteral("2600"));
     EXPECT_EQ(grid()->columnWidth(4), 2600 / 15);
-    EXPECT_EQ(grid()->columnWidth(5), 450 / 15);
+    EXPECT_EQ(grid()->columnWidth(5), output);   // the output column keeps its width
     SaveSetting(QStringLiteral("User"), QStringLiteral("minWidthRows"), QStringLiteral("2450"));
+}
+
+// Status texts the window shows, newest last.
+class StatusLog : public StatusReporter {
+public:
+    StatusLog() { StatusReporter::install(this); }
+    ~StatusLog() override { StatusReporter::install(nullptr); }
+    void setStatusText(const QString& text) override { texts << text; }
+    void setProgressRange(int) override {}
+    void setProgressValue(int) override {}
+    QStringList texts;
+};
+
+// The grid keeps the day names and the dish ordinals in its headers, opens at its start, shows every
+// output and share in full, scrolls by the wheel, and leaves no "filling" text in the status bar; the
+// list view shows every plan day and sorts them by the header.
+TEST_F(PlanMenuWindowTest, TheGridKeepsItsHeadersAndTheListShowsEveryDay)
+{
+    StatusLog status;
+    m_window->menuTypeCombo()->setCurrentIndex(m_window->menuTypeCombo()->findKey(3));
+    m_window->menuTypeCombo()->setCurrentIndex(m_window->menuTypeCombo()->findKey(1));
+    ASSERT_FALSE(status.texts.isEmpty());
+    EXPECT_TRUE(status.texts.contains(QStringLiteral("Идет заполнение планшета.")));
+    EXPECT_NE(status.texts.last(), QStringLiteral("Идет заполнение планшета."));
+
+    QTableWidget* g = grid();
+    const PlanMenuGrid& model = m_window->gridModel();
+    EXPECT_TRUE(g->horizontalHeader()->isVisible());
+    EXPECT_TRUE(g->verticalHeader()->isVisible());
+    EXPECT_TRUE(g->isRowHidden(0));
+    EXPECT_TRUE(g->isColumnHidden(0));
+    ASSERT_NE(g->horizontalHeaderItem(1), nullptr);
+    EXPECT_EQ(g->horizontalHeaderItem(1)->text(), model.cells[0][1].text);
+    EXPECT_EQ(g->horizontalHeaderItem(4)->text(), model.cells[0][4].text);
+    for (int r = 1; r < model.rowCount; ++r)
+        EXPECT_EQ(g->verticalHeaderItem(r)->text(), model.cells[r][0].text) << r;
+    EXPECT_EQ(g->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(g->horizontalScrollBar()->value(), 0);
+    // A click on a day's name chooses the day.
+    QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(g->horizontalHeader()->sectionViewportPosition(4) + 5, 5));
+    EXPECT_EQ(g->currentRow(), 0);
+    EXPECT_EQ(g->currentColumn(), 4);
+    EXPECT_EQ(ResolveGridCell(model, g->currentRow(), g->currentColumn()).dayId, model.dayIds[4]);
+
+    // Every output, volume and share fits its column.
+    for (int c = 2; c < model.columnCount; c += 3) {
+        for (int r = 1; r < model.rowCount; ++r) {
+            const QTableWidgetItem* item = g->item(r, c);
+            if (!item || item->text().isEmpty() || g->isRowHidden(r))
+                continue;
+            EXPECT_GE(g->columnWidth(c), QFontMetrics(item->font()).horizontalAdvance(item->text()) + 4)
+                << "row " << r << " column " << c << ": " << item->text().toStdString();
+        }
+    }
+    auto* wheel = m_window->findChild<GridWheelFilter*>();
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_TRUE(wheel->hasGrid(g));
+
+    m_window->Toolbar1_ButtonClick(QStringLiteral("keyTable"));
+    QApplication::processEvents();
+    ListViewControl& days = *m_window->dayList();
+    ASSERT_EQ(days.rowCount(), 2);
+    for (int r = 1; r <= days.rowCount(); ++r) {
+        const QRect shown = days.visualItemRect(days.topLevelItem(r - 1));
+        EXPECT_TRUE(days.viewport()->rect().contains(shown)) << "day " << r << " is on screen " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height() << " in " << days.viewport()->width() << "x" << days.viewport()->height();
+        EXPECT_GT(shown.width(), days.viewport()->width() / 3) << r;
+    }
+    // The header sorts the days, a second click the other way round.
+    QHeaderView* header = days.header();
+    const QPoint dayColumn(header->sectionViewportPosition(1) + 5, 5);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, dayColumn);
+    EXPECT_EQ(days.text(1, 2), QStringLiteral("День 1"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, dayColumn);
+    EXPECT_EQ(days.text(1, 2), QStringLiteral("День 2"));
+    EXPECT_EQ(days.text(2, 2), QStringLiteral("День 1"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "data/views/SearchRows.h"
 #include "data/views/SearchState.h"
 #include "platform/controls/ComboBoxControl.h"
+#include "records/RecordDialogRules.h"
 #include "records/RecordSavingRules.h"
 #include "records/SearchDialog.h"
 #include "records/ShowRecordDialog.h"
@@ -34,7 +35,7 @@ TEST(FormsOnScreen, EveryFormOpensNewWithItsCaption)
         OpenRecord(code);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load()) << code;
-        EXPECT_EQ(dialog.windowTitle(), kindSingularCaption(code) + ": Новая") << code;
+        EXPECT_EQ(dialog.windowTitle(), RecordDialogCaption(code, QString(), true)) << code;
         EXPECT_GT(dialog.fieldCount(), 0) << code;
         EXPECT_FALSE(dialog.recordModified()) << code;
         for (int i = 0; i < dialog.fieldCount(); ++i) {

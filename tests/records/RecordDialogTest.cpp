@@ -130,6 +130,8 @@ TEST(RecordDialog, NewRecordMarksOneChangeAndAsksOnEsc)
         msgs.expect("Сохранить изменения?", MsgAnswer::Cancel);
         QTest::keyClick(dialog.FieldControl(0), Qt::Key_Escape);
         EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(msgs.requests().size(), 1u);
+        EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Question);
         EXPECT_EQ(dialog.fieldText(0), "Супы");
     }
     {

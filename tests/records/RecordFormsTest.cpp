@@ -56,7 +56,7 @@ TEST(RecordForms, EaterTypesNewEditedAndCopied)
         OpenRecord(KindEaterTypes);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
-        EXPECT_EQ(dialog.windowTitle(), "Типы довольствующихся: Новая");
+        EXPECT_EQ(dialog.windowTitle(), "Типы довольствующихся: Новый");
         EXPECT_EQ(dialog.comboCount(3), 2);
         EXPECT_EQ(dialog.comboIndex(3), -1);
         // A new eater type starts as a kindergarten one.
@@ -68,7 +68,7 @@ TEST(RecordForms, EaterTypesNewEditedAndCopied)
         OpenRecord(KindEaterTypes, id, copy);
         frmSD1 dialog;
         ASSERT_TRUE(dialog.load());
-        EXPECT_EQ(dialog.windowTitle(), copy ? "Типы довольствующихся: Новая" : "Типы довольствующихся: Школьники 7-11 лет");
+        EXPECT_EQ(dialog.windowTitle(), copy ? "Типы довольствующихся: Новый" : "Типы довольствующихся: Школьники 7-11 лет");
         EXPECT_EQ(dialog.fieldText(1), "7-11");
         EXPECT_EQ(dialog.comboKey(3), diet);
         EXPECT_EQ(dialog.tag(3), QString::number(dialog.comboIndex(3)));

@@ -206,7 +206,11 @@ TEST(RecordDialogFrame, SizeFollowsTheTallerColumn)
 
 TEST(RecordDialogFrame, Captions)
 {
-    EXPECT_EQ(RecordDialogCaption(KindProducts, "Молоко", true), "Продукты: Новая");
+    EXPECT_EQ(RecordDialogCaption(KindProducts, "Молоко", true), "Продукты: Новый");
+    // The word for a new record agrees with the record's noun.
+    EXPECT_EQ(RecordDialogCaption(KindSuppliers, "", true), "Поставщики: Новый");
+    EXPECT_EQ(RecordDialogCaption(KindDishCategories, "", true), "Категория блюд: Новая");
+    EXPECT_EQ(RecordDialogCaption(KindWriteOffs, "", true), "Списание: Новое");
     EXPECT_EQ(RecordDialogCaption(KindProducts, "Мо*локо", false), "Продукты: Молоко");
     EXPECT_EQ(RecordDialogCaption(KindOrganisation, "Детский сад №5", true), "Организация: Детский сад №5");
     EXPECT_EQ(RecordDialogCaption(KindCardPrintOptions, "", false), "Параметры печати");

@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "records/FieldPanel.h"
 #include "store/StoreDocumentLayout.h"
@@ -57,7 +58,7 @@ TEST_F(StoreWindowTest, AReceiptShowsItsHeaderLinesAndTotal)
     ASSERT_EQ(window.lines()->rowCount(), 2);
     EXPECT_EQ(window.lines()->text(1, 2), QStringLiteral("Апельсины"));
     EXPECT_EQ(window.lines()->text(1, 11), QStringLiteral("25,25"));
-    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 345,25 руб."));
+    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 345,25руб."));
     // The id columns are hidden, the product takes an eighth of the list.
     EXPECT_EQ(window.lines()->columnWidthTwips(15), 0);
     EXPECT_FALSE(window.printButton()->isEnabled());
@@ -164,8 +165,11 @@ TEST_F(StoreWindowTest, ANewWriteOffOffersTheExpiredBatches)
     window.show();
     EXPECT_GT(window.state().documentId, 0);
     EXPECT_EQ(window.lines()->rowCount(), 1);
-    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 240 руб."));
+    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 240руб."));
     EXPECT_FALSE(window.state().documentChanged);
+    // A plain question shows the question icon, not a warning.
+    ASSERT_FALSE(msgs.requests().empty());
+    EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Question);
     window.close();
 }
 
@@ -266,8 +270,7 @@ TEST_F(StoreWindowTest, ADayMenuListsItsDishesPerEaterTypeWithCostByCard)
     w.exec(QStringLiteral("update inf set VestSkl=0"));
     open(11, dm);
     frmPFSch window;
-    ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("Меню на день создано."), MsgAnswer::No);
+    ScriptedMessages msgs;   // a stored draft opened again: no "Меню на день создано" hint
     window.show();
     QTest::qWait(20);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Меню на день №3 от 10.03.2026"));
@@ -290,6 +293,26 @@ TEST_F(StoreWindowTest, ADayMenuListsItsDishesPerEaterTypeWithCostByCard)
     EXPECT_TRUE(window.toolbarAction(QStringLiteral("keyUp"))->isVisible());
     EXPECT_FALSE(window.printButton()->isVisible());
     window.close();
+}
+
+// The day-menu hint comes on a new day menu while the setting lets it; "No" keeps it away afterwards,
+// and a stored day menu opened again never shows it.
+TEST_F(StoreWindowTest, TheDayMenuHintComesOnlyOnANewDayMenuUntilRefused)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QString());
+    for (int round = 0; round < 2; ++round) {
+        open(11, 0);
+        frmPFSch window;
+        ScriptedMessages msgs;
+        if (round == 0)
+            msgs.expect(QStringLiteral("Меню на день создано."), MsgAnswer::No);
+        window.show();
+        QTest::qWait(20);
+        EXPECT_TRUE(msgs.allUsed()) << round;
+        EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("vopr")), QStringLiteral("0")) << round;
+        msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+        window.close();
+    }
 }
 
 }  // namespace

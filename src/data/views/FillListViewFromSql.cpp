@@ -4,6 +4,7 @@
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 #include "platform/db/Recordset.h"
 
 #include <exception>
@@ -14,7 +15,7 @@ QString cellText(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral(" ");
-    const QString s = db::JetValue::toText(v);
+    const QString s = db::toPlainText(v);
     return s.trimmed().isEmpty() ? QStringLiteral(" ") : s;
 }
 } // namespace

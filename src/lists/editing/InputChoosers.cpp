@@ -43,19 +43,20 @@ std::optional<long long> chooseCopyTarget(long long category, long long excluded
     s.inputCardId = -1;
     s.windowCode = InputCopyOptions;
     frmInput dialog;
+    // The categories are filled and the given one chosen without the change handler; the dishes are then
+    // filled once for the category that is shown, whichever place it has in the list.
+    s.fillingInputCombos = true;
     FillList(*dialog.Combo1, 0);
     if (dialog.Combo1->count() > 0) {
-        s.fillingInputCombos = true;
-        dialog.Combo1->setCurrentIndex(0);
-        s.fillingInputCombos = false;
+        const int found = dialog.Combo1->findKey(static_cast<int>(category));
+        dialog.Combo1->setCurrentIndex(found >= 0 ? found : 0);
+        s.inputCategoryId = dialog.Combo1->selectedKey(0);
     }
+    s.fillingInputCombos = false;
     s.inputExcludedCardId = excludedCard;
     FillList(*dialog.Combo2, 45);
     if (dialog.Combo2->count() > 0)
         dialog.Combo2->setCurrentIndex(0);
-    const int found = dialog.Combo1->findKey(static_cast<int>(category));
-    if (found >= 0)
-        dialog.Combo1->setCurrentIndex(found);
     dialog.setWindowTitle(QStringLiteral("Копирование рецептуры"));
     dialog.Frame2->hide();
     dialog.Frame5->show();

@@ -1,4 +1,5 @@
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 
 #include "platform/db/DbError.h"
 
@@ -128,6 +129,46 @@ QString JetValue::numberToText(double value, bool single)
     }
     s.replace(QLatin1Char('.'), QLatin1Char(','));
     return s;
+}
+
+QString numberToPlainText(double value, bool single)
+{
+    if (std::isnan(value))
+        return QString();
+    if (value == 0)
+        return QStringLiteral("0");
+    QString s = QString::number(value, 'g', single ? 7 : 15);
+    const int e = int(s.indexOf(QLatin1Char('e')));
+    if (e >= 0) {
+        // Written out in full: the significant digits moved by the exponent, never "5E-05".
+        const bool negative = s.startsWith(QLatin1Char('-'));
+        QString digits = s.left(e);
+        digits.remove(QLatin1Char('-'));
+        digits.remove(QLatin1Char('.'));
+        const int exponent = s.mid(e + 1).toInt();
+        if (exponent >= 0) {
+            while (digits.size() < exponent + 1)
+                digits.append(QLatin1Char('0'));
+            if (digits.size() > exponent + 1)
+                digits.insert(exponent + 1, QLatin1Char('.'));
+        } else {
+            digits = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+        }
+        s = negative ? QLatin1Char('-') + digits : digits;
+    }
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+QString toPlainText(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    if (value.typeId() == QMetaType::Double)
+        return numberToPlainText(value.toDouble());
+    if (value.typeId() == QMetaType::Float)
+        return numberToPlainText(double(value.toFloat()), true);
+    return JetValue::toText(value);
 }
 
 std::optional<double> JetValue::textToDate(const QString& input)

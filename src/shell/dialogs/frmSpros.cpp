@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -57,17 +58,26 @@ frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent) : QDialog(parent
 
     FillValuedList(*CmNed, WorkingWeekItems());
     CmNed->setCurrentIndex(0);
-    FillValuedList(*CmPrAct, LegalActItems());
-    CmPrAct->setCurrentIndex(0);
     FillValuedList(*Cm2, MealPairItems());
     Cm2->setCurrentIndex(1);
+    {
+        // The act's list is filled without its handler, which would run on the first item added, before the
+        // meal pairs are there; the stay list and what it enables then follow the act that is shown.
+        const QSignalBlocker quiet(CmPrAct);
+        FillValuedList(*CmPrAct, LegalActItems());
+        CmPrAct->setCurrentIndex(0);
+    }
+    CmPrAct_Click();
     for (const auto& [box, school] : {std::pair{Check2, false}, std::pair{Check1, true}}) {
         const bool offered = offer && offer(school);
         box->setChecked(offered);
         box->setEnabled(offered);
     }
-    FillValuedList(*CmPrActSch, LegalActItems());
-    CmPrActSch->setCurrentIndex(0);
+    {
+        const QSignalBlocker quiet(CmPrActSch);
+        FillValuedList(*CmPrActSch, LegalActItems());
+        CmPrActSch->setCurrentIndex(0);
+    }
     CmPrActSch_Click();
 }
 

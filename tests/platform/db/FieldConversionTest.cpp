@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 
 using namespace db;
 
@@ -146,6 +147,12 @@ TEST(JetValue, NumbersAndDatesAsTextTheRussianWay)
     for (const Case& c : numbers)
         EXPECT_EQ(JetValue::numberToText(c.value), QString::fromUtf8(c.text));
     EXPECT_EQ(JetValue::numberToText(double(0.1f), true), "0,1");
+    // What a window shows: the same digits written out in full.
+    const Case plain[] = {{0.00005, "0,00005"}, {-1.25e-7, "-0,000000125"}, {1e20, "100000000000000000000"},
+                          {1.5e16, "15000000000000000"}, {1.0 / 3, "0,333333333333333"}, {2.5, "2,5"}, {0, "0"}};
+    for (const Case& c : plain)
+        EXPECT_EQ(db::numberToPlainText(c.value), QString::fromUtf8(c.text));
+    EXPECT_EQ(db::toPlainText(QVariant(0.00005)), "0,00005");
     const Case dates[] = {{45658, "01.01.2025"}, {45658.5, "01.01.2025 12:00:00"}, {0.3541666666666667, "8:30:00"}};
     for (const Case& c : dates)
         EXPECT_EQ(JetValue::dateToText(c.value), QString::fromUtf8(c.text));

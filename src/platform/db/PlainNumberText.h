@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+namespace db {
+
+// A number as a window shows it: the digits JetValue::numberToText gives (up to 15 significant, 7 for
+// Single, decimal comma) written out in full however large or small: "0,00005", never "5E-05".
+QString numberToPlainText(double value, bool single = false);
+// JetValue::toText with numbers written out in full: the text of a value in a list cell.
+QString toPlainText(const QVariant& value);
+
+}  // namespace db
