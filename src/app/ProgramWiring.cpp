@@ -45,6 +45,7 @@
 #include "shell/dialogs/frmSpros.h"
 #include "shell/dialogs/UserManual.h"
 #include "store/StoreDocumentHooks.h"
+#include "store/StoreReportPrint.h"
 #include "store/StoreWindowRegistration.h"
 #include "store/autoorder/AutoOrderLaunch.h"
 #include "store/menureq/MenuReqDishCost.h"
@@ -209,6 +210,17 @@ void WireProgram()
     RegisterListPrints();
     storeDocumentHooks().printDocument = [](const StoreDocumentPrintData& document) { PrintStoreDocument(document); };
     commandHooks().showHaccpDocuments = [] { ShowHaccpDocuments(); };
+    // The store reports, from the menu and from the print of the balances list.
+    commandHooks().reports[QStringLiteral("mnuStr1")] = [] { StoreBalancesCommand(); };
+    commandHooks().reports[QStringLiteral("mnuOtJ")] = [] { StoreMovementJournalCommand(); };
+    commandHooks().reports[QStringLiteral("mnuObr")] = [] { StoreTurnoverCommand(); };
+    commandHooks().reports[QStringLiteral("mnuObr1")] = [] { StoreTurnoverCommand(); };
+    listOperations().PrintStoreBalancesAtDate = [](ListWindow& window) {
+        PrintStoreBalances(window.filterKey(0).value_or(0), window.periodStart());
+    };
+    listOperations().ЖурналУчетаВыд = [](ListWindow& window) {
+        StoreMovementJournalOfProducts(window.filterKey(0).value_or(0), window.selectedIds(ListWindow::Which::Master));
+    };
     menureqprint::RegisterMenuReqPrintForms();
     statutory::RegisterStatutoryForms();
     printedFileOpener() = [](const QString& path) { DesktopLinks::open(QUrl::fromLocalFile(path)); };

@@ -54,7 +54,8 @@ struct ListOperations {
     Slot Import;          // frmImport for the window's code
     Slot ImportDishes;
     Slot ЭкспортXML;
-    Slot ЖурналУчетаВыд;
+    Slot ЖурналУчетаВыд;            // the goods movement journal of the selected products
+    Slot PrintStoreBalancesAtDate;  // the balances of the list's store at the list's date
 };
 
 // The one instance.

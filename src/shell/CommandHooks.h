@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <map>
 
 // Commands of the main window that hand over to windows and routines of later subsystems. Each one is
 // a named hook that the program's start wires to the subsystem that provides it; while a hook is empty
@@ -32,6 +33,8 @@ struct CommandHooks {
     // "Найти..." and "Найти далее..." in the active list window.
     std::function<void()> findInList;
     std::function<void()> findNextInList;
+    // The reports of the menu tree that have a command, by the name of their item.
+    std::map<QString, std::function<void()>> reports;
 };
 
 // The one instance.

@@ -71,9 +71,9 @@ const std::vector<ToolButtonDef> kOperationButtons = {
     {u"keyRasch", u"Расход", B::Button, "go-up", QStyle::SP_ArrowUp, u"mnuExpense"},
     {u"keySps", u"Списание", B::Button, "edit-delete", QStyle::SP_TrashIcon, u"mnuSpisanie"},
     {u"", u"", B::Separator, "", QStyle::SP_CustomBase, u""},
-    // The goods-movement journal and the statement of balances are not offered yet.
+    // The statement of balances is not offered yet.
     {u"keyJur", u"Журнал учета движения товаров на складе", B::Button, "emblem-documents",
-     QStyle::SP_FileDialogContentsView, u""},
+     QStyle::SP_FileDialogContentsView, u"mnuOtJ"},
     {u"kyeObr", u"Оборотно-сальдовая ведомость", B::Button, "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView,
      u"mnuObr1"},
     {u"kyeVedUch", u"Ведомость учета остатков продуктов на складе", B::Button, "text-x-generic",

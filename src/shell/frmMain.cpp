@@ -279,6 +279,18 @@ void frmMain::registerCommands()
     analysis(QStringLiteral("mnuAnKall"), hooks.analyzePlanMenuDistribution, false);
     analysis(QStringLiteral("mnuAnProdCard"), hooks.analyzePlanMenuProducts, true);
 
+    // Reports: each item that has its report runs it.
+    for (const auto& [name, run] : hooks.reports) {
+        if (name == QLatin1String("mnuObr") || name == QLatin1String("mnuObr1") || name == QLatin1String("mnuObr2"))
+            command(name, [run] {
+                // The turnover statements are counted: the first one since the start asks afresh.
+                ++appState().turnoverReportCount;
+                run();
+            });
+        else
+            command(name, run);
+    }
+
     // Forwarding items run the command of the item of the same caption elsewhere in the tree.
     auto forward = [this](const QString& name, const QString& target) {
         if (m_commands.contains(target))

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -136,6 +137,73 @@ std::optional<BatchStock> BatchBalance::ofBatch(db::Database& database, long lon
     if (stocks.empty())
         return std::nullopt;
     return stocks.front();
+}
+
+std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const MovementScope& scope)
+{
+    std::vector<BatchMovement> result;
+    const QString to = SqlDate(scope.to.isValid() ? scope.to : QDate::currentDate());
+    // The batches `compute` counts: received by an approved receipt or entered as a balance, in a store
+    // that exists.
+    QString batches = QStringLiteral("iif(s.status=-1,s.status,r.status)=-1 and s.IDSS in (select IDSS from STORAGES)");
+    if (scope.storeId > 0)
+        batches += QStringLiteral(" and s.IDSS=%1").arg(scope.storeId);
+    if (!scope.productIds.isEmpty())
+        batches += QStringLiteral(" and s.id_product in (%1)").arg(idList(scope.productIds));
+    const auto period = [&](const QString& dateField) {
+        QString where = QStringLiteral(" and %1<=%2").arg(dateField, to);
+        if (scope.from.isValid())
+            where += QStringLiteral(" and %1>=%2").arg(dateField, SqlDate(scope.from));
+        return where;
+    };
+    try {
+        const QString received = QStringLiteral("iif(s.status=-1,iif(not s.rddate is null,s.rddate,#01/01/1990#),r.rdate)");
+        auto rs = database.openRecordset(
+            QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, %1, s.status, r.[№docum] from storage as s left "
+                           "join receipt as r on s.id_receipt=r.id where %2%3")
+                .arg(received, batches, period(received)),
+            db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            BatchMovement m;
+            m.batchId = wholeNumber(rs->value(0));
+            m.productId = wholeNumber(rs->value(1));
+            m.storeId = wholeNumber(rs->value(2));
+            m.quantity = number(rs->value(3));
+            m.date = dayOf(rs->value(4));
+            if (number(rs->value(5)) == 0)
+                m.documentNumber = db::JetValue::toText(rs->value(6));
+            result.push_back(m);
+        }
+        rs.reset();
+        for (const IssueTable* t : {&kExpenses, &kWriteOffs}) {
+            const QString dateField = QStringLiteral("d.") + QString::fromLatin1(t->dateField);
+            auto lines = database.openRecordset(
+                QStringLiteral("select l.id, s.id, s.id_product, s.IDSS, l.quantity, %1, d.[№docum] from ((%2 as l inner join "
+                               "%3 as d on l.%4=d.id) inner join storage as s on s.id=l.id_storage) left join receipt as r "
+                               "on s.id_receipt=r.id where d.status=-1 and %5%6")
+                    .arg(dateField, QString::fromLatin1(t->lines), QString::fromLatin1(t->header),
+                         QString::fromLatin1(t->documentKey), batches, period(dateField)),
+                db::RecordsetType::Snapshot);
+            for (; !lines->eof(); lines->moveNext()) {
+                BatchMovement m;
+                m.kind = t->kind == kExpenseKind ? BatchMovement::Expense : BatchMovement::WriteOff;
+                m.lineId = wholeNumber(lines->value(0));
+                m.batchId = wholeNumber(lines->value(1));
+                m.productId = wholeNumber(lines->value(2));
+                m.storeId = wholeNumber(lines->value(3));
+                m.quantity = number(lines->value(4));
+                m.date = dayOf(lines->value(5));
+                m.documentNumber = db::JetValue::toText(lines->value(6));
+                result.push_back(m);
+            }
+        }
+    } catch (const std::exception&) {
+        result.clear();
+    }
+    std::stable_sort(result.begin(), result.end(), [](const BatchMovement& a, const BatchMovement& b) {
+        return std::tie(a.date, a.kind, a.batchId, a.lineId) < std::tie(b.date, b.kind, b.batchId, b.lineId);
+    });
+    return result;
 }
 
 std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const IssueScope& issue)

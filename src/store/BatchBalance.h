@@ -92,6 +92,30 @@ struct BatchShortage {
     double quantity = 0;     // what the document takes from it
 };
 
+// One movement of a batch within a period: its receipt (or its entry as a balance), or one counted
+// expense or write-off line. What `compute` counts at the end of the period's last day is what it
+// counted at the end of the day before the period plus these movements.
+struct BatchMovement {
+    enum Kind { Receipt, Expense, WriteOff };
+    Kind kind = Receipt;
+    long long batchId = 0;
+    long long productId = 0;
+    long long storeId = 0;
+    long long lineId = 0;        // the expense or write-off line; 0 for a receipt
+    QDate date;
+    QString documentNumber;      // the document's number; empty for a batch entered as a balance
+    double quantity = 0;
+};
+
+// Which movements: the days `from` to `to` (both counted; an invalid `from` counts from the start),
+// only store `storeId` (0 every store) and only the products `productIds` (empty: every product).
+struct MovementScope {
+    QDate from;
+    QDate to;
+    long long storeId = 0;
+    QList<long long> productIds;
+};
+
 class BatchBalance {
 public:
     // The received batches of the scope with what they issued, ordered by batch id. A failing query
@@ -99,6 +123,10 @@ public:
     static std::vector<BatchStock> compute(db::Database& database, const BalanceScope& scope);
     // One batch; std::nullopt when it is not received by the scope's date (or does not exist).
     static std::optional<BatchStock> ofBatch(db::Database& database, long long batchId, BalanceScope scope);
+
+    // The movements of the scope, by date; on one day receipts first, then expenses, then write-offs,
+    // each in the order of its batch and line. A failing query gives an empty list.
+    static std::vector<BatchMovement> movements(db::Database& database, const MovementScope& scope);
 
     // The batches an issue dated `scope.date` may take from, in no particular order.
     static std::vector<IssuableBatch> issuable(db::Database& database, const IssueScope& scope);

@@ -143,6 +143,8 @@ void printStockBalances(ListWindow& window)
     appState().selectedId = window.filterKey(0).value_or(0);
     if (answer == MsgAnswer::Yes && listOperations().ЖурналУчетаВыд)
         listOperations().ЖурналУчетаВыд(window);
+    else if (answer == MsgAnswer::No && listOperations().PrintStoreBalancesAtDate)
+        listOperations().PrintStoreBalancesAtDate(window);
     else
         notCreated();
 }

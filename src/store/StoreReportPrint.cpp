@@ -1,0 +1,437 @@
+#include "store/StoreReportPrint.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/ListCatalogue.h"
+#include "data/common/OfficeHelpers.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
+#include "printing/PrintOutput.h"
+#include "printing/dialogs/InputCodes.h"
+#include "printing/dialogs/frmInput.h"
+#include "store/StoreReports.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QVariant>
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd.mm.yyyy");
+const QString kQuantityFormat = QStringLiteral("#,##0.000");
+const QString kMoneyFormat = QStringLiteral("#,##0.00");   // "# ##0,00" in the Russian way
+
+QString dayText(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// A column of a report table: its caption, the caption of the group it belongs to (over two header
+// rows; empty for none), its width in characters and what its cells hold.
+struct ReportColumn {
+    enum Kind { Text, Date, Quantity, Money };
+    QString caption;
+    QString group;
+    double width = 10;
+    Kind kind = Text;
+};
+
+// One report on one sheet: the title and subtitle, the column header (repeated on every printed page)
+// and the rows under it, each cell a text, a date or a number in its column's format.
+class ReportSheet {
+public:
+    ReportSheet(const QString& title, const QString& subtitle, std::vector<ReportColumn> columns, bool landscape)
+        : m_book(QStringList{QStringLiteral("Отчет")}), m_sheet(*m_book.activeSheet()), m_columns(std::move(columns))
+    {
+        const int last = lastColumn();
+        m_sheet.setText(1, 1, title);
+        m_sheet.setBold(CellRange::cell(1, 1), true);
+        m_sheet.setFontSize(CellRange::cell(1, 1), QStringLiteral("12"));
+        m_sheet.merge({1, 1, 1, last});
+        m_sheet.setHorizontalAlignment(CellRange::cell(1, 1), HAlign::Center);
+        m_sheet.setText(2, 1, subtitle);
+        m_sheet.setFontSize(CellRange::cell(2, 1), QStringLiteral("10"));
+        m_sheet.merge({2, 1, 2, last});
+        m_sheet.setHorizontalAlignment(CellRange::cell(2, 1), HAlign::Center);
+
+        bool groups = false;
+        for (const ReportColumn& c : m_columns)
+            groups = groups || !c.group.isEmpty();
+        const int top = 4;
+        m_headerEnd = groups ? top + 1 : top;
+        for (int i = 0; i < last; ++i) {
+            const ReportColumn& c = m_columns[static_cast<size_t>(i)];
+            const int col = i + 1;
+            m_sheet.setColumnWidth(col, col, c.width);
+            if (c.group.isEmpty()) {
+                m_sheet.setText(top, col, c.caption);
+                if (groups)
+                    m_sheet.merge({top, col, top + 1, col});
+            } else {
+                if (i == 0 || m_columns[static_cast<size_t>(i - 1)].group != c.group) {
+                    int end = i;
+                    while (end + 1 < last && m_columns[static_cast<size_t>(end + 1)].group == c.group)
+                        ++end;
+                    m_sheet.setText(top, col, c.group);
+                    m_sheet.merge({top, col, top, end + 1});
+                }
+                m_sheet.setText(top + 1, col, c.caption);
+            }
+        }
+        const CellRange header{top, 1, m_headerEnd, last};
+        m_sheet.setBold(header, true);
+        m_sheet.setFontSize(header, QStringLiteral("10"));
+        m_sheet.setWrapText(header, true);
+        m_sheet.setHorizontalAlignment(header, HAlign::Center);
+        m_sheet.setVerticalAlignment(header, VAlign::Center);
+        m_sheet.setBorders(header, QStringLiteral("thin"), QStringLiteral("thin"));
+        m_next = m_headerEnd + 1;
+
+        SheetPageSetup page;
+        page.landscape = landscape;
+        page.paperSize = 9;
+        page.left = page.right = 0.4;
+        page.top = page.bottom = 0.5;
+        page.fitToWidth = true;
+        m_sheet.setPageSetup(page);
+        m_book.setPrintTitleRows(0, 1, m_headerEnd);
+    }
+
+    // A row of the table; an invalid QVariant leaves its cell empty, a text in a number column is
+    // written as text (a caption such as "Итого").
+    void row(const QList<QVariant>& cells, bool bold = false)
+    {
+        const int r = m_next++;
+        for (int i = 0; i < cells.size() && i < lastColumn(); ++i) {
+            const QVariant& v = cells[i];
+            const int col = i + 1;
+            const ReportColumn& c = m_columns[static_cast<size_t>(i)];
+            if (!v.isValid() || v.isNull())
+                continue;
+            if (v.typeId() == QMetaType::QDate) {
+                m_sheet.setDate(r, col, v.toDate());
+                m_sheet.setNumberFormat(CellRange::cell(r, col), kDateFormat);
+            } else if (v.typeId() == QMetaType::Double) {
+                m_sheet.setNumber(r, col, v.toDouble());
+                m_sheet.setNumberFormat(CellRange::cell(r, col), c.kind == ReportColumn::Money ? kMoneyFormat : kQuantityFormat);
+            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+                m_sheet.setNumber(r, col, v.toDouble());
+            } else {
+                m_sheet.setText(r, col, v.toString());
+            }
+        }
+        const CellRange line{r, 1, r, lastColumn()};
+        m_sheet.setFontSize(line, QStringLiteral("10"));
+        m_sheet.setBorders(line, QStringLiteral("thin"), QStringLiteral("thin"));
+        m_sheet.setVerticalAlignment(line, VAlign::Top);
+        for (int i = 0; i < lastColumn(); ++i)
+            if (m_columns[static_cast<size_t>(i)].kind == ReportColumn::Text)
+                m_sheet.setWrapText(CellRange::cell(r, i + 1), true);
+        if (bold)
+            m_sheet.setBold(line, true);
+    }
+
+    // A caption over the whole width (a product or a store the rows below belong to).
+    void caption(const QString& text)
+    {
+        const int r = m_next++;
+        m_sheet.setText(r, 1, text);
+        const CellRange line{r, 1, r, lastColumn()};
+        m_sheet.merge(line);
+        m_sheet.setBold(line, true);
+        m_sheet.setFontSize(line, QStringLiteral("10"));
+        m_sheet.setBorders(line, QStringLiteral("thin"), QString());
+    }
+
+    QString save(QString baseName)
+    {
+        SanitizeFileName(baseName);
+        StatusReporter::current().setStatusText(QString());
+        return SavePrintForm([this](const QString& path, QString* error) { return m_book.save(path, error); }, baseName,
+                             QStringLiteral(".xlsx"), PrintResultTexts::forKind(QStringLiteral("отчета ")));
+    }
+
+private:
+    int lastColumn() const { return static_cast<int>(m_columns.size()); }
+
+    Workbook m_book;
+    Worksheet& m_sheet;
+    std::vector<ReportColumn> m_columns;
+    int m_headerEnd = 4;
+    int m_next = 5;
+};
+
+QString storeName(long long storeId)
+{
+    if (storeId <= 0)
+        return QStringLiteral("все склады");
+    return DbLookupValue(QStringLiteral("select name from STORAGES where IDSS=%1").arg(storeId), QStringLiteral("name"))
+        .toString();
+}
+
+QVariant quantityCell(double value)
+{
+    return value;
+}
+
+QVariant moneyCell(double value)
+{
+    return value;
+}
+
+// "Нет данных …" when a report has nothing to show; nothing is saved then.
+QString nothingToPrint(const QString& text)
+{
+    Messages::info(text);
+    StatusReporter::current().setStatusText(QStringLiteral("Печатная форма не создана."));
+    return QString();
+}
+
+QWidget* dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+// The stores of the report parameter dialog, the store of the balances list chosen when there is one.
+void fillStores(frmInput& dialog, bool withAll)
+{
+    FillList(*dialog.Cmb1, ListStores);
+    if (withAll) {
+        dialog.Cmb1->addItem(QStringLiteral("Все"));
+        dialog.Cmb1->setItemKey(dialog.Cmb1->count() - 1, 0);
+    }
+    int chosen = dialog.Cmb1->count() > 0 ? 0 : -1;
+    for (int i = 0; i < dialog.Cmb1->count(); ++i)
+        if (dialog.Cmb1->itemKey(i) == appState().currentStoreId && appState().currentStoreId > 0)
+            chosen = i;
+    dialog.Cmb1->setCurrentIndex(chosen);
+}
+
+}  // namespace
+
+QString PrintStoreBalances(long long storeId, const QDate& date, const QList<long long>& productIds)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const std::vector<StoreBalanceLine> lines = StoreBalancesAt(*database, storeId, date, productIds);
+    if (lines.empty())
+        return nothingToPrint(QStringLiteral("На складе нет остатков продуктов на %1.").arg(dayText(date)));
+    ReportSheet sheet(QStringLiteral("Остатки продуктов на складе на %1").arg(dayText(date)),
+                      QStringLiteral("Склад: ") + storeName(storeId),
+                      {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
+                       {QStringLiteral("Продукт"), {}, 28, ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 8, ReportColumn::Text},
+                       {QStringLiteral("Партия"), {}, 24, ReportColumn::Text},
+                       {QStringLiteral("Реализовать до"), {}, 12, ReportColumn::Date},
+                       {QStringLiteral("Количество"), {}, 12, ReportColumn::Quantity},
+                       {QStringLiteral("Цена"), {}, 12, ReportColumn::Money},
+                       {QStringLiteral("Сумма"), {}, 14, ReportColumn::Money}},
+                      false);
+    long long store = -1;
+    double storeSum = 0;
+    double total = 0;
+    int number = 0;
+    const auto storeTotal = [&] {
+        if (storeId <= 0 && store >= 0)
+            sheet.row({{}, QStringLiteral("Итого по складу"), {}, {}, {}, {}, {}, moneyCell(storeSum)}, true);
+    };
+    for (const StoreBalanceLine& line : lines) {
+        if (storeId <= 0 && line.storeId != store) {
+            storeTotal();
+            store = line.storeId;
+            storeSum = 0;
+            sheet.caption(QStringLiteral("Склад: ") + line.store);
+        }
+        sheet.row({++number, line.product, line.unit, line.batch, line.useBy.isValid() ? QVariant(line.useBy) : QVariant(),
+                   quantityCell(line.quantity), moneyCell(line.price), moneyCell(line.sum)});
+        storeSum += line.sum;
+        total += line.sum;
+    }
+    storeTotal();
+    sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, {}, moneyCell(total)}, true);
+    return sheet.save(QStringLiteral("Остатки продуктов на складе на ") + dayText(date));
+}
+
+QString PrintStoreMovementJournal(long long storeId, const QList<long long>& productIds, const QDate& from, const QDate& to)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const std::vector<StoreProductJournal> journals = StoreMovementJournal(*database, storeId, productIds, from, to);
+    if (journals.empty())
+        return nothingToPrint(QStringLiteral("За выбранный период по выбранным продуктам нет ни остатков, ни движения."));
+    const QString receipt = QStringLiteral("Приход");
+    const QString expense = QStringLiteral("Расход");
+    const QString writeOff = QStringLiteral("Списание");
+    const QString remainder = QStringLiteral("Остаток");
+    const QString quantity = QStringLiteral("Количество");
+    const QString sum = QStringLiteral("Сумма");
+    ReportSheet sheet(QStringLiteral("Журнал учета движения товаров на складе"),
+                      QStringLiteral("Склад: %1. Период: с %2 по %3").arg(storeName(storeId), dayText(from), dayText(to)),
+                      {{QStringLiteral("Дата"), {}, 12, ReportColumn::Date},
+                       {QStringLiteral("Документ"), {}, 22, ReportColumn::Text},
+                       {quantity, receipt, 12, ReportColumn::Quantity},
+                       {sum, receipt, 14, ReportColumn::Money},
+                       {quantity, expense, 12, ReportColumn::Quantity},
+                       {sum, expense, 14, ReportColumn::Money},
+                       {quantity, writeOff, 12, ReportColumn::Quantity},
+                       {sum, writeOff, 14, ReportColumn::Money},
+                       {quantity, remainder, 12, ReportColumn::Quantity},
+                       {sum, remainder, 14, ReportColumn::Money}},
+                      true);
+    for (const StoreProductJournal& j : journals) {
+        sheet.caption(QStringLiteral("%1, %2").arg(j.product, j.unit));
+        sheet.row({from, QStringLiteral("Остаток на начало"), {}, {}, {}, {}, {}, {}, quantityCell(j.opening.quantity),
+                   moneyCell(j.opening.sum)});
+        StoreAmount in, out, off;
+        for (const StoreJournalEntry& e : j.entries) {
+            const auto q = [](const StoreAmount& a) { return a.quantity != 0 ? quantityCell(a.quantity) : QVariant(); };
+            const auto s = [](const StoreAmount& a) { return a.quantity != 0 ? moneyCell(a.sum) : QVariant(); };
+            sheet.row({e.date, e.document, q(e.receipt), s(e.receipt), q(e.expense), s(e.expense), q(e.writeOff), s(e.writeOff),
+                       quantityCell(e.after.quantity), moneyCell(e.after.sum)});
+            in += e.receipt;
+            out += e.expense;
+            off += e.writeOff;
+        }
+        sheet.row({to, QStringLiteral("Остаток на конец"), quantityCell(in.quantity), moneyCell(in.sum), quantityCell(out.quantity),
+                   moneyCell(out.sum), quantityCell(off.quantity), moneyCell(off.sum), quantityCell(j.closing.quantity),
+                   moneyCell(j.closing.sum)},
+                  true);
+    }
+    return sheet.save(QStringLiteral("Журнал учета движения товаров на складе с %1 по %2").arg(dayText(from), dayText(to)));
+}
+
+QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to, bool withSums, bool withQuantities)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const std::vector<StoreTurnoverLine> lines = StoreTurnover(*database, storeId, from, to);
+    if (lines.empty())
+        return nothingToPrint(QStringLiteral("За выбранный период на складе нет ни остатков, ни движения продуктов."));
+    std::vector<ReportColumn> columns = {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
+                                         {QStringLiteral("Продукт"), {}, 28, ReportColumn::Text},
+                                         {QStringLiteral("Ед. изм."), {}, 8, ReportColumn::Text}};
+    const QStringList groups = {QStringLiteral("Остаток на %1").arg(dayText(from.addDays(-1))), QStringLiteral("Приход"),
+                                QStringLiteral("Расход"), QStringLiteral("Списание"),
+                                QStringLiteral("Остаток на %1").arg(dayText(to))};
+    for (const QString& group : groups) {
+        if (withQuantities)
+            columns.push_back({QStringLiteral("Количество"), group, 12, ReportColumn::Quantity});
+        if (withSums)
+            columns.push_back({QStringLiteral("Сумма"), group, 14, ReportColumn::Money});
+    }
+    ReportSheet sheet(QStringLiteral("Оборотно-сальдовая ведомость"),
+                      QStringLiteral("Склад: %1. Период: с %2 по %3").arg(storeName(storeId), dayText(from), dayText(to)),
+                      columns, true);
+    StoreAmount totals[5];
+    int number = 0;
+    for (const StoreTurnoverLine& line : lines) {
+        QList<QVariant> cells = {++number, line.product, line.unit};
+        int i = 0;
+        for (const StoreAmount& a : {line.opening, line.receipts, line.expenses, line.writeOffs, line.closing}) {
+            if (withQuantities)
+                cells << quantityCell(a.quantity);
+            if (withSums)
+                cells << moneyCell(a.sum);
+            totals[i++] += a;
+        }
+        sheet.row(cells);
+    }
+    if (withSums) {
+        QList<QVariant> cells = {{}, QStringLiteral("Итого"), {}};
+        for (const StoreAmount& a : totals) {
+            if (withQuantities)
+                cells << QVariant();
+            cells << moneyCell(a.sum);
+        }
+        sheet.row(cells, true);
+    }
+    return sheet.save(QStringLiteral("Оборотно-сальдовая ведомость с %1 по %2").arg(dayText(from), dayText(to)));
+}
+
+void StoreBalancesCommand()
+{
+    AppState& app = appState();
+    app.dialogResult = false;
+    app.windowCode = InputProductReportOptions;
+    frmInput dialog(dialogParent());
+    dialog.setWindowTitle(QStringLiteral("Остатки продуктов на выбранную дату"));
+    // One date: the period's start is not asked.
+    dialog.Label5->setText(QStringLiteral("Дата:"));
+    dialog.Label4->setVisible(false);
+    dialog.DTP3->setVisible(false);
+    dialog.Label3->setText(QStringLiteral("На:"));
+    dialog.DTP3->setDate(QDate::currentDate());
+    dialog.DTP1->setDate(QDate::currentDate());
+    fillStores(dialog, false);
+    dialog.Cmb1_Click();
+    dialog.exec();
+    if (!app.dialogResult)
+        return;
+    const QList<long long> products = app.inputProductId > 0 ? QList<long long>{app.inputProductId} : QList<long long>{};
+    PrintStoreBalances(app.selectedId, dialog.DTP1->date(), products);
+}
+
+void StoreMovementJournalCommand()
+{
+    AppState& app = appState();
+    app.dialogResult = false;
+    app.windowCode = InputProductReportOptions;
+    frmInput dialog(dialogParent());
+    dialog.setWindowTitle(QStringLiteral("Журнал учета движения товаров на складе"));
+    const QDate today = QDate::currentDate();
+    dialog.DTP3->setDate(QDate(today.year(), today.month(), 1));
+    dialog.DTP1->setDate(today);
+    fillStores(dialog, false);
+    dialog.Cmb1_Click();
+    dialog.exec();
+    if (!app.dialogResult)
+        return;
+    const QList<long long> products = app.inputProductId > 0 ? QList<long long>{app.inputProductId} : QList<long long>{};
+    PrintStoreMovementJournal(app.selectedId, products, app.periodStart, app.periodEnd);
+}
+
+void StoreTurnoverCommand()
+{
+    AppState& app = appState();
+    app.dialogResult = false;
+    app.selectedId = 0;
+    app.windowCode = InputStockReportOptions;
+    frmInput dialog(dialogParent());
+    dialog.setWindowTitle(QStringLiteral("Оборотно-сальдовая ведомость"));
+    const QDate today = QDate::currentDate();
+    dialog.DTP3->setDate(QDate(today.year(), today.month(), 1));
+    dialog.DTP1->setDate(today);
+    fillStores(dialog, true);
+    dialog.exec();
+    if (!app.dialogResult)
+        return;
+    PrintStoreTurnover(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd, app.stockReportWithSums != 0,
+                       app.stockReportWithQuantities != 0);
+}
+
+void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& productIds)
+{
+    AppState& app = appState();
+    app.dialogResult = false;
+    app.windowCode = InputChoosePeriod;
+    frmInput dialog(dialogParent());
+    dialog.setWindowTitle(QStringLiteral("Журнал учета движения товаров на складе"));
+    const QDate today = QDate::currentDate();
+    dialog.DT1->setDate(QDate(today.year(), today.month(), 1));
+    dialog.DT2->setDate(today);
+    dialog.exec();
+    if (!app.dialogResult)
+        return;
+    PrintStoreMovementJournal(storeId, productIds, app.periodStart, app.periodEnd);
+}

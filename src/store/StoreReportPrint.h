@@ -1,0 +1,27 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// The store's reports on paper: each one a workbook of one sheet made from the figures of
+// StoreReports, saved in "Документы" like every print form. A4, as wide as one page, the title and the
+// column header on every page, numbers stored as numbers (quantities to the thousandth, money
+// "# ##0,00"); only money is totalled, quantities of different units never are.
+
+// The prints; each returns the saved file's path, or "" when nothing was saved (an empty report says
+// so and saves nothing).
+QString PrintStoreBalances(long long storeId, const QDate& date, const QList<long long>& productIds = {});
+QString PrintStoreMovementJournal(long long storeId, const QList<long long>& productIds, const QDate& from,
+                                  const QDate& to);
+QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to, bool withSums, bool withQuantities);
+
+// The commands of the main menu: each asks its parameters with the report parameter dialog and prints.
+// "Остатки продуктов на выбранную дату": a store, its products and a date.
+void StoreBalancesCommand();
+// "Журнал учета движения товаров на складе": a store, a product or all, and a period.
+void StoreMovementJournalCommand();
+// "Оборотно-сальдовая ведомость": a period, a store or all, sums and/or quantities.
+void StoreTurnoverCommand();
+
+// The journal of the products selected in the balances list of store `storeId`: asks the period.
+void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& productIds);

@@ -1,0 +1,88 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+// The figures of the store's reports. Every balance is the one BatchBalance counts and every movement
+// one it counts, so that a report shows what the balances list and the documents show for the same
+// store, days and products. Quantities stay in the unit of their batches: a product kept in two units
+// has a line for each, never a sum of both. Sums are quantity times the batch's price, to the kopeck.
+
+struct StoreAmount {
+    double quantity = 0;
+    double sum = 0;
+    StoreAmount& operator+=(const StoreAmount& other);
+    StoreAmount& operator-=(const StoreAmount& other);
+};
+
+// One batch with a remainder at the end of a day.
+struct StoreBalanceLine {
+    long long storeId = 0;
+    QString store;
+    long long productId = 0;
+    QString product;
+    long long unitId = 0;
+    QString unit;
+    long long batchId = 0;
+    QString batch;          // "приход № 5 от 02.03.2026", or "остаток" for a batch entered as a balance
+    double quantity = 0;    // to the thousandth
+    double price = 0;
+    double sum = 0;
+    QDate useBy;            // invalid: none
+};
+
+// The batches of store `storeId` (0: every store) whose remainder at the end of `date` is not zero,
+// only the products `productIds` (empty: every product); by store, product, unit and batch.
+std::vector<StoreBalanceLine> StoreBalancesAt(db::Database& database, long long storeId, const QDate& date,
+                                              const QList<long long>& productIds = {});
+
+// One line of the goods movement journal: a receipt, an expense or a write-off document's share of one
+// product.
+struct StoreJournalEntry {
+    QDate date;
+    QString document;       // "Приход № 5", "Расход № 3", "Списание № 2", "Остаток" (a balance entered)
+    StoreAmount receipt;
+    StoreAmount expense;
+    StoreAmount writeOff;
+    StoreAmount after;      // what is left after this line
+};
+
+// The journal of one product in one unit.
+struct StoreProductJournal {
+    long long productId = 0;
+    QString product;
+    long long unitId = 0;
+    QString unit;
+    StoreAmount opening;    // at the end of the day before the period
+    std::vector<StoreJournalEntry> entries;
+    StoreAmount closing;    // at the end of the period's last day
+};
+
+// The goods movement journal of store `storeId` (0: every store) for the days `from` to `to`, only the
+// products `productIds` (empty: every product that has a balance or a movement), by product name.
+std::vector<StoreProductJournal> StoreMovementJournal(db::Database& database, long long storeId,
+                                                      const QList<long long>& productIds, const QDate& from,
+                                                      const QDate& to);
+
+// One line of the turnover statement: a product in one unit.
+struct StoreTurnoverLine {
+    long long productId = 0;
+    QString product;
+    long long unitId = 0;
+    QString unit;
+    StoreAmount opening;
+    StoreAmount receipts;
+    StoreAmount expenses;
+    StoreAmount writeOffs;
+    StoreAmount closing;
+};
+
+// The turnover statement of store `storeId` (0: every store) for the days `from` to `to`: every product
+// with a balance or a movement, by name.
+std::vector<StoreTurnoverLine> StoreTurnover(db::Database& database, long long storeId, const QDate& from,
+                                             const QDate& to);

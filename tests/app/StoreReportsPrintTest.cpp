@@ -1,0 +1,265 @@
+// The store's reports made from the running program's menu items, their parameters typed into the
+// report parameter dialog, then opened in LibreOffice and printed to PDF: each paper shows the figures
+// the balance service gives, with readable text and without "###".
+#include "support/OfficeCheck.h"
+#include "support/PdfText.h"
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+#include "support/TempDir.h"
+#include "support/WhenModal.h"
+
+#include "RunningProgram.h"
+#include "data/common/AppState.h"
+#include "data/common/OfficeHelpers.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
+#include "lists/frmSprav.h"
+#include "platform/controls/ListViewControl.h"
+#include "printing/dialogs/frmInput.h"
+#include "store/StoreReports.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kFrom(2026, 2, 1);
+const QDate kTo(2026, 2, 28);
+
+long long add(db::Database& database, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    auto rs = database.openRecordset(table, db::RecordsetType::Dynaset);
+    rs->addNew();
+    for (const auto& [name, value] : values)
+        rs->setValue(QString::fromUtf8(name), value);
+    const long long key = rs->value(0).toLongLong();
+    rs->update();
+    return key;
+}
+
+QString newestPrint()
+{
+    const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+    return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+}
+
+// A figure as LibreOffice prints it in the sheet's format (grouping left out: the check ignores it).
+QString shown(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+// Chooses the store in the dialog's store list.
+void chooseStore(frmInput* dialog, long long store)
+{
+    for (int i = 0; i < dialog->Cmb1->count(); ++i)
+        if (dialog->Cmb1->itemKey(i) == store)
+            dialog->Cmb1->setCurrentIndex(i);
+    dialog->Cmb1_Click();
+}
+
+class StoreReportsPrint : public ::testing::Test {
+protected:
+    TempDir dir;
+    QString before;
+    void SetUp() override
+    {
+        before = GetSetting(QStringLiteral("User"), QStringLiteral("DB"));
+        const QString copy = dir.file(QStringLiteral("shipped.db"));
+        ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
+    }
+    // The working database of the tests that follow is the one before.
+    void TearDown() override
+    {
+        if (before.isEmpty())
+            DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
+        else
+            SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), before);
+    }
+};
+
+}  // namespace
+
+TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+
+    // A store of its own with a long product name, large figures and one product in two units.
+    const long long store = add(database, QStringLiteral("STORAGES"), {{"name", QStringLiteral("Склад отчетов")}});
+    const long long kg = add(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("кг")}, {"koef", 1000}});
+    const long long piece = add(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("шт")}, {"koef", 50}});
+    const long long flour = add(database, QStringLiteral("products"),
+                                {{"pname", QStringLiteral("Мука пшеничная хлебопекарная высшего сорта")}, {"id_ed_izmer", kg}});
+    const long long eggs = add(database, QStringLiteral("products"), {{"pname", QStringLiteral("Яйцо куриное столовое")}, {"id_ed_izmer", piece}});
+    const long long receipt = add(database, QStringLiteral("receipt"),
+                                  {{"№docum", QStringLiteral("П-17")}, {"rdate", QDate(2026, 2, 3)}, {"status", -1}});
+    const long long b1 = add(database, QStringLiteral("storage"),
+                             {{"id_receipt", receipt}, {"id_product", flour}, {"quantity", 12345.5}, {"cost", 987.65}, {"IDSS", store},
+                              {"status", 0}, {"id_ed_izmer", kg}, {"date_realization", QDate(2026, 12, 31)}});
+    const long long b2 = add(database, QStringLiteral("storage"),
+                             {{"id_receipt", receipt}, {"id_product", eggs}, {"quantity", 360}, {"cost", 11.5}, {"IDSS", store},
+                              {"status", 0}, {"id_ed_izmer", piece}, {"date_realization", QDate(2026, 3, 10)}});
+    const long long b3 = add(database, QStringLiteral("storage"),
+                             {{"id_receipt", 0}, {"id_product", eggs}, {"quantity", 4.5}, {"cost", 230}, {"IDSS", store},
+                              {"status", -1}, {"rddate", QDate(2026, 1, 15)}, {"id_ed_izmer", kg}, {"date_realization", QDate(2026, 3, 1)}});
+    const long long expense = add(database, QStringLiteral("expence_docum"),
+                                  {{"№docum", QStringLiteral("Р-5")}, {"ddate", QDate(2026, 2, 10)}, {"status", -1}});
+    add(database, QStringLiteral("expense"), {{"id_storage", b1}, {"quantity", 1000.25}, {"id_expence_docum", expense}});
+    add(database, QStringLiteral("expense"), {{"id_storage", b2}, {"quantity", 120}, {"id_expence_docum", expense}});
+    const long long writeOff = add(database, QStringLiteral("spisanie"),
+                                   {{"№docum", QStringLiteral("С-2")}, {"wdate", QDate(2026, 2, 12)}, {"status", -1}});
+    add(database, QStringLiteral("spisanie_point"), {{"id_storage", b3}, {"quantity", 0.75}, {"id_spisanie", writeOff}});
+
+    struct Paper {
+        QString file;
+        QStringList mustShow;
+    };
+    QList<Paper> papers;
+    const auto run = [&](const char* item, const QString& saved, std::function<void(frmInput*)> answer) {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + saved);
+        QAction* action = main->menuItem(QString::fromLatin1(item));
+        EXPECT_TRUE(action->isEnabled()) << item;
+        whenModal<frmInput>([answer](frmInput* dialog) {
+            answer(dialog);
+            dialog->bPrint_Click();
+        });
+        action->trigger();
+        QApplication::processEvents();
+        const QString file = newestPrint();
+        EXPECT_TRUE(QFileInfo(file).fileName().startsWith(saved)) << file.toStdString();
+        return file;
+    };
+
+    // The balances at the end of 20.02.2026: each batch with its quantity, price and sum as numbers.
+    {
+        const QString file = run("mnuStr1", QStringLiteral("Остатки продуктов на складе на 20.02.2026"), [store](frmInput* d) {
+            chooseStore(d, store);
+            d->DTP1->setDate(QDate(2026, 2, 20));
+        });
+        const std::vector<StoreBalanceLine> lines = StoreBalancesAt(database, store, QDate(2026, 2, 20));
+        ASSERT_EQ(lines.size(), 3u);
+        auto book = Workbook::open(file);
+        ASSERT_TRUE(book);
+        Paper paper{file, {QStringLiteral("Склад отчетов"), QStringLiteral("Мука пшеничная")}};
+        for (const StoreBalanceLine& line : lines) {
+            bool found = false;
+            for (int r = 1; r <= 20 && !found; ++r)
+                found = book->activeSheet()->value(r, 8).kind == CellValue::Number
+                    && std::abs(book->activeSheet()->value(r, 8).number - line.sum) < 0.001
+                    && std::abs(book->activeSheet()->value(r, 6).number - line.quantity) < 1e-9;
+            EXPECT_TRUE(found) << line.product.toStdString();
+            paper.mustShow << shown(line.price, 2);
+        }
+        paper.mustShow << QStringLiteral("11,345.250") << QStringLiteral("11,205,136.16");   // 12345.5 - 1000.25 at 987.65
+        papers << paper;
+    }
+
+    // The movement journal of the eggs: the receipt, the expense, the write-off, in both units apart.
+    {
+        const QString file = run("mnuOtJ", QStringLiteral("Журнал учета движения товаров на складе"), [store, eggs](frmInput* d) {
+            chooseStore(d, store);
+            for (int i = 0; i < d->Combo3->count(); ++i)
+                if (d->Combo3->itemKey(i) == eggs)
+                    d->Combo3->setCurrentIndex(i);
+            d->DTP3->setDate(kFrom);
+            d->DTP1->setDate(kTo);
+        });
+        const std::vector<StoreProductJournal> journals = StoreMovementJournal(database, store, {eggs}, kFrom, kTo);
+        ASSERT_EQ(journals.size(), 2u);   // pieces and kilograms
+        Paper paper{file, {QStringLiteral("Приход № П-17"), QStringLiteral("Расход № Р-5"), QStringLiteral("Списание № С-2")}};
+        for (const StoreProductJournal& j : journals)
+            paper.mustShow << shown(j.opening.quantity, 3) << shown(j.closing.quantity, 3);
+        EXPECT_FALSE(paper.mustShow.join(QString()).contains(QStringLiteral("Мука")));
+        papers << paper;
+    }
+
+    // The turnover statement with sums and quantities, every store.
+    {
+        const QString file = run("mnuObr1", QStringLiteral("Оборотно-сальдовая ведомость"), [store](frmInput* d) {
+            chooseStore(d, store);
+            d->DTP3->setDate(kFrom);
+            d->DTP1->setDate(kTo);
+            d->Check1->setChecked(true);
+            d->Check2->setChecked(true);
+        });
+        Paper paper{file, {QStringLiteral("Оборотно-сальдовая ведомость")}};
+        for (const StoreTurnoverLine& line : StoreTurnover(database, store, kFrom, kTo))
+            if (line.closing.quantity < 1000)
+                paper.mustShow << shown(line.expenses.quantity, 3) << shown(line.closing.quantity, 3);
+        papers << paper;
+    }
+
+    // The print of "Остатки на складе": "Нет" prints the balances of the list's store at its date, "Да"
+    // the journal of the selected products for a period asked.
+    {
+        main->menuItem(QStringLiteral("mnuOstatok"))->trigger();
+        QApplication::processEvents();
+        QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+        auto* list = sub ? qobject_cast<frmSprav*>(sub->widget()) : nullptr;
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->chooseFilterKey(0, static_cast<int>(store)));
+        QApplication::processEvents();
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Печатать журнал учета движения товаров на складе по выделенным продуктам?"), MsgAnswer::No);
+            msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Остатки продуктов на складе на ") + today);
+            main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+            QApplication::processEvents();
+        }
+        papers << Paper{newestPrint(), {QStringLiteral("Склад отчетов"), QStringLiteral("11,345.250"), QStringLiteral("240.000")}};
+        list->masterList().setRowSelected(1, true);
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Печатать журнал учета движения товаров на складе по выделенным продуктам?"), MsgAnswer::Yes);
+            msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Журнал учета движения товаров на складе"));
+            whenModal<frmInput>([](frmInput* d) {
+                d->DT1->setDate(kFrom);
+                d->DT2->setDate(kTo);
+                d->bPrint_Click();
+            });
+            main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+            QApplication::processEvents();
+        }
+        papers << Paper{newestPrint(), {QStringLiteral("Приход № П-17"), QStringLiteral("Остаток на конец")}};
+    }
+
+    if (!OfficeCheck::available())
+        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    QStringList files;
+    for (const Paper& p : papers)
+        files << p.file;
+    const QString out = dir.file(QStringLiteral("pdf"));
+    QDir().mkpath(out);
+    QString log;
+    ASSERT_TRUE(OfficeCheck::convert(files, QStringLiteral("pdf"), out, &log)) << log.toStdString();
+    for (const Paper& p : papers) {
+        const QString pdf = out + QLatin1Char('/') + QFileInfo(p.file).completeBaseName() + QStringLiteral(".pdf");
+        const PdfText text = PdfText::load(pdf);
+        ASSERT_TRUE(text.read) << pdf.toStdString();
+        SCOPED_TRACE(QFileInfo(p.file).fileName().toStdString());
+        EXPECT_EQ(text.pages.size(), 1);
+        EXPECT_FALSE(text.all().contains(QStringLiteral("###")));
+        EXPECT_GE(text.smallestSize, 7.95);
+        for (const QString& s : p.mustShow)
+            EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.all().left(3000).toStdString();
+    }
+}
