@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QVariant>
+#include <functional>
 
 namespace {
 
@@ -359,79 +360,98 @@ QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to
     return sheet.save(QStringLiteral("Оборотно-сальдовая ведомость с %1 по %2").arg(dayText(from), dayText(to)));
 }
 
-void StoreBalancesCommand()
+namespace {
+
+// Shows the report parameter dialog under `code` with `title` after `prepare`; `read` takes the answer
+// after OK.
+void askParameters(int code, const QString& title, const std::function<void(frmInput&)>& prepare,
+                   const std::function<void(frmInput&)>& read)
 {
     AppState& app = appState();
     app.dialogResult = false;
-    app.windowCode = InputProductReportOptions;
+    app.windowCode = code;
     frmInput dialog(dialogParent());
-    dialog.setWindowTitle(QStringLiteral("Остатки продуктов на выбранную дату"));
-    // One date: the period's start is not asked.
-    dialog.Label5->setText(QStringLiteral("Дата:"));
-    dialog.Label4->setVisible(false);
-    dialog.DTP3->setVisible(false);
-    dialog.Label3->setText(QStringLiteral("На:"));
-    dialog.DTP3->setDate(QDate::currentDate());
-    dialog.DTP1->setDate(QDate::currentDate());
-    fillStores(dialog, false);
-    dialog.Cmb1_Click();
+    dialog.setWindowTitle(title);
+    prepare(dialog);
     dialog.exec();
-    if (!app.dialogResult)
-        return;
-    const QList<long long> products = app.inputProductId > 0 ? QList<long long>{app.inputProductId} : QList<long long>{};
-    PrintStoreBalances(app.selectedId, dialog.DTP1->date(), products);
+    if (app.dialogResult)
+        read(dialog);
+}
+
+QDate monthStart()
+{
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), today.month(), 1);
+}
+
+QList<long long> chosenProducts()
+{
+    const long long product = appState().inputProductId;
+    return product > 0 ? QList<long long>{product} : QList<long long>{};
+}
+
+}  // namespace
+
+void StoreBalancesCommand()
+{
+    askParameters(
+        InputProductReportOptions, QStringLiteral("Остатки продуктов на выбранную дату"),
+        [](frmInput& dialog) {
+            // One date: the period's start is not asked.
+            dialog.Label5->setText(QStringLiteral("Дата:"));
+            dialog.Label4->setVisible(false);
+            dialog.DTP3->setVisible(false);
+            dialog.Label3->setText(QStringLiteral("На:"));
+            dialog.DTP3->setDate(QDate::currentDate());
+            dialog.DTP1->setDate(QDate::currentDate());
+            fillStores(dialog, false);
+            dialog.Cmb1_Click();
+        },
+        [](frmInput& dialog) { PrintStoreBalances(appState().selectedId, dialog.DTP1->date(), chosenProducts()); });
 }
 
 void StoreMovementJournalCommand()
 {
-    AppState& app = appState();
-    app.dialogResult = false;
-    app.windowCode = InputProductReportOptions;
-    frmInput dialog(dialogParent());
-    dialog.setWindowTitle(QStringLiteral("Журнал учета движения товаров на складе"));
-    const QDate today = QDate::currentDate();
-    dialog.DTP3->setDate(QDate(today.year(), today.month(), 1));
-    dialog.DTP1->setDate(today);
-    fillStores(dialog, false);
-    dialog.Cmb1_Click();
-    dialog.exec();
-    if (!app.dialogResult)
-        return;
-    const QList<long long> products = app.inputProductId > 0 ? QList<long long>{app.inputProductId} : QList<long long>{};
-    PrintStoreMovementJournal(app.selectedId, products, app.periodStart, app.periodEnd);
+    askParameters(
+        InputProductReportOptions, QStringLiteral("Журнал учета движения товаров на складе"),
+        [](frmInput& dialog) {
+            dialog.DTP3->setDate(monthStart());
+            dialog.DTP1->setDate(QDate::currentDate());
+            fillStores(dialog, false);
+            dialog.Cmb1_Click();
+        },
+        [](frmInput&) {
+            const AppState& app = appState();
+            PrintStoreMovementJournal(app.selectedId, chosenProducts(), app.periodStart, app.periodEnd);
+        });
 }
 
 void StoreTurnoverCommand()
 {
-    AppState& app = appState();
-    app.dialogResult = false;
-    app.selectedId = 0;
-    app.windowCode = InputStockReportOptions;
-    frmInput dialog(dialogParent());
-    dialog.setWindowTitle(QStringLiteral("Оборотно-сальдовая ведомость"));
-    const QDate today = QDate::currentDate();
-    dialog.DTP3->setDate(QDate(today.year(), today.month(), 1));
-    dialog.DTP1->setDate(today);
-    fillStores(dialog, true);
-    dialog.exec();
-    if (!app.dialogResult)
-        return;
-    PrintStoreTurnover(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd, app.stockReportWithSums != 0,
-                       app.stockReportWithQuantities != 0);
+    appState().selectedId = 0;
+    askParameters(
+        InputStockReportOptions, QStringLiteral("Оборотно-сальдовая ведомость"),
+        [](frmInput& dialog) {
+            dialog.DTP3->setDate(monthStart());
+            dialog.DTP1->setDate(QDate::currentDate());
+            fillStores(dialog, true);
+        },
+        [](frmInput&) {
+            const AppState& app = appState();
+            PrintStoreTurnover(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd,
+                               app.stockReportWithSums != 0, app.stockReportWithQuantities != 0);
+        });
 }
 
 void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& productIds)
 {
-    AppState& app = appState();
-    app.dialogResult = false;
-    app.windowCode = InputChoosePeriod;
-    frmInput dialog(dialogParent());
-    dialog.setWindowTitle(QStringLiteral("Журнал учета движения товаров на складе"));
-    const QDate today = QDate::currentDate();
-    dialog.DT1->setDate(QDate(today.year(), today.month(), 1));
-    dialog.DT2->setDate(today);
-    dialog.exec();
-    if (!app.dialogResult)
-        return;
-    PrintStoreMovementJournal(storeId, productIds, app.periodStart, app.periodEnd);
+    askParameters(
+        InputChoosePeriod, QStringLiteral("Журнал учета движения товаров на складе"),
+        [](frmInput& dialog) {
+            dialog.DT1->setDate(monthStart());
+            dialog.DT2->setDate(QDate::currentDate());
+        },
+        [storeId, productIds](frmInput&) {
+            PrintStoreMovementJournal(storeId, productIds, appState().periodStart, appState().periodEnd);
+        });
 }
