@@ -3,6 +3,7 @@
 #include "cards/CardNumbers.h"
 #include "data/common/DbAccess.h"
 #include "platform/core/Messages.h"
+#include "platform/db/DbError.h"
 #include "records/FieldInputRules.h"
 
 namespace {
@@ -105,4 +106,35 @@ int CheckCompositionTexts(const CompositionEntries& entries, const QStringList& 
         }
     }
     return -1;
+}
+
+RefusedBox BoxOfColumn(const FieldDescriptors& fields, const CompositionEntries& entries, const QString& column)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (!fields[i].name.isEmpty() && fields[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            return {false, i};
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString& f = entries[i].field;
+        if (entries[i].isVitamin())
+            continue;
+        if (column.compare(f, Qt::CaseInsensitive) == 0 || column.compare(f + QStringLiteral("_vih"), Qt::CaseInsensitive) == 0 ||
+            column.compare(QStringLiteral("pr_") + f, Qt::CaseInsensitive) == 0)
+            return {true, i};
+    }
+    return {};
+}
+
+void ShowUnstorableValue(const db::ConversionError& error, const FieldDescriptors& fields,
+                         const QVector<PanelValue>& values, const CompositionEntries& entries,
+                         const QStringList& amounts, RefusedBox box)
+{
+    if (box.index >= 0 && box.composition && box.index < entries.size()) {
+        Messages::warning(UnstorableValueMessage(amounts.value(box.index), entries[box.index].caption, error.reason()));
+        return;
+    }
+    if (box.index >= 0 && !box.composition && box.index < fields.size()) {
+        Messages::warning(UnstorableValueMessage(values.value(box.index).text, fields[box.index].caption, error.reason()));
+        return;
+    }
+    Messages::warning(QStringLiteral("Данные не сохранены: ") + error.message() + QLatin1Char('.'));
 }

@@ -34,3 +34,23 @@ int CheckCompositionTexts(const CompositionEntries& entries, const QStringList& 
 
 // "Значение "<text>" поля "<caption>" не корректно. Измените введенное значение."
 QString IncorrectValueMessage(const QString& text, const QString& caption);
+
+namespace db {
+class ConversionError;
+}
+
+// The box whose value the file refused: a general field or a composition entry (-1: none known).
+struct RefusedBox {
+    bool composition = false;
+    int index = -1;
+};
+
+// The box that writes `column`: the general field of that name, else the composition entry whose column
+// it is (with the "_vih" and "pr_" columns the card keeps beside it); -1 when no box writes it.
+RefusedBox BoxOfColumn(const FieldDescriptors& fields, const CompositionEntries& entries, const QString& column);
+
+// Shows why the file refused a typed value: the caption of `box` and what its column allows (a number
+// beyond the column's range, a text beyond its length), else the layer's own explanation.
+void ShowUnstorableValue(const db::ConversionError& error, const FieldDescriptors& fields,
+                         const QVector<PanelValue>& values, const CompositionEntries& entries,
+                         const QStringList& amounts, RefusedBox box);

@@ -470,19 +470,31 @@ bool FrmSprav2::EnsureCardSaved(bool forDelete, bool allowUnsaved)
             number->setFocus();
         return false;
     }
-    if (notWritten) {
-        Messages::info(forDelete ? QStringLiteral("Карта не сохранена, сохраните карту и повторите действие удаления.")
-                                 : QStringLiteral("Необходимо сохранить карту."));
-    } else {
-        if (allowUnsaved)
-            return true;
-        Messages::info(QStringLiteral("Есть несохраненные данные, необходимо сохранить карту."));
-    }
+    if (!notWritten && allowUnsaved)
+        return true;
+    // Unsaved changes are never saved without asking: "Да" saves, "Нет" goes on without saving (a card
+    // not yet written has no rows to work on, so nothing is done), "Отмена" goes back to the card.
+    const QString question =
+        notWritten ? QStringLiteral("Карта не сохранена. Сохранить карту? \"Да\" – сохранить, \"Нет\" – не сохранять "
+                                    "(строки можно изменять только у сохраненной карты), \"Отмена\" – вернуться к карте.")
+                   : QStringLiteral("Есть несохраненные данные карты. Сохранить карту? \"Да\" – сохранить, \"Нет\" – не "
+                                    "сохранять и продолжить, \"Отмена\" – вернуться к карте.");
+    const MsgAnswer answer = Messages::show(question, MsgIcon::Warning, MsgButtons::YesNoCancel);
+    if (answer == MsgAnswer::No)
+        return !notWritten;
+    if (answer != MsgAnswer::Yes)
+        return false;
     m_state.osbn = false;
     Ok_Click();
     if (!m_state.osbn)
         return false;
-    return !forDelete;
+    // The save lists the rows anew (for a copy, the listed rows were the copied card's): a deletion is
+    // asked for again on the saved card.
+    if (forDelete) {
+        Messages::info(QStringLiteral("Карта сохранена. Повторите действие удаления."));
+        return false;
+    }
+    return true;
 }
 
 ListViewControl* FrmSprav2::focusedList() const

@@ -36,10 +36,11 @@ QVariant amountValue(const QString& text)
     return d;
 }
 
-void writeVitamins(db::Database& db, long long productId, const ProductFormValues& form)
+void writeVitamins(db::Database& db, long long productId, const ProductFormValues& form, RefusedBox& writing)
 {
     ReplaceShownVitaminRows(db, QStringLiteral("vitamin_quantity"), QStringLiteral("id_product"), productId, form.entries,
                             [&](int i, db::Recordset& rs) {
+                                writing = {true, i};
                                 rs.setValue(QStringLiteral("quantity"), amountValue(form.amounts.value(i)));
                             });
 }
@@ -64,6 +65,7 @@ ProductSaveResult SaveProduct(ProductState& state, const ProductFormValues& form
     if (!db)
         return result;
     long long productId = state.productId;
+    RefusedBox writing;   // the vitamin box being written, for a value the file refuses
     try {
         RunInTransaction(*db, [&] {
             if (writeRow) {
@@ -85,8 +87,15 @@ ProductSaveResult SaveProduct(ProductState& state, const ProductFormValues& form
                         rs->setValue(form.entries[i].field, amountValue(form.amounts.value(i)));
                 rs->update();
             }
-            writeVitamins(*db, productId, form);
+            writeVitamins(*db, productId, form, writing);
         });
+    } catch (const db::ConversionError& e) {
+        // A number beyond its column's range, a text beyond its length: the box is named by its caption.
+        RefusedBox box = BoxOfColumn(form.fields, form.entries, e.fieldName());
+        if (box.index < 0)
+            box = writing;
+        ShowUnstorableValue(e, form.fields, form.values, form.entries, form.amounts, box);
+        return {false, box.composition, box.index};
     } catch (const db::DbError& e) {
         Messages::warning(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в "
                                          "справочнике. Ошибка: ") +

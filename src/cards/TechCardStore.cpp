@@ -272,6 +272,10 @@ CardSaveResult SaveTechCard(TechCardState& state, const CardFormValues& form)
                 copyRowsAndOutputs(*db, state.cardId, cardId);
             step(3);
         });
+    } catch (const db::ConversionError& e) {
+        const RefusedBox box = BoxOfColumn(form.fields, form.entries, e.fieldName());
+        ShowUnstorableValue(e, form.fields, form.values, form.entries, form.amounts, box);
+        return {false, box.index < 0 ? CardFocus::None : box.composition ? CardFocus::Composition : CardFocus::General, box.index};
     } catch (const db::DbError& e) {
         reportFailure(QString::number(e.code()), e.message());
         return result;

@@ -22,6 +22,7 @@
 #include "lists/PlanMenuIndicators.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/TypedDate.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
@@ -204,6 +205,7 @@ void frmSprav::buildControls()
         m_pickers[i]->setCalendarPopup(true);
         m_pickers[i]->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         m_pickers[i]->setToolTip(tips[i]);
+        GuardTypedDates(m_pickers[i]);
         connect(m_pickers[i], &QDateEdit::dateChanged, this, [this] { ref(); });
         strip->addWidget(m_pickers[i]);
     }

@@ -24,6 +24,14 @@ const QString kEmptyPlanHead = QStringLiteral(
     "c.id And type_menu.id = t.id_type_menu And d.id_type_menu = type_menu.id and o.id_type_eating=t.id  And type_menu.id = -1 "
     "And r.id_card_recipes=c.id ");
 
+bool GroupNormMissed(double amount, double norm)
+{
+    if (norm == 0)
+        return amount > 0;
+    const double percent = db::JetValue::roundHalfEven(amount / norm * 100, 2);
+    return percent > 105 || percent < 95;
+}
+
 namespace {
 
 const QString kFailure = QStringLiteral("Извините, невозможно создать \"Анализ\", сообщите разработчику!");
@@ -135,7 +143,7 @@ public:
             const double percent = g.norm != 0 ? db::JetValue::roundHalfEven(total / g.norm * 100, 2) : 0;
             row.cell(5) = {number(percent), true, AnalysisCell::Colour::Normal};
             row.cell(4) = {number(db::JetValue::roundHalfEven(total - g.norm, 2)), true, AnalysisCell::Colour::Normal};
-            if (percent > 105 || percent < 95)
+            if (GroupNormMissed(total, g.norm))
                 row.markRed(5);
         }
     }

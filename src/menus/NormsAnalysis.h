@@ -26,6 +26,10 @@ bool FillPlannedQuantities(const QString& dayFilter);
 // создать "Анализ", сообщите разработчику!", leaves the tables of the previous run and returns false.
 bool BuildNormsComparison();
 
+// Whether a group's amount for the average day misses its norm: more than 5 % off it. A norm of 0 (a
+// group the eater type does not get) is met by nothing at all, and missed by any amount above it.
+bool GroupNormMissed(double amount, double norm);
+
 // The days the sums are spread over: every plan day of the menu type, or the stored count of a range.
 long long NormsDayDivisor(long long typeMenuId, const QString& dayFilter);
 

@@ -100,6 +100,15 @@ QString LeaveFailureMessage(LeaveFailure failure)
     return QString();
 }
 
+QString UnstorableValueMessage(const QString& value, const QString& caption, const QString& reason)
+{
+    QString shown = value.trimmed();
+    if (shown.size() > 60)
+        shown = shown.left(57) + QStringLiteral("...");
+    return QStringLiteral("Значение \"") + shown + QStringLiteral("\" поля \"") + caption +
+           QStringLiteral("\" не может быть сохранено: ") + reason + QStringLiteral(". Измените введенное значение.");
+}
+
 QString NegativeValueMessage() { return QStringLiteral("Вы ввели отрицательное значение!"); }
 
 QString VitaminJournalTotal(const QString& eaters, const QString& vitaminPerEater)

@@ -26,6 +26,11 @@ LeaveOutcome ApplyLeaveRules(const QString& text, int numberFormat, int check);
 QString LeaveFailureMessage(LeaveFailure failure);
 QString NegativeValueMessage();
 
+// A typed value its column cannot take (a number beyond the column's range, a text beyond its length):
+// "Значение "<value>" поля "<caption>" не может быть сохранено: <reason>. Измените введенное значение."
+// `reason` says what the column allows.
+QString UnstorableValueMessage(const QString& value, const QString& caption, const QString& reason);
+
 // The whole text (blanks around it ignored) as a number with a decimal comma; false when it is not one.
 bool StrictNumber(const QString& text, double& value);
 // The whole text (blanks around it ignored) as a whole number; false when it is not one.

@@ -1,6 +1,8 @@
 #include "records/FieldPanel.h"
 
 #include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/TypedDate.h"
+#include "platform/core/Messages.h"
 #include "platform/core/Twips.h"
 
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
 namespace {
 
@@ -97,12 +100,21 @@ QWidget* FieldPanel::makeControl(int i, const FieldDescriptor& field, const Fiel
     case FieldText:
     case FieldPassword: {
         auto* edit = new QLineEdit(this);
-        if (field.size > 0)
-            edit->setMaxLength(field.size);
         edit->setReadOnly(field.locked == 1);
         if (field.controlType == FieldPassword)
             edit->setEchoMode(QLineEdit::Password);
-        connect(edit, &QLineEdit::textChanged, this, [this, i] { emit textChanged(i); });
+        connect(edit, &QLineEdit::textChanged, this, [this, i, edit, field] {
+            // A text longer than the field keeps (a paste) is cut to its size, and the user is told.
+            if (field.size > 0 && edit->text().size() > field.size) {
+                const int length = static_cast<int>(edit->text().size());
+                const int cursor = std::min(edit->cursorPosition(), field.size);
+                edit->setText(edit->text().left(field.size));
+                edit->setCursorPosition(cursor);
+                tellTextCut(field, length);
+                return;
+            }
+            emit textChanged(i);
+        });
         w = edit;
         break;
     }
@@ -139,12 +151,14 @@ QWidget* FieldPanel::makeControl(int i, const FieldDescriptor& field, const Fiel
         note->setTabChangesFocus(true);
         note->setReadOnly(field.locked == 1);
         connect(note, &QPlainTextEdit::textChanged, this, [this, i, note, field] {
-            // The note keeps no more than its size.
+            // The note keeps no more than its size; the user is told what was cut.
             if (field.size > 0 && note->toPlainText().size() > field.size) {
+                const int length = static_cast<int>(note->toPlainText().size());
                 QTextCursor cursor = note->textCursor();
                 note->setPlainText(note->toPlainText().left(field.size));
                 cursor.movePosition(QTextCursor::End);
                 note->setTextCursor(cursor);
+                tellTextCut(field, length);
                 return;
             }
             emit textChanged(i);
@@ -178,6 +192,15 @@ QWidget* FieldPanel::makeControl(int i, const FieldDescriptor& field, const Fiel
     if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
         combo->lineEdit()->installEventFilter(this);
     return w;
+}
+
+void FieldPanel::tellTextCut(const FieldDescriptor& field, int length)
+{
+    // Told once the edit that brought the text in is over.
+    const QString message = QStringLiteral("В поле \"%1\" помещается не более %2 знаков. Текст из %3 знаков сокращен до %2 "
+                                           "знаков: проверьте конец текста.")
+                                .arg(field.caption, QString::number(field.size), QString::number(length));
+    QTimer::singleShot(0, this, [message] { Messages::warning(message); });
 }
 
 void FieldPanel::build(const FieldDescriptors& fields, const FieldPanelLayout& layout)
@@ -444,11 +467,34 @@ void DateField::keyPressEvent(QKeyEvent* event)
         startFromToday();
         return;
     }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !acceptTyped())
+        return;
     const bool edits = !event->text().isEmpty();
     if (edits && key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape && key != Qt::Key_Return &&
         key != Qt::Key_Enter && key != Qt::Key_Delete && key != Qt::Key_Backspace)
         startFromToday();
     QDateTimeEdit::keyPressEvent(event);
+}
+
+bool DateField::acceptTyped()
+{
+    if (!AcceptTypedDate(*this, m_beforeTyping))
+        return false;
+    m_beforeTyping = dateTime();
+    return true;
+}
+
+void DateField::focusInEvent(QFocusEvent* event)
+{
+    m_beforeTyping = dateTime();
+    QDateTimeEdit::focusInEvent(event);
+}
+
+void DateField::focusOutEvent(QFocusEvent* event)
+{
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        acceptTyped();
+    QDateTimeEdit::focusOutEvent(event);
 }
 
 void DateField::mousePressEvent(QMouseEvent* event)

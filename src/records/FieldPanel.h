@@ -110,6 +110,8 @@ private:
         QLabel* label = nullptr;
     };
     QWidget* makeControl(int i, const FieldDescriptor& field, const FieldPanelLayout& layout);
+    // Tells the user that a text of `length` characters was cut to the size of `field`.
+    void tellTextCut(const FieldDescriptor& field, int length);
     void place(QWidget* widget, int left, int top, int width, int height);
 
     FieldDescriptors m_descriptors;
@@ -132,14 +134,21 @@ public:
     void setValue(const QDateTime& value);
     // "dd.MM.yyyy" or "HH:mm:ss"; "" when empty.
     QString text() const;
+    // Checks the typed date (AcceptTypedDate): a text that is no date of the calendar is refused with a
+    // message and the field goes back to the value it had when it got the focus. Runs by itself when the
+    // field is left; false when refused.
+    bool acceptTyped();
 
 protected:
     // An empty date the user starts to edit starts from today.
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void startFromToday();
     bool m_time;
     bool m_nullable;
+    QDateTime m_beforeTyping;
 };

@@ -845,7 +845,7 @@ void frmSD1::computeLineShares()
                         (s.lineEatingId == 0 ? QStringLiteral(" ") : QStringLiteral("and id_eating=") + QString::number(s.lineEatingId)) +
                         QStringLiteral("  and id_product=") + QString::number(s.lineProductId) +
                         QStringLiteral(" and products.id=menutr_point1.id_product and ed_izmer.id=products.id_ed_izmer and idm1=") +
-                        QString::number(s.lineMenuReqId) + QStringLiteral(";");
+                        QString::number(s.lineMenuReqId) + QStringLiteral(" ORDER BY menutr_point1.IDMP1;");
     const char* columns[] = {"kol", "kolv", "kolN", "kolNv"};
     QVector<double> values[4];
     auto rows = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot);
@@ -898,6 +898,11 @@ void frmSD1::onFieldLeft(int i)
         break;
     case FieldDate:
     case FieldTime:
+        // A typed day its month does not have is refused; the field keeps its date from before.
+        if (DateField* d = m_panel->dateField(i); d && !d->acceptTyped()) {
+            holdFocusAfterRefusal(i, true);
+            break;
+        }
         recordSavingRules().DT1_LostFocus(*this, i);
         break;
     default:
@@ -940,8 +945,14 @@ void frmSD1::Text1_LostFocus(int i)
             setFieldText(4, QStringLiteral("0"));
     }
     // The text that failed stays; the focus goes back to it once the move that left it is over.
+    holdFocusAfterRefusal(i, failure != LeaveFailure::WholeNumber);
+}
+
+// A field refused what was typed: the OK that follows does nothing, and the focus goes back to the field
+// once the move that left it is over.
+void frmSD1::holdFocusAfterRefusal(int i, bool selectAll)
+{
     m_leaveFailed = true;
-    const bool selectAll = failure != LeaveFailure::WholeNumber;
     QTimer::singleShot(0, this, [this, i, selectAll] {
         m_leaveFailed = false;
         focusField(i, selectAll);
@@ -956,13 +967,14 @@ void frmSD1::recalcMenuRequirementLine(int i)
     if (cs.lineTypeEatingId != 0) {
         if (db::JetFunctions::leadingNumber(fieldText(i), true) == 0 || tag(i) == fieldText(i))
             return;
-        const QString meal = cs.lineEatingId != 0 ? QStringLiteral(" id_eating=") + QString::number(cs.lineEatingId) + QStringLiteral(" or ")
-                                                  : QStringLiteral(" ");
+        // The rows of this dish (in this meal, when the line has one) for the eater type: the eater count
+        // is read from the first of them, in the order the rows were written.
+        const QString meal = cs.lineEatingId != 0 ? QStringLiteral(" and id_eating=") + QString::number(cs.lineEatingId) : QString();
         const QString sql = QStringLiteral("SeLECT * FROM menutr_point1, products,ed_izmer WHERE id_type_eating=") +
-                            QString::number(cs.lineTypeEatingId) + QStringLiteral(" and ( ") + meal + QStringLiteral(" id_card=") +
-                            QString::number(cs.lineCardId) + QStringLiteral(") and id_product=") + QString::number(cs.lineProductId) +
+                            QString::number(cs.lineTypeEatingId) + QStringLiteral(" and id_card=") + QString::number(cs.lineCardId) +
+                            meal + QStringLiteral(" and id_product=") + QString::number(cs.lineProductId) +
                             QStringLiteral(" and products.id=menutr_point1.id_product and ed_izmer.id=products.id_ed_izmer and idm1=") +
-                            QString::number(cs.lineMenuReqId) + QStringLiteral(";");
+                            QString::number(cs.lineMenuReqId) + QStringLiteral(" ORDER BY menutr_point1.IDMP1;");
         ignoringErrors([&] {
             setEditedRecord(currentDatabase()->openRecordset(sql));
             db::Recordset* rows = editedRecord();
@@ -993,7 +1005,7 @@ void frmSD1::recalcMenuRequirementLine(int i)
                             QString::number(cs.lineCardId) + QStringLiteral(" ") + meal + QStringLiteral(" and id_product=") +
                             QString::number(cs.lineProductId) +
                             QStringLiteral(" and products.id=menutr_point1.id_product and ed_izmer.id=products.id_ed_izmer and idm1=") +
-                            QString::number(cs.lineMenuReqId) + QStringLiteral(";");
+                            QString::number(cs.lineMenuReqId) + QStringLiteral(" ORDER BY menutr_point1.IDMP1;");
         const QStringList* shares = i == 1 ? &cs.lineValuesA : i == 2 ? &cs.lineValuesB : i == 4 ? &cs.lineValuesC : i == 5 ? &cs.lineValuesD : nullptr;
         if (shares && partner >= 0)
             ignoringErrors([&] { recordSavingRules().DistributeLineQuantity(*this, partner, i, sql, *shares); });
@@ -1236,8 +1248,10 @@ bool frmSD1::eventFilter(QObject* watched, QEvent* event)
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     const int i = m_panel->fieldOf(qobject_cast<QWidget*>(watched));
     if (enter && mods == Qt::ControlModifier) {
-        if (i >= 0 && m_panel->descriptors()[i].controlType == FieldList)
-            Cm1_LostFocus(i);
+        // The field keeps the focus, so it gets the checks of leaving it first; a text they refuse
+        // stops OK as a click on OK would be stopped.
+        if (i >= 0)
+            onFieldLeft(i);
         runOk();
         return true;
     }

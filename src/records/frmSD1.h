@@ -124,6 +124,7 @@ private:
     void onFieldEntered(int i);
     void onFieldLeft(int i);
     void Text1_LostFocus(int i);
+    void holdFocusAfterRefusal(int i, bool selectAll);
     void recalcMenuRequirementLine(int i);
     void Cm1_Click(int k);
     void Cm1_Change(int k);

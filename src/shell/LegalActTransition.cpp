@@ -3,7 +3,6 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "platform/core/Messages.h"
-#include "platform/db/Database.h"
 #include "shell/CommandHooks.h"
 
 namespace {
@@ -73,22 +72,9 @@ void LegalActTransition::run(const QDate& today)
         return;
     }
 
-    if (!(kindergartenCode == 4 && schoolCode == 4)) {
-        if (db::Database* database = currentDatabase()) {
-            try {
-                auto rs = database->openRecordset(QStringLiteral("select * from inf"));
-                if (!rs->eof()) {
-                    rs->edit();
-                    rs->setValue(QStringLiteral("NewSanpin"), 4);
-                    rs->setValue(QStringLiteral("NewSanpinSCH"), 4);
-                    rs->update();
-                }
-                CloseRecordset(rs);
-            } catch (const std::exception&) {
-                // A failing write is skipped; the question is still asked.
-            }
-        }
-    }
+    // The file is marked as kept under the new act by the transition itself, in the transaction that
+    // brings its norms over: "Нет", a cancelled dialog or a failure leave the old act's codes with the
+    // old norms, and the question comes again.
     if (Messages::show(updateQuestion, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes)
         callTransition(4, false);
 }

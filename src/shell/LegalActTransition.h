@@ -4,8 +4,8 @@
 
 // "Переход на действующий правовой акт": moves the database to the amended sanitary rules
 // "СанПиН 2.3/2.4.3590-20 (ред. 23г)" (code 4 for kindergarten and school groups). Decides from the
-// date and the legal-act codes of INF what to ask, records the new codes where due and hands the update
-// of the reference books to the transition routine (a command hook).
+// date and the legal-act codes of INF what to ask and hands the update of the reference books to the
+// transition routine (a command hook), which records the new codes with the new norms.
 class LegalActTransition {
 public:
     // The date from which the amended act is in force.

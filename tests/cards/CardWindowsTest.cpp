@@ -15,6 +15,8 @@
 #include "platform/controls/ListViewControl.h"
 #include "records/FieldPanel.h"
 #include "support/ScriptedMessages.h"
+#include "support/WhenModal.h"
+#include "records/frmSD1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,7 +93,7 @@ TEST(TechCardEditor, NewCardAsksBeforeClosingAndWritesNothing)
     // A row command first asks for the card to be saved; its checks refuse the empty card.
     {
         ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Необходимо сохранить карту."));
+        msgs.expect(QStringLiteral("Карта не сохранена. Сохранить карту?"), MsgAnswer::Yes);
         msgs.expect(QStringLiteral("Необходимо обязательно выбрать строку в списке \"Категория блюда\"."));
         w->ingredientList()->setFocus();
         w->toolAction(QStringLiteral("keyAdd"))->trigger();
@@ -619,4 +621,106 @@ TEST(TechCardEditor, ARenameLeavesTheCompositionAndEveryVitaminRowAsTheyWere)
     EXPECT_EQ(composition().join(QLatin1Char(' ')).toStdString(), compositionBefore.join(QLatin1Char(' ')).toStdString());
     EXPECT_EQ(tableRows(QStringLiteral("card_vitamin")), vitaminsBefore);
     EXPECT_EQ(d.count(QStringLiteral("select * from recipes")), 1);
+
+// "Новая строка" on a card with unsaved changes asks first: "Отмена" does nothing, "Нет" opens the row
+// dialog and leaves the stored card as it was, "Да" stores the card and then opens the row dialog.
+TEST(TechCardEditor, NewRowAsksBeforeSavingTheCard)
+{
+    CardsDatabase d;
+    const long long id = fullCard(d, QStringLiteral("Плов"));
+    auto w = openCard(id);
+    w->fieldPanel()->lineEdit(card_field::Name)->setText(QStringLiteral("Плов с курицей"));
+    ASSERT_TRUE(w->windowTitle().endsWith(QLatin1Char('*')));
+    const QString question = QStringLiteral("Есть несохраненные данные карты. Сохранить карту?");
+    auto storedName = [&] {
+        return d.value(QStringLiteral("select cname from card_recipes where id=%1").arg(id), QStringLiteral("cname")).toString();
+    };
+    int rowDialogs = 0;
+    auto closeRowDialog = [&] {
+        whenModal<frmSD1>([&](frmSD1* dialog) {
+            ++rowDialogs;
+            EXPECT_EQ(appState().presetId3, id);
+            dialog->Cancel_Click();
+        });
+    };
+    auto newRow = [&] {
+        w->ingredientList()->setFocus();
+        w->toolAction(QStringLiteral("keyAdd"))->trigger();
+        QApplication::processEvents();
+    };
+    {
+        ScriptedMessages msgs;
+        msgs.expect(question, MsgAnswer::Cancel);
+        newRow();
+    }
+    EXPECT_EQ(rowDialogs, 0);
+    EXPECT_EQ(storedName(), QStringLiteral("Плов"));
+    EXPECT_TRUE(w->windowTitle().endsWith(QLatin1Char('*')));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(question, MsgAnswer::No);
+        closeRowDialog();
+        newRow();
+    }
+    EXPECT_EQ(rowDialogs, 1);
+    EXPECT_EQ(storedName(), QStringLiteral("Плов"));
+    EXPECT_TRUE(w->windowTitle().endsWith(QLatin1Char('*')));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(question, MsgAnswer::Yes);
+        closeRowDialog();
+        newRow();
+    }
+    EXPECT_EQ(rowDialogs, 2);
+    EXPECT_EQ(storedName(), QStringLiteral("Плов с курицей"));
+    EXPECT_EQ(d.count(QStringLiteral("select * from card_recipes")), 1);
+    EXPECT_EQ(d.count(QStringLiteral("select * from recipes")), 0);
+    EXPECT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
+    w->close();
+}
+
+// A value its column cannot hold is refused naming the box by its caption and saying what the column
+// allows, with no engine code and no hint of another user; nothing is written.
+TEST(ProductEditor, ValueBeyondItsColumnNamesTheBox)
+{
+    CardsDatabase d;
+    d.vitamins(1);
+    appState().productDialogFilterId = d.group;
+    auto w = openProduct(0);
+    FieldPanel* p = w->fieldPanel();
+    p->lineEdit(product_field::Name)->setText(QStringLiteral("Тыква"));
+    p->combo(2)->setCurrentIndex(0);
+    p->combo(5)->setCurrentIndex(0);
+    p->combo(6)->setCurrentIndex(0);
+    p->lineEdit(product_field::ShelfLife)->setText(QStringLiteral("99999999999"));
+    const QString shelfLife = p->descriptor(product_field::ShelfLife).caption;
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Значение \"99999999999\" поля \"") + shelfLife +
+                    QStringLiteral("\" не может быть сохранено: число вне допустимого диапазона (целые числа от -2147483648 до "
+                                   "2147483647). Измените введенное значение."));
+        EXPECT_FALSE(w->Ok_Click());
+        ASSERT_EQ(msgs.shown().size(), 1);
+        EXPECT_FALSE(msgs.shown().front().contains(QStringLiteral("Ошибка")));
+        EXPECT_FALSE(msgs.shown().front().contains(QStringLiteral("изменились")));
+    }
+    EXPECT_EQ(focused(), p->control(product_field::ShelfLife));
+    p->lineEdit(product_field::ShelfLife)->setText(QStringLiteral("5"));
+    w->compositionPanel()->setText(0, QStringLiteral("1e308"));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Значение \"1e308\" поля \"") + w->compositionPanel()->label(0)->text().section(QLatin1Char(':'), 0, 0));
+        EXPECT_FALSE(w->Ok_Click());
+        ASSERT_EQ(msgs.shown().size(), 1);
+        EXPECT_TRUE(msgs.shown().front().contains(QStringLiteral("(от -3,4E+38 до 3,4E+38)")));
+    }
+    EXPECT_EQ(d.count(QStringLiteral("select * from products")), 0);
+    EXPECT_EQ(d.count(QStringLiteral("select * from vitamin_quantity")), 0);
+    w->compositionPanel()->setText(0, QStringLiteral("1,2"));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Рекомендуется добавить продукт"), MsgAnswer::No);
+        EXPECT_TRUE(w->Ok_Click());
+    }
+    EXPECT_EQ(d.count(QStringLiteral("select * from products where pname=\"Тыква\" and time_storage=5")), 1);
 }

@@ -144,6 +144,35 @@ TEST_F(ReferenceUpdatesTest, TransitionRefusedOrWithoutNormsChangesNothing)
     EXPECT_DOUBLE_EQ(m_db.value(QStringLiteral("norms"), QStringLiteral("norm")).toDouble(), 390);
 }
 
+// The menu command asks before anything is written: "Нет", or "Отмена" in the transition's parameters,
+// leaves the file under its old act with its old norms, so the question comes again.
+TEST_F(ReferenceUpdatesTest, LegalActStaysOldUntilTheTransitionIsDone)
+{
+    shipPackage("Детский сад", "ds.zip", {{QStringLiteral("Сборник.xml"), collectionFile("Другой")}, {QStringLiteral("СанПиН.xml"), kAmendedAct}});
+    m_db.exec(QStringLiteral("UPDATE inf SET NewSanpin = 3, NewSanpinSCH = 3"));
+    WireProgram();
+    const int archived = archives().size();
+    auto codes = [this] {
+        return m_db.value(QStringLiteral("select * from inf"), QStringLiteral("NewSanpin")).toString() + QLatin1Char('/') +
+               m_db.value(QStringLiteral("select * from inf"), QStringLiteral("NewSanpinSCH")).toString();
+    };
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Выполнить обновление автоматически?"), MsgAnswer::No);
+        LegalActTransition::run(QDate(2024, 1, 10));
+    }
+    EXPECT_EQ(codes(), QStringLiteral("3/3"));
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Выполнить обновление автоматически?"), MsgAnswer::Yes);
+        onDialog<FrmPNewS>([](FrmPNewS& dialog) { dialog.Command2->click(); });
+        LegalActTransition::run(QDate(2024, 1, 10));
+    }
+    EXPECT_EQ(codes(), QStringLiteral("3/3"));
+    EXPECT_DOUBLE_EQ(m_db.value(QStringLiteral("norms"), QStringLiteral("norm")).toDouble(), 390);
+    EXPECT_EQ(archives().size(), archived);
+}
+
 TEST_F(ReferenceUpdatesTest, IdealMenuLoadsOnceIntoAnArchivedDatabase)
 {
     const int archived = archives().size();

@@ -267,3 +267,18 @@ TEST(DistributionAnalysis, SharesOfTheMealsOverAllDaysAndDayByDay)
     EXPECT_EQ(fat.allDays[1].cells[1].text, QString());
     EXPECT_EQ(fat.allDays[1].cells[0].colour, AnalysisCell::Colour::Red);
 }
+
+// A group's amount is red when more than 5 % off its norm; a zero norm (the vitamin drinks of the
+// youngest) is met by zero.
+TEST(NormsAnalysis, GroupMissesItsNormByMoreThanFivePercent)
+{
+    struct Case {
+        double amount, norm;
+        bool missed;
+    };
+    for (const Case& c : {Case{0, 0, false}, Case{0.5, 0, true}, Case{95, 100, false}, Case{105, 100, false},
+                          Case{94.99, 100, true}, Case{105.01, 100, true}, Case{0, 50, true}}) {
+        SCOPED_TRACE(testing::Message() << c.amount << " of " << c.norm);
+        EXPECT_EQ(GroupNormMissed(c.amount, c.norm), c.missed);
+    }
+}

@@ -76,8 +76,16 @@ TEST(RecordForms, EaterTypesNewEditedAndCopied)
         EXPECT_EQ(dialog.checkValue(5), 0);
         EXPECT_EQ(dialog.fieldText(6), "Школа");
         EXPECT_EQ(dialog.recordModified(), copy);
-        // The short name takes 31 characters at most.
-        EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.FieldControl(1))->maxLength(), 31);
+        // The short name takes 31 characters at most: a longer paste is cut, and the user is told.
+        auto* shortName = qobject_cast<QLineEdit*>(dialog.FieldControl(1));
+        ASSERT_NE(shortName, nullptr);
+        ScriptedMessages messages;
+        messages.expect("В поле \"" + dialog.descriptor(1).caption + "\" помещается не более 31 знаков. Текст из 40 знаков");
+        shortName->selectAll();
+        shortName->insert(QString(40, QLatin1Char('x')));
+        QApplication::processEvents();
+        EXPECT_EQ(shortName->text(), QString(31, QLatin1Char('x')));
+        EXPECT_TRUE(messages.allUsed());
     }
 }
 

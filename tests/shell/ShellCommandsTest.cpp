@@ -112,7 +112,7 @@ TEST_F(ShellCommands, LegalActTransitionBeforeTheSwitchDateAsksAndWritesNothing)
     EXPECT_EQ(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("NewSanpin")).toInt(), 1);
 }
 
-TEST_F(ShellCommands, LegalActTransitionAfterTheSwitchDateRecordsCodeFourBeforeAsking)
+TEST_F(ShellCommands, LegalActTransitionAfterTheSwitchDateAsksBeforeAnythingIsRecorded)
 {
     QList<QPair<int, bool>> calls;
     commandHooks().legalActTransition = [&](int code, bool flag) { calls.append({code, flag}); };
@@ -123,14 +123,16 @@ TEST_F(ShellCommands, LegalActTransitionAfterTheSwitchDateRecordsCodeFourBeforeA
         LegalActTransition::run(QDate(2023, 9, 2));
     }
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("NewSanpin")).toInt(), 4);
-    EXPECT_EQ(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("NewSanpinSCH")).toInt(), 4);
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("NewSanpin")).toInt(), 3);
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("NewSanpinSCH")).toInt(), 3);
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("\"Да\" - создать резервную копию"), MsgAnswer::Yes);
         LegalActTransition::run(QDate(2024, 1, 1));
     }
     EXPECT_EQ(calls, (QList<QPair<int, bool>>{{4, false}}));
+    // The codes are the transition's to record, with the norms it brings.
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("NewSanpin")).toInt(), 3);
 }
 
 TEST_F(ShellCommands, IdealMenuImportIsRefusedASecondTimeAndRemembersTheFolder)

@@ -3,6 +3,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "platform/controls/TypedDate.h"
 #include "platform/core/Settings.h"
 
 #include <QCheckBox>
@@ -52,6 +53,7 @@ Frm1c::Frm1c(QWidget* parent) : QDialog(parent)
     for (QDateEdit* edit : {m_start, m_end}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(kDateFormat);
+        GuardTypedDates(edit);
     }
     period->addRow(QStringLiteral("С:"), m_start);
     period->addRow(QStringLiteral("По:"), m_end);

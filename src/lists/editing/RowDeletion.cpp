@@ -260,6 +260,9 @@ DeletionOutcome eaterType(const RuleContext& c)
     c.exec(QStringLiteral("DELETE FROM FNORMS_VIT WHERE FNORMS_VIT.idf IN (SELECT f.idf FROM FNORMS AS f WHERE f.ID_type_eating=%1);")
                .arg(c.id()));
     c.deleteBy(QStringLiteral("FNORMS"), QStringLiteral("ID_type_eating"));
+    // Its dish volumes and planned costs go with it: nothing else lists them without their eater type.
+    c.deleteBy(QStringLiteral("SOBBLUD"), QStringLiteral("id_type_eating"));
+    c.deleteBy(QStringLiteral("PLSTOIM"), QStringLiteral("id_type_eating"));
     c.deleteBy(QStringLiteral("quantity_eating"), QStringLiteral("id_type_eating"));
     c.deleteBy(QStringLiteral("type_eating"), QStringLiteral("id"));
     return DeletionOutcome::Deleted;

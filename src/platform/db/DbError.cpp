@@ -19,4 +19,11 @@ ConversionError::ConversionError(const QString& fieldName, const QString& messag
 {
 }
 
+QString ConversionError::reason() const
+{
+    const QString marker = QStringLiteral("\" нельзя записать в поле \"") + m_fieldName + QStringLiteral("\": ");
+    const qsizetype at = message().lastIndexOf(marker);
+    return at < 0 ? message() : message().mid(at + marker.size());
+}
+
 }  // namespace db

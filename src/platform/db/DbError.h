@@ -42,6 +42,9 @@ class ConversionError : public DbError {
 public:
     ConversionError(const QString& fieldName, const QString& message, const QString& statement = {});
     QString fieldName() const { return m_fieldName; }
+    // Why the field cannot take the value, with the allowed range or length where there is one (the
+    // part of the message after the field's name); the whole message when it has no such part.
+    QString reason() const;
 
 private:
     QString m_fieldName;

@@ -515,21 +515,24 @@ QVariant JetValue::convertForStorage(const QVariant& value, DaoType type, int si
         double lo = type == DaoType::Byte ? 0 : type == DaoType::Integer ? -32768.0 : -2147483648.0;
         double hi = type == DaoType::Byte ? 255 : type == DaoType::Integer ? 32767.0 : 2147483647.0;
         if (r < lo || r > hi)
-            conversionFailed(value, fieldName, QStringLiteral("число вне допустимого диапазона"));
+            conversionFailed(value, fieldName,
+                             QStringLiteral("число вне допустимого диапазона (целые числа от %1 до %2)")
+                                 .arg(QString::number(qint64(lo)), QString::number(qint64(hi))));
         return int(r);
     }
     case DaoType::Currency:
         if (!(std::fabs(v) < 922337203685477.0))
-            conversionFailed(value, fieldName, QStringLiteral("число вне допустимого диапазона"));
+            conversionFailed(value, fieldName,
+                             QStringLiteral("число вне допустимого диапазона (от -922337203685477 до 922337203685477)"));
         return roundHalfEven(v, 4);
     case DaoType::Single: {
         if (std::fabs(v) > 3.402823466e38)
-            conversionFailed(value, fieldName, QStringLiteral("число вне допустимого диапазона"));
+            conversionFailed(value, fieldName, QStringLiteral("число вне допустимого диапазона (от -3,4E+38 до 3,4E+38)"));
         return singleValue(v);
     }
     default:
         if (!std::isfinite(v))
-            conversionFailed(value, fieldName, QStringLiteral("число вне допустимого диапазона"));
+            conversionFailed(value, fieldName, QStringLiteral("число вне допустимого диапазона (от -1,7E+308 до 1,7E+308)"));
         return v;
     }
 }

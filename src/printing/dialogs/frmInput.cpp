@@ -5,6 +5,7 @@
 #include "data/common/ListCatalogue.h"
 #include "data/common/MainWindowHost.h"
 #include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/TypedDate.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -44,6 +45,7 @@ QDateEdit* datePicker(QWidget* parent, int left, int top, int width, int height)
     auto* picker = Twips::place(new QDateEdit(QDate::currentDate(), parent), left, top, width, height);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    GuardTypedDates(picker);
     return picker;
 }
 

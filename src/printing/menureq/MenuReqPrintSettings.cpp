@@ -1,5 +1,6 @@
 #include "printing/menureq/MenuReqPrintSettings.h"
 
+#include "data/common/OnePortionSetting.h"
 #include "platform/core/Settings.h"
 
 namespace menureqprint {
@@ -46,14 +47,7 @@ int SwitchValue(const QString& key)
     return leadingInteger(stored, &v) ? v : 0;
 }
 
-int ChOdin()
-{
-    const QString stored = GetSetting(kUser, PrintSettingKeys::chOdin, QStringLiteral("1"));
-    int v = 1;
-    if (stored.isEmpty() || !leadingInteger(stored, &v))
-        return 1;
-    return v;
-}
+int ChOdin() { return OnePortionSetting(); }
 
 void SaveSwitch(const QString& key, bool on)
 {

@@ -133,8 +133,9 @@ StepResult saveProductLine(SaveContext& ctx)
                                     QString::number(s.lineMenuReqId));
     db::Database& database = *currentDatabase();
     if (s.lineTypeEatingId != 0) {
-        auto rows = database.openRecordset(QStringLiteral("SeLECT * FROM menutr_point1,products  WHERE  id_type_eating=%1 and %2;")
-                                               .arg(QString::number(s.lineTypeEatingId), common));
+        auto rows = database.openRecordset(
+            QStringLiteral("SeLECT * FROM menutr_point1,products  WHERE  id_type_eating=%1 and %2 ORDER BY menutr_point1.IDMP1;")
+                .arg(QString::number(s.lineTypeEatingId), common));
         if (!rows->eof()) {
             rows->edit();
             const std::pair<const char*, int> fields[] = {{"kol", 1}, {"kolv", 2}, {"kolN", 4}, {"kolNv", 5}};
@@ -146,7 +147,7 @@ StepResult saveProductLine(SaveContext& ctx)
     }
     const double gross = db::JetFunctions::leadingNumber(ctx.text(2));
     const double net = db::JetFunctions::leadingNumber(ctx.text(5));
-    auto rows = database.openRecordset(QStringLiteral("SeLECT * FROM menutr_point1,products  WHERE  %1;").arg(common));
+    auto rows = database.openRecordset(QStringLiteral("SeLECT * FROM menutr_point1,products  WHERE  %1 ORDER BY menutr_point1.IDMP1;").arg(common));
     for (int i = 1; !rows->eof(); rows->moveNext(), ++i) {
         const double factor = unitFactor(rows->value(QStringLiteral("id_ed_izmer")));
         const long long n = eaterCount(number(rows->value(QStringLiteral("kol"))), number(rows->value(QStringLiteral("kolv"))), factor);

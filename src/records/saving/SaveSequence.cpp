@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
+#include "records/FieldInputRules.h"
 #include "records/RecordDialog.h"
 #include "records/saving/FieldWrite.h"
 #include "records/saving/GenericFieldChecks.h"
@@ -230,17 +231,99 @@ void abandon(SaveContext& ctx, db::Database& database)
     }
 }
 
-// A value its column cannot take: the format message naming the field, whose text stays as typed.
+// A value its column cannot take: the message names the field by its caption and says what the column
+// allows; the text stays as typed.
 void refuseUnconvertible(SaveContext& ctx, const db::ConversionError& error)
 {
     for (int i = 0; i < ctx.dialog.fieldCount(); ++i) {
         if (ctx.dialog.descriptor(i).name.compare(error.fieldName(), Qt::CaseInsensitive) == 0) {
-            ctx.refuse(badFormatMessage(ctx.trimmed(i), ctx.dialog.descriptor(i).caption), i);
+            ctx.refuse(UnstorableValueMessage(ctx.trimmed(i), ctx.dialog.descriptor(i).caption, error.reason()), i);
             return;
         }
     }
-    showDatabaseError(error);
+    Messages::warning(QStringLiteral("Запись не сохранена: ") + error.message() + QLatin1Char('.'));
 }
+
+// What a press may change besides the file: the opening values and presets it hands on, the answers of
+// the windows a step asks, and the dialog's own marks. A press that stores nothing puts them back, so
+// the next press finds the dialog exactly as this one did (a new record stays new).
+class PressSnapshot {
+public:
+    explicit PressSnapshot(RecordDialog& dialog)
+        : m_dialog(dialog), m_dialogState(dialog.state()), m_modified(dialog.recordModified()), m_caption(dialog.caption())
+    {
+        const AppState& s = appState();
+        m_windowCode = s.windowCode;
+        m_currentRecordId = s.currentRecordId;
+        m_copyRecord = s.copyRecord;
+        m_parentRecordId = s.parentRecordId;
+        m_dialogResult = s.dialogResult;
+        m_selectedId = s.selectedId;
+        m_presetId1 = s.presetId1;
+        m_presetId2 = s.presetId2;
+        m_presetId3 = s.presetId3;
+        m_dialogCategoryId = s.dialogCategoryId;
+        m_typeMenuStatus = s.typeMenuStatus;
+        m_documentTypeMenuId = s.documentTypeMenuId;
+        m_savedTypeMenuId = s.savedTypeMenuId;
+        m_typeMenuAddedFromList = s.typeMenuAddedFromList;
+        m_listRowToSelect = s.listRowToSelect;
+        m_changedCardId = s.changedCardId;
+        m_skipListRefresh = s.skipListRefresh;
+        m_cardChanged = s.cardChanged;
+        m_menuReqModified = s.menuReqModified;
+    }
+
+    void restore() const
+    {
+        AppState& s = appState();
+        s.windowCode = m_windowCode;
+        s.currentRecordId = m_currentRecordId;
+        s.copyRecord = m_copyRecord;
+        s.parentRecordId = m_parentRecordId;
+        s.dialogResult = m_dialogResult;
+        s.selectedId = m_selectedId;
+        s.presetId1 = m_presetId1;
+        s.presetId2 = m_presetId2;
+        s.presetId3 = m_presetId3;
+        s.dialogCategoryId = m_dialogCategoryId;
+        s.typeMenuStatus = m_typeMenuStatus;
+        s.documentTypeMenuId = m_documentTypeMenuId;
+        s.savedTypeMenuId = m_savedTypeMenuId;
+        s.typeMenuAddedFromList = m_typeMenuAddedFromList;
+        s.listRowToSelect = m_listRowToSelect;
+        s.changedCardId = m_changedCardId;
+        s.skipListRefresh = m_skipListRefresh;
+        s.cardChanged = m_cardChanged;
+        s.menuReqModified = m_menuReqModified;
+        m_dialog.state() = m_dialogState;
+        m_dialog.setRecordModified(m_modified);
+        m_dialog.setCaption(m_caption);
+    }
+
+private:
+    RecordDialog& m_dialog;
+    RecordDialogState m_dialogState;
+    bool m_modified;
+    QString m_caption;
+    int m_windowCode = 0;
+    long long m_currentRecordId = 0;
+    bool m_copyRecord = false;
+    long long m_parentRecordId = 0;
+    int m_dialogResult = 0;
+    long long m_selectedId = 0;
+    long long m_presetId1 = 0, m_presetId2 = 0, m_presetId3 = 0;
+    long long m_dialogCategoryId = 0;
+    int m_typeMenuStatus = 0;
+    long long m_documentTypeMenuId = 0;
+    long long m_savedTypeMenuId = 0;
+    bool m_typeMenuAddedFromList = false;
+    int m_listRowToSelect = 0;
+    long long m_changedCardId = 0;
+    bool m_skipListRefresh = false;
+    bool m_cardChanged = false;
+    bool m_menuReqModified = false;
+};
 
 bool runsPhase(const SaveContext& ctx, SavePhase phase)
 {
@@ -331,6 +414,7 @@ OkOutcome RunSaveSequence(RecordDialog& dialog)
                               KindMenuRequirementDishes, KindMenuRequirementProducts}))
         return OkOutcome::ClosedUnsaved;
 
+    const PressSnapshot before(dialog);
     database->beginTrans();
     try {
         bool skipToMarks = false;
@@ -365,14 +449,23 @@ OkOutcome RunSaveSequence(RecordDialog& dialog)
         database->commitTrans();
     } catch (const PressFailed& failed) {
         abandon(ctx, *database);
+        before.restore();
         return failed.closeDialog ? OkOutcome::ClosedUnsaved : OkOutcome::Refused;
     } catch (const db::ConversionError& error) {
         abandon(ctx, *database);
+        before.restore();
         refuseUnconvertible(ctx, error);
         return OkOutcome::Refused;
     } catch (const db::DbError& error) {
         abandon(ctx, *database);
+        before.restore();
         showDatabaseError(error);
+        return OkOutcome::Refused;
+    } catch (const std::exception& error) {
+        abandon(ctx, *database);
+        before.restore();
+        Messages::warning(QStringLiteral("Возникла ошибка при сохранении данных: ") + QString::fromUtf8(error.what()) +
+                          QStringLiteral(". Запись не сохранена."));
         return OkOutcome::Refused;
     }
     if (dialogKind == KindSearch) {

@@ -14,6 +14,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/DbError.h"
+#include "records/FieldInputRules.h"
 #include "records/RecordDialog.h"
 #include "records/saving/EaterTypeCopy.h"
 #include "records/saving/FieldWrite.h"
@@ -385,6 +387,22 @@ R recipeNesting(SaveContext& ctx)
     return go;
 }
 
+// Net weight is what is left of the gross weight once the waste is taken off: it cannot be more.
+R recipeNetWithinGross(SaveContext& ctx)
+{
+    if (ctx.ticked(7) || ctx.dialog.state().recipeLineIsComment)
+        return go;
+    const std::optional<double> gross = db::JetValue::textToNumber(ctx.trimmed(4));
+    const std::optional<double> net = db::JetValue::textToNumber(ctx.trimmed(5));
+    if (!gross || !net || *net <= *gross)
+        return go;
+    return ctx.refuse(QStringLiteral("В строке ") + quoted(ctx.trimmed(3)) + QStringLiteral(" технологической карты ") +
+                          quoted(ctx.trimmed(1)) + QStringLiteral(" вес нетто (") + ctx.trimmed(5) +
+                          QStringLiteral(" г) больше веса брутто (") + ctx.trimmed(4) +
+                          QStringLiteral(" г). Вес нетто не может быть больше веса брутто: исправьте одно из значений."),
+                      5);
+}
+
 // A variant that became a main row takes the place of its former main row or leaves the group; a main
 // row that became a variant takes its own variants and comments into its new group.
 R variantGroups(SaveContext& ctx)
@@ -476,7 +494,12 @@ R vitaminRows(SaveContext& ctx)
             continue;   // a vitamin deleted while the dialog was open
         rows->addNew();
         rows->setValue(product ? QStringLiteral("id_product") : QStringLiteral("idf"), id);
-        rows->setValue(product ? QStringLiteral("quantity") : QStringLiteral("kol"), value);
+        try {
+            rows->setValue(product ? QStringLiteral("quantity") : QStringLiteral("kol"), value);
+        } catch (const db::ConversionError& error) {
+            rows->cancelUpdate();
+            return ctx.refuse(UnstorableValueMessage(ctx.trimmed(i), f.caption, error.reason()), i);
+        }
         rows->setValue(QStringLiteral("id_vitamin"), vitamin);
         rows->update();
     }
@@ -576,6 +599,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::KindChecks, {KindVitaminContents}, vitaminContent},
         {SavePhase::KindChecks, {KindOutputs}, outputOncePerDishAndEaterType},
         {SavePhase::KindChecks, {KindRecipes}, recipeNesting},
+        {SavePhase::KindChecks, {KindRecipes}, recipeNetWithinGross},
         {SavePhase::KindChecks, {KindExpense}, expenseAllowance},
         {SavePhase::KindChecks, {KindMenuRequirementDishes}, saveDishOutput},
         {SavePhase::KindChecks, {KindMenuRequirementProducts}, saveProductLine},

@@ -17,7 +17,9 @@ SaveCheck checkReplacement(long long productId, long long substituteId)
 
 SaveCheck checkUnitFactor(const QString& factorText)
 {
-    if (db::JetFunctions::leadingNumber(QLatin1Char('0') + factorText, false) != 0)
+    // The whole text is the factor, with a decimal comma or point: "0,5" is a half, not 0.
+    const std::optional<double> factor = db::JetValue::textToNumber(factorText.trimmed());
+    if (factor && *factor > 0)
         return std::nullopt;
     return SaveRefusal{QStringLiteral("Внимание! Введите ненулевой коэффициент пересчета!"), UnitFactorField};
 }

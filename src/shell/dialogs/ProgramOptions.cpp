@@ -1,5 +1,6 @@
 #include "shell/dialogs/ProgramOptions.h"
 
+#include "data/common/OnePortionSetting.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "nutrition/VitaminLists.h"
@@ -81,7 +82,7 @@ ProgramOptions::Values ProgramOptions::load()
     v.zapretPlM = settingFlag(kUser, QStringLiteral("zapretPlM"), false);
     v.ispAvtRas = settingFlag(kUser, QStringLiteral("ispAvtRas"), true);
     v.printPMSogls = settingFlag(kUser, QStringLiteral("PrintPMSogls"), true);
-    v.chOdin = settingFlag(kUser, QStringLiteral("ChOdin"), false);
+    v.chOdin = OnePortionSetting() != 0;
     v.shablonPM = settingFlag(kSettings, QStringLiteral("ШаблонПМ"), true);
     v.login = GetSetting(kSettings, QStringLiteral("Логин"), QString());
     v.password = DecryptSettingText(GetSetting(kSettings, QStringLiteral("Пароль"), QString()));
@@ -122,7 +123,7 @@ ProgramOptions::SaveResult ProgramOptions::save(const Values& v)
     SaveSetting(kSettings, QStringLiteral("Логин"), v.login);
     SaveSetting(kSettings, QStringLiteral("Пароль"), EncryptSettingText(v.password));
     SaveSetting(kUser, QStringLiteral("zapretPlM"), flagText(v.zapretPlM));
-    SaveSetting(kUser, QStringLiteral("ChOdin"), flagText(v.chOdin));
+    SaveOnePortionSetting(v.chOdin);
     SaveSetting(kUser, QStringLiteral("sumBludOb"), flagText(v.sumBludOb));
     SaveSetting(kUser, QStringLiteral("ispAvtRas"), flagText(v.ispAvtRas));
     SaveSetting(kSettings, QStringLiteral("tochOkrugl"), QString::number(v.roundingDigits));

@@ -11,7 +11,7 @@ public:
         bool zapretPlM = false;        // "User", "zapretPlM"
         bool ispAvtRas = true;         // "User", "ispAvtRas"
         bool printPMSogls = true;      // "User", "PrintPMSogls"
-        bool chOdin = false;           // "User", "ChOdin"
+        bool chOdin = true;            // "User", "ChOdin"
         bool sumBludOb = true;         // "User", "sumBludOb" (shown only for legal act 1)
         bool shablonPM = true;         // "Settings", "ШаблонПМ"
         QString login;                 // "Settings", "Логин"

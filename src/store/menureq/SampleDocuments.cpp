@@ -267,9 +267,12 @@ private:
     {
         const QVariant dish = DbLookupValue(&m_db, QStringLiteral("select * from card_recipes where lcase(cname) like \"*компот*\" order by id;"),
                                             QStringLiteral("id"));
-        if (whole(dish) <= 0)
+        // A compote is vitaminised with ascorbic acid: vitamin C, found by its short name.
+        const QVariant vitaminC = DbLookupValue(&m_db, QStringLiteral("select * from vitamin where shname=\"C\" order by id;"),
+                                                QStringLiteral("id"));
+        if (whole(dish) <= 0 || whole(vitaminC) <= 0)
             return;
-        add(QStringLiteral("vitamin_report"), {{"id_vitamin", 3},
+        add(QStringLiteral("vitamin_report"), {{"id_vitamin", whole(vitaminC)},
                                                {"id_cards_recipes", whole(dish)},
                                                {"vdate", date(m_today)},
                                                {"time1", JetValue::toJetTime(QTime(8, 0))},

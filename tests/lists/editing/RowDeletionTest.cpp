@@ -165,12 +165,16 @@ TEST_F(RowDeletion, ARowFailingHalfWayIsRolledBackAloneAndReportedByName)
     EXPECT_EQ(db.number("SELECT Count(*) FROM NORMS_POINT"), 2);
 }
 
-TEST_F(RowDeletion, AnEaterTypeGoesWithItsNormsMealLinesOutputsAndEaterCounts)
+TEST_F(RowDeletion, AnEaterTypeGoesWithItsNormsOutputsEaterCountsVolumesAndCosts)
 {
     db.run({"INSERT INTO type_eating (id, ename) VALUES (1, 'Ясли')", "INSERT INTO type_eating (id, ename) VALUES (2, 'Сад')",
             "INSERT INTO norms (id, id_product, id_type_eating) VALUES (10, 1, 1)", "INSERT INTO norms (id, id_product, id_type_eating) VALUES (11, 1, 2)",
             "INSERT INTO NORMS_POINT (id_norms) VALUES (10)", "INSERT INTO NORMS_POINT (id_norms) VALUES (11)",
-            "INSERT INTO output (id_card_recipe, id_type_eating) VALUES (1, 1)", "INSERT INTO quantity_eating (id_type_eating, id_day_menu_point) VALUES (1, 1)"});
+            "INSERT INTO output (id_card_recipe, id_type_eating) VALUES (1, 1)", "INSERT INTO quantity_eating (id_type_eating, id_day_menu_point) VALUES (1, 1)",
+            "INSERT INTO SOBBLUD (id_type_eating, id_eating, objemMin) VALUES (1, 1, 350)",
+            "INSERT INTO SOBBLUD (id_type_eating, id_eating, objemMin) VALUES (2, 1, 400)",
+            "INSERT INTO PLSTOIM (id_type_eating, pldate, stoim) VALUES (1, #01/09/2024#, 120)",
+            "INSERT INTO PLSTOIM (id_type_eating, pldate, stoim) VALUES (2, #01/09/2024#, 150)"});
     ScriptedMessages msgs;
     msgs.expect("Для типа довольствующихся Ясли составлены меню на день.", MsgAnswer::Ok);
     msgs.expect("Удалить тип довольствующихся вместе с выходами и нормами?", MsgAnswer::Yes);
@@ -180,6 +184,11 @@ TEST_F(RowDeletion, AnEaterTypeGoesWithItsNormsMealLinesOutputsAndEaterCounts)
     EXPECT_EQ(db.number("SELECT Count(*) FROM NORMS_POINT"), 1);
     EXPECT_EQ(db.number("SELECT Count(*) FROM output"), 0);
     EXPECT_EQ(db.number("SELECT Count(*) FROM quantity_eating"), 0);
+    // Its dish volumes and planned costs go too; the other eater type keeps its own.
+    EXPECT_EQ(db.number("SELECT Count(*) FROM SOBBLUD WHERE id_type_eating=1"), 0);
+    EXPECT_EQ(db.number("SELECT Count(*) FROM PLSTOIM WHERE id_type_eating=1"), 0);
+    EXPECT_EQ(db.number("SELECT Count(*) FROM SOBBLUD WHERE id_type_eating=2"), 1);
+    EXPECT_EQ(db.number("SELECT Count(*) FROM PLSTOIM WHERE id_type_eating=2"), 1);
 }
 
 TEST_F(RowDeletion, ANestedDishGoesFromEveryCardWithItsVariantRows)

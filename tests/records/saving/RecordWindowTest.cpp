@@ -37,7 +37,7 @@ void typeInto(frmSD1& dialog, int field, const QString& text)
 }  // namespace
 
 // The unit dialog as the program opens it: a zero factor is refused with the focus on it and the typed
-// text kept; a corrected one is stored and the dialog closes.
+// text kept; a corrected one, a fraction with a decimal comma, is stored and the dialog closes.
 TEST(RecordWindow, UnitRefusedThenSaved)
 {
     SavingDatabase file;
@@ -47,26 +47,26 @@ TEST(RecordWindow, UnitRefusedThenSaved)
     s.currentRecordId = 0;
     s.copyRecord = false;
     ScriptedMessages messages;
-    messages.expect(QStringLiteral("Внимание! Введите ненулевой коэффициент пересчета!"));
+    messages.expect(QStringLiteral("Значение \"0,0\" поля \"Коэффициент пересчета в граммы\" не корректно."));
     bool refusedKept = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<frmSD1*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->setFieldText(0, QStringLiteral("Ящик"));
         dialog->setFieldText(1, QString());
-        typeInto(*dialog, 1, QStringLiteral("0,5"));
+        typeInto(*dialog, 1, QStringLiteral("0,0"));
         QPushButton* ok = okButton(dialog);
         ASSERT_NE(ok, nullptr);
         ASSERT_TRUE(ok->isEnabled());
         QTest::mouseClick(ok, Qt::LeftButton);
-        refusedKept = dialog->isVisible() && dialog->fieldText(1) == QStringLiteral("0,5");
-        dialog->setFieldText(1, QStringLiteral("12,5"));
+        refusedKept = dialog->isVisible() && dialog->fieldText(1) == QStringLiteral("0,0");
+        dialog->setFieldText(1, QStringLiteral("0,5"));
         QTest::mouseClick(ok, Qt::LeftButton);
     });
     EXPECT_TRUE(ShowRecordDialog());
     EXPECT_TRUE(refusedKept);
     EXPECT_EQ(file.rows(QStringLiteral("select ename, koef from ed_izmer where ename='Ящик'")),
-              QStringList{QStringLiteral("Ящик|12,5")});
+              QStringList{QStringLiteral("Ящик|0,5")});
     RegisterRecordSavingRules(nullptr);
 }
 
@@ -189,5 +189,142 @@ TEST(RecordWindow, FoodNormSaved)
     EXPECT_TRUE(saved);
     EXPECT_EQ(file.rows(QStringLiteral("select id_type_eating, id_product, gname, norm from norms")),
               QStringList{QStringLiteral("31|21|Мясо|50")});
+    RegisterRecordSavingRules(nullptr);
+}
+
+namespace {
+
+void ctrlEnter(frmSD1& dialog, int field)
+{
+    QTest::keyClick(dialog.FieldControl(field), Qt::Key_Return, Qt::ControlModifier);
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+// A new physiological norm refused twice, by the check of the field left on Ctrl+Enter and by the save
+// itself (a vitamin value its column cannot hold), stays new: the next OK stores the norm once with a
+// row for every vitamin, and no vitamin row is left without its norm.
+TEST(RecordWindow, RefusedNewNormIsStoredOnceWithItsVitamins)
+{
+    SavingDatabase file;
+    file.execAll({QStringLiteral("INSERT INTO type_eating (id, shname, status) VALUES (1, 'Сад', -1)"),
+                  QStringLiteral("INSERT INTO vitamin (shname, ispCard) VALUES ('A', -1)"),
+                  QStringLiteral("INSERT INTO vitamin (shname, ispCard) VALUES ('C', -1)")});
+    RegisterSavingRules();
+    openNew(KindPhysiologicalNorms);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Введите целое или дробное число"));
+    messages.expect(QStringLiteral("не может быть сохранено: число вне допустимого диапазона (от -3,4E+38 до 3,4E+38)"));
+    int vitaminCount = 0;
+    const bool saved = runDialog([&](frmSD1& dialog) {
+        QList<int> vitamins;
+        for (int i = 0; i < dialog.fieldCount(); ++i) {
+            const FieldDescriptor& f = dialog.descriptor(i);
+            if (f.name.startsWith(QLatin1Char('$')))
+                vitamins << i;
+            else if (f.controlType == FieldText && !f.name.isEmpty())
+                retype(dialog, i, QStringLiteral("10"));
+        }
+        vitaminCount = static_cast<int>(vitamins.size());
+        ASSERT_GE(vitaminCount, 2);
+        ASSERT_TRUE(dialog.selectComboKey(0, 1));
+        const QString before = file.dump();
+
+        retype(dialog, vitamins[0], QStringLiteral("abc"));
+        ctrlEnter(dialog, vitamins[0]);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.fieldText(vitamins[0]), QStringLiteral("abc"));
+
+        retype(dialog, vitamins[0], QStringLiteral("1e308"));
+        ctrlEnter(dialog, vitamins[0]);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(appState().currentRecordId, 0);
+        EXPECT_EQ(file.dump(), before);
+
+        retype(dialog, vitamins[0], QStringLiteral("12,5"));
+        clickOk(dialog);
+    });
+    EXPECT_TRUE(saved);
+    const QStringList norms = file.rows(QStringLiteral("select idf, id_type_eating, nprotein from fnorms"));
+    ASSERT_EQ(norms.size(), 1);
+    const QString norm = norms.front().section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(norms.front(), norm + QStringLiteral("|1|10"));
+    EXPECT_EQ(norm.toLongLong(), appState().currentRecordId);
+    const QStringList vitaminRows =
+        file.rows(QStringLiteral("select idf, kol from fnorms_vit order by idfv"));
+    ASSERT_EQ(vitaminRows.size(), vitaminCount);
+    EXPECT_EQ(vitaminRows.front(), norm + QStringLiteral("|12,5"));
+    for (const QString& row : vitaminRows)
+        EXPECT_TRUE(row.startsWith(norm + QLatin1Char('|'))) << row.toStdString();
+    RegisterRecordSavingRules(nullptr);
+}
+
+// A recipe row whose net weight is above its gross weight is refused naming the row, and nothing is
+// written; once corrected it is stored.
+TEST(RecordWindow, RecipeRowNetAboveGrossRefused)
+{
+    SavingDatabase file;
+    file.execAll({QStringLiteral("INSERT INTO card_recipes (id, cname) VALUES (11, 'Рагу')"),
+                  QStringLiteral("INSERT INTO products (id, pname) VALUES (21, 'Морковь')")});
+    RegisterSavingRules();
+    openNew(KindRecipes);
+    appState().presetId3 = 11;
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("В строке \"Морковь\" технологической карты \"Рагу\" вес нетто (90 г) больше веса брутто (82 г)."));
+    messages.expect(QStringLiteral("Пересчитать пищевую ценность технологической карты \"Рагу"), MsgAnswer::No);
+    const bool saved = runDialog([&](frmSD1& dialog) {
+        ASSERT_TRUE(dialog.selectComboKey(3, 21));
+        retype(dialog, 4, QStringLiteral("82"));
+        retype(dialog, 5, QStringLiteral("90"));
+        const QString before = file.dump();
+        clickOk(dialog);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), dialog.FieldControl(5));
+        EXPECT_EQ(file.dump(), before);
+        retype(dialog, 5, QStringLiteral("80,5"));
+        clickOk(dialog);
+    });
+    appState().presetId3 = 0;
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(file.rows(QStringLiteral("select id_card_recipes, id_product, brutto, netto from recipes")),
+              QStringList{QStringLiteral("11|21|82|80,5")});
+    RegisterRecordSavingRules(nullptr);
+}
+
+// A day its month does not have, typed into a date, is refused with a message when the field is left;
+// the field keeps its date from before, OK does nothing on that press, and the next OK stores the old
+// date.
+TEST(RecordWindow, ImpossibleTypedDateRefusedAndTheOldDateKept)
+{
+    SavingDatabase file;
+    file.execAll({QStringLiteral("INSERT INTO type_eating (id, shname, status) VALUES (1, 'Сад', -1)")});
+    RegisterSavingRules();
+    openNew(KindFixedPlannedCost);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Дата \"31.02.2024\" не существует. Введите правильную дату"));
+    QDate shownAfterRefusal;
+    bool stayedOpen = false;
+    const bool saved = runDialog([&](frmSD1& dialog) {
+        const int date = dialog.FieldIndexByCaption(QStringLiteral("Дата"));
+        ASSERT_GE(date, 0);
+        ASSERT_TRUE(dialog.selectComboKey(0, 1));
+        retype(dialog, 2, QStringLiteral("12,5"));
+        dialog.setDateValue(date, QDateTime(QDate(2024, 1, 15), QTime(0, 0)));
+        QWidget* box = dialog.FieldControl(date);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        TypeKeys(box, QStringLiteral("31.02.2024"));
+        clickOk(dialog);
+        stayedOpen = dialog.isVisible();
+        shownAfterRefusal = dialog.dateValue(date).date();
+        QApplication::processEvents();
+        clickOk(dialog);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(shownAfterRefusal, QDate(2024, 1, 15));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(file.rows(QStringLiteral("select id_type_eating, pldate, stoim from PLSTOIM")),
+              QStringList{QStringLiteral("1|15.01.2024|12,5")});
     RegisterRecordSavingRules(nullptr);
 }

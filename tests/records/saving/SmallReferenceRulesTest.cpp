@@ -14,8 +14,9 @@ TEST(SmallReferenceRules, ReplacementAndUnitFactor)
         const char* text;
         bool refused;
     };
-    const Case cases[] = {{"", true}, {"0", true}, {"0,5", true}, {"-1", true}, {"abc", true},
-                          {"0.5", false}, {"1000", false}, {"1,5", false}};
+    const Case cases[] = {{"", true},       {"0", true},      {"0,0", true},     {"-1", true},  {"abc", true},
+                          {"1,5abc", true}, {"0,5", false},   {" 0,5 ", false},  {"0.5", false}, {"1000", false},
+                          {"1,5", false},   {"0,001", false}};
     for (const Case& c : cases)
         EXPECT_EQ(checkUnitFactor(QString::fromUtf8(c.text)).has_value(), c.refused) << c.text;
     EXPECT_EQ(checkUnitFactor(QStringLiteral("0"))->message,

@@ -41,6 +41,9 @@ TEST(VitaminRows, WrittenWithTheNormOrNotAtAll)
         EXPECT_EQ(dialog.focused, vitaminFields[0]);
     }
     EXPECT_EQ(file.dump(), before);
+    // The refused press handed nothing on: the record is still a new one.
+    EXPECT_EQ(appState().currentRecordId, 0);
+    EXPECT_TRUE(dialog.recordModified());
 
     dialog.text(vitaminFields[0], QStringLiteral("12,5"));
     EXPECT_EQ(RunSaveSequence(dialog), OkOutcome::Saved);
@@ -49,4 +52,67 @@ TEST(VitaminRows, WrittenWithTheNormOrNotAtAll)
     ASSERT_EQ(rows.size(), vitaminFields.size());
     EXPECT_EQ(rows.front(), QStringLiteral("12,5"));
     EXPECT_EQ(rows.at(1), QString());   // an empty field gives a row without a value
+    EXPECT_EQ(file.rows(QStringLiteral("select idf, id_type_eating from fnorms")),
+              QStringList{QStringLiteral("%1|1").arg(norm)});
+    EXPECT_EQ(file.rows(QStringLiteral("select count(*) from fnorms_vit where idf not in (select idf from fnorms)")),
+              QStringList{QStringLiteral("0")});
+}
+
+// A value beyond its column's range (a shelf life, a protein content, a vitamin amount) is refused
+// naming the field by its caption with the range the column allows; nothing is written and the record
+// stays new.
+TEST(VitaminRows, ValueBeyondItsColumnNamesTheField)
+{
+    SavingDatabase file;
+    file.execAll({QStringLiteral("INSERT INTO product_group (id, gname) VALUES (1, 'Овощи')"),
+                  QStringLiteral("INSERT INTO ed_izmer (id, ename, koef) VALUES (1, 'кг', 1000)"),
+                  QStringLiteral("INSERT INTO vitamin (shname, ispCard) VALUES ('C', -1)")});
+    RegisterBuiltInFieldDescriptors();
+    AppState& s = appState();
+    s.currentRecordId = 0;
+    s.copyRecord = false;
+    s.windowCode = KindProducts;
+    FakeRecordDialog dialog(KindProducts, BuildFieldDescriptors(KindProducts).fields);
+    int vitamin = -1;
+    for (int i = 0; i < dialog.fieldCount(); ++i) {
+        const FieldDescriptor& f = dialog.descriptor(i);
+        if (f.name.startsWith(QLatin1Char('$')) && vitamin < 0)
+            vitamin = i;
+        else if (f.controlType == FieldText && !f.name.isEmpty() && !f.name.startsWith(QLatin1Char('$')))
+            dialog.text(i, QStringLiteral("10"));
+    }
+    ASSERT_GE(vitamin, 0);
+    dialog.text(1, QStringLiteral("Тыква"));
+    dialog.list(0, {{QStringLiteral("Овощи"), 1}}, 1).list(2, {{QStringLiteral("кг"), 1}}, 1).modified(true);
+    dialog.list(9, {{QStringLiteral("дней"), 2}}, 2).list(10, {{QStringLiteral("0,001"), 4}}, 4);
+    struct Case {
+        int field;
+        QString text;
+        QString caption;
+        QString range;
+    };
+    const Case cases[] = {
+        {8, QStringLiteral("99999999999"), QStringLiteral("Срок хранения"), QStringLiteral("(целые числа от -2147483648 до 2147483647)")},
+        {4, QStringLiteral("1e308"), QStringLiteral("Белки, г"), QStringLiteral("(от -3,4E+38 до 3,4E+38)")},
+        {vitamin, QStringLiteral("1e39"), dialog.descriptor(vitamin).caption, QStringLiteral("(от -3,4E+38 до 3,4E+38)")},
+    };
+    const QString before = file.dump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        const QString kept = dialog.fieldText(c.field);
+        dialog.text(c.field, c.text);
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Значение \"") + c.text + QStringLiteral("\" поля \"") + c.caption +
+                        QStringLiteral("\" не может быть сохранено: число вне допустимого диапазона ") + c.range +
+                        QStringLiteral(". Измените введенное значение."));
+        EXPECT_EQ(RunSaveSequence(dialog), OkOutcome::Refused);
+        EXPECT_EQ(dialog.focused, c.field);
+        for (const QString& shown : messages.shown())
+            EXPECT_FALSE(shown.contains(QStringLiteral("Ошибка")) || shown.contains(QStringLiteral("изменились")));
+        EXPECT_EQ(file.dump(), before);
+        EXPECT_EQ(appState().currentRecordId, 0);
+        dialog.text(c.field, kept);
+    }
+    EXPECT_EQ(RunSaveSequence(dialog), OkOutcome::Saved);
+    EXPECT_EQ(file.rows(QStringLiteral("select pname, time_storage from products")), QStringList{QStringLiteral("Тыква|10")});
 }

@@ -2,6 +2,7 @@
 #include "support/ScriptedMessages.h"
 
 #include "data/common/AppState.h"
+#include "data/common/OnePortionSetting.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Settings.h"
 #include "shell/dialogs/SettingCipher.h"
@@ -81,6 +82,23 @@ TEST_F(OptionsDialog, LoadShowsTheStoredOptions)
     EXPECT_EQ(dlg.UpDn1->value(), 4);
     EXPECT_TRUE(dlg.Check5->isHidden());
     EXPECT_EQ(appState().newSanpin, 3);
+}
+
+// The box shows what the menu-requirement forms will print: a setting never written, or holding no
+// number, prints one portion too.
+TEST_F(OptionsDialog, OnePortionBoxAgreesWithTheForms)
+{
+    struct Case {
+        const char* stored;
+        bool on;
+    };
+    for (const Case& c : {Case{"", true}, Case{"abc", true}, Case{"0", false}, Case{"1", true}, Case{"2", true}}) {
+        SCOPED_TRACE(c.stored);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QString::fromUtf8(c.stored));
+        frmParameters dlg;
+        EXPECT_EQ(dlg.ChOdin->isChecked(), c.on);
+        EXPECT_EQ(OnePortionSetting() != 0, c.on);
+    }
 }
 
 TEST_F(OptionsDialog, OkSavesWithoutUpdateServiceLoginAndPassword)

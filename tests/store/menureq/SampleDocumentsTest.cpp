@@ -72,6 +72,8 @@ protected:
 
 TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocumentsAddUp)
 {
+    for (const char* vitamin : {"B1", "B2", "C"})
+        w.exec(QStringLiteral("insert into vitamin (shname, vname) values (\"%1\", \"%1\")").arg(QLatin1String(vitamin)));
     ASSERT_TRUE(WriteSampleDocuments(kToday));
 
     // The day menu: soup and porridge ("хлеб" and "чай" match no dish), at the meal added for it.
@@ -129,6 +131,9 @@ TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocume
     EXPECT_EQ(w.count(QStringLiteral("select * from supplier")), 2);
     EXPECT_TRUE(w.value(QStringLiteral("select address from supplier order by id")).toString().contains(QLatin1Char(',')));
     EXPECT_EQ(w.value(QStringLiteral("select id_cards_recipes from vitamin_report")).toLongLong(), compote);
+    // The compote is vitaminised with vitamin C, whatever key the vitamin has in this file.
+    EXPECT_EQ(w.value(QStringLiteral("select v.shname from vitamin_report as r, vitamin as v where v.id=r.id_vitamin")).toString(),
+              QStringLiteral("C"));
 }
 
 TEST_F(SampleDocumentsTest, WithAPlanMenuTheFirstPlanDayIsServedAndTheWriteOffTakesWhatIsLeft)
