@@ -406,6 +406,7 @@ DateField::DateField(bool timeOnly, bool nullable, QWidget* parent)
 {
     setDisplayFormat(timeOnly ? QStringLiteral("HH:mm") : QStringLiteral("dd.MM.yyyy"));
     setCalendarPopup(!timeOnly);
+    GuardTypedDates(this);
     if (m_nullable) {
         // The lowest date stands for "no date" and shows as a blank.
         setMinimumDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
@@ -467,8 +468,6 @@ void DateField::keyPressEvent(QKeyEvent* event)
         startFromToday();
         return;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !acceptTyped())
-        return;
     const bool edits = !event->text().isEmpty();
     if (edits && key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape && key != Qt::Key_Return &&
         key != Qt::Key_Enter && key != Qt::Key_Delete && key != Qt::Key_Backspace)
@@ -476,26 +475,7 @@ void DateField::keyPressEvent(QKeyEvent* event)
     QDateTimeEdit::keyPressEvent(event);
 }
 
-bool DateField::acceptTyped()
-{
-    if (!AcceptTypedDate(*this, m_beforeTyping))
-        return false;
-    m_beforeTyping = dateTime();
-    return true;
-}
-
-void DateField::focusInEvent(QFocusEvent* event)
-{
-    m_beforeTyping = dateTime();
-    QDateTimeEdit::focusInEvent(event);
-}
-
-void DateField::focusOutEvent(QFocusEvent* event)
-{
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
-        acceptTyped();
-    QDateTimeEdit::focusOutEvent(event);
-}
+bool DateField::acceptTyped() { return AcceptTypedDate(*this); }
 
 void DateField::mousePressEvent(QMouseEvent* event)
 {

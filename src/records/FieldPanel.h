@@ -134,21 +134,18 @@ public:
     void setValue(const QDateTime& value);
     // "dd.MM.yyyy" or "HH:mm:ss"; "" when empty.
     QString text() const;
-    // Checks the typed date (AcceptTypedDate): a text that is no date of the calendar is refused with a
-    // message and the field goes back to the value it had when it got the focus. Runs by itself when the
-    // field is left; false when refused.
+    // Checks the typed date now (AcceptTypedDate): a date the calendar does not have is refused with a
+    // message and the field goes back to the value it had when it got the focus; false when refused.
+    // Typing and leaving the field check by themselves.
     bool acceptTyped();
 
 protected:
     // An empty date the user starts to edit starts from today.
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void startFromToday();
     bool m_time;
     bool m_nullable;
-    QDateTime m_beforeTyping;
 };

@@ -621,6 +621,7 @@ TEST(TechCardEditor, ARenameLeavesTheCompositionAndEveryVitaminRowAsTheyWere)
     EXPECT_EQ(composition().join(QLatin1Char(' ')).toStdString(), compositionBefore.join(QLatin1Char(' ')).toStdString());
     EXPECT_EQ(tableRows(QStringLiteral("card_vitamin")), vitaminsBefore);
     EXPECT_EQ(d.count(QStringLiteral("select * from recipes")), 1);
+}
 
 // "Новая строка" on a card with unsaved changes asks first: "Отмена" does nothing, "Нет" opens the row
 // dialog and leaves the stored card as it was, "Да" stores the card and then opens the row dialog.
@@ -676,6 +677,8 @@ TEST(TechCardEditor, NewRowAsksBeforeSavingTheCard)
     EXPECT_EQ(d.count(QStringLiteral("select * from card_recipes")), 1);
     EXPECT_EQ(d.count(QStringLiteral("select * from recipes")), 0);
     EXPECT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Вы не внесли данные об ингредиентах. Закрыть окно?"), MsgAnswer::Yes);
     w->close();
 }
 

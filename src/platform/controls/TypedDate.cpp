@@ -2,11 +2,14 @@
 
 #include "platform/core/Messages.h"
 
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
+
+static void refuseTypedDate(QDateTimeEdit& box, const QString& typed, const QDateTime& before);
 
 namespace {
 
@@ -18,6 +21,9 @@ bool showsDate(const QDateTimeEdit& box)
     return box.displayedSections() & QDateTimeEdit::DateSections_Mask;
 }
 
+const QDateTimeEdit::Section DateSections[] = {QDateTimeEdit::DaySection, QDateTimeEdit::MonthSection,
+                                                QDateTimeEdit::YearSection};
+
 // The guard of the boxes of GuardTypedDates.
 class DateGuard : public QObject {
 public:
@@ -25,12 +31,14 @@ public:
         : QObject(parent)
     {
     }
+    // A typed digit is being passed to the box.
+    bool typing() const { return m_passing; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* box = qobject_cast<QDateTimeEdit*>(watched);
-        if (!box)
+        if (!box || m_passing)
             return false;
         switch (event->type()) {
         case QEvent::FocusIn:
@@ -39,32 +47,78 @@ protected:
         case QEvent::FocusOut: {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                AcceptTypedDate(*box, box->property(BeforeProperty).toDateTime());
+                AcceptTypedDate(*box);
             break;
         }
         case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-                !AcceptTypedDate(*box, box->property(BeforeProperty).toDateTime()))
-                return true;
-            break;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                return !AcceptTypedDate(*box);
+            if (key->text().isEmpty() || !key->text().front().isDigit() || !showsDate(*box))
+                return false;
+            return typeDigit(*box, key);
         }
         default:
             break;
         }
         return false;
     }
+
+private:
+    // A digit typed into one part of the date may make the box change another part by itself (the day
+    // 31 becomes 29 when the month 02 is typed). Such a date was never typed: it is refused.
+    bool typeDigit(QDateTimeEdit& box, QKeyEvent* key)
+    {
+        const QDateTimeEdit::Section typedInto = box.currentSection();
+        QString before[3];
+        for (int s = 0; s < 3; ++s)
+            before[s] = box.sectionText(DateSections[s]);
+        m_passing = true;
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(&box, &copy);
+        m_passing = false;
+        bool changedByItself = false;
+        QString meant[3];
+        for (int s = 0; s < 3; ++s) {
+            const QString now = box.sectionText(DateSections[s]);
+            const bool keepsTyped = DateSections[s] != typedInto && !before[s].isEmpty() && now != before[s];
+            changedByItself = changedByItself || keepsTyped;
+            meant[s] = keepsTyped ? before[s] : now;
+        }
+        if (changedByItself) {
+            const QString typed = meant[0] + QLatin1Char('.') + meant[1] + QLatin1Char('.') + meant[2];
+            refuseTypedDate(box, typed, box.property(BeforeProperty).toDateTime());
+        }
+        return true;
+    }
+
+    bool m_passing = false;
 };
 
 }  // namespace
+
+// Tells the user that `typed` is no date and puts `before` back into the box.
+static void refuseTypedDate(QDateTimeEdit& box, const QString& typed, const QDateTime& before)
+{
+    QPointer<QDateTimeEdit> guarded(&box);
+    box.setProperty(AskingProperty, true);
+    Messages::warning(QStringLiteral("Дата \"") + typed + QStringLiteral("\" не существует. Введите правильную дату в формате ") +
+                      QStringLiteral("ДД.ММ.ГГГГ."));
+    if (!guarded)
+        return;
+    box.setProperty(AskingProperty, false);
+    box.setDateTime(before.isValid() ? before : box.dateTime());
+}
+
 
 QDate ReadTypedDate(const QString& text, const QString& format)
 {
     return QDate::fromString(text.trimmed(), format);
 }
 
-bool AcceptTypedDate(QDateTimeEdit& box, const QDateTime& before)
+bool AcceptTypedDate(QDateTimeEdit& box)
 {
+    const QDateTime before = box.property(BeforeProperty).toDateTime();
     if (!showsDate(box) || box.property(AskingProperty).toBool())
         return true;
     const QString text = box.text().trimmed();
@@ -73,17 +127,7 @@ bool AcceptTypedDate(QDateTimeEdit& box, const QDateTime& before)
         return true;
     if (ReadTypedDate(text, box.displayFormat()).isValid())
         return true;
-    QPointer<QDateTimeEdit> guarded(&box);
-    box.setProperty(AskingProperty, true);
-    Messages::warning(QStringLiteral("Дата \"") + text + QStringLiteral("\" не существует. Введите правильную дату в формате ") +
-                      QStringLiteral("ДД.ММ.ГГГГ."));
-    if (!guarded)
-        return false;
-    box.setProperty(AskingProperty, false);
-    if (before.isValid())
-        box.setDateTime(before);
-    else
-        box.setDateTime(box.dateTime());
+    refuseTypedDate(box, text, before);
     return false;
 }
 
@@ -92,5 +136,12 @@ void GuardTypedDates(QDateTimeEdit* box)
     if (!box)
         return;
     box->setProperty(BeforeProperty, box->dateTime());
-    box->installEventFilter(new DateGuard(box));
+    auto* guard = new DateGuard(box);
+    box->installEventFilter(guard);
+    // The value to go back to is the last one not made by typed digits: set by the program, chosen in the
+    // calendar or stepped with the arrow keys.
+    QObject::connect(box, &QDateTimeEdit::dateTimeChanged, guard, [box, guard] {
+        if (!guard->typing())
+            box->setProperty(BeforeProperty, box->dateTime());
+    });
 }

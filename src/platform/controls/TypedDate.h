@@ -13,11 +13,13 @@ class QDateTimeEdit;
 // The date `text` stands for in `format` ("dd.MM.yyyy"); an invalid QDate when it is no date.
 QDate ReadTypedDate(const QString& text, const QString& format);
 
-// Checks what was typed into `box`: true when its text is a date of the calendar (or the box shows no
-// date at all, or only a time). Otherwise shows "Дата … не существует…", puts `before` back into the box
-// and answers false.
-bool AcceptTypedDate(QDateTimeEdit& box, const QDateTime& before);
-
-// Runs AcceptTypedDate on `box` each time it is left or Enter is pressed in it, against the value the box
-// had when it got the focus.
+// Guards `box`: a digit typed into one part of its date that would make the box change another part by
+// itself (the day 31 turned into 29 when the month 02 is typed) is refused with "Дата … не существует…"
+// and the box goes back to the value it had when it got the focus; so is a text that is no date when
+// the box is left or Enter is pressed in it.
 void GuardTypedDates(QDateTimeEdit* box);
+
+// Checks what was typed into a guarded `box` now (a window that must not act on a refused date runs it
+// before acting): true when its text is a date of the calendar, or the box shows no date. Otherwise the
+// refusal as above, and false.
+bool AcceptTypedDate(QDateTimeEdit& box);

@@ -21,8 +21,9 @@ TEST(TypedDate, OnlyDaysOfTheCalendarAreRead)
         EXPECT_EQ(ReadTypedDate(QString::fromUtf8(c.text), QStringLiteral("dd.MM.yyyy")), c.date) << c.text;
 }
 
-// A guarded date box refuses "31.02.2024" when Enter is pressed or the box is left, and goes back to
-// the date it had; a real date typed over it is taken.
+// A guarded date box refuses a day its month does not have, whether the box would change it while the
+// month or year is typed or the text is left standing, and goes back to the date it had; a real date
+// typed over it is taken.
 TEST(TypedDate, GuardedBoxKeepsItsDateOnAnImpossibleDay)
 {
     QWidget window;
@@ -33,26 +34,29 @@ TEST(TypedDate, GuardedBoxKeepsItsDateOnAnImpossibleDay)
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-
-    for (const bool byEnter : {true, false}) {
-        SCOPED_TRACE(byEnter ? "Enter" : "leaving");
-        ScriptedMessages messages;
-        messages.expect(QStringLiteral("Дата \"31.02.2024\" не существует."));
+    auto typeOver = [&](const QString& digits) {
         box->setFocus();
-        QTest::keyClick(box, Qt::Key_Home);
-        TypeKeys(box, QStringLiteral("31.02.2024"));
-        if (byEnter)
-            QTest::keyClick(box, Qt::Key_Return);
-        else
-            other->setFocus();
+        box->setSelectedSection(QDateTimeEdit::DaySection);
+        TypeKeys(box, digits);
+    };
+
+    struct Case {
+        const char* digits;
+        const char* shown;   // the date the message names
+    };
+    for (const Case& c : {Case{"31022024", "31.02.2024"}, Case{"29022023", "29.02.2023"}, Case{"31042024", "31.04.2024"}}) {
+        SCOPED_TRACE(c.digits);
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Дата \"") + QString::fromUtf8(c.shown) + QStringLiteral("\" не существует."));
+        typeOver(QString::fromUtf8(c.digits));
+        other->setFocus();
         EXPECT_TRUE(messages.allUsed());
         EXPECT_EQ(box->date(), QDate(2024, 1, 15));
         EXPECT_EQ(box->text(), QStringLiteral("15.01.2024"));
     }
     ScriptedMessages none;
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Home);
-    TypeKeys(box, QStringLiteral("29.02.2024"));
+    typeOver(QStringLiteral("29022024"));
+    QTest::keyClick(box, Qt::Key_Return);
     other->setFocus();
     EXPECT_EQ(box->date(), QDate(2024, 2, 29));
 }

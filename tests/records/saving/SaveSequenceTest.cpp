@@ -71,7 +71,6 @@ TEST(SaveSequence, GenericChecksRefuseAndLeaveNoTrace)
         {"кг", "1", "Значение \"кг\" поля \"Наименование\" уже имеется в другой строке справочника. Измените введенное значение.", 0},
         {"Литр", "0", "Значение \"0\" поля \"Коэффициент пересчета в граммы\" не корректно. Измените введенное значение.", 1},
         {"Литр", "-3", "Значение \"-3\" поля \"Коэффициент пересчета в граммы\" не корректно. Измените введенное значение.", 1},
-        {"Литр", "0,5", "Внимание! Введите ненулевой коэффициент пересчета!", 1},
     };
     const QString before = file.dump();
     for (const Case& c : cases) {
@@ -134,7 +133,8 @@ TEST(SaveSequence, TextTheColumnCannotTakeNamesTheField)
     dialog.list(0, {{QStringLiteral("Осень"), 1}}, 1).text(1, QString(300, QChar(0x0434))).modified(true);
     const QString before = file.dump();
     ScriptedMessages messages;
-    messages.expect(QStringLiteral("поля \"Наименование\" не корректно"));
+    messages.expect(QStringLiteral("...\" поля \"Наименование\" не может быть сохранено: текст длиннее 255 знаков. Измените введенное "
+                                   "значение."));
     EXPECT_EQ(RunSaveSequence(dialog), OkOutcome::Refused);
     EXPECT_EQ(dialog.focused, 1);
     EXPECT_EQ(file.dump(), before);

@@ -64,7 +64,7 @@ TEST(VitaminRows, WrittenWithTheNormOrNotAtAll)
 TEST(VitaminRows, ValueBeyondItsColumnNamesTheField)
 {
     SavingDatabase file;
-    file.execAll({QStringLiteral("INSERT INTO product_group (id, gname) VALUES (1, 'Овощи')"),
+    file.execAll({QStringLiteral("INSERT INTO product_group (id, pname) VALUES (1, 'Овощи')"),
                   QStringLiteral("INSERT INTO ed_izmer (id, ename, koef) VALUES (1, 'кг', 1000)"),
                   QStringLiteral("INSERT INTO vitamin (shname, ispCard) VALUES ('C', -1)")});
     RegisterBuiltInFieldDescriptors();

@@ -41,6 +41,9 @@ protected:
         soup = card(QStringLiteral("Суп гороховый"), {{peas, 20}});
         porridge = card(QStringLiteral("Каша манная"), {{semolina, 10}, {milk, 80}});
         compote = card(QStringLiteral("Компот из кураги"), {{apricots, 8}});
+        // Vitamin C is not the first vitamin of the file.
+        for (const char* vitamin : {"B1", "B2", "C"})
+            w.exec(QStringLiteral("insert into vitamin (shname, vname) values (\"%1\", \"%1\")").arg(QLatin1String(vitamin)));
     }
     long long product(const QString& name, long long unit, double price)
     {
@@ -72,8 +75,6 @@ protected:
 
 TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocumentsAddUp)
 {
-    for (const char* vitamin : {"B1", "B2", "C"})
-        w.exec(QStringLiteral("insert into vitamin (shname, vname) values (\"%1\", \"%1\")").arg(QLatin1String(vitamin)));
     ASSERT_TRUE(WriteSampleDocuments(kToday));
 
     // The day menu: soup and porridge ("хлеб" and "чай" match no dish), at the meal added for it.
