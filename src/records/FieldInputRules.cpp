@@ -4,16 +4,9 @@
 #include "platform/db/JetValue.h"
 #include "records/FieldDescriptor.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 namespace {
-
-const QLocale& russian()
-{
-    static const QLocale locale(QLocale::Russian, QLocale::Russia);
-    return locale;
-}
 
 bool isTaxpayerId(const QString& text)
 {
@@ -25,16 +18,12 @@ bool isTaxpayerId(const QString& text)
 
 bool StrictNumber(const QString& text, double& value)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.contains(QLatin1Char('.')))
-        return false;
-    bool ok = false;
-    QLocale locale = russian();
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    const double v = locale.toDouble(t, &ok);
-    if (ok)
-        value = v;
-    return ok;
+    // The program's one reader of typed numbers: it reads back what the program writes ("1 650",
+    // "82,5"), a point taken as the decimal mark too.
+    const std::optional<double> v = db::JetValue::textToNumber(text);
+    if (v)
+        value = *v;
+    return v.has_value();
 }
 
 bool StrictWholeNumber(const QString& text, long long& value)
@@ -48,6 +37,12 @@ bool StrictWholeNumber(const QString& text, long long& value)
     if (ok)
         value = v;
     return ok;
+}
+
+double FieldNumber(const QString& text)
+{
+    double value = 0;
+    return StrictNumber(text, value) ? value : db::JetFunctions::leadingNumber(text);
 }
 
 QString NumberText(double value) { return db::JetValue::numberToText(value); }

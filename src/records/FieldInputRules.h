@@ -31,10 +31,14 @@ QString NegativeValueMessage();
 // `reason` says what the column allows.
 QString UnstorableValueMessage(const QString& value, const QString& caption, const QString& reason);
 
-// The whole text (blanks around it ignored) as a number with a decimal comma; false when it is not one.
+// The whole text (blanks around it ignored) as a number: decimal comma or point, the group separators the
+// program writes (blanks, no-break blanks) between groups of three digits; false when it is not one.
 bool StrictNumber(const QString& text, double& value);
 // The whole text (blanks around it ignored) as a whole number; false when it is not one.
 bool StrictWholeNumber(const QString& text, long long& value);
+// The number a field holds, for the computations between fields: the whole text read as StrictNumber
+// reads it, else the leading number of the text (0 when there is none).
+double FieldNumber(const QString& text);
 // A number as the dialog writes it into a field: decimal comma, no grouping, up to 15 digits.
 QString NumberText(double value);
 

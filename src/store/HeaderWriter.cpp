@@ -203,7 +203,46 @@ void writeRow(db::Database& database, const StoreKind& kind, StoreDocumentState&
     }
 }
 
+// A day menu dated on a day off of the organisation is written only when the user agrees; asked when
+// the date is new or changed. False after "Нет" (the focus on the date).
+bool confirmWorkingDay(db::Database& database, const StoreKind& kind, const StoreDocumentState& state, HeaderForm& form)
+{
+    if (kind.code != StoreKindDayMenu)
+        return true;
+    const QDateTime value = form.dateTime(1);
+    if (!value.isValid())
+        return true;
+    if (!state.isNew() && !state.copyRecord) {
+        const std::optional<double> stored = db::JetValue::toDateNumber(
+            DbLookupValue(&database, QStringLiteral("select ddate from day_menu where id=%1").arg(state.dayMenuId), QStringLiteral("ddate")));
+        if (stored && db::JetValue::fromJetDate(*stored).date() == value.date())
+            return true;
+    }
+    const QString dayOff = HeaderWriter::dayOffText(database, value.date());
+    if (dayOff.isEmpty())
+        return true;
+    if (Messages::show(dayOff + QStringLiteral(" Сохранить меню на день на эту дату?"), MsgIcon::Warning, MsgButtons::YesNo,
+                       MsgAnswer::No) == MsgAnswer::Yes)
+        return true;
+    form.focus(1);
+    return false;
+}
+
 }  // namespace
+
+QString HeaderWriter::dayOffText(db::Database& database, const QDate& date)
+{
+    // The working week of the settings: 0 five days, 1 six days, 2 seven days.
+    const int week = int(db::JetValue::toNumber(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("5week")))
+                             .value_or(0.0));
+    const int day = date.dayOfWeek();
+    const bool off = (week == 0 && day >= Qt::Saturday) || (week == 1 && day == Qt::Sunday);
+    if (!off)
+        return QString();
+    return QStringLiteral("%1 (%2) - выходной день: организация работает по %3-дневной рабочей неделе.")
+        .arg(date.toString(QStringLiteral("dd.MM.yyyy")), day == Qt::Sunday ? QStringLiteral("воскресенье") : QStringLiteral("суббота"))
+        .arg(week == 0 ? 5 : 6);
+}
 
 QString HeaderWriter::writeFailureText(int code, const QString& reason)
 {
@@ -255,6 +294,8 @@ HeaderOutcome HeaderWriter::save(db::Database& database, StoreDocumentState& sta
     for (int i = 0; i < int(kind->fields.size()); ++i)
         if (!checkField(database, *kind, state, form, i))
             return HeaderOutcome::Refused;
+    if (!confirmWorkingDay(database, *kind, state, form))
+        return HeaderOutcome::Refused;
 
     FoodNormPlan plan;
     if (kind->code == StoreKindFoodNorms) {

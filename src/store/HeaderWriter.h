@@ -13,7 +13,8 @@ class Database;
 // follow the kind's header fields: a required field must be filled (a list: an item chosen), the norm
 // of a food norm must be a non-negative number, and a document number must not be used by another
 // document of the same kind dated in the same year; a used number is replaced by the next free one
-// (without a question for copies, new write-offs and expenses made by other windows). Food norms also
+// (without a question for copies, new write-offs and expenses made by other windows). A day menu dated
+// on a day the organisation does not work is written only when the user agrees. Food norms also
 // run their group rules. The row, with its total, comment and the rule's changes to other rows, is
 // written in one transaction.
 enum class HeaderOutcome {
@@ -40,6 +41,9 @@ public:
     // letter case ignored.
     static bool numberTaken(db::Database& database, int code, const QString& number, const QDate& date,
                             long long exceptId);
+    // "14.03.2026 (суббота) - выходной день: …" when the organisation does not work on `date` by the
+    // working week of its settings (5 days: Saturday and Sunday off, 6 days: Sunday off); "" otherwise.
+    static QString dayOffText(db::Database& database, const QDate& date);
     // The message of a failed write, ending with the database's reason.
     static QString writeFailureText(int code, const QString& reason);
 };

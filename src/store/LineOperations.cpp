@@ -54,29 +54,68 @@ QStringList LineOperations::issuesOfBatches(db::Database& database, const QList<
     return BatchBalance::issuingDocuments(database, idList(batchIds), false);
 }
 
+namespace {
+
+// A receipt whose batches an expense or a write-off draws on keeps its lines: true after the refusal.
+bool refuseIssuedReceipt(db::Database& database, const StoreDocumentState& state)
+{
+    if (state.code != StoreKindReceipt)
+        return false;
+    QList<long long> batches;
+    auto rs = database.openRecordset(QStringLiteral("select id from storage where id_receipt=%1").arg(state.headerId()),
+                                     db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        batches << rs->value(0).toLongLong();
+    return refuseIssuedBatches(database, batches);
+}
+
+void deleteLines(db::Database& database, const StoreKind& kind, long long id)
+{
+    if (kind.code == StoreKindDayMenu)
+        database.execute(QStringLiteral("DELETE * From quantity_eating WHERE id_day_menu_point in (select id from "
+                                        "day_menu_point where id_day_menu=%1)")
+                             .arg(id));
+    database.execute(QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind.linesTable, kind.lineLink, QString::number(id)));
+}
+
+}  // namespace
+
 bool LineOperations::deleteAll(db::Database& database, const StoreDocumentState& state)
 {
     const StoreKind* kind = storeKind(state.code);
     const long long id = state.headerId();
     if (!kind || id < 1)
         return false;
-    if (state.code == StoreKindReceipt) {
-        QList<long long> batches;
-        auto rs = database.openRecordset(QStringLiteral("select id from storage where id_receipt=%1").arg(id),
-                                         db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext())
-            batches << rs->value(0).toLongLong();
-        if (refuseIssuedBatches(database, batches))
-            return false;
-    }
+    if (refuseIssuedReceipt(database, state))
+        return false;
     return runWrites(database, [&] {
-        if (state.code == StoreKindDayMenu)
-            database.execute(QStringLiteral("DELETE * From quantity_eating WHERE id_day_menu_point in (select id from "
-                                            "day_menu_point where id_day_menu=%1)")
-                                 .arg(id));
-        database.execute(QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind->linesTable, kind->lineLink, QString::number(id)));
+        deleteLines(database, *kind, id);
         WriteDocumentTotal(database, state.code, id);
     });
+}
+
+bool LineOperations::discardDocument(db::Database& database, const StoreDocumentState& state)
+{
+    const StoreKind* kind = storeKind(state.code);
+    const long long id = state.headerId();
+    if (!kind || id < 1)
+        return true;
+    if (refuseIssuedReceipt(database, state))
+        return false;
+    try {
+        RunInTransaction(database, [&] {
+            deleteLines(database, *kind, id);
+            database.execute(QStringLiteral("DELETE * From %1 WHERE id=%2").arg(kind->headerTable, QString::number(id)));
+            // A menu-requirement no longer names an expense that is gone.
+            if (state.code == StoreKindExpense)
+                database.execute(QStringLiteral("UPDATE menutr SET id_ex=0 WHERE id_ex=%1").arg(id));
+        });
+    } catch (const std::exception& error) {
+        Messages::show(QStringLiteral("Не удалось удалить несохраненный документ: %1").arg(QString::fromUtf8(error.what())),
+                       MsgIcon::Warning);
+        return false;
+    }
+    return true;
 }
 
 int LineOperations::deleteRows(db::Database& database, const StoreDocumentState& state, const QList<Row>& rows)

@@ -22,6 +22,10 @@ public:
     // Deletes every line (a day menu's eater counts with them) and rewrites the total. False after a
     // refusal or a failed write (the message shown); nothing is deleted then.
     static bool deleteAll(db::Database& database, const StoreDocumentState& state);
+    // Removes a document the user leaves without saving: its lines (a day menu's eater counts with
+    // them) and its header row, in one transaction. A receipt whose batches were issued meanwhile is
+    // refused like its lines. True when nothing of it is left.
+    static bool discardDocument(db::Database& database, const StoreDocumentState& state);
     // Deletes the given rows: a day-menu row deletes its eater type's count, and the line when no count
     // is left. Returns the number of rows deleted, or -1 after a refusal or a failed write (nothing
     // deleted then).

@@ -243,6 +243,26 @@ void draftExpenseLinks(db::Database& database, long long expenseId, long long da
         database.execute(QStringLiteral("update day_menu set status=0 where id=%1").arg(dayMenuId));
 }
 
+// A receipt to be executed has lines, and a supplier unless the user goes on without one; false after
+// the refusal or a "Нет" (the window stays open).
+bool receiptReadyToExecute(db::Database& database, const StoreDocumentState& state, HeaderForm& form)
+{
+    if (DbRecordCount(&database, QStringLiteral("select id from storage where id_receipt=%1").arg(state.documentId)) == 0) {
+        Messages::warning(QStringLiteral("В приходе нет ни одной строки. Добавьте продукты (\"Новая строка\") или сохраните "
+                                         "приход как черновик."));
+        return false;
+    }
+    if (lookupId(database, QStringLiteral("select id_supplier from receipt where id=%1").arg(state.documentId),
+                 QStringLiteral("id_supplier")) < 1) {
+        if (Messages::show(QStringLiteral("Не выбран поставщик. Выполнить приход без поставщика?"), MsgIcon::Warning,
+                           MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
+            form.focus(OkCommand::SupplierField);
+            return false;
+        }
+    }
+    return true;
+}
+
 OkResult storeDocument(db::Database& database, StoreDocumentState& state, HeaderForm& form)
 {
     OkResult r;
@@ -262,6 +282,8 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
         lookupDate(database, QStringLiteral("select * from %1 where id=%2").arg(kind->headerTable, QString::number(id)), kind->dateField);
     bool execute = answer == MsgAnswer::Yes;
     bool shortagesFound = false;
+    if (execute && state.code == StoreKindReceipt && !receiptReadyToExecute(database, state, form))
+        return r;
     if (execute && (state.code == StoreKindExpense || state.code == StoreKindWriteOff))
         execute = acceptShortages(database, state, date, shortagesFound);
     if (execute && state.code == StoreKindReceipt && !acceptExpiredBatches(database, id, date))

@@ -22,6 +22,7 @@ class Database;
 // with batches already past their use-by date asks first. Only an executed receipt, expense or
 // write-off starts the batch recalculation; a draft re-issues nothing. A receipt that batches have
 // issued from may not be made a draft nor moved past its first issue.
+// A receipt without lines is not executed, and one without a supplier only when the user agrees.
 struct OkResult {
     enum Kind {
         StayOpen,             // a refusal, "Отмена" or a failed write: the window stays
@@ -38,4 +39,5 @@ public:
 
     // The field index of the document date in the kind's header (1 for every kind that has a date).
     static constexpr int DateField = 1;
+    static constexpr int SupplierField = 3;   // a receipt's supplier
 };

@@ -12,6 +12,9 @@ struct StoreDocumentState {
     bool headerSaved = false;      // the header was written while the window is open
     bool copyRecord = false;       // the document is a copy still to be written as a new row
     bool pendingCopy = false;      // a copy written at opening that OK has not confirmed
+    bool unconfirmed = false;      // the row was written for this window (a new document saved for its lines,
+                                   // a copy, or one another window made to open here) and OK has not
+                                   // confirmed it: leaving without saving removes it
     long long normsId = 0;         // the document a copy is made from
     long long typeMenuId = 0;      // a day menu's menu type
     bool expenseCreated = false;   // an expense another window creates (numbered without a question)

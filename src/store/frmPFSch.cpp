@@ -315,6 +315,8 @@ bool frmPFSch::loadDocument()
     m_openedNew = app.copyRecord || recordId < 1;
     m_state.expenseCreated = app.expenseDocCreated;
     m_state.typeMenuId = app.documentTypeMenuId;
+    m_state.unconfirmed = app.documentJustMade && recordId > 0 && !app.copyRecord;
+    app.documentJustMade = false;
     app.pendingCopy = false;
     app.dialogResult = false;
     if (m_state.code == StoreKindDayMenu)
@@ -371,6 +373,12 @@ bool frmPFSch::loadDocument()
     fillHeaderValues();
     applyCopyAndOffers();
     setCaption();
+    // A day menu another window has just filled (dated today) may fall on a day off.
+    if (m_state.code == StoreKindDayMenu && m_state.unconfirmed && m_form->dateTime(1).isValid()) {
+        const QString dayOff = HeaderWriter::dayOffText(database, m_form->dateTime(1).date());
+        if (!dayOff.isEmpty())
+            Messages::warning(dayOff + QStringLiteral(" Проверьте дату меню на день."));
+    }
 
     // Toolbar by kind.
     const bool dayMenu = m_state.code == StoreKindDayMenu;
@@ -581,6 +589,7 @@ void frmPFSch::applyCopyAndOffers()
         return;
     app.currentDocumentId = m_state.headerId();
     app.dialogResult = true;
+    m_state.unconfirmed = true;
     m_state.pendingCopy = withLines || m_state.code == StoreKindFoodNorms || m_state.code == StoreKindDayMenu;
     app.pendingCopy = m_state.pendingCopy;
     if (m_state.code == StoreKindFoodNorms)
@@ -915,8 +924,12 @@ bool frmPFSch::okCommand()
         setCaption();
         return false;
     }
-    if (r.kind == OkResult::CloseWithoutSaving)
+    if (r.kind == OkResult::CloseWithoutSaving) {
         m_state.documentChanged = false;
+        if (m_state.unconfirmed && !discardUnconfirmed())
+            return false;
+    }
+    m_state.unconfirmed = false;
     m_closing = true;
     done(r.kind == OkResult::Close ? QDialog::Accepted : QDialog::Rejected);
     if (r.afterClose)
@@ -953,15 +966,36 @@ void frmPFSch::cancelCommand()
 
 bool frmPFSch::closingAllowed()
 {
-    if (m_closing || !m_state.documentChanged || !m_loaded)
+    if (m_closing || !m_loaded || (!m_state.documentChanged && !m_state.unconfirmed))
         return true;
     const MsgAnswer a = Messages::show(QStringLiteral("Сохранить изменения?"), MsgIcon::Warning, MsgButtons::YesNoCancel);
     if (a == MsgAnswer::Cancel)
         return false;
     if (a == MsgAnswer::Yes)
         return okCommand() ? true : false;   // a refused OK keeps the window and the user's edits
+    // A document written only for this window goes again: nothing of it is left in the journal.
+    if (m_state.unconfirmed && !discardUnconfirmed())
+        return false;
     m_state.documentChanged = false;
     removeUnconfirmedNormCopy();
+    return true;
+}
+
+bool frmPFSch::discardUnconfirmed()
+{
+    if (!LineOperations::discardDocument(*currentDatabase(), m_state))
+        return false;
+    if (m_state.code == StoreKindDayMenu)
+        m_state.dayMenuId = 0;
+    else
+        m_state.documentId = 0;
+    m_state.unconfirmed = false;
+    m_state.pendingCopy = false;
+    m_state.headerSaved = false;
+    AppState& app = appState();
+    app.pendingCopy = false;
+    app.currentDocumentId = 0;
+    app.dialogResult = true;   // the journal showed the document: it reads itself again
     return true;
 }
 
@@ -1059,6 +1093,7 @@ bool frmPFSch::saveFirst()
 {
     if (!(m_state.isNew() || m_state.copyRecord) || m_state.headerSaved)
         return true;
+    const bool writesNewRow = m_state.isNew() || m_state.copyRecord;
     const QString what = m_state.code == StoreKindFoodNorms ? QStringLiteral("норму") : QStringLiteral("документ");
     if (Messages::show(QStringLiteral("Для продолжения необходимо сохранить %1. Сохранить?").arg(what), MsgIcon::Question,
                        MsgButtons::OkCancel) != MsgAnswer::Ok)
@@ -1066,6 +1101,8 @@ bool frmPFSch::saveFirst()
     m_state.documentChanged = true;
     if (HeaderWriter::save(*currentDatabase(), m_state, *m_form) != HeaderOutcome::Written)
         return false;
+    if (writesNewRow)
+        m_state.unconfirmed = true;
     appState().currentDocumentId = m_state.headerId();
     setCaption();
     return true;

@@ -92,6 +92,7 @@ private:
     void cancelCommand();
     bool closingAllowed();
     void removeUnconfirmedNormCopy();
+    bool discardUnconfirmed();
     int selectedRow() const;
     long long rowId(int row, int fromEnd = 0) const;
 

@@ -83,6 +83,7 @@ TEST(ImportCommand, StoreBalancesFromAnOfficeWorkbookGoIntoTheStoreOfTheList)
         dialog->okButton().click();
     });
     ScriptedMessages messages;
+    messages.expect(QStringLiteral("Не приняты строки: 1."));
     messages.expect(QStringLiteral("Импортировано строк: 3."));
     QAction* import = list->button(QStringLiteral("keyImp"));
     ASSERT_NE(import, nullptr);
@@ -94,6 +95,7 @@ TEST(ImportCommand, StoreBalancesFromAnOfficeWorkbookGoIntoTheStoreOfTheList)
     EXPECT_EQ(loaded, QStringLiteral("Строк: 4. Требуется проверка качества данных. Нажмите кнопку \"Проверка\"."));
     EXPECT_EQ(keptRows, 3);
     EXPECT_EQ(checked, QStringLiteral("Строк к добавлению: 3"));
+    EXPECT_TRUE(messages.shown().value(0).contains(QStringLiteral(", столбец \"Продукт\": "))) << messages.shown().value(0).toStdString();
     // The formula cell arrives as its value; the unknown product stays out; the numbers have two
     // decimals, halves to even.
     EXPECT_EQ(column(QStringLiteral("SELECT p.pname, s.quantity, s.cost, s.IDSS, s.date_realization, s.rddate "

@@ -534,7 +534,8 @@ TEST(CardRowDeletion, IngredientsWithVariantsAndNestedRows)
     msgs.expect(QStringLiteral("Невозможно удалить основной продукт/блюдо \"Картофель\", так как для него добавлены варианты."),
                 MsgAnswer::Yes);
     msgs.expect(QStringLiteral("Невозможно удалить продукт/блюдо \"      >Лук\", так как он/оно является ингредиентом "
-                               "вложенного блюда."));
+                               "вложенного блюда."),
+                MsgAnswer::Yes);
     const DeletionOutcome out = DeleteIngredientRows({{main, QStringLiteral("Картофель")}, {variant, QStringLiteral("Картофель")},
                                                       {0, QStringLiteral("      >Лук")}});
     EXPECT_EQ(out.deleted, 1);

@@ -95,7 +95,8 @@ TEST_F(StoreWindowTest, ClosingAsksAndARefusedOkKeepsTheWindow)
 
 TEST_F(StoreWindowTest, CtrlEnterExecutesAndTheLineKeysAskFirst)
 {
-    const long long r = w.receipt(QStringLiteral("7"), kDay, false);
+    const long long supplier = w.insert(QStringLiteral("supplier"), {{"sname", QStringLiteral("Молокозавод")}}).toLongLong();
+    const long long r = w.receipt(QStringLiteral("7"), kDay, false, supplier);
     const long long b = w.batch(r, milk, 4, 80);
     open(24, r);
     frmPFSch window;

@@ -13,6 +13,18 @@ MsgAnswer refusal(MsgButtons buttons)
     }
 }
 
+// Whether a box with these buttons can give this answer at all (a script must press a button the box has).
+bool offers(MsgButtons buttons, MsgAnswer answer)
+{
+    switch (buttons) {
+    case MsgButtons::Ok: return answer == MsgAnswer::Ok;
+    case MsgButtons::OkCancel: return answer == MsgAnswer::Ok || answer == MsgAnswer::Cancel;
+    case MsgButtons::YesNo: return answer == MsgAnswer::Yes || answer == MsgAnswer::No;
+    case MsgButtons::YesNoCancel: return answer != MsgAnswer::Ok;
+    }
+    return false;
+}
+
 MessageReply failUnexpected(const MessageRequest& req)
 {
     ADD_FAILURE() << "unexpected box: " << req.text.toStdString();
@@ -71,6 +83,11 @@ MessageReply ScriptedMessages::answer(const MessageRequest& req)
     if (step.kind != req.kind || !req.text.contains(step.textPart)) {
         ADD_FAILURE() << "expected a box with \"" << step.textPart.toStdString() << "\", got \"" << req.text.toStdString()
                       << "\"";
+        reply.answer = refusal(req.buttons);
+        return reply;
+    }
+    if (!offers(req.buttons, step.answer)) {
+        ADD_FAILURE() << "the script answers a box with a button it does not have: \"" << req.text.toStdString() << "\"";
         reply.answer = refusal(req.buttons);
         return reply;
     }

@@ -118,6 +118,8 @@ struct AppState {
     long long documentDayMenuId = 0;       // the day menu open in the editor: its new lines and eater-count copies go there
     bool expenseDocCreated = false;        // another window creates an expense through the editor
     bool documentFromBasis = false;        // the document was made from another one: its total is recomputed
+    bool documentJustMade = false;         // the document was written just now to be opened: leaving it without
+                                           // saving removes it
     bool batchRecalcNeeded = false;        // the batch recalculation leaves out the current day menu
     long long expiredWriteOffId = 0;       // the write-off of expired batches just written
 

@@ -1,14 +1,11 @@
 #include "exchange/import/ImportLoading.h"
 
 #include "data/common/WindowCodes.h"
+#include "platform/db/JetValue.h"
 #include "platform/sheet/WorkbookReader.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
-
-#include <cfenv>
-#include <cmath>
+#include <optional>
 
 QString ImportBalanceSheetName()
 {
@@ -17,38 +14,11 @@ QString ImportBalanceSheetName()
 
 QString ImportTwoDecimals(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    // the leading numeric part: sign, digits, one point, digits, an exponent
-    qsizetype end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
-        ++end;
-    bool point = false;
-    while (end < t.size() && (t[end].isDigit() || (t[end] == u'.' && !point))) {
-        point = point || t[end] == u'.';
-        ++end;
-    }
-    if (end < t.size() && (t[end] == u'e' || t[end] == u'E')) {
-        qsizetype e = end + 1;
-        if (e < t.size() && (t[e] == u'-' || t[e] == u'+'))
-            ++e;
-        if (e < t.size() && t[e].isDigit()) {
-            while (e < t.size() && t[e].isDigit())
-                ++e;
-            end = e;
-        }
-    }
-    bool ok = false;
-    const double value = t.left(end).toDouble(&ok);
-    if (!ok)
-        return QStringLiteral("0");
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    double rounded = std::nearbyint(value * 100.0) / 100.0;
-    std::fesetround(saved);
-    if (rounded == 0)
-        rounded = 0;   // no "-0"
-    return QString::number(rounded, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))).replace(u'.', u',');
+    const std::optional<double> value = db::JetValue::textToNumber(text);
+    if (!value)
+        return text.trimmed().isEmpty() ? QString() : text;
+    const double rounded = db::JetValue::roundHalfEven(*value, 2);
+    return db::JetValue::numberToText(rounded == 0 ? 0.0 : rounded);   // no "-0"
 }
 
 bool LoadImportRows(WorkbookReader& reader, int windowCode, const std::vector<ImportColumn>& columns,
@@ -101,6 +71,7 @@ bool LoadImportRows(WorkbookReader& reader, int windowCode, const std::vector<Im
     rows.reserve(size_t(std::max(0, lastRow - headerRow)));
     for (int r = headerRow + 1; r <= lastRow; ++r) {
         ImportRow row;
+        row.sheetRow = r;
         for (size_t k = 0; k < columns.size(); ++k) {
             const ImportColumn& col = columns[k];
             QString text;

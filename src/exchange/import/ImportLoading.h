@@ -11,6 +11,8 @@ class WorkbookReader;
 struct ImportRow {
     QString mark;
     QStringList cells;
+    int sheetRow = 0;     // the worksheet row it was read from (0: not from a worksheet)
+    QString refusal;      // why the last pass refused it: "Строка 5, столбец \"Количество\": ..."
 };
 
 // The sheet store balances are read from.
@@ -24,6 +26,7 @@ QString ImportBalanceSheetName();
 bool LoadImportRows(WorkbookReader& reader, int windowCode, const std::vector<ImportColumn>& columns,
                     const QString& foodNormGroup, std::vector<ImportRow>& rows, QString* error);
 
-// A store-balance number cell: the leading number of the text (either decimal mark), two decimals with
-// halves to even, written with a decimal comma; "" and texts without a number give "0".
+// A store-balance number cell: the whole text read as a number (either decimal mark, group separators
+// allowed), two decimals with halves to even, written with a decimal comma. A text that is not wholly
+// a number is kept as it is and an empty one stays empty, so that the passes refuse the row and say why.
 QString ImportTwoDecimals(const QString& text);

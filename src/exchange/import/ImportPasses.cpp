@@ -4,6 +4,7 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 
 #include <QHash>
@@ -50,6 +51,64 @@ bool booleanCell(const QString& t)
     return upper == QStringLiteral("ДА") || t == u"1" || upper == QStringLiteral("TRUE");
 }
 
+bool isNumberType(db::DaoType type)
+{
+    switch (type) {
+    case db::DaoType::Byte:
+    case db::DaoType::Integer:
+    case db::DaoType::Long:
+    case db::DaoType::Currency:
+    case db::DaoType::Single:
+    case db::DaoType::Double: return true;
+    default: return false;
+    }
+}
+
+// Puts the cell's text `t` into the column's field of the new row; the reason when the cell cannot be
+// read exactly as the field's value ("" when it was put). A number must be the whole text, a date a
+// date (a bare number is not one), and a store balance holds no negative amount nor an empty batch.
+QString cellValue(const ImportColumn& col, const QString& t, const QHash<QString, long long>& lookup, int windowCode,
+                  db::Recordset& rs)
+{
+    try {
+        if (col.isLookup()) {
+            const auto found = lookup.constFind(keyText(t));
+            if (found == lookup.constEnd())
+                return QStringLiteral("\"%1\" нет в справочнике").arg(t);
+            rs.setValue(col.field, found.value());
+            return QString();
+        }
+        if (col.type == db::DaoType::Boolean) {
+            rs.setValue(col.field, booleanCell(t));
+            return QString();
+        }
+        if (col.type == db::DaoType::Date) {
+            const std::optional<double> date = db::JetValue::textToDate(t);
+            if (!date || db::JetValue::isTimeOnly(*date))
+                return QStringLiteral("\"%1\" не является датой (ожидается дата вида 31.12.2026)").arg(t);
+            rs.setValue(col.field, db::JetValue::fromJetDate(*date));
+            return QString();
+        }
+        if (isNumberType(col.type) || col.numeric) {
+            const std::optional<double> number = db::JetValue::textToNumber(t);
+            if (!number)
+                return QStringLiteral("\"%1\" не является числом").arg(t);
+            if (windowCode == KindStoreBalances && col.numeric) {
+                if (*number < 0)
+                    return QStringLiteral("значение %1 отрицательно").arg(t);
+                if (*number == 0 && col.field.compare(QStringLiteral("quantity"), Qt::CaseInsensitive) == 0)
+                    return QStringLiteral("количество должно быть больше нуля");
+            }
+            rs.setValue(col.field, *number);
+            return QString();
+        }
+        rs.setValue(col.field, t);
+    } catch (const db::DbError& e) {
+        return QStringLiteral("\"%1\" не подходит для поля: %2").arg(t, e.message());
+    }
+    return QString();
+}
+
 }  // namespace
 
 QString ImportRejectedMark()
@@ -80,6 +139,7 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
         // the lookups and the keys already in the table, read once
         std::vector<QHash<QString, long long>> lookups(columns.size());
         std::vector<QSet<QString>> keys(columns.size());
+        std::vector<QHash<QString, int>> listedKeys(columns.size());   // key -> the row that brought it
         for (size_t k = 0; k < columns.size(); ++k) {
             if (columns[k].isLookup())
                 lookups[k] = readLookup(database, columns[k].lookupTable, columns[k].lookupField);
@@ -96,41 +156,37 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
             if (!processed[i])
                 continue;
             ImportRow& row = rows[i];
-            bool verdict = true;
+            const int rowNumber = row.sheetRow > 0 ? row.sheetRow : int(i) + 1;
+            row.refusal.clear();
+            QString reason;
+            size_t failedColumn = 0;
             rs->addNew();
-            for (size_t k = 0; k < columns.size(); ++k) {
+            for (size_t k = 0; k < columns.size() && reason.isEmpty(); ++k) {
                 const ImportColumn& col = columns[k];
                 const QString t = k < size_t(row.cells.size()) ? row.cells[qsizetype(k)].trimmed() : QString();
+                failedColumn = k;
                 if (t.isEmpty()) {
                     if (col.role != ImportRole::Optional)
-                        verdict = false;
+                        reason = QStringLiteral("не заполнено");
                     continue;
                 }
-                try {
-                    if (col.isLookup()) {
-                        const auto found = lookups[k].constFind(keyText(t));
-                        if (found == lookups[k].constEnd())
-                            verdict = false;
-                        else
-                            rs->setValue(col.field, found.value());
-                    } else if (col.type == db::DaoType::Boolean) {
-                        rs->setValue(col.field, booleanCell(t));
-                    } else {
-                        rs->setValue(col.field, t);
-                    }
-                } catch (const db::DbError&) {
-                    verdict = false;   // the text does not convert to the field's type
-                }
-                if (verdict && col.role == ImportRole::Key && keys[k].contains(keyText(t)))
-                    verdict = false;
+                reason = cellValue(col, t, lookups[k], windowCode, *rs);
+                if (!reason.isEmpty() || col.role != ImportRole::Key)
+                    continue;
+                if (keys[k].contains(keyText(t)))
+                    reason = QStringLiteral("\"%1\" уже есть в справочнике").arg(t);
+                else if (const auto first = listedKeys[k].constFind(keyText(t)); first != listedKeys[k].constEnd())
+                    reason = QStringLiteral("\"%1\" уже есть в строке %2").arg(t).arg(first.value());
             }
             if (windowCode == KindStoreBalances) {
                 rs->setValue(QStringLiteral("status"), true);
                 rs->setValue(QStringLiteral("IDSS"), storeId);
             }
-            if (!verdict) {
+            if (!reason.isEmpty()) {
                 rs->cancelUpdate();
                 row.mark = ImportRejectedMark();
+                row.refusal = QStringLiteral("Строка %1, столбец \"%2\": %3.").arg(rowNumber).arg(columns[failedColumn].caption, reason);
+                result.refusals << row.refusal;
                 continue;
             }
             if (checkOnly) {
@@ -138,9 +194,11 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
             } else {
                 try {
                     rs->update();
-                } catch (const db::DbError&) {
+                } catch (const db::DbError& e) {
                     rs->cancelUpdate();
                     ++result.refused;
+                    row.refusal = QStringLiteral("Строка %1: база данных не приняла строку: %2").arg(rowNumber).arg(e.message());
+                    result.refusals << row.refusal;
                     continue;
                 }
             }
@@ -148,7 +206,7 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
             // a later row repeating this one's key is refused, as if this one were in the table
             for (size_t k = 0; k < columns.size(); ++k) {
                 if (columns[k].role == ImportRole::Key)
-                    keys[k].insert(keyText(row.cells.value(qsizetype(k))));
+                    listedKeys[k].insert(keyText(row.cells.value(qsizetype(k))), rowNumber);
             }
         }
         if (inTransaction) {
@@ -171,4 +229,14 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
         StatusReporter::current().setStatusText(QStringLiteral("Импорт завершен."));
     }
     return result;
+}
+
+QString ImportRefusalReport(const QStringList& refusals, int shownAtMost)
+{
+    if (refusals.isEmpty())
+        return QString();
+    QStringList lines = refusals.mid(0, shownAtMost);
+    if (refusals.size() > shownAtMost)
+        lines << QStringLiteral("… и еще строк: %1.").arg(refusals.size() - shownAtMost);
+    return QStringLiteral("Не приняты строки: %1.\n").arg(refusals.size()) + lines.join(QLatin1Char('\n'));
 }

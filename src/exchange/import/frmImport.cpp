@@ -155,6 +155,8 @@ void frmImport::CheckIt()
         return;
     }
     m_status->setText(QStringLiteral("Строк к добавлению: %1").arg(result.accepted));
+    if (!result.refusals.isEmpty())
+        Messages::warning(ImportRefusalReport(result.refusals));
     m_list->setFocus();
 }
 
@@ -177,8 +179,8 @@ void frmImport::OKButton()
     }
     accept();
     QString text = QStringLiteral("Импортировано строк: %1.").arg(result.accepted);
-    if (result.refused > 0)
-        text += QStringLiteral(" База данных отклонила строк: %1.").arg(result.refused);
+    if (!result.refusals.isEmpty())
+        text += u'\n' + ImportRefusalReport(result.refusals);
     Messages::info(text);
     WriteLog(QStringLiteral("Окончание Импорт данных"));
 }

@@ -77,6 +77,7 @@ MsgAnswer Messages::show(const QString& text, MsgIcon icon, MsgButtons buttons, 
             b->setText(caption);
     }
     switch (box.exec()) {
+    case QMessageBox::Ok: return MsgAnswer::Ok;
     case QMessageBox::Yes: return MsgAnswer::Yes;
     case QMessageBox::No: return MsgAnswer::No;
     case QMessageBox::Cancel: return MsgAnswer::Cancel;

@@ -19,6 +19,7 @@ QString normalizeSpaces(QString text)
 {
     text.replace(QChar(0x00A0), QLatin1Char(' '));
     text.replace(QChar(0x202F), QLatin1Char(' '));
+    text.replace(QChar(0x2009), QLatin1Char(' '));
     return text.trimmed();
 }
 
@@ -93,7 +94,14 @@ std::optional<double> JetValue::textToNumber(const QString& input)
     QString text = normalizeSpaces(input);
     if (text.isEmpty())
         return std::nullopt;
-    text.remove(QLatin1Char(' '));
+    if (text.contains(QLatin1Char(' '))) {
+        // Blanks only as group separators of the whole part, as the Russian format writes them:
+        // "1 650", "-12 345,5"; "1 2" and "12,5 0" are not numbers.
+        static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}( \\d{3})+([.,]\\d*)?$"));
+        if (!grouped.match(text).hasMatch())
+            return std::nullopt;
+        text.remove(QLatin1Char(' '));
+    }
     int commas = int(text.count(QLatin1Char(',')));
     int dots = int(text.count(QLatin1Char('.')));
     if (commas + dots > 1)

@@ -9,7 +9,6 @@
 #include "records/RecordDialog.h"
 #include "platform/db/JetFunctions.h"
 
-#include <QLocale>
 #include <optional>
 
 namespace {
@@ -78,7 +77,7 @@ void ShowGroupNormOf(RecordDialog& dialog)
     const std::optional<double> norm =
         groupNorm(dialog.comboItemText(GroupField, selectedGroup), dialog.comboKey(EaterTypeField, 0));
     if (norm)
-        dialog.setFieldText(NormField, QLocale().toString(*norm, 'g', 7));
+        dialog.setFieldText(NormField, db::JetValue::numberToText(*norm, true));
 }
 
 StepResult foodNormGroup(SaveContext& ctx)
@@ -113,7 +112,7 @@ StepResult foodNormGroup(SaveContext& ctx)
                     if (normAnswer == MsgAnswer::Yes)
                         setGroupNorm(formerGroup, eaterType, enteredNorm(ctx));
                     else
-                        d.setFieldText(NormField, QLocale().toString(*norm, 'g', 7));
+                        d.setFieldText(NormField, db::JetValue::numberToText(*norm, true));
                 }
                 renameGroup(formerGroup, typed, eaterType);
                 d.renameComboItem(GroupField, initialIndex, typed);
@@ -149,7 +148,7 @@ StepResult foodNormGroup(SaveContext& ctx)
             if (renameAll)
                 setGroupNorm(formerGroup, eaterType, enteredNorm(ctx));
         } else {
-            d.setFieldText(NormField, QLocale().toString(*norm, 'g', 7));
+            d.setFieldText(NormField, db::JetValue::numberToText(*norm, true));
             if (renameAll)
                 setGroupNorm(formerGroup, eaterType, *norm);
         }

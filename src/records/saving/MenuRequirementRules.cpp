@@ -6,10 +6,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "records/FieldInputRules.h"
 #include "records/RecordDialog.h"
 #include "platform/db/JetFunctions.h"
-
-#include <QLocale>
 
 namespace {
 
@@ -45,7 +44,7 @@ bool askRecalculation(RecordDialog& dialog, int target)
 
 void showQuantity(RecordDialog& dialog, int field, double value)
 {
-    const QString text = QLocale().toString(value, 'g', 15);
+    const QString text = NumberText(value);
     dialog.setFieldText(field, text);
     dialog.setTag(field, text);
 }

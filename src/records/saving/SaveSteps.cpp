@@ -6,6 +6,7 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "data/views/SearchState.h"
+#include "records/FieldInputRules.h"
 #include "records/SearchDialog.h"
 #include "menus/PlanMenuDays.h"
 #include "nutrition/CardRecalculation.h"
@@ -31,7 +32,6 @@
 #include "platform/db/JetFunctions.h"
 #include "store/DocumentTotal.h"
 
-#include <QLocale>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -134,7 +134,7 @@ R foodNormProductOnce(SaveContext& ctx)
 R journalTotal(SaveContext& ctx)
 {
     const double total = db::JetValue::roundHalfEven(number(ctx, 3) * number(ctx, 4), 3);
-    ctx.dialog.setFieldText(5, QLocale().toString(total, 'g', 15));
+    ctx.dialog.setFieldText(5, NumberText(total));
     return go;
 }
 

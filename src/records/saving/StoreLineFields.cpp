@@ -4,10 +4,10 @@
 #include "data/common/WindowCodes.h"
 #include "platform/core/Messages.h"
 #include "platform/db/JetValue.h"
+#include "records/FieldInputRules.h"
 #include "records/RecordDialog.h"
 #include "platform/db/JetFunctions.h"
 
-#include <QLocale>
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr int AmountWithVatField = 5;
 
 QString shown(double value)
 {
-    return QLocale().toString(value, 'g', 15);
+    return NumberText(value);
 }
 
 double lookupNumber(const QString& sql, const QString& field)
@@ -44,7 +44,7 @@ double vatRate(const RecordDialog& dialog)
 double quantityOf(const RecordDialog& dialog)
 {
     const QString t = dialog.fieldText(QuantityField).trimmed();
-    return t.isEmpty() ? 0.0 : db::JetFunctions::leadingNumber(t);
+    return t.isEmpty() ? 0.0 : FieldNumber(t);
 }
 
 void writeAmountWithVat(RecordDialog& dialog, int digits)
@@ -56,7 +56,7 @@ void writeAmountWithVat(RecordDialog& dialog, int digits)
         return;
     }
     dialog.setFieldText(AmountWithVatField,
-                        shown(amountWithVat(db::JetFunctions::leadingNumber(dialog.fieldText(AmountField)), vatRate(dialog), digits)));
+                        shown(amountWithVat(FieldNumber(dialog.fieldText(AmountField)), vatRate(dialog), digits)));
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ void RecalcAmountsOf(RecordDialog& dialog)
 {
     const int digits = ReadRoundingDigits();
     const double quantity = quantityOf(dialog);
-    const double price = db::JetFunctions::leadingNumber(dialog.fieldText(PriceField));
+    const double price = FieldNumber(dialog.fieldText(PriceField));
     if (price == 0) {
         if (dialog.dialogKind() != KindOrders)
             dialog.setFieldText(AmountWithVatField, QStringLiteral("0"));
@@ -178,5 +178,5 @@ void RecalcFromAmountOf(RecordDialog& dialog)
     if (quantity == 0)
         return;
     dialog.setFieldText(PriceField,
-                        shown(db::JetValue::roundHalfEven(db::JetFunctions::leadingNumber(dialog.fieldText(AmountField).trimmed()) / quantity, digits)));
+                        shown(db::JetValue::roundHalfEven(FieldNumber(dialog.fieldText(AmountField)) / quantity, digits)));
 }

@@ -187,7 +187,10 @@ void NewDayMenuFromPlanMenus(ListWindow& window)
             Messages::info(message);
         window.ref();
         s.currentRecordId = dayMenuId;
+        // The editor removes the filled menu again when the user leaves it without saving.
+        s.documentJustMade = true;
     }
     OpenSelectedRecord(window, ListWindow::Which::Master);
+    s.documentJustMade = false;
     status.setStatusText(QStringLiteral("Готово"));
 }

@@ -142,8 +142,10 @@ void ReceiveSelectedOrder(ListWindow& window)
     s.copyRecord = false;
     s.windowCode = KindReceipts;
     s.documentFromBasis = true;
+    s.documentJustMade = true;   // left without saving, the receipt goes again
     if (listEditingHooks().showStoreDocument)
         listEditingHooks().showStoreDocument();
+    s.documentJustMade = false;
     markDeliveredIfReceived(orderId, receiptId);
     s.documentFromBasis = false;
     s.windowCode = KindOrders;

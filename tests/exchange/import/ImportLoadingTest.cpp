@@ -89,8 +89,10 @@ TEST_F(ImportLoading, StoreBalanceNumbersGetTwoDecimalsHalvesToEven)
         const char* text;
         const char* expected;
     };
-    const Case cases[] = {{"1,125", "1,12"}, {"1,375", "1,38"}, {"2.5", "2,5"}, {"", "0"}, {"кг 5", "0"},
-                          {"3,999", "4"},    {"12abc", "12"},   {"-0,004", "0"}};
+    // A text that is not wholly a number is kept, so that the check refuses the row and says why.
+    const Case cases[] = {{"1,125", "1,12"},      {"1,375", "1,38"},     {"2.5", "2,5"},       {"", ""},
+                          {"кг 5", "кг 5"},        {"3,999", "4"},        {"12abc", "12abc"},   {"-0,004", "0"},
+                          {"1 000,50", "1000,5"}, {"1\u00a0000,50", "1000,5"}, {"12 345 678", "12345678"}, {"1 2", "1 2"}};
     for (const Case& c : cases)
         EXPECT_EQ(ImportTwoDecimals(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }
@@ -109,9 +111,11 @@ TEST_F(ImportLoading, StoreBalancesComeFromTheSheetOfReceiptsOnly)
     Loaded l = load(19, sheet, QStringLiteral("По приходам"));
     ASSERT_TRUE(l.ok) << l.error.toStdString();
     ASSERT_EQ(l.rows.size(), 1u);
-    // no main currency: the price caption keeps its trailing blank and no header matches it
+    // no main currency: the price caption keeps its trailing blank and no header matches it, so the
+    // price stays empty (and the check refuses the row as unfilled instead of storing a price of 0)
     EXPECT_EQ(cellsOf(l, 0), (QStringList{QStringLiteral("Морковь"), QStringLiteral("кг"), QStringLiteral("1,12"),
-                                          QStringLiteral("0"), QStringLiteral("01.03.2026"), QStringLiteral("10.01.2026")}));
+                                          QString(), QStringLiteral("01.03.2026"), QStringLiteral("10.01.2026")}));
+    EXPECT_EQ(l.rows[0].sheetRow, 2);
 }
 
 TEST_F(ImportLoading, FoodNormGroupsLeftEmptyTakeTheOpenersGroup)

@@ -40,9 +40,9 @@ TEST(ImportOfficeFiles, StoreBalancesReadFromXlsxAndXlsSavedByLibreOffice)
         const char* file;
         const char* formulaQuantity;
     };
-    // The .xls reader gives formula cells empty, and an empty quantity reads 0 (the dialog says so for
-    // .xls files); the .xlsx keeps the value LibreOffice computed.
-    for (const Case c : {Case{"balances.xlsx", "20"}, Case{"balances.xls", "0"}}) {
+    // The .xls reader gives formula cells empty, and an empty quantity stays empty, for the check to
+    // refuse (the dialog says so for .xls files); the .xlsx keeps the value LibreOffice computed.
+    for (const Case c : {Case{"balances.xlsx", "20"}, Case{"balances.xls", ""}}) {
         const std::vector<ImportRow> rows = loadBalances(c.file);
         ASSERT_EQ(rows.size(), 4u) << c.file;
         EXPECT_EQ(rows[0].cells, first) << c.file;

@@ -160,3 +160,27 @@ TEST_F(ImportPasses, FoodNormsRejectUnknownProductsAndEaterTypes)
     EXPECT_EQ(column(QStringLiteral("SELECT norm FROM norms WHERE gname=\"Ясли\""), QStringLiteral("norm")),
               (QStringList{QStringLiteral("20,5"), QStringLiteral("20,5")}));
 }
+
+TEST_F(ImportPasses, AnImportWithoutACheckStoresNothingOfARefusedRowAndSaysWhy)
+{
+    database.exec({QStringLiteral("INSERT INTO products (pname) VALUES (\"Свекла\")"),
+                   QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES (\"кг\", 1000)")});
+    std::vector<ImportRow> rows = rowsOf({
+        {QStringLiteral("Свекла"), QStringLiteral("кг"), QStringLiteral("2"), QStringLiteral("30"), QStringLiteral("01.03.2026"),
+         QStringLiteral("10.01.2026")},
+        {QStringLiteral("Свекла"), QStringLiteral("кг"), QStringLiteral("2"), QStringLiteral("30"), QStringLiteral("1 2"),
+         QStringLiteral("10.01.2026")},
+        {QStringLiteral("Свекла"), QStringLiteral("кг"), QString(), QStringLiteral("30"), QStringLiteral("01.03.2026"),
+         QStringLiteral("10.01.2026")},
+    });
+    rows[1].sheetRow = 8;
+    const ImportPassResult imported = run(19, rows, false, {}, 1);
+    EXPECT_EQ(imported.accepted, 1);
+    ASSERT_EQ(imported.refusals.size(), 2);
+    EXPECT_TRUE(imported.refusals[0].startsWith(QStringLiteral("Строка 8, столбец \"Реализовать до\": \"1 2\" не является датой")))
+        << imported.refusals[0].toStdString();
+    EXPECT_EQ(imported.refusals[1], QStringLiteral("Строка 3, столбец \"Количество\": не заполнено."));
+    EXPECT_EQ(column(QStringLiteral("SELECT quantity FROM storage WHERE id_product IN (SELECT id FROM products WHERE pname=\"Свекла\")"),
+                     QStringLiteral("quantity")),
+              QStringList{QStringLiteral("2")});
+}

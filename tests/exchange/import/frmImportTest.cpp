@@ -4,6 +4,7 @@
 #include "platform/controls/ListViewControl.h"
 #include "support/ScriptedMessages.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -48,6 +49,9 @@ TEST(frmImportWindow, ChecksThenImportsSuppliersFromAWorkbook)
         dialog.okButton().click();
     };
     ScriptedMessages messages;
+    messages.expect(QStringLiteral("Не приняты строки: 2.\n"
+                                   "Строка 3, столбец \"Наименование\": \"ХЛЕБОЗАВОД\" уже есть в справочнике.\n"
+                                   "Строка 5, столбец \"Наименование\": \"Молокозавод\" уже есть в строке 2."));
     messages.expect(QStringLiteral("Импортировано строк: 2."));
     EXPECT_TRUE(frmImport::run(29, 0, QString(), chooserOf(path)));
     EXPECT_EQ(afterLoad, QStringLiteral("Строк: 4. Требуется проверка качества данных. Нажмите кнопку \"Проверка\"."));
@@ -90,4 +94,63 @@ TEST(frmImportWindow, ABadFileOrNoFileNameSaysSoAndOpensNothing)
     EXPECT_FALSE(frmImport::run(31, 0, QString(), chooserOf(path)));
     EXPECT_FALSE(frmImport::run(31, 0, QString(), chooserOf(QStringLiteral("  "))));
     EXPECT_FALSE(frmImport::run(31, 0, QString(), chooserOf(QString())));   // cancelled: no box
+}
+
+TEST(frmImportWindow, StoreBalanceCellsThatDoNotReadExactlyAreRefusedWithRowColumnAndReason)
+{
+    ListTestDatabase database;
+    database.exec({QStringLiteral("DELETE FROM valuta"),
+                   QStringLiteral("INSERT INTO valuta (namev, shnamev, status) VALUES ('Рубль', 'руб.', -1)"),
+                   QStringLiteral("INSERT INTO products (pname) VALUES (\"Морковь\")"),
+                   QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES (\"кг\", 1000)")});
+    const QStringList before = database.column(QStringLiteral("SELECT count(*) AS n FROM storage"), QStringLiteral("n"));
+    const QDate useBy(2026, 3, 1), delivered(2026, 1, 10);
+    auto row = [&](const QVariant& quantity, const QVariant& price, const QVariant& until) {
+        return std::vector<QVariant>{QStringLiteral("Морковь"), QStringLiteral("кг"), quantity, price, until, delivered};
+    };
+    QTemporaryDir dir;
+    const QString path = WriteTestWorkbook(dir.path(),
+                                           {
+                                               {QStringLiteral("Продукт"), QStringLiteral("Ед.изм."), QStringLiteral("Количество"),
+                                                QStringLiteral("Цена, руб."), QStringLiteral("Реализовать до"), QStringLiteral("Дата поставки")},
+                                               row(QStringLiteral("1 000,50"), 40.0, useBy),              // row 2: read as 1000,5
+                                               row(QStringLiteral("1\u00a0250"), QStringLiteral("12,5"), useBy),   // row 3: 1250
+                                               row(-3.0, 40.0, useBy),                                     // row 4
+                                               row(2.0, 30.0, 45000.0),                                    // row 5: a number, no date
+                                               row(QStringLiteral("12abc"), 30.0, useBy),                  // row 6
+                                               row(0.0, 30.0, useBy),                                      // row 7
+                                               row(1.0, -5.0, useBy),                                      // row 8
+                                               row(1.0, 5.0, QStringLiteral("0,5")),                       // row 9
+                                           },
+                                           QStringLiteral("По приходам"));
+    HookReset reset;
+    int rowsAfterCheck = -1;
+    frmImport::shownHook() = [&](frmImport& dialog) {
+        dialog.checkButton().click();
+        rowsAfterCheck = dialog.list().rowCount();
+        dialog.okButton().click();
+    };
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Не приняты строки: 6."));
+    messages.expect(QStringLiteral("Импортировано строк: 2."));
+    EXPECT_TRUE(frmImport::run(19, 3, QString(), chooserOf(path)));
+    EXPECT_EQ(rowsAfterCheck, 2);
+    const QString report = messages.shown().value(0);
+    for (const char* line : {"Строка 4, столбец \"Количество\": значение -3 отрицательно.",
+                             "Строка 5, столбец \"Реализовать до\": \"45000\" не является датой",
+                             "Строка 6, столбец \"Количество\": \"12abc\" не является числом.",
+                             "Строка 7, столбец \"Количество\": количество должно быть больше нуля.",
+                             "Строка 8, столбец \"Цена, руб.\": значение -5 отрицательно.",
+                             "Строка 9, столбец \"Реализовать до\": \"0,5\" не является датой"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(line))) << line << "\n" << report.toStdString();
+    // The two good rows and nothing else.
+    EXPECT_EQ(database.column(QStringLiteral("SELECT count(*) AS n FROM storage"), QStringLiteral("n")).value(0).toInt(),
+              before.value(0).toInt() + 2);
+    const QString stored = QStringLiteral("SELECT storage.* FROM storage INNER JOIN products ON storage.id_product=products.id "
+                                          "WHERE products.pname=\"Морковь\" ORDER BY storage.id");
+    EXPECT_EQ(database.column(stored, QStringLiteral("quantity")), (QStringList{QStringLiteral("1000,5"), QStringLiteral("1250")}));
+    EXPECT_EQ(database.column(stored, QStringLiteral("cost")), (QStringList{QStringLiteral("40"), QStringLiteral("12,5")}));
+    EXPECT_EQ(database.column(stored, QStringLiteral("IDSS")), (QStringList{QStringLiteral("3"), QStringLiteral("3")}));
+    for (const QString& date : database.column(stored, QStringLiteral("date_realization")))
+        EXPECT_EQ(date.left(10), QStringLiteral("01.03.2026"));
 }

@@ -82,7 +82,7 @@ TEST_F(ListEditingWindow, DeleteKeyToolbarAndActionsDeleteUnderTheGuardsAndSelec
     {
         ScriptedMessages msgs;
         msgs.expect("Удалить выделенные строки?", MsgAnswer::Yes);
-        msgs.expect("Невозможно удалить группу продуктов \"Мясо\", так как она используется в справочнике продуктов.", MsgAnswer::Ok);
+        msgs.expect("Невозможно удалить группу продуктов \"Мясо\", так как она используется в справочнике продуктов.", MsgAnswer::Yes);
         QTest::keyClick(&list->masterList(), Qt::Key_Delete);
         EXPECT_TRUE(msgs.allUsed());
     }
