@@ -95,7 +95,7 @@ TEST_F(StockRulesTest, AReceiptOfALaterDaySavedAsADraftThenExecutedLeavesTheEarl
 {
     const QString sampleExpense = w.documentRows(22, w.expenseId);
     const QString file = w.dump();
-    const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay.addDays(3), false);
+    const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay.addDays(3), false, w.insert(QStringLiteral("supplier"), {{"sname", QStringLiteral("Молокозавод")}}).toLongLong());
     batch(receipt, 5, kSampleDay.addDays(30));
 
     // A draft re-issues nothing and asks nothing more.
@@ -119,7 +119,7 @@ TEST_F(StockRulesTest, AReceiptOfTheSameDayReissuesItsExpenseInUseByOrderToTheLa
     // Received the same day with an earlier use-by date: the day's expense takes it first.
     const double sampleTaken = linesOn(w.expenseId, w.issuedBatch());
     ASSERT_GT(sampleTaken, 3.001);
-    const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay, false);
+    const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay, false, w.insert(QStringLiteral("supplier"), {{"sname", QStringLiteral("Молокозавод")}}).toLongLong());
     const long long earlier = batch(receipt, 3.001, kSampleDay);
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
@@ -138,7 +138,7 @@ TEST_F(StockRulesTest, AReceiptOfTheSameDayReissuesItsExpenseInUseByOrderToTheLa
 
 TEST_F(StockRulesTest, ReceivingAnExpiredBatchAsksFirstAndNoLeavesTheFileAsItWas)
 {
-    const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay.addDays(2), false);
+    const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay.addDays(2), false, w.insert(QStringLiteral("supplier"), {{"sname", QStringLiteral("Молокозавод")}}).toLongLong());
     batch(receipt, 2, kSampleDay.addDays(1));
     const std::unique_ptr<frmPFSch> editor = editorOf(24, receipt);
     const QString file = w.dump();
@@ -157,7 +157,7 @@ TEST_F(StockRulesTest, AnExpiredBatchIsNeverIssuedAndTheExpiredWriteOffFindsItWh
     // Curd already past its use-by date, received on the sample day and executed with the
     // recalculation: the sample expense keeps to the good batch.
     const QString sampleExpense = w.documentRows(22, w.expenseId);
-    const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay, false);
+    const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay, false, w.insert(QStringLiteral("supplier"), {{"sname", QStringLiteral("Молокозавод")}}).toLongLong());
     const long long expired = batch(receipt, 2, kSampleDay.addDays(-1));
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
