@@ -52,7 +52,7 @@ protected:
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
     }
-    void TearDown() override { SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), QString()); }
+    void TearDown() override { DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB")); }
 
     static frmSprav* openList(frmMain& main, const QString& menuItem)
     {
