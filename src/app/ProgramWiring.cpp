@@ -9,6 +9,7 @@
 #include "exchange/NewDatabasePackages.h"
 #include "exchange/PackageLoader.h"
 #include "exchange/ReferenceUpdates.h"
+#include "exchange/TechCardExchange.h"
 #include "exchange/import/Frm1c.h"
 #include "exchange/import/frmImport.h"
 #include "lists/DetailRows.h"
@@ -200,6 +201,13 @@ void WireProgram()
         dialogs.openProtocol = [](const QString& path) { DesktopLinks::open(QUrl::fromLocalFile(path)); };
         RunLegalActTransition(code, flag, dialogs);
     };
+    // Tech cards exchanged as XML files in the collections' card format: the tech card list's import
+    // and export (the dish choice of the plan-menu imports through the same routine).
+    listOperations().ImportDishes = [](ListWindow& window) {
+        if (ImportTechCardsFromChosenFile())
+            window.ref();
+    };
+    listOperations().ЭкспортXML = [](ListWindow& window) { ExportTechCards(window.selectedIds(ListWindow::Which::Master)); };
     commandHooks().importIdealMenu = [](bool, const QString& packagePath) { ImportIdealMenuPackage(packagePath); };
 
     // New databases: at start-up when the working database is missing, and "Создать базу данных".

@@ -190,8 +190,10 @@ long long storedCard(db::Database& database, const CardHeader& h, long long coll
     if (!h.recipeNumber.isEmpty())
         sql += QStringLiteral(" AND numrec = ") + packageQuoted(h.recipeNumber);
     // A card stored without a number carries "б/н", so an empty number is matched against it.
-    sql += QStringLiteral(" AND id_receptur = %1 AND number = %2")
-               .arg(QString::number(collection), packageQuoted(h.number.isEmpty() ? kNoNumber : h.number));
+    // A card of no collection is stored with none (an empty key, 0, or -1 when imported so).
+    sql += collection > 0 ? QStringLiteral(" AND id_receptur = ") + QString::number(collection)
+                          : QStringLiteral(" AND (id_receptur IS NULL OR id_receptur <= 0)");
+    sql += QStringLiteral(" AND number = ") + packageQuoted(h.number.isEmpty() ? kNoNumber : h.number);
     return idOf(database, sql);
 }
 
@@ -209,6 +211,9 @@ long long createCard(db::Database& database, const XmlNode& recipe, const CardHe
     rs->setValue(QStringLiteral("ORGOC"), assessment.isEmpty() ? QStringLiteral(" ") : assessment);
     for (const char* f : {"fat", "protein", "carbohyd", "calories", "cost", "pr_fat", "pr_protein", "pr_carbohyd", "pr_call"})
         rs->setValue(QString::fromLatin1(f), 0);
+    // The planned cost of 100 g, when the file gives it (the program's own collections and exports do).
+    if (const XmlNode cost = at(recipe, QStringLiteral("entities/recipe/cost")); !cost.isNull())
+        rs->setValue(QStringLiteral("cost"), decimal(cost.text()));
     QList<QPair<long long, double>> vitamins;
     if (const XmlNode nutrition = at(recipe, QStringLiteral("entities/recipe/nutrition")); !nutrition.isNull()) {
         for (const XmlNode& child : elementChildren(nutrition)) {
@@ -331,14 +336,16 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
 
 long long mainRowOfComment(db::Database& database, long long card, const QString& main)
 {
+    // A product row and a nested-dish row may hold the same number in id_product (a product id and a
+    // card id), so each lookup keeps to its own kind of row.
     if (productId(database, main) > 0)
         return idOf(database, QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = "
-                                             "%1 AND recipes.id_card_recipes = %2")
+                                             "%1 AND recipes.id_card_recipes = %2 AND recipes.isCard = 0")
                                   .arg(packageQuoted(main), QString::number(card)));
     if (main.isEmpty())
         return 0;
     const long long dish = idOf(database, QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + packageQuoted(main));
-    return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = %1 AND id_card_recipes = %2")
+    return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = %1 AND id_card_recipes = %2 AND isCard <> 0")
                               .arg(QString::number(dish), QString::number(card)));
 }
 
@@ -439,9 +446,8 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
             addRecipeRow(database, *rs, card, child, recipes);
 }
 
-bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document)
+QList<CollectionRecipe> ReadCollectionRecipes(db::Database& database, const XmlDocument& document)
 {
-    const SessionScope session(database);
     QList<CollectionRecipe> recipes;
     for (const XmlNode& child : elementChildren(document.documentElement())) {
         if (child.baseName() != QLatin1String("recipe"))
@@ -473,15 +479,12 @@ bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document
             r.cardId = id;
         }
     }
-    if (recipes.isEmpty()) {
-        Messages::info(QStringLiteral("В файле нет данных о технологических картах. Заполнение технологических карт невозможно."));
-        StatusReporter::current().setStatusText(QStringLiteral("База данных будет создана без справочника технологических карт."));
-        return false;
-    }
-    if (DbRecordCount(&database, QStringLiteral("SELECT * FROM type_eating")) == 0) {
-        Messages::warning(QStringLiteral("База данных будет создана без данных о технологических картах."));
-        return false;
-    }
+    return recipes;
+}
+
+void ImportRecipesInOrder(db::Database& database, QList<CollectionRecipe>& recipes)
+{
+    const SessionScope session(database);
     // The progress window says which pass runs: the dishes nested in others first.
     StatusReporter::current().setStatusText(
         QStringLiteral("Пожалуйста, подождите! Идет заполнение базы данных. Это может занять несколько минут."));
@@ -493,5 +496,21 @@ bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document
     for (CollectionRecipe& r : recipes)
         if (r.hasNestedDish)
             ImportTechCard(database, r, recipes);
+}
+
+bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document)
+{
+    const SessionScope session(database);
+    QList<CollectionRecipe> recipes = ReadCollectionRecipes(database, document);
+    if (recipes.isEmpty()) {
+        Messages::info(QStringLiteral("В файле нет данных о технологических картах. Заполнение технологических карт невозможно."));
+        StatusReporter::current().setStatusText(QStringLiteral("База данных будет создана без справочника технологических карт."));
+        return false;
+    }
+    if (DbRecordCount(&database, QStringLiteral("SELECT * FROM type_eating")) == 0) {
+        Messages::warning(QStringLiteral("База данных будет создана без данных о технологических картах."));
+        return false;
+    }
+    ImportRecipesInOrder(database, recipes);
     return true;
 }

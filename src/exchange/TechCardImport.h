@@ -26,6 +26,13 @@ struct CollectionRecipe {
 // (db::DbError) so the caller can undo the file.
 bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document);
 
+// The recipes of a collection file in file order, each with its name and whether it holds a nested dish.
+QList<CollectionRecipe> ReadCollectionRecipes(db::Database& database, const XmlDocument& document);
+
+// Imports the recipes: those without a nested dish first, then the others in file order (a file
+// lists a nested dish before the dishes that use it).
+void ImportRecipesInOrder(db::Database& database, QList<CollectionRecipe>& recipes);
+
 // Imports one recipe: recognises a stored card (then only adds its missing outputs) or creates it with
 // its rows. Sets `recipe.cardId`. `recipes` is the file's list, for linking nested dishes.
 void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QList<CollectionRecipe>& recipes);

@@ -7,6 +7,7 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "data/views/ListViews.h"
+#include "exchange/TechCardExchange.h"
 #include "menus/PlanDayTools.h"
 #include "menus/PlanMenuDays.h"
 #include "nutrition/ListTableModel.h"
@@ -184,10 +185,9 @@ void frmSD1Map::buildControls()
     layout->addWidget(searchFrame, 1);
 
     auto* buttons = new QHBoxLayout;
-    // The import of a tech card from a file is not offered by this program.
+    // Imports the cards of an XML file in the card format of the recipe collections, then searches again.
     auto* import = new QPushButton(QStringLiteral("Импорт технологической карты из XML"), this);
     import->setObjectName(QStringLiteral("Command1"));
-    import->setEnabled(false);
     auto* addCard = new QPushButton(QStringLiteral("Новая карта"), this);
     addCard->setObjectName(QStringLiteral("cmdAddCard"));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -205,6 +205,10 @@ void frmSD1Map::buildControls()
     connect(m_change, &QPushButton::clicked, this, [this] { Cmd_Click(); });
     connect(choose, &QPushButton::clicked, this, [this] { mnuSelect_Click(); });
     connect(addCard, &QPushButton::clicked, this, [this] { cmdAddCard_Click(); });
+    connect(import, &QPushButton::clicked, this, [this] {
+        if (ImportTechCardsFromChosenFile())
+            search();
+    });
     connect(ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [] {

@@ -14,6 +14,8 @@
 #include "menus/PlanMenuWindow.h"
 #include "menus/frmPM.h"
 #include "menus/frmSD1Map.h"
+#include "exchange/TechCardExchange.h"
+#include "support/TempDir.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
@@ -25,6 +27,7 @@
 #include "platform/db/Recordset.h"
 
 #include <QAction>
+#include <QFile>
 #include <QScrollBar>
 #include <QHeaderView>
 #include <QApplication>
@@ -585,6 +588,50 @@ TEST_F(PlanMenuWindowTest, TheDishSelectionDialogAddsAndChangesADish)
     });
     key(9, 4, Qt::Key_Insert);
     EXPECT_EQ(lines().last(), QStringLiteral("5|2|2|11|"));
+}
+
+TEST_F(PlanMenuWindowTest, TheDishSelectionDialogImportsACardFileAndSearchesAgain)
+{
+    TempDir dir;
+    const QString file = dir.file(QStringLiteral("Запеканка.xml"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<entities><recipe><name>Каша тыквенная</name><number>77</number><type>Каши</type>
+ <weight><type>С</type><period>0</period><output1>180</output1><output2>0</output2><output3>0</output3></weight>
+ <nutrition><fat>2</fat><protein>3</protein><carbohyd>14</carbohyd><calories>86</calories></nutrition>
+ <ingredient><name>Тыква</name><isCard>0</isCard><isComment>0</isComment><isVariant>0</isVariant><brutto>70</brutto><netto>50</netto>
+  <product><fat>0.1</fat><protein>1</protein><carbohyd>4.4</carbohyd><calories>22</calories><ed_izmer><ename>кг</ename><koef>1000</koef></ed_izmer></product>
+ </ingredient>
+ <ingredient><name>Капуста</name><isCard>0</isCard><isComment>0</isComment><isVariant>0</isVariant><brutto>5</brutto><netto>4</netto></ingredient>
+</recipe></entities>)");
+    out.close();
+    const auto chooser = techCardFileChooser();
+    techCardFileChooser() = [file](bool save, const QString&) { return save ? QString() : file; };
+    onDialog([](frmSD1Map& d) {
+        d.searchBox()->setText(QStringLiteral("каша"));
+        ASSERT_EQ(d.foundList()->rowCount(), 1);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Загружено технологических карт: 1."));
+        auto* import = d.findChild<QPushButton*>(QStringLiteral("Command1"));
+        ASSERT_NE(import, nullptr);
+        ASSERT_TRUE(import->isEnabled());
+        QTest::mouseClick(import, Qt::LeftButton);
+        // The same search now lists the imported dish with its output for the eater type.
+        ASSERT_EQ(d.foundList()->rowCount(), 2);
+        QStringList found{d.foundList()->text(1, 2), d.foundList()->text(2, 2)};
+        EXPECT_TRUE(found.contains(QStringLiteral("Каша тыквенная - 77"))) << found.join(QLatin1Char(';')).toStdString();
+    });
+    key(7, 4, Qt::Key_Insert);
+    techCardFileChooser() = chooser;
+    EXPECT_EQ(lines(), kStart);
+    EXPECT_EQ(rows(QStringLiteral("select c.cname, o.output1, o.id_type_eating from card_recipes c, output o where o.id_card_recipe = c.id and "
+                                  "c.number = '77'")),
+              QStringList{QStringLiteral("Каша тыквенная|180|7")});
+    EXPECT_EQ(rows(QStringLiteral("select p.pname, r.brutto, r.netto from recipes r, products p, card_recipes c where r.id_product = p.id and "
+                                  "r.id_card_recipes = c.id and c.number = '77' order by r.id")),
+              (QStringList{QStringLiteral("Тыква|70|50"), QStringLiteral("Капуста|5|4")}));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from products")), QStringList{QStringLiteral("3")});
 }
 
 TEST_F(PlanMenuWindowTest, ADayIsCopiedIntoAnotherPlanMenu)

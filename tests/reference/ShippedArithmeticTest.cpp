@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "nutrition/CardCost.h"
 #include "nutrition/CardNutrients.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -121,4 +122,24 @@ TEST(ShippedPackages, RecalculationKeepsTheShippedComposition)
         }
     }
     RecordProperty("largest difference", (worstKey + QStringLiteral(" ") + QString::number(worst)).toStdString());
+}
+
+// Every shipped card carries its planned cost, the one the program's own cost calculation gives from
+// the products' planned prices.
+TEST(ShippedPackages, EveryCardHasThePlannedCostOfItsRows)
+{
+    for (bool school : {false, true}) {
+        ShippedPackageDatabase data;
+        data.load(school, ShippedEditions().front());
+        db::Database& database = *appState().currentDatabase;
+        auto rs = database.openRecordset(QStringLiteral("SELECT id, cname, cost FROM card_recipes"), db::RecordsetType::Snapshot);
+        int checked = 0;
+        for (; !rs->eof(); rs->moveNext(), ++checked) {
+            const double shipped = rs->value(QStringLiteral("cost")).toDouble();
+            EXPECT_GT(shipped, 0) << rs->value(QStringLiteral("cname")).toString().toStdString();
+            EXPECT_NEAR(shipped, CardPlannedCost(rs->value(QStringLiteral("id")).toLongLong()), 0.011)
+                << rs->value(QStringLiteral("cname")).toString().toStdString();
+        }
+        EXPECT_EQ(checked, 120);
+    }
 }

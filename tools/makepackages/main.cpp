@@ -178,8 +178,13 @@ private:
                 fail(QStringLiteral("products.tsv: продукт \"%1\" указан дважды").arg(name));
             m_products.insert(name, c);
             m_productNormKey.insert(name, products.text(i, QStringLiteral("norm_key")));
+            m_productPrice.insert(name, products.number(i, QStringLiteral("price")));
+            m_productUnit.insert(name, products.text(i, QStringLiteral("unit")));
             m_productOrder.append(name);
         }
+        const Table units(m_folder, QStringLiteral("products/units.tsv"));
+        for (int i = 0; i < units.size(); ++i)
+            m_unitGrams.insert(units.text(i, QStringLiteral("ename")), units.number(i, QStringLiteral("koef")));
         const Table cards(m_folder, QStringLiteral("collection/cards.tsv"));
         for (int i = 0; i < cards.size(); ++i) {
             Card card{cards.text(i, QStringLiteral("number")),     cards.text(i, QStringLiteral("name")),
@@ -230,6 +235,26 @@ private:
             total.addScaled(part, row.net / 100);
         }
         return total;
+    }
+
+    // The planned cost of 100 g of a dish as the program reckons it: each product row's gross grams at
+    // the product's planned price per gram, each nested dish's net grams at its own cost per gram.
+    double cardCost(const QString& number, int depth = 0) const
+    {
+        if (depth > 20)
+            fail(QStringLiteral("карта %1 вложена сама в себя").arg(number));
+        double sum = 0;
+        for (const CardRow& row : m_cards[m_cardIndex.value(number)].rows) {
+            if (row.dish) {
+                sum += row.net * round2(cardCost(m_cardByName.value(row.ingredient), depth + 1)) / 100;
+                continue;
+            }
+            const double grams = m_unitGrams.value(m_productUnit.value(row.ingredient));
+            if (grams <= 0)
+                fail(QStringLiteral("products.tsv: у продукта \"%1\" нет единицы измерения с весом").arg(row.ingredient));
+            sum += row.gross * m_productPrice.value(row.ingredient) / grams;
+        }
+        return sum;
     }
 
     QList<EaterType> eaterTypesOf(const QString& part) const
@@ -492,6 +517,10 @@ private:
                 add(w, "output3", QStringLiteral("0"));
             }
             add(r, "instructions", card.technology);
+            const double cost = round2(cardCost(card.number));
+            if (cost <= 0)
+                fail(QStringLiteral("карта %1: плановая стоимость не рассчитана (нет цен продуктов)").arg(card.number));
+            add(r, "cost", cost);
             add(r, "orgocen", QStringLiteral("Внешний вид, консистенция, цвет, вкус и запах свойственны блюду; посторонних привкусов и запахов нет."));
             const Composition c = cardComposition(card.number);
             pugi::xml_node nutrition = add(r, "nutrition");
@@ -543,6 +572,9 @@ private:
     QString m_folder;
     QHash<QString, Composition> m_products;
     QHash<QString, QString> m_productNormKey;
+    QHash<QString, double> m_productPrice;      // roubles per unit
+    QHash<QString, QString> m_productUnit;
+    QHash<QString, double> m_unitGrams;         // grams in one unit
     QStringList m_productOrder;
     QList<Card> m_cards;
     QHash<QString, int> m_cardIndex;

@@ -1,0 +1,45 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace db {
+class Database;
+}
+
+// Tech cards exchanged between kitchens as XML files in the card format of the recipe-collection
+// package ("entities" holding one "recipe" per card). The export writes each chosen card with its
+// collection, category, processing type, composition, vitamins, outputs per eater type and recipe
+// rows, every product a row uses described in full and every nested dish written before the dishes
+// that use it; the import reads such a file through the collection package's card reader.
+
+// The file of chosen cards. Throws db::DbError on a database failure; `error` (when given) names a
+// card that cannot be written (a vitamin short name that cannot be an XML element name) and the
+// result is then empty.
+QByteArray TechCardsXml(db::Database& database, const QList<long long>& cardIds, QString* error = nullptr);
+
+// Writes the cards to `path` (the file appears whole or not at all). False after a message when a card
+// cannot be written or the file cannot be saved.
+bool ExportTechCardsFile(db::Database& database, const QList<long long>& cardIds, const QString& path);
+
+struct TechCardFileImport {
+    bool imported = false;   // the file was read and its cards stored (one transaction)
+    int added = 0;           // cards new to the database
+    int known = 0;           // cards the database held already (only missing outputs were added)
+    QString firstName;       // the name of the file's first card
+};
+
+// Imports the cards of a file in one transaction; a file that cannot be read, holds no card or fails
+// part-way changes nothing, after a message naming the file. Says how many cards were added.
+TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& path);
+
+// Asks for the file to read (`save` false) or to write (`save` true, `suggested` the proposed name);
+// "" when the user cancels. Tests replace it.
+std::function<QString(bool save, const QString& suggested)>& techCardFileChooser();
+
+// The list's export: asks for the file and writes the cards. Nothing happens without a card.
+void ExportTechCards(const QList<long long>& cardIds);
+// The import of the dish choice and the tech card list: asks for the file and imports it. True when
+// something was imported.
+bool ImportTechCardsFromChosenFile(TechCardFileImport* result = nullptr);

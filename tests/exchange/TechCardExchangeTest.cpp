@@ -1,0 +1,208 @@
+#include "data/common/AppState.h"
+#include "exchange/TechCardExchange.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+#include "support/TempDir.h"
+#include "support/TemplateDatabase.h"
+
+#include <QFile>
+#include <QHash>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Tech cards leave one kitchen's database as an XML file in the collections' card format and arrive
+// in another's as the same stored rows.
+
+namespace {
+
+using Translate = QHash<QString, std::function<QString(const QVariant&)>>;
+
+// The rows of `sql` as text: every column but the row's own key, links replaced by what they name.
+QStringList rowsText(db::Database& d, const QString& sql, const Translate& links, const QString& key)
+{
+    QStringList rows;
+    auto rs = d.openRecordset(sql, db::RecordsetType::Snapshot);
+    const QStringList names = rs->fieldNames();
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString name = names[i].toLower();
+            if (name == key)
+                continue;
+            const QVariant v = rs->value(i);
+            cells << name + QLatin1Char('=') + (links.contains(name) ? links.value(name)(v) : v.toString());
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+QString lookup(db::Database& d, const QString& sql)
+{
+    auto rs = d.openRecordset(sql, db::RecordsetType::Snapshot);
+    QStringList cells;
+    if (!rs->eof())
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            cells << rs->value(i).toString();
+    return cells.join(QLatin1Char('/'));
+}
+
+// Everything stored about the cards named and the products their rows use.
+QStringList cardRows(db::Database& d, const QStringList& cardNames)
+{
+    auto byId = [&d](const char* sql) {
+        return [&d, sql](const QVariant& v) { return lookup(d, QString::fromLatin1(sql).arg(v.toLongLong())); };
+    };
+    Translate links;
+    links["id_type_meal"] = byId("SELECT tname FROM type_meal WHERE id = %1");
+    links["id_type_culinary"] = byId("SELECT cname FROM type_culinary WHERE id = %1");
+    links["id_receptur"] = byId("SELECT namev, namesh FROM receptur WHERE id = %1");
+    links["id_card_recipes"] = byId("SELECT cname FROM card_recipes WHERE id = %1");
+    links["id_card_recipe"] = links["id_card_recipes"];
+    links["id_type_eating"] = byId("SELECT shname FROM type_eating WHERE id = %1");
+    links["id_vitamin"] = byId("SELECT shname FROM vitamin WHERE id = %1");
+    links["id_ed_izmer"] = byId("SELECT ename, koef FROM ed_izmer WHERE id = %1");
+    links["id_product_group"] = byId("SELECT pname FROM product_group WHERE id = %1");
+    links["id_product"] = byId("SELECT pname FROM products WHERE id = %1");
+    // A row's main row by what it holds: a nested dish by its card's name, a product by its name.
+    Translate rowLinks = links;
+    rowLinks["id_maincard"] = [&d](const QVariant& v) {
+        const QString isCard = lookup(d, QStringLiteral("SELECT isCard, id_product FROM recipes WHERE id = %1").arg(v.toLongLong()));
+        if (isCard.isEmpty())
+            return QString();
+        const QString held = isCard.section(QLatin1Char('/'), 1);
+        return isCard.section(QLatin1Char('/'), 0, 0) != QLatin1String("0")
+                   ? QStringLiteral("dish ") + lookup(d, QStringLiteral("SELECT cname FROM card_recipes WHERE id = ") + held)
+                   : QStringLiteral("product ") + lookup(d, QStringLiteral("SELECT pname FROM products WHERE id = ") + held);
+    };
+    rowLinks["id_product"] = [](const QVariant&) { return QStringLiteral("(see holds)"); };
+    QStringList text;
+    for (const QString& name : cardNames) {
+        const QString card = lookup(d, QStringLiteral("SELECT id FROM card_recipes WHERE cname = \"%1\"").arg(name));
+        text << QStringLiteral("card ") + name;
+        text << rowsText(d, QStringLiteral("SELECT * FROM card_recipes WHERE id = ") + card, links, "id");
+        text << rowsText(d, QStringLiteral("SELECT recipes.*, IIF(isCard, (SELECT cname FROM card_recipes WHERE id = recipes.id_product), "
+                                           "(SELECT pname FROM products WHERE id = recipes.id_product)) AS holds FROM recipes WHERE "
+                                           "id_card_recipes = ") + card,
+                         rowLinks, "id");
+        text << rowsText(d, QStringLiteral("SELECT * FROM [output] WHERE id_card_recipe = ") + card, links, "id");
+        text << rowsText(d, QStringLiteral("SELECT * FROM CARD_VITAMIN WHERE id_card_recipes = ") + card, links, "idcv");
+        const QString products = QStringLiteral("SELECT id_product FROM recipes WHERE isCard = 0 AND isComment = 0 AND id_card_recipes = ") + card;
+        text << rowsText(d, QStringLiteral("SELECT * FROM products WHERE id IN (%1)").arg(products), links, "id");
+        text << rowsText(d, QStringLiteral("SELECT * FROM vitamin_quantity WHERE id_product IN (%1)").arg(products), links, "id");
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(TechCardExchange, ExportedCardsImportIntoAnotherDatabaseAsTheSameRows)
+{
+    TempDir dir;
+    const QString file = dir.file(QStringLiteral("Карты.xml"));
+    const QStringList names = {QStringLiteral("Соус молочный"), QStringLiteral("Котлеты рыбные"), QStringLiteral("Своя запеканка")};
+    std::string before;
+    QStringList eaterTypes;
+    {
+        ShippedDatabase a;
+        // A card of the kitchen's own: a nested dish, a replacement variant and a comment row, a value
+        // with many decimals, a vitamin row and a product of its own with its vitamins.
+        const long long sauce = a.value(QStringLiteral("SELECT id FROM card_recipes WHERE cname = \"Соус молочный\""), "id").toLongLong();
+        const long long fishCakes = a.value(QStringLiteral("SELECT id FROM card_recipes WHERE cname = \"Котлеты рыбные\""), "id").toLongLong();
+        ASSERT_GT(sauce, 0);
+        ASSERT_GT(fishCakes, 0);
+        const long long milk = a.value(QStringLiteral("SELECT id FROM products WHERE pname = \"Молоко 3,2%\""), "id").toLongLong();
+        const long long unit = a.value(QStringLiteral("SELECT id FROM ed_izmer"), "id").toLongLong();
+        const long long product = a.insert(QStringLiteral("products"), {{"PNAME", QStringLiteral("Творог зерненый \"Домашний\"")},
+                                                                        {"id_ed_izmer", unit}, {"fat", 5.5}, {"protein", 16.1},
+                                                                        {"carbohyd", 2.2}, {"calories", 123}, {"plpris", 412.37},
+                                                                        {"procNe", 0}, {"time_storage", 72}, {"time_period", 1},
+                                                                        {"rule_okr", 3}, {"schif", QStringLiteral("К-77")}})
+                                       .toLongLong();
+        const long long vitaminC = a.value(QStringLiteral("SELECT id FROM vitamin WHERE shname = \"C\""), "id").toLongLong();
+        a.insert(QStringLiteral("vitamin_quantity"), {{"id_product", product}, {"id_vitamin", vitaminC}, {"quantity", 0.5}});
+        const long long own = a.value(QStringLiteral("SELECT id FROM card_recipes WHERE cname = \"Котлеты рыбные\""), "id").toLongLong();
+        a.exec(QStringLiteral("INSERT INTO card_recipes (cname, id_type_meal, id_type_culinary, id_receptur, number, numRec, description, ORGOC, "
+                              "fat, protein, carbohyd, calories, cost, pr_fat, pr_protein, pr_carbohyd, pr_call) SELECT \"Своя запеканка\", id_type_meal, id_type_culinary, id_receptur, "
+                              "\"К-1\", \"12\", \"Запекают; подают с соусом.\", \"Корочка румяная\", 7.125, 12.5, 20.75, 196.3, 31.47, 0, 0, 0, 0 FROM "
+                              "card_recipes WHERE id = %1")
+                   .arg(own));
+        const long long card = a.value(QStringLiteral("SELECT id FROM card_recipes WHERE cname = \"Своя запеканка\""), "id").toLongLong();
+        const long long curdRow = a.insert(QStringLiteral("recipes"), {{"id_card_recipes", card}, {"id_product", product}, {"isCard", 0},
+                                                                       {"isComment", 0}, {"isVariant", 0}, {"id_MainCard", 0},
+                                                                       {"brutto", 101.3}, {"netto", 100.05}, {"comment", QString()}, {"brutto2", 0}, {"netto2", 0}, {"vih_kol", 0}})
+                                      .toLongLong();
+        a.insert(QStringLiteral("recipes"), {{"id_card_recipes", card}, {"id_product", milk}, {"isCard", 0}, {"isComment", 0},
+                                             {"isVariant", -1}, {"id_MainCard", curdRow}, {"brutto", 40}, {"netto", 40},
+                                             {"comment", QStringLiteral("вместо творога")}, {"brutto2", 0}, {"netto2", 0}, {"vih_kol", 0}});
+        const long long sauceRow = a.insert(QStringLiteral("recipes"), {{"id_card_recipes", card}, {"id_product", sauce}, {"isCard", -1},
+                                                                        {"isComment", 0}, {"isVariant", 0}, {"id_MainCard", 0},
+                                                                        {"brutto", 30}, {"netto", 30}, {"comment", QString()}, {"brutto2", 0}, {"netto2", 0}, {"vih_kol", 0}})
+                                       .toLongLong();
+        a.insert(QStringLiteral("recipes"), {{"id_card_recipes", card}, {"id_product", 0}, {"isCard", 0}, {"isComment", -1},
+                                             {"isVariant", 0}, {"id_MainCard", sauceRow}, {"brutto", 0}, {"netto", 0},
+                                             {"comment", QStringLiteral("соус подают отдельно")}, {"brutto2", 0}, {"netto2", 0}, {"vih_kol", 0}});
+        a.insert(QStringLiteral("CARD_VITAMIN"), {{"id_vitamin", vitaminC}, {"id_card_recipes", card}, {"kol", 0.123456}, {"kolpr", 0}});
+        a.exec(QStringLiteral("INSERT INTO [output] (id_card_recipe, id_type_eating, output1, output2, output3) SELECT %1, id, 150, 0, 0 FROM "
+                              "type_eating")
+                   .arg(card));
+
+        ASSERT_TRUE(ExportTechCardsFile(a.database(), {card, fishCakes}, file));
+        before = cardRows(a.database(), names).join(QLatin1Char('\n')).toStdString();
+        auto rs = a.database().openRecordset(QStringLiteral("SELECT * FROM type_eating ORDER BY id"), db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            eaterTypes << rs->value(QStringLiteral("shname")).toString() + QLatin1Char('\t') + rs->value(QStringLiteral("ename")).toString();
+    }
+
+    // Another kitchen: no products, no cards, its own eater types of the same short names.
+    TemplateDatabase b(EmptyReferenceBooksTemplate());
+    for (const QString& t : eaterTypes)
+        b.insert(QStringLiteral("type_eating"), {{"shname", t.section(QLatin1Char('\t'), 0, 0)}, {"ename", t.section(QLatin1Char('\t'), 1)},
+                                                 {"status", -1}});
+    ScriptedMessages messages;
+    const TechCardFileImport first = ImportTechCardsFile(b.database(), file);
+    ASSERT_TRUE(first.imported);
+    EXPECT_EQ(first.added, 3);   // the nested sauce comes with the cards
+    EXPECT_EQ(cardRows(b.database(), names).join(QLatin1Char('\n')).toStdString(), before);
+
+    // The same file again adds nothing.
+    const QString once = b.dump();
+    const TechCardFileImport again = ImportTechCardsFile(b.database(), file);
+    EXPECT_TRUE(again.imported);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.known, 3);
+    EXPECT_EQ(b.dump(), once);
+}
+
+TEST(TechCardExchange, AFileThatIsNotACardFileStoresNothingAndSaysWhy)
+{
+    TempDir dir;
+    TemplateDatabase b(EmptyReferenceBooksTemplate());
+    b.insert(QStringLiteral("type_eating"), {{"shname", QStringLiteral("Сад")}, {"ename", QStringLiteral("Сад")}, {"status", -1}});
+    struct Case {
+        const char* what;
+        QByteArray text;
+        const char* message;
+    };
+    const QList<Case> cases = {
+        {"not XML", "<entities><recipe>", "не прочитан"},
+        {"another root", "<products><recipe><name>Каша</name></recipe></products>", "не является файлом технологических карт"},
+        {"no card", "<entities><sbornik>Сборник</sbornik></entities>", "нет технологических карт"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.file(QStringLiteral("f.xml"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        const QString before = b.dump();
+        ScriptedMessages messages;
+        messages.expect(QString::fromUtf8(c.message));
+        EXPECT_FALSE(ImportTechCardsFile(b.database(), path).imported);
+        EXPECT_EQ(b.dump(), before);
+    }
+}
