@@ -30,9 +30,12 @@
 #include "platform/db/DbError.h"
 #include "printing/PrintOutput.h"
 #include "printing/documents/StoreDocumentPrint.h"
+#include "printing/haccp/InspectionJournals.h"
 #include "printing/haccp/frmHASSP.h"
 #include "printing/lists/ListPrint.h"
+#include "printing/menureq/DayMenuForms.h"
 #include "printing/menureq/MenuReqPrintFrame.h"
+#include "printing/planmenu/PlanMenuPrints.h"
 #include "printing/statutory/StatutoryPrint.h"
 #include "records/SearchDialog.h"
 #include "records/ShowRecordDialog.h"
@@ -223,6 +226,8 @@ void WireProgram()
     commandHooks().reports[QStringLiteral("mnuOtJ")] = [] { StoreMovementJournalCommand(); };
     commandHooks().reports[QStringLiteral("mnuObr")] = [] { StoreTurnoverCommand(); };
     commandHooks().reports[QStringLiteral("mnuObr1")] = [] { StoreTurnoverCommand(); };
+    commandHooks().reports[QStringLiteral("mnuKeyBrGotHassp")] = [] { PrintFinishedDishJournal(); };
+    commandHooks().reports[QStringLiteral("mnuKeyBrSkorProd")] = [] { PrintPerishableJournal(); };
     listOperations().PrintStoreBalancesAtDate = [](ListWindow& window) {
         PrintStoreBalances(window.filterKey(0).value_or(0), window.periodStart());
     };
@@ -230,6 +235,7 @@ void WireProgram()
         StoreMovementJournalOfProducts(window.filterKey(0).value_or(0), window.selectedIds(ListWindow::Which::Master));
     };
     menureqprint::RegisterMenuReqPrintForms();
+    menureqprint::RegisterDayMenuForms();
     statutory::RegisterStatutoryForms();
     printedFileOpener() = [](const QString& path) { DesktopLinks::open(QUrl::fromLocalFile(path)); };
 }

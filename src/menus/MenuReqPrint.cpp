@@ -46,7 +46,7 @@ const std::vector<MenuReqPrintItem>& MenuReqPrintItems()
         item("keyMTopitBrut", "Печать меню по форме N 3-ОПит (брутто)", true, Action::DayMenuForm, 5, true, false, true),
         item("keySepr2", "-", true),
         item("keyRodM", "Печать меню с калькуляцией", true, Action::DayMenuForm, 0, true, false, false, false),
-        item("keyRodM1", "Печать меню  без калькуляции", true, Action::VariantOnly, 0, false, false, false, true),
+        item("keyRodM1", "Печать меню  без калькуляции", true, Action::DayMenuForm, 0, false, false, false, true),
     };
     return items;
 }
@@ -56,9 +56,7 @@ bool MenuReqPrintItemEnabled(const MenuReqPrintItem& item)
     const MenuReqPrintEntries& entries = menuReqPrintEntries();
     switch (item.action) {
     case Action::MenuReqForm: return static_cast<bool>(entries.bPrint);
-    // The variant only matters to the day-menu forms, so it is offered with them.
-    case Action::DayMenuForm:
-    case Action::VariantOnly: return static_cast<bool>(entries.printDayMenuForm);
+    case Action::DayMenuForm: return static_cast<bool>(entries.printDayMenuForm);
     case Action::None: return false;
     }
     return false;
@@ -77,13 +75,11 @@ void RunMenuReqPrintItem(const QString& key, const QString& text, const QString&
                 entries.bPrint(context, i.formKind, false, i.gross);
             break;
         case Action::DayMenuForm:
-            if (i.key == QStringLiteral("keyRodM"))
-                menuPrintVariant() = false;
+            // The menu (form 0) is printed with costing or, the variant set, without it.
+            if (i.formKind == 0)
+                menuPrintVariant() = i.variant;
             if (entries.printDayMenuForm)
                 entries.printDayMenuForm(context, i.formKind, i.costing, i.third, i.gross);
-            break;
-        case Action::VariantOnly:
-            menuPrintVariant() = true;
             break;
         case Action::None:
             break;

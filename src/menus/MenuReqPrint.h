@@ -29,7 +29,7 @@ MenuReqPrintEntries& menuReqPrintEntries();
 bool& menuPrintVariant();
 
 struct MenuReqPrintItem {
-    enum class Action { None, MenuReqForm, DayMenuForm, VariantOnly };
+    enum class Action { None, MenuReqForm, DayMenuForm };
     QString key;
     QString text;
     bool shownAtLoad = true;
@@ -38,7 +38,7 @@ struct MenuReqPrintItem {
     bool costing = false;
     bool third = false;
     bool gross = false;
-    bool variant = false;   // menuPrintVariant set by this item (day-menu form 0 and the variant item)
+    bool variant = false;   // menuPrintVariant set by the day-menu form 0 items: true for the menu without costing
     bool isSeparator() const { return text == QStringLiteral("-"); }
 };
 

@@ -41,6 +41,7 @@ struct PlanMenuPrintJob {
     int legalActCode = 0;        // the tech card print picks its form by it
     long long cardId = 0;        // the dish of the costing card, or of the grid cell for the tech cards
     bool per100Grams = false;    // the costing card per 100 g, else by the outputs of the eater types
+    long long eaterTypeId = 0;   // the eater type the window's grid shows
 };
 
 // The job of a print item of the plan-menu window's print menu ("keyPrintPMP", "keyPlan", "keyPlanCalcS",

@@ -604,8 +604,10 @@ void frmPM::printFromMenu(const QString& key)
         }
     }
     PlanMenuPrintJob job;
-    if (PlanMenuMenuPrintJob(key, menuTypeId(), day, card, m_gridViewMode, job))
+    if (PlanMenuMenuPrintJob(key, menuTypeId(), day, card, m_gridViewMode, job)) {
+        job.eaterTypeId = m_eaterType->currentIndex() >= 0 ? m_eaterType->selectedKey(0) : 0;
         planMenuPrinter()(job);
+    }
 }
 
 void frmPM::UpdateOpenCommands()

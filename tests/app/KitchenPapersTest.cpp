@@ -6,6 +6,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 #include "support/TempDir.h"
+#include "support/WhenModal.h"
 
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
@@ -13,7 +14,9 @@
 #include "data/common/OfficeHelpers.h"
 #include "data/common/WindowCodes.h"
 #include "lists/frmSprav.h"
+#include "menus/MenuReqWindow.h"
 #include "nutrition/CardCost.h"
+#include "printing/dialogs/frmInput.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -21,12 +24,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +44,7 @@ struct Paper {
     int maxPages = 1;
     int minPages = 1;
     QString onEveryPage;   // the repeated column header
+    QList<double> sums = {};     // sums of money shown
 };
 
 class KitchenPapers : public ::testing::Test {
@@ -53,6 +60,19 @@ protected:
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
     }
     void TearDown() override { DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB")); }
+
+    // A sum of money as the office suite may show it in "#,##0.00": "6,522.40", "6 522,40" or plain.
+    static QString money(double value)
+    {
+        return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
+    }
+    static bool showsMoney(const PdfText& text, double value)
+    {
+        const QString en = money(value);
+        QString ru = en;
+        ru.replace(QLatin1Char(','), QLatin1Char(' ')).replace(QLatin1Char('.'), QLatin1Char(','));
+        return text.contains(en) || text.contains(ru) || text.contains(QString::number(value, 'f', 2));
+    }
 
     static frmSprav* openList(frmMain& main, const QString& menuItem)
     {
@@ -94,6 +114,8 @@ protected:
                 EXPECT_TRUE(text.pages[i].contains(p.onEveryPage)) << "page " << i + 1;
             for (const QString& s : p.mustShow)
                 EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.all().left(3000).toStdString();
+            for (const double sum : p.sums)
+                EXPECT_TRUE(showsMoney(text, sum)) << money(sum).toStdString() << "\n" << text.all().left(3000).toStdString();
         }
     }
 };
@@ -218,5 +240,161 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
                         1};
     }
 
+    checkPapers();
+}
+
+// The day-menu forms of the menu-requirement window, opened on the sample menu-requirement from its
+// journal: the requisition, the menu on form N 3-ОПит net and gross, the menu with and without costing.
+TEST_F(KitchenPapers, TheMenuRequirementWindowPrintsTheDayMenuForms)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+
+    frmSprav* journal = openList(*main, QStringLiteral("mnuM"));
+    ASSERT_NE(journal, nullptr);
+    // The journal shows the month of the sample documents.
+    journal->picker(0)->setDate(QDate(2026, 9, 1));
+    journal->picker(1)->setDate(QDate(2026, 9, 30));
+    QApplication::processEvents();
+    ASSERT_GE(journal->masterList().rowCount(), 1);
+    journal->masterList().setCurrentRow(1);
+    {
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected();
+        journal->button(QStringLiteral("keyEdit"))->trigger();
+        QApplication::processEvents();
+    }
+    frmHPos* window = main->findChild<frmHPos*>();
+    ASSERT_NE(window, nullptr);
+    const long long work = window->workId();
+    ASSERT_GT(work, 0);
+
+    // What the program computed: the products of the work copy, the dishes of the day menu, and the
+    // prices the expense paid, which make the requisition's total the expense's.
+    QStringList products;
+    for (auto rs = database.openRecordset(QStringLiteral("select distinct p.pname from products as p, menutr_point1 as m where "
+                                                         "m.id_product=p.id and m.idm1=%1 order by p.pname").arg(work));
+         !rs->eof(); rs->moveNext())
+        products << rs->value(0).toString().trimmed();
+    ASSERT_GE(products.size(), 2);
+    QStringList dishes;
+    for (auto rs = database.openRecordset(QStringLiteral("select distinct c.cname from card_recipes as c, menutr_point1 as m where "
+                                                         "m.id_card=c.id and m.idm1=%1").arg(work));
+         !rs->eof(); rs->moveNext())
+        dishes << rs->value(0).toString().trimmed();
+    ASSERT_GE(dishes.size(), 2);
+    const double issued = database.openRecordset(QStringLiteral("select sum([sum]) as s from expence_docum"))->value(QStringLiteral("s")).toDouble();
+    ASSERT_GT(issued, 0);
+
+    const struct {
+        const char* key;
+        const char* file;
+        const char* title;
+        int maxPages;
+        bool total;
+    } forms[] = {
+        {"keyTreb", "Требование на выдачу продуктов на", "Требование на выдачу продуктов питания", 2, true},
+        {"keyMTopit", "Меню по форме 3-ОПит (нетто)", "Меню (форма N 3-ОПит), нетто", 6, false},
+        {"keyMTopitBrut", "Меню по форме 3-ОПит (брутто)", "Меню (форма N 3-ОПит), брутто", 6, true},
+        {"keyRodM", "Меню с калькуляцией", "Меню с калькуляцией", 2, false},
+        {"keyRodM1", "Меню без калькуляции", "Меню", 2, false},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.key);
+        QAction* item = window->printMenu()->findChild<QAction*>(QString::fromLatin1(f.key));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled() && item->isVisible());
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Печатная форма меню выполнена и сохранена в файле \"") + QString::fromUtf8(f.file));
+            item->trigger();
+            QApplication::processEvents();
+        }
+        Paper paper{savedPrint(QString::fromUtf8(f.file)), {QString::fromUtf8(f.title)}, f.maxPages};
+        ASSERT_FALSE(paper.file.isEmpty());
+        if (QByteArray(f.key) != "keyTreb")
+            paper.mustShow << dishes.first() << dishes.last();
+        if (QByteArray(f.key).startsWith("keyTreb") || QByteArray(f.key).startsWith("keyMTopit"))
+            paper.mustShow << products.first() << products.last();
+        paper.onEveryPage = QByteArray(f.key) == "keyTreb" ? QStringLiteral("Наименование продукта")
+                            : QByteArray(f.key).startsWith("keyMTopit") ? QStringLiteral("Наименование блюд и продуктов")
+                                                                       : QStringLiteral("Прием пищи, блюдо");
+        if (f.total)
+            paper.sums << issued;
+        papers << paper;
+    }
+    {
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected();
+        window->close();
+        QApplication::processEvents();
+    }
+    checkPapers();
+}
+
+// The two inspection journals from the HACCP menu for the month of the sample documents: a row per dish
+// of the day menu and per batch of the approved receipt, in the columns of the sanitary rules.
+TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfThePeriod)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const QDate from(2026, 9, 1), to(2026, 9, 30);
+
+    QStringList dishes;
+    for (auto rs = database.openRecordset(QStringLiteral("select c.cname from card_recipes as c, day_menu_point as p where c.id=p.id_card_recipe"));
+         !rs->eof(); rs->moveNext())
+        dishes << rs->value(0).toString().trimmed();
+    ASSERT_GE(dishes.size(), 2);
+    QStringList received;
+    for (auto rs = database.openRecordset(QStringLiteral("select p.pname, sp.sname from receipt as r, storage as s, products as p, supplier as sp "
+                                                         "where s.id_receipt=r.id and p.id=s.id_product and sp.id=r.id_supplier and r.status=true"));
+         !rs->eof(); rs->moveNext())
+        received << rs->value(0).toString().trimmed() << rs->value(1).toString().trimmed();
+    ASSERT_GE(received.size(), 2);
+
+    const struct {
+        const char* item;
+        const char* file;
+        QStringList shows;
+        const char* header;
+    } journals[] = {
+        {"mnuKeyBrGotHassp", "Бракеражный журнал готовой продукции", dishes, "Примечание"},
+        {"mnuKeyBrSkorProd", "Бракеражный журнал скоропортящихся пищевых продуктов", received, "Фасовка"},
+    };
+    for (const auto& j : journals) {
+        SCOPED_TRACE(j.item);
+        whenModal<frmInput>([&](frmInput* dialog) {
+            dialog->DT1->setDate(from);
+            dialog->DT2->setDate(to);
+            dialog->bPrint->click();
+        });
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Печатная форма журнала выполнена и сохранена в файле \"") + QString::fromUtf8(j.file) +
+                        QStringLiteral(" с 01.09.2026 по 30.09.2026"));
+            main->menuItem(QString::fromLatin1(j.item))->trigger();
+            QApplication::processEvents();
+        }
+        Paper paper{savedPrint(QString::fromUtf8(j.file)), j.shows, 4};
+        paper.mustShow << QStringLiteral("01.09.2026") << QStringLiteral("30.09.2026");
+        paper.onEveryPage = QString::fromUtf8(j.header);
+        papers << paper;
+    }
+    // A period without documents says so and saves nothing.
+    whenModal<frmInput>([&](frmInput* dialog) {
+        dialog->DT1->setDate(QDate(2025, 1, 1));
+        dialog->DT2->setDate(QDate(2025, 1, 31));
+        dialog->bPrint->click();
+    });
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Нет меню на день за период с 01.01.2025 по 31.01.2025."));
+        main->menuItem(QStringLiteral("mnuKeyBrGotHassp"))->trigger();
+        QApplication::processEvents();
+    }
     checkPapers();
 }

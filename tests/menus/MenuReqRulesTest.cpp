@@ -198,7 +198,7 @@ TEST(MenuReqPrintTest, EachItemWritesItsLogLineAndCallsItsEntryWithItsArguments)
     const std::pair<const char*, const char*> cases[] = {
         {"keyTreb", "day 3 1 0 1 0"},        {"keyDen", "bPrint 7 0 0 0"},        {"keyPrintPovar", "bPrint 7 1 0 0"},
         {"keyMTopit", "day 5 1 0 0 0"},      {"keyDenBrut", "bPrint 7 0 0 1"},    {"keyPrintPovarBrut", "bPrint 7 1 0 1"},
-        {"keyMTopitBrut", "day 5 1 0 1 0"},  {"keyRodM1", ""},                    {"keyRodM", "day 0 1 0 0 0"},
+        {"keyMTopitBrut", "day 5 1 0 1 0"},  {"keyRodM1", "day 0 0 0 0 1"},      {"keyRodM", "day 0 1 0 0 0"},
         {"keySepr", ""},                     {"keyVse", ""},
     };
     MenuReqPrintContext ctx;

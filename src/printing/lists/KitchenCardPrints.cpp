@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
+#include "printing/PaperWriter.h"
 #include "printing/PrintOutput.h"
 #include "printing/SheetCellValue.h"
 #include "printing/lists/ListPrintSnapshot.h"
@@ -26,8 +27,8 @@ const QString kTechCardTemplate = QStringLiteral("Технологическая
 const QString kCompositionTemplate = QStringLiteral("Химический состав блюд.xlsx");
 const QString kVitaminJournalTemplate = QStringLiteral("Журнал проведения витаминизации.xlsx");
 const QString kCostingCardTemplate = QStringLiteral("Калькуляционная карточка.xlsx");
-const QString kMoney = QStringLiteral("#,##0.00");
-const QString kKilograms = QStringLiteral("0.000");
+const QString kMoney = paper::kMoney;
+const QString kKilograms = paper::kThousandths;
 const int kFirstOutputCol = 5;  // A №, B product, C:D per 100 g, then two columns an output
 
 QString fieldText(db::Recordset& rs, const char* name)
@@ -40,10 +41,6 @@ double fieldNumber(db::Recordset& rs, const char* name)
     return rs.value(QString::fromLatin1(name)).toDouble();
 }
 
-QString gramsFormat(int digits)
-{
-    return digits > 0 ? QStringLiteral("0.") + QString(digits, QLatin1Char('0')) : QStringLiteral("0");
-}
 
 struct CardHead {
     bool found = false;
@@ -198,59 +195,24 @@ QList<VitaminValue> readVitamins(db::Database& database, long long cardId)
     return out;
 }
 
-class CardWriter {
-public:
-    CardWriter(Worksheet& sheet, int digits) : m_sheet(sheet), m_grams(gramsFormat(digits)) {}
+using CardWriter = paper::Writer;
 
-    int row = 1;
+using paper::organisationName;
 
-    void text(int col, const QString& value, bool bold = false)
-    {
-        m_sheet.setText(row, col, value);
-        if (bold)
-            m_sheet.setBold(CellRange::cell(row, col), true);
-    }
-    void number(int col, double value, const QString& format)
-    {
-        m_sheet.setNumber(row, col, value);
-        m_sheet.setNumberFormat(CellRange::cell(row, col), format);
-        m_sheet.setHorizontalAlignment(CellRange::cell(row, col), HAlign::Right);
-    }
-    void grams(int col, double value) { number(col, value, m_grams); }
-    // A text over the whole width, wrapped, with room for its lines.
-    void paragraph(const QString& value, int lastCol, double charsPerLine)
-    {
-        m_sheet.setText(row, 1, value);
-        m_sheet.merge({row, 1, row, lastCol});
-        m_sheet.setWrapText(CellRange::cell(row, 1), true);
-        m_sheet.setVerticalAlignment(CellRange::cell(row, 1), VAlign::Top);
-        int lines = 0;
-        for (const QString& part : value.split(QLatin1Char('\n')))
-            lines += 1 + static_cast<int>(part.size() / charsPerLine);
-        m_sheet.setRowHeight(row, row, std::min(409.0, 13.0 * lines + 2));
-    }
-    void frame(int firstRow, int lastCol) { m_sheet.setBorders({firstRow, 1, row, lastCol}, QStringLiteral("thin"), QStringLiteral("thin")); }
-    void headerStyle(int firstRow, int lastCol)
-    {
-        const CellRange r{firstRow, 1, row, lastCol};
-        m_sheet.setBold(r, true);
-        m_sheet.setWrapText(r, true);
-        m_sheet.setHorizontalAlignment(r, HAlign::Center);
-        m_sheet.setVerticalAlignment(r, VAlign::Center);
-    }
-    Worksheet& sheet() { return m_sheet; }
-
-private:
-    Worksheet& m_sheet;
-    QString m_grams;
-};
-
-QString organisationName(db::Database& database)
+// The line under the card's title that tells the form apart: the institution kind and the rules it follows.
+QString formLine(const TechCardForm& form)
 {
-    return DbLookupValue(&database, QStringLiteral("select naim from INF;"), QStringLiteral("naim")).toString().trimmed();
+    const QString who = form.school ? QStringLiteral("для обучающихся общеобразовательных организаций")
+                                    : QStringLiteral("для детей дошкольных образовательных организаций");
+    switch (form.variant) {
+    case TechCardVariant::Sanpin2020: return QStringLiteral("Форма по СанПиН 2.3/2.4.3590-20, ") + who;
+    case TechCardVariant::Acts2013: return QStringLiteral("Форма по санитарным правилам 2013 года, ") + who;
+    case TechCardVariant::Older: break;
+    }
+    return QStringLiteral("Форма прежних санитарных правил, ") + who;
 }
 
-void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation)
+void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation, const TechCardForm& form)
 {
     const CardHead head = readHead(database, cardId);
     if (!head.found)
@@ -266,6 +228,10 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     w.sheet().merge({w.row, 1, w.row, lastCol});
     w.sheet().setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
     w.sheet().setFontSize(CellRange::cell(w.row, 1), QStringLiteral("12"));
+    ++w.row;
+    w.text(1, formLine(form));
+    w.sheet().merge({w.row, 1, w.row, lastCol});
+    w.sheet().setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
     ++w.row;
     w.text(1, QStringLiteral("Наименование блюда: ") + head.name, true);
     w.sheet().merge({w.row, 1, w.row, lastCol});
@@ -329,8 +295,9 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     w.frame(top, tableLast);
     w.row += 2;
 
-    // The chemical composition per 100 g and per portion.
-    const QList<VitaminValue> vitamins = readVitamins(database, cardId);
+    // The chemical composition per 100 g and per portion; the forms of the older rules without the
+    // vitamins and minerals.
+    const QList<VitaminValue> vitamins = form.variant == TechCardVariant::Older ? QList<VitaminValue>() : readVitamins(database, cardId);
     w.text(1, QStringLiteral("Химический состав и энергетическая ценность"), true);
     w.sheet().merge({w.row, 1, w.row, lastCol});
     ++w.row;
@@ -375,12 +342,14 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     ++w.row;
     w.paragraph(head.organoleptic.isEmpty() ? QStringLiteral("—") : head.organoleptic, lastCol, charsPerLine);
     w.row += 2;
-    w.text(1, QStringLiteral("Потери при тепловой обработке, %: белки %1, жиры %2, углеводы %3, энергетическая ценность %4")
-                  .arg(QLocale(QLocale::Russian).toString(head.lossProtein, 'f', 1), QLocale(QLocale::Russian).toString(head.lossFat, 'f', 1),
-                       QLocale(QLocale::Russian).toString(head.lossCarbohydrates, 'f', 1),
-                       QLocale(QLocale::Russian).toString(head.lossEnergy, 'f', 1)));
-    w.sheet().merge({w.row, 1, w.row, lastCol});
-    w.row += 2;
+    if (form.variant == TechCardVariant::Sanpin2020) {
+        w.text(1, QStringLiteral("Потери при тепловой обработке, %: белки %1, жиры %2, углеводы %3, энергетическая ценность %4")
+                      .arg(QLocale(QLocale::Russian).toString(head.lossProtein, 'f', 1), QLocale(QLocale::Russian).toString(head.lossFat, 'f', 1),
+                           QLocale(QLocale::Russian).toString(head.lossCarbohydrates, 'f', 1),
+                           QLocale(QLocale::Russian).toString(head.lossEnergy, 'f', 1)));
+        w.sheet().merge({w.row, 1, w.row, lastCol});
+        w.row += 2;
+    }
     w.text(1, QStringLiteral("Ответственный исполнитель: ____________________"));
     w.sheet().merge({w.row, 1, w.row, lastCol});
     ++w.row;
@@ -421,25 +390,29 @@ QList<long long> cardsToPrint(ListWindow& window)
     return ids;
 }
 
-// Saves a finished paper in "Документы" under `base` (made a valid file name).
-void savePaper(Workbook& book, QString base, const QString& kindWord)
+void savePaper(Workbook& book, const QString& base, const QString& kindWord)
 {
-    SanitizeFileName(base);
-    SavePrintForm([&book](const QString& path, QString* error) { return book.save(path, error); }, base, QStringLiteral(".xlsx"),
-                  PrintResultTexts::forKind(kindWord));
+    paper::save(book, base, kindWord);
 }
 
 std::unique_ptr<Workbook> openOrEmpty(const QString& templateName)
 {
-    std::unique_ptr<Workbook> book = Workbook::open(PrintTemplatePath(templateName));
-    if (!book)
-        book = std::make_unique<Workbook>();
-    return book;
+    return paper::openTemplate(templateName);
 }
 
 }  // namespace
 
-void FillTechCards(Workbook& book, db::Database& database, const QList<long long>& cardIds, int roundingDigits)
+TechCardForm TechCardFormFor(bool school, int legalActCode)
+{
+    TechCardForm form;
+    form.school = school;
+    form.variant = legalActCode == 1                         ? TechCardVariant::Acts2013
+                   : legalActCode == 3 || legalActCode == 4 ? TechCardVariant::Sanpin2020
+                                                             : TechCardVariant::Older;
+    return form;
+}
+
+void FillTechCards(Workbook& book, db::Database& database, const QList<long long>& cardIds, int roundingDigits, const TechCardForm& form)
 {
     Worksheet& sheet = *book.activeSheet();
     const QString organisation = organisationName(database);
@@ -447,7 +420,7 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     int widest = 0;
     for (long long id : cardIds) {
         const int first = w.row;
-        writeTechCard(w, database, id, organisation);
+        writeTechCard(w, database, id, organisation, form);
         if (w.row == first)
             continue;
         widest = std::max<int>(widest, readPortions(database, id).size());
@@ -462,6 +435,23 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
     }
 }
 
+void PrintTechCardsOf(const QList<long long>& ids, const TechCardForm& form)
+{
+    db::Database* database = currentDatabase();
+    if (!database || ids.isEmpty())
+        return;
+    if (!QFileInfo::exists(PrintTemplatePath(kTechCardTemplate)) && !AskPrintWithoutTemplate(QStringLiteral("технологической карты "), kTechCardTemplate))
+        return;
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы технологических карт."));
+    std::unique_ptr<Workbook> book = openOrEmpty(kTechCardTemplate);
+    FillTechCards(*book, *database, ids, ReadRoundingDigits(), form);
+    QString base = ids.size() == 1
+                       ? QStringLiteral("Технологическая карта ") +
+                             DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=%1;").arg(ids.first()), QStringLiteral("cname")).toString().trimmed()
+                       : QStringLiteral("Технологические карты (%1)").arg(ids.size());
+    savePaper(*book, base, QStringLiteral("технологической карты "));
+}
+
 void PrintTechCards(ListWindow& window)
 {
     db::Database* database = currentDatabase();
@@ -472,16 +462,10 @@ void PrintTechCards(ListWindow& window)
     const QList<long long> ids = cardsToPrint(window);
     if (ids.isEmpty())
         return;
-    if (!QFileInfo::exists(PrintTemplatePath(kTechCardTemplate)) && !AskPrintWithoutTemplate(QStringLiteral("технологической карты "), kTechCardTemplate))
-        return;
-    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы технологических карт."));
-    std::unique_ptr<Workbook> book = openOrEmpty(kTechCardTemplate);
-    FillTechCards(*book, *database, ids, ReadRoundingDigits());
-    QString base = ids.size() == 1
-                       ? QStringLiteral("Технологическая карта ") +
-                             DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=%1;").arg(ids.first()), QStringLiteral("cname")).toString().trimmed()
-                       : QStringLiteral("Технологические карты (%1)").arg(ids.size());
-    savePaper(*book, base, QStringLiteral("технологической карты "));
+    // The institution kind of the list's filter (0 a kindergarten) and the legal act in force for it.
+    const bool school = window.filterKey(1).value_or(0) != 0;
+    const int act = DbLookupValue(database, QStringLiteral("select * from INF"), school ? QStringLiteral("NewSanpinSCH") : QStringLiteral("NewSanpin")).toInt();
+    PrintTechCardsOf(ids, TechCardFormFor(school, act));
 }
 
 double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100)
@@ -572,17 +556,10 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     return totals.isEmpty() ? 0.0 : totals.first();
 }
 
-void PrintCostingCard(ListWindow& window)
+void PrintCostingCardOf(long long cardId, bool per100)
 {
-    const MsgAnswer answer = Messages::show(QStringLiteral("Печатать Калькуляционную карточку в Excel? \"Да\" - на 100 г, \"Нет\" - по выходам категорий "
-                                                           "довольствующихся, \"Отмена\" - не печатать."),
-                                            MsgIcon::Question, MsgButtons::YesNoCancel);
-    if (answer == MsgAnswer::Cancel)
-        return;
-    const bool per100 = answer == MsgAnswer::Yes;
     db::Database* database = currentDatabase();
-    const long long cardId = window.selectedId(ListWindow::Which::Master);
-    if (!database || window.masterList().rowCount() == 0 || cardId <= 0) {
+    if (!database || cardId <= 0) {
         Messages::warning(QStringLiteral("Справочник пуст. Печать невозможна."));
         return;
     }
@@ -595,6 +572,20 @@ void PrintCostingCard(ListWindow& window)
     QString base = QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г ") : QStringLiteral("по выходам ")) +
                    DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=%1;").arg(cardId), QStringLiteral("cname")).toString().trimmed();
     savePaper(*book, base, QStringLiteral("калькуляционной карточки "));
+}
+
+void PrintCostingCard(ListWindow& window)
+{
+    const MsgAnswer answer = Messages::show(QStringLiteral("Печатать Калькуляционную карточку в Excel? \"Да\" - на 100 г, \"Нет\" - по выходам категорий "
+                                                           "довольствующихся, \"Отмена\" - не печатать."),
+                                            MsgIcon::Question, MsgButtons::YesNoCancel);
+    if (answer == MsgAnswer::Cancel)
+        return;
+    if (window.masterList().rowCount() == 0) {
+        Messages::warning(QStringLiteral("Справочник пуст. Печать невозможна."));
+        return;
+    }
+    PrintCostingCardOf(window.selectedId(ListWindow::Which::Master), answer == MsgAnswer::Yes);
 }
 
 int FillDishComposition(Workbook& book, db::Database& database, const QList<long long>& cardIds)

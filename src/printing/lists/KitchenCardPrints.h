@@ -12,11 +12,23 @@ class Database;
 // The kitchen's card papers: the technological card of dishes and the costing card of a dish. Both
 // start from the shipped templates "Технологическая карта.xlsx" and "Калькуляционная карточка.xlsx".
 
+// The form of a tech card: it follows the sanitary rules in force for the institution kind (the legal-act
+// code of the settings: 1 the rules of 2013, 3 and 4 "СанПиН 2.3/2.4.3590-20", any other the older ones)
+// and names the institution kind. The older rules' form has no vitamins and minerals; only the form of
+// "СанПиН 2.3/2.4.3590-20" states the heat losses.
+enum class TechCardVariant { Acts2013, Sanpin2020, Older };
+struct TechCardForm {
+    TechCardVariant variant = TechCardVariant::Sanpin2020;
+    bool school = false;
+};
+TechCardForm TechCardFormFor(bool school, int legalActCode);
+
 // Fills the template's sheet with the technological card of each card in `cardIds`, each starting a
 // new page: the recipe per 100 g and per output of each eater type (nested dishes with their own
 // rows), the chemical composition and energy per 100 g and per output, the technology, the
-// organoleptic assessment and the heat losses.
-void FillTechCards(Workbook& book, db::Database& database, const QList<long long>& cardIds, int roundingDigits);
+// organoleptic assessment and the heat losses, as the form has them.
+void FillTechCards(Workbook& book, db::Database& database, const QList<long long>& cardIds, int roundingDigits,
+                   const TechCardForm& form = {});
 
 // Fills the costing card of one dish: per 100 g (`per100`) or per portion of each eater type's output;
 // products with the norm, the planned price per kilogram (or unit), the sum; the cost, the markup and
@@ -37,6 +49,9 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
 // card (after its question) of its selected dish.
 void PrintTechCards(ListWindow& window);
 void PrintCostingCard(ListWindow& window);
+// The same for given cards: the tech cards in a form, the costing card per 100 g or by the outputs.
+void PrintTechCardsOf(const QList<long long>& cardIds, const TechCardForm& form);
+void PrintCostingCardOf(long long cardId, bool per100);
 // The chemical composition of the dishes the list shows.
 void PrintDishComposition(ListWindow& window);
 // The vitaminisation journal of the rows the journal window shows.

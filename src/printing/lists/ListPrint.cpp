@@ -16,6 +16,7 @@
 #include "platform/sheet/Workbook.h"
 #include "printing/PrintOutput.h"
 #include "printing/dialogs/frmUrDial.h"
+#include "printing/haccp/InspectionJournals.h"
 #include "printing/lists/KitchenCardPrints.h"
 #include "printing/lists/ListPrintBody.h"
 #include "printing/lists/ProductBookPrint.h"
@@ -310,11 +311,13 @@ void PrintListMenuItem(ListWindow& window, const QString& itemKey)
         else
             notCreated();
     } else if (itemKey == QLatin1String("keyBook")) {
-        askThenNothing(QStringLiteral("Печатать бракеражный журнал готовой продукции в Excel?"));
+        if (ask(QStringLiteral("Печатать бракеражный журнал готовой продукции в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
+            PrintFinishedDishJournal();
     } else if (itemKey == QLatin1String("keyNorms")) {
         askThenNothing(QStringLiteral("Печатать нормы питания в Excel?"));
     } else if (itemKey == QLatin1String("keyBook1")) {
-        askThenNothing(QStringLiteral("Печатать бракеражный журнал пищевых продуктов в Excel?"));
+        if (ask(QStringLiteral("Печатать бракеражный журнал пищевых продуктов в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
+            PrintPerishableJournal();
     } else if (itemKey == QLatin1String("keyCard")) {
         PrintTechCards(window);
     } else if (itemKey == QLatin1String("keyCalc") && code == KindDishes) {

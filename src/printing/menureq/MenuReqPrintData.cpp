@@ -35,9 +35,9 @@ double number(const QVariant& v)
 MenuReqPrintData::MenuReqPrintData(db::Database& database, const MenuReqPrintDocument& document)
     : m_db(database), m_doc(document)
 {
-    auto lines = open(m_db, QStringLiteral("select id_product, id_type_eating, id_eating, id_card, output, kol, kolN, kolv, kolNv "
-                                           "from menutr_point where idm=")
-                                + SqlInteger(m_doc.savedId) + QStringLiteral(" order by idmp"));
+    auto lines = open(m_db, QStringLiteral("select id_product, id_type_eating, id_eating, id_card, output, kol, kolN, kolv, kolNv from ")
+                                + linesTable() + QStringLiteral(" where ") + linesOf()
+                                + (m_doc.fromWorkCopy ? QStringLiteral(" order by idmp1") : QStringLiteral(" order by idmp")));
     for (; lines && !lines->eof(); lines->moveNext()) {
         SavedLine l;
         l.product = id(lines->value(0));
@@ -57,6 +57,16 @@ MenuReqPrintData::MenuReqPrintData(db::Database& database, const MenuReqPrintDoc
                                  + SqlInteger(m_doc.dayMenuId));
     for (; counts && !counts->eof(); counts->moveNext())
         m_counts.push_back({id(counts->value(0)), id(counts->value(1)), id(counts->value(2)), id(counts->value(3))});
+}
+
+QString MenuReqPrintData::linesTable() const
+{
+    return m_doc.fromWorkCopy ? QStringLiteral("menutr_point1") : QStringLiteral("menutr_point");
+}
+
+QString MenuReqPrintData::linesOf() const
+{
+    return m_doc.fromWorkCopy ? QStringLiteral("idm1=") + SqlInteger(m_doc.workId) : QStringLiteral("idm=") + SqlInteger(m_doc.savedId);
 }
 
 PrintDayMenu MenuReqPrintData::dayMenu() const
@@ -117,10 +127,10 @@ std::vector<PrintDishLine> MenuReqPrintData::dishLines(MealOrder order, bool onA
                                 : order == MealOrder::MealTypeDish ? QStringLiteral("e.id, t.id, c.id, m.output")
                                                                    : QStringLiteral("e.id, c.cname, c.id, m.output, t.id");
         sql = QStringLiteral("select distinct e.id as gid, e.ename as gname, c.id as cid, c.cname as cname, t.id as tid, "
-                             "t.shname as sname, m.output as outp from menutr_point as m,card_recipes as c,eating as e,"
+                             "t.shname as sname, m.output as outp from ") + linesTable() + QStringLiteral(" as m,card_recipes as c,eating as e,"
                              "type_eating as t where ")
             + (onAllowanceOnly ? QStringLiteral("t.status=-1 and ") : QString())
-            + QStringLiteral("m.id_card=c.id and m.id_eating=e.id and m.id_type_eating = t.ID And idm = ") + SqlInteger(m_doc.savedId)
+            + QStringLiteral("m.id_card=c.id and m.id_eating=e.id and m.id_type_eating = t.ID And ") + linesOf()
             + QStringLiteral(" order by ") + orderBy + QLatin1Char(';');
     }
     auto rs = open(m_db, sql);
@@ -141,9 +151,9 @@ std::vector<PrintDishLine> MenuReqPrintData::dishLines(MealOrder order, bool onA
 std::vector<PrintProduct> MenuReqPrintData::products(bool byCode) const
 {
     std::vector<PrintProduct> result;
-    auto rs = open(m_db, QStringLiteral("select distinct trim(pname) as pnam,p.id,trim(ename) as enam,trim(schif) as sch from "
-                                        "menutr_point as m , products as p,ed_izmer as e where idm=")
-                             + SqlInteger(m_doc.savedId) + QStringLiteral("  and p.id=m.id_product and e.id=p.id_ed_izmer order by ")
+    auto rs = open(m_db, QStringLiteral("select distinct trim(pname) as pnam,p.id,trim(ename) as enam,trim(schif) as sch from ")
+                             + linesTable() + QStringLiteral(" as m , products as p,ed_izmer as e where ") + linesOf()
+                             + QStringLiteral("  and p.id=m.id_product and e.id=p.id_ed_izmer order by ")
                              + (byCode ? QStringLiteral("Trim(schif), p.id;") : QStringLiteral("trim(pname), p.id;")));
     for (; rs && !rs->eof(); rs->moveNext())
         result.push_back({id(rs->value(1)), rs->value(0).toString(), rs->value(2).toString(), rs->value(3).toString()});
@@ -183,6 +193,15 @@ QHash<long long, PrintQuantity> MenuReqPrintData::quantities(long long cardId, l
         q.allEaters += gross ? l.kolv : l.kolNv;
     }
     return result;
+}
+
+QHash<QPair<long long, long long>, double> MenuReqPrintData::productTotals(bool gross) const
+{
+    QHash<QPair<long long, long long>, double> totals;
+    for (const std::vector<SavedLine>& lines : m_lines)
+        for (const SavedLine& l : lines)
+            totals[qMakePair(l.product, l.type)] += gross ? l.kolv : l.kolNv;
+    return totals;
 }
 
 }  // namespace menureqprint

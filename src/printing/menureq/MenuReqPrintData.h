@@ -18,6 +18,8 @@ namespace menureqprint {
 struct MenuReqPrintDocument {
     long long dayMenuId = 0;
     long long savedId = 0;        // MENUTR.IDM; 0 while never saved
+    long long workId = 0;         // the window's work copy (MENUTR1.IDM1)
+    bool fromWorkCopy = false;    // the product lines of the work copy instead of the saved ones
     long long storeId = 0;        // the store chosen in the window, 0 every store
     int typeMenuStatus = 2;       // 1: menus formed by dish categories, else by meals
     int roundingDigits = 3;
@@ -67,6 +69,9 @@ public:
     db::Database& database() const { return m_db; }
     const MenuReqPrintDocument& document() const { return m_doc; }
     bool byCategories() const { return m_doc.typeMenuStatus == 1; }
+    // The table of the product lines read and the condition that picks the document's lines.
+    QString linesTable() const;
+    QString linesOf() const;
 
     PrintDayMenu dayMenu() const;
     // The eater types with a positive count on the day menu's lines, in ascending id.
@@ -88,6 +93,9 @@ public:
     // output when `output` is given), per product, gross or net; repeated lines add up.
     QHash<long long, PrintQuantity> quantities(long long cardId, long long typeId, long long mealId, const double* output,
                                                bool gross) const;
+
+    // Every line's quantity for all eaters of a product and eater type, gross or net, added up.
+    QHash<QPair<long long, long long>, double> productTotals(bool gross) const;
 
 private:
     struct SavedLine {

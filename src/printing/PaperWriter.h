@@ -1,0 +1,83 @@
+#pragma once
+#include "platform/sheet/Workbook.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace db {
+class Database;
+}
+
+// The kitchen's papers are written row by row onto one sheet: titles over the whole width, a framed
+// table whose header is printed again on every page, numbers stored as numbers in the format of their
+// kind, and the finished workbook saved in "Документы" like every print.
+
+namespace paper {
+
+// Number formats of the papers: money, kilograms and the like with three decimals, whole numbers.
+inline const QString kMoney = QStringLiteral("#,##0.00");
+inline const QString kThousandths = QStringLiteral("0.000");
+inline const QString kWhole = QStringLiteral("0");
+inline const QString kTenths = QStringLiteral("0.0");
+inline const QString kHundredths = QStringLiteral("0.00");
+inline const QString kDate = QStringLiteral("dd.mm.yyyy");
+
+// Grams as the rounding setting says: "0", "0.0", "0.00" or "0.000".
+QString gramsFormat(int digits);
+
+class Writer {
+public:
+    Writer(Worksheet& sheet, int gramsDigits = 0);
+
+    int row = 1;
+
+    void text(int col, const QString& value, bool bold = false);
+    void number(int col, double value, const QString& format);
+    void grams(int col, double value) { number(col, value, m_grams); }
+    void date(int col, const QDate& value);
+    // A text over columns 1..lastCol, wrapped, with room for its lines.
+    void paragraph(const QString& value, int lastCol, double charsPerLine);
+    // A centred line over columns 1..lastCol (a title: bold and larger).
+    void line(const QString& value, int lastCol, bool title = false);
+    // Thin lines around and inside rows firstRow..row, columns 1..lastCol.
+    void frame(int firstRow, int lastCol);
+    void headerStyle(int firstRow, int lastCol);
+    // A column header row: the captions from column 1 on, bold, centred, wrapped, `height` points high.
+    void header(const QStringList& captions, double height);
+    // Gives the current row the lines its wrapped texts need (the office suite keeps a stored height).
+    void fitRow(const QList<std::pair<int, QString>>& wrapped, double lineHeight = 13);
+    Worksheet& sheet() { return m_sheet; }
+
+    // Lays the sheet on A4 one page wide and starts counting the pages: the column header (rows
+    // titleFirst..titleLast, also set to print on every page) is written and `row` is the first row of
+    // the body. After the rows of each item, `keep(first)` puts a page break before them when they
+    // would not end on the page they begin on. Returns the scale the office suite will print at.
+    double beginPages(Workbook& book, bool landscape, int lastCol, int titleFirst, int titleLast);
+    void keep(int firstRow);
+
+private:
+    Worksheet& m_sheet;
+    QString m_grams;
+    double m_pageBody = 0;
+    double m_used = 0;
+};
+
+// A4 one page wide, landscape or not.
+void setA4(Worksheet& sheet, bool landscape);
+
+// The organisation as the settings name it.
+QString organisationName(db::Database& database);
+
+// The workbook of a shipped template, or an empty one when the template is missing or unreadable.
+std::unique_ptr<Workbook> openTemplate(const QString& templateName);
+
+// True when the template exists or the user agrees to print without it.
+bool templateOrConsent(const QString& templateName, const QString& kindWord);
+
+// Saves a finished paper in "Документы" under `base` (made a valid file name); "Печатная форма " +
+// kindWord + "выполнена…". Returns the saved path or "".
+QString save(Workbook& book, QString base, const QString& kindWord);
+
+}  // namespace paper

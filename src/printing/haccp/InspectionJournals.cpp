@@ -1,0 +1,268 @@
+#include "printing/haccp/InspectionJournals.h"
+
+#include "data/common/AppState.h"
+#include "data/common/SqlLiterals.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "platform/sheet/Workbook.h"
+#include "printing/PaperWriter.h"
+#include "printing/dialogs/InputCodes.h"
+#include "printing/dialogs/frmInput.h"
+
+#include <QApplication>
+#include <QDateEdit>
+
+namespace {
+
+const QString kFinishedTemplate = QStringLiteral("Бракеражный журнал готовой продукции.xlsx");
+const QString kPerishableTemplate = QStringLiteral("Бракеражный журнал скоропортящихся пищевых продуктов.xlsx");
+
+QString dayText(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString periodText(const QDate& from, const QDate& to)
+{
+    return QStringLiteral("с ") + dayText(from) + QStringLiteral(" по ") + dayText(to);
+}
+
+QDate dateOf(const QVariant& value)
+{
+    const std::optional<double> n = db::JetValue::toDateNumber(value);
+    return n ? db::JetValue::fromJetDate(*n).date() : QDate();
+}
+
+QString gramsText(double grams)
+{
+    return QLocale(QLocale::Russian).toString(grams, 'f', std::abs(grams - std::round(grams)) < 1e-9 ? 0 : 1);
+}
+
+// The title rows, the header (printed on every page) and the body's start.
+int writeHead(paper::Writer& w, Workbook& book, db::Database& database, const QString& title, const QDate& from, const QDate& to,
+              const QStringList& captions, double headerHeight)
+{
+    const int lastCol = static_cast<int>(captions.size());
+    w.text(1, paper::organisationName(database));
+    w.sheet().merge({w.row, 1, w.row, lastCol});
+    ++w.row;
+    w.line(title, lastCol, true);
+    ++w.row;
+    w.line(periodText(from, to), lastCol);
+    w.row += 2;
+    const int top = w.row;
+    w.header(captions, headerHeight);
+    // The journal's long column names in a smaller plain type, so that their words fit the columns.
+    w.sheet().setBold({top, 1, top, lastCol}, false);
+    w.sheet().setFontSize({top, 1, top, lastCol}, QStringLiteral("9"));
+    ++w.row;
+    // The numbers of the columns under the header, as the journal's form has them.
+    for (int c = 1; c <= lastCol; ++c)
+        w.number(c, c, paper::kWhole);
+    w.sheet().setHorizontalAlignment({w.row, 1, w.row, lastCol}, HAlign::Center);
+    ++w.row;
+    w.beginPages(book, true, lastCol, top, top + 1);
+    return top;
+}
+
+void finishTable(paper::Writer& w, int top, int lastCol)
+{
+    --w.row;
+    w.frame(top, lastCol);
+    ++w.row;
+}
+
+}  // namespace
+
+JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, const QDate& from, const QDate& to)
+{
+    JournalResult result;
+    Worksheet& sheet = *book.activeSheet();
+    paper::Writer w(sheet);
+    const QStringList captions{QStringLiteral("Дата и час изготовления блюда"),
+                               QStringLiteral("Время снятия бракеража"),
+                               QStringLiteral("Наименование готового блюда"),
+                               QStringLiteral("Результаты органолептической оценки качества готовых блюд"),
+                               QStringLiteral("Разрешение к реализации блюда, кулинарного изделия"),
+                               QStringLiteral("Подписи членов бракеражной комиссии"),
+                               QStringLiteral("Результаты взвешивания порционных блюд"),
+                               QStringLiteral("Примечание")};
+    const int lastCol = static_cast<int>(captions.size());
+    const int top = writeHead(w, book, database, QStringLiteral("Журнал бракеража готовой пищевой продукции"), from, to, captions, 66);
+    struct Dish {
+        long long point = 0, card = 0;
+        QDate date;
+        QString meal, name;
+    };
+    QList<Dish> dishes;
+    auto rs = database.openRecordset(QStringLiteral("select p.id as pid, p.id_card_recipe as cid, d.ddate as dd, e.ename as meal, c.cname as cname "
+                                                    "from day_menu as d, day_menu_point as p, card_recipes as c, eating as e where "
+                                                    "p.id_day_menu=d.id and c.id=p.id_card_recipe and e.id=p.id_eating and d.ddate>=") +
+                                         SqlDate(from) + QStringLiteral(" and d.ddate<=") + SqlDate(to) +
+                                         QStringLiteral(" order by d.ddate, d.id, e.id, p.id;"),
+                                     db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        dishes.append({rs->value(QStringLiteral("pid")).toLongLong(), rs->value(QStringLiteral("cid")).toLongLong(),
+                       dateOf(rs->value(QStringLiteral("dd"))), rs->value(QStringLiteral("meal")).toString().trimmed(),
+                       rs->value(QStringLiteral("cname")).toString().trimmed()});
+    rs.reset();
+    for (const Dish& d : dishes) {
+        QStringList outputs;
+        auto o = database.openRecordset(QStringLiteral("select t.shname as sn, o.output1 as o1, o.output2 as o2, o.output3 as o3 from "
+                                                       "quantity_eating as q, type_eating as t, output as o where q.id_day_menu_point=") +
+                                            SqlInteger(d.point) + QStringLiteral(" and q.quantity>0 and t.id=q.id_type_eating and "
+                                                                                 "o.id_type_eating=t.id and o.id_card_recipe=") +
+                                            SqlInteger(d.card) + QStringLiteral(" order by t.id;"),
+                                        db::RecordsetType::Snapshot);
+        for (; !o->eof(); o->moveNext()) {
+            QStringList parts;
+            for (const char* f : {"o1", "o2", "o3"})
+                if (const double g = o->value(QString::fromLatin1(f)).toDouble(); g > 0)
+                    parts << gramsText(g);
+            if (!parts.isEmpty())
+                outputs << o->value(QStringLiteral("sn")).toString().trimmed() + QLatin1Char(' ') + parts.join(QLatin1Char('/')) +
+                               QStringLiteral(" г");
+        }
+        w.date(1, d.date);
+        QString name = d.name + QStringLiteral("\n") + d.meal;
+        if (!outputs.isEmpty())
+            name += QStringLiteral("; выход: ") + outputs.join(QStringLiteral(", "));
+        w.text(3, name);
+        w.fitRow({{3, name}});
+        w.sheet().setVerticalAlignment({w.row, 1, w.row, lastCol}, VAlign::Top);
+        ++w.row;
+        w.keep(w.row - 1);
+        ++result.rows;
+    }
+    if (dishes.isEmpty())
+        ++w.row;
+    finishTable(w, top, lastCol);
+    return result;
+}
+
+JournalResult FillPerishableJournal(Workbook& book, db::Database& database, const QDate& from, const QDate& to)
+{
+    JournalResult result;
+    Worksheet& sheet = *book.activeSheet();
+    paper::Writer w(sheet);
+    const QStringList captions{QStringLiteral("Дата и час поступления пищевой продукции"),
+                               QStringLiteral("Наименование"),
+                               QStringLiteral("Фасовка"),
+                               QStringLiteral("Дата выработки"),
+                               QStringLiteral("Изготовитель"),
+                               QStringLiteral("Поставщик"),
+                               QStringLiteral("Количество поступившего продукта (в килограммах, литрах, штуках)"),
+                               QStringLiteral("Номер документа, подтверждающего безопасность принятой пищевой продукции"),
+                               QStringLiteral("Результаты органолептической оценки поступившей пищевой продукции"),
+                               QStringLiteral("Конечный срок реализации"),
+                               QStringLiteral("Дата и час фактической реализации пищевой продукции по дням"),
+                               QStringLiteral("Подпись ответственного лица"),
+                               QStringLiteral("Примечание")};
+    const int lastCol = static_cast<int>(captions.size());
+    const int top = writeHead(w, book, database, QStringLiteral("Журнал бракеража скоропортящейся пищевой продукции"), from, to, captions, 92);
+    auto rs = database.openRecordset(
+        QStringLiteral("select r.rdate as rd, r.[№docum] as doc, p.pname as pn, e.ename as un, s.date_izg as made, s.izg as maker, "
+                       "sp.sname as supplier, s.quantity as q, s.nom_sert as cert, s.date_realization as useby from "
+                       "((((receipt as r inner join storage as s on s.id_receipt=r.id) inner join products as p on p.id=s.id_product) "
+                       "left join ed_izmer as e on e.id=s.id_ed_izmer) left join supplier as sp on sp.id=r.id_supplier) "
+                       "where r.status=true and r.rdate>=") +
+            SqlDate(from) + QStringLiteral(" and r.rdate<=") + SqlDate(to) + QStringLiteral(" order by r.rdate, r.id, s.id;"),
+        db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        const QDate came = dateOf(rs->value(QStringLiteral("rd")));
+        w.date(1, came);
+        const QString name = rs->value(QStringLiteral("pn")).toString().trimmed();
+        w.text(2, name);
+        w.text(3, rs->value(QStringLiteral("un")).toString().trimmed());
+        w.date(4, dateOf(rs->value(QStringLiteral("made"))));
+        const QString maker = rs->value(QStringLiteral("maker")).toString().trimmed();
+        w.text(5, maker);
+        const QString supplier = rs->value(QStringLiteral("supplier")).toString().trimmed();
+        w.text(6, supplier);
+        w.number(7, rs->value(QStringLiteral("q")).toDouble(), paper::kThousandths);
+        QString document = rs->value(QStringLiteral("cert")).toString().trimmed();
+        if (document.isEmpty())
+            document = QStringLiteral("накладная № ") + rs->value(QStringLiteral("doc")).toString().trimmed() + QStringLiteral(" от ") + dayText(came);
+        w.text(8, document);
+        w.date(10, dateOf(rs->value(QStringLiteral("useby"))));
+        w.fitRow({{2, name}, {5, maker}, {6, supplier}, {8, document}});
+        w.sheet().setVerticalAlignment({w.row, 1, w.row, lastCol}, VAlign::Top);
+        ++w.row;
+        w.keep(w.row - 1);
+        ++result.rows;
+    }
+    if (result.rows == 0)
+        ++w.row;
+    finishTable(w, top, lastCol);
+    return result;
+}
+
+QString FinishedDishJournalName(const QDate& from, const QDate& to)
+{
+    return QStringLiteral("Бракеражный журнал готовой продукции ") + periodText(from, to);
+}
+
+QString PerishableJournalName(const QDate& from, const QDate& to)
+{
+    return QStringLiteral("Бракеражный журнал скоропортящихся пищевых продуктов ") + periodText(from, to);
+}
+
+namespace {
+
+// The period of a journal, asked with the current month up to today preset; false when cancelled.
+bool askPeriod(const QString& title, QDate& from, QDate& to)
+{
+    AppState& app = appState();
+    app.dialogResult = false;
+    app.windowCode = InputChoosePeriod;
+    frmInput dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    const QDate today = QDate::currentDate();
+    dialog.DT1->setDate(QDate(today.year(), today.month(), 1));
+    dialog.DT2->setDate(today);
+    dialog.exec();
+    if (!app.dialogResult)
+        return false;
+    from = app.periodStart;
+    to = app.periodEnd;
+    return from.isValid() && to.isValid();
+}
+
+void printJournal(const QString& title, const QString& templateName,
+                  JournalResult (*fill)(Workbook&, db::Database&, const QDate&, const QDate&), QString (*name)(const QDate&, const QDate&),
+                  const QString& nothing)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    QDate from, to;
+    if (!askPeriod(title, from, to))
+        return;
+    if (!paper::templateOrConsent(templateName, QStringLiteral("журнала ")))
+        return;
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы журнала."));
+    std::unique_ptr<Workbook> book = paper::openTemplate(templateName);
+    if (fill(*book, *database, from, to).rows == 0) {
+        Messages::info(nothing + periodText(from, to) + QLatin1Char('.'));
+        StatusReporter::current().setStatusText(QStringLiteral("Печатная форма не создана."));
+        return;
+    }
+    paper::save(*book, name(from, to), QStringLiteral("журнала "));
+}
+
+}  // namespace
+
+void PrintFinishedDishJournal()
+{
+    printJournal(QStringLiteral("Журнал бракеража готовой продукции"), kFinishedTemplate, FillFinishedDishJournal, FinishedDishJournalName,
+                 QStringLiteral("Нет меню на день за период "));
+}
+
+void PrintPerishableJournal()
+{
+    printJournal(QStringLiteral("Журнал бракеража скоропортящихся пищевых продуктов"), kPerishableTemplate, FillPerishableJournal,
+                 PerishableJournalName, QStringLiteral("Нет проведенных приходов за период "));
+}
