@@ -1,5 +1,6 @@
 // "Параметры авто&заказа" in the running program: the parameters saved with OK start the due automatic
 // order, whose plan-day chooser leads to the new order in the store document editor.
+#include "support/AddRow.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 #include "RunningProgram.h"
@@ -27,21 +28,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace {
-
-// Adds a row through the layer and returns its key.
-long long add(db::Database& database, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
-{
-    auto rs = database.openRecordset(table, db::RecordsetType::Dynaset);
-    rs->addNew();
-    for (const auto& [name, value] : values)
-        rs->setValue(QString::fromUtf8(name), value);
-    const long long key = rs->value(0).toLongLong();
-    rs->update();
-    return key;
-}
-
-}  // namespace
 
 TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEditor)
 {
@@ -52,31 +38,31 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
 
     // A menu type of its own: porridge of 50 g of groats per 100 g, 200 g a portion, every plan day;
     // 10 eaters over 2 days need 2 kg, 1 kg is in stock.
-    const long long menu = add(database, QStringLiteral("type_menu"), {{"tname", QStringLiteral("Автозаказ")}, {"status", 1}});
-    const long long eaters = add(database, QStringLiteral("type_eating"),
+    const long long menu = AddRow(database, QStringLiteral("type_menu"), {{"tname", QStringLiteral("Автозаказ")}, {"status", 1}});
+    const long long eaters = AddRow(database, QStringLiteral("type_eating"),
                                  {{"ename", QStringLiteral("Группа")}, {"shname", QStringLiteral("Группа")}, {"status", -1},
                                   {"id_type_menu", menu}});
     long long firstDay = 0;
     for (int d = 1; d <= 4; ++d) {
-        const long long day = add(database, QStringLiteral("days"), {{"dname", QStringLiteral("День %1").arg(d)}, {"id_type_menu", menu}});
+        const long long day = AddRow(database, QStringLiteral("days"), {{"dname", QStringLiteral("День %1").arg(d)}, {"id_type_menu", menu}});
         firstDay = firstDay ? firstDay : day;
     }
-    const long long kg = add(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("кг*")}, {"koef", 1000}});
-    const long long groats = add(database, QStringLiteral("products"),
+    const long long kg = AddRow(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("кг*")}, {"koef", 1000}});
+    const long long groats = AddRow(database, QStringLiteral("products"),
                                  {{"pname", QStringLiteral("Крупа автозаказа")}, {"id_ed_izmer", kg}, {"rule_okr", 2}, {"plpris", 80}});
-    const long long porridge = add(database, QStringLiteral("card_recipes"), {{"cname", QStringLiteral("Каша автозаказа")}});
-    add(database, QStringLiteral("recipes"), {{"id_card_recipes", porridge}, {"id_product", groats}, {"brutto", 50}, {"netto", 50},
+    const long long porridge = AddRow(database, QStringLiteral("card_recipes"), {{"cname", QStringLiteral("Каша автозаказа")}});
+    AddRow(database, QStringLiteral("recipes"), {{"id_card_recipes", porridge}, {"id_product", groats}, {"brutto", 50}, {"netto", 50},
                                               {"isCard", 0}, {"isComment", 0}, {"isVariant", 0}, {"id_MainCard", 0}});
-    add(database, QStringLiteral("output"), {{"id_card_recipe", porridge}, {"id_type_eating", eaters}, {"output1", 200}});
+    AddRow(database, QStringLiteral("output"), {{"id_card_recipe", porridge}, {"id_type_eating", eaters}, {"output1", 200}});
     for (int d = 0; d < 4; ++d)
-        add(database, QStringLiteral("plan_menu"), {{"id_day", firstDay + d}, {"id_card_recipes", porridge}});
-    const long long store = add(database, QStringLiteral("STORAGES"), {{"name", QStringLiteral("Склад автозаказа")}});
-    add(database, QStringLiteral("storage"), {{"id_receipt", 0}, {"id_product", groats}, {"quantity", 1}, {"cost", 0}, {"IDSS", store},
+        AddRow(database, QStringLiteral("plan_menu"), {{"id_day", firstDay + d}, {"id_card_recipes", porridge}});
+    const long long store = AddRow(database, QStringLiteral("STORAGES"), {{"name", QStringLiteral("Склад автозаказа")}});
+    AddRow(database, QStringLiteral("storage"), {{"id_receipt", 0}, {"id_product", groats}, {"quantity", 1}, {"cost", 0}, {"IDSS", store},
                                               {"status", -1}, {"id_ed_izmer", kg}});
     database.execute(QStringLiteral("delete * from AVTZAK"));
     database.execute(QStringLiteral("delete * from AVTZAK_POINT"));
-    const long long setting = add(database, QStringLiteral("AVTZAK"), {{"id_storge", store}, {"id_type_menu", menu}, {"day", 2}});
-    add(database, QStringLiteral("AVTZAK_POINT"), {{"IDAvt", setting}, {"id_type_eating", eaters}, {"kol", 10}});
+    const long long setting = AddRow(database, QStringLiteral("AVTZAK"), {{"id_storge", store}, {"id_type_menu", menu}, {"day", 2}});
+    AddRow(database, QStringLiteral("AVTZAK_POINT"), {{"IDAvt", setting}, {"id_type_eating", eaters}, {"kol", 10}});
     database.execute(QStringLiteral("update inf set VestSkl=-1, AvtSpis=-1"));
 
     ScriptedMessages messages;

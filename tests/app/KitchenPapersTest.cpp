@@ -1,8 +1,7 @@
 // The kitchen's papers made from the running program's commands on the shipped database with its sample
 // documents, then opened in LibreOffice and printed to PDF: each paper shows the names and figures the
 // program computed, with readable text, without "###", on a bounded number of pages.
-#include "support/OfficeCheck.h"
-#include "support/PdfText.h"
+#include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 #include "support/TempDir.h"
@@ -37,16 +36,6 @@
 
 namespace {
 
-// A paper made by a command, with what its PDF must show.
-struct Paper {
-    QString file;
-    QStringList mustShow;
-    int maxPages = 1;
-    int minPages = 1;
-    QString onEveryPage;   // the repeated column header
-    QList<double> sums = {};     // sums of money shown
-};
-
 class KitchenPapers : public ::testing::Test {
 protected:
     TempDir dir;
@@ -60,19 +49,6 @@ protected:
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
     }
     void TearDown() override { DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB")); }
-
-    // A sum of money as the office suite may show it in "#,##0.00": "6,522.40", "6 522,40" or plain.
-    static QString money(double value)
-    {
-        return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
-    }
-    static bool showsMoney(const PdfText& text, double value)
-    {
-        const QString en = money(value);
-        QString ru = en;
-        ru.replace(QLatin1Char(','), QLatin1Char(' ')).replace(QLatin1Char('.'), QLatin1Char(','));
-        return text.contains(en) || text.contains(ru) || text.contains(QString::number(value, 'f', 2));
-    }
 
     static frmSprav* openList(frmMain& main, const QString& menuItem)
     {
@@ -89,35 +65,7 @@ protected:
         return files.isEmpty() ? QString() : files.first().absoluteFilePath();
     }
 
-    // Converts every paper in one LibreOffice run and checks each PDF.
-    void checkPapers()
-    {
-        if (!OfficeCheck::available())
-            GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
-        QStringList files;
-        for (const Paper& p : papers)
-            files << p.file;
-        const QString out = dir.file(QStringLiteral("pdf"));
-        QDir().mkpath(out);
-        QString log;
-        ASSERT_TRUE(OfficeCheck::convert(files, QStringLiteral("pdf"), out, &log)) << log.toStdString();
-        for (const Paper& p : papers) {
-            const QString pdf = out + QLatin1Char('/') + QFileInfo(p.file).completeBaseName() + QStringLiteral(".pdf");
-            const PdfText text = PdfText::load(pdf);
-            ASSERT_TRUE(text.read) << pdf.toStdString();
-            SCOPED_TRACE(QFileInfo(p.file).fileName().toStdString());
-            EXPECT_GE(text.pages.size(), p.minPages);
-            EXPECT_LE(text.pages.size(), p.maxPages);
-            EXPECT_FALSE(text.all().contains(QStringLiteral("###")));
-            EXPECT_GE(text.smallestSize, 7.95);
-            for (int i = 0; i < text.pages.size() && !p.onEveryPage.isEmpty(); ++i)
-                EXPECT_TRUE(text.pages[i].contains(p.onEveryPage)) << "page " << i + 1;
-            for (const QString& s : p.mustShow)
-                EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.all().left(3000).toStdString();
-            for (const double sum : p.sums)
-                EXPECT_TRUE(showsMoney(text, sum)) << money(sum).toStdString() << "\n" << text.all().left(3000).toStdString();
-        }
-    }
+    void checkPapers() { CheckPapers(papers, dir.file(QStringLiteral("pdf"))); }
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The store's reports made from the running program's menu items, their parameters typed into the
 // report parameter dialog, then opened in LibreOffice and printed to PDF: each paper shows the figures
 // the balance service gives, with readable text and without "###".
-#include "support/OfficeCheck.h"
-#include "support/PdfText.h"
+#include "support/AddRow.h"
+#include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 #include "support/TempDir.h"
@@ -37,17 +37,6 @@ namespace {
 
 const QDate kFrom(2026, 2, 1);
 const QDate kTo(2026, 2, 28);
-
-long long add(db::Database& database, const QString& table, std::initializer_list<std::pair<const char*, QVariant>> values)
-{
-    auto rs = database.openRecordset(table, db::RecordsetType::Dynaset);
-    rs->addNew();
-    for (const auto& [name, value] : values)
-        rs->setValue(QString::fromUtf8(name), value);
-    const long long key = rs->value(0).toLongLong();
-    rs->update();
-    return key;
-}
 
 QString newestPrint()
 {
@@ -102,35 +91,31 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
     db::Database& database = *appState().currentDatabase;
 
     // A store of its own with a long product name, large figures and one product in two units.
-    const long long store = add(database, QStringLiteral("STORAGES"), {{"name", QStringLiteral("Склад отчетов")}});
-    const long long kg = add(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("кг")}, {"koef", 1000}});
-    const long long piece = add(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("шт")}, {"koef", 50}});
-    const long long flour = add(database, QStringLiteral("products"),
+    const long long store = AddRow(database, QStringLiteral("STORAGES"), {{"name", QStringLiteral("Склад отчетов")}});
+    const long long kg = AddRow(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("кг")}, {"koef", 1000}});
+    const long long piece = AddRow(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("шт")}, {"koef", 50}});
+    const long long flour = AddRow(database, QStringLiteral("products"),
                                 {{"pname", QStringLiteral("Мука пшеничная хлебопекарная высшего сорта")}, {"id_ed_izmer", kg}});
-    const long long eggs = add(database, QStringLiteral("products"), {{"pname", QStringLiteral("Яйцо куриное столовое")}, {"id_ed_izmer", piece}});
-    const long long receipt = add(database, QStringLiteral("receipt"),
+    const long long eggs = AddRow(database, QStringLiteral("products"), {{"pname", QStringLiteral("Яйцо куриное столовое")}, {"id_ed_izmer", piece}});
+    const long long receipt = AddRow(database, QStringLiteral("receipt"),
                                   {{"№docum", QStringLiteral("П-17")}, {"rdate", QDate(2026, 2, 3)}, {"status", -1}});
-    const long long b1 = add(database, QStringLiteral("storage"),
+    const long long b1 = AddRow(database, QStringLiteral("storage"),
                              {{"id_receipt", receipt}, {"id_product", flour}, {"quantity", 12345.5}, {"cost", 987.65}, {"IDSS", store},
                               {"status", 0}, {"id_ed_izmer", kg}, {"date_realization", QDate(2026, 12, 31)}});
-    const long long b2 = add(database, QStringLiteral("storage"),
+    const long long b2 = AddRow(database, QStringLiteral("storage"),
                              {{"id_receipt", receipt}, {"id_product", eggs}, {"quantity", 360}, {"cost", 11.5}, {"IDSS", store},
                               {"status", 0}, {"id_ed_izmer", piece}, {"date_realization", QDate(2026, 3, 10)}});
-    const long long b3 = add(database, QStringLiteral("storage"),
+    const long long b3 = AddRow(database, QStringLiteral("storage"),
                              {{"id_receipt", 0}, {"id_product", eggs}, {"quantity", 4.5}, {"cost", 230}, {"IDSS", store},
                               {"status", -1}, {"rddate", QDate(2026, 1, 15)}, {"id_ed_izmer", kg}, {"date_realization", QDate(2026, 3, 1)}});
-    const long long expense = add(database, QStringLiteral("expence_docum"),
+    const long long expense = AddRow(database, QStringLiteral("expence_docum"),
                                   {{"№docum", QStringLiteral("Р-5")}, {"ddate", QDate(2026, 2, 10)}, {"status", -1}});
-    add(database, QStringLiteral("expense"), {{"id_storage", b1}, {"quantity", 1000.25}, {"id_expence_docum", expense}});
-    add(database, QStringLiteral("expense"), {{"id_storage", b2}, {"quantity", 120}, {"id_expence_docum", expense}});
-    const long long writeOff = add(database, QStringLiteral("spisanie"),
+    AddRow(database, QStringLiteral("expense"), {{"id_storage", b1}, {"quantity", 1000.25}, {"id_expence_docum", expense}});
+    AddRow(database, QStringLiteral("expense"), {{"id_storage", b2}, {"quantity", 120}, {"id_expence_docum", expense}});
+    const long long writeOff = AddRow(database, QStringLiteral("spisanie"),
                                    {{"№docum", QStringLiteral("С-2")}, {"wdate", QDate(2026, 2, 12)}, {"status", -1}});
-    add(database, QStringLiteral("spisanie_point"), {{"id_storage", b3}, {"quantity", 0.75}, {"id_spisanie", writeOff}});
+    AddRow(database, QStringLiteral("spisanie_point"), {{"id_storage", b3}, {"quantity", 0.75}, {"id_spisanie", writeOff}});
 
-    struct Paper {
-        QString file;
-        QStringList mustShow;
-    };
     QList<Paper> papers;
     const auto run = [&](const char* item, const QString& saved, std::function<void(frmInput*)> answer) {
         ScriptedMessages msgs;
@@ -242,24 +227,5 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
         papers << Paper{newestPrint(), {QStringLiteral("Приход № П-17"), QStringLiteral("Остаток на конец")}};
     }
 
-    if (!OfficeCheck::available())
-        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
-    QStringList files;
-    for (const Paper& p : papers)
-        files << p.file;
-    const QString out = dir.file(QStringLiteral("pdf"));
-    QDir().mkpath(out);
-    QString log;
-    ASSERT_TRUE(OfficeCheck::convert(files, QStringLiteral("pdf"), out, &log)) << log.toStdString();
-    for (const Paper& p : papers) {
-        const QString pdf = out + QLatin1Char('/') + QFileInfo(p.file).completeBaseName() + QStringLiteral(".pdf");
-        const PdfText text = PdfText::load(pdf);
-        ASSERT_TRUE(text.read) << pdf.toStdString();
-        SCOPED_TRACE(QFileInfo(p.file).fileName().toStdString());
-        EXPECT_EQ(text.pages.size(), 1);
-        EXPECT_FALSE(text.all().contains(QStringLiteral("###")));
-        EXPECT_GE(text.smallestSize, 7.95);
-        for (const QString& s : p.mustShow)
-            EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.all().left(3000).toStdString();
-    }
+    CheckPapers(papers, dir.file(QStringLiteral("pdf")));
 }

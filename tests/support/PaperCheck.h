@@ -1,0 +1,19 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A print file of the program with what its paper must show once LibreOffice prints it to PDF.
+struct Paper {
+    QString file;
+    QStringList mustShow;       // texts the paper shows (white space ignored)
+    int maxPages = 1;
+    int minPages = 1;
+    QString onEveryPage;        // a text repeated on every page (the column header); empty: none
+    QList<double> sums = {};    // sums of money the paper shows, in the format "# ##0,00"
+};
+
+// Converts every paper in one LibreOffice run into `outDir` (kept there for a reviewer) and checks each
+// PDF: between its page bounds, no "###", no text under 8 pt, every `mustShow` text, `onEveryPage` on
+// every page, every sum. Skips the test, saying so, where LibreOffice is not installed. Call it last in a test.
+void CheckPapers(const QList<Paper>& papers, const QString& outDir);
