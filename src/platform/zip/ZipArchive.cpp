@@ -312,13 +312,17 @@ std::optional<QByteArray> archiveBytes(const QList<ZipEntry>& entries, QString* 
     ZipHandle z(raw);
     for (const ZipEntry& entry : entries) {
         zip_source_t* src = zip_source_buffer(z.get(), entry.data.constData(), static_cast<zip_uint64_t>(entry.data.size()), 0);
-        if (!src || zip_file_add(z.get(), entry.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t index = src ? zip_file_add(z.get(), entry.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        if (index < 0) {
             if (src)
                 zip_source_free(src);
             if (error)
                 *error = libzipError(z.get());
             return std::nullopt;
         }
+        // zlib's usual level: libzip's own default is the highest, which costs several times the time
+        // for a file a few per cent smaller.
+        zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, ZipArchive::kCompressionLevel);
     }
     if (zip_close(z.get()) != 0) {
         if (error)

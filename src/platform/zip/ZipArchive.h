@@ -51,6 +51,8 @@ public:
     // kPartialSuffix, locked while it is written) that is moved over it only when complete, so a
     // failure leaves an existing file as it was. Returns false and sets `error` on failure.
     static bool write(const QString& path, const QList<ZipEntry>& entries, QString* error = nullptr);
+    // The deflate level of what `write` compresses.
+    static constexpr int kCompressionLevel = 6;
 
     // Removes the partial files in `folder` that a writer cut short (a kill, a power cut) left
     // behind; one that is being written now is locked and stays. Returns how many were removed.
