@@ -236,6 +236,7 @@ void WireProgram()
     };
     menureqprint::RegisterMenuReqPrintForms();
     menureqprint::RegisterDayMenuForms();
+    RegisterPlanMenuPrints();
     statutory::RegisterStatutoryForms();
     printedFileOpener() = [](const QString& path) { DesktopLinks::open(QUrl::fromLocalFile(path)); };
 }

@@ -116,14 +116,17 @@ void Writer::fitRow(const QList<std::pair<int, QString>>& wrapped, double lineHe
 
 double Writer::beginPages(Workbook& book, bool landscape, int lastCol, int titleFirst, int titleLast)
 {
-    setA4(m_sheet, landscape);
-    book.setPrintTitleRows(book.activeSheetIndex(), titleFirst, titleLast);
     const SheetPageSetup setup = m_sheet.pageSetup().value_or(SheetPageSetup{});
     // A column of width w takes w digits of the default font and a little padding; the office suite
     // lays out about 5.6 points a unit.
     double width = 0;
     for (int c = 1; c <= lastCol; ++c)
         width += 5.6 * m_sheet.columnWidth(c) + 4;
+    // A table that upright would shrink its type much is turned.
+    if (!landscape && width * 0.85 > 595 - 72 * (setup.left + setup.right))
+        landscape = true;
+    setA4(m_sheet, landscape);
+    book.setPrintTitleRows(book.activeSheetIndex(), titleFirst, titleLast);
     const double paperWidth = landscape ? 842 : 595;
     const double paperHeight = landscape ? 595 : 842;
     const double printableWidth = paperWidth - 72 * (setup.left + setup.right);

@@ -14,6 +14,8 @@
 #include "data/common/WindowCodes.h"
 #include "lists/frmSprav.h"
 #include "menus/MenuReqWindow.h"
+#include "menus/PlanMenuGrid.h"
+#include "menus/frmPM.h"
 #include "nutrition/CardCost.h"
 #include "printing/dialogs/frmInput.h"
 #include "platform/controls/ListViewControl.h"
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -343,6 +346,77 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
         msgs.expect(QStringLiteral("Нет меню на день за период с 01.01.2025 по 31.01.2025."));
         main->menuItem(QStringLiteral("mnuKeyBrGotHassp"))->trigger();
         QApplication::processEvents();
+    }
+    checkPapers();
+}
+
+// Every print of the plan-menu window's print menu on the shipped plan-menu, from the grid view it opens
+// in: the grid, by dishes and by products in both layouts and with costing, the tech cards of the
+// chosen dish and its costing card.
+TEST_F(KitchenPapers, ThePlanMenuWindowPrintsEveryItemOfItsPrintMenu)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    main->menuItem(QStringLiteral("mnuPlan"))->trigger();
+    QApplication::processEvents();
+    frmPM* window = main->findChild<frmPM*>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->gridViewMode());
+
+    // The plan day of the grid's current cell, its dishes and the products they take.
+    const long long day = ResolveGridCell(window->gridModel(), window->grid()->currentRow(), window->grid()->currentColumn()).dayId;
+    ASSERT_GT(day, 0);
+    QStringList dishes;
+    for (auto rs = database.openRecordset(QStringLiteral("select c.cname from plan_menu as p, card_recipes as c where c.id=p.id_card_recipes and "
+                                                         "p.id_day=%1 order by p.id").arg(day));
+         !rs->eof(); rs->moveNext())
+        dishes << rs->value(0).toString().trimmed();
+    ASSERT_GE(dishes.size(), 3);
+    const QString product = database.openRecordset(QStringLiteral("select p.pname from plan_menu as m, recipes as r, products as p where "
+                                                                  "r.id_card_recipes=m.id_card_recipes and p.id=r.id_product and r.iscard=0 and "
+                                                                  "r.iscomment=0 and m.id_day=%1 order by m.id, r.id").arg(day))
+                                ->value(0).toString().trimmed();
+
+    const struct {
+        const char* key;
+        const char* file;
+        const char* header;
+        bool products;
+        int maxPages;
+    } prints[] = {
+        {"keyPrintPMP", "План-меню (планшет)", "", false, 8},
+        {"keyPlan", "План-меню по блюдам", "Прием пищи", false, 4},
+        {"keyPlanCalcS", "План-меню по блюдам с калькуляцией (по СанПиН)", "Прием пищи", false, 4},
+        {"keyPlanCalc", "План-меню по блюдам с калькуляцией ", "Прием пищи", false, 4},
+        {"keypl", "План-меню по продуктам", "Наименование продукта", true, 6},
+        {"keyplCalcS", "План-меню по продуктам с калькуляцией (по СанПиН)", "Наименование продукта", true, 8},
+        {"keyplCalc", "План-меню по продуктам с калькуляцией ", "Наименование продукта", true, 6},
+    };
+    for (const auto& p : prints) {
+        SCOPED_TRACE(p.key);
+        QAction* item = window->findChild<QAction*>(QString::fromLatin1(p.key));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        const QStringList before = QDir(DocumentsFolder()).entryList(QDir::Files);
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Печатная форма план-меню выполнена и сохранена в файле \"") + QString::fromUtf8(p.file));
+            item->trigger();
+            QApplication::processEvents();
+        }
+        QStringList made = QDir(DocumentsFolder()).entryList(QDir::Files);
+        for (const QString& f : before)
+            made.removeAll(f);
+        ASSERT_EQ(made.size(), 1);
+        Paper paper{DocumentsFolder() + QLatin1Char('/') + made.first(), {dishes.first()}, p.maxPages};
+        if (QByteArray(p.key) != "keyPrintPMP")
+            paper.mustShow = QStringList{p.products ? product : dishes.first(), p.products ? product : dishes.last()};
+        else
+            paper.mustShow << dishes.last();
+        paper.onEveryPage = QString::fromUtf8(p.header);
+        papers << paper;
     }
     checkPapers();
 }

@@ -590,7 +590,10 @@ PlanMenuPaperResult FillPlanMenuGridPaper(Workbook& book, db::Database& database
                 dishNo = kind == PlanMenuGridRowKind::MealHeader ? 0 : dishNo;
             for (int i = 0; i < kGridDaysPerBand && band + i < sections.size(); ++i) {
                 const int c = sections[band + static_cast<size_t>(i)];
-                for (int k = 0; k < 2; ++k) {
+                // A meal's name stands over both columns of its day.
+                if (kind == PlanMenuGridRowKind::MealHeader)
+                    sheet.merge({w.row, 2 + 2 * i, w.row, 3 + 2 * i});
+                for (int k = 0; k < (kind == PlanMenuGridRowKind::MealHeader ? 1 : 2); ++k) {
                     const PlanMenuGridCell* cell = grid.cell(r, c + k);
                     if (!cell || cell->text.trimmed().isEmpty())
                         continue;
