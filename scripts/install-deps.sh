@@ -14,6 +14,8 @@ packages=(
   openbox
   # The tests open generated workbooks and documents in a real office suite.
   libreoffice-calc-nogui libreoffice-writer-nogui
+  # The packaging test checks the installed desktop entry.
+  desktop-file-utils
 )
 
 missing=()

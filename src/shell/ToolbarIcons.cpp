@@ -1,11 +1,10 @@
 #include "shell/ToolbarIcons.h"
 
+#include "platform/core/ProgramIcon.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
-#include <QPainter>
-#include <QPixmap>
 
 namespace {
 
@@ -39,28 +38,5 @@ QIcon ToolbarIcons::icon(const char* freedesktopName, QStyle::StandardPixmap fal
 
 QIcon ToolbarIcons::programIcon()
 {
-    // A green tile with a white plate and the letter "K".
-    QIcon result;
-    for (int size : {16, 24, 32, 48, 64, 128}) {
-        QPixmap picture(size, size);
-        picture.fill(Qt::transparent);
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal r = size * 0.18;
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x4e, 0x7d, 0x2b));
-        p.drawRoundedRect(QRectF(0, 0, size, size), r, r);
-        p.setBrush(Qt::white);
-        const qreal margin = size * 0.12;
-        p.drawEllipse(QRectF(margin, margin, size - 2 * margin, size - 2 * margin));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setBold(true);
-        font.setPixelSize(qMax(8, static_cast<int>(size * 0.55)));
-        p.setFont(font);
-        p.setPen(QColor(0x4e, 0x7d, 0x2b));
-        p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QStringLiteral("K"));
-        p.end();
-        result.addPixmap(picture);
-    }
-    return result;
+    return ProgramIcon::icon();
 }

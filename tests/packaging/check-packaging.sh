@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Installs the built program into a temporary prefix as `cmake --install` does for a user, checks what
+# the desktop needs to show it in its application menu, then builds the Debian package and checks the
+# run-time dependencies it declares.
+#   check-packaging.sh <build folder>
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+# The desktop entry: valid, and naming a program and an icon that were installed.
+entry=$prefix/share/applications/korvel.desktop
+if [ ! -f "$entry" ]; then
+  fail "no desktop entry at share/applications/korvel.desktop"
+else
+  if ! out=$(desktop-file-validate "$entry" 2>&1) || grep -q "error:" <<<"$out"; then
+    fail "desktop-file-validate: $out"
+  fi
+  key() { sed -n "s/^$1=//p" "$entry" | head -n1; }
+  [ -x "$prefix/bin/$(key Exec | cut -d' ' -f1)" ] || fail "Exec names no installed program: $(key Exec)"
+  [ "$(key Icon)" = korvel ] || fail "Icon is '$(key Icon)', expected korvel"
+  [ "$(key Categories)" = "Office;Education;" ] || fail "Categories are '$(key Categories)'"
+  grep -q '^Name\[ru\]=\|^Name=' "$entry" || fail "no Name"
+  grep -qP '^Comment\[ru\]=.*[^\x00-\x7F]' "$entry" || fail "no Russian comment"
+fi
+
+# The icons: one PNG per theme size, each drawn at its own size.
+for size in 16 22 24 32 48 64 128 256; do
+  png=$prefix/share/icons/hicolor/${size}x${size}/apps/korvel.png
+  if [ ! -f "$png" ]; then
+    fail "no icon $png"
+    continue
+  fi
+  # PNG: 8-byte signature, IHDR length and type, then width and height as 4-byte big-endian numbers.
+  bytes=($(od -An -tu1 -N24 "$png"))
+  [ "${bytes[1]}${bytes[2]}${bytes[3]}" = 807871 ] || { fail "$png is not a PNG"; continue; }
+  width=$(( (bytes[16] << 24) | (bytes[17] << 16) | (bytes[18] << 8) | bytes[19] ))
+  height=$(( (bytes[20] << 24) | (bytes[21] << 16) | (bytes[22] << 8) | bytes[23] ))
+  [ "$width" = "$size" ] && [ "$height" = "$size" ] || fail "$png is ${width}x${height}"
+done
+
+# The program folder the installed program finds beside itself.
+for f in "share/korvel/Руководство пользователя.pdf" "share/korvel/Помощник/index.htm" "share/korvel/Шаблоны" "share/korvel/Примеры"; do
+  [ -e "$prefix/$f" ] || fail "$f is not installed"
+done
+
+# The Debian package, made without compression to keep the test short.
+cpack --config "$build/CPackConfig.cmake" -B "$work/package" -D CPACK_DEBIAN_COMPRESSION_TYPE=none >/dev/null
+deb=$(ls "$work"/package/korvel_*.deb 2>/dev/null | head -n1)
+if [ -z "$deb" ]; then
+  fail "cpack made no korvel_*.deb"
+else
+  info=$(dpkg-deb --info "$deb")
+  depends=$(sed -n 's/^ Depends: //p' <<<"$info")
+  for lib in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libsqlite3-0 libzip4 libpugixml1v5 libfreexl1 libcurl4; do
+    grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
+  done
+  contents=$(dpkg-deb --contents "$deb")
+  for f in ./usr/bin/korvel ./usr/share/applications/korvel.desktop ./usr/share/icons/hicolor/48x48/apps/korvel.png \
+           "./usr/share/korvel/Руководство пользователя.pdf"; do
+    grep -qF " $f" <<<"$contents" || fail "the package lacks $f"
+  done
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "packaging: install, desktop entry, icons and package checked"
