@@ -1,4 +1,5 @@
 #include "app/ProgramWiring.h"
+#include "platform/core/ManualHelp.h"
 
 #include "cards/CardWindows.h"
 #include "data/common/AppState.h"
@@ -10,7 +11,6 @@
 #include "exchange/PackageLoader.h"
 #include "exchange/ReferenceUpdates.h"
 #include "exchange/TechCardExchange.h"
-#include "exchange/import/Frm1c.h"
 #include "exchange/import/frmImport.h"
 #include "lists/DetailRows.h"
 #include "lists/ListOperations.h"
@@ -53,7 +53,6 @@
 #include "store/StoreWindowRegistration.h"
 #include "store/autoorder/AutoOrderLaunch.h"
 #include "store/menureq/MenuReqDishCost.h"
-#include "store/flows/FrmDayMenu.h"
 #include "store/flows/NewListRecord.h"
 #include "store/menureq/MenuRequirementRoutines.h"
 #include "store/menureq/SampleDocuments.h"
@@ -121,8 +120,10 @@ void WireProgram()
 
     // Record dialog: OK checks and saves through the saving rules.
     RegisterSavingRules();
-    // Record dialog: "Помощь" opens the user manual; "Организация" opens the organisation card.
-    recordDialogHooks().showHelp = [] { OpenUserManual(); };
+    // "Помощь" and F1 of every window open the user manual at the window's chapter; the record
+    // dialog's "Организация" opens the organisation card.
+    ManualHelp::opener() = [](const QString& chapter) { OpenUserManual(chapter); };
+    ManualHelp::installF1();
     commandHooks().showOrganisationCard = [] { ShowRecordDialog(); };
     // "Найти..." and "Найти далее..." search the active list window through the search dialog.
     commandHooks().findInList = [] { FindInList(activeChildWindow()); };
@@ -180,12 +181,9 @@ void WireProgram()
     // Document flows: the journals' new record, entry on the basis of a document, the empty
     // menu-requirement journal and the vitaminisation journal's automatic fill.
     InstallDocumentFlows();
-    FrmDayMenu::helpHook() = [] { OpenUserManual(); };
 
     // Spreadsheet import: "Импорт" of the reference lists adds rows from an Excel workbook; store
     // balances go into the store chosen in the list window.
-    frmImport::helpHook() = [] { OpenUserManual(); };
-    Frm1c::helpHook() = [] { OpenUserManual(); };
     listOperations().Import = [](ListWindow& window) {
         const int code = window.ownWindowCode();
         const long long storeId = code == KindStoreBalances ? window.filterKey(0).value_or(0) : 0;

@@ -1,4 +1,6 @@
 #include "cards/FrmProd.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "cards/CardLayout.h"
 #include "cards/CompositionPanel.h"
@@ -96,10 +98,7 @@ FrmProd::FrmProd(QWidget* parent)
         b->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeWindow(); });
-    connect(m_help, &QPushButton::clicked, this, [] {
-        if (recordDialogHooks().showHelp)
-            recordDialogHooks().showHelp();
-    });
+    ManualHelp::connectButton(m_help, ManualChapters::Reference);
 
     m_loading = false;
     Form_Activate();

@@ -1,4 +1,6 @@
 #include "cards/frmEditTech.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -64,10 +66,7 @@ frmEditTech::frmEditTech(QWidget* parent)
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] { m_changed = true; });
     connect(m_ok, &QPushButton::clicked, this, &frmEditTech::accept);
     connect(m_cancel, &QPushButton::clicked, this, &frmEditTech::discard);
-    connect(m_help, &QPushButton::clicked, this, [] {
-        if (recordDialogHooks().showHelp)
-            recordDialogHooks().showHelp();
-    });
+    ManualHelp::connectButton(m_help, ManualChapters::TechCards);
 }
 
 QString frmEditTech::EditText(const QString& text, QWidget* parent)

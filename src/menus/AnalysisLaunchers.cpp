@@ -1,4 +1,6 @@
 #include "menus/AnalysisLaunchers.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -137,6 +139,7 @@ bool chooseInDialog(const QString& caption, const QString& frameCaption, const s
     state.windowCode = InputChooseFromList;
     MainWindowHost* host = MainWindowHost::instance();
     frmInput dialog(host ? host->mainWidget() : nullptr);
+    ManualHelp::setChapter(&dialog, ManualChapters::Analyses);
     for (const MenuTypeChoiceItem& item : items) {
         dialog.Cm1->addItem(item.text);
         dialog.Cm1->setItemKey(dialog.Cm1->count() - 1, static_cast<int>(item.id));

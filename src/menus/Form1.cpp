@@ -1,4 +1,6 @@
 #include "menus/Form1.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -138,11 +140,7 @@ void Form1::buildControls()
     layout->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
-    connect(m_help, &QPushButton::clicked, this, [] {
-        if (recordDialogHooks().showHelp)
-            recordDialogHooks().showHelp();
-    });
-    m_help->setEnabled(static_cast<bool>(recordDialogHooks().showHelp));
+    ManualHelp::connectButton(m_help, ManualChapters::TechCards);
 }
 
 QRadioButton* Form1::option(Form1Source source) const

@@ -1,4 +1,6 @@
 #include "menus/PlanMenuDays.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -106,6 +108,7 @@ bool AddDaysFromChosenPlanMenu(bool& openEaterTypes)
     state.windowCode = InputChooseFromList;
     {
         frmInput dialog;
+        ManualHelp::setChapter(&dialog, ManualChapters::PlanMenu);
         FillList(*dialog.Cm1, ListOtherMenuTypesByStatus);
         if (dialog.Cm1->count() > 0)
             dialog.Cm1->setCurrentIndex(0);

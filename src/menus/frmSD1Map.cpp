@@ -1,4 +1,6 @@
 #include "menus/frmSD1Map.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -211,11 +213,7 @@ void frmSD1Map::buildControls()
     });
     connect(ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] {
-        if (MainWindowHost* host = MainWindowHost::instance())
-            if (QAction* manual = host->menuItem(QStringLiteral("mnuHelpManual")))
-                manual->trigger();
-    });
+    ManualHelp::connectButton(help, ManualChapters::PlanMenu);
     connect(m_search, &QLineEdit::textChanged, this, [this] { search(); });
     connect(m_byName, &QRadioButton::toggled, this, [this](bool) { search(); });
     connect(m_chosen, &QTreeWidget::itemClicked, this, [this] { Спр_Click(); });

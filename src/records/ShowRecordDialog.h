@@ -28,10 +28,9 @@ frmSD1* LoadedRecordDialog();
 
 class RecordDialog;
 
-// What the start wires for the dialog: "Помощь" opens the user manual; "Заполнить" of a dish fills it
-// (the button is disabled while nothing is wired).
+// What the start wires for the dialog: "Заполнить" of a dish fills it (the button is disabled while
+// nothing is wired). "Помощь" opens the manual through ManualHelp.
 struct RecordDialogHooks {
-    std::function<void()> showHelp;
     std::function<void(RecordDialog&)> fillDish;
 };
 RecordDialogHooks& recordDialogHooks();

@@ -1,4 +1,6 @@
 #include "records/frmSD1.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 #include "records/VitaminJournalTimes.h"
 
 #include "platform/db/JetFunctions.h"
@@ -220,6 +222,7 @@ bool frmSD1::load()
     searchState().searchParamsChanged = false;
     s.searchDialogWindowCode = s.searchWindowCode;
     m_kind = s.windowCode;
+    ManualHelp::setChapter(this, ManualChapters::forWindowCode(m_kind));
     s.recordDialogDate = QDate::currentDate();
     if (m_kind == KindExpense)
         m_state.lineDocumentDate = s.periodStart;
@@ -1377,8 +1380,8 @@ void frmSD1::unload()
 
 void frmSD1::ShowDialogHelp()
 {
-    if (recordDialogHooks().showHelp)
-        ignoringErrors([] { recordDialogHooks().showHelp(); });
+    const QString chapter = ManualChapters::forWindowCode(m_kind);
+    ignoringErrors([&chapter] { ManualHelp::open(chapter); });
 }
 
 // ---- RecordDialog ----------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "shell/frmMain.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -347,7 +348,11 @@ void frmMain::registerCommands()
     commandWhile(QStringLiteral("mnuWindowTileVertical"), hasChildren, [this] { tileSubWindows(Qt::Horizontal); });
 
     // Help.
-    command(QStringLiteral("mnuHelpManual"), [] { OpenUserManual(); });
+    // F1 opens the manual at the chapter about the active child window, at its beginning when none is open.
+    command(QStringLiteral("mnuHelpManual"), [this] {
+        QMdiSubWindow* sub = m_mdi->activeSubWindow();
+        OpenUserManual(sub ? ManualHelp::chapterOf(sub->widget()) : QString());
+    });
     command(QStringLiteral("mnuBrowser"), [] { OpenAssistant(true); });
     command(QStringLiteral("mnuTPemail"), [this] {
         WriteLog(QStringLiteral("Письмо в ТП"));

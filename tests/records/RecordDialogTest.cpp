@@ -1,6 +1,8 @@
 // The record dialog on screen (offscreen platform): loading, typing, leaving fields, keys, closing and
 // the hand-over to the saving rules.
 #include "RecordsDatabase.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -205,16 +207,17 @@ TEST(RecordDialog, EditedAndCopiedRecordsAndTheMissingRecord)
     EXPECT_FALSE(ShowRecordDialog());
 }
 
-TEST(RecordDialog, HelpGoesThroughTheHook)
+TEST(RecordDialog, HelpOpensTheManualAtTheChapterOfItsCode)
 {
     RecordsDatabase db;
-    int calls = 0;
-    recordDialogHooks().showHelp = [&calls] { ++calls; };
+    QStringList opened;
+    ManualHelp::opener() = [&opened](const QString& chapter) { opened << chapter; };
     OpenRecord(KindProductGroups);
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     QTest::mouseClick(dialog.helpButton(), Qt::LeftButton);
-    EXPECT_EQ(calls, 1);
-    recordDialogHooks().showHelp = nullptr;
+    EXPECT_EQ(opened, QStringList(ManualChapters::Reference));
+    EXPECT_EQ(ManualHelp::chapterOf(&dialog), ManualChapters::Reference);
+    ManualHelp::opener() = nullptr;
 }

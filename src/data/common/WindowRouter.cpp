@@ -5,8 +5,10 @@
 #include "data/common/ChildWindowCommands.h"
 #include "data/common/DbAccess.h"
 #include "data/common/MainWindowHost.h"
+#include "data/common/ManualChapters.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowPlacement.h"
+#include "platform/core/ManualHelp.h"
 #include "platform/core/Messages.h"
 
 #include <QDialog>
@@ -167,6 +169,9 @@ QWidget* createWindow(WindowClass windowClass, QWidget* parent)
     if (!window)
         return nullptr;
     window->setProperty(kClassProperty, static_cast<int>(windowClass));
+    // "Помощь" and F1 in the window open the manual at the chapter about what its code shows.
+    if (ManualHelp::chapterOf(window).isEmpty())
+        ManualHelp::setChapter(window, ManualChapters::forWindowCode(appState().windowCode));
     createdWindows().emplace_back(window);
     return window;
 }

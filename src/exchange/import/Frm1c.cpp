@@ -1,4 +1,6 @@
 #include "exchange/import/Frm1c.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -36,12 +38,6 @@ QLabel* heading(const QString& text, QWidget* parent)
 
 }  // namespace
 
-std::function<void()>& Frm1c::helpHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 Frm1c::Frm1c(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Параметры экспорта в 1С"));
@@ -76,10 +72,7 @@ Frm1c::Frm1c(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, &Frm1c::Ok);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] {
-        if (helpHook())
-            helpHook()();
-    });
+    ManualHelp::connectButton(help, ManualChapters::Import);
 
     const QVariant vest = DbLookupValue(QStringLiteral("select * from INF;"), QStringLiteral("VestSkl"));
     const bool storeAccounting = vest.toBool();

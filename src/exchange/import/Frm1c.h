@@ -23,9 +23,6 @@ public:
 
     void Ok();
 
-    // "Помощь" (the user manual, set at start).
-    static std::function<void()>& helpHook();
-
 private:
     QDateEdit* m_start = nullptr;
     QDateEdit* m_end = nullptr;

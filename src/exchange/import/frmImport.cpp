@@ -1,4 +1,6 @@
 #include "exchange/import/frmImport.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -36,12 +38,6 @@ bool isXls(const QString& path)
 
 }  // namespace
 
-std::function<void()>& frmImport::helpHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
 std::function<void(frmImport&)>& frmImport::shownHook()
 {
     static std::function<void(frmImport&)> hook;
@@ -76,10 +72,7 @@ frmImport::frmImport(int windowCode, std::vector<ImportColumn> columns, std::vec
     connect(m_check, &QPushButton::clicked, this, &frmImport::CheckIt);
     connect(m_ok, &QPushButton::clicked, this, &frmImport::OKButton);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] {
-        if (helpHook())
-            helpHook()();
-    });
+    ManualHelp::connectButton(help, ManualChapters::Import);
     connect(m_list, &ListViewControl::columnClicked, this, &frmImport::sortByColumn);
 
     m_list->addColumn(QStringLiteral("Сортировка"), ListViewControl::AlignLeft, 0);

@@ -34,8 +34,6 @@ public:
     using FileChooser = std::function<QString(const QString& startFolder, const QString& title, const QString& filter)>;
     static bool run(int windowCode, long long storeId, const QString& foodNormGroup, const FileChooser& chooseFile,
                     QWidget* parent = nullptr);
-    // "Помощь" (the user manual, set at start).
-    static std::function<void()>& helpHook();
     // Called with the dialog just before it is shown (tests script it).
     static std::function<void(frmImport&)>& shownHook();
 

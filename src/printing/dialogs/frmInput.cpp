@@ -1,4 +1,6 @@
 #include "printing/dialogs/frmInput.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -150,6 +152,8 @@ void frmInput::buildControls()
     connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
     connect(bCancel, &QPushButton::clicked, this, [this] { bCancel_Click(); });
     connect(Комманда2, &QPushButton::clicked, this, [this] { Комманда2_Click(); });
+    // Prints ask through this dialog unless the caller names another chapter on it.
+    ManualHelp::setChapter(this, ManualChapters::Printing);
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int) { Combo1_Change(); });
     connect(DT1, &QDateEdit::dateChanged, this, [this](const QDate&) { DT1_Change(); });
     connect(UpDown1, &QScrollBar::valueChanged, this, [this](int) { UpDown1_Change(); });
@@ -294,9 +298,8 @@ void frmInput::bCancel_Click()
 
 void frmInput::Комманда2_Click()
 {
-    if (MainWindowHost* host = MainWindowHost::instance())
-        if (QAction* manual = host->menuItem(QStringLiteral("mnuHelpManual")))
-            manual->trigger();
+    // The dialog asks for the parameters of a print, an analysis or a copy: the caller names the chapter.
+    ManualHelp::open(ManualHelp::chapterOf(this));
 }
 
 void frmInput::Combo1_Change()

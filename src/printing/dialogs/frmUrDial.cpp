@@ -1,4 +1,6 @@
 #include "printing/dialogs/frmUrDial.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -143,6 +145,8 @@ void frmUrDial::Form_Load()
     AppState& state = appState();
     state.dialogResult = 0;
     m_mode = state.dialogMode;
+    // The collection and sample-data choices belong to the creation of a database.
+    ManualHelp::setChapter(this, m_mode == DialogModeColumnChooser ? ManualChapters::Printing : ManualChapters::Start);
     clearControls();
     if (m_mode == DialogModeSampleData || m_mode == DialogModeRecipeCollection)
         setWindowTitle(QStringLiteral("Создание файла"));
@@ -343,7 +347,5 @@ void frmUrDial::CancelButton_Click()
 
 void frmUrDial::cmdApply_Click()
 {
-    if (MainWindowHost* host = MainWindowHost::instance())
-        if (QAction* manual = host->menuItem(QStringLiteral("mnuHelpManual")))
-            manual->trigger();
+    ManualHelp::open(ManualHelp::chapterOf(this));
 }

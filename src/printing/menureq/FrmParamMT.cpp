@@ -1,4 +1,6 @@
 #include "printing/menureq/FrmParamMT.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/DbAccess.h"
 #include "data/common/MainWindowHost.h"
@@ -104,11 +106,7 @@ FrmParamMT::FrmParamMT(QWidget* parent) : QDialog(parent)
     Help->setObjectName(QStringLiteral("Комманда2"));
     connect(Ok, &QPushButton::clicked, this, &FrmParamMT::Ok_Click);
     connect(Cancel, &QPushButton::clicked, this, &FrmParamMT::Cancel_Click);
-    connect(Help, &QPushButton::clicked, this, [] {
-        if (MainWindowHost* host = MainWindowHost::instance())
-            if (QAction* manual = host->menuItem(QStringLiteral("mnuHelpManual")))
-                manual->trigger();
-    });
+    ManualHelp::connectButton(Help, ManualChapters::MenuRequirement);
 
     Check1[0]->setChecked(SwitchValue(PrintSettingKeys::dub) != 0);
     m_compact = static_cast<int>(db::JetFunctions::leadingNumber(DbLookupValue(QStringLiteral("select * from INF;"),

@@ -101,6 +101,12 @@ AssistantLinks::Decision AssistantLinks::decide(const QUrl& url, const QString& 
         startPageShown = true;
         return d;
     }
+    static const QString manualChapter = QStringLiteral("РуководствоПользователя#");
+    if (name.startsWith(manualChapter) && name.size() > manualChapter.size()) {
+        d.action = Action::OpenManual;
+        d.chapter = name.mid(manualChapter.size());
+        return d;
+    }
     for (const auto& [word, member] : table()) {
         if (word == name) {
             d.member = member;

@@ -1,4 +1,6 @@
 #include "shell/dialogs/PasswordForm.h"
+#include "platform/core/ManualHelp.h"
+#include "data/common/ManualChapters.h"
 
 #include "shell/dialogs/DialogKeyFilter.h"
 #include "shell/dialogs/UserManual.h"
@@ -35,11 +37,12 @@ void PasswordForm::build(QDialog* dialog, const QString& okCaption, QLabel*& lab
     dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialog->setMinimumWidth(320);
 
-    QObject::connect(help, &QPushButton::clicked, dialog, [] { OpenUserManual(); });
+    QObject::connect(help, &QPushButton::clicked, dialog, [] { OpenUserManual(ManualChapters::Start); });
+    ManualHelp::setChapter(dialog, ManualChapters::Start);
     DialogKeyFilter::install(dialog, [](QKeyEvent* key) {
         if (key->key() != Qt::Key_F1)
             return false;
-        OpenUserManual();
+        OpenUserManual(ManualChapters::Start);
         return true;
     });
 }

@@ -7,6 +7,7 @@
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/OpenAssistant.h"
 #include "shell/dialogs/ShellHooks.h"
+#include "shell/dialogs/UserManual.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -85,6 +86,9 @@ void frmBrowser::navigate(const QUrl& link)
         return;
     case AssistantLinks::Action::Thanks:
         Messages::info(AssistantLinks::thanksText());
+        return;
+    case AssistantLinks::Action::OpenManual:
+        OpenUserManual(d.chapter);
         return;
     case AssistantLinks::Action::Navigate:
         break;

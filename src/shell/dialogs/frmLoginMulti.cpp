@@ -1,4 +1,6 @@
 #include "shell/dialogs/frmLoginMulti.h"
+#include "platform/core/ManualHelp.h"
+#include "data/common/ManualChapters.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -56,11 +58,12 @@ frmLoginMulti::frmLoginMulti(QWidget* parent)
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLoginMulti::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmLoginMulti::reject);
-    connect(cmdApply, &QPushButton::clicked, this, [] { OpenUserManual(); });
+    connect(cmdApply, &QPushButton::clicked, this, [] { OpenUserManual(ManualChapters::Start); });
+    ManualHelp::setChapter(this, ManualChapters::Start);
     DialogKeyFilter::install(this, [](QKeyEvent* key) {
         if (key->key() != Qt::Key_F1)
             return false;
-        OpenUserManual();
+        OpenUserManual(ManualChapters::Start);
         return true;
     });
     connect(txtLogin, &ComboBoxControl::textTyped, this, [this] { ComboAutoComplete(*txtLogin); });

@@ -1,4 +1,6 @@
 #include "shell/dialogs/frmParameters.h"
+#include "platform/core/ManualHelp.h"
+#include "data/common/ManualChapters.h"
 
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowRouter.h"
@@ -192,12 +194,8 @@ frmParameters::frmParameters(QWidget* parent)
     connect(Check8, &QCheckBox::toggled, this, &frmParameters::Check8_Click);
     connect(OKButton, &QPushButton::clicked, this, &frmParameters::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Комманда2, &QPushButton::clicked, this, [] {
-        if (shellHooks().runCommand)
-            shellHooks().runCommand(QStringLiteral("mnuHelpManual_Click"));
-        else
-            OpenUserManual();
-    });
+    connect(Комманда2, &QPushButton::clicked, this, [] { OpenUserManual(ManualChapters::Options); });
+    ManualHelp::setChapter(this, ManualChapters::Options);
 
     Form_Load();
 }

@@ -1,4 +1,6 @@
 #include "store/flows/FrmDayMenu.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/AppState.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -21,12 +23,6 @@ QRect twipRect(int left, int top, int width, int height)
 }
 
 }  // namespace
-
-std::function<void()>& FrmDayMenu::helpHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
 
 FrmDayMenu::FrmDayMenu(QWidget* parent)
     : QDialog(parent)
@@ -51,10 +47,7 @@ FrmDayMenu::FrmDayMenu(QWidget* parent)
     connect(Cmd1[1], &QPushButton::clicked, this, [this] { Cmd1_Click(1); });
     connect(OKButton, &QPushButton::clicked, this, &FrmDayMenu::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &FrmDayMenu::CancelButton_Click);
-    connect(cmdApply, &QPushButton::clicked, this, [] {
-        if (helpHook())
-            helpHook()();
-    });
+    ManualHelp::connectButton(cmdApply, ManualChapters::DayMenus);
     buildRows();
 }
 

@@ -39,9 +39,6 @@ public:
     QPushButton* CancelButton = nullptr;
     QPushButton* cmdApply = nullptr;
 
-    // What "Помощь" opens (the user manual), set by the program at start.
-    static std::function<void()>& helpHook();
-
 private:
     struct Row {
         long long typeMenuId = 0;

@@ -1,4 +1,5 @@
 #include "DialogsFixture.h"
+#include "data/common/ManualChapters.h"
 #include "support/ScriptedMessages.h"
 
 #include "data/common/MainWindowHost.h"
@@ -20,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,8 +99,15 @@ TEST(AssistantPages, EveryLinkOfTheShippedPageIsALinkWordOrAPage)
     for (auto it = re.globalMatch(html); it.hasNext();)
         hrefs << it.next().captured(1);
     ASSERT_FALSE(hrefs.isEmpty());
+    const auto isManualChapter = [](const QString& link) {
+        bool shown = true;
+        const auto d = AssistantLinks::decide(QUrl(link), QStringLiteral("index.htm"), shown);
+        const auto& chapters = ManualChapters::all();
+        return d.action == AssistantLinks::Action::OpenManual
+            && std::any_of(chapters.begin(), chapters.end(), [&d](const ManualChapter& c) { return c.anchor == d.chapter; });
+    };
     for (const QString& h : hrefs) {
-        const bool known = !AssistantLinks::memberFor(h).isEmpty() || h == QStringLiteral("Ссылка")
+        const bool known = !AssistantLinks::memberFor(h).isEmpty() || h == QStringLiteral("Ссылка") || isManualChapter(h)
             || QFileInfo::exists(QFileInfo(assistantPagePath()).absolutePath() + QLatin1Char('/') + h);
         EXPECT_TRUE(known) << h.toStdString();
     }
@@ -134,12 +143,15 @@ TEST(AssistantNavigation, DecisionsOfTheLinkWords)
         {"Ссылка", AssistantLinks::Action::Thanks, ""},
         {"ссылка", AssistantLinks::Action::Thanks, ""},
         {"другая.htm", AssistantLinks::Action::Navigate, ""},
+        {"РуководствоПользователя#first-day", AssistantLinks::Action::OpenManual, ""},
+        {"РуководствоПользователя#", AssistantLinks::Action::Navigate, ""},
     };
     for (const Case& c : cases) {
         const auto d = decide(QString::fromUtf8(c.name));
         EXPECT_EQ(d.action, c.action) << c.name;
         EXPECT_EQ(d.member, QString::fromUtf8(c.member)) << c.name;
     }
+    EXPECT_EQ(decide(QStringLiteral("РуководствоПользователя#first-day")).chapter, QStringLiteral("first-day"));
     EXPECT_EQ(AssistantLinks::table().size(), 66u);
 }
 

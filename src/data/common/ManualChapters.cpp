@@ -1,0 +1,69 @@
+#include "data/common/ManualChapters.h"
+
+#include "data/common/WindowCodes.h"
+
+#include <map>
+
+namespace ManualChapters {
+
+const std::vector<ManualChapter>& all()
+{
+    static const std::vector<ManualChapter> chapters = {
+        {FirstDay, QStringLiteral("Первый день: от первого запуска до меню-требования")},
+        {Start, QStringLiteral("Запуск программы и рабочая база данных")},
+        {MainWindow, QStringLiteral("Главное окно и команды меню")},
+        {Lists, QStringLiteral("Окна справочников и журналов")},
+        {Reference, QStringLiteral("Справочники")},
+        {TechCards, QStringLiteral("Блюда и технологические карты")},
+        {PlanMenu, QStringLiteral("План-меню")},
+        {Analyses, QStringLiteral("Анализы плана-меню")},
+        {DayMenus, QStringLiteral("Меню на день и количество довольствующихся")},
+        {MenuRequirement, QStringLiteral("Меню-требование")},
+        {Store, QStringLiteral("Склад")},
+        {Printing, QStringLiteral("Печатные формы")},
+        {Kitchen, QStringLiteral("Журналы кухни и документы ХАССП")},
+        {Import, QStringLiteral("Импорт из электронных таблиц")},
+        {Packages, QStringLiteral("Пакеты справочников и переход на действующий правовой акт")},
+        {Database, QStringLiteral("Команды базы данных")},
+        {Options, QStringLiteral("Параметры программы")},
+        {Assistant, QStringLiteral("Ваш Помощник")},
+        {Support, QStringLiteral("Справка и техническая поддержка")},
+        {Messages, QStringLiteral("Сообщения программы и что делать")},
+    };
+    return chapters;
+}
+
+QString forWindowCode(int code)
+{
+    // Codes not listed are list windows and dialogs the chapter on list windows explains.
+    static const std::map<int, QString> chapters = {
+        {KindDishCategories, TechCards}, {KindProcessingTypes, TechCards}, {KindDishes, TechCards},
+        {KindRecipes, TechCards}, {KindOutputs, TechCards}, {KindTechCards, TechCards}, {KindRecipeCollections, TechCards},
+        {KindTechCard, TechCards}, {KindNormsAnalysis, Analyses},
+        {KindEaterTypes, Reference}, {KindMeals, Reference}, {KindFoodNorms, Reference}, {KindProductGroups, Reference},
+        {KindProducts, Reference}, {KindVitamins, Reference}, {KindVitaminContents, Reference},
+        {KindReplacements, Reference}, {KindUnits, Reference}, {KindOrganisation, Reference}, {KindUsers, Reference},
+        {KindPhysiologicalNorms, Reference}, {KindCurrencies, Reference}, {KindFixedPlannedCost, Reference},
+        {KindTotalDishVolumes, Reference}, {KindProduct, Reference}, {KindSeasonalLosses, Reference},
+        {KindNutrientDistribution, Reference}, {KindNormLines, Reference},
+        {KindPlanMenu, PlanMenu}, {KindPlanDays, PlanMenu}, {KindMenuTypes, PlanMenu},
+        {KindProductCalculation, Analyses}, {KindDistributionAnalysis, Analyses},
+        {KindDishRepetitionAnalysis, Analyses}, {KindProductsByDishAnalysis, Analyses},
+        {KindEaterCounts, DayMenus}, {KindDayMenus, DayMenus}, {KindDayMenuLines, DayMenus},
+        {KindMenuRequirements, MenuRequirement}, {KindMenuRequirementDishes, MenuRequirement},
+        {KindMenuRequirementProducts, MenuRequirement}, {KindMenuRequirementsWork, MenuRequirement},
+        {KindMenuRequirementDishesWork, MenuRequirement}, {KindMenuRequirementProductsWork, MenuRequirement},
+        {KindMenuRequirement, MenuRequirement},
+        {KindStoreReturns, Store}, {KindStoreBalances, Store}, {KindOrderLines, Store}, {KindWriteOffLines, Store},
+        {KindExpense, Store}, {KindReturnLines, Store}, {KindReceipts, Store}, {KindWriteOffs, Store},
+        {KindExpenseDocuments, Store}, {KindSupplierReturns, Store}, {KindOrders, Store}, {KindSuppliers, Store},
+        {KindStores, Store},
+        {KindPrintOptions, Printing}, {KindCardPrintOptions, Printing},
+        {KindVitaminisationJournal, Kitchen}, {KindFryingFatTypes, Kitchen}, {KindFryerTypes, Kitchen},
+        {KindRooms, Kitchen}, {KindRoomEquipment, Kitchen}, {KindEquipment, Kitchen}, {KindFryingFatJournal, Kitchen},
+    };
+    const auto it = chapters.find(code);
+    return it == chapters.end() ? Lists : it->second;
+}
+
+}  // namespace ManualChapters

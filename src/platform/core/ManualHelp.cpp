@@ -1,0 +1,87 @@
+#include "platform/core/ManualHelp.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+constexpr const char* kChapterProperty = "korvelManualChapter";
+
+class F1Filter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+            return false;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != modal)
+            return false;
+        ManualHelp::open(ManualHelp::chapterOf(modal));
+        return true;
+    }
+};
+
+}  // namespace
+
+namespace ManualHelp {
+
+std::function<void(const QString& chapter)>& opener()
+{
+    static std::function<void(const QString&)> f;
+    return f;
+}
+
+void open(const QString& chapter)
+{
+    if (opener())
+        opener()(chapter);
+}
+
+QString chapterOf(const QWidget* window)
+{
+    for (const QWidget* w = window; w; w = w->parentWidget()) {
+        const QString chapter = w->property(kChapterProperty).toString();
+        if (!chapter.isEmpty())
+            return chapter;
+    }
+    return {};
+}
+
+void setChapter(QWidget* window, const QString& chapter)
+{
+    if (window)
+        window->setProperty(kChapterProperty, chapter);
+}
+
+void connectButton(QAbstractButton* button, const QString& chapter)
+{
+    if (!button)
+        return;
+    if (!chapter.isEmpty() && chapterOf(button->window()).isEmpty())
+        setChapter(button->window(), chapter);
+    QPointer<QAbstractButton> guard(button);
+    QObject::connect(button, &QAbstractButton::clicked, button, [guard, chapter] {
+        if (!guard)
+            return;
+        open(chapter.isEmpty() ? chapterOf(guard->window()) : chapter);
+    });
+}
+
+void installF1()
+{
+    static QPointer<F1Filter> filter;
+    if (filter || !qApp)
+        return;
+    filter = new F1Filter(qApp);
+    qApp->installEventFilter(filter);
+}
+
+}  // namespace ManualHelp
