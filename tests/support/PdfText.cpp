@@ -128,20 +128,29 @@ UnicodeMap readCMap(const QByteArray& text)
     static const QRegularExpression chars(QStringLiteral("beginbfchar(.*?)endbfchar"), QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression pair(QStringLiteral("<([0-9A-Fa-f]+)>\\s*<([0-9A-Fa-f]+)>"));
     static const QRegularExpression ranges(QStringLiteral("beginbfrange(.*?)endbfrange"), QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression triple(QStringLiteral("<([0-9A-Fa-f]+)>\\s*<([0-9A-Fa-f]+)>\\s*<([0-9A-Fa-f]+)>"));
     const QString latin = QString::fromLatin1(text);
     for (auto b = chars.globalMatch(latin); b.hasNext();)
         for (auto p = pair.globalMatch(b.next().captured(1)); p.hasNext();) {
             const auto m = p.next();
             map.codes.insert(m.captured(1).toUInt(nullptr, 16), utf16Hex(m.captured(2).toLatin1()));
         }
+    // A range maps its codes either to consecutive characters from one start ("<a> <b> <u>") or to
+    // the characters of a list, one per code ("<a> <b> [<u1> <u2> ...]", as Qt's PDF writer has it).
+    static const QRegularExpression rangeItem(QStringLiteral("<([0-9A-Fa-f]+)>\\s*<([0-9A-Fa-f]+)>\\s*(?:<([0-9A-Fa-f]+)>|\\[([^\\]]*)\\])"));
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]+)>"));
     for (auto b = ranges.globalMatch(latin); b.hasNext();)
-        for (auto p = triple.globalMatch(b.next().captured(1)); p.hasNext();) {
+        for (auto p = rangeItem.globalMatch(b.next().captured(1)); p.hasNext();) {
             const auto m = p.next();
             const uint first = m.captured(1).toUInt(nullptr, 16), last = m.captured(2).toUInt(nullptr, 16);
-            const uint target = m.captured(3).toUInt(nullptr, 16);
-            for (uint c = first; c <= last && c - first < 65536; ++c)
-                map.codes.insert(c, QString(QChar(static_cast<char16_t>(target + (c - first)))));
+            if (m.capturedLength(3) > 0) {
+                const uint target = m.captured(3).toUInt(nullptr, 16);
+                for (uint c = first; c <= last && c - first < 65536; ++c)
+                    map.codes.insert(c, QString(QChar(static_cast<char16_t>(target + (c - first)))));
+            } else {
+                uint c = first;
+                for (auto h = hex.globalMatch(m.captured(4)); h.hasNext() && c <= last; ++c)
+                    map.codes.insert(c, utf16Hex(h.next().captured(1).toLatin1()));
+            }
         }
     return map;
 }

@@ -2,11 +2,15 @@
 //
 // Writes the print templates the program ships: every "<name>.txt" of DESCRIPTIONS_FOLDER becomes the
 // workbook "Шаблоны/<name>.xlsx" of PROGRAM_FOLDER, and every "<name>.txt" of its "haccp" folder the
-// Word document "Шаблоны ХАССП/<name>.docx". A description is a short list of lines, one operation
-// each, so that a reviewer compares it with the cells the prints write:
+// Word document "Шаблоны ХАССП/<name>.docx", and every "<name>.txt" of its "examples" folder the
+// sample workbook "Примеры/Импорт/<name>.xlsx" that the spreadsheet import of the reference lists
+// reads. A description is a short list of lines, one operation each, so that a reviewer compares it
+// with the cells the prints write:
 //
 //   width A:C 12        column widths (characters)
 //   text B3 Наименование
+//   number C4 12.5      a number (decimal point)
+//   date D4 01.09.2026  a date
 //   merge A1:E1
 //   bold A3:E3 / wrap A3:E3 / center A3:E3 / left A3 / right A3
 //   size A1 14          font size
@@ -29,6 +33,7 @@
 #include "platform/zip/ZipArchive.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,6 +137,15 @@ void makeWorkbook(const QString& description, const QString& target)
         } else if (op == QLatin1String("text")) {
             const CellRange r = rangeOf(arg, where);
             ok = sheet.setText(r.row1, r.col1, rest);
+        } else if (op == QLatin1String("number")) {
+            const CellRange r = rangeOf(arg, where);
+            bool isNumber = false;
+            const double value = rest.toDouble(&isNumber);
+            ok = isNumber && sheet.setNumber(r.row1, r.col1, value);
+        } else if (op == QLatin1String("date")) {
+            const CellRange r = rangeOf(arg, where);
+            const QDate date = QDate::fromString(rest, QStringLiteral("dd.MM.yyyy"));
+            ok = date.isValid() && sheet.setDate(r.row1, r.col1, date);
         } else if (op == QLatin1String("merge")) {
             ok = sheet.merge(rangeOf(arg, where));
         } else if (op == QLatin1String("bold")) {
@@ -266,5 +280,6 @@ int main(int argc, char** argv)
         fail(QStringLiteral("usage: maketemplates DESCRIPTIONS_FOLDER PROGRAM_FOLDER"));
     makeAll(args[1], args[2] + QStringLiteral("/Шаблоны"), QStringLiteral(".xlsx"), true);
     makeAll(args[1] + QStringLiteral("/haccp"), args[2] + QStringLiteral("/Шаблоны ХАССП"), QStringLiteral(".docx"), false);
+    makeAll(args[1] + QStringLiteral("/examples"), args[2] + QStringLiteral("/Примеры/Импорт"), QStringLiteral(".xlsx"), true);
     return 0;
 }

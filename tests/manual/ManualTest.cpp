@@ -1,0 +1,315 @@
+// The user manual as the build makes it: it names every window and every menu command of the program,
+// and "Помощь", F1 and the assistant open it at the chapter about the window in use, in the desktop's
+// PDF viewer at that chapter's page.
+#include "support/PdfText.h"
+#include "support/ShippedDatabase.h"
+#include "support/TempDir.h"
+
+#include "app/RunningProgram.h"
+#include "data/common/AppState.h"
+#include "data/common/ManualChapters.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "exchange/import/ImportColumns.h"
+#include "exchange/import/ImportPasses.h"
+#include "platform/sheet/WorkbookReader.h"
+#include "platform/core/Folders.h"
+#include "platform/db/Database.h"
+#include "shell/MenuTree.h"
+#include "shell/dialogs/AssistantLinks.h"
+#include "shell/dialogs/DesktopLinks.h"
+#include "shell/dialogs/UserManual.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+const PdfText& manualText()
+{
+    static const PdfText text = PdfText::load(localManualPath());
+    return text;
+}
+
+std::map<QString, int> pageIndex()
+{
+    std::map<QString, int> index;
+    QFile f(manualPageIndexPath());
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return index;
+    while (!f.atEnd()) {
+        const QStringList parts = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char('\t'));
+        if (parts.size() == 2)
+            index[parts.at(0)] = parts.at(1).toInt();
+    }
+    return index;
+}
+
+}  // namespace
+
+TEST(ManualPdf, NamesEveryWindowTitleAndEveryMenuCommand)
+{
+    const PdfText& text = manualText();
+    ASSERT_TRUE(text.read) << qPrintable(localManualPath());
+    ASSERT_GT(text.pages.size(), 20);
+    QStringList missing;
+    for (int code = 0; code < KindCount; ++code) {
+        const QString title = kindWindowTitle(code);
+        if (!title.isEmpty() && !text.contains(title))
+            missing << QStringLiteral("окно %1 \"%2\"").arg(code).arg(title);
+    }
+    // Every command the menu bar shows, at every level; the hidden menus and items are not the user's.
+    int hiddenBelow = -1;
+    for (const MenuItemDef& item : MenuTree::items()) {
+        if (hiddenBelow >= 0 && item.level > hiddenBelow)
+            continue;
+        hiddenBelow = -1;
+        if (item.flags & MenuItemDef::Hidden) {
+            hiddenBelow = item.level;
+            continue;
+        }
+        if (item.command == MenuCommand::Separator)
+            continue;
+        const QString caption = QString::fromUtf16(item.caption).remove(QLatin1Char('&')).trimmed();
+        if (!text.contains(caption))
+            missing << QStringLiteral("команда %1 \"%2\"").arg(QString::fromUtf16(item.name), caption);
+    }
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+}
+
+TEST(ManualPdf, EveryChapterAWindowOpensStartsOnItsIndexedPage)
+{
+    const PdfText& text = manualText();
+    ASSERT_TRUE(text.read);
+    const std::map<QString, int> index = pageIndex();
+    ASSERT_FALSE(index.empty()) << qPrintable(manualPageIndexPath());
+    for (const ManualChapter& chapter : ManualChapters::all()) {
+        const auto it = index.find(chapter.anchor);
+        ASSERT_NE(it, index.end()) << qPrintable(chapter.anchor);
+        ASSERT_GE(it->second, 1) << qPrintable(chapter.anchor);
+        ASSERT_LE(it->second, text.pages.size()) << qPrintable(chapter.anchor);
+        // The heading stands on the page, under its number, and not on the page before.
+        PdfText page;
+        page.pages = QStringList(text.pages.at(it->second - 1));
+        page.read = true;
+        EXPECT_TRUE(page.contains(chapter.heading))
+            << qPrintable(chapter.anchor + QStringLiteral(" on page ") + QString::number(it->second) + QStringLiteral(": ")
+                          + page.pages.first().left(200));
+        EXPECT_EQ(manualChapterPage(chapter.anchor), it->second);
+    }
+    // Every window code leads to one of these chapters.
+    for (int code = 0; code < KindCount; ++code) {
+        const QString chapter = ManualChapters::forWindowCode(code);
+        EXPECT_TRUE(index.count(chapter)) << code << " " << qPrintable(chapter);
+    }
+}
+
+TEST(ManualViewer, EachKnownViewerIsAskedForThePageInItsOwnWay)
+{
+    const QString file = QStringLiteral("/usr/share/korvel/Руководство пользователя.pdf");
+    struct Case {
+        const char* exec;
+        QStringList expected;   // program first; empty: the viewer takes no page
+    };
+    const Case cases[] = {
+        {"evince %U", {"evince", "--page-label=7", file}},
+        {"/usr/bin/atril %U", {"/usr/bin/atril", "--page-label=7", file}},
+        {"okular %U", {"okular", "-p", "7", file}},
+        {"zathura %U", {"zathura", "--page=7", file}},
+        {"qpdfview --unique %F", {"qpdfview", file + "#7"}},
+        {"mupdf %f", {"mupdf", file, "7"}},
+        {"env MOZ_ENABLE_WAYLAND=1 firefox-esr %u",
+         {"firefox-esr", "file:///usr/share/korvel/%D0%A0%D1%83%D0%BA%D0%BE%D0%B2%D0%BE%D0%B4%D1%81%D1%82%D0%B2%D0%BE%20"
+                         "%D0%BF%D0%BE%D0%BB%D1%8C%D0%B7%D0%BE%D0%B2%D0%B0%D1%82%D0%B5%D0%BB%D1%8F.pdf#page=7"}},
+        {"libreoffice --draw %U", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        const PdfViewerLaunch launch = pdfViewerLaunch(QString::fromUtf8(c.exec), file, 7);
+        const QStringList got = launch.program.isEmpty() ? QStringList() : QStringList(launch.program) + launch.arguments;
+        EXPECT_EQ(got, c.expected) << c.exec;
+    }
+    EXPECT_TRUE(pdfViewerLaunch(QStringLiteral("evince %U"), file, 0).program.isEmpty());
+}
+
+// The running program with the desktop's PDF viewer set to Evince (through the user's mimeapps.list)
+// and a recorder in place of the desktop, so that the test sees which page of the manual is asked for.
+class ManualHelpInTheProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString config = m_dir.file(QStringLiteral("config"));
+        const QString applications = m_dir.file(QStringLiteral("data/applications"));
+        QDir().mkpath(config);
+        QDir().mkpath(applications);
+        write(config + QStringLiteral("/mimeapps.list"), "[Default Applications]\napplication/pdf=org.gnome.Evince.desktop;\n");
+        write(applications + QStringLiteral("/org.gnome.Evince.desktop"), "[Desktop Entry]\nType=Application\nName=Evince\nExec=evince %U\n");
+        m_savedConfig = qgetenv("XDG_CONFIG_HOME");
+        m_savedData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        qputenv("XDG_DATA_HOME", m_dir.file(QStringLiteral("data")).toUtf8());
+        DesktopLinks::setStarter([this](const QString& program, const QStringList& arguments) {
+            m_started << (QStringList(program) + arguments).join(QLatin1Char(' '));
+            return true;
+        });
+        DesktopLinks::setOpener([this](const QUrl& url) {
+            m_started << url.toString();
+            return true;
+        });
+        m_program = std::make_unique<RunningProgram>();
+    }
+    void TearDown() override
+    {
+        m_program.reset();
+        DesktopLinks::setStarter({});
+        DesktopLinks::setOpener({});
+        qputenv("XDG_CONFIG_HOME", m_savedConfig);
+        qputenv("XDG_DATA_HOME", m_savedData);
+    }
+    static void write(const QString& path, const char* text)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QString viewerAt(const QString& chapter) const
+    {
+        return QStringLiteral("evince --page-label=%1 %2")
+            .arg(manualChapterPage(chapter))
+            .arg(QFileInfo(localManualPath()).absoluteFilePath());
+    }
+    // Runs `open`, which shows a modal window, presses the window's "Помощь" when it is up (or F1 when
+    // `key`), then closes the window.
+    void pressHelpIn(const std::function<void()>& open, bool key = false)
+    {
+        bool pressed = false;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (!pressed) {
+                pressed = true;
+                if (key) {
+                    QTest::keyClick(modal, Qt::Key_F1);
+                } else {
+                    for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) {
+                        if (b->text() == QStringLiteral("Помощь") && b->isVisible()) {
+                            b->click();
+                            break;
+                        }
+                    }
+                }
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        timer.start();
+        open();
+        timer.stop();
+        EXPECT_TRUE(pressed);
+    }
+    TempDir m_dir;
+    QByteArray m_savedConfig;
+    QByteArray m_savedData;
+    QStringList m_started;
+    std::unique_ptr<RunningProgram> m_program;
+};
+
+TEST_F(ManualHelpInTheProgram, HelpButtonsAndF1OpenTheManualAtTheirWindowsChapter)
+{
+    ASSERT_TRUE(m_program->main);
+    ASSERT_GT(manualChapterPage(ManualChapters::Options), 1);
+    const auto menu = [this](const char* item) { return [this, item] { m_program->main->menuItem(QString::fromLatin1(item))->trigger(); }; };
+    const auto router = [](int code) {
+        return [code] {
+            appState().cardDialogCardId = 0;
+            appState().productDialogProductId = 0;
+            appState().windowCode = code;
+            OpenReferenceWindow();
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        bool key;
+        QString chapter;
+    };
+    const std::vector<Case> cases = {
+        {"Параметры", menu("mnuToolsOptions"), false, ManualChapters::Options},
+        {"Параметры, F1", menu("mnuToolsOptions"), true, ManualChapters::Options},
+        {"Организация", menu("mnuUchr"), false, ManualChapters::Reference},
+        {"Организация, F1", menu("mnuUchr"), true, ManualChapters::Reference},
+        {"Технологическая карта, F1", router(KindTechCard), true, ManualChapters::TechCards},
+        {"Продукт", router(KindProduct), false, ManualChapters::Reference},
+        {"Продукт, F1", router(KindProduct), true, ManualChapters::Reference},
+    };
+    for (const Case& c : cases) {
+        m_started.clear();
+        pressHelpIn(c.open, c.key);
+        EXPECT_EQ(m_started, QStringList(viewerAt(c.chapter))) << c.what;
+    }
+}
+
+TEST_F(ManualHelpInTheProgram, F1InTheMainWindowOpensTheChapterOfTheActiveWindowAndTheAssistantLinksTheFirstDay)
+{
+    ASSERT_TRUE(m_program->main);
+    m_program->main->menuItem(QStringLiteral("mnuPlan"))->trigger();
+    QApplication::processEvents();
+    m_started.clear();
+    m_program->main->menuItem(QStringLiteral("mnuHelpManual"))->trigger();
+    EXPECT_EQ(m_started, QStringList(viewerAt(ManualChapters::PlanMenu)));
+
+    // The assistant's start page, as shipped, links the first-day chapter.
+    QFile page(Folders::programFile(QStringLiteral("Помощник/index.htm")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    const QRegularExpression link(QStringLiteral("href=\"(РуководствоПользователя#[^\"]+)\""));
+    const auto m = link.match(html);
+    ASSERT_TRUE(m.hasMatch());
+    bool shown = true;
+    const auto d = AssistantLinks::decide(QUrl::fromLocalFile(Folders::programFile(QStringLiteral("Помощник/"))).resolved(QUrl(m.captured(1))),
+                                          QStringLiteral("index.htm"), shown);
+    EXPECT_EQ(d.action, AssistantLinks::Action::OpenManual);
+    EXPECT_EQ(d.chapter, ManualChapters::FirstDay);
+}
+
+// The sample workbooks the manual points to in "Примеры/Импорт": each is read by the import of its list
+// on a new database with the shipped examples, and the check refuses none of its rows.
+TEST(ImportSamples, EachSampleWorkbookPassesTheCheckOfItsList)
+{
+    ShippedDatabase db;
+    struct Case {
+        const char* file;
+        int code;
+    };
+    for (const Case c : {Case{"Поставщики.xlsx", KindSuppliers}, Case{"Единицы измерения.xlsx", KindUnits},
+                         Case{"Остатки на складе.xlsx", KindStoreBalances}}) {
+        const QString path = Folders::programFile(QStringLiteral("Примеры/Импорт/") + QString::fromUtf8(c.file));
+        QString error;
+        auto reader = WorkbookReader::open(path, &error);
+        ASSERT_TRUE(reader) << c.file << ": " << qPrintable(error);
+        const std::vector<ImportColumn> columns = ImportColumnSet(c.code, currentDatabase());
+        std::vector<ImportRow> rows;
+        ASSERT_TRUE(LoadImportRows(*reader, c.code, columns, QString(), rows, &error)) << c.file << ": " << qPrintable(error);
+        ASSERT_FALSE(rows.empty()) << c.file;
+        const size_t loaded = rows.size();
+        const long long store = db.value(QStringLiteral("select min(id) as id from storages"), QStringLiteral("id")).toLongLong();
+        const ImportPassResult check = RunImportPass(*currentDatabase(), c.code, columns, rows, true, {}, store);
+        EXPECT_EQ(check.accepted, static_cast<int>(loaded)) << c.file << ": " << qPrintable(check.refusals.join(QLatin1Char('\n')));
+        EXPECT_TRUE(check.refusals.isEmpty()) << c.file;
+    }
+}
