@@ -246,6 +246,7 @@ void frmHPos::load()
     m_dayMenuId = app.currentDayMenuId;
     m_workId = currentMenuReqId();
     m_savedId = app.currentRecordId;
+    WindowRouter::setDocumentOf(this, m_savedId);
     menuReqProgramState().pendingProductId = 0;
     m_listFilling = true;
 
@@ -901,6 +902,7 @@ bool frmHPos::save(const MenuReqSave& how)
     options.storeId = appState().currentStoreId;
     try {
         m_savedId = MenuRequirementWork(*database).save(m_workId, m_dayMenuId, m_savedId, options);
+        WindowRouter::setDocumentOf(this, m_savedId);
         appState().currentRecordId = m_savedId;
         return true;
     } catch (const std::exception&) {
@@ -933,6 +935,7 @@ bool frmHPos::expense()
     if (result.declined)
         return false;
     m_savedId = result.savedId;
+    WindowRouter::setDocumentOf(this, m_savedId);
     app.currentRecordId = m_savedId;
     app.expenseFromMenuReq = true;
     if (storeDocumentHooks().showDocument)

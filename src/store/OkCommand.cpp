@@ -429,10 +429,14 @@ void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
             return;
         }
         app.currentRecordId = chosen;
+        if (BringDocumentWindowForward(WindowClass::MenuRequirementWindow, chosen))
+            return;
         if (hooks.fillMenuRequirementFromStock)
             hooks.fillMenuRequirementFromStock();
     } else {
         app.currentRecordId = lookupId(*database, saved, QStringLiteral("idm"));
+        if (BringDocumentWindowForward(WindowClass::MenuRequirementWindow, app.currentRecordId))
+            return;
         if (hooks.fillMenuRequirementFromStock)
             hooks.fillMenuRequirementFromStock();
     }

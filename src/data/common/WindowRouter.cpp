@@ -26,6 +26,7 @@
 namespace {
 
 const char* const kClassProperty = "korvelWindowClass";
+const char* const kDocumentProperty = "korvelDocument";
 
 std::map<WindowClass, WindowRouter::Factory>& factories()
 {
@@ -260,6 +261,29 @@ bool WindowRouter::windowClassOf(const QWidget* window, WindowClass& windowClass
         return false;
     windowClass = static_cast<WindowClass>(v.toInt());
     return true;
+}
+
+void WindowRouter::setDocumentOf(QWidget* window, long long documentId)
+{
+    if (window)
+        window->setProperty(kDocumentProperty, documentId);
+}
+
+bool BringDocumentWindowForward(WindowClass windowClass, long long documentId)
+{
+    if (documentId == 0)
+        return false;
+    for (QWidget* window : WindowRouter::loadedWindows()) {
+        WindowClass shown;
+        if (!WindowRouter::windowClassOf(window, shown) || shown != windowClass || !window->isVisible())
+            continue;
+        if (window->property(kDocumentProperty).toLongLong() != documentId)
+            continue;
+        bringForward(window);
+        callFormActivate(window);
+        return true;
+    }
+    return false;
 }
 
 void OpenReferenceWindow(bool openHidden)

@@ -41,7 +41,14 @@ public:
     static QList<QWidget*> loadedWindows();
     // The class the router created `window` as; false when the router did not create it.
     static bool windowClassOf(const QWidget* window, WindowClass& windowClass);
+    // Marks `window` as showing the stored document `documentId` (0: a document not stored yet), so that
+    // opening that document again brings this window forward instead of a second one.
+    static void setDocumentOf(QWidget* window, long long documentId);
 };
+
+// Brings forward the open window of class `windowClass` that shows the stored document `documentId`;
+// false when none shows it (or `documentId` is 0), and then nothing changes.
+bool BringDocumentWindowForward(WindowClass windowClass, long long documentId);
 
 // Opens the window of the program-wide `windowCode`: writes "Открытие окна <title> (<code>)" to the
 // action log, brings forward every open window whose caption is the code's title, or else creates the

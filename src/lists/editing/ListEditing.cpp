@@ -94,9 +94,17 @@ void showMenuRequirementWindow()
         listEditingHooks().openRouterWindow();
 }
 
+// A menu-requirement already open in its window is brought forward, not opened a second time.
+bool bringOpenMenuRequirementForward(long long savedId)
+{
+    return BringDocumentWindowForward(WindowClass::MenuRequirementWindow, savedId);
+}
+
 void openMenuRequirement()
 {
     AppState& s = appState();
+    if (bringOpenMenuRequirementForward(s.currentRecordId))
+        return;
     OfferExpiredStockWriteOff(KindMenuRequirements);
     if (s.currentRecordId != 0) {
         fillFromStock();
@@ -266,6 +274,8 @@ bool OpenDayMenuRequirement()
         } else {
             s.currentRecordId = lookupNumber(sql, QStringLiteral("idm"));
         }
+        if (bringOpenMenuRequirementForward(s.currentRecordId))
+            return true;
         fillFromStock();
     }
     showMenuRequirementWindow();

@@ -1,0 +1,102 @@
+// A document opened again while its window is open: the running program on the shipped database brings
+// that window forward instead of listing a second window of the same document under "Окно".
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+#include "support/TempDir.h"
+
+#include "RunningProgram.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "lists/frmSprav.h"
+#include "menus/MenuReqWindow.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QList<QMdiSubWindow*> menuRequirementWindows(frmMain& main)
+{
+    QList<QMdiSubWindow*> found;
+    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList())
+        if (qobject_cast<frmHPos*>(sub->widget()))
+            found << sub;
+    return found;
+}
+
+}  // namespace
+
+class DocumentWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString copy = m_dir.file(QStringLiteral("shipped.db"));
+        ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
+    }
+    void TearDown() override { DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB")); }
+
+    // Shows the sample day in the journal and selects the document.
+    static void select(frmSprav& journal, long long document)
+    {
+        journal.findChild<QDateEdit*>(QStringLiteral("DTPicker2"))->setDate(ShippedDatabase::kSampleDay.addDays(-1));
+        journal.findChild<QDateEdit*>(QStringLiteral("DTPicker3"))->setDate(ShippedDatabase::kSampleDay.addDays(1));
+        settle();
+        ASSERT_TRUE(journal.selectRowById(document));
+    }
+
+    TempDir m_dir;
+    ShippedDatabase m_shipped;
+};
+
+TEST_F(DocumentWindow, AMenuRequirementOpenedAgainBringsItsWindowForwardAndComputesNothing)
+{
+    const long long document = m_shipped.sampleMenuRequirement();
+    RunningProgram program;
+    ASSERT_TRUE(program.main);
+    frmMain& main = *program.main;
+    ScriptedMessages boxes;
+    boxes.refuseUnexpected();
+    main.menuItem(QStringLiteral("mnuM"))->trigger();
+    settle();
+    QPointer<frmSprav> journal = qobject_cast<frmSprav*>(main.mdiArea()->activeSubWindow()->widget());
+    ASSERT_TRUE(journal);
+    select(*journal, document);
+    journal->Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
+    settle();
+    ASSERT_EQ(menuRequirementWindows(main).size(), 1);
+    QMdiSubWindow* first = menuRequirementWindows(main).first();
+    const long long workCopies = DbRecordCount(QStringLiteral("select * from menutr1"));
+
+    // Back to the journal, the same document opened again.
+    main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(journal->parentWidget()));
+    select(*journal, document);
+    journal->Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
+    settle();
+    EXPECT_EQ(menuRequirementWindows(main), QList<QMdiSubWindow*>{first});
+    EXPECT_EQ(main.mdiArea()->activeSubWindow(), first);
+    EXPECT_EQ(DbRecordCount(QStringLiteral("select * from menutr1")), workCopies) << "a second work copy was computed";
+
+    // Closed, it leaves no window of the document behind.
+    boxes.answerBeyondScript(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+    first->close();
+    settle();
+    EXPECT_TRUE(menuRequirementWindows(main).isEmpty());
+}
