@@ -1,6 +1,7 @@
 // The store document prints into their generated templates, the HACCP documents, the window of the
 // HACCP documents, and a real office suite opening one output of each kind.
 #include "PrintDatabase.h"
+#include <QLayout>
 
 #include "data/common/OfficeHelpers.h"
 #include "platform/core/Folders.h"
@@ -241,6 +242,7 @@ TEST(HaccpWindow, ButtonsMakeOneDocumentOrAll)
     ASSERT_EQ(window.Command1.size(), 9);
     EXPECT_EQ(window.Command1[8]->text(), QStringLiteral("Все документы по ХАССП"));
     EXPECT_EQ(window.Command1[4]->text(), QStringLiteral("Блок-схема производства"));
+    window.layout()->activate();
     EXPECT_LT(window.Command1[8]->y(), window.Command1[0]->y());
     const QString folder = DocumentsFolder();
     const QString risk = FirstFreeFileName(folder, QStringLiteral("Таблица анализа риска"), QStringLiteral(".docx"));

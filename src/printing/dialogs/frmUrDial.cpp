@@ -12,17 +12,16 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 
 namespace {
 
-constexpr int kFrameWidth = 4095;
 constexpr int kOptionsPerPage = 9;
 constexpr int kBoxesPerColumn = 15;
-
-void moveTop(QWidget* w, int top) { w->move(w->x(), Twips::toPixelsY(top)); }
 
 // A stored index of a collection list: a number within the range, else the first entry.
 int storedPick(const char* field, int highest)
@@ -46,33 +45,48 @@ Qt::CheckState stateOf(QChar c)
 frmUrDial::frmUrDial(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Печатная форма"));
+    // The entries of a page stand in a grid in each frame; the frames, their page buttons and the dialog's
+    // buttons in the dialog's grid, so that every caption gets its room at the user's font.
     Frame1 = new QGroupBox(QStringLiteral("Выберите графы для печати"), this);
-    Twips::place(Frame1, 120, 120, kFrameWidth, 5775);
+    new QGridLayout(Frame1);
     Frame2 = new QGroupBox(QStringLiteral("Выберите графы для печати"), this);
-    Twips::place(Frame2, 4320, 120, kFrameWidth, 5775);
+    new QGridLayout(Frame2);
     Frame2->hide();
     Ch1.append(new QCheckBox(QStringLiteral("Дата"), Frame1));
-    Twips::place(Ch1[0], 240, 240, 2175, 375);
-    const int cmdLeft[2][2] = {{120, 3840}, {4320, 8040}};
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Frame1, 0, 0);
+    grid->addWidget(Frame2, 0, 1);
     for (int i = 0; i < 2; ++i) {
         Cmd1[i] = new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this);
-        Twips::place(Cmd1[i], cmdLeft[0][i], 5880, 375, 375);
-        connect(Cmd1[i], &QPushButton::clicked, this, [this, i] { Cmd1_Click(i); });
         Cmd2[i] = new QPushButton(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), this);
-        Twips::place(Cmd2[i], cmdLeft[1][i], 5880, 375, 375);
+        for (QPushButton* b : {Cmd1[i], Cmd2[i]}) {
+            b->setAutoDefault(false);
+            b->setFixedWidth(Twips::toPixelsX(375));
+        }
+        connect(Cmd1[i], &QPushButton::clicked, this, [this, i] { Cmd1_Click(i); });
         connect(Cmd2[i], &QPushButton::clicked, this, [this, i] { Cmd2_Click(i); });
     }
+    for (int frame = 0; frame < 2; ++frame) {
+        auto* pages = new QHBoxLayout;
+        pages->addWidget(frame == 0 ? Cmd1[0] : Cmd2[0]);
+        pages->addStretch(1);
+        pages->addWidget(frame == 0 ? Cmd1[1] : Cmd2[1]);
+        grid->addLayout(pages, 1, frame);
+    }
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    Twips::place(OKButton, 120, 6000, 1215, 315);
     OKButton->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    Twips::place(CancelButton, 1440, 6360, 1215, 315);
     cmdApply = new QPushButton(QStringLiteral("Помощь"), this);
-    Twips::place(cmdApply, 2760, 6360, 1095, 315);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    buttons->addWidget(cmdApply);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->setRowStretch(0, 1);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    setFixedSize(Twips::toPixelsX(4275), Twips::toPixelsY(6750));
 }
 
 frmUrDial::~frmUrDial() = default;
@@ -166,8 +180,6 @@ void frmUrDial::Form_Load()
     m_secondEntryCount = static_cast<int>(m_secondEntryCaptions.size());
     m_pageIndex = 0;
 
-    int okTop = 6360;
-    int height = 7200;
     if (m_mode == DialogModeRecipeCollection) {
         const bool firstPages = m_entryCount >= kOptionsPerPage;
         const bool secondPages = m_secondEntryCount >= kOptionsPerPage;
@@ -175,28 +187,19 @@ void frmUrDial::Form_Load()
             b->setVisible(firstPages);
         for (QPushButton* b : Cmd2)
             b->setVisible(secondPages);
-        if (!firstPages && !secondPages) {
-            okTop = 6000;
-            height = 6800;
-        }
     } else {
         for (QPushButton* b : Cmd1)
             b->show();
         for (QPushButton* b : Cmd2)
             b->hide();
     }
-    moveTop(OKButton, okTop);
-    moveTop(CancelButton, okTop);
-    moveTop(cmdApply, okTop);
-    setFixedHeight(Twips::toPixelsY(height));
 }
 
 void frmUrDial::loadOptions(QList<QRadioButton*>& buttons, QGroupBox* frame, const QStringList& captions, int pick)
 {
     for (int i = 0; i < captions.size(); ++i) {
         auto* option = new QRadioButton(captions[i], frame);
-        const int row = i < kOptionsPerPage ? i : i - kOptionsPerPage;
-        Twips::place(option, 240, 240 + 600 * row, 3175, 550);
+        static_cast<QGridLayout*>(frame->layout())->addWidget(option, i, 0);
         option->setVisible(i < kOptionsPerPage);
         buttons.append(option);
     }
@@ -211,18 +214,10 @@ void frmUrDial::loadCheckBoxes()
     QString choice = GetSetting(QStringLiteral("User"), m_settingKey, QString(n, QLatin1Char('1')));
     if (choice.size() < n)
         choice = QString(n, QLatin1Char('1'));
-    const bool sampleData = m_mode == DialogModeSampleData;
     for (int i = 0; i < n; ++i) {
         QCheckBox* box = i == 0 ? Ch1[0] : new QCheckBox(Frame1);
         if (i > 0)
             Ch1.append(box);
-        const int column = i < kBoxesPerColumn ? 0 : 1;
-        const int row = i - column * kBoxesPerColumn;
-        const int left = column == 0 ? 240 : 2880;
-        if (sampleData)
-            Twips::place(box, left, 240 + 600 * row, 3175, 550);
-        else
-            Twips::place(box, left, 240 + 360 * row, 2175, 375);
         box->setText(m_entryCaptions[i]);
         const Qt::CheckState state = stateOf(choice.at(i));
         box->setTristate(state == Qt::PartiallyChecked);
@@ -231,29 +226,38 @@ void frmUrDial::loadCheckBoxes()
     }
     if (n == 0)
         Ch1[0]->hide();
+    placeCheckBoxes(0);
+}
+
+void frmUrDial::placeCheckBoxes(int first)
+{
+    // Two columns of boxes from `first` on; the others wait hidden for their page.
+    auto* grid = static_cast<QGridLayout*>(Frame1->layout());
+    for (QCheckBox* box : Ch1)
+        grid->removeWidget(box);
+    for (int j = 0; j < Ch1.size(); ++j) {
+        const int p = j - first;
+        const bool shown = j < m_entryCaptions.size() && p >= 0 && p < 2 * kBoxesPerColumn;
+        if (shown) {
+            const int column = p < kBoxesPerColumn ? 0 : 1;
+            grid->addWidget(Ch1[j], p - column * kBoxesPerColumn, column);
+        }
+        Ch1[j]->setVisible(shown);
+    }
+    grid->activate();
 }
 
 void frmUrDial::Form_Resize()
 {
-    if (m_mode == DialogModeRecipeCollection) {
-        Frame2->show();
-        setFixedWidth(Twips::toPixelsX(2 * kFrameWidth + 330));
-    } else {
-        Frame2->hide();
-        setFixedWidth(Twips::toPixelsX(4365));
-        Cmd1[1]->move(Frame1->x() + Frame1->width() - Cmd1[1]->width(), Cmd1[1]->y());
-    }
+    Frame2->setVisible(m_mode == DialogModeRecipeCollection);
+    layout()->activate();
+    adjustSize();
 }
 
-void frmUrDial::showOptionPage(QList<QRadioButton*>& buttons, int count, int width)
+void frmUrDial::showOptionPage(QList<QRadioButton*>& buttons, int count)
 {
-    for (QRadioButton* b : buttons)
-        b->hide();
-    for (int j = kOptionsPerPage * m_pageIndex; j < count && j < kOptionsPerPage * (m_pageIndex + 1); ++j) {
-        const int p = j - kOptionsPerPage * m_pageIndex;
-        Twips::place(buttons[j], 240, 240 + 600 * p, width, 550);
-        buttons[j]->show();
-    }
+    for (int j = 0; j < buttons.size(); ++j)
+        buttons[j]->setVisible(j < count && j >= kOptionsPerPage * m_pageIndex && j < kOptionsPerPage * (m_pageIndex + 1));
 }
 
 void frmUrDial::Cmd1_Click(int index)
@@ -264,18 +268,10 @@ void frmUrDial::Cmd1_Click(int index)
     if (m_pageIndex < 0)
         return;
     if (options) {
-        showOptionPage(Option1, m_entryCount, 3500);
+        showOptionPage(Option1, m_entryCount);
         return;
     }
-    for (QCheckBox* box : Ch1)
-        box->hide();
-    for (int j = kBoxesPerColumn * m_pageIndex; j < m_entryCount && j < kBoxesPerColumn * (m_pageIndex + 2); ++j) {
-        const int p = j - kBoxesPerColumn * m_pageIndex;
-        const int column = p < kBoxesPerColumn ? 0 : 1;
-        const int row = p - column * kBoxesPerColumn;
-        Ch1[j]->move(Twips::toPixelsX(column == 0 ? 240 : 2880), Twips::toPixelsY(240 + 360 * row));
-        Ch1[j]->show();
-    }
+    placeCheckBoxes(kBoxesPerColumn * m_pageIndex);
 }
 
 void frmUrDial::Cmd2_Click(int index)
@@ -284,7 +280,7 @@ void frmUrDial::Cmd2_Click(int index)
         return;
     const int lastPage = (m_secondEntryCount - 1) / kOptionsPerPage;
     m_pageIndex = index == 0 ? std::max(m_pageIndex - 1, 0) : std::min(m_pageIndex + 1, lastPage);
-    showOptionPage(Option2, m_secondEntryCount, 3175);
+    showOptionPage(Option2, m_secondEntryCount);
 }
 
 QString frmUrDial::choiceString() const

@@ -68,7 +68,8 @@ private:
     void Form_Resize();
     void loadOptions(QList<QRadioButton*>& buttons, QGroupBox* frame, const QStringList& captions, int pick);
     void loadCheckBoxes();
-    void showOptionPage(QList<QRadioButton*>& buttons, int count, int width);
+    void showOptionPage(QList<QRadioButton*>& buttons, int count);
+    void placeCheckBoxes(int first);
     void writeCollectionChoice(const QList<QRadioButton*>& buttons, const char* indexField, const char* nameField);
     void clearControls();
 

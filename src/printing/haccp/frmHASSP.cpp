@@ -2,20 +2,23 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
+#include "data/common/WindowPlacement.h"
 #include "data/common/WindowRouter.h"
 #include "platform/core/Twips.h"
 #include "printing/haccp/HaccpDocuments.h"
 
+#include <QGridLayout>
 #include <QPushButton>
 
 frmHASSP::frmHASSP(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Документы по ХАССП"));
     setObjectName(QStringLiteral("frmHASSP"));
-    setFixedSize(Twips::toPixelsX(5535), Twips::toPixelsY(1995));
-    // Buttons by index: column and row of each, as the window places them.
+    // Buttons by index: column and row of each, as the window places them; the grid gives every caption
+    // its room at the user's font and grows the buttons with the window.
     static const int kColumn[9] = {0, 0, 1, 1, 1, 2, 2, 2, 0};
     static const int kRow[9] = {1, 2, 0, 1, 2, 0, 1, 2, 0};
+    auto* grid = new QGridLayout(this);
     for (int i = 0; i < 9; ++i) {
         QString caption;
         for (const HaccpDocumentKind& k : HaccpDocumentKinds())
@@ -23,11 +26,15 @@ frmHASSP::frmHASSP(QWidget* parent) : QDialog(parent)
                 caption = QString::fromUtf16(k.caption);
         auto* button = new QPushButton(caption, this);
         button->setObjectName(QStringLiteral("Command1_%1").arg(i));
-        button->setGeometry(Twips::toPixelsX(120 + 1800 * kColumn[i]), Twips::toPixelsY(120 + 600 * kRow[i]), Twips::toPixelsX(1695),
-                            Twips::toPixelsY(555));
+        button->setAutoDefault(false);
+        button->setMinimumHeight(Twips::toPixelsY(555));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        grid->addWidget(button, kRow[i], kColumn[i]);
         connect(button, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
         Command1.append(button);
     }
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, 1);
 }
 
 void frmHASSP::Command1_Click(int index)
@@ -44,5 +51,6 @@ void frmHASSP::Command1_Click(int index)
 void ShowHaccpDocuments()
 {
     frmHASSP window;
+    WindowPlacement::placeDialog(&window, QStringLiteral("frmHASSP"));
     window.exec();
 }

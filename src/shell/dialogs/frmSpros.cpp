@@ -4,18 +4,34 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
-#include "platform/core/Twips.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace {
 
-ComboBoxControl* list(QWidget* parent, int left, int top, int width)
+// A titled frame holding its controls one under the other.
+QGroupBox* frame(const QString& title, QWidget* parent, std::initializer_list<QWidget*> controls)
 {
-    return Twips::place(new ComboBoxControl(parent), left, top, width, 315);
+    auto* box = new QGroupBox(title, parent);
+    auto* column = new QVBoxLayout(box);
+    for (QWidget* w : controls) {
+        w->setParent(box);
+        column->addWidget(w);
+    }
+    return box;
+}
+
+// A list wide enough for its longest entry, so that no choice is shown cut off.
+ComboBoxControl* list(QWidget* parent)
+{
+    auto* box = new ComboBoxControl(parent);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box;
 }
 
 }  // namespace
@@ -23,31 +39,44 @@ ComboBoxControl* list(QWidget* parent, int left, int top, int width)
 frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Параметры:"));
-    auto* frame6 = Twips::place(new QGroupBox(QStringLiteral("Параметры детского сада:"), this), 120, 120, 3180, 3900);
-    Check2 = Twips::place(new QCheckBox(QStringLiteral("Заполнить план-меню"), frame6), 120, 300, 2900, 315);
-    auto* frame4 = Twips::place(new QGroupBox(QStringLiteral("Выберите правовой акт:"), frame6), 120, 660, 2940, 735);
-    CmPrAct = list(frame4, 120, 300, 2700);
-    auto* frame1 = Twips::place(new QGroupBox(QStringLiteral("Время пребывания:"), frame6), 120, 1500, 2940, 735);
-    Cm1 = list(frame1, 120, 300, 2700);
-    auto* frame5 = Twips::place(new QGroupBox(QStringLiteral("Особенности режима питания: "), frame6), 120, 2340, 2940, 1400);
-    ChP = Twips::place(new QCheckBox(QStringLiteral("Уплотненный полдник"), frame5), 120, 300, 2700, 315);
-    Cm2 = list(frame5, 120, 720, 2700);
+    Check2 = new QCheckBox(QStringLiteral("Заполнить план-меню"), this);
+    CmPrAct = list(this);
+    Cm1 = list(this);
+    ChP = new QCheckBox(QStringLiteral("Уплотненный полдник"), this);
+    Cm2 = list(this);
+    auto* frame6 = frame(QStringLiteral("Параметры детского сада:"), this,
+                         {Check2, frame(QStringLiteral("Выберите правовой акт:"), this, {CmPrAct}),
+                          frame(QStringLiteral("Время пребывания:"), this, {Cm1}),
+                          frame(QStringLiteral("Особенности режима питания: "), this, {ChP, Cm2})});
+    static_cast<QVBoxLayout*>(frame6->layout())->addStretch(1);
 
-    auto* frame7 = Twips::place(new QGroupBox(QStringLiteral("Параметры школы:"), this), 3420, 120, 3180, 3900);
-    Check1 = Twips::place(new QCheckBox(QStringLiteral("Заполнить план-меню"), frame7), 120, 300, 2900, 315);
-    auto* frame9 = Twips::place(new QGroupBox(QStringLiteral("Выберите правовой акт:"), frame7), 120, 660, 2940, 735);
-    CmPrActSch = list(frame9, 120, 300, 2700);
-    Frame8 = Twips::place(new QGroupBox(QStringLiteral("Режим работы:"), frame7), 120, 1500, 2940, 2240);
-    CmSm = list(Frame8, 120, 300, 2700);
-    ChPr = Twips::place(new QCheckBox(QStringLiteral("Группа продленного дня"), Frame8), 120, 780, 2700, 315);
-    CmCh = list(Frame8, 120, 1200, 2700);
+    Check1 = new QCheckBox(QStringLiteral("Заполнить план-меню"), this);
+    CmPrActSch = list(this);
+    CmSm = list(this);
+    ChPr = new QCheckBox(QStringLiteral("Группа продленного дня"), this);
+    CmCh = list(this);
+    Frame8 = frame(QStringLiteral("Режим работы:"), this, {CmSm, ChPr, CmCh});
+    auto* frame7 = frame(QStringLiteral("Параметры школы:"), this,
+                         {Check1, frame(QStringLiteral("Выберите правовой акт:"), this, {CmPrActSch}), Frame8});
+    static_cast<QVBoxLayout*>(frame7->layout())->addStretch(1);
 
-    auto* frame3 = Twips::place(new QGroupBox(QStringLiteral("Режим работы организации:"), this), 120, 4140, 3180, 735);
-    CmNed = list(frame3, 120, 300, 2940);
-    Command1 = Twips::place(new QPushButton(QStringLiteral("ОК"), this), 3960, 4440, 1215, 375);
-    Command2 = Twips::place(new QPushButton(QStringLiteral("Отмена"), this), 5340, 4440, 1215, 375);
+    CmNed = list(this);
+    auto* frame3 = frame(QStringLiteral("Режим работы организации:"), this, {CmNed});
+    Command1 = new QPushButton(QStringLiteral("ОК"), this);
+    Command2 = new QPushButton(QStringLiteral("Отмена"), this);
     Command1->setDefault(true);
-    setFixedSize(Twips::toPixelsX(6720), Twips::toPixelsY(5000));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(frame6, 0, 0);
+    grid->addWidget(frame7, 0, 1);
+    grid->addWidget(frame3, 1, 0);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    grid->addLayout(buttons, 1, 1, Qt::AlignBottom);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
 
     connect(CmPrAct, &QComboBox::currentIndexChanged, this, [this](int) { CmPrAct_Click(); });
     connect(Cm1, &QComboBox::currentIndexChanged, this, [this](int) { Cm1_Click(); });
