@@ -25,17 +25,12 @@ QVariant DbLookupValue(db::Database* database, const QString& sql, const QString
     const QVariant empty = QStringLiteral("");
     if (!database)
         return empty;
-    std::unique_ptr<db::Recordset> rs;
-    QVariant result = empty;
     try {
-        rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
-        if (rs && !rs->eof())
-            result = rs->value(fieldName);
+        std::optional<QVariant> value = database->lookupValue(sql, fieldName);
+        return value ? *value : empty;
     } catch (...) {
-        result = empty;
+        return empty;
     }
-    CloseRecordset(rs);
-    return result;
 }
 
 QVariant DbLookupValue(const QString& sql, const QString& fieldName)
@@ -47,19 +42,11 @@ long long DbRecordCount(db::Database* database, const QString& sql)
 {
     if (!database)
         return 0;
-    std::unique_ptr<db::Recordset> rs;
-    long long count = 0;
     try {
-        rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
-        if (rs && !rs->eof()) {
-            rs->moveLast();
-            count = rs->recordCount();
-        }
+        return database->countRows(sql);
     } catch (...) {
-        count = 0;
+        return 0;
     }
-    CloseRecordset(rs);
-    return count;
 }
 
 long long DbRecordCount(const QString& sql)

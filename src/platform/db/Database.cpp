@@ -65,6 +65,18 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString& tableOrSql, Re
     return std::make_unique<Recordset>(d, tableOrSql, type);
 }
 
+std::optional<QVariant> Database::lookupValue(const QString& tableOrSql, const QString& field)
+{
+    d->handle();
+    return Recordset::firstValue(*d, tableOrSql, field);
+}
+
+long long Database::countRows(const QString& tableOrSql)
+{
+    d->handle();
+    return Recordset::countRows(*d, tableOrSql);
+}
+
 bool Database::returnsRows(const QString& tableOrSql)
 {
     return d->returnsRows(tableOrSql);

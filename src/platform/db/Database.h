@@ -54,6 +54,12 @@ public:
     long long execute(const QString& jetSql);
     // A table name (the whole table), a stored query name or a SELECT text.
     std::unique_ptr<Recordset> openRecordset(const QString& tableOrSql, RecordsetType type = RecordsetType::Dynaset);
+    // The value of `field` in the first row of a table, stored query or SELECT text, as a snapshot
+    // recordset gives it, read through the kept prepared statement without making a recordset; nothing
+    // when there is no row. Throws DbError as openRecordset does, and when the field is not there.
+    std::optional<QVariant> lookupValue(const QString& tableOrSql, const QString& field);
+    // The number of rows of a table, stored query or SELECT text, counted without reading them.
+    long long countRows(const QString& tableOrSql);
     // True when the text yields rows (a SELECT, a table or a stored SELECT query), false for statements
     // that change data or definitions. Throws DbError when the text is not Jet SQL.
     bool returnsRows(const QString& tableOrSql);

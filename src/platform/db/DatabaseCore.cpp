@@ -419,6 +419,7 @@ void DatabaseCore::close()
     }
     m_translations.clear();
     m_tableDefs.clear();
+    m_tableLayouts.clear();
     m_tablesLoaded = false;
     if (m_lockFd >= 0) {
         QMutexLocker lock(&g_openMutex);
@@ -627,6 +628,18 @@ DatabaseCore::Statement DatabaseCore::prepare(const QString& sql, const QString&
     auto cached = std::make_shared<CachedStatement>(CachedStatement{stmt, true});
     m_statements.insert(sql, cached);
     return Statement(this, stmt, cached, named);
+}
+
+DatabaseCore::Statement DatabaseCore::prepare(std::shared_ptr<CachedStatement>& slot, const QString& sql, const QString& shown)
+{
+    if (slot && slot->stmt && !slot->inUse && m_db) {
+        slot->inUse = true;
+        return Statement(this, slot->stmt, slot, shown.isEmpty() ? sql : shown);
+    }
+    Statement st = prepare(sql, shown);
+    if (st.cached())
+        slot = st.cached();
+    return st;
 }
 
 long long DatabaseCore::exec(const QString& sql, const QString& shown)
@@ -895,6 +908,7 @@ void DatabaseCore::schemaChanged()
     m_tablesLoaded = false;
     m_tableDefs.clear();
     m_translations.clear();
+    m_tableLayouts.clear();
 }
 
 void DatabaseCore::loadTableNames()

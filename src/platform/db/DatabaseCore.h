@@ -78,6 +78,9 @@ public:
     // Prepares SQLite SQL (one statement), from the cache when it was prepared before. `shown` is the
     // statement named in errors (the Jet text the caller wrote).
     Statement prepare(const QString& sql, const QString& shown = {});
+    // The same for a caller that keeps the cached statement of `sql` in `slot`: taken from there without
+    // looking the text up, and put there when it was prepared or looked up.
+    Statement prepare(std::shared_ptr<CachedStatement>& slot, const QString& sql, const QString& shown);
     // Runs SQLite SQL of one or more statements; returns the rows changed by the last one.
     long long exec(const QString& sql, const QString& shown = {});
     [[noreturn]] void fail(const QString& statement) const;
@@ -140,6 +143,10 @@ public:
     void forgetReservations();
     void keepReservedNumbers(const QString& table);
 
+    // The recordset layouts of whole tables, by a key the recordset code makes; dropped whenever the
+    // schema changes.
+    std::shared_ptr<const void>& tableLayout(const QString& key) { return m_tableLayouts[key]; }
+
     // SqlCatalog.
     bool isTable(const QString& name) const override;
     bool isQuery(const QString& name) const override;
@@ -190,6 +197,7 @@ private:
     QHash<QString, Query> m_queries;                       // folded name -> query
 
     QHash<QString, std::shared_ptr<Reservation>> m_reservations;
+    QHash<QString, std::shared_ptr<const void>> m_tableLayouts;
 };
 
 // Names compared as Jet does: letter case ignored (Cyrillic too).

@@ -57,10 +57,39 @@ int JetCollation::compare(const char* a, int na, const char* b, int nb)
     return 0;
 }
 
+// The code point at `p` of UTF-16 text, a lone surrogate read as "?" (what its UTF-8 form holds).
+static char32_t decode16(const char16_t*& p, const char16_t* end)
+{
+    const char16_t c = *p++;
+    if (c < 0xD800 || c > 0xDFFF)
+        return c;
+    if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
+        return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+    return '?';
+}
+
+// The same order as the UTF-8 comparison, read straight from the UTF-16 texts.
 int JetCollation::compare(const QString& a, const QString& b)
 {
-    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
-    return compare(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+    const char16_t* pa = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* pb = reinterpret_cast<const char16_t*>(b.constData());
+    const char16_t* ea = pa + a.size();
+    const char16_t* eb = pb + b.size();
+    while (pa < ea && pb < eb) {
+        if (*pa < 0x80 && *pb < 0x80) {
+            unsigned ca = *pa++, cb = *pb++;
+            if (ca >= 'A' && ca <= 'Z') ca += 32;
+            if (cb >= 'A' && cb <= 'Z') cb += 32;
+            if (ca != cb) return ca < cb ? -1 : 1;
+            continue;
+        }
+        const unsigned wa = weight(fold(decode16(pa, ea)));
+        const unsigned wb = weight(fold(decode16(pb, eb)));
+        if (wa != wb) return wa < wb ? -1 : 1;
+    }
+    if (pa < ea) return 1;
+    if (pb < eb) return -1;
+    return 0;
 }
 
 std::u32string JetCollation::folded(const char* text, int length)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -44,6 +45,10 @@ struct TranslatedSql {
     int visibleColumnCount = 0;           // columns before the hidden rowid ones
     QString targetTable;                  // INSERT/UPDATE/DELETE/SELECT INTO target table (stored name if known)
     QString selectSql;                    // for SelectInto: the SELECT alone (sql is "CREATE TABLE t AS <select>")
+    // What the connection worked out once for a kept translation (the columns of the recordsets opened
+    // on it and their prepared statement), so that opening the next one starts from it; owned by the
+    // connection's recordset code, dropped with the translation.
+    mutable std::shared_ptr<const void> recordsetLayout;
 };
 
 // Translates Jet SQL (SELECT, SELECT INTO, INSERT, UPDATE, DELETE) into SQLite SQL that gives Jet's

@@ -99,6 +99,8 @@ QVariant readColumn(sqlite3_stmt* st, int col, Reader reader)
 
 }  // namespace
 
+struct RecordsetLayout;
+
 struct RecordsetSource {
     QString alias;
     QString table;          // stored name
@@ -109,8 +111,6 @@ struct RecordsetSource {
     // The statement used for the last set of columns written, to skip looking it up again.
     std::vector<int> lastInsertColumns;
     std::shared_ptr<DatabaseCore::CachedStatement> lastInsert;
-    QHash<QByteArray, QString> insertSql;   // by the set of columns written
-    QHash<QByteArray, QString> updateSql;
 };
 
 struct RecordsetData {
@@ -140,8 +140,7 @@ struct RecordsetData {
     std::vector<qint64> scratchRowids;
     QByteArray scratchKey;
     std::vector<RecordsetSource> sources;
-    QHash<QString, int> byName;        // folded names
-    QHash<QString, int> byExactName;   // names as they are (the usual lookup, without folding)
+    std::shared_ptr<const RecordsetLayout> layout;   // the columns and names, shared with other recordsets
     int visible = 0;
     int total = 0;
     std::deque<std::vector<QVariant>> rows;   // a deque: appending never moves the rows already read
@@ -177,14 +176,280 @@ static QString unbracket(const QString& name)
     return s;
 }
 
-Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrSql, RecordsetType type)
-    : d(std::make_unique<RecordsetData>())
-{
-    d->core = std::move(core);
-    d->source = tableOrSql;
-    d->type = type;
-    DatabaseCore& core_ = *d->core;
+// What every recordset opened on the same table or statement shares: its SQL, its columns and how they
+// are read, which table each column writes to, and the names to find them by. Worked out once per
+// table (until the schema changes) and once per kept translation; the prepared statement goes with it.
+struct RecordsetLayout {
+    struct Column {
+        QString name;
+        DaoType type = DaoType::Text;
+        int size = 0;
+        int attributes = 0;
+        bool required = false;
+    };
+    struct Source {
+        QString alias;
+        QString table;          // stored name
+        int rowidColumn = -1;   // index in the row of the hidden rowid, -1 when not updatable
+        QString counterField;   // the table's auto-increment field, if any
+        QString key;            // the table's folded name
+    };
+    QString sql;                        // SQLite text
+    std::vector<Column> columns;        // the visible ones
+    std::vector<Reader> readers;
+    std::vector<int> columnSource;
+    std::vector<QString> columnTarget;
+    std::vector<int> targetId;
+    std::vector<char> isCounter;
+    int targetCount = 0;
+    bool repeatedTargets = false;
+    bool lazyAppend = false;
+    QString fetchSql;
+    std::vector<Source> sources;
+    QHash<QString, int> byName;         // folded names
+    QHash<QString, int> byExactName;    // names as they are
+    int visible = 0;
+    int total = 0;
+    bool updatable = false;
+    mutable std::shared_ptr<DatabaseCore::CachedStatement> statement;
+    // Per source: the INSERT and UPDATE texts written so far, by the set of columns they write.
+    mutable std::vector<QHash<QByteArray, QString>> insertSql, updateSql;
+};
 
+// A table's rows come in key order, as Jet gives them.
+static QString tableSelect(const TableDef& def)
+{
+    QStringList cols;
+    for (const FieldDef& f : def.fields)
+        cols << SchemaSql::quote(f.name);
+    cols << QStringLiteral("rowid");
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), SchemaSql::quote(def.name));
+    for (const IndexDef& ix : def.indexes) {
+        if (!ix.primary)
+            continue;
+        QStringList order;
+        for (QString part : ix.fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            bool desc = part.startsWith(QLatin1Char('-'));
+            if (desc || part.startsWith(QLatin1Char('+')))
+                part = part.mid(1);
+            order << SchemaSql::quote(part) + (desc ? QStringLiteral(" DESC") : QString());
+        }
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+        break;
+    }
+    return sql;
+}
+
+// The parts of a layout that follow from its columns: which table column each writes, the counter
+// columns, the read-back of added rows, the names.
+static void finishLayout(RecordsetLayout& l, bool snapshot)
+{
+    QHash<QString, int> targets;
+    for (int i = 0; i < l.visible; ++i) {
+        int source = l.columnSource[size_t(i)];
+        int id = 0;
+        bool counter = false;
+        if (source >= 0) {
+            QString t = QString::number(source) + QLatin1Char('.') + foldName(l.columnTarget[size_t(i)]);
+            id = targets.value(t, -1);
+            if (id < 0) {
+                id = int(targets.size());
+                targets.insert(t, id);
+            }
+            counter = l.columnTarget[size_t(i)].compare(l.sources[size_t(source)].counterField, Qt::CaseInsensitive) == 0;
+        }
+        l.targetId.push_back(id);
+        l.isCounter.push_back(counter ? 1 : 0);
+    }
+    l.targetCount = std::max(1, int(targets.size()));
+    int writable = 0;
+    for (int i = 0; i < l.visible; ++i)
+        if (l.columnSource[size_t(i)] >= 0)
+            ++writable;
+    l.repeatedTargets = writable != int(targets.size());
+    if (l.sources.size() == 1 && l.sources[0].rowidColumn == l.visible && l.total == l.visible + 1 && writable == l.visible
+        && !l.repeatedTargets && !snapshot) {
+        QStringList cols;
+        for (int i = 0; i < l.visible; ++i)
+            cols << SchemaSql::quote(l.columnTarget[size_t(i)]);
+        l.fetchSql = QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid = ?")
+                         .arg(cols.join(QStringLiteral(", ")), SchemaSql::quote(l.sources[0].table));
+        l.lazyAppend = true;
+    }
+    for (int i = 0; i < l.visible; ++i) {
+        const QString& name = l.columns[size_t(i)].name;
+        if (!l.byExactName.contains(name))
+            l.byExactName.insert(name, i);
+        QString key = foldName(name);
+        if (!l.byName.contains(key))
+            l.byName.insert(key, i);
+        if (l.columnSource[size_t(i)] >= 0)
+            l.updatable = true;
+    }
+    if (snapshot)
+        l.updatable = false;
+    l.insertSql.resize(l.sources.size());
+    l.updateSql.resize(l.sources.size());
+}
+
+static std::shared_ptr<const RecordsetLayout> tableLayout(DatabaseCore& core, const QString& bare, bool snapshot)
+{
+    std::shared_ptr<const void>& slot = core.tableLayout(foldName(bare) + (snapshot ? QStringLiteral("|s") : QStringLiteral("|d")));
+    if (slot)
+        return std::static_pointer_cast<const RecordsetLayout>(slot);
+    auto layout = std::make_shared<RecordsetLayout>();
+    RecordsetLayout& l = *layout;
+    const TableDef& def = core.tableDef(bare);
+    l.sql = tableSelect(def);
+    RecordsetLayout::Source src;
+    src.alias = def.name;
+    src.table = def.name;
+    src.key = foldName(def.name);
+    src.rowidColumn = snapshot ? -1 : int(def.fields.size());
+    int counter = SchemaSql::counterField(def);
+    if (counter >= 0)
+        src.counterField = def.fields[size_t(counter)].name;
+    l.sources.push_back(src);
+    l.visible = int(def.fields.size());
+    l.total = l.visible + 1;
+    for (const FieldDef& f : def.fields) {
+        l.columns.push_back({f.name, f.type, f.size, f.attributes, f.required});
+        l.readers.push_back(f.type == DaoType::Boolean ? Reader::YesNoField : readerFor(f.type));
+        l.columnSource.push_back(snapshot ? -1 : 0);
+        l.columnTarget.push_back(f.name);
+    }
+    finishLayout(l, snapshot);
+    slot = layout;
+    return layout;
+}
+
+// The layout of a SELECT, from its translation and its prepared statement.
+static std::shared_ptr<const RecordsetLayout> selectLayout(DatabaseCore& core, const TranslatedSql& tr, const QString& text,
+                                                           bool wantRowids, bool snapshot)
+{
+    if (tr.recordsetLayout)
+        return std::static_pointer_cast<const RecordsetLayout>(tr.recordsetLayout);
+    auto layout = std::make_shared<RecordsetLayout>();
+    RecordsetLayout& l = *layout;
+    l.sql = tr.sql;
+    DatabaseCore::Statement st = core.prepare(l.statement, l.sql, text);
+    sqlite3_stmt* s = st.get();
+    int count = sqlite3_column_count(s);
+    if (count == 0)
+        throw DbError(QStringLiteral("Набор записей можно открыть только по запросу на выборку."), text);
+    bool described = tr.kind == SqlKind::Select && !tr.columns.empty();
+    l.visible = described ? std::min(tr.visibleColumnCount > 0 ? tr.visibleColumnCount : int(tr.columns.size()), count) : count;
+    l.total = count;
+    if (described) {
+        for (const SourceTable& t : tr.sources) {
+            RecordsetLayout::Source src;
+            src.alias = t.alias;
+            src.table = t.table.isEmpty() ? QString() : core.storedTableName(t.table);
+            src.rowidColumn = (wantRowids && !src.table.isEmpty() && t.rowidColumn >= l.visible && t.rowidColumn < count)
+                                  ? t.rowidColumn : -1;
+            if (!src.table.isEmpty()) {
+                src.key = foldName(src.table);
+                const TableDef& def = core.tableDef(src.table);
+                int counter = SchemaSql::counterField(def);
+                if (counter >= 0)
+                    src.counterField = def.fields[size_t(counter)].name;
+            }
+            l.sources.push_back(src);
+        }
+    }
+    for (int i = 0; i < l.visible; ++i) {
+        const ResultColumn* rc = described && size_t(i) < tr.columns.size() ? &tr.columns[size_t(i)] : nullptr;
+        QString name = rc ? rc->name : QString::fromUtf8(sqlite3_column_name(s, i));
+        QString table, column;
+        int source = -1;
+        if (rc && !rc->sourceColumn.isEmpty()) {
+            for (size_t k = 0; k < l.sources.size(); ++k)
+                if (!rc->sourceAlias.isEmpty() && l.sources[k].alias.compare(rc->sourceAlias, Qt::CaseInsensitive) == 0) {
+                    source = int(k);
+                    break;
+                }
+            table = rc->sourceTable.isEmpty() && source >= 0 ? l.sources[size_t(source)].table : rc->sourceTable;
+            column = rc->sourceColumn;
+        }
+        if (column.isEmpty()) {
+            const char* t = sqlite3_column_table_name(s, i);
+            const char* c = sqlite3_column_origin_name(s, i);
+            if (t && c) {
+                table = QString::fromUtf8(t);
+                column = QString::fromUtf8(c);
+                int match = -1, matches = 0;
+                for (size_t k = 0; k < l.sources.size(); ++k)
+                    if (l.sources[k].table.compare(table, Qt::CaseInsensitive) == 0) {
+                        match = int(k);
+                        ++matches;
+                    }
+                source = matches == 1 ? match : -1;
+            }
+        }
+        DaoType ftype = DaoType::Text;
+        int size = 0, attributes = 0;
+        bool required = false, typed = false, fromTable = false;
+        if (!table.isEmpty() && !column.isEmpty() && core.isTable(table)) {
+            const TableDef& def = core.tableDef(table);
+            if (const FieldDef* f = def.field(column)) {
+                fromTable = true;
+                ftype = f->type;
+                size = f->size;
+                attributes = f->attributes;
+                required = f->required;
+                column = f->name;
+                table = def.name;
+                typed = true;
+            }
+        }
+        if (!typed && rc && rc->hint == ColumnHint::Date) {
+            ftype = DaoType::Date;
+            typed = true;
+        } else if (!typed && rc && rc->hint == ColumnHint::Boolean) {
+            ftype = DaoType::Boolean;
+            typed = true;
+        }
+        if (!typed) {
+            if (const char* decl = sqlite3_column_decltype(s, i)) {
+                SchemaSql::readDeclaredType(QString::fromUtf8(decl), ftype, size);
+                typed = true;
+            }
+        }
+        if (typed) {
+            if (ftype != DaoType::Text)
+                size = size ? size : daoTypeSize(ftype);
+            if (!attributes)
+                attributes = (ftype == DaoType::Text || ftype == DaoType::Memo) ? VariableField : FixedField;
+        }
+        bool writable = source >= 0 && l.sources[size_t(source)].rowidColumn >= 0 && !column.isEmpty()
+                        && l.sources[size_t(source)].table.compare(table, Qt::CaseInsensitive) == 0;
+        l.columns.push_back({name, ftype, size, attributes, required});
+        // Over one table a Yes/No field is never Null (Jet stores No); over an outer join it may be.
+        bool tableField = fromTable && l.sources.size() <= 1;
+        l.readers.push_back(!typed ? Reader::Native
+                             : ftype == DaoType::Boolean && tableField ? Reader::YesNoField
+                                                                       : readerFor(ftype));
+        l.columnSource.push_back(writable ? source : -1);
+        l.columnTarget.push_back(writable ? column : QString());
+    }
+    finishLayout(l, snapshot);
+    tr.recordsetLayout = layout;
+    return layout;
+}
+
+static int findColumn(const RecordsetLayout& d, const QString& input);
+
+// What a recordset of `tableOrSql` opens on: a table by name, a stored query by name or SELECT text.
+struct OpenedSource {
+    std::shared_ptr<const RecordsetLayout> layout;
+    std::vector<QVariant> params;   // literals of the statement, bound to ?1, ?2, ...
+    QString shown;                  // the text shown in errors
+    bool isTable = false;
+};
+
+static OpenedSource resolveSource(DatabaseCore& core, const QString& tableOrSql, RecordsetType type)
+{
+    OpenedSource out;
     QString text = tableOrSql.trimmed();
     while (text.endsWith(QLatin1Char(';')))
         text.chop(1);
@@ -193,213 +458,96 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
     if (!isName && !bare.isEmpty() && text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))
         && text.count(QLatin1Char('[')) == 1)
         isName = true;
-    if (isName && !core_.isTable(bare) && core_.isQuery(bare)) {
-        text = core_.queryDefSql(bare);
+    if (isName && !core.isTable(bare) && core.isQuery(bare)) {
+        text = core.queryDefSql(bare);
         isName = false;
     }
-    if (isName && !core_.isTable(bare))
+    if (isName && !core.isTable(bare))
         throw DbError(QStringLiteral("Таблица или запрос \"%1\" не найдены.").arg(bare), tableOrSql);
-    if (!isName && type == RecordsetType::Table)
-        d->type = RecordsetType::Dynaset;
-    d->shown = text;
-
+    out.shown = text;
+    out.isTable = isName;
+    const bool snapshot = type == RecordsetType::Snapshot;
     if (isName) {
-        const TableDef& def = core_.tableDef(bare);
-        QStringList cols;
-        for (const FieldDef& f : def.fields)
-            cols << SchemaSql::quote(f.name);
-        cols << QStringLiteral("rowid");
-        d->sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), SchemaSql::quote(def.name));
-        // A table's rows come in key order, as Jet gives them.
-        for (const IndexDef& ix : def.indexes) {
-            if (!ix.primary)
-                continue;
-            QStringList order;
-            for (QString part : ix.fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-                bool desc = part.startsWith(QLatin1Char('-'));
-                if (desc || part.startsWith(QLatin1Char('+')))
-                    part = part.mid(1);
-                order << SchemaSql::quote(part) + (desc ? QStringLiteral(" DESC") : QString());
-            }
-            d->sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-            break;
-        }
-        RecordsetSource src;
-        src.alias = def.name;
-        src.table = def.name;
-        src.key = foldName(def.name);
-        src.rowidColumn = type == RecordsetType::Snapshot ? -1 : int(def.fields.size());
-        int counter = SchemaSql::counterField(def);
-        if (counter >= 0)
-            src.counterField = def.fields[size_t(counter)].name;
-        d->sources.push_back(src);
-        d->visible = int(def.fields.size());
-        d->total = d->visible + 1;
-        for (size_t i = 0; i < def.fields.size(); ++i) {
-            const FieldDef& f = def.fields[i];
-            auto field = std::make_unique<Field>(this, int(i), f.name, f.type, f.size, f.attributes);
-            field->m_required = f.required;
-            d->fields.push_back(std::move(field));
-            d->readers.push_back(f.type == DaoType::Boolean ? Reader::YesNoField : readerFor(f.type));
-            d->columnSource.push_back(type == RecordsetType::Snapshot ? -1 : 0);
-            d->columnTarget.push_back(f.name);
-        }
+        out.layout = tableLayout(core, bare, snapshot);
     } else {
-        bool wantRowids = type != RecordsetType::Snapshot;
-        auto tr = core_.translate(text, wantRowids);
+        auto tr = core.translate(text, !snapshot);
         if (tr->kind != SqlKind::Select && tr->kind != SqlKind::Other)
             throw DbError(QStringLiteral("Набор записей можно открыть только по запросу на выборку."), text);
-        d->sql = tr->sql;
-        d->params = tr.params;
-        DatabaseCore::Statement st = core_.prepare(d->sql, text);
-        sqlite3_stmt* s = st.get();
-        int count = sqlite3_column_count(s);
-        if (count == 0)
-            throw DbError(QStringLiteral("Набор записей можно открыть только по запросу на выборку."), text);
-        bool described = tr->kind == SqlKind::Select && !tr->columns.empty();
-        d->visible = described ? std::min(tr->visibleColumnCount > 0 ? tr->visibleColumnCount : int(tr->columns.size()), count)
-                               : count;
-        d->total = count;
-        if (described) {
-            for (const SourceTable& t : tr->sources) {
-                RecordsetSource src;
-                src.alias = t.alias;
-                src.table = t.table.isEmpty() ? QString() : core_.storedTableName(t.table);
-                src.rowidColumn = (wantRowids && !src.table.isEmpty() && t.rowidColumn >= d->visible && t.rowidColumn < count)
-                                      ? t.rowidColumn : -1;
-                if (!src.table.isEmpty()) {
-                    src.key = foldName(src.table);
-                    const TableDef& def = core_.tableDef(src.table);
-                    int counter = SchemaSql::counterField(def);
-                    if (counter >= 0)
-                        src.counterField = def.fields[size_t(counter)].name;
-                }
-                d->sources.push_back(src);
-            }
-        }
-        for (int i = 0; i < d->visible; ++i) {
-            const ResultColumn* rc = described && size_t(i) < tr->columns.size() ? &tr->columns[size_t(i)] : nullptr;
-            QString name = rc ? rc->name : QString::fromUtf8(sqlite3_column_name(s, i));
-            QString table, column;
-            int source = -1;
-            if (rc && !rc->sourceColumn.isEmpty()) {
-                for (size_t k = 0; k < d->sources.size(); ++k)
-                    if (!rc->sourceAlias.isEmpty() && d->sources[k].alias.compare(rc->sourceAlias, Qt::CaseInsensitive) == 0) {
-                        source = int(k);
-                        break;
-                    }
-                table = rc->sourceTable.isEmpty() && source >= 0 ? d->sources[size_t(source)].table : rc->sourceTable;
-                column = rc->sourceColumn;
-            }
-            if (column.isEmpty()) {
-                const char* t = sqlite3_column_table_name(s, i);
-                const char* c = sqlite3_column_origin_name(s, i);
-                if (t && c) {
-                    table = QString::fromUtf8(t);
-                    column = QString::fromUtf8(c);
-                    int match = -1, matches = 0;
-                    for (size_t k = 0; k < d->sources.size(); ++k)
-                        if (d->sources[k].table.compare(table, Qt::CaseInsensitive) == 0) {
-                            match = int(k);
-                            ++matches;
-                        }
-                    source = matches == 1 ? match : -1;
-                }
-            }
-            DaoType ftype = DaoType::Text;
-            int size = 0, attributes = 0;
-            bool required = false, typed = false, fromTable = false;
-            if (!table.isEmpty() && !column.isEmpty() && core_.isTable(table)) {
-                const TableDef& def = core_.tableDef(table);
-                if (const FieldDef* f = def.field(column)) {
-                    fromTable = true;
-                    ftype = f->type;
-                    size = f->size;
-                    attributes = f->attributes;
-                    required = f->required;
-                    column = f->name;
-                    table = def.name;
-                    typed = true;
-                }
-            }
-            if (!typed && rc && rc->hint == ColumnHint::Date) {
-                ftype = DaoType::Date;
-                typed = true;
-            } else if (!typed && rc && rc->hint == ColumnHint::Boolean) {
-                ftype = DaoType::Boolean;
-                typed = true;
-            }
-            if (!typed) {
-                if (const char* decl = sqlite3_column_decltype(s, i)) {
-                    SchemaSql::readDeclaredType(QString::fromUtf8(decl), ftype, size);
-                    typed = true;
-                }
-            }
-            if (typed) {
-                if (ftype != DaoType::Text)
-                    size = size ? size : daoTypeSize(ftype);
-                if (!attributes)
-                    attributes = (ftype == DaoType::Text || ftype == DaoType::Memo) ? VariableField : FixedField;
-            }
-            bool writable = source >= 0 && d->sources[size_t(source)].rowidColumn >= 0 && !column.isEmpty()
-                            && d->sources[size_t(source)].table.compare(table, Qt::CaseInsensitive) == 0;
-            auto field = std::make_unique<Field>(this, i, name, ftype, size, attributes);
-            field->m_required = required;
-            d->fields.push_back(std::move(field));
-            // Over one table a Yes/No field is never Null (Jet stores No); over an outer join it may be.
-            bool tableField = fromTable && d->sources.size() <= 1;
-            d->readers.push_back(!typed ? Reader::Native
-                                 : ftype == DaoType::Boolean && tableField ? Reader::YesNoField
-                                                                           : readerFor(ftype));
-            d->columnSource.push_back(writable ? source : -1);
-            d->columnTarget.push_back(writable ? column : QString());
-        }
+        out.params = std::move(tr.params);
+        out.layout = selectLayout(core, *tr.sql, text, !snapshot, snapshot);
     }
-    QHash<QString, int> targets;
-    for (int i = 0; i < d->visible; ++i) {
-        int source = d->columnSource[size_t(i)];
-        int id = 0;
-        bool counter = false;
-        if (source >= 0) {
-            QString t = QString::number(source) + QLatin1Char('.') + foldName(d->columnTarget[size_t(i)]);
-            id = targets.value(t, -1);
-            if (id < 0) {
-                id = int(targets.size());
-                targets.insert(t, id);
-            }
-            counter = d->columnTarget[size_t(i)].compare(d->sources[size_t(source)].counterField, Qt::CaseInsensitive) == 0;
-        }
-        d->targetId.push_back(id);
-        d->isCounter.push_back(counter ? 1 : 0);
+    return out;
+}
+
+std::optional<QVariant> Recordset::firstValue(DatabaseCore& core, const QString& tableOrSql, const QString& field)
+{
+    const OpenedSource src = resolveSource(core, tableOrSql, RecordsetType::Snapshot);
+    const RecordsetLayout& l = *src.layout;
+    DatabaseCore::Statement st = core.prepare(l.statement, l.sql, src.shown);
+    DatabaseCore::bindParams(st, src.params);
+    if (!st.step())
+        return std::nullopt;
+    const int i = findColumn(l, field);
+    if (i < 0)
+        throw DbError(QStringLiteral("Поле \"%1\" не найдено в наборе записей.").arg(field), src.shown);
+    return readColumn(st.get(), i, l.readers[size_t(i)]);
+}
+
+long long Recordset::countRows(DatabaseCore& core, const QString& tableOrSql)
+{
+    const OpenedSource src = resolveSource(core, tableOrSql, RecordsetType::Snapshot);
+    const RecordsetLayout& l = *src.layout;
+    DatabaseCore::Statement st = core.prepare(l.statement, l.sql, src.shown);
+    DatabaseCore::bindParams(st, src.params);
+    long long rows = 0;
+    while (st.step())
+        ++rows;
+    return rows;
+}
+
+Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrSql, RecordsetType type)
+    : d(std::make_unique<RecordsetData>())
+{
+    d->core = std::move(core);
+    d->source = tableOrSql;
+    d->type = type;
+    OpenedSource src = resolveSource(*d->core, tableOrSql, type);
+    if (!src.isTable && type == RecordsetType::Table)
+        d->type = RecordsetType::Dynaset;
+    d->shown = std::move(src.shown);
+    d->params = std::move(src.params);
+    std::shared_ptr<const RecordsetLayout> layout = std::move(src.layout);
+    const RecordsetLayout& l = *layout;
+    d->layout = layout;
+    d->sql = l.sql;
+    for (const RecordsetLayout::Source& ls : l.sources) {
+        RecordsetSource src;
+        src.alias = ls.alias;
+        src.table = ls.table;
+        src.rowidColumn = ls.rowidColumn;
+        src.counterField = ls.counterField;
+        src.key = ls.key;
+        d->sources.push_back(std::move(src));
     }
-    d->targetCount = std::max(1, int(targets.size()));
-    {
-        int writable = 0;
-        for (int i = 0; i < d->visible; ++i)
-            if (d->columnSource[size_t(i)] >= 0)
-                ++writable;
-        d->repeatedTargets = writable != int(targets.size());
-        if (d->sources.size() == 1 && d->sources[0].rowidColumn == d->visible && d->total == d->visible + 1
-            && writable == d->visible && !d->repeatedTargets && d->type != RecordsetType::Snapshot) {
-            QStringList cols;
-            for (int i = 0; i < d->visible; ++i)
-                cols << SchemaSql::quote(d->columnTarget[size_t(i)]);
-            d->fetchSql = QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid = ?")
-                              .arg(cols.join(QStringLiteral(", ")), SchemaSql::quote(d->sources[0].table));
-            d->lazyAppend = true;
-        }
+    d->visible = l.visible;
+    d->total = l.total;
+    d->fields.reserve(l.columns.size());
+    for (int i = 0; i < l.visible; ++i) {
+        const RecordsetLayout::Column& c = l.columns[size_t(i)];
+        auto field = std::make_unique<Field>(this, i, c.name, c.type, c.size, c.attributes);
+        field->m_required = c.required;
+        d->fields.push_back(std::move(field));
     }
-    for (int i = 0; i < d->visible; ++i) {
-        if (!d->byExactName.contains(d->fields[size_t(i)]->name()))
-            d->byExactName.insert(d->fields[size_t(i)]->name(), i);
-        QString key = foldName(d->fields[size_t(i)]->name());
-        if (!d->byName.contains(key))
-            d->byName.insert(key, i);
-        if (d->columnSource[size_t(i)] >= 0)
-            d->updatable = true;
-    }
-    if (d->type == RecordsetType::Snapshot)
-        d->updatable = false;
+    d->readers = l.readers;
+    d->columnSource = l.columnSource;
+    d->columnTarget = l.columnTarget;
+    d->targetId = l.targetId;
+    d->isCounter = l.isCounter;
+    d->targetCount = l.targetCount;
+    d->repeatedTargets = l.repeatedTargets;
+    d->lazyAppend = l.lazyAppend;
+    d->fetchSql = l.fetchSql;
+    d->updatable = l.updatable;
     requery();
 }
 
@@ -416,7 +564,7 @@ void Recordset::requery()
     d->rows.clear();
     d->lazyRowid.clear();
     d->onDeleted = false;
-    DatabaseCore::Statement st = d->core->prepare(d->sql, d->shown);
+    DatabaseCore::Statement st = d->core->prepare(d->layout->statement, d->sql, d->shown);
     DatabaseCore::bindParams(st, d->params);
     sqlite3_stmt* s = st.get();
     std::vector<bool> inferred(size_t(d->visible), false);
@@ -547,11 +695,11 @@ int Recordset::fieldCount() const
     return d->visible;
 }
 
-static int findField(const RecordsetData& d, const QString& input)
+static int findColumn(const RecordsetLayout& d, const QString& input)
 {
     if (d.visible <= 32) {
         for (int i = 0; i < d.visible; ++i)
-            if (d.fields[size_t(i)]->name() == input)
+            if (d.columns[size_t(i)].name == input)
                 return i;
     } else {
         auto exact = d.byExactName.constFind(input);
@@ -577,12 +725,17 @@ static int findField(const RecordsetData& d, const QString& input)
     QString suffix = QLatin1Char('.') + foldName(name);
     int found = -1;
     for (int i = 0; i < d.visible; ++i)
-        if (foldName(d.fields[size_t(i)]->name()).endsWith(suffix)) {
+        if (foldName(d.columns[size_t(i)].name).endsWith(suffix)) {
             if (found >= 0)
                 return -1;
             found = i;
         }
     return found;
+}
+
+static int findField(const RecordsetData& d, const QString& input)
+{
+    return findColumn(*d.layout, input);
 }
 
 bool Recordset::hasField(const QString& name) const
@@ -846,7 +999,7 @@ static qint64 insertRow(RecordsetData& d, int source)
     }
     QByteArray& key = d.scratchKey;
     keyOf(cols, key);
-    QString& sql = src.insertSql[key];
+    QString& sql = d.layout->insertSql[size_t(source)][key];
     if (sql.isEmpty()) {
         if (cols.empty()) {
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SchemaSql::quote(src.table));
@@ -963,7 +1116,7 @@ void Recordset::update()
                 std::vector<int> cols = columnsToWrite(*d, s, false);
                 QByteArray key;
                 keyOf(cols, key);
-                QString& sql = src.updateSql[key];
+                QString& sql = d->layout->updateSql[size_t(s)][key];
                 if (sql.isEmpty()) {
                     QStringList sets;
                     for (int c : cols)

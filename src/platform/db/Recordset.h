@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace db {
 
@@ -62,6 +63,13 @@ public:
 
     RecordsetType type() const;
     QString source() const; // the table name or SQL it was opened with
+
+    // The value of `field` in the first row a snapshot of `tableOrSql` would hold, read as it would read
+    // it but without making the recordset; nothing when there is no row. Throws DbError as opening
+    // the recordset would, and when there is a row but no such field.
+    static std::optional<QVariant> firstValue(DatabaseCore& core, const QString& tableOrSql, const QString& field);
+    // The number of rows a snapshot of `tableOrSql` would hold, stepped through without reading them.
+    static long long countRows(DatabaseCore& core, const QString& tableOrSql);
 
 private:
     friend class Field;

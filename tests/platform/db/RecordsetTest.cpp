@@ -348,3 +348,74 @@ TEST_F(RecordsetTest, StoredQueryAndBracketedTableNamesOpen)
     EXPECT_THROW(db->openRecordset("DELETE FROM item"), DbError);
     EXPECT_EQ(column("item", "name").size(), 3);
 }
+
+// A one-value look-up and a row count read what a snapshot recordset of the same text holds: the first
+// row's value as the recordset gives it, nothing without a row, an error for an unknown field or a
+// text that is no SELECT, and the number of rows.
+TEST_F(RecordsetTest, LookupsAndCountsGiveWhatTheSnapshotGives)
+{
+    run({"CREATE TABLE doc (id COUNTER PRIMARY KEY, ddate DATETIME, done YESNO, sum CURRENCY)",
+         "INSERT INTO doc (ddate, done, sum) VALUES (#03/10/2026#, True, 12.5)", "INSERT INTO doc (ddate, sum) VALUES (#03/11/2026#, 3)"});
+    db->createQueryDef("vegetables", "SELECT name, qty FROM item WHERE grp_id = 1 ORDER BY name");
+    struct Case { const char* text; const char* field; };
+    const Case cases[] = {
+        {"item", "name"},
+        {"[item]", "QTY"},
+        {"vegetables", "name"},
+        {"SELECT name, qty FROM item WHERE id = 2", "qty"},
+        {"SELECT name, qty FROM item WHERE id = 3", "qty"},
+        {"SELECT name FROM item WHERE name = 'Лук'", "name"},
+        {"SELECT i.name, g.name FROM item AS i, grp AS g WHERE g.id = i.grp_id ORDER BY i.id DESC", "g.name"},
+        {"SELECT i.name, g.name FROM item AS i, grp AS g WHERE g.id = i.grp_id ORDER BY i.id DESC", "i.name"},
+        {"SELECT note FROM item WHERE id = 1", "note"},
+        {"SELECT ddate, done, sum FROM doc ORDER BY id DESC", "ddate"},
+        {"SELECT ddate, done, sum FROM doc ORDER BY id DESC", "done"},
+        {"SELECT ddate, done, sum FROM doc", "sum"},
+        {"SELECT max(qty) AS m, count(*) AS c FROM item", "m"},
+        {"SELECT * FROM item WHERE id < 0", "name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto rs = db->openRecordset(c.text, RecordsetType::Snapshot);
+        const std::optional<QVariant> value = db->lookupValue(c.text, c.field);
+        ASSERT_EQ(value.has_value(), !rs->eof());
+        if (value) {
+            EXPECT_EQ(*value, rs->value(c.field));
+            EXPECT_EQ(value->typeId(), rs->value(c.field).typeId());
+        }
+        EXPECT_EQ(db->countRows(c.text), rs->recordCount());
+    }
+    EXPECT_THROW(db->lookupValue("item", "nothing"), DbError);
+    EXPECT_THROW(db->lookupValue("UPDATE item SET qty = 1", "qty"), DbError);
+    EXPECT_THROW(db->countRows("missing_table"), DbError);
+    EXPECT_EQ(db->lookupValue("SELECT qty FROM item WHERE id = 2", "qty"), QVariant(1.0));
+}
+
+// What a recordset knows of its table or statement is kept between openings; it follows changes of the
+// table's columns and of a stored query's text.
+TEST_F(RecordsetTest, OpeningsAgainFollowChangedColumnsAndQueries)
+{
+    db->createQueryDef("names", "SELECT name FROM item ORDER BY id");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(db->openRecordset("item")->fieldCount(), 5);
+        EXPECT_EQ(db->openRecordset("SELECT * FROM item WHERE id = 1")->fieldCount(), 5);
+        EXPECT_EQ(db->lookupValue("names", "name"), QVariant(QStringLiteral("Морковь")));
+    }
+    db->addField("item", FieldDef{"price", DaoType::Double});
+    db->execute("UPDATE item SET price = qty * 2");
+    db->createQueryDef("names", "SELECT name FROM item ORDER BY id DESC");
+    auto table = db->openRecordset("item");
+    ASSERT_EQ(table->fieldCount(), 6);
+    EXPECT_EQ(table->value("price"), QVariant(5.0));
+    auto select = db->openRecordset("SELECT * FROM item WHERE id = 1");
+    ASSERT_EQ(select->fieldCount(), 6);
+    EXPECT_EQ(select->value("price"), QVariant(5.0));
+    EXPECT_EQ(db->lookupValue("SELECT * FROM item WHERE id = 3", "price"), QVariant(6.0));
+    EXPECT_EQ(db->lookupValue("names", "name"), QVariant(QStringLiteral("Яблоко")));
+    // A new row through the kept layout is written and read back whole.
+    table->addNew();
+    table->setValue("name", QStringLiteral("Груша"));
+    table->setValue("price", 7.5);
+    table->update();
+    EXPECT_EQ(db->lookupValue("SELECT price FROM item WHERE name = 'Груша'", "price"), QVariant(7.5));
+}
