@@ -707,7 +707,7 @@ bool frmSprav::ref()
                                                             QStringLiteral("3"))));
     in.sumDecimals = GetSetting(QStringLiteral("User"), QStringLiteral("tochOkrugl"));
     if (m_code == KindProducts)
-        in.productsExist = DbRecordCount(QStringLiteral("select * from products")) > 0;
+        in.productsExist = DbRecordCount(QStringLiteral("select top 1 id from products")) > 0;
     if (const auto sql = MasterListQuery(m_code, in))
         m_masterSource = *sql;
     if (m_code == KindStoreBalances && in.filter1) {

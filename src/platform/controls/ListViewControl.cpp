@@ -335,6 +335,21 @@ void ListViewControl::sortRows(const KeyLess& less, bool descending)
 {
     if (!less)
         return;
+    // Rows already in order (as the query gave them) stay where they are: a stable sort would not move
+    // them.
+    {
+        const QTreeWidgetItem* root = invisibleRootItem();
+        bool ordered = true;
+        QVariant previous;
+        for (int i = 0; i < root->childCount() && ordered; ++i) {
+            QVariant key = root->child(i)->data(0, SortKeyRole);
+            if (i > 0)
+                ordered = descending ? !less(previous, key) : !less(key, previous);
+            previous = std::move(key);
+        }
+        if (ordered)
+            return;
+    }
     QTreeWidgetItem* current = currentItem();
     QList<QTreeWidgetItem*> selected = selectedItems();
     // All rows are taken out at once and put back in their new order (one model reset instead of a

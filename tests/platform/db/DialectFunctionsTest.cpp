@@ -105,6 +105,24 @@ TEST(DialectFunctionsTest, TextOrderIsRussianIgnoringCase)
     EXPECT_NE(db::JetCollation::compare(QStringLiteral("еж"), QStringLiteral("ёж")), 0);
 }
 
+// The texts of the program are compared in their own form; the order is the one the database gives
+// their stored (UTF-8) form, for every pair of a mixed set: Latin and Cyrillic letters in both cases,
+// Ё, digits, signs, a letter beyond the basic plane, a lone surrogate and prefixes.
+TEST(DialectFunctionsTest, TextOrderIsTheSameForTheProgramsTextsAsForTheStoredOnes)
+{
+    const QStringList texts = {"", "a", "A", "ab", "Ab", "z", "[", "~", "Ж", "ж", "е", "ё", "Ё", "Ея", "ея", "ё1",
+                               "1", "10", "Продукт 2", "продукт 10", "ß", "İ", QString::fromUcs4(U"\U0001D400x"),
+                               QString(QChar(0xD800)) + "a", "a" + QString(QChar(0xDC00))};
+    for (const QString& a : texts)
+        for (const QString& b : texts) {
+            const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+            const int stored = db::JetCollation::compare(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+            const int sign = (stored > 0) - (stored < 0);
+            const int shown = db::JetCollation::compare(a, b);
+            EXPECT_EQ((shown > 0) - (shown < 0), sign) << a.toStdString() << " / " << b.toStdString();
+        }
+}
+
 TEST(DialectFunctionsTest, DateLiteralsReadDayFirstWhenMonthCannotBe)
 {
     auto d = [](const char* s) { return db::JetSqlWriter::parseDateLiteral(QString::fromUtf8(s)); };
