@@ -197,8 +197,6 @@ bool FillPlannedQuantities(const QString& dayFilter)
                n.compare(QStringLiteral("zads"), Qt::CaseInsensitive) == 0;
     });
     ignoring(database, QStringLiteral("DELETE vremTablAnaliz.* From vremTablAnaliz;"));
-    if (hasTable(database, QStringLiteral("jjj")))
-        ignoring(database, QStringLiteral("DROP TABLE jjj"));
     nutritionState().accumulatedSql.clear();
 
     std::vector<long long> eaterTypes;
@@ -212,40 +210,29 @@ bool FillPlannedQuantities(const QString& dayFilter)
     }
     deleteQueries(database, [](const QString& n) { return n.startsWith(QStringLiteral("zap")); });
 
+    // Each eater type's planned rows go into the work table by the statements that select them, one per
+    // part of the union (the plan lines, then each nested dish), in that order.
     const long long typeMenuId = appState().currentTypeMenuId;
-    int counter = 0;
+    const QString insert = QStringLiteral("INSERT INTO vremTablAnaliz (tid, pid, pname, plano, dname, shname, id_eating, tname, did) ");
     for (long long eaterType : eaterTypes) {
         BuildPlanProductsSql(typeMenuId, eaterType, dayFilter);
-        StorePlanPieces(nutritionState().accumulatedSql, dayFilter, counter);
+        QString text = nutritionState().accumulatedSql;
         nutritionState().accumulatedSql.clear();
+        text.replace(QStringLiteral("union all"), QStringLiteral(";union all"));
+        for (QString part : text.split(QStringLiteral(";union all"))) {
+            part = part.trimmed();
+            while (part.endsWith(QLatin1Char(';')))
+                part.chop(1);
+            if (part.trimmed().isEmpty())
+                continue;
+            try {
+                database.execute(insert + part);
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
     }
     nutritionState().accumulatedSql.clear();
-
-    auto target = database.openRecordset(QStringLiteral("select * from vremTablAnaliz"));
-    for (int piece = 1; piece <= counter; ++piece) {
-        std::unique_ptr<db::Recordset> rows;
-        try {
-            rows = database.openRecordset(QStringLiteral("select * from zap%1").arg(piece), db::RecordsetType::Snapshot);
-        } catch (const std::exception&) {
-            // A piece the engine refused to store contributes nothing; any other unreadable piece fails.
-            if (database.queryDefNames().contains(QStringLiteral("zap%1").arg(piece)))
-                return false;
-            continue;
-        }
-        for (; !rows->eof(); rows->moveNext()) {
-            target->addNew();
-            target->setValue(QStringLiteral("tid"), static_cast<long long>(ValueOrZero(rows->value(0))));
-            target->setValue(QStringLiteral("pid"), static_cast<long long>(ValueOrZero(rows->value(1))));
-            target->setValue(QStringLiteral("pname"), rows->value(2));
-            target->setValue(QStringLiteral("plano"), rows->value(3));
-            target->setValue(QStringLiteral("dname"), rows->value(4));
-            target->setValue(QStringLiteral("shname"), rows->value(5));
-            target->setValue(QStringLiteral("id_eating"), rows->value(6));
-            target->setValue(QStringLiteral("tname"), rows->value(7));
-            target->setValue(QStringLiteral("did"), static_cast<long long>(ValueOrZero(rows->value(8))));
-            target->update();
-        }
-    }
     return true;
 }
 
@@ -295,9 +282,20 @@ bool BuildNormsComparison()
                 QString::number(typeMenuId) +
                 QStringLiteral(" and t.status=-1 group by t.shname,t.id,cc.shname,cc.pname,p.pname,n.norm,n.gname,n.id_product,"
                                "t.id_type_menu order by 3,n.gname,4"));
-        if (hasTable(*database, QStringLiteral("JJJ")))
-            ignoring(*database, QStringLiteral("DROP TABLE jjj"));
-        database->execute(QStringLiteral("select zads1.* into jjj from zads1"));
+        // The result table stays from one run to the next and is only emptied, so that the statements
+        // prepared on it stay ready; one of another shape is made anew.
+        bool filled = false;
+        if (hasTable(*database, QStringLiteral("JJJ"))) {
+            try {
+                database->execute(QStringLiteral("delete * from jjj"));
+                database->execute(QStringLiteral("insert into jjj select zads1.* from zads1"));
+                filled = true;
+            } catch (const std::exception&) {
+                ignoring(*database, QStringLiteral("DROP TABLE jjj"));
+            }
+        }
+        if (!filled)
+            database->execute(QStringLiteral("select zads1.* into jjj from zads1"));
         database->commitTrans();
         return true;
     } catch (const std::exception&) {

@@ -154,6 +154,33 @@ TEST(NormsAnalysis, ComparesTheAverageDayWithTheNormsPerGroup)
     EXPECT_EQ(typeHeaders, 2);
 }
 
+// The analysis run again, and run on a file whose result table has another shape, gives the same rows:
+// the table of the last run is emptied and filled anew, one of another shape is made anew.
+TEST(NormsAnalysis, RunningAgainGivesTheSameRowsWhateverTheResultTableHeld)
+{
+    PlanFixture f;
+    ASSERT_TRUE(BuildNormsComparison());
+    const QString rows = QStringLiteral("select tt, gname, pp, plan, norm, otkl, otklRazn from jjj order by tt, gname, pp");
+    const QStringList stored = f.data.rows(rows);
+    ASSERT_FALSE(stored.isEmpty());
+    const auto first = NormsRows(f.type);
+    ASSERT_TRUE(BuildNormsComparison());
+    EXPECT_EQ(f.data.rows(rows), stored);
+    EXPECT_EQ(f.data.count(QStringLiteral("select * from vremTablAnaliz")), 2 * 4);
+    const auto again = NormsRows(f.type);
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t r = 0; r < first.size(); ++r)
+        EXPECT_EQ(texts(again[r]), texts(first[r]));
+    f.data.exec(QStringLiteral("drop table jjj"));
+    f.data.exec(QStringLiteral("create table jjj (id long)"));
+    ASSERT_TRUE(BuildNormsComparison());
+    EXPECT_EQ(f.data.rows(rows), stored);
+    const auto reshaped = NormsRows(f.type);
+    ASSERT_EQ(reshaped.size(), first.size());
+    for (size_t r = 0; r < first.size(); ++r)
+        EXPECT_EQ(texts(reshaped[r]), texts(first[r]));
+}
+
 // A product with a norm for one eater type only is listed as having no norm under the other type
 // (its planned rows there count in no group), and a norm row without a norm counts as none.
 TEST(NormsAnalysis, AProductWithoutANormOfOneEaterTypeIsListedForThatType)
