@@ -118,7 +118,8 @@ long long MenuRequirementWork::approvedExpenseOf(long long dayMenuId, long long 
     return rs->eof() ? 0 : wholeNumber(rs->value(0));
 }
 
-QHash<long long, double> MenuRequirementWork::productBalances(long long dayMenuId, const QDate& date)
+QHash<long long, double> MenuRequirementWork::productBalances(long long dayMenuId, const QDate& date,
+                                                              const QList<long long>& productIds)
 {
     // The day menu's need (nn_MND) and the balance chain over every store at its date, the expense of
     // its approved menu-requirement left out.
@@ -137,6 +138,7 @@ QHash<long long, double> MenuRequirementWork::productBalances(long long dayMenuI
     request.family = menureq::BalanceFamily::Mnd;
     request.date = date;
     request.leftOutExpenseId = approvedExpenseOf(dayMenuId);
+    request.productIds = productIds;
     request.needSql = need.mid(9);
     if (request.needSql.trimmed().isEmpty())
         request.needSql.clear();
@@ -230,15 +232,27 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
     m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, 0)")
                      .arg(QString::number(workId), QString::number(dayMenuId)));
 
-    const QHash<long long, double> balances = productBalances(dayMenuId, menu.date);
     SeasonalLossTable losses(menu.date);
     const DishProducts dishes = readDishProducts(dayMenuId);
 
+    // The lines first, so that the balances are worked out for their products alone.
+    struct Pending {
+        long long productId;
+        long long eaterType;
+        long long card;
+        QVariant meal;
+        double eaters;
+        double gross;
+        double net;
+        QPair<long long, long long> key;
+    };
+    std::vector<Pending> pending;
+    QList<long long> productIds;
+    QSet<long long> seen;
     auto lineRows = rows(m_db, QStringLiteral("select d.id_card_recipe, d.id_eating, q.id_type_eating, q.quantity from "
                                               "day_menu_point as d, quantity_eating as q where q.id_day_menu_point=d.id "
                                               "and d.id_day_menu=%1 and q.quantity>0 order by d.id, q.id")
                                    .arg(dayMenuId));
-    auto lines = m_db.openRecordset(QStringLiteral("menutr_point1"), db::RecordsetType::Dynaset);
     int step = 0;
     for (; !lineRows->eof(); lineRows->moveNext()) {
         const long long card = wholeNumber(lineRows->value(0));
@@ -263,30 +277,38 @@ long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
                 products = &found.value();
         }
         for (const DishProduct& row : *products) {
-            const long long productId = row.productId;
-            const ProductInfo info = product(productId);
-            const double net = row.net;
             double gross = row.gross;
             if (seasonal)
-                gross = losses.apply(productId, gross);
-            lines->addNew();
-            lines->setValue(QStringLiteral("id_product"), productId);
-            lines->setValue(QStringLiteral("id_type_eating"), eaterType);
-            if (menu.menuTypeStatus == 2)
-                lines->setValue(QStringLiteral("id_eating"), meal);
-            lines->setValue(QStringLiteral("id_card"), card);
-            lines->setValue(QStringLiteral("kol"), RoundQuantity(gross, info.digits));
-            lines->setValue(QStringLiteral("kolN"), RoundQuantity(net, info.digits));
-            lines->setValue(QStringLiteral("kolv"), RoundQuantity(eaters * gross / info.factor, info.digits));
-            lines->setValue(QStringLiteral("kolNv"), RoundQuantity(eaters * net / info.factor, info.digits));
-            lines->setValue(QStringLiteral("output"), dishes.outputs.value(key));
-            lines->setValue(QStringLiteral("IDM1"), workId);
-            lines->setValue(QStringLiteral("ost"), JetValue::roundHalfEven(balances.value(productId), info.digits));
-            lines->update();
+                gross = losses.apply(row.productId, gross);
+            pending.push_back({row.productId, eaterType, card, meal, eaters, gross, row.net, key});
+            if (!seen.contains(row.productId)) {
+                seen.insert(row.productId);
+                productIds << row.productId;
+            }
         }
     }
-    lines.reset();
     lineRows.reset();
+
+    const QHash<long long, double> balances = productBalances(dayMenuId, menu.date, productIds);
+    auto lines = m_db.openRecordset(QStringLiteral("menutr_point1"), db::RecordsetType::Dynaset);
+    for (const Pending& p : pending) {
+        const ProductInfo info = product(p.productId);
+        lines->addNew();
+        lines->setValue(QStringLiteral("id_product"), p.productId);
+        lines->setValue(QStringLiteral("id_type_eating"), p.eaterType);
+        if (menu.menuTypeStatus == 2)
+            lines->setValue(QStringLiteral("id_eating"), p.meal);
+        lines->setValue(QStringLiteral("id_card"), p.card);
+        lines->setValue(QStringLiteral("kol"), RoundQuantity(p.gross, info.digits));
+        lines->setValue(QStringLiteral("kolN"), RoundQuantity(p.net, info.digits));
+        lines->setValue(QStringLiteral("kolv"), RoundQuantity(p.eaters * p.gross / info.factor, info.digits));
+        lines->setValue(QStringLiteral("kolNv"), RoundQuantity(p.eaters * p.net / info.factor, info.digits));
+        lines->setValue(QStringLiteral("output"), dishes.outputs.value(p.key));
+        lines->setValue(QStringLiteral("IDM1"), workId);
+        lines->setValue(QStringLiteral("ost"), JetValue::roundHalfEven(balances.value(p.productId), info.digits));
+        lines->update();
+    }
+    lines.reset();
     commit(transaction);
     return workId;
 }
@@ -504,9 +526,16 @@ QList<long long> MenuRequirementWork::shortProductsAtIssue(long long workId, lon
                                                     QStringLiteral("id_ex")));
     if (own > 0)
         scope.leftOutExpenseIds << own;
+    // Only the batches of the products the menu needs.
+    {
+        auto products = rows(m_db, QStringLiteral("select distinct id_product from menutr_point1 where idm1=%1").arg(workId));
+        for (; !products->eof(); products->moveNext())
+            scope.productIds << wholeNumber(products->value(0));
+    }
     QHash<long long, double> grams;
-    for (const IssuableBatch& b : BatchBalance::issuable(m_db, scope))
-        grams[b.stock.productId] += b.available * b.factor;
+    if (!scope.productIds.isEmpty())
+        for (const IssuableBatch& b : BatchBalance::issuable(m_db, scope))
+            grams[b.stock.productId] += b.available * b.factor;
     QList<long long> shortOnes;
     auto rs = rows(m_db, QStringLiteral("select id_product, sum(kolv) from menutr_point1 where idm1=%1 group by id_product "
                                         "order by id_product")

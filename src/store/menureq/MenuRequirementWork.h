@@ -111,7 +111,7 @@ private:
         QHash<QPair<long long, long long>, double> outputs;                   // (dish, eater type)
     };
     DishProducts readDishProducts(long long dayMenuId);
-    QHash<long long, double> productBalances(long long dayMenuId, const QDate& date);
+    QHash<long long, double> productBalances(long long dayMenuId, const QDate& date, const QList<long long>& productIds);
     ProductInfo product(long long productId) const;
     long long approvedExpenseOf(long long dayMenuId, long long besidesSavedId = 0);
 

@@ -19,6 +19,26 @@ QString receivedName(BalanceFamily family)
     return family == BalanceFamily::Expired ? QStringLiteral("prihod") : QStringLiteral("kol_na_sklade");
 }
 
+// " and <column> in (…)" for a request limited to some products; empty otherwise.
+QString productFilter(const BalanceQueryRequest& r, const QString& column)
+{
+    if (r.family != BalanceFamily::Mnd || r.productIds.isEmpty())
+        return QString();
+    QStringList ids;
+    for (long long id : r.productIds)
+        ids << QString::number(id);
+    return QStringLiteral(" and ") + column + QStringLiteral(" in (") + ids.join(QLatin1Char(',')) + QStringLiteral(")");
+}
+
+// The same for lines naming a batch: only the batches of those products.
+QString batchFilter(const BalanceQueryRequest& r, const QString& column)
+{
+    const QString products = productFilter(r, QStringLiteral("id_product"));
+    if (products.isEmpty())
+        return QString();
+    return QStringLiteral(" and ") + column + QStringLiteral(" in (select id from storage where ") + products.mid(5) + QStringLiteral(")");
+}
+
 QString receivedStage(const BalanceQueryRequest& r, const QString& d, const QString& s)
 {
     if (r.family == BalanceFamily::Expired && r.withStoreColumn)
@@ -34,7 +54,7 @@ QString receivedStage(const BalanceQueryRequest& r, const QString& d, const QStr
     case BalanceFamily::Expired:
         return text + QStringLiteral("#;");
     case BalanceFamily::Mnd:
-        return text + QStringLiteral("# ;");
+        return text + QStringLiteral("# ") + productFilter(r, QStringLiteral("storage.id_product")) + QStringLiteral(";");
     case BalanceFamily::Base:
     case BalanceFamily::Window:
         if (store)
@@ -59,7 +79,7 @@ QString expensedStage(const BalanceQueryRequest& r, const QString& d, const QStr
                    d + QStringLiteral("#") + group;
         return plainHead + d + QStringLiteral("#") + group;
     case BalanceFamily::Mnd:
-        return plainHead + d + QStringLiteral("# ") + x + group;
+        return plainHead + d + QStringLiteral("# ") + x + batchFilter(r, QStringLiteral("expense.id_storage")) + group;
     case BalanceFamily::Base:
     case BalanceFamily::Window:
         if (r.family == BalanceFamily::Base && !store)
@@ -91,7 +111,8 @@ QString writtenOffStage(const BalanceQueryRequest& r, const QString& d, const QS
                (store ? QStringLiteral("# and idss=") + s + group : QStringLiteral("# ") + group);
     return QStringLiteral("SELECT spisanie_point.id_storage, sum(quantity) AS s FROM spisanie_point LEFT JOIN spisanie ON "
                           "spisanie.id=spisanie_point.id_spisanie Where spisanie.Status = -1 and wdate<=#") +
-           d + QStringLiteral("#") + group;
+           d + QStringLiteral("#") + (r.family == BalanceFamily::Mnd ? batchFilter(r, QStringLiteral("spisanie_point.id_storage")) : QString()) +
+           group;
 }
 
 QString remainderStage(const BalanceQueryRequest& r, const QString& x)

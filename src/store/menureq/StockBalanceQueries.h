@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -39,6 +40,9 @@ struct BalanceQueryRequest {
     bool withStoreColumn = false;
     // _MND: the text of nn_MND, the need of the day menu; empty: nn_MND, itogo_MND and rr_MND are not made.
     QString needSql;
+    // _MND: only the batches of these products count (the products of the menu's lines), so that the
+    // work follows the menu and not the store's history; empty: every product.
+    QList<long long> productIds;
 };
 
 // The name suffix of a family.

@@ -1,0 +1,215 @@
+// How the store's work on one menu grows with the store's history: the same day menu of 200 products
+// (40 dishes of 5 products for one eater type) computed as a menu-requirement, and the balances at the
+// menu's date of its 200 products, on a store of 25,000, 100,000 and 200,000 batches. All but the 400
+// batches in stock for the menu's products are older batches of 1,000 products, issued whole by approved
+// expenses. After the runs the times are printed per store size with the growth from the smallest to
+// the largest store: it should follow the menu and its products (the same in every size), not the
+// history. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+
+#include "data/common/AppState.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "platform/db/Database.h"
+#include "store/StoreReports.h"
+#include "store/menureq/MenuRequirementWork.h"
+#include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int Products = 1000, MenuProducts = 200, Dishes = 40;
+constexpr int Sizes[] = {25000, 100000, 200000};
+const QDate kDay(2026, 3, 10);
+QString g_base;
+std::map<int, QString> g_files;   // by store size
+long long g_dayMenu = 0;
+QList<long long> g_menuProducts;
+
+double jetDay(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
+
+// Older batches up to `total` batches in all, each issued whole by an approved expense of its day.
+void addHistory(sqlite3* h, int from, int total)
+{
+    bench::RawExec(h, "BEGIN");
+    sqlite3_stmt *receipt = nullptr, *batch = nullptr, *expense = nullptr, *line = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO receipt (\"№docum\", rdate, status) VALUES ('h', ?, -1)", -1, &receipt, nullptr);
+    sqlite3_prepare_v2(h, "INSERT INTO storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, id_ed_izmer) "
+                          "VALUES (?, ?, 10, 50, ?, 1, 0, 1)", -1, &batch, nullptr);
+    sqlite3_prepare_v2(h, "INSERT INTO expence_docum (\"№docum\", ddate, status) VALUES ('h', ?, -1)", -1, &expense, nullptr);
+    sqlite3_prepare_v2(h, "INSERT INTO expense (id_expence_docum, id_storage, quantity, id_type_eating) VALUES (?, ?, 10, 1)", -1, &line,
+                       nullptr);
+    sqlite3_int64 receiptId = 0, expenseId = 0;
+    for (int i = from; i < total; ++i) {
+        const double day = jetDay(kDay) - 30 - (total - i) / 100;   // a hundred batches a day, older as they go back
+        if (i % 100 == 0 || receiptId == 0) {
+            sqlite3_bind_double(receipt, 1, day);
+            sqlite3_step(receipt);
+            sqlite3_reset(receipt);
+            receiptId = sqlite3_last_insert_rowid(h);
+            sqlite3_bind_double(expense, 1, day + 1);
+            sqlite3_step(expense);
+            sqlite3_reset(expense);
+            expenseId = sqlite3_last_insert_rowid(h);
+        }
+        sqlite3_bind_int64(batch, 1, receiptId);
+        sqlite3_bind_int64(batch, 2, 1 + i % Products);
+        sqlite3_bind_double(batch, 3, day + 20);
+        sqlite3_step(batch);
+        sqlite3_reset(batch);
+        sqlite3_bind_int64(line, 1, expenseId);
+        sqlite3_bind_int64(line, 2, sqlite3_last_insert_rowid(h));
+        sqlite3_step(line);
+        sqlite3_reset(line);
+    }
+    for (sqlite3_stmt* st : {receipt, batch, expense, line})
+        sqlite3_finalize(st);
+    bench::RawExec(h, "COMMIT");
+}
+
+bool prepare(const QString& path)
+{
+    g_base = path;
+    if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false))
+        return false;
+    {
+        auto d = db::Database::open(path, true);
+        const QString day = kDay.toString(QStringLiteral("#MM/dd/yyyy#"));
+        d->beginTrans();
+        d->execute(QStringLiteral("delete from ed_izmer"));
+        d->execute(QStringLiteral("insert into ed_izmer (id, ename, koef) values (1, \"кг\", 1000)"));
+        d->execute(QStringLiteral("delete from products"));
+        d->execute(QStringLiteral("insert into type_menu (id, tname, status) values (900, \"Сад\", 2)"));
+        d->execute(QStringLiteral("insert into type_eating (id, ename, shname, status, id_type_menu) values (900, \"Сад\", \"С\", -1, 900)"));
+        for (int p = 1; p <= Products; ++p)
+            d->execute(QStringLiteral("insert into products (id, pname, id_ed_izmer, rule_okr) values (%1, \"Продукт %1\", 1, 4)").arg(p));
+        // Two batches in stock for each of the menu's products.
+        d->execute(QStringLiteral("insert into receipt ([№docum], rdate, status) values (\"1\", %1, -1)")
+                       .arg(kDay.addDays(-2).toString(QStringLiteral("#MM/dd/yyyy#"))));
+        const long long receipt = d->openRecordset(QStringLiteral("select max(id) from receipt"))->value(0).toLongLong();
+        for (int p = 1; p <= MenuProducts; ++p) {
+            g_menuProducts << p;
+            for (int b = 0; b < 2; ++b)
+                d->execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, "
+                                          "id_ed_izmer) values (%1, %2, 10, 50, #01/01/2030#, 1, 0, 1)")
+                               .arg(receipt)
+                               .arg(p));
+        }
+        d->execute(QStringLiteral("insert into day_menu (ddate, nom, id_type_menu, status) values (%1, \"1\", 900, 0)").arg(day));
+        g_dayMenu = d->openRecordset(QStringLiteral("select max(id) from day_menu"))->value(0).toLongLong();
+        for (int c = 0; c < Dishes; ++c) {
+            d->execute(QStringLiteral("insert into card_recipes (cname) values (\"Блюдо %1\")").arg(c));
+            const long long card = d->openRecordset(QStringLiteral("select max(id) from card_recipes"))->value(0).toLongLong();
+            for (int p = 0; p < MenuProducts / Dishes; ++p)
+                d->execute(QStringLiteral("insert into recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, "
+                                          "id_MainCard) values (%1, %2, 12, 10, 0, 0, 0, 0)")
+                               .arg(card)
+                               .arg(1 + c * (MenuProducts / Dishes) + p));
+            d->execute(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, 900, 150)").arg(card));
+            d->execute(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe, id_eating) values (%1, %2, 1)")
+                           .arg(g_dayMenu)
+                           .arg(card));
+            const long long point = d->openRecordset(QStringLiteral("select max(id) from day_menu_point"))->value(0).toLongLong();
+            d->execute(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) values (%1, 900, 25)")
+                           .arg(point));
+        }
+        d->commitTrans();
+        d->close();
+    }
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    int made = 2 * MenuProducts;
+    for (int size : Sizes) {
+        addHistory(h, made, size);
+        made = size;
+        sqlite3_close(h);
+        g_files[size] = path + QStringLiteral(".%1").arg(size);
+        QFile::remove(g_files[size]);
+        QFile::copy(path, g_files[size]);
+        sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    sqlite3_close(h);
+    // The menu-requirement gives every line the balance of its two batches in stock, whatever the size.
+    bool same = true;
+    for (int size : Sizes) {
+        auto d = db::Database::open(g_files[size], true);
+        MenuRequirementWork work(*d);
+        const long long id = work.compute(g_dayMenu, true);
+        const auto rs = d->openRecordset(QStringLiteral("select count(*), min(ost), max(ost) from menutr_point1 where idm1=%1").arg(id));
+        same = same && rs->value(0).toInt() == MenuProducts && rs->value(1).toDouble() == 20 && rs->value(2).toDouble() == 20;
+        work.clear(id);
+        same = same && StoreBalancesAt(*d, 0, kDay, g_menuProducts).size() == size_t(2 * MenuProducts);
+    }
+    return bench::Agree("Scale", same, "every size gives the menu's 200 lines a balance of 20 kg and 400 batches in stock");
+}
+
+void MenuRequirement(benchmark::State& state)
+{
+    auto d = db::Database::open(g_files[int(state.range(0))], true);
+    MenuRequirementWork work(*d);
+    for (auto _ : state) {
+        const long long id = work.compute(g_dayMenu, true);
+        state.PauseTiming();
+        work.clear(id);
+        state.ResumeTiming();
+    }
+}
+
+void BalancesAt(benchmark::State& state)
+{
+    auto d = db::Database::open(g_files[int(state.range(0))], true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StoreBalancesAt(*d, 0, kDay, g_menuProducts).size());
+}
+
+BENCHMARK(MenuRequirement)->Arg(25000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BalancesAt)->Arg(25000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+// The fastest CPU time of each size, and the growth from the smallest store to the largest.
+class ScaleReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                double& t = times[r.run_name.function_name][r.run_name.args];
+                t = t == 0 ? r.GetAdjustedCPUTime() : std::min(t, r.GetAdjustedCPUTime());
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, std::map<std::string, double>> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("KORVEL_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QApplication app(argc, argv);
+    if (!prepare(home.filePath(QStringLiteral("scale.db"))))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    ScaleReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const auto& [name, bySize] : reporter.times) {
+        std::printf("%-16s", name.c_str());
+        for (const auto& [size, t] : bySize)
+            std::printf("  %s batches: %.1f ms", size.c_str(), t);
+        const auto small = bySize.find("25000"), large = bySize.find("200000");
+        if (small != bySize.end() && large != bySize.end() && small->second > 0)
+            std::printf("  (200,000 against 25,000: %.2f)", large->second / small->second);
+        std::printf("\n");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
