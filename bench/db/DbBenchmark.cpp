@@ -7,13 +7,15 @@
 //  - Autocommit: 1,000 single-row INSERT statements outside any transaction, each committed on its
 //    own (raw: each text prepared, stepped and finalized on a connection with the layer's journal
 //    settings). Measured in wall-clock time, since a commit's cost is mostly waiting for the disk.
-// After the runs the ratio layer/raw is printed for each workload (target: within 1.3). Build with
+// Before timing, each pair is run once and both sides are checked to give the same result. After the
+// runs the ratio layer/raw is printed for each workload (target: within 1.3). Build with
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "platform/db/Database.h"
+#include "support/RatioBenchmark.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -23,11 +25,11 @@
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
+QString g_folder;
 
 QString freshFile(const char* name)
 {
-    QString path = g_dir->filePath(QString::fromLatin1(name));
+    QString path = QDir(g_folder).filePath(QString::fromLatin1(name));
     QFile::remove(path);
     return path;
 }
@@ -102,6 +104,48 @@ const QString& balanceFile()
 
 // ---------------------------------------------------------------------------------------------
 
+// The rows of storage as one figure: their count and the sums of their values.
+double storageSum(db::Database& db)
+{
+    auto rs = db.openRecordset(QStringLiteral("SELECT count(*) + sum(id_product) + sum(quantity) + sum(status) + sum(sdate) FROM storage"),
+                               db::RecordsetType::Snapshot);
+    return rs->value(0).toDouble();
+}
+
+void insertLayer(db::Database& db)
+{
+    db.beginTrans();
+    auto rs = db.openRecordset("storage");
+    for (int i = 0; i < 20000; ++i) {
+        rs->addNew();
+        rs->setValue(QStringLiteral("id_product"), 1 + i % 1000);
+        rs->setValue(QStringLiteral("quantity"), 1.5 + i % 7);
+        rs->setValue(QStringLiteral("status"), -1);
+        rs->setValue(QStringLiteral("sdate"), 45000.0 + i % 365);
+        rs->update();
+    }
+    rs->close();
+    db.commitTrans();
+}
+
+void insertRaw(sqlite3* h)
+{
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO storage (id_product, quantity, status, sdate) VALUES (?, ?, ?, ?)", -1, &st, nullptr);
+    for (int i = 0; i < 20000; ++i) {
+        sqlite3_bind_int(st, 1, 1 + i % 1000);
+        sqlite3_bind_double(st, 2, 1.5 + i % 7);
+        sqlite3_bind_int(st, 3, -1);
+        sqlite3_bind_double(st, 4, 45000.0 + i % 365);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+        benchmark::DoNotOptimize(sqlite3_last_insert_rowid(h));
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 void Insert_Layer(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -110,18 +154,7 @@ void Insert_Layer(benchmark::State& state)
         makeSchema(path);
         auto db = db::Database::open(path);
         state.ResumeTiming();
-        db->beginTrans();
-        auto rs = db->openRecordset("storage");
-        for (int i = 0; i < 20000; ++i) {
-            rs->addNew();
-            rs->setValue(QStringLiteral("id_product"), 1 + i % 1000);
-            rs->setValue(QStringLiteral("quantity"), 1.5 + i % 7);
-            rs->setValue(QStringLiteral("status"), -1);
-            rs->setValue(QStringLiteral("sdate"), 45000.0 + i % 365);
-            rs->update();
-        }
-        rs->close();
-        db->commitTrans();
+        insertLayer(*db);
         // closing the file is outside the timing, as for the raw run
         state.PauseTiming();
         db.reset();
@@ -137,21 +170,7 @@ void Insert_Raw(benchmark::State& state)
         makeSchema(path);
         sqlite3* h = rawOpen(path);
         state.ResumeTiming();
-        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "INSERT INTO storage (id_product, quantity, status, sdate) VALUES (?, ?, ?, ?)", -1, &st,
-                           nullptr);
-        for (int i = 0; i < 20000; ++i) {
-            sqlite3_bind_int(st, 1, 1 + i % 1000);
-            sqlite3_bind_double(st, 2, 1.5 + i % 7);
-            sqlite3_bind_int(st, 3, -1);
-            sqlite3_bind_double(st, 4, 45000.0 + i % 365);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-            benchmark::DoNotOptimize(sqlite3_last_insert_rowid(h));
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        insertRaw(h);
         state.PauseTiming();
         sqlite3_close(h);
         state.ResumeTiming();
@@ -168,71 +187,103 @@ const char* kBalanceRaw =
     "FROM products AS p LEFT JOIN storage AS s ON s.id_product = p.id LEFT JOIN expense AS x ON x.id_storage = s.id "
     "GROUP BY p.id, p.pname";
 
+double balanceLayer(db::Database& db)
+{
+    auto rs = db.openRecordset(QString::fromUtf8(kBalanceJet), db::RecordsetType::Snapshot);
+    double total = 0;
+    for (; !rs->eof(); rs->moveNext()) {
+        benchmark::DoNotOptimize(rs->value(1).toString());
+        total += rs->value(0).toInt() + rs->value(2).toDouble();
+    }
+    return total;
+}
+
+double balanceRaw(sqlite3* h)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, kBalanceRaw, -1, &st, nullptr);
+    double total = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+        total += sqlite3_column_int(st, 0) + sqlite3_column_double(st, 2);
+    }
+    sqlite3_finalize(st);
+    return total;
+}
+
 void Balance_Layer(benchmark::State& state)
 {
     auto db = db::Database::open(balanceFile());
-    for (auto _ : state) {
-        auto rs = db->openRecordset(QString::fromUtf8(kBalanceJet), db::RecordsetType::Snapshot);
-        double total = 0;
-        for (; !rs->eof(); rs->moveNext())
-            total += rs->value(2).toDouble();
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(balanceLayer(*db));
 }
 
 void Balance_Raw(benchmark::State& state)
 {
     sqlite3* h = rawOpen(balanceFile());
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, kBalanceRaw, -1, &st, nullptr);
-        double total = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
-            benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
-            total += sqlite3_column_double(st, 2);
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(balanceRaw(h));
     sqlite3_close(h);
+}
+
+double lookupLayer(db::Database& db)
+{
+    double sum = 0;
+    for (int i = 0; i < 10000; ++i) {
+        auto rs = db.openRecordset(QStringLiteral("SELECT id_product, quantity FROM storage WHERE id = %1").arg(1 + (i * 7) % 100000));
+        if (!rs->eof())
+            sum += rs->value(0).toInt() + rs->value(1).toDouble();
+    }
+    return sum;
+}
+
+double lookupRaw(sqlite3* h)
+{
+    double sum = 0;
+    for (int i = 0; i < 10000; ++i) {
+        QByteArray sql = QStringLiteral("SELECT id_product, quantity FROM storage WHERE id = %1").arg(1 + (i * 7) % 100000).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            sum += sqlite3_column_int(st, 0) + sqlite3_column_double(st, 1);
+        sqlite3_finalize(st);
+    }
+    return sum;
 }
 
 void Lookup_Layer(benchmark::State& state)
 {
     auto db = db::Database::open(balanceFile());
-    for (auto _ : state) {
-        qint64 sum = 0;
-        for (int i = 0; i < 10000; ++i) {
-            auto rs = db->openRecordset(QStringLiteral("SELECT id_product, quantity FROM storage WHERE id = %1").arg(1 + (i * 7) % 100000));
-            if (!rs->eof())
-                sum += rs->value(0).toInt();
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lookupLayer(*db));
 }
 
 void Lookup_Raw(benchmark::State& state)
 {
     sqlite3* h = rawOpen(balanceFile());
-    for (auto _ : state) {
-        qint64 sum = 0;
-        for (int i = 0; i < 10000; ++i) {
-            QByteArray sql = QStringLiteral("SELECT id_product, quantity FROM storage WHERE id = %1").arg(1 + (i * 7) % 100000).toUtf8();
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
-            if (sqlite3_step(st) == SQLITE_ROW) {
-                sum += sqlite3_column_int(st, 0);
-                benchmark::DoNotOptimize(sqlite3_column_double(st, 1));
-            }
-            sqlite3_finalize(st);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lookupRaw(h));
     sqlite3_close(h);
 }
 
 const char* kAutocommitInsert = "INSERT INTO storage (id_product, quantity, status, sdate) VALUES (%1, %2, -1, 45000)";
+
+void autocommitLayer(db::Database& db)
+{
+    for (int i = 0; i < 1000; ++i)
+        db.execute(QString::fromLatin1(kAutocommitInsert).arg(1 + i % 1000).arg(1.5 + i % 7));
+}
+
+void autocommitRaw(sqlite3* h)
+{
+    for (int i = 0; i < 1000; ++i) {
+        QByteArray sql = QString::fromLatin1(kAutocommitInsert).arg(1 + i % 1000).arg(1.5 + i % 7).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+    }
+}
 
 void Autocommit_Layer(benchmark::State& state)
 {
@@ -242,8 +293,7 @@ void Autocommit_Layer(benchmark::State& state)
         makeSchema(path);
         auto db = db::Database::open(path);
         state.ResumeTiming();
-        for (int i = 0; i < 1000; ++i)
-            db->execute(QString::fromLatin1(kAutocommitInsert).arg(1 + i % 1000).arg(1.5 + i % 7));
+        autocommitLayer(*db);
         state.PauseTiming();
         db.reset();
         state.ResumeTiming();
@@ -258,69 +308,67 @@ void Autocommit_Raw(benchmark::State& state)
         makeSchema(path);
         sqlite3* h = rawOpen(path);
         state.ResumeTiming();
-        for (int i = 0; i < 1000; ++i) {
-            QByteArray sql = QString::fromLatin1(kAutocommitInsert).arg(1 + i % 1000).arg(1.5 + i % 7).toUtf8();
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
-            sqlite3_step(st);
-            sqlite3_finalize(st);
-        }
+        autocommitRaw(h);
         state.PauseTiming();
         sqlite3_close(h);
         state.ResumeTiming();
     }
 }
 
-double minimum(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
-// Five repetitions each; the ratios use the fastest, which is least disturbed by other work on the machine.
+// Five repetitions each.
 #define KORVEL_DB_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", minimum)
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", bench::Minimum)
 KORVEL_DB_BENCH(Insert_Layer);
 KORVEL_DB_BENCH(Insert_Raw);
 KORVEL_DB_BENCH(Balance_Layer);
 KORVEL_DB_BENCH(Balance_Raw);
 KORVEL_DB_BENCH(Lookup_Layer);
 KORVEL_DB_BENCH(Lookup_Raw);
-BENCHMARK(Autocommit_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime()->ComputeStatistics("min", minimum);
-BENCHMARK(Autocommit_Raw)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime()->ComputeStatistics("min", minimum);
+BENCHMARK(Autocommit_Layer)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime()->ComputeStatistics("min", bench::Minimum);
+BENCHMARK(Autocommit_Raw)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->UseRealTime()->ComputeStatistics("min", bench::Minimum);
 
-// Keeps the time per iteration of each run (wall-clock time for the runs measured in it), to print the
-// ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+// Each pair once on fresh files, the results compared.
+bool agree()
+{
+    bool ok = true;
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                times[r.run_name.function_name] = wallClock(r.run_name.function_name) ? r.GetAdjustedRealTime()
-                                                                                        : r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
+        const QString layerPath = freshFile("check-layer.db"), rawPath = freshFile("check-raw.db");
+        makeSchema(layerPath);
+        makeSchema(rawPath);
+        auto layer = db::Database::open(layerPath);
+        insertLayer(*layer);
+        sqlite3* h = rawOpen(rawPath);
+        insertRaw(h);
+        sqlite3_close(h);
+        auto raw = db::Database::open(rawPath);
+        ok &= bench::Agree("Insert", storageSum(*layer) == storageSum(*raw) && storageSum(*layer) > 0);
+        raw.reset();
+        autocommitLayer(*layer);
+        h = rawOpen(rawPath);
+        autocommitRaw(h);
+        sqlite3_close(h);
+        raw = db::Database::open(rawPath);
+        ok &= bench::Agree("Autocommit", storageSum(*layer) == storageSum(*raw));
     }
-    static bool wallClock(const std::string& name) { return name.rfind("Autocommit", 0) == 0; }
-    std::map<std::string, double> times;
-};
+    auto db = db::Database::open(balanceFile());
+    const double balance = balanceLayer(*db), lookup = lookupLayer(*db);
+    db.reset();
+    sqlite3* h = rawOpen(balanceFile());
+    ok &= bench::Agree("Balance", balance == balanceRaw(h) && balance != 0);
+    ok &= bench::Agree("Lookup", lookup == lookupRaw(h) && lookup != 0);
+    sqlite3_close(h);
+    return ok;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* w : {"Insert", "Balance", "Lookup", "Autocommit"}) {
-        auto layer = reporter.times.find(std::string(w) + "_Layer");
-        auto raw = reporter.times.find(std::string(w) + "_Raw");
-        if (layer != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-            std::printf("%-10s layer/raw = %.2f (%.1f ms against %.1f ms, fastest of 5)\n", w, layer->second / raw->second,
-                        layer->second, raw->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunRatioBenchmarks(
+        argc, argv,
+        [](const QString& path) {
+            g_folder = QFileInfo(path).absolutePath();
+            return agree();
+        },
+        {bench::Pair("Insert", 1.3), bench::Pair("Balance", 1.3), bench::Pair("Lookup", 1.3), bench::Pair("Autocommit", 1.3, true)});
 }

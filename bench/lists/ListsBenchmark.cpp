@@ -3,8 +3,9 @@
 //  - TechCards: the tech cards list (code 32) of one category of 10,000 cards with 5 calculation
 //    vitamins (content and loss cells of each);
 // raw: the same rows read through the SQLite C API and the same texts put into a plain QTreeWidget,
-// one item per row. After the runs the ratio window/raw is printed (target: within 2, and under
-// 100 ms). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// one item per row. Before timing both are checked to show the same rows in the same order. After the
+// runs the ratio window/raw is printed (target: within 2, and under 100 ms). Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -13,17 +14,15 @@
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "support/RatioBenchmark.h"
 
-#include <QApplication>
+#include <QFileInfo>
 #include <QHash>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <map>
 #include <memory>
 
 namespace {
@@ -91,7 +90,7 @@ std::unique_ptr<frmSprav> openList(int code)
     return std::make_unique<frmSprav>();
 }
 
-void Products_Window(benchmark::State& state)
+void Products_Layer(benchmark::State& state)
 {
     auto list = openList(KindProducts);
     for (auto _ : state)
@@ -99,7 +98,7 @@ void Products_Window(benchmark::State& state)
     state.counters["rows"] = list->masterList().rowCount();
 }
 
-void TechCards_Window(benchmark::State& state)
+void TechCards_Layer(benchmark::State& state)
 {
     auto list = openList(KindTechCards);
     for (auto _ : state)
@@ -143,6 +142,13 @@ sqlite3* rawOpen()
     return h;
 }
 
+std::vector<QStringList> productRows(sqlite3* h)
+{
+    return rawRows(h, "SELECT p.pname, e.ename, p.schif, p.protein, p.fat, p.carbohyd, p.calories, "
+                      "p.time_storage, p.rule_okr, p.procNe, p.plpris, p.P_NDS, p.id FROM products p, ed_izmer e "
+                      "WHERE p.id_ed_izmer=e.id AND p.id_product_group=1 ORDER BY p.pname");
+}
+
 void Products_Raw(benchmark::State& state)
 {
     appState().currentDatabase.reset();
@@ -150,11 +156,31 @@ void Products_Raw(benchmark::State& state)
     QTreeWidget tree;
     tree.setColumnCount(14);
     for (auto _ : state)
-        showRaw(tree, rawRows(h, "SELECT p.pname, e.ename, p.schif, p.protein, p.fat, p.carbohyd, p.calories, "
-                                 "p.time_storage, p.rule_okr, p.procNe, p.plpris, p.P_NDS, p.id FROM products p, ed_izmer e "
-                                 "WHERE p.id_ed_izmer=e.id AND p.id_product_group=1 ORDER BY p.pname"));
+        showRaw(tree, productRows(h));
     sqlite3_close(h);
     appState().currentDatabase = db::Database::open(g_path, true);
+}
+
+std::vector<QStringList> techCardRows(sqlite3* h)
+{
+    const auto vitamins = rawRows(h, "SELECT cv.id_card_recipes, v.shname, cv.kol, cv.kolpr FROM card_vitamin cv, "
+                                     "vitamin v WHERE cv.id_vitamin=v.id");
+    QHash<QString, std::pair<QString, QString>> byCard;
+    for (const QStringList& v : vitamins)
+        byCard.insert(v.at(0) + QLatin1Char('|') + v.at(1), {v.at(2), v.at(3)});
+    std::vector<QStringList> rows = rawRows(
+        h, "SELECT c.number, c.numrec, c.cname, c.protein, c.fat, c.carbohyd, c.calories, tc.cname, r.namesh, c.cost, "
+           "c.pr_protein, c.pr_fat, c.pr_carbohyd, c.pr_call, c.description, c.orgOc, c.id FROM card_recipes c "
+           "LEFT JOIN type_culinary tc ON c.id_type_culinary=tc.id LEFT JOIN receptur r ON r.id=c.id_receptur "
+           "WHERE c.id_type_meal=1 ORDER BY c.numrec");
+    for (QStringList& row : rows) {
+        const QString id = row.last();
+        for (int v = 1; v <= 5; ++v) {
+            const auto cell = byCard.value(id + QStringLiteral("|V") + QString::number(v));
+            row << cell.first << cell.second;
+        }
+    }
+    return rows;
 }
 
 void TechCards_Raw(benchmark::State& state)
@@ -163,80 +189,62 @@ void TechCards_Raw(benchmark::State& state)
     sqlite3* h = rawOpen();
     QTreeWidget tree;
     tree.setColumnCount(28);
-    for (auto _ : state) {
-        const auto vitamins = rawRows(h, "SELECT cv.id_card_recipes, v.shname, cv.kol, cv.kolpr FROM card_vitamin cv, "
-                                         "vitamin v WHERE cv.id_vitamin=v.id");
-        QHash<QString, std::pair<QString, QString>> byCard;
-        for (const QStringList& v : vitamins)
-            byCard.insert(v.at(0) + QLatin1Char('|') + v.at(1), {v.at(2), v.at(3)});
-        std::vector<QStringList> rows = rawRows(
-            h, "SELECT c.number, c.numrec, c.cname, c.protein, c.fat, c.carbohyd, c.calories, tc.cname, r.namesh, c.cost, "
-               "c.pr_protein, c.pr_fat, c.pr_carbohyd, c.pr_call, c.description, c.orgOc, c.id FROM card_recipes c "
-               "LEFT JOIN type_culinary tc ON c.id_type_culinary=tc.id LEFT JOIN receptur r ON r.id=c.id_receptur "
-               "WHERE c.id_type_meal=1 ORDER BY c.numrec");
-        for (QStringList& row : rows) {
-            const QString id = row.last();
-            for (int v = 1; v <= 5; ++v) {
-                const auto cell = byCard.value(id + QStringLiteral("|V") + QString::number(v));
-                row << cell.first << cell.second;
-            }
-        }
-        showRaw(tree, rows);
-    }
+    for (auto _ : state)
+        showRaw(tree, techCardRows(h));
     sqlite3_close(h);
     appState().currentDatabase = db::Database::open(g_path, true);
 }
 
-double minimum(const std::vector<double>& v)
+// The list shows the raw rows in the same order: the names (column `rawColumn` of the raw rows) are the
+// texts of one column of the list, row by row, and the list holds nothing else.
+bool sameRows(const char* name, int code, int rawColumn, std::vector<QStringList> (*raw)(sqlite3*))
 {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+    std::vector<QStringList> shown;
+    {
+        auto list = openList(code);
+        list->ref();
+        const ListViewControl& l = list->masterList();
+        for (int r = 1; r <= l.rowCount(); ++r) {
+            QStringList texts;
+            for (int c = 1; c <= l.columnCount(); ++c)
+                texts << l.text(r, c);
+            shown.push_back(texts);
+        }
+    }
+    appState().currentDatabase.reset();
+    sqlite3* h = rawOpen();
+    const std::vector<QStringList> rows = raw(h);
+    sqlite3_close(h);
+    appState().currentDatabase = db::Database::open(g_path, true);
+    bool same = shown.size() == rows.size() && !rows.empty();
+    const int column = same ? int(shown.front().indexOf(rows.front().at(rawColumn))) : -1;
+    same = same && column >= 0;
+    for (size_t r = 0; same && r < rows.size(); ++r)
+        same = shown[r].value(column) == rows[r].at(rawColumn);
+    return bench::Agree(name, same, std::to_string(rows.size()) + " rows");
 }
 
 #define KORVEL_LIST_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ComputeStatistics("min", minimum)
-KORVEL_LIST_BENCH(Products_Window);
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ComputeStatistics("min", bench::Minimum)
+KORVEL_LIST_BENCH(Products_Layer);
 KORVEL_LIST_BENCH(Products_Raw);
-KORVEL_LIST_BENCH(TechCards_Window);
+KORVEL_LIST_BENCH(TechCards_Layer);
 KORVEL_LIST_BENCH(TechCards_Raw);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+bool prepare(const QString& path)
+{
+    g_path = path;
+    if (!OpenAndVerifyDatabase(g_path, true) || !OpenAndVerifyDatabase(g_path, false))
+        return false;
+    appState().currentDatabase = db::Database::open(g_path, true);
+    fillDatabase();
+    return sameRows("Products", KindProducts, 0, productRows) & sameRows("TechCards", KindTechCards, 2, techCardRows);
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("KORVEL_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    g_path = dir.filePath(QStringLiteral("lists.db"));
-    if (!OpenAndVerifyDatabase(g_path, true) || !OpenAndVerifyDatabase(g_path, false))
-        return 1;
-    appState().currentDatabase = db::Database::open(g_path, true);
-    fillDatabase();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* w : {"Products", "TechCards"}) {
-        auto window = reporter.times.find(std::string(w) + "_Window");
-        auto raw = reporter.times.find(std::string(w) + "_Raw");
-        if (window != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-            std::printf("%-10s window/raw = %.2f (%.1f ms against %.1f ms, fastest of 3)\n", w,
-                        window->second / raw->second, window->second, raw->second);
-    }
-    benchmark::Shutdown();
-    appState().currentDatabase.reset();
-    return 0;
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Products", 2), bench::Pair("TechCards", 2)},
+                                     [] { appState().currentDatabase.reset(); });
 }

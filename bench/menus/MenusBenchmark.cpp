@@ -14,10 +14,9 @@
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "support/RatioBenchmark.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -218,43 +217,16 @@ void Norms_BareSums(benchmark::State& state)
         benchmark::DoNotOptimize(bareSums(raw));
 }
 
-double minimum(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
 #define KORVEL_MENUS_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ComputeStatistics("min", minimum)
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ComputeStatistics("min", bench::Minimum)
 KORVEL_MENUS_BENCH(Norms_Layer);
 KORVEL_MENUS_BENCH(Norms_Raw);
 KORVEL_MENUS_BENCH(Norms_BareSums);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") {
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-                real[r.run_name.function_name] = r.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-    std::map<std::string, double> real;
-};
-
-}  // namespace
-
-int main(int argc, char** argv)
+bool prepare(const QString& path)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("KORVEL_HOME", dir.path().toUtf8());
-    Messages::setResponder([](const MessageRequest&) { return MessageReply{MsgAnswer::Ok, QString()}; });
-    const QString path = dir.filePath(QStringLiteral("bench.db"));
     if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false))
-        return 1;
+        return false;
     {
         auto d = db::Database::open(path);
         g_plan = WriteNormsBenchFixture(*d);
@@ -268,42 +240,32 @@ int main(int argc, char** argv)
     appState().currentTypeMenuId = g_plan.menuType;
 
     const NormsFigures expected = ComputeNormsFigures(g_plan);
-    {
-        layerAnalysis();
-        std::map<QString, double> layer;
-        auto rs = appState().currentDatabase->openRecordset(QStringLiteral("select pp, plan from jjj"), db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext())
-            layer[rs->value(0).toString()] = rs->value(1).toDouble();
-        rs.reset();
-        Raw raw;
-        const std::vector<GroupTotal> groups = rawAnalysis(raw);
-        std::map<QString, double> rawPlans;
-        sqlite3_stmt* st = raw.prepare("SELECT pp, plan FROM jjj");
-        while (sqlite3_step(st) == SQLITE_ROW)
-            rawPlans[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))] = sqlite3_column_double(st, 1);
-        sqlite3_finalize(st);
-        bool same = agree(layer, expected, "layer") && agree(rawPlans, expected, "raw") && groups.size() == expected.groups.size();
-        for (const GroupTotal& g : groups)
-            same = same && std::fabs(g.total - expected.groups.at(g.group).total) < 1e-9;
-        std::printf("layer, raw and the figures from the plan %s (%zu products, %zu groups)\n", same ? "agree" : "DIFFER",
-                    expected.products.size(), groups.size());
-        if (!same)
-            return 1;
-    }
+    layerAnalysis();
+    std::map<QString, double> layer;
+    auto rs = appState().currentDatabase->openRecordset(QStringLiteral("select pp, plan from jjj"), db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        layer[rs->value(0).toString()] = rs->value(1).toDouble();
+    rs.reset();
+    Raw raw;
+    const std::vector<GroupTotal> groups = rawAnalysis(raw);
+    std::map<QString, double> rawPlans;
+    sqlite3_stmt* st = raw.prepare("SELECT pp, plan FROM jjj");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rawPlans[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))] = sqlite3_column_double(st, 1);
+    sqlite3_finalize(st);
+    bool same = agree(layer, expected, "layer") && agree(rawPlans, expected, "raw") && groups.size() == expected.groups.size();
+    for (const GroupTotal& g : groups)
+        same = same && std::fabs(g.total - expected.groups.at(g.group).total) < 1e-9;
+    return bench::Agree("Norms", same,
+                        "with the figures from the plan, " + std::to_string(expected.products.size()) + " products, " +
+                            std::to_string(groups.size()) + " groups");
+}
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (auto* times : {&reporter.cpu, &reporter.real}) {
-        const char* what = times == &reporter.cpu ? "CPU" : "wall";
-        const double raw = (*times)["Norms_Raw"];
-        const double bare = (*times)["Norms_BareSums"];
-        if (raw <= 0 || bare <= 0)
-            continue;
-        std::printf("Norms layer/raw = %.1f (%s) (target: within 2)\n", (*times)["Norms_Layer"] / raw, what);
-        std::printf("Norms layer/bare sums = %.1f (%s)\n", (*times)["Norms_Layer"] / bare, what);
-    }
-    benchmark::Shutdown();
-    appState().currentDatabase.reset();
-    return 0;
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunRatioBenchmarks(argc, argv, prepare,
+                                     {bench::Pair("Norms", 2), {"Norms/bare sums", "Norms_Layer", "Norms_BareSums", 0}},
+                                     [] { appState().currentDatabase.reset(); });
 }

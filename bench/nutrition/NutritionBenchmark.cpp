@@ -14,15 +14,13 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "support/RatioBenchmark.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -275,78 +273,41 @@ void Totals_Raw(benchmark::State& state)
     sqlite3_close(h);
 }
 
-double minimum(const std::vector<double>& v)
-{
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
 #define KORVEL_NUTRITION_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ComputeStatistics("min", minimum)
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ComputeStatistics("min", bench::Minimum)
 KORVEL_NUTRITION_BENCH(Totals_Layer);
 KORVEL_NUTRITION_BENCH(Totals_LayerSeasonal);
 KORVEL_NUTRITION_BENCH(Totals_Raw);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") {
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
-                real[r.run_name.function_name] = r.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpu;
-    std::map<std::string, double> real;
-};
-
-}  // namespace
-
-int main(int argc, char** argv)
+bool prepare(const QString& path)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    qputenv("KORVEL_HOME", dir.path().toUtf8());
-    Messages::setResponder([](const MessageRequest&) { return MessageReply{MsgAnswer::Ok, QString()}; });
-    g_fixture.path = dir.filePath(QStringLiteral("bench.db"));
+    g_fixture.path = path;
     makeFixture(g_fixture.path);
     // The raw side reads its own copy, so the two connections never wait on each other's lock.
     QFile::copy(g_fixture.path, g_fixture.path + QStringLiteral(".raw"));
     appState().currentDatabase = db::Database::open(g_fixture.path);
     appState().roundingDigits = 3;
-
-    {
-        sqlite3* h = nullptr;
-        sqlite3_open_v2((g_fixture.path + QStringLiteral(".raw")).toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        const QByteArray sql = rawQuery();
-        if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "raw query: %s\n", sqlite3_errmsg(h));
-            return 1;
-        }
-        const bool same = agree(layerSums(FillPlanMenuTotals(dayRequest())), rawSums(h, st));
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        std::printf("layer and raw sums %s\n", same ? "agree to the kopeck and the milligram" : "DIFFER");
-        if (!same)
-            return 1;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2((g_fixture.path + QStringLiteral(".raw")).toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = rawQuery();
+    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "raw query: %s\n", sqlite3_errmsg(h));
+        return false;
     }
+    const bool same = agree(layerSums(FillPlanMenuTotals(dayRequest())), rawSums(h, st));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return bench::Agree("Totals", same, "to the kopeck and the milligram");
+}
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // CPU time as the other benchmarks compare; the wall time also holds the one commit of the stored
-    // queries that the fill writes, and the wait for the disk.
-    for (auto* times : {&reporter.cpu, &reporter.real}) {
-        const char* what = times == &reporter.cpu ? "CPU" : "wall";
-        const double raw = (*times)["Totals_Raw"];
-        if (raw <= 0)
-            continue;
-        std::printf("Totals layer/raw = %.1f (%s) with seasonal losses off (target: within 10)\n", (*times)["Totals_Layer"] / raw, what);
-        std::printf("Totals layer/raw = %.1f (%s) with seasonal losses on\n", (*times)["Totals_LayerSeasonal"] / raw, what);
-    }
-    benchmark::Shutdown();
-    appState().currentDatabase.reset();
-    return 0;
+}  // namespace
+
+// CPU time as the other benchmarks compare; the wall time also holds the one commit of the stored
+// queries that the fill writes, and the wait for the disk.
+int main(int argc, char** argv)
+{
+    return bench::RunRatioBenchmarks(argc, argv, prepare,
+                                     {{"Totals", "Totals_Layer", "Totals_Raw", 10}, {"TotalsSeasonal", "Totals_LayerSeasonal", "Totals_Raw", 0}},
+                                     [] { appState().currentDatabase.reset(); });
 }

@@ -203,5 +203,5 @@ bool prepare(const QString& path)
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {"ProductBook"});
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("ProductBook", 3)});
 }

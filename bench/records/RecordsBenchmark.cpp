@@ -5,25 +5,23 @@
 //  - Product: loading a new product (code 12) with 40 vitamins, proposals over 10,000 products and three
 //    lists (raw: the vitamin rows, the three proposal queries and the group, unit, period and rounding
 //    lists stepped through the SQLite C API into plain combo boxes, one line edit per vitamin).
-// After the runs the ratio dialog/raw is printed (target: within 2). Build with CMAKE_BUILD_TYPE=Release.
+// Before timing both sides are checked to list the same items. After the runs the ratio dialog/raw is
+// printed (target: within 2). Build with CMAKE_BUILD_TYPE=Release.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
 #include "records/frmSD1.h"
+#include "support/RatioBenchmark.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <functional>
-#include <map>
 
 namespace {
 
@@ -45,7 +43,7 @@ void makeDatabase(const QString& path)
     database->commitTrans();
 }
 
-void Replacement_Dialog(benchmark::State& state)
+void Replacement_Layer(benchmark::State& state)
 {
     appState().currentDatabase = db::Database::open(g_path, true);
     appState().windowCode = KindReplacements;
@@ -58,7 +56,7 @@ void Replacement_Dialog(benchmark::State& state)
     appState().currentDatabase.reset();
 }
 
-void Product_Dialog(benchmark::State& state)
+void Product_Layer(benchmark::State& state)
 {
     appState().currentDatabase = db::Database::open(g_path, true);
     appState().windowCode = KindProducts;
@@ -131,47 +129,52 @@ void Replacement_Raw(benchmark::State& state)
     sqlite3_close(h);
 }
 
-double minimum(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-
 #define KORVEL_RECORDS_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", minimum)
-KORVEL_RECORDS_BENCH(Replacement_Dialog);
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", bench::Minimum)
+KORVEL_RECORDS_BENCH(Replacement_Layer);
 KORVEL_RECORDS_BENCH(Replacement_Raw);
-KORVEL_RECORDS_BENCH(Product_Dialog);
+KORVEL_RECORDS_BENCH(Product_Layer);
 KORVEL_RECORDS_BENCH(Product_Raw);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+// The items of the dialog's product lists against the raw query's, in order.
+bool sameItems()
+{
+    appState().currentDatabase = db::Database::open(g_path, true);
+    appState().windowCode = KindReplacements;
+    appState().currentRecordId = 0;
+    QStringList shown[2];
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                times[r.run_name.function_name] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
+        frmSD1 dialog;
+        dialog.load();
+        for (int box = 0; box < 2; ++box)
+            for (int i = 0; i < dialog.comboCount(box); ++i)
+                shown[box] << dialog.comboItemText(box, i);
     }
-    std::map<std::string, double> times;
-};
+    appState().currentDatabase.reset();
+    QStringList raw;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "select id, pname from products order by pname", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        raw << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return bench::Agree("Replacement", shown[0] == raw && shown[1] == raw,
+                        std::to_string(shown[0].size()) + " and " + std::to_string(shown[1].size()) + " items, raw " +
+                            std::to_string(raw.size()));
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("KORVEL_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    g_path = home.filePath(QStringLiteral("bench.db"));
-    makeDatabase(g_path);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* w : {"Replacement", "Product"}) {
-        auto dialog = reporter.times.find(std::string(w) + "_Dialog");
-        auto raw = reporter.times.find(std::string(w) + "_Raw");
-        if (dialog != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-            std::printf("%-12s dialog/raw = %.2f (fastest CPU time of 5)\n", w, dialog->second / raw->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunRatioBenchmarks(
+        argc, argv,
+        [](const QString& path) {
+            g_path = path;
+            makeDatabase(g_path);
+            return sameItems();
+        },
+        {bench::Pair("Replacement", 2), bench::Pair("Product", 2)});
 }

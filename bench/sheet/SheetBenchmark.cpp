@@ -4,23 +4,24 @@
 //    the table framed, and the workbook saved;
 //  - Raw: the same cells, merges and formulas written as sheet XML with pugixml and zipped with libzip
 //    beside the template's other parts.
-// After the runs the ratio layer/raw is printed (target: within 3, and under 300 ms a workbook).
+// Before timing both workbooks are read back and checked to hold the same cells. After the runs the
+// ratio layer/raw is printed (target: within 3, and under 300 ms a workbook).
 // Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "platform/sheet/SelectionBorders.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/sheet/WorkbookReader.h"
 #include "platform/zip/ZipArchive.h"
+#include "support/RatioBenchmark.h"
 
-#include <QCoreApplication>
-#include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 #include <zip.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr int kLines = 200;
 constexpr int kColumns = 25;
 constexpr int kFirstRow = 7;
 
-QTemporaryDir* g_dir = nullptr;
+QString g_folder;
 
 // A form template: a caption merged over the table, column headings, the totals row under them.
 const QString& templatePath()
@@ -36,7 +37,7 @@ const QString& templatePath()
     static QString path;
     if (!path.isEmpty())
         return path;
-    path = g_dir->filePath(QStringLiteral("template.xlsx"));
+    path = QDir(g_folder).filePath(QStringLiteral("template.xlsx"));
     Workbook book;
     Worksheet* s = book.activeSheet();
     s->setText(1, 1, QStringLiteral("Меню-требование на выдачу продуктов питания"));
@@ -57,10 +58,9 @@ QString productName(int line)
     return QStringLiteral("Продукт № %1").arg(line + 1);
 }
 
-void Layer(benchmark::State& state)
+void writeLayer(const QString& out)
 {
-    const QString out = g_dir->filePath(QStringLiteral("layer.xlsx"));
-    for (auto _ : state) {
+    {
         auto book = Workbook::open(templatePath());
         Worksheet* s = book->activeSheet();
         for (int i = 0; i < kLines; ++i) {
@@ -78,6 +78,13 @@ void Layer(benchmark::State& state)
         SetExcelSelectionBorders(*book, 0);
         book->save(out);
     }
+}
+
+void Sheet_Layer(benchmark::State& state)
+{
+    const QString out = QDir(g_folder).filePath(QStringLiteral("layer.xlsx"));
+    for (auto _ : state)
+        writeLayer(out);
 }
 
 struct RawPart {
@@ -100,11 +107,9 @@ std::string columnName(int c)
     return s;
 }
 
-void Raw(benchmark::State& state)
+void writeRaw(const QList<ZipEntry>& parts, const QString& out)
 {
-    const QString out = g_dir->filePath(QStringLiteral("raw.xlsx"));
-    const auto parts = ZipArchive::readAll(templatePath());
-    for (auto _ : state) {
+    {
         pugi::xml_document doc;
         pugi::xml_node ws = doc.append_child("worksheet");
         ws.append_attribute("xmlns").set_value("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
@@ -147,7 +152,7 @@ void Raw(benchmark::State& state)
         doc.save(w, "", pugi::format_raw);
         int code = 0;
         zip_t* z = zip_open(out.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-        for (const ZipEntry& e : *parts) {
+        for (const ZipEntry& e : parts) {
             const QByteArray& bytes = e.name == QLatin1String("xl/worksheets/sheet1.xml") ? w.out : e.data;
             zip_source_t* src = zip_source_buffer(z, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
             zip_file_add(z, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
@@ -156,42 +161,45 @@ void Raw(benchmark::State& state)
     }
 }
 
-double minimum(const std::vector<double>& v)
+void Sheet_Raw(benchmark::State& state)
 {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+    const QString out = QDir(g_folder).filePath(QStringLiteral("raw.xlsx"));
+    const auto parts = ZipArchive::readAll(templatePath());
+    for (auto _ : state)
+        writeRaw(*parts, out);
 }
 
-// Five repetitions each; the ratio uses the fastest, which is least disturbed by other work on the machine.
-BENCHMARK(Layer)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", minimum);
-BENCHMARK(Raw)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", minimum);
+// Five repetitions each.
+BENCHMARK(Sheet_Layer)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", bench::Minimum);
+BENCHMARK(Sheet_Raw)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ComputeStatistics("min", bench::Minimum);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                times[r.run_name.function_name] = r.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+// Both files read back: the same texts and numbers in every cell of the lines.
+bool sameCells()
+{
+    const QString layerPath = QDir(g_folder).filePath(QStringLiteral("check-layer.xlsx"));
+    const QString rawPath = QDir(g_folder).filePath(QStringLiteral("check-raw.xlsx"));
+    writeLayer(layerPath);
+    writeRaw(*ZipArchive::readAll(templatePath()), rawPath);
+    auto layer = WorkbookReader::open(layerPath), raw = WorkbookReader::open(rawPath);
+    if (!layer || !raw)
+        return bench::Agree("Sheet", false, "a workbook does not read");
+    int cells = 0;
+    bool same = true;
+    for (int r = kFirstRow; r < kFirstRow + kLines && same; ++r)
+        for (int c = 1; c < kColumns && same; ++c, ++cells)
+            same = layer->value(r, c).toText() == raw->value(r, c).toText() && !raw->value(r, c).toText().isEmpty();
+    return bench::Agree("Sheet", same, std::to_string(cells) + " cells");
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto layer = reporter.times.find("Layer");
-    const auto raw = reporter.times.find("Raw");
-    if (layer != reporter.times.end() && raw != reporter.times.end() && raw->second > 0)
-        std::printf("Sheet    layer/raw = %.2f (fastest CPU time of 5; layer %.1f ms)\n", layer->second / raw->second, layer->second);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunRatioBenchmarks(
+        argc, argv,
+        [](const QString& path) {
+            g_folder = QFileInfo(path).absolutePath();
+            return sameCells();
+        },
+        {bench::Pair("Sheet", 3)});
 }

@@ -1,7 +1,9 @@
 // The store document writes against the raw SQLite C API doing the same writes and balance query, in
 // one run: copying a receipt of 200 lines, executing an expense of 200 lines with its balance check and
-// total, and writing off 200 expired batches. After the runs the ratio layer/raw is printed for each
-// (target: within 2). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// total, and writing off 200 expired batches. Every run starts from the same file (copied back before
+// it, outside the timing), and before timing both sides are checked to write the same rows. After the
+// runs the ratio layer/raw is printed for each (target: within 2). Build with CMAKE_BUILD_TYPE=Release
+// for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -16,14 +18,17 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int Lines = 200;
-QString g_path;
+QString g_path, g_template;
 long long g_receipt = 0;   // an approved receipt of 200 batches
 long long g_expense = 0;   // a draft expense of 200 lines on them
 QDate g_today;
@@ -60,8 +65,11 @@ public:
 
 db::Database& database() { return *appState().currentDatabase; }
 
-void rawBalance(sqlite3* h, const std::string& batchFilter)
+// The remainder of every approved batch.
+std::map<long long, double> rawBalance(sqlite3* h, const std::string& batchFilter)
 {
+    std::map<long long, double> rest;
+    int part = 0;
     for (const std::string& sql : std::vector<std::string>{
          "SELECT s.id, s.quantity FROM storage s LEFT JOIN receipt r ON s.id_receipt=r.id WHERE (CASE WHEN s.status=-1 "
           "THEN s.status ELSE r.status END)=-1 AND s.IDSS IN (SELECT IDSS FROM STORAGES) " + batchFilter,
@@ -71,10 +79,47 @@ void rawBalance(sqlite3* h, const std::string& batchFilter)
           "d.status=-1 GROUP BY l.id_storage"}) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            benchmark::DoNotOptimize(sqlite3_column_double(st, 1));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const long long id = sqlite3_column_int64(st, 0);
+            if (part == 0)
+                rest[id] = sqlite3_column_double(st, 1);
+            else if (rest.count(id))
+                rest[id] -= sqlite3_column_double(st, 1);
+        }
         sqlite3_finalize(st);
+        ++part;
     }
+    return rest;
+}
+
+// The file as it was made, copied back before every run of either side.
+void restoreFile()
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(g_path + QLatin1String(suffix));
+    QFile::copy(g_template, g_path);
+    QFile(g_path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+template <class Work>
+void withLayer(benchmark::State& state, Work work)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        appState().currentDatabase.reset();
+        restoreFile();
+        appState().currentDatabase = db::Database::open(g_path, true);
+        state.ResumeTiming();
+        if (!work())
+            state.SkipWithError("the document was not written");
+    }
+}
+
+sqlite3* rawOpen()
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    return h;
 }
 
 // The raw work runs on a second connection to the same file, with the layer's connection closed.
@@ -82,108 +127,166 @@ template <class Work>
 void withRaw(benchmark::State& state, Work work)
 {
     appState().currentDatabase.reset();
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        restoreFile();
+        sqlite3* h = rawOpen();
+        state.ResumeTiming();
         work(h);
-    sqlite3_close(h);
+        state.PauseTiming();
+        sqlite3_close(h);
+        state.ResumeTiming();
+    }
+    restoreFile();
     appState().currentDatabase = db::Database::open(g_path, true);
+}
+
+bool copyReceiptLayer()
+{
+    StoreDocumentState s;
+    s.code = 24;
+    s.copyRecord = true;
+    s.normsId = g_receipt;
+    BenchForm form;
+    form.date = g_today;
+    return DocumentCopy::write(database(), s, form, true);
+}
+
+void copyReceiptRaw(sqlite3* h)
+{
+    bench::RawExec(h, "BEGIN");
+    bench::RawExec(h, "INSERT INTO receipt (\"№docum\", rdate, rtime, status, sum) VALUES ('x', 46000, 0.375, 0, 0)");
+    const std::string id = std::to_string(sqlite3_last_insert_rowid(h));
+    bench::RawExec(h, "INSERT INTO storage (id_product, quantity, id_ed_izmer, cost, date_realization, IDSS, id_receipt, status) "
+            "SELECT id_product, quantity, id_ed_izmer, cost, date_realization, IDSS, " + id +
+                ", 0 FROM storage WHERE id_receipt=" + std::to_string(g_receipt) + " ORDER BY id");
+    bench::RawExec(h, "COMMIT");
 }
 
 void CopyReceipt_Layer(benchmark::State& state)
 {
-    for (auto _ : state) {
-        StoreDocumentState s;
-        s.code = 24;
-        s.copyRecord = true;
-        s.normsId = g_receipt;
-        BenchForm form;
-        form.date = g_today;
-        if (!DocumentCopy::write(database(), s, form, true))
-            state.SkipWithError("the copy failed");
-    }
+    withLayer(state, copyReceiptLayer);
 }
 
 void CopyReceipt_Raw(benchmark::State& state)
 {
-    withRaw(state, [](sqlite3* h) {
-        bench::RawExec(h, "BEGIN");
-        bench::RawExec(h, "INSERT INTO receipt (\"№docum\", rdate, rtime, status, sum) VALUES ('x', 46000, 0.375, 0, 0)");
-        const std::string id = std::to_string(sqlite3_last_insert_rowid(h));
-        bench::RawExec(h, "INSERT INTO storage (id_product, quantity, id_ed_izmer, cost, date_realization, IDSS, id_receipt, status) "
-                "SELECT id_product, quantity, id_ed_izmer, cost, date_realization, IDSS, " + id +
-                    ", 0 FROM storage WHERE id_receipt=" + std::to_string(g_receipt) + " ORDER BY id");
-        bench::RawExec(h, "COMMIT");
-    });
+    withRaw(state, copyReceiptRaw);
+}
+
+bool executeExpenseLayer()
+{
+    StoreDocumentState s;
+    s.code = 22;
+    s.documentId = g_expense;
+    BenchForm form;
+    form.date = g_today;
+    return OkCommand::run(database(), s, form).kind == OkResult::Close;
+}
+
+void executeExpenseRaw(sqlite3* h)
+{
+    const std::string id = std::to_string(g_expense);
+    benchmark::DoNotOptimize(rawBalance(h, "AND s.id IN (SELECT id_storage FROM expense WHERE id_expence_docum=" + id + ")").size());
+    bench::RawExec(h, "BEGIN");
+    bench::RawExec(h, "UPDATE menutr SET status=-1 WHERE id_ex=" + id);
+    bench::RawExec(h, "UPDATE expence_docum SET status=-1 WHERE id=" + id);
+    bench::RawExec(h, "UPDATE expence_docum SET sum=(SELECT round(sum(s.cost*u.quantity),3) FROM expense u, storage s WHERE "
+            "s.id=u.id_storage AND u.id_expence_docum=" + id + ") WHERE id=" + id);
+    bench::RawExec(h, "COMMIT");
 }
 
 void ExecuteExpense_Layer(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        database().execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(g_expense));
-        state.ResumeTiming();
-        StoreDocumentState s;
-        s.code = 22;
-        s.documentId = g_expense;
-        BenchForm form;
-        form.date = g_today;
-        if (OkCommand::run(database(), s, form).kind != OkResult::Close)
-            state.SkipWithError("the expense was not executed");
-    }
+    withLayer(state, executeExpenseLayer);
 }
 
 void ExecuteExpense_Raw(benchmark::State& state)
 {
-    const std::string id = std::to_string(g_expense);
-    withRaw(state, [&](sqlite3* h) {
-        bench::RawExec(h, "UPDATE expence_docum SET status=0 WHERE id=" + id);
-        rawBalance(h, "AND s.id IN (SELECT id_storage FROM expense WHERE id_expence_docum=" + id + ")");
-        bench::RawExec(h, "BEGIN");
-        bench::RawExec(h, "UPDATE menutr SET status=-1 WHERE id_ex=" + id);
-        bench::RawExec(h, "UPDATE expence_docum SET status=-1 WHERE id=" + id);
-        bench::RawExec(h, "UPDATE expence_docum SET sum=(SELECT round(sum(s.cost*u.quantity),3) FROM expense u, storage s WHERE "
-                "s.id=u.id_storage AND u.id_expence_docum=" + id + ") WHERE id=" + id);
-        bench::RawExec(h, "COMMIT");
-    });
+    withRaw(state, executeExpenseRaw);
+}
+
+bool writeOffLayer()
+{
+    StoreDocumentState s;
+    s.code = 25;
+    s.documentChanged = true;
+    BenchForm form;
+    form.date = g_today;
+    return ExpiredWriteOff::offer(database(), s, form, g_today) == ExpiredWriteOff::Written;
+}
+
+void writeOffRaw(sqlite3* h)
+{
+    const std::string today = std::to_string(g_today.toJulianDay() - QDate(1899, 12, 30).toJulianDay() + 1);
+    const std::map<long long, double> rest = rawBalance(h, "AND s.date_realization<" + today);
+    bench::RawExec(h, "BEGIN");
+    bench::RawExec(h, "INSERT INTO spisanie (\"№docum\", wdate, wtime, status, sum) VALUES ('x', 46000, 0.375, 0, 0)");
+    const sqlite3_int64 document = sqlite3_last_insert_rowid(h);
+    const std::string id = std::to_string(document);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO spisanie_point (id_storage, quantity, id_spisanie, why) VALUES (?, ?, ?, ?)", -1,
+                       &st, nullptr);
+    for (const auto& [batch, quantity] : rest) {
+        if (quantity <= 0)
+            continue;
+        sqlite3_bind_int64(st, 1, batch);
+        sqlite3_bind_double(st, 2, quantity);
+        sqlite3_bind_int64(st, 3, document);
+        sqlite3_bind_text(st, 4, "Истек срок реализации", -1, SQLITE_STATIC);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    bench::RawExec(h, "UPDATE spisanie SET sum=(SELECT round(sum(s.cost*u.quantity),3) FROM spisanie_point u, storage s WHERE "
+            "s.id=u.id_storage AND u.id_spisanie=" + id + ") WHERE id=" + id);
+    bench::RawExec(h, "COMMIT");
 }
 
 void WriteOffExpired_Layer(benchmark::State& state)
 {
-    for (auto _ : state) {
-        StoreDocumentState s;
-        s.code = 25;
-        s.documentChanged = true;
-        BenchForm form;
-        form.date = g_today;
-        if (ExpiredWriteOff::offer(database(), s, form, g_today) != ExpiredWriteOff::Written)
-            state.SkipWithError("nothing written off");
-    }
+    withLayer(state, writeOffLayer);
 }
 
 void WriteOffExpired_Raw(benchmark::State& state)
 {
-    withRaw(state, [](sqlite3* h) {
-        rawBalance(h, "");
-        bench::RawExec(h, "BEGIN");
-        bench::RawExec(h, "INSERT INTO spisanie (\"№docum\", wdate, wtime, status, sum) VALUES ('x', 46000, 0.375, 0, 0)");
-        const std::string id = std::to_string(sqlite3_last_insert_rowid(h));
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "INSERT INTO spisanie_point (id_storage, quantity, id_spisanie, why) VALUES (?, ?, ?, ?)", -1,
-                           &st, nullptr);
-        for (int i = 1; i <= Lines; ++i) {
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_double(st, 2, 3.5);
-            sqlite3_bind_int64(st, 3, sqlite3_last_insert_rowid(h));
-            sqlite3_bind_text(st, 4, "Истек срок реализации", -1, SQLITE_STATIC);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        bench::RawExec(h, "UPDATE spisanie SET sum=(SELECT round(sum(s.cost*u.quantity),3) FROM spisanie_point u, storage s WHERE "
-                "s.id=u.id_storage AND u.id_spisanie=" + id + ") WHERE id=" + id);
-        bench::RawExec(h, "COMMIT");
-    });
+    withRaw(state, writeOffRaw);
+}
+
+// What a run wrote, as texts to compare: the rows of `sql` on the file.
+std::vector<std::string> rowsOf(const std::string& sql)
+{
+    std::vector<std::string> out;
+    sqlite3* h = rawOpen();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            row += std::string(sqlite3_column_type(st, c) == SQLITE_NULL ? "null" : reinterpret_cast<const char*>(sqlite3_column_text(st, c))) + "|";
+        out.push_back(row);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+// Each pair once from the made file: the rows the layer wrote against the rows the raw side wrote.
+bool agree(const char* name, bool (*layer)(), void (*raw)(sqlite3*), const std::string& check)
+{
+    appState().currentDatabase.reset();
+    restoreFile();
+    appState().currentDatabase = db::Database::open(g_path, true);
+    const bool written = layer();
+    appState().currentDatabase.reset();
+    const std::vector<std::string> layerRows = rowsOf(check);
+    restoreFile();
+    sqlite3* h = rawOpen();
+    raw(h);
+    sqlite3_close(h);
+    const std::vector<std::string> rawRows = rowsOf(check);
+    restoreFile();
+    appState().currentDatabase = db::Database::open(g_path, true);
+    return bench::Agree(name, written && layerRows == rawRows && !rawRows.empty(), std::to_string(rawRows.size()) + " rows");
 }
 
 KORVEL_RATIO_BENCHMARK_PAIR(CopyReceipt);
@@ -219,7 +322,18 @@ bool prepare(const QString& path)
                       .arg(i));
     }
     d.commitTrans();
-    return true;
+    g_template = g_path + QStringLiteral(".made");
+    d.backupTo(g_template);
+    const std::string expense = std::to_string(g_expense);
+    return agree("CopyReceipt", copyReceiptLayer, copyReceiptRaw,
+                 "SELECT id_product, quantity, id_ed_izmer, cost, date_realization, IDSS, status FROM storage WHERE id_receipt="
+                 "(SELECT max(id) FROM receipt) ORDER BY id")
+           & agree("ExecuteExpense", executeExpenseLayer, executeExpenseRaw,
+                   "SELECT status, sum FROM expence_docum WHERE id=" + expense + " UNION ALL SELECT id_storage, quantity FROM expense "
+                   "WHERE id_expence_docum=" + expense)
+           & agree("WriteOffExpired", writeOffLayer, writeOffRaw,
+                   "SELECT d.sum, l.id_storage, l.quantity, l.why FROM spisanie_point l JOIN spisanie d ON d.id=l.id_spisanie "
+                   "ORDER BY l.id_storage");
 }
 
 }  // namespace
@@ -227,6 +341,6 @@ bool prepare(const QString& path)
 // Every question is answered Yes: execute, write off.
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {"CopyReceipt", "ExecuteExpense", "WriteOffExpired"},
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("CopyReceipt", 2), bench::Pair("ExecuteExpense", 2), bench::Pair("WriteOffExpired", 2)},
                                      [] { appState().currentDatabase.reset(); });
 }

@@ -1,8 +1,9 @@
 #pragma once
-// What the layer-against-raw benchmarks share: the fastest-of-repetitions statistic, a console
-// reporter that keeps each benchmark's fastest CPU time, and a main that runs the program's code
-// offscreen with a temporary data folder, answers every question Yes, prepares the database and
-// prints layer/raw for each pair named "<name>_Layer" and "<name>_Raw".
+// What the layer-against-raw benchmarks share: a console reporter that keeps each benchmark's fastest
+// time per iteration over all its runs and repetitions, the check that both sides of a pair give the
+// same result before anything is timed, and a main that runs the program's code offscreen with a
+// temporary data folder, answers every question with its affirmative button, prepares the data and
+// prints layer/raw for each pair with its target.
 
 #include "platform/core/Messages.h"
 
@@ -15,7 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <initializer_list>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,47 +28,105 @@ inline double Minimum(const std::vector<double>& v)
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
+// One ratio printed after the runs: the benchmark of the program's path against the raw one.
+struct Ratio {
+    std::string name;
+    std::string layer;
+    std::string raw;
+    double target = 0;        // the ratio to stay within; 0 when there is none
+    bool wallClock = false;   // compared in wall-clock time (a commit waits for the disk), else CPU time
+};
+
+// The usual pair "<name>_Layer" against "<name>_Raw".
+inline Ratio Pair(const std::string& name, double target, bool wallClock = false)
+{
+    return {name, name + "_Layer", name + "_Raw", target, wallClock};
+}
+
+// Keeps the fastest CPU and wall-clock time per iteration of each benchmark over its runs, whatever
+// the number of repetitions asked for on the command line; runs that stopped with an error count not.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0)
+                continue;
+            note(cpu, r.run_name.function_name, r.GetAdjustedCPUTime());
+            note(wall, r.run_name.function_name, r.GetAdjustedRealTime());
+            ++runsOf[r.run_name.function_name];
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> cpu;
+    std::map<std::string, double> cpu, wall;
+    std::map<std::string, int> runsOf;
+
+private:
+    static void note(std::map<std::string, double>& times, const std::string& name, double t)
+    {
+        auto it = times.find(name);
+        if (it == times.end())
+            times.emplace(name, t);
+        else
+            it->second = std::min(it->second, t);
+    }
 };
 
-// Registers the pair "<name>_Layer" and "<name>_Raw" as RunRatioBenchmarks compares them: in
-// milliseconds, the fastest of 3 repetitions.
+// Prints whether the two sides of `name` gave the same result; benchmarks call it before timing and
+// stop when they differ, so that a ratio never compares different work.
+inline bool Agree(const char* name, bool same, const std::string& detail = {})
+{
+    std::printf("%-16s layer and raw %s%s%s\n", name, same ? "agree" : "DIFFER", detail.empty() ? "" : ": ", detail.c_str());
+    return same;
+}
+
+// Registers the pair "<name>_Layer" and "<name>_Raw", in milliseconds, 3 repetitions.
 #define KORVEL_RATIO_BENCHMARK_PAIR(name)                                                                           \
     BENCHMARK(name##_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum); \
     BENCHMARK(name##_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum)
 
-// `prepare` gets the path of the database file to make in the temporary data folder; `finish` runs
-// after the benchmarks, before the application goes.
+// Prints the ratios the reporter's times give.
+inline void PrintRatios(const RatioReporter& reporter, const std::vector<Ratio>& ratios)
+{
+    for (const Ratio& r : ratios) {
+        const auto& times = r.wallClock ? reporter.wall : reporter.cpu;
+        const auto layer = times.find(r.layer), raw = times.find(r.raw);
+        if (layer == times.end() || raw == times.end() || raw->second <= 0)
+            continue;
+        const double ratio = layer->second / raw->second;
+        const auto runs = reporter.runsOf.find(r.layer);
+        std::printf("%-16s layer/raw = %.2f in %s time (%.2f ms against %.2f ms, fastest of %d)", r.name.c_str(), ratio,
+                    r.wallClock ? "wall-clock" : "CPU", layer->second, raw->second, runs == reporter.runsOf.end() ? 0 : runs->second);
+        if (r.target > 0)
+            std::printf(", target %.1f %s", r.target, ratio <= r.target ? "met" : "NOT met");
+        std::printf("\n");
+    }
+}
+
+// `prepare` gets the path of the database file to make in the temporary data folder; it makes the data
+// and checks that both sides agree (bench::Agree), returning false when either fails. `finish` runs after
+// the benchmarks, before the application goes.
 inline int RunRatioBenchmarks(int argc, char** argv, const std::function<bool(const QString& path)>& prepare,
-                              std::initializer_list<const char*> names, const std::function<void()>& finish = {})
+                              const std::vector<Ratio>& ratios, const std::function<void()>& finish = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("KORVEL_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     QApplication app(argc, argv);
-    Messages::setResponder([](const MessageRequest&) { return MessageReply{MsgAnswer::Yes, QString()}; });
+    Messages::setResponder([](const MessageRequest& request) {
+        const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
+        return MessageReply{yesNo ? MsgAnswer::Yes : MsgAnswer::Ok, QString()};
+    });
     if (!prepare(home.filePath(QStringLiteral("revoded.db")))) {
-        std::fprintf(stderr, "could not make the database\n");
+        std::fprintf(stderr, "could not make the data, or the two sides differ\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* name : names) {
-        const double layer = reporter.cpu[std::string(name) + "_Layer"], raw = reporter.cpu[std::string(name) + "_Raw"];
-        if (layer > 0 && raw > 0)
-            std::printf("%-16s layer/raw = %.2f in CPU time (%.2f ms against %.2f ms, fastest of 3)\n", name, layer / raw, layer, raw);
-    }
+    PrintRatios(reporter, ratios);
     if (finish)
         finish();
     benchmark::Shutdown();

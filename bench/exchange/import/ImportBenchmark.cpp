@@ -1,7 +1,8 @@
 // The spreadsheet import of 10,000 suppliers from an .xlsx: the workbook read, the rows loaded under
 // the column set, checked ("Проверка") and added ("OK"), against reading the same file with the
 // spreadsheet layer and inserting its rows through the raw SQLite C API in one transaction, in one run.
-// After the runs the ratio layer/raw is printed (target: within 3). Build with
+// Before timing both sides are checked to store the same suppliers. After the runs the ratio layer/raw is
+// printed (target: within 3). Build with
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
@@ -24,6 +25,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -57,23 +60,26 @@ void freshCopy()
     QFile(g_work).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-int g_imported = -1;
+int importLayer()
+{
+    appState().currentDatabase = db::Database::open(g_work, true);
+    db::Database& database = *appState().currentDatabase;
+    const std::vector<ImportColumn> columns = ImportColumnSet(SupplierCode, &database);
+    std::vector<ImportRow> rows;
+    auto reader = WorkbookReader::open(g_book);
+    LoadImportRows(*reader, SupplierCode, columns, QString(), rows, nullptr);
+    reader.reset();
+    RunImportPass(database, SupplierCode, columns, rows, true, {}, 0);
+    return RunImportPass(database, SupplierCode, columns, rows, false, {}, 0).accepted;
+}
 
 void ImportSuppliers_Layer(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         freshCopy();
-        appState().currentDatabase = db::Database::open(g_work, true);
-        db::Database& database = *appState().currentDatabase;
         state.ResumeTiming();
-        const std::vector<ImportColumn> columns = ImportColumnSet(SupplierCode, &database);
-        std::vector<ImportRow> rows;
-        auto reader = WorkbookReader::open(g_book);
-        LoadImportRows(*reader, SupplierCode, columns, QString(), rows, nullptr);
-        reader.reset();
-        RunImportPass(database, SupplierCode, columns, rows, true, {}, 0);
-        g_imported = RunImportPass(database, SupplierCode, columns, rows, false, {}, 0).accepted;
+        importLayer();
         state.PauseTiming();
         appState().currentDatabase->close();
         appState().currentDatabase.reset();
@@ -83,6 +89,27 @@ void ImportSuppliers_Layer(benchmark::State& state)
 
 void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+void importRaw(sqlite3* db)
+{
+    auto reader = WorkbookReader::open(g_book);
+    exec(db, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO supplier (sname, contact, phone, address, director, notes) VALUES (?, ?, ?, ?, ?, ?)", -1,
+                       &insert, nullptr);
+    const int last = reader->lastUsedCell().first;
+    for (int row = 2; row <= last; ++row) {
+        QByteArray cells[6];
+        for (int c = 0; c < 6; ++c) {
+            cells[c] = reader->value(row, c + 1).toText().toUtf8();
+            sqlite3_bind_text(insert, c + 1, cells[c].constData(), -1, SQLITE_TRANSIENT);
+        }
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    exec(db, "COMMIT");
+}
+
 void ImportSuppliers_Raw(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -91,27 +118,47 @@ void ImportSuppliers_Raw(benchmark::State& state)
         sqlite3* db = nullptr;
         sqlite3_open(g_work.toUtf8().constData(), &db);
         state.ResumeTiming();
-        auto reader = WorkbookReader::open(g_book);
-        exec(db, "BEGIN");
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO supplier (sname, contact, phone, address, director, notes) VALUES (?, ?, ?, ?, ?, ?)", -1,
-                           &insert, nullptr);
-        const int last = reader->lastUsedCell().first;
-        for (int row = 2; row <= last; ++row) {
-            QByteArray cells[6];
-            for (int c = 0; c < 6; ++c) {
-                cells[c] = reader->value(row, c + 1).toText().toUtf8();
-                sqlite3_bind_text(insert, c + 1, cells[c].constData(), -1, SQLITE_TRANSIENT);
-            }
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        exec(db, "COMMIT");
+        importRaw(db);
         state.PauseTiming();
         sqlite3_close(db);
         state.ResumeTiming();
     }
+}
+
+std::vector<std::string> suppliers()
+{
+    std::vector<std::string> out;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_work.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT sname, contact, phone, address, director, notes FROM supplier ORDER BY id", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string line;
+        for (int c = 0; c < 6; ++c) {
+            const unsigned char* t = sqlite3_column_text(st, c);
+            line += std::string(t ? reinterpret_cast<const char*>(t) : "null") + "|";
+        }
+        out.push_back(line);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+bool sameSuppliers()
+{
+    freshCopy();
+    const int imported = importLayer();
+    appState().currentDatabase->close();
+    appState().currentDatabase.reset();
+    const std::vector<std::string> layer = suppliers();
+    freshCopy();
+    sqlite3* db = nullptr;
+    sqlite3_open(g_work.toUtf8().constData(), &db);
+    importRaw(db);
+    sqlite3_close(db);
+    const std::vector<std::string> raw = suppliers();
+    return bench::Agree("ImportSuppliers", imported == Suppliers && layer == raw, std::to_string(raw.size()) + " suppliers");
 }
 
 BENCHMARK(ImportSuppliers_Layer)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
@@ -130,7 +177,7 @@ bool prepare(const QString& folder)
         d->execute(QStringLiteral("DELETE FROM supplier"));
         d->close();
     }
-    return writeBook();
+    return writeBook() && sameSuppliers();
 }
 
 }  // namespace
@@ -138,6 +185,5 @@ bool prepare(const QString& folder)
 int main(int argc, char** argv)
 {
     return bench::RunRatioBenchmarks(
-        argc, argv, [](const QString& path) { return prepare(QFileInfo(path).absolutePath()); }, {"ImportSuppliers"},
-        [] { std::printf("suppliers imported by the layer: %d of %d\n", g_imported, Suppliers); });
+        argc, argv, [](const QString& path) { return prepare(QFileInfo(path).absolutePath()); }, {bench::Pair("ImportSuppliers", 3)});
 }

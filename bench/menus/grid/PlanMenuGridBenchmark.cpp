@@ -1,7 +1,8 @@
 // The grid model of a 10-day plan-menu with 5 meals of 4 dishes for one eater type (days, meals, dish
 // lines with their outputs, the energies of the stored day and line queries, the volume and distribution
 // norms of each meal, the cell texts and check rows) against the same reads through the SQLite C API in
-// one run: the same queries stepped and their columns read into plain containers. Target: layer/raw
+// one run: the same queries stepped and their columns read into plain containers; before timing both
+// are checked to place the same plan lines. Target: layer/raw
 // within 2. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,7 @@ void writeFixture(db::Database& d)
 }
 
 // The reads of one grid fill, through the C API.
-std::size_t rawFill(sqlite3* h)
+std::size_t rawFill(sqlite3* h, std::set<long long>* lines = nullptr)
 {
     std::vector<std::string> texts;
     std::map<std::pair<long long, long long>, double> energies;
@@ -93,6 +95,8 @@ std::size_t rawFill(sqlite3* h)
         "output where output.id_card_recipe=card_recipes.id and output.id_type_eating=1 limit 1) from plan_menu, card_recipes, days "
         "where plan_menu.id_card_recipes=card_recipes.id and plan_menu.id_day=days.id and days.id_type_menu=1 order by plan_menu.id",
         [&](sqlite3_stmt* st) {
+            if (lines)
+                lines->insert(sqlite3_column_int64(st, 0));
             texts.push_back(text(st, 4) + " - " + text(st, 5) + text(st, 6));
             texts.push_back(text(st, 7));
         });
@@ -161,12 +165,20 @@ bool prepare(const QString& path)
     const bool whole = g.columnCount == 1 + 3 * kDays && g.rowCount == 1 + kMeals * (2 * kDishesPerMeal + 3)
         && !g.cells[2][1].text.isEmpty() && g.cells[2 * kDishesPerMeal + 3][2].text != QStringLiteral("0");
     std::printf("grid of %d x %d cells %s\n", g.rowCount, g.columnCount, whole ? "filled" : "INCOMPLETE");
-    return whole;
+    std::set<long long> shown, raw;
+    for (const auto& [cell, key] : g.dishKeys)
+        shown.insert(key.section(QLatin1Char('*'), 3, 3).toLongLong());
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    rawFill(h, &raw);
+    sqlite3_close(h);
+    return whole && bench::Agree("Grid", shown == raw && raw.size() == kDays * kMeals * kDishesPerMeal,
+                                 std::to_string(raw.size()) + " plan lines");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {"Grid"}, [] { appState().currentDatabase.reset(); });
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Grid", 2)}, [] { appState().currentDatabase.reset(); });
 }

@@ -2,7 +2,8 @@
 // 1,600 work-copy lines, two batches of each of 60 products with approved issues): the balance of every
 // line at the menu date written back, the lines read, the shortage list and the all-eaters grid built
 // with its merged cells, no widgets. Against the raw SQLite C API reading the same batches, issues and
-// lines and writing the same balances in one transaction, in one run. Target: layer/raw within 5.
+// lines and writing the same balances in one transaction, in one run; before timing both are checked
+// to write the same balance on every line. Target: layer/raw within 5.
 // Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
@@ -16,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -48,13 +50,16 @@ void Activation_Layer(benchmark::State& state)
     }
 }
 
-void Activation_Raw(benchmark::State& state)
+struct RawQueries {
+    std::string batches, factors, lines;
+};
+
+RawQueries rawQueries()
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     const std::string work = std::to_string(g_work);
     const std::string end = std::to_string(g_jetDay + 1);
-    const std::string batches =
+    RawQueries q;
+    q.batches =
         "SELECT s.id, s.id_product, s.quantity, e.koef, "
         "(SELECT total(x.quantity) FROM expense x JOIN expence_docum d ON d.id=x.id_expence_docum WHERE x.id_storage=s.id "
         "AND d.status=-1 AND d.ddate<" + end + "), "
@@ -63,53 +68,77 @@ void Activation_Raw(benchmark::State& state)
         "FROM storage s LEFT JOIN receipt r ON r.id=s.id_receipt LEFT JOIN ed_izmer e ON e.id=s.id_ed_izmer "
         "WHERE s.id_product IN (SELECT DISTINCT id_product FROM menutr_point1 WHERE idm1=" + work + ") "
         "AND (s.status=-1 OR r.status=-1) AND (CASE WHEN s.status=-1 THEN coalesce(s.rddate, 32874) ELSE r.rdate END)<" + end;
-    const std::string factors = "SELECT DISTINCT m.id_product, e.koef FROM menutr_point1 m LEFT JOIN products p ON p.id=m.id_product "
-                                "LEFT JOIN ed_izmer e ON e.id=p.id_ed_izmer WHERE m.idm1=" + work;
-    const std::string lines =
+    q.factors = "SELECT DISTINCT m.id_product, e.koef FROM menutr_point1 m LEFT JOIN products p ON p.id=m.id_product "
+                "LEFT JOIN ed_izmer e ON e.id=p.id_ed_izmer WHERE m.idm1=" + work;
+    q.lines =
         "SELECT m.idmp1, m.id_product, p.pname, p.rule_okr, m.id_card, c.cname, m.id_eating, e.ename, m.id_type_eating, "
         "t.shname, m.kol, m.kolv, m.kolN, m.kolNv, m.ost, m.output FROM menutr_point1 m LEFT JOIN products p ON "
         "p.id=m.id_product LEFT JOIN card_recipes c ON c.id=m.id_card LEFT JOIN eating e ON e.id=m.id_eating LEFT JOIN "
         "type_eating t ON t.id=m.id_type_eating WHERE m.idm1=" + work + " ORDER BY m.idmp1";
-    for (auto _ : state) {
-        std::unordered_map<long long, double> grams, factor;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, batches.c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const double k = sqlite3_column_double(st, 3);
-            const double rest = sqlite3_column_double(st, 2) - sqlite3_column_double(st, 4) - sqlite3_column_double(st, 5);
-            grams[sqlite3_column_int64(st, 1)] += rest * (k > 0 ? k : 1);
-        }
-        sqlite3_finalize(st);
-        sqlite3_prepare_v2(h, factors.c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const double k = sqlite3_column_double(st, 1);
-            factor[sqlite3_column_int64(st, 0)] = k > 0 ? k : 1;
-        }
-        sqlite3_finalize(st);
-        bench::RawExec(h, "BEGIN");
-        sqlite3_prepare_v2(h, "UPDATE menutr_point1 SET ost=? WHERE idm1=? AND id_product=?", -1, &st, nullptr);
-        for (const auto& [product, k] : factor) {
-            sqlite3_bind_double(st, 1, grams[product] / k);
-            sqlite3_bind_int64(st, 2, g_work);
-            sqlite3_bind_int64(st, 3, product);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        bench::RawExec(h, "COMMIT");
-        // The lines, read once, with the need per product that the list shows.
-        std::map<std::pair<std::string, long long>, double> need;
-        long long cells = 0;
-        sqlite3_prepare_v2(h, lines.c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const std::string name(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-            need[{name, sqlite3_column_int64(st, 1)}] += sqlite3_column_double(st, 11);
-            cells += sqlite3_column_int64(st, 4);
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(need.size() + cells);
+    return q;
+}
+
+void rawActivation(sqlite3* h, const RawQueries& q)
+{
+    std::unordered_map<long long, double> grams, factor;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, q.batches.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const double k = sqlite3_column_double(st, 3);
+        const double rest = sqlite3_column_double(st, 2) - sqlite3_column_double(st, 4) - sqlite3_column_double(st, 5);
+        grams[sqlite3_column_int64(st, 1)] += rest * (k > 0 ? k : 1);
     }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(h, q.factors.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const double k = sqlite3_column_double(st, 1);
+        factor[sqlite3_column_int64(st, 0)] = k > 0 ? k : 1;
+    }
+    sqlite3_finalize(st);
+    bench::RawExec(h, "BEGIN");
+    sqlite3_prepare_v2(h, "UPDATE menutr_point1 SET ost=? WHERE idm1=? AND id_product=?", -1, &st, nullptr);
+    for (const auto& [product, k] : factor) {
+        sqlite3_bind_double(st, 1, grams[product] / k);
+        sqlite3_bind_int64(st, 2, g_work);
+        sqlite3_bind_int64(st, 3, product);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    bench::RawExec(h, "COMMIT");
+    // The lines, read once, with the need per product that the list shows.
+    std::map<std::pair<std::string, long long>, double> need;
+    long long cells = 0;
+    sqlite3_prepare_v2(h, q.lines.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const std::string name(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        need[{name, sqlite3_column_int64(st, 1)}] += sqlite3_column_double(st, 11);
+        cells += sqlite3_column_int64(st, 4);
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(need.size() + cells);
+}
+
+void Activation_Raw(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    const RawQueries q = rawQueries();
+    for (auto _ : state)
+        rawActivation(h, q);
     sqlite3_close(h);
+}
+
+// The balance written on every line by each side, by line.
+std::map<long long, double> balances(sqlite3* h)
+{
+    std::map<long long, double> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, ("SELECT idmp1, ost FROM menutr_point1 WHERE idm1=" + std::to_string(g_work)).c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out[sqlite3_column_int64(st, 0)] = sqlite3_column_double(st, 1);
+    sqlite3_finalize(st);
+    return out;
 }
 
 KORVEL_RATIO_BENCHMARK_PAIR(Activation);
@@ -186,12 +215,29 @@ bool prepare(const QString& path)
     // The raw side works on its own copy of the file, so the two connections never wait on a lock.
     g_rawPath = g_path + QStringLiteral(".raw");
     d.backupTo(g_rawPath);
-    return true;
+    // Both sides once: the same balance on every line, and not the one the lines held before.
+    d.execute(QStringLiteral("update menutr_point1 set ost=-1 where idm1=%1").arg(g_work));
+    d.backupTo(g_rawPath);
+    RefreshMenuReqBalances(d, g_work, kDay, 0, 0);
+    const QString checkPath = g_path + QStringLiteral(".check");
+    d.backupTo(checkPath);
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(checkPath.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    const std::map<long long, double> layer = balances(h);
+    sqlite3_close(h);
+    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    rawActivation(h, rawQueries());
+    const std::map<long long, double> raw = balances(h);
+    sqlite3_close(h);
+    bool same = layer.size() == raw.size() && raw.size() == size_t(EaterTypes * Dishes * ProductsPerDish);
+    for (auto l = layer.begin(), r = raw.begin(); same && l != layer.end(); ++l, ++r)
+        same = l->first == r->first && std::fabs(l->second - r->second) < 1e-9 && r->second > 0;
+    return bench::Agree("Activation", same, std::to_string(raw.size()) + " line balances");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {"Activation"}, [] { appState().currentDatabase.reset(); });
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Activation", 5)}, [] { appState().currentDatabase.reset(); });
 }

@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -76,12 +78,10 @@ void rows(sqlite3* h, const std::string& sql, F f)
     sqlite3_finalize(st);
 }
 
-void GeneralForm_Raw(benchmark::State& state)
+RawSheet rawGeneralForm(sqlite3* h)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
     const std::string menu = std::to_string(g_menu), saved = std::to_string(g_saved);
-    for (auto _ : state) {
+    {
         RawSheet s;
         rows(h, "SELECT naim, famdir, imdir, otchdir, okpo, inn FROM inf", [&](sqlite3_stmt* st) {
             for (int i = 0; i < 6; ++i)
@@ -176,10 +176,66 @@ void GeneralForm_Raw(benchmark::State& state)
             }
         for (int col = 9; col <= L; ++col)
             s.set(C + EaterTypes + 1, col, "=СУММ(R" + std::to_string(C + 1) + "C" + std::to_string(col) + ")");
-        benchmark::DoNotOptimize(s.cells.size());
+        return s;
     }
+}
+
+void GeneralForm_Raw(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawGeneralForm(h).cells.size());
     sqlite3_close(h);
 }
+
+// The raw cells against the layer's sheet. The form's columns 2 and 3 are work columns it deletes at the
+// end, so a raw cell right of them stands two columns further left; formulas are compared by count.
+bool sameCells()
+{
+    Workbook book;
+    {
+        menureqprint::MenuReqPrintDocument doc;
+        doc.dayMenuId = g_menu;
+        doc.savedId = g_saved;
+        doc.typeMenuStatus = 2;
+        doc.roundingDigits = 2;
+        const menureqprint::MenuReqPrintData data(database(), doc);
+        menureqprint::FillGeneralForm(book, data, false);
+    }
+    const Worksheet& w = *book.activeSheet();
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    const RawSheet raw = rawGeneralForm(h);
+    sqlite3_close(h);
+    int compared = 0, differing = 0;
+    for (const auto& [at, value] : raw.cells) {
+        auto [r, c] = at;
+        if (c == 2 || c == 3)
+            continue;
+        if (c > 3)
+            c -= 2;
+        const CellValue shown = w.value(r, c);
+        bool same = false;
+        if (const double* number = std::get_if<double>(&value))
+            same = shown.kind == CellValue::Number && std::fabs(shown.number - *number) < 1e-9;
+        else {
+            const std::string& text = std::get<std::string>(value);
+            if (!text.empty() && text[0] == '=')
+                continue;
+            same = shown.toText().toStdString() == text || (text.empty() && shown.isEmpty());
+        }
+        ++compared;
+        if (!same && ++differing <= 10)
+            std::fprintf(stderr, "R%dC%d: layer \"%s\", raw \"%s\"\n", r, c, shown.toText().toUtf8().constData(),
+                         std::holds_alternative<double>(value) ? std::to_string(std::get<double>(value)).c_str()
+                                                              : std::get<std::string>(value).c_str());
+    }
+    return bench::Agree("GeneralForm", differing == 0 && compared > 0,
+                        std::to_string(compared) + " cells compared, " + std::to_string(differing) + " differ");
+}
+
+
 
 BENCHMARK(GeneralForm_Layer)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
 BENCHMARK(GeneralForm_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", bench::Minimum);
@@ -239,12 +295,12 @@ bool prepare(const QString& path)
     d.commitTrans();
     g_rawPath = path + QStringLiteral(".raw");
     database().backupTo(g_rawPath);
-    return true;
+    return sameCells();
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {"GeneralForm"});
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("GeneralForm", 3)});
 }

@@ -16,6 +16,8 @@
 #include <QHash>
 #include <sqlite3.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -72,13 +74,11 @@ void rows(sqlite3* h, const std::string& sql, F f)
 
 QString text(sqlite3_stmt* st, int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); }
 
-void Form299_Raw(benchmark::State& state)
+std::unique_ptr<Workbook> rawForm299(sqlite3* h)
 {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     const std::string dm = std::to_string(g_menu), idm = std::to_string(g_req);
     const double day = kDay.toJulianDay() - QDate(1899, 12, 30).toJulianDay();
-    for (auto _ : state) {
+    {
         std::unique_ptr<Workbook> book = Workbook::open(g_template);
         Worksheet& w = *book->activeSheet();
         int r = 7;
@@ -141,9 +141,54 @@ void Form299_Raw(benchmark::State& state)
                      w.setNumber(row + 1, col, sqlite3_column_double(st, 4));
                  }
              });
-        benchmark::DoNotOptimize(book.get());
+        return book;
     }
+}
+
+void Form299_Raw(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawForm299(h).get());
     sqlite3_close(h);
+}
+
+// Every cell the raw side writes holds the same value in the layer's form.
+bool sameCells()
+{
+    statutory::StatutoryRequest request;
+    request.dayMenuId = g_menu;
+    request.savedId = g_req;
+    request.typeMenuStatus = 2;
+    statutory::StatutoryRunOptions options;
+    options.templatePath = g_template;
+    statutory::StatutoryRunResult layer = statutory::BuildForm299(database(), request, options);
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_rawPath.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<Workbook> raw = rawForm299(h);
+    sqlite3_close(h);
+    if (!layer.book)
+        return bench::Agree("Form299", false, "the layer made no workbook");
+    const Worksheet& l = *layer.book->activeSheet();
+    const Worksheet& r = *raw->activeSheet();
+    const auto [rows, cols] = r.lastUsedCell();
+    int compared = 0, differing = 0;
+    for (int row = 1; row <= rows; ++row)
+        for (int col = 1; col <= cols; ++col) {
+            const CellValue v = r.value(row, col);
+            if (v.isEmpty())
+                continue;
+            ++compared;
+            const CellValue shown = l.value(row, col);
+            const bool same = v.kind == CellValue::Number ? shown.kind == CellValue::Number && std::fabs(shown.number - v.number) < 1e-9
+                                                          : shown.toText() == v.toText();
+            if (!same && ++differing <= 10)
+                std::fprintf(stderr, "R%dC%d: layer \"%s\", raw \"%s\"\n", row, col, shown.toText().toUtf8().constData(),
+                             v.toText().toUtf8().constData());
+        }
+    return bench::Agree("Form299", differing == 0 && compared > 0,
+                        std::to_string(compared) + " cells compared, " + std::to_string(differing) + " differ");
 }
 
 bool prepare(const QString& path)
@@ -204,7 +249,7 @@ bool prepare(const QString& path)
     database().backupTo(g_rawPath);
     g_template = g_path + QStringLiteral(".template.xlsx");
     Workbook blank;
-    return blank.save(g_template);
+    return blank.save(g_template) && sameCells();
 }
 
 }  // namespace
@@ -215,5 +260,5 @@ BENCHMARK(Form299_Raw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeSt
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {"Form299"}, [] { appState().currentDatabase.reset(); });
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("Form299", 3)}, [] { appState().currentDatabase.reset(); });
 }

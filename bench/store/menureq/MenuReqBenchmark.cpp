@@ -1,6 +1,6 @@
 // A full day's menu-requirement computed and saved, against the raw SQLite C API doing the same reads
 // and writes in one transaction: 40 dishes of 5 products each for 5 eater types (1,000 work lines and
-// 1,000 saved lines). After the runs the ratio layer/raw is printed (target: within 10). Build with
+// 1,000 saved lines); before timing both are checked to save the same lines. After the runs the ratio layer/raw is printed (target: within 10). Build with
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
@@ -50,7 +50,7 @@ struct RawLine {
     double kol, kolN, kolv, kolNv, output;
 };
 
-void computeAndSaveRaw(sqlite3* h)
+long long computeAndSaveRaw(sqlite3* h, bool clear = true)
 {
     const std::string menu = std::to_string(g_dayMenu);
     bench::RawExec(h, "BEGIN");
@@ -123,6 +123,8 @@ void computeAndSaveRaw(sqlite3* h)
             "id_product, id_type_eating, id_eating, id_card, kol, kolv, kolN, kolNv, output, " + saved +
                 " FROM menutr_point1 WHERE IDM1=" + work + " ORDER BY idmp1");
     bench::RawExec(h, "COMMIT");
+    if (!clear)
+        return std::stoll(saved);
     bench::RawExec(h, "BEGIN");
     bench::RawExec(h, "DELETE FROM menutr_point1 WHERE IDM1=" + work);
     bench::RawExec(h, "DELETE FROM menutm1 WHERE IDM1=" + work);
@@ -131,6 +133,7 @@ void computeAndSaveRaw(sqlite3* h)
     bench::RawExec(h, "DELETE FROM menutm WHERE IDM=" + saved);
     bench::RawExec(h, "DELETE FROM menutr WHERE IDM=" + saved);
     bench::RawExec(h, "COMMIT");
+    return std::stoll(saved);
 }
 
 // The raw work runs on a second connection to the same file, with the layer's connection closed.
@@ -146,6 +149,49 @@ void ComputeAndSave_Raw(benchmark::State& state)
 }
 
 KORVEL_RATIO_BENCHMARK_PAIR(ComputeAndSave);
+
+// The saved lines of menu-requirement `saved`, in order, as one text per line.
+std::vector<std::string> savedLines(sqlite3* h, long long saved)
+{
+    std::vector<std::string> out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, ("SELECT id_product, id_type_eating, id_eating, id_card, kol, kolv, kolN, kolNv, output FROM menutr_point "
+                           "WHERE IDM=" + std::to_string(saved) + " ORDER BY idmp").c_str(),
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string line;
+        for (int c = 0; c < 9; ++c)
+            line += std::to_string(sqlite3_column_double(st, c)) + " ";
+        out.push_back(line);
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// One run of each side, the saved lines compared; both sides' documents are removed again.
+bool sameLines()
+{
+    MenuRequirementWork work(database());
+    MenuRequirementWork::SaveOptions options;
+    options.totalCost = 1234.5;
+    const long long workId = work.compute(g_dayMenu, true);
+    const long long layerSaved = work.save(workId, g_dayMenu, 0, options);
+    work.clear(workId);
+    appState().currentDatabase.reset();
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    const std::vector<std::string> layer = savedLines(h, layerSaved);
+    const long long rawSaved = computeAndSaveRaw(h, false);
+    const std::vector<std::string> raw = savedLines(h, rawSaved);
+    for (long long saved : {layerSaved, rawSaved})
+        for (const char* table : {"menutr_point", "menutm", "menutr"})
+            bench::RawExec(h, std::string("DELETE FROM ") + table + " WHERE IDM=" + std::to_string(saved));
+    bench::RawExec(h, "DELETE FROM menutr_point1; DELETE FROM menutm1; DELETE FROM menutr1");
+    sqlite3_close(h);
+    appState().currentDatabase = db::Database::open(g_path, true);
+    return bench::Agree("ComputeAndSave", layer == raw && raw.size() == size_t(Dishes * ProductsPerDish * EaterTypes),
+                        std::to_string(raw.size()) + " saved lines");
+}
 
 bool prepare(const QString& path)
 {
@@ -206,12 +252,12 @@ bool prepare(const QString& path)
         }
     }
     d.commitTrans();
-    return true;
+    return sameLines();
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunRatioBenchmarks(argc, argv, prepare, {"ComputeAndSave"}, [] { appState().currentDatabase.reset(); });
+    return bench::RunRatioBenchmarks(argc, argv, prepare, {bench::Pair("ComputeAndSave", 10)}, [] { appState().currentDatabase.reset(); });
 }
