@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
+#include "platform/sheet/WorkbookReader.h"
 #include "platform/zip/ZipArchive.h"
 #include "printing/PrintOutput.h"
 #include "printing/lists/ProductBookPrint.h"
@@ -17,8 +18,10 @@
 #include <sqlite3.h>
 #include <zip.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,6 +170,52 @@ void ProductBook_Raw(benchmark::State& state)
 
 KORVEL_RATIO_BENCHMARK_PAIR(ProductBook);
 
+// A cell's shown text, numbers read as numbers (the raw side writes the stored texts, "2.5").
+bool sameCell(const CellValue& a, const CellValue& b)
+{
+    const auto number = [](const CellValue& v) -> std::optional<double> {
+        if (v.kind == CellValue::Number)
+            return v.number;
+        bool ok = false;
+        const double d = QString(v.text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        return ok ? std::optional<double>(d) : std::nullopt;
+    };
+    const auto x = number(a), y = number(b);
+    if (x && y)
+        return std::fabs(*x - *y) < 1e-9;
+    return a.toText().trimmed() == b.toText().trimmed();
+}
+
+// Both books read back: the same cells in the product rows.
+bool sameBooks()
+{
+    const QString folder = QFileInfo(g_path).absolutePath();
+    const QString layerPath = folder + QStringLiteral("/check-layer.xlsx"), rawPath = folder + QStringLiteral("/check-raw.xlsx");
+    {
+        auto book = Workbook::open(g_template);
+        PrintProductBook(*book->activeSheet(), database(), true, 0);
+        book->save(layerPath);
+    }
+    appState().currentDatabase.reset();
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    writeRaw(h, *ZipArchive::readAll(g_template), rawPath);
+    sqlite3_close(h);
+    appState().currentDatabase = db::Database::open(g_path, true);
+    auto layer = WorkbookReader::open(layerPath), raw = WorkbookReader::open(rawPath);
+    if (!layer || !raw)
+        return bench::Agree("ProductBook", false, "a book does not read");
+    int compared = 0, differing = 0;
+    for (int r = 4; r < 4 + Products; ++r)
+        for (int c = 2; c <= 13 + Vitamins; ++c) {
+            ++compared;
+            if (!sameCell(layer->value(r, c), raw->value(r, c)) && ++differing <= 10)
+                std::fprintf(stderr, "R%dC%d: layer \"%s\", raw \"%s\"\n", r, c, layer->value(r, c).toText().toUtf8().constData(),
+                             raw->value(r, c).toText().toUtf8().constData());
+        }
+    return bench::Agree("ProductBook", differing == 0, std::to_string(compared) + " cells compared, " + std::to_string(differing) + " differ");
+}
+
 bool prepare(const QString& path)
 {
     g_path = path;
@@ -196,7 +245,7 @@ bool prepare(const QString& path)
                           .arg(0.25 * (v + 1)));
     }
     d.commitTrans();
-    return true;
+    return sameBooks();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The store document writes against the raw SQLite C API doing the same writes and balance query, in
-// one run: copying a receipt of 200 lines, executing an expense of 200 lines with its balance check and
-// total, and writing off 200 expired batches. Every run starts from the same file (copied back before
+// one run: copying a receipt of 200 lines, executing an expense of 200 lines with its balance check,
+// and writing off 200 expired batches. Every run starts from the same file (copied back before
 // it, outside the timing), and before timing both sides are checked to write the same rows. After the
 // runs the ratio layer/raw is printed for each (target: within 2). Build with CMAKE_BUILD_TYPE=Release
 // for meaningful figures.
@@ -20,6 +20,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -115,10 +116,12 @@ void withLayer(benchmark::State& state, Work work)
     }
 }
 
+// A connection with the schema read, as the layer's is when it opens.
 sqlite3* rawOpen()
 {
     sqlite3* h = nullptr;
     sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawExec(h, "SELECT count(*) FROM sqlite_master");
     return h;
 }
 
@@ -190,8 +193,6 @@ void executeExpenseRaw(sqlite3* h)
     bench::RawExec(h, "BEGIN");
     bench::RawExec(h, "UPDATE menutr SET status=-1 WHERE id_ex=" + id);
     bench::RawExec(h, "UPDATE expence_docum SET status=-1 WHERE id=" + id);
-    bench::RawExec(h, "UPDATE expence_docum SET sum=(SELECT round(sum(s.cost*u.quantity),3) FROM expense u, storage s WHERE "
-            "s.id=u.id_storage AND u.id_expence_docum=" + id + ") WHERE id=" + id);
     bench::RawExec(h, "COMMIT");
 }
 
@@ -286,6 +287,11 @@ bool agree(const char* name, bool (*layer)(), void (*raw)(sqlite3*), const std::
     const std::vector<std::string> rawRows = rowsOf(check);
     restoreFile();
     appState().currentDatabase = db::Database::open(g_path, true);
+    for (size_t i = 0; i < std::min(layerRows.size(), rawRows.size()); ++i)
+        if (layerRows[i] != rawRows[i]) {
+            std::fprintf(stderr, "%s row %zu: layer %s, raw %s\n", name, i, layerRows[i].c_str(), rawRows[i].c_str());
+            break;
+        }
     return bench::Agree(name, written && layerRows == rawRows && !rawRows.empty(), std::to_string(rawRows.size()) + " rows");
 }
 

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -83,11 +84,13 @@ long long computeAndSaveRaw(sqlite3* h, bool clear = true)
         while (sqlite3_step(st) == SQLITE_ROW) {
             const double eaters = sqlite3_column_double(st, 4), output = sqlite3_column_double(st, 7);
             const double koef = sqlite3_column_double(st, 8) == 0 ? 1 : sqlite3_column_double(st, 8);
-            const double gross = std::round(sqlite3_column_double(st, 5) * output / 100 * 1000) / 1000;
-            const double net = std::round(sqlite3_column_double(st, 6) * output / 100 * 1000) / 1000;
+            // Thousandths, halves to the even neighbour, as the products' rounding rule (4) asks.
+            const auto thousandths = [](double v) { return std::nearbyint(v * 1000) / 1000; };
+            const double gross = thousandths(sqlite3_column_double(st, 5) * output / 100);
+            const double net = thousandths(sqlite3_column_double(st, 6) * output / 100);
             factors[sqlite3_column_int64(st, 0)] = koef;
             lines.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2),
-                             sqlite3_column_int64(st, 3), gross, net, eaters * gross / koef, eaters * net / koef, output});
+                             sqlite3_column_int64(st, 3), gross, net, thousandths(eaters * gross / koef), thousandths(eaters * net / koef), output});
         }
         sqlite3_finalize(st);
     }
@@ -189,6 +192,11 @@ bool sameLines()
     bench::RawExec(h, "DELETE FROM menutr_point1; DELETE FROM menutm1; DELETE FROM menutr1");
     sqlite3_close(h);
     appState().currentDatabase = db::Database::open(g_path, true);
+    for (size_t i = 0; i < std::min(layer.size(), raw.size()); ++i)
+        if (layer[i] != raw[i]) {
+            std::fprintf(stderr, "line %zu: layer %s, raw %s\n", i, layer[i].c_str(), raw[i].c_str());
+            break;
+        }
     return bench::Agree("ComputeAndSave", layer == raw && raw.size() == size_t(Dishes * ProductsPerDish * EaterTypes),
                         std::to_string(raw.size()) + " saved lines");
 }

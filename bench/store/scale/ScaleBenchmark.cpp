@@ -1,13 +1,17 @@
 // How the store's work on one menu grows with the store's history: the same day menu of 200 products
-// (40 dishes of 5 products for one eater type) computed as a menu-requirement, and the balances at the
-// menu's date of its 200 products, on a store of 25,000, 100,000 and 200,000 batches. All but the 400
+// (40 dishes of 5 products for one eater type) computed as a menu-requirement, the balances at the
+// menu's date of its 200 products, and the batches the store-balances list shows for one chosen product,
+// on a store of 25,000, 100,000 and 200,000 batches. All but the 400
 // batches in stock for the menu's products are older batches of 1,000 products, issued whole by approved
 // expenses. After the runs the times are printed per store size with the growth from the smallest to
 // the largest store: it should follow the menu and its products (the same in every size), not the
 // history. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
+#include "data/common/WindowCodes.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "lists/DetailRows.h"
+#include "lists/ListColumns.h"
 #include "platform/db/Database.h"
 #include "store/StoreReports.h"
 #include "store/menureq/MenuRequirementWork.h"
@@ -72,6 +76,8 @@ void addHistory(sqlite3* h, int from, int total)
         sqlite3_finalize(st);
     bench::RawExec(h, "COMMIT");
 }
+
+DetailFill storeBalanceBatches();
 
 bool prepare(const QString& path)
 {
@@ -145,8 +151,14 @@ bool prepare(const QString& path)
         same = same && rs->value(0).toInt() == MenuProducts && rs->value(1).toDouble() == 20 && rs->value(2).toDouble() == 20;
         work.clear(id);
         same = same && StoreBalancesAt(*d, 0, kDay, g_menuProducts).size() == size_t(2 * MenuProducts);
+        d.reset();
+        appState().currentDatabase = db::Database::open(g_files[size], true);
+        const DetailFill batches = storeBalanceBatches();
+        appState().currentDatabase.reset();
+        same = same && batches.error.isEmpty() && batches.rows.size() >= 2;
     }
-    return bench::Agree("Scale", same, "every size gives the menu's 200 lines a balance of 20 kg and 400 batches in stock");
+    return bench::Agree("Scale", same,
+                        "every size gives the menu's 200 lines a balance of 20 kg, 400 batches in stock, the chosen product's batches listed");
 }
 
 void MenuRequirement(benchmark::State& state)
@@ -168,8 +180,31 @@ void BalancesAt(benchmark::State& state)
         benchmark::DoNotOptimize(StoreBalancesAt(*d, 0, kDay, g_menuProducts).size());
 }
 
+// The batches of product 1 in store 1 at the menu's date, as the store-balances list shows them.
+DetailFill storeBalanceBatches()
+{
+    static const ListCodeSetup setup = ListColumnSetup(KindStoreBalances, ReadListSetupInputs());
+    DetailInputs in;
+    in.code = KindStoreBalances;
+    in.recordId = 1;
+    in.unitId = 1;
+    in.filter1 = 1;
+    in.balanceDate = kDay;
+    in.today = kDay;
+    return FillDetailRows(in, setup.detail);
+}
+
+void StoreBalanceBatches(benchmark::State& state)
+{
+    appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(storeBalanceBatches().rows.size());
+    appState().currentDatabase.reset();
+}
+
 BENCHMARK(MenuRequirement)->Arg(25000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BalancesAt)->Arg(25000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(StoreBalanceBatches)->Arg(25000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 // The fastest CPU time of each size, and the growth from the smallest store to the largest.
 class ScaleReporter : public benchmark::ConsoleReporter {
