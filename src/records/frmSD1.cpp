@@ -890,7 +890,9 @@ void frmSD1::onFieldEntered(int i)
 
 void frmSD1::onFieldLeft(int i)
 {
-    if (m_unloading)
+    // While the focus goes back to a refused text, the field it passed through was not worked in: its
+    // leaving asks and recomputes nothing.
+    if (m_unloading || m_leaveFailed)
         return;
     switch (m_panel->descriptors()[i].controlType) {
     case FieldText:
@@ -944,8 +946,9 @@ void frmSD1::Text1_LostFocus(int i)
         QString text = m_panel->text(i);
         text.replace(QLatin1Char('.'), QLatin1Char(','));
         m_panel->setText(i, text);
-        if (isOneOf(m_kind, {KindReceipts, KindStoreBalances, KindOrders}))
-            setFieldText(4, QStringLiteral("0"));
+        // A line's sum stays what the accepted quantity and price made of it: the refused text cannot be
+        // saved (the focus stays with it), and a sum put to 0 here would outlast the text's correction
+        // whenever the refused field was not the quantity or the price.
     }
     // The text that failed stays; the focus goes back to it once the move that left it is over.
     holdFocusAfterRefusal(i, failure != LeaveFailure::WholeNumber);
@@ -957,8 +960,8 @@ void frmSD1::holdFocusAfterRefusal(int i, bool selectAll)
 {
     m_leaveFailed = true;
     QTimer::singleShot(0, this, [this, i, selectAll] {
-        m_leaveFailed = false;
         focusField(i, selectAll);
+        m_leaveFailed = false;
     });
 }
 
