@@ -48,6 +48,7 @@
 #include "shell/dialogs/FrmPNewS.h"
 #include "shell/dialogs/frmSpros.h"
 #include "shell/dialogs/UserManual.h"
+#include "shell/ToolbarIcons.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/StoreReportPrint.h"
 #include "store/StoreWindowRegistration.h"
@@ -57,7 +58,11 @@
 #include "store/menureq/MenuRequirementRoutines.h"
 #include "store/menureq/SampleDocuments.h"
 
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMdiArea>
+#include <QTranslator>
 #include <QUrl>
 #include <QMdiSubWindow>
 
@@ -237,4 +242,18 @@ void WireProgram()
     RegisterPlanMenuPrints();
     statutory::RegisterStatutoryForms();
     printedFileOpener() = [](const QString& path) { DesktopLinks::open(QUrl::fromLocalFile(path)); };
+}
+
+void PrepareApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("korvel"));
+    QApplication::setWindowIcon(ToolbarIcons::programIcon());
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // Qt's own texts (standard buttons, the child windows' system menu, file dialogs) in Russian when the
+    // desktop has Qt's translations.
+    static QTranslator qtTexts;
+    if (qtTexts.isEmpty() &&
+        qtTexts.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 }

@@ -6,3 +6,8 @@
 // is what the user gets. A menu item, toolbar button or assistant link lights up exactly when what it
 // needs has been wired here.
 void WireProgram();
+
+// The application as the program runs it: its name (the settings are kept under it), icon, Russian
+// locale and Qt's own texts in Russian. It sets no application display name, which the desktop would add
+// to every window title ("Korvel - [Приход]" shown as "Korvel - [Приход] — Korvel").
+void PrepareApplication();

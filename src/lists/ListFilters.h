@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 
 // The filters and period pickers of the list window by window code, and the reading of the choices
@@ -27,3 +28,19 @@ int ReadSavedIndex(const QString& stored);
 // The index to select in a filter of `count` items for a saved index: the last item when beyond it,
 // the first when the filter has items and the index is negative, -1 (nothing) in an empty filter.
 int ClampSavedIndex(int saved, int count);
+
+// The period of a journal (a list with both period pickers). It opens on the period last chosen for the
+// journal, kept under "User", "PeriodStart<code>" and "PeriodEnd<code>", else on the last 7 days up to
+// today. A period that reaches today or later is kept as days counted from today, so that it moves on
+// with the calendar ("the last week up to tomorrow"); a period wholly in the past is kept as its dates.
+struct JournalPeriod {
+    QDate start;
+    QDate end;
+};
+JournalPeriod ReadJournalPeriod(int code, const QDate& today);
+void SaveJournalPeriod(int code, const JournalPeriod& period, const QDate& today);
+// The period widened just enough to hold `day` (as it was when it holds it already).
+JournalPeriod WidenedJournalPeriod(const JournalPeriod& period, const QDate& day);
+// The date of the journal's record `id` (a document's date, a journal entry's day); invalid when the
+// journal has no such record or no dates.
+QDate JournalRecordDate(int code, long long id);

@@ -8,6 +8,7 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "data/views/ComboAutoComplete.h"
+#include "data/views/ComboSearchSections.h"
 #include "data/views/ListViewSearchRows.h"
 #include "data/views/ListViews.h"
 #include "data/views/SearchState.h"
@@ -88,16 +89,6 @@ void setMenuItem(const QString& name, std::optional<bool> visible, std::optional
     }
 }
 
-void setActionsMenuVisible(bool visible)
-{
-    MainWindowHost* host = MainWindowHost::instance();
-    if (!host)
-        return;
-    if (QMenu* menu = host->menu(QStringLiteral("mnuDeySpr")))
-        menu->menuAction()->setVisible(visible);
-    else if (QAction* item = host->menuItem(QStringLiteral("mnuDeySpr")))
-        item->setVisible(visible);
-}
 
 long long numberIn(const QString& text)
 {
@@ -140,12 +131,8 @@ frmSprav::frmSprav(QWidget* parent)
     m_masterSortColumn = 1;
     setWindowTitle(kindWindowTitle(m_code));
     buildControls();
-    m_pickers[0]->blockSignals(true);
-    m_pickers[1]->blockSignals(true);
-    m_pickers[0]->setDate(QDate::currentDate().addDays(-7));
-    m_pickers[1]->setDate(QDate::currentDate());
-    m_pickers[0]->blockSignals(false);
-    m_pickers[1]->blockSignals(false);
+    setPeriod(ListFilters(m_code).bothPickers ? ReadJournalPeriod(m_code, QDate::currentDate())
+                                              : JournalPeriod{QDate::currentDate().addDays(-7), QDate::currentDate()});
 
     m_setup = ListColumnSetup(m_code, ReadListSetupInputs());
     m_masterSource = m_setup.masterSource;
@@ -206,7 +193,11 @@ void frmSprav::buildControls()
         m_pickers[i]->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         m_pickers[i]->setToolTip(tips[i]);
         GuardTypedDates(m_pickers[i]);
-        connect(m_pickers[i], &QDateEdit::dateChanged, this, [this] { ref(); });
+        connect(m_pickers[i], &QDateEdit::dateChanged, this, [this] {
+            if (ListFilters(m_code).bothPickers)
+                SaveJournalPeriod(m_code, {m_pickers[0]->date(), m_pickers[1]->date()}, QDate::currentDate());
+            ref();
+        });
         strip->addWidget(m_pickers[i]);
     }
     buildToolbar();
@@ -362,7 +353,8 @@ void frmSprav::updateCommandStates()
 void frmSprav::Form_Unload()
 {
     m_unloaded = true;
-    setActionsMenuVisible(false);
+    if (MainWindowHost* host = MainWindowHost::instance())
+        host->actionsMenuChanged();
     if (MainWindowHost* host = MainWindowHost::instance())
         host->setSearchItemsEnabled(false);
     QList<QWidget*> windows = WindowRouter::loadedWindows();
@@ -433,7 +425,7 @@ bool frmSprav::Form_Activate()
     AppState& s = appState();
     const ListFilterSpec spec = ListFilters(m_code);
     // 1. The main window's menu as a list window needs it.
-    setActionsMenuVisible(true);
+    MainWindowHost::showActionsMenu(actionsMenuName());
     if (MainWindowHost* host = MainWindowHost::instance())
         host->setSearchItemsEnabled(true);
     setMenuItem(QStringLiteral("mnuDS0"), false, std::nullopt);
@@ -550,9 +542,48 @@ void frmSprav::reselectSaved()
     }
 }
 
+void frmSprav::setPeriod(const JournalPeriod& period)
+{
+    for (int i = 0; i < 2; ++i) {
+        m_pickers[i]->blockSignals(true);
+        m_pickers[i]->setDate(i == 0 ? period.start : period.end);
+        m_pickers[i]->blockSignals(false);
+    }
+}
+
+bool frmSprav::showSavedRecord(long long recordId)
+{
+    // Lists without a period are reloaded by whoever changed them, as they know which owner to choose.
+    if (m_unloaded || !ListFilters(m_code).bothPickers)
+        return false;
+    QString widened;
+    {
+        const QDate day = JournalRecordDate(m_code, recordId);
+        const JournalPeriod shown{m_pickers[0]->date(), m_pickers[1]->date()};
+        const JournalPeriod wide = WidenedJournalPeriod(shown, day);
+        if (wide.start != shown.start || wide.end != shown.end) {
+            setPeriod(wide);
+            SaveJournalPeriod(m_code, wide, QDate::currentDate());
+            const QString format = QStringLiteral("dd.MM.yyyy");
+            widened = QStringLiteral("Период журнала расширен (") + wide.start.toString(format) + QStringLiteral(" - ") +
+                      wide.end.toString(format) + QStringLiteral("), чтобы показать сохраненную запись от ") +
+                      day.toString(format) + QStringLiteral(".");
+        }
+    }
+    ref();
+    selectRowById(recordId);
+    if (!widened.isEmpty())
+        StatusReporter::current().setStatusText(widened);
+    return true;
+}
+
+QString frmSprav::actionsMenuName() const
+{
+    return m_unloaded ? QString() : QStringLiteral("mnuDeySpr");
+}
+
 void frmSprav::Form_Deactivate()
 {
-    setActionsMenuVisible(false);
     SaveSetting(QStringLiteral("User"), SavedFirstChoiceKey(m_code), QString::number(m_filters[0]->currentIndex()));
     if (m_code == KindDishes || m_code == KindRecipes || m_code == KindOutputs || m_code == KindTechCards)
         SaveSetting(QStringLiteral("User"), SavedSecondChoiceKey(m_code), QString::number(m_filters[1]->currentIndex()));
@@ -787,6 +818,7 @@ void frmSprav::FillDetailList()
     DetailInputs in;
     in.code = m_code;
     in.recordId = row > 0 ? masterRowId(row) : 0;
+    m_detailOwner = in.recordId;
     in.unitId = row > 0 ? numberIn(m_master->text(row, static_cast<int>(m_setup.master.size()) - 1)) : 0;
     in.filter1 = filterKey(0);
     in.filter2 = filterKey(1);
@@ -921,6 +953,11 @@ void frmSprav::masterClick()
 
 void frmSprav::masterKeyUp(int key)
 {
+    // Whatever key moved the selection (arrows, pages, Home, End, a typed letter), the detail list
+    // follows the row the keyboard left selected, as it follows a click.
+    const int row = m_master->currentRow();
+    if (isDetailCode(m_code) && row > 0 && masterRowId(row) != m_detailOwner)
+        FillDetailList();
     if (key != Qt::Key_Up && key != Qt::Key_Down)
         return;
     ShowListStatus(*m_master);
@@ -1209,6 +1246,15 @@ RowKind frmSprav::detailRowKind(int row) const
 SearchRows& frmSprav::searchRows()
 {
     return *m_searchRows;
+}
+
+SearchSections* frmSprav::searchSections()
+{
+    if (ListFilters(m_code).firstList < 0)
+        return nullptr;
+    if (!m_searchSections)
+        m_searchSections = std::make_unique<ComboSearchSections>(*m_filters[0]);
+    return m_searchSections.get();
 }
 
 // ---- toolbar commands -----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include "lists/DetailRows.h"
 #include "lists/ListColumns.h"
+#include "lists/ListFilters.h"
 #include "lists/ListWindow.h"
 #include "records/SearchDialog.h"
 
@@ -38,6 +39,8 @@ public:
     bool bPrint_Click() override;
     bool Toolbar1_ButtonClick(const QString& key) override;
     bool Form_Activate() override;
+    QString actionsMenuName() const override;
+    bool showSavedRecord(long long recordId) override;
     void Form_Deactivate();
     void Спр_ItemClick(int row);
     void SetIds();
@@ -64,9 +67,11 @@ public:
     bool masterSortDescending() const override { return m_masterSortDescending; }
     void FillDetailList() override;
 
-    // The master list as the rows "Найти..." and "Найти далее..." search; it has no sections.
+    // The master list as the rows "Найти..." and "Найти далее..." search; a list chosen by a first
+    // filter (products by group, dishes by category) has that filter's choices as its sections, which a
+    // search "Во всех разделах" walks.
     SearchRows& searchRows() override;
-    SearchSections* searchSections() override { return nullptr; }
+    SearchSections* searchSections() override;
 
     // Controls, for the shell and for tests.
     QToolBar* toolbar() const { return m_toolbar; }
@@ -139,6 +144,8 @@ private:
     long long masterRowId(int row) const;
     bool available(const QString& key) const;
     void updateCommandStates();
+    // Shows `period` in the period pickers without reloading.
+    void setPeriod(const JournalPeriod& period);
     // Indicator tabs.
     void FillPlanMenuIndicators();
 
@@ -151,6 +158,7 @@ private:
     bool m_listLoading = false;
     int m_masterSelectedIndex = 0;
     int m_detailSelectedIndex = 0;
+    long long m_detailOwner = -1;    // the master row id the detail list was last filled for
     int m_masterSortColumn = 1;
     bool m_masterSortDescending = false;
     int m_detailSortColumn = 0;
@@ -172,4 +180,5 @@ private:
     QCheckBox* m_costCheck = nullptr;
     ColumnSet m_indicatorColumns;
     std::unique_ptr<ListViewSearchRows> m_searchRows;
+    std::unique_ptr<SearchSections> m_searchSections;
 };

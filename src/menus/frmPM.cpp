@@ -369,8 +369,14 @@ bool frmPM::Form_Activate()
 
 void frmPM::Form_Deactivate()
 {
-    HidePlanMenuActions();
     rememberMenuType();
+}
+
+QString frmPM::actionsMenuName() const
+{
+    if (m_unloaded)
+        return QString();
+    return m_gridViewMode ? QStringLiteral("keyAct") : QStringLiteral("mnuDeySpr");
 }
 
 void frmPM::closeEvent(QCloseEvent* event)
@@ -385,7 +391,8 @@ void frmPM::Form_Unload()
     m_unloaded = true;
     if (MainWindowHost* host = MainWindowHost::instance())
         host->setSearchItemsEnabled(false);
-    HidePlanMenuActions();
+    if (MainWindowHost* host = MainWindowHost::instance())
+        host->actionsMenuChanged();
     UnloadRecordDialog();
 }
 
@@ -453,12 +460,8 @@ void frmPM::applyView()
     if (QAction* gridPrint = findChild<QAction*>(QStringLiteral("keyPrintPMP")))
         gridPrint->setVisible(m_gridViewMode);
     // The main window's actions menu of the shown view: the list one, or the grid one.
-    if (MainWindowHost* host = MainWindowHost::instance()) {
-        if (QMenu* lists = host->menu(QStringLiteral("mnuDeySpr")))
-            lists->menuAction()->setVisible(!m_gridViewMode && !m_unloaded);
-        if (QMenu* grid = host->menu(QStringLiteral("keyAct")))
-            grid->menuAction()->setVisible(m_gridViewMode && !m_unloaded);
-    }
+    if (!m_unloaded)
+        MainWindowHost::showActionsMenu(actionsMenuName());
 }
 
 void frmPM::FillPlanMenuGrid(bool restoreCell, bool keepFocus)

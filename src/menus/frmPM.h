@@ -25,9 +25,6 @@ class QToolBar;
 // copied through the record dialog; in the grid through the dish-selection dialog, and cut, copied,
 // pasted and dragged between cells. A plan day can be copied into another plan-menu. The edit lock
 // ("zapretPlM") refuses every change.
-// Hides the main window's "Действия" menus of the plan-menu window (the view shown brings back its own).
-void HidePlanMenuActions();
-
 class frmPM : public QWidget, public ChildWindowCommands {
     Q_OBJECT
 public:
@@ -37,6 +34,7 @@ public:
     bool ref() override;
     bool Toolbar1_ButtonClick(const QString& key) override;
     bool Form_Activate() override;
+    QString actionsMenuName() const override;
     // The print command: the print question for the selected plan day; false while no printer is installed.
     bool bPrint_Click() override;
     void Спр_ItemClick(int row);

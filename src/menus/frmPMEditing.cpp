@@ -177,14 +177,6 @@ void frmPM::HF_DblClick()
         AddDish();
 }
 
-void HidePlanMenuActions()
-{
-    if (MainWindowHost* host = MainWindowHost::instance())
-        for (const char* name : {"keyAct", "mnuDeySpr"})
-            if (QMenu* menu = host->menu(QLatin1String(name)))
-                menu->menuAction()->setVisible(false);
-}
-
 void frmPM::showActionsMenu(const QPoint& globalPos)
 {
     MainWindowHost* host = MainWindowHost::instance();

@@ -458,6 +458,9 @@ void frmMain::refreshAllEnabled()
         refreshEnabled(it.key());
     for (auto it = m_toolMenuItems.begin(); it != m_toolMenuItems.end(); ++it)
         refreshEnabled(it.key());
+    // One "Действия" stays on the menu bar, the one of the active window, whatever order windows took turns in.
+    ChildWindowCommands* child = activeChildCommands();
+    setActionsMenu(child ? child->actionsMenuName() : QString());
 }
 
 void frmMain::applyAvailability()

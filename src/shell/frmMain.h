@@ -50,6 +50,7 @@ public:
     QWidget* mainWidget() override { return this; }
     QMdiArea* mdiArea() override { return m_mdi; }
     void setSearchItemsEnabled(bool enabled) override;
+    void actionsMenuChanged() override { refreshAllEnabled(); }
     // StatusReporter
     void setStatusText(const QString& text) override;
     void setProgressRange(int max) override;

@@ -1,12 +1,14 @@
 // "Параметры авто&заказа" in the running program: the parameters saved with OK start the due automatic
 // order, whose plan-day chooser leads to the new order in the store document editor.
 #include "support/AddRow.h"
+#include "support/MenuWindows.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 #include "RunningProgram.h"
 
 #include "app/ProgramWiring.h"
 #include "data/common/AppState.h"
+#include "lists/frmSprav.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -65,6 +67,12 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
     AddRow(database, QStringLiteral("AVTZAK_POINT"), {{"IDAvt", setting}, {"id_type_eating", eaters}, {"kol", 10}});
     database.execute(QStringLiteral("update inf set VestSkl=-1, AvtSpis=-1"));
 
+    // The orders journal is open while the order is made: it shows the new order afterwards.
+    main->menuItem(QStringLiteral("mnuOrder"))->trigger();
+    QApplication::processEvents();
+    auto* orders = ActiveChildWindow<frmSprav>(*main);
+    ASSERT_NE(orders, nullptr);
+
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Необходимо выполнить заказ продуктов."));
     bool editorShown = false;
@@ -89,6 +97,7 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
     const long long shownOrder = appState().currentDocumentId;
     EXPECT_FALSE(appState().documentFromBasis);
     ASSERT_GT(shownOrder, 0);
+    EXPECT_EQ(orders->selectedId(ListWindow::Which::Master), shownOrder);
     auto lines = database.openRecordset(
         QStringLiteral("select id_product, quantity, IDSS, cost from order_point where id_orders=%1").arg(shownOrder),
         db::RecordsetType::Snapshot);

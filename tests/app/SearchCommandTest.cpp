@@ -112,3 +112,52 @@ TEST(SearchCommand, FindNextInTheDialogSelectsTheMatchingRow)
     EXPECT_EQ(units->masterList().currentRow(), wanted);
     EXPECT_EQ(units->masterList().selectedRows(), QList<int>{wanted});
 }
+
+// "Во всех разделах" looks beyond the group the products list shows: "Найти далее" moves the list to
+// the group that holds the name and selects its row.
+TEST(SearchCommand, FindInAllSectionsMovesToTheGroupHoldingTheName)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *currentDatabase();
+    database.execute(QStringLiteral("INSERT INTO product_group (pname) VALUES ('Овощи поиска')"));
+    const long long vegetables = DbLookupValue(QStringLiteral("select max(id) as m from product_group"), QStringLiteral("m")).toLongLong();
+    database.execute(QStringLiteral("INSERT INTO product_group (pname) VALUES ('Молочные поиска')"));
+    const long long dairy = DbLookupValue(QStringLiteral("select max(id) as m from product_group"), QStringLiteral("m")).toLongLong();
+    database.execute(QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer) VALUES ('Морковь поиска', %1, 1)").arg(vegetables));
+    database.execute(QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer) VALUES ('Кефир поиска', %1, 1)").arg(dairy));
+    // The database is the one of every test of this program: products would make the next start seed
+    // the seasonal losses.
+    struct Cleanup {
+        db::Database& database;
+        ~Cleanup()
+        {
+            database.execute(QStringLiteral("DELETE FROM products WHERE pname like '* поиска'"));
+            database.execute(QStringLiteral("DELETE FROM product_group WHERE pname like '* поиска'"));
+        }
+    } cleanup{database};
+
+    main->menuItem(QStringLiteral("mnuProducts1"))->trigger();
+    QApplication::processEvents();
+    auto* products = qobject_cast<frmSprav*>(main->mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(products, nullptr);
+    ASSERT_TRUE(products->chooseFilterKey(0, static_cast<int>(vegetables)));
+
+    main->menuItem(QStringLiteral("mnuPoisk"))->trigger();
+    QApplication::processEvents();
+    frmSD1* dialog = LoadedRecordDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    QWidget* text = dialog->FieldControl(0);
+    text->setFocus();
+    TypeKeys(text, QStringLiteral("кефир поиска"));
+    ASSERT_EQ(dialog->checkValue(5), 1);   // "Во всех разделах", as the dialog opens
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QApplication::processEvents();
+
+    EXPECT_EQ(products->filterKey(0), dairy);
+    const int row = products->masterList().currentRow();
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(products->masterList().text(row, 2), QStringLiteral("Кефир поиска"));
+}

@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -228,7 +229,81 @@ TEST_F(ListWindowCommands, ClosingAListUnloadsTheRecordDialog)
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
-    EXPECT_FALSE(m_main->menu(QStringLiteral("mnuDeySpr"))->menuAction()->isVisible());
+    EXPECT_FALSE(m_main->menu(QStringLiteral("mnuDeySpr"))->menuAction()->isEnabled());
+}
+
+// The menu bar keeps one "Действия" in its place whichever window is active and in whatever order the
+// windows took turns or closed; it is enabled while a list window is active.
+TEST_F(ListWindowCommands, TheMenuBarKeepsOneActionsMenuWhateverWindowIsActive)
+{
+    m_main = std::make_unique<frmMain>();
+    m_main->show();
+    QApplication::processEvents();
+    const auto shownTitles = [this] {
+        QStringList titles;
+        for (QAction* a : m_main->menuBar()->actions())
+            if (a->isVisible())
+                titles << a->text();
+        return titles;
+    };
+    QAction* actions = m_main->menu(QStringLiteral("mnuDeySpr"))->menuAction();
+    const QStringList bar = shownTitles();
+    EXPECT_EQ(bar.count(QStringLiteral("Действия")), 1);
+    EXPECT_FALSE(actions->isEnabled());
+
+    frmSprav* products = open("mnuProducts1");
+    frmSprav* units = open("mnuEdIzmer");
+    ASSERT_NE(products, nullptr);
+    ASSERT_NE(units, nullptr);
+    QMdiArea* area = m_main->mdiArea();
+    auto* productsFrame = qobject_cast<QMdiSubWindow*>(products->parentWidget());
+    auto* unitsFrame = qobject_cast<QMdiSubWindow*>(units->parentWidget());
+    for (QMdiSubWindow* frame : {productsFrame, unitsFrame, productsFrame, unitsFrame}) {
+        area->setActiveSubWindow(frame);
+        QApplication::processEvents();
+        EXPECT_EQ(shownTitles(), bar) << frame->windowTitle().toStdString();
+        EXPECT_TRUE(actions->isEnabled()) << frame->windowTitle().toStdString();
+    }
+    // The active window closes: the other one, now active, keeps the menu.
+    unitsFrame->close();
+    QApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), productsFrame);
+    EXPECT_EQ(shownTitles(), bar);
+    EXPECT_TRUE(actions->isEnabled());
+    productsFrame->close();
+    QApplication::processEvents();
+    EXPECT_EQ(shownTitles(), bar);
+    EXPECT_FALSE(actions->isEnabled());
+}
+
+// A selection moved with the keyboard refreshes the detail list as a click does.
+TEST_F(ListWindowCommands, AKeyboardMoveRefreshesTheDetailList)
+{
+    frmSprav* list = open("mnuOstatok");
+    ASSERT_NE(list, nullptr);
+    list->picker(0)->setDate(ListFixture::balanceDate());
+    list->chooseFilterKey(0, 1);
+    ListViewControl& lv = list->masterList();
+    ListViewControl& detail = list->detailList();
+    ASSERT_GE(lv.rowCount(), 3);
+    const auto detailRows = [&detail] {
+        QStringList rows;
+        for (int r = 1; r <= detail.rowCount(); ++r)
+            rows << column(detail, 2).at(r - 1) + QLatin1Char('|') + column(detail, 3).at(r - 1);
+        return rows;
+    };
+    click(lv, 2);
+    const QStringList second = detailRows();
+    click(lv, 1);
+    const QStringList first = detailRows();
+    ASSERT_NE(first, second);
+    lv.setFocus();
+    QTest::keyClick(&lv, Qt::Key_Down);
+    EXPECT_EQ(lv.currentRow(), 2);
+    EXPECT_EQ(detailRows(), second);
+    QTest::keyClick(&lv, Qt::Key_Home);
+    EXPECT_EQ(lv.currentRow(), 1);
+    EXPECT_EQ(detailRows(), first);
 }
 
 TEST_F(ListWindowCommands, ASearchFindsARowOfTheMasterList)

@@ -96,7 +96,7 @@ TEST_F(ListWindowTest, ProductsOpenFromTheMenuWithTheirGroupChosen)
     // Closing the window and opening it again restores the group.
     list->parentWidget()->close();
     QApplication::processEvents();
-    EXPECT_FALSE(m_main->menu(QStringLiteral("mnuDeySpr"))->menuAction()->isVisible());
+    EXPECT_FALSE(m_main->menu(QStringLiteral("mnuDeySpr"))->menuAction()->isEnabled());
     list = openFromMenu("mnuProducts1");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->filter(0)->currentIndex(), 1);

@@ -103,7 +103,7 @@ TEST_F(MainWindow, MenuItemsHaveTheirInitialStatesAfterLoad)
         {"mnuFile", true, true},          {"mnuFileOpenR", true, true},      {"mnuFileCr", true, false},
         {"mnuFileOpenFrom", true, true}, {"mnuImpSbor", false, false},      {"mnuExportXML", false, false},
         {"mnuEditCut", false, true},      {"mnuPoisk", true, false},         {"mnuPoiskd", true, false},
-        {"mnuDeySpr", false, true},       {"keyAct", false, true},           {"mnuCutPM", true, false},
+        {"mnuDeySpr", true, false},       {"keyAct", false, true},           {"mnuCutPM", true, false},
         {"mnuDS0", false, false},         {"mnuProducts1", true, false},      {"mnuDiet", false, true},
         {"mnuReceptur", true, false},      {"mnuToolsLock", false, true},     {"mnuTools0", false, true},
         {"mnuSprUsers", false, true},     {"mnuUchetZhirov", false, true},   {"mnuVidZhir", false, true},
@@ -131,7 +131,7 @@ TEST_F(MainWindow, MenuItemsHaveTheirInitialStatesAfterLoad)
         if (a->isVisible())
             titles << a->text();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("&Файл"), QStringLiteral("&Правка"), QStringLiteral("&Вид"),
-                                   QStringLiteral("Спр&авочники"), QStringLiteral("Меню"), QStringLiteral("Ск&лад"),
+                                   QStringLiteral("Действия"), QStringLiteral("Спр&авочники"), QStringLiteral("Меню"), QStringLiteral("Ск&лад"),
                                    QStringLiteral("Отчеты"), QStringLiteral("ХАССП"), QStringLiteral("С&ервис"),
                                    QStringLiteral("&Окно"), QStringLiteral("&Справка")}));
 }

@@ -12,4 +12,10 @@ public:
     virtual bool bPrint_Click() { return false; }
     virtual bool Toolbar1_ButtonClick(const QString& buttonKey) { return false; }
     virtual bool Form_Activate() { return false; }
+    // The main window's "Действия" menu this window's commands fill ("mnuDeySpr" or "keyAct"), empty
+    // when it fills none.
+    virtual QString actionsMenuName() const { return QString(); }
+    // A record of this window's list was saved elsewhere (a document in its editor): the window reloads
+    // and shows it, widening a journal's period to the record's date when it lies outside.
+    virtual bool showSavedRecord(long long recordId) { return false; }
 };

@@ -19,6 +19,16 @@ public:
     // for the child windows that show or switch them; nullptr when there is none.
     virtual QAction* menuItem(const QString& controlName) { return nullptr; }
     virtual QMenu* menu(const QString& controlName) { return nullptr; }
+    // A child window's "Действия" menu changed (it switched its view or is going away): the main window
+    // sets its menus again by the window that is active now.
+    virtual void actionsMenuChanged() {}
+
+    // Puts the "Действия" menu `name` ("mnuDeySpr", "keyAct") on the menu bar. The bar always holds one
+    // "Действия" in the same place, so that it does not shift as windows take turns: without a name the
+    // list one stays there, disabled.
+    void setActionsMenu(const QString& name);
+    // The same on the installed host, if any.
+    static void showActionsMenu(const QString& name);
 
     static MainWindowHost* instance();
     static void install(MainWindowHost* host);   // nullptr removes it

@@ -351,10 +351,21 @@ void OpenReferenceWindow(bool openHidden)
 bool OpenDocumentEditor()
 {
     MainWindowHost* host = MainWindowHost::instance();
+    const int code = appState().windowCode;
     QWidget* window = createWindow(WindowClass::StoreDocumentEditor, host ? host->mainWidget() : nullptr);
     if (!window)
         return false;
-    showModal(window, placementName(WindowClass::StoreDocumentEditor, appState().windowCode));
+    showModal(window, placementName(WindowClass::StoreDocumentEditor, code));
+    // Wherever the document was opened from (its journal, an automatic order, another document), the open
+    // journals of its kind show it as it now is.
+    const long long saved = appState().currentRecordId;
+    const QString title = kindWindowTitle(code);
+    for (QWidget* open : WindowRouter::loadedWindows()) {
+        if (open->windowTitle() != title)
+            continue;
+        if (auto* commands = dynamic_cast<ChildWindowCommands*>(open))
+            commands->showSavedRecord(saved);
+    }
     return true;
 }
 

@@ -163,6 +163,10 @@ void openDialog(ListWindow& window, int code, Which list)
         saved = hooks.showRecordDialog();
     }
     s.baseVitaminEdit = false;
+    // A journal shows the entry just saved, its period widened when need be (documents are shown so by
+    // their editor's opener for every journal of their kind).
+    if (saved && !isDocumentCode(code))
+        window.showSavedRecord(s.currentRecordId);
     if (saved) {
         if (code == KindFoodNorms)
             chooseOwner(window, s.presetId1);
