@@ -248,7 +248,9 @@ TEST_F(KitchenPapers, TheMenuRequirementWindowPrintsTheDayMenuForms)
     } forms[] = {
         {"keyTreb", "Требование на выдачу продуктов на", "Требование на выдачу продуктов питания", 2, true},
         {"keyMTopit", "Меню по форме 3-ОПит (нетто)", "Меню (форма N 3-ОПит), нетто", 6, false},
-        {"keyMTopitBrut", "Меню по форме 3-ОПит (брутто)", "Меню (форма N 3-ОПит), брутто", 6, true},
+        // The menu by dishes prices what the dishes need; the whole batches the issue took show only on the
+        // requisition, so its total is checked there.
+        {"keyMTopitBrut", "Меню по форме 3-ОПит (брутто)", "Меню (форма N 3-ОПит), брутто", 6, false},
         {"keyRodM", "Меню с калькуляцией", "Меню с калькуляцией", 2, false},
         {"keyRodM1", "Меню без калькуляции", "Меню", 2, false},
     };

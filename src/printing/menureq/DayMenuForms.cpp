@@ -178,11 +178,25 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
     w.header(captions, 42);
     ++w.row;
     w.beginPages(book, false, lastCol, top, top);
-    const QHash<QPair<long long, long long>, double> totals = data.productTotals(gross);
+    QHash<QPair<long long, long long>, double> totals = data.productTotals(gross);
+    // Once the expense is made, the requisition shows what it issued: its quantities per eater type
+    // (whole batches taken by the issue included) and what they cost, so its total is the expense's.
+    QHash<QPair<long long, long long>, IssuedProduct> issued;
+    if (gross && data.document().savedId > 0)
+        issued = IssuedByExpensePerType(data.database(), data.document().savedId);
+    if (!issued.isEmpty()) {
+        totals.clear();
+        for (auto it = issued.cbegin(); it != issued.cend(); ++it)
+            totals.insert(it.key(), it->quantity);
+    }
     const QHash<long long, double> prices = costing ? unitPrices(data) : QHash<long long, double>();
     const QString quantity = paper::gramsFormat(data.document().roundingDigits);
     for (const PrintProduct& p : data.products(false)) {
         double all = 0;
+        double cost = 0;
+        for (auto it = issued.cbegin(); it != issued.cend(); ++it)
+            if (it.key().first == p.id)
+                cost += it->cost;
         for (const PrintEaterType& t : types)
             all += totals.value(qMakePair(p.id, t.id));
         if (all == 0)
@@ -197,9 +211,10 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         w.number(totalCol, all, quantity);
         if (costing) {
             const double price = prices.value(p.id);
+            const double sum = issued.isEmpty() ? all * price : cost;
             w.number(totalCol + 1, price, paper::kMoney);
-            w.number(totalCol + 2, all * price, paper::kMoney);
-            result.total += all * price;
+            w.number(totalCol + 2, sum, paper::kMoney);
+            result.total += sum;
         }
         w.fitRow({{2, p.name}});
         ++w.row;
