@@ -81,7 +81,7 @@ bool CreateCompleteDatabase(const QString& path)
     NewDatabaseCreation::Hooks hooks;
     hooks.chooseCollection = [] { ChooseRecipeCollection(false); };
     hooks.askParameters = [&bar](NewDatabaseAnswers& answers) {
-        const bool accepted = frmSpros::ask(answers, &NewDatabasePlanMenuOffered, mainWidget(), &NewDatabasePlanMenuShare);
+        const bool accepted = frmSpros::ask(answers, &NewDatabasePlanMenuOffered, mainWidget());
         if (accepted)
             bar.show();
         else
