@@ -35,6 +35,7 @@
 #include "printing/lists/ListPrint.h"
 #include "printing/menureq/DayMenuForms.h"
 #include "printing/menureq/MenuReqPrintFrame.h"
+#include "printing/planmenu/AnalysisPaper.h"
 #include "printing/planmenu/PlanMenuPrints.h"
 #include "printing/statutory/StatutoryPrint.h"
 #include "records/SearchDialog.h"
@@ -240,6 +241,7 @@ void WireProgram()
     menureqprint::RegisterMenuReqPrintForms();
     menureqprint::RegisterDayMenuForms();
     RegisterPlanMenuPrints();
+    RegisterAnalysisPaper();
     statutory::RegisterStatutoryForms();
     printedFileOpener() = [](const QString& path) { DesktopLinks::open(QUrl::fromLocalFile(path)); };
 }

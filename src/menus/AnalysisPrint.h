@@ -2,7 +2,7 @@
 
 class frmRashod;
 
-// The print of an analysis window (the norms and distribution analyses). The spreadsheet print forms
+// The print of an analysis window (every analysis). The spreadsheet print forms
 // install one; until then "Печать..." on an analysis window does nothing.
 class AnalysisPrint {
 public:

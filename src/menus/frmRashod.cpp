@@ -430,9 +430,9 @@ void frmRashod::updateListStatus(ListViewControl* list)
 
 bool frmRashod::bPrint_Click()
 {
-    // The analyses are printed only where a print of them is there.
+    // Every analysis prints its lists once a print of them is there.
     AnalysisPrint* print = analysisPrint();
-    if (!print || (m_mode != KindNormsAnalysis && m_mode != KindDistributionAnalysis))
+    if (!print)
         return false;
     AppState& state = appState();
     const std::optional<double> kind = db::JetValue::toNumber(DbLookupValue(

@@ -6,6 +6,7 @@
 #include "support/ShippedDatabase.h"
 #include "support/TempDir.h"
 #include "support/WhenModal.h"
+#include "support/MenuWindows.h"
 
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
@@ -16,6 +17,8 @@
 #include "menus/MenuReqWindow.h"
 #include "menus/PlanMenuGrid.h"
 #include "menus/frmPM.h"
+#include "menus/frmRashod.h"
+#include "platform/sheet/Workbook.h"
 #include "nutrition/CardCost.h"
 #include "printing/dialogs/frmInput.h"
 #include "platform/controls/ListViewControl.h"
@@ -420,5 +423,72 @@ TEST_F(KitchenPapers, ThePlanMenuWindowPrintsEveryItemOfItsPrintMenu)
         paper.onEveryPage = QString::fromUtf8(p.header);
         papers << paper;
     }
+    checkPapers();
+}
+
+// Every analysis of the plan-menu printed from the main window's print command while its window is
+// active: the lists as shown, the values marked red printed bold, the menu type and eater types named.
+TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const QString eaterType = database.openRecordset(QStringLiteral("select ename from type_eating where status=true order by id"))
+                                  ->value(0).toString().trimmed();
+    int marked = 0;
+    for (const char* item : {"mnuPM", "mnuAnKall", "mnuPMPovtor", "mnuAnProdCard"}) {
+        SCOPED_TRACE(item);
+        // The plan-menu to analyse: the one the chooser offers.
+        whenModal<frmInput>([](frmInput* dialog) { dialog->bPrint->click(); });
+        {
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            main->menuItem(QString::fromLatin1(item))->trigger();
+            QApplication::processEvents();
+        }
+        frmRashod* window = ActiveChildWindow<frmRashod>(*main);
+        ASSERT_NE(window, nullptr);
+        ASSERT_GE(window->Спр->rowCount(), 1);
+        const QStringList before = QDir(DocumentsFolder()).entryList(QDir::Files);
+        {
+            ScriptedMessages msgs;
+            if (QByteArray(item) == "mnuPM")
+                msgs.expect(QStringLiteral("Печатать Анализ \"План-меню\"?"), MsgAnswer::Yes);
+            msgs.expect(QStringLiteral("Печатная форма анализа выполнена и сохранена в файле"));
+            main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+            QApplication::processEvents();
+        }
+        QStringList made = QDir(DocumentsFolder()).entryList(QDir::Files);
+        for (const QString& f : before)
+            made.removeAll(f);
+        ASSERT_EQ(made.size(), 1);
+        const QString file = DocumentsFolder() + QLatin1Char('/') + made.first();
+        // Each value the window shows in red is in a bold cell of the paper.
+        auto book = Workbook::open(file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        const auto boldCellShows = [&](const QString& text) {
+            for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+                for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+                    if (sheet.format(r, c).bold && sheet.text(r, c).trimmed() == text)
+                        return true;
+            return false;
+        };
+        ListViewControl& list = *window->Спр;
+        for (int r = 1; r <= list.rowCount(); ++r)
+            for (int c = 2; c <= list.columnCount(); ++c)
+                if (list.columnWidthTwips(c) > 0 && list.textColor(r, c) == QColor(255, 0, 0) && !list.text(r, c).trimmed().isEmpty()) {
+                    ++marked;
+                    EXPECT_TRUE(boldCellShows(list.text(r, c).trimmed())) << list.text(r, c).toStdString();
+                }
+        Paper paper{file, {eaterType, list.text(1, 2).trimmed(), list.text(list.rowCount(), 2).trimmed()}, 12};
+        paper.onEveryPage = list.columnCaption(2).section(QLatin1Char(' '), 0, 0);
+        papers << paper;
+        window->close();
+        QApplication::processEvents();
+    }
+    // The shipped plan-menu misses some norms, so the marks were looked at.
+    EXPECT_GT(marked, 0);
     checkPapers();
 }

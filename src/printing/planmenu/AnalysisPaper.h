@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+
+class Workbook;
+class frmRashod;
+class ListViewControl;
+
+// The print of an analysis window: its lists as shown (the visible columns with their captions, the
+// rows in their order, numbers as numbers), each value the window marks red printed in bold, under a
+// title naming the analysis, the menu type, the days analysed and the eater types.
+
+struct AnalysisPaperResult {
+    int rows = 0;
+    int marked = 0;   // cells marked red in the window, printed bold
+};
+
+// Writes one list as a table from the writer's row on; returns its rows and marked cells.
+AnalysisPaperResult FillAnalysisPaper(Workbook& book, frmRashod& window, bool school);
+
+// Installs the print for the analysis windows.
+void RegisterAnalysisPaper();
