@@ -17,6 +17,9 @@
 #include "exchange/NewDatabasePackages.h"
 #include "lists/editing/ListEditing.h"
 #include "menus/AnalysisLaunchers.h"
+#include "printing/menureq/FrmParamMT.h"
+#include "shell/dialogs/frmSpros.h"
+#include "store/flows/FrmDayMenu.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
@@ -271,6 +274,17 @@ int main(int argc, char** argv)
     shootChild(main, QStringLiteral("screen-receipts.png"), [&] { trigger(main, "mnuReceip"); });
     shootChild(main, QStringLiteral("screen-balances.png"), [&] { trigger(main, "mnuOstatok"); });
     shootModal(QStringLiteral("screen-support.png"), [&] { trigger(main, "mnuTPemail"); });
+    shootModal(QStringLiteral("screen-daymenu-new.png"), [&] {
+        FrmDayMenu dialog(main);
+        dialog.exec();
+    });
+    shootModal(QStringLiteral("screen-menureq-print.png"), [&] { menureqprint::ShowPrintParameters(main); });
+    // The dialogs of a new database last: choosing a collection writes it into the organisation's row.
+    shootModal(QStringLiteral("screen-new-parameters.png"), [&] {
+        NewDatabaseAnswers answers;
+        frmSpros::ask(answers, &NewDatabasePlanMenuOffered, main);
+    });
+    shootModal(QStringLiteral("screen-new-collection.png"), [&] { ChooseRecipeCollection(false); });
 
     main->close();
     settle();
