@@ -87,6 +87,22 @@ TEST(ManualPdf, NamesEveryWindowTitleAndEveryMenuCommand)
     EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
 }
 
+TEST(ManualPdf, NamesTheColumnsEverySpreadsheetImportReads)
+{
+    const PdfText& text = manualText();
+    ASSERT_TRUE(text.read);
+    QStringList missing;
+    for (int code = 0; code < KindCount; ++code) {
+        for (const ImportColumn& column : ImportColumnSet(code, nullptr)) {
+            // The price column is named after the main currency of the database (checked below).
+            if (!column.caption.startsWith(QStringLiteral("Цена, ")) && !text.contains(column.caption))
+                missing << QStringLiteral("%1 \"%2\"").arg(code).arg(column.caption);
+        }
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("Цена, руб.")));
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+}
+
 TEST(ManualPdf, EveryChapterAWindowOpensStartsOnItsIndexedPage)
 {
     const PdfText& text = manualText();
