@@ -15,11 +15,13 @@
 #include "data/maintenance/NewDatabaseCreation.h"
 #include "exchange/CollectionCatalogue.h"
 #include "exchange/NewDatabasePackages.h"
+#include "exchange/import/frmImport.h"
 #include "lists/editing/ListEditing.h"
 #include "menus/AnalysisLaunchers.h"
 #include "printing/menureq/FrmParamMT.h"
 #include "shell/dialogs/frmSpros.h"
 #include "store/flows/FrmDayMenu.h"
+#include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
@@ -274,6 +276,10 @@ int main(int argc, char** argv)
     shootChild(main, QStringLiteral("screen-receipts.png"), [&] { trigger(main, "mnuReceip"); });
     shootChild(main, QStringLiteral("screen-balances.png"), [&] { trigger(main, "mnuOstatok"); });
     shootModal(QStringLiteral("screen-support.png"), [&] { trigger(main, "mnuTPemail"); });
+    shootModal(QStringLiteral("screen-import.png"), [&] {
+        const QString sample = Folders::programFile(QStringLiteral("Примеры/Импорт/Поставщики.xlsx"));
+        frmImport::run(KindSuppliers, 0, QString(), [sample](const QString&, const QString&, const QString&) { return sample; }, main);
+    });
     shootModal(QStringLiteral("screen-daymenu-new.png"), [&] {
         FrmDayMenu dialog(main);
         dialog.exec();
