@@ -186,7 +186,7 @@ bool templateOrConsent(const QString& templateName, const QString& kindWord)
 QString save(Workbook& book, QString base, const QString& kindWord)
 {
     SanitizeFileName(base);
-    return SavePrintForm([&book](const QString& path, QString* error) { return book.save(path, error); }, base, QStringLiteral(".xlsx"),
+    return SavePrintForm(WorkbookPrintSaver(book), base, QStringLiteral(".xlsx"),
                          PrintResultTexts::forKind(kindWord));
 }
 

@@ -1,5 +1,7 @@
 #include "printing/PrintOutput.h"
 
+#include "platform/sheet/Workbook.h"
+
 #include "data/common/OfficeHelpers.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
@@ -42,6 +44,14 @@ bool AskPrintWithoutTemplate(const QString& what, const QString& fileName)
 QString PrintTemplatePath(const QString& fileName)
 {
     return Folders::programFile(QStringLiteral("Шаблоны/") + fileName);
+}
+
+PrintSaver WorkbookPrintSaver(Workbook& book)
+{
+    return [&book](const QString& path, QString* error) {
+        book.fitToPaper();
+        return book.save(path, error);
+    };
 }
 
 QString SavePrintForm(const PrintSaver& save, const QString& baseName, const QString& extension,

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+class Workbook;
+
 // What every print form does with its finished file: it is saved in "Документы" of the data folder
 // under the first free name, the result goes to the status line and a message, and the saved file is
 // handed to the desktop's default program for it. A save that fails is reported, and the user may
@@ -21,6 +23,10 @@ struct PrintResultTexts {
 
 // Writes the form to a path; false with a reason when it cannot.
 using PrintSaver = std::function<bool(const QString& path, QString* error)>;
+
+// The saver of a workbook print form: the workbook is laid out for A4 paper (Workbook::fitToPaper) and
+// saved.
+PrintSaver WorkbookPrintSaver(Workbook& book);
 
 // Saves under DocumentsFolder() with FirstFreeFileName(baseName, extension), reports as `texts` say
 // (the saved message only when `announce`) and opens the file. Returns the saved path, or "" when

@@ -78,7 +78,7 @@ QString ShortageReportDialog::print()
         sheet.setNumber(row, 5, s.shortage());
         ++row;
     }
-    return SavePrintForm([&book](const QString& path, QString* error) { return book.save(path, error); },
+    return SavePrintForm(WorkbookPrintSaver(book),
                          QStringLiteral("Нехватка продуктов"), QStringLiteral(".xlsx"),
                          PrintResultTexts::forKind(QStringLiteral("документа ")));
 }

@@ -153,7 +153,7 @@ public:
     {
         SanitizeFileName(baseName);
         StatusReporter::current().setStatusText(QString());
-        return SavePrintForm([this](const QString& path, QString* error) { return m_book.save(path, error); }, baseName,
+        return SavePrintForm(WorkbookPrintSaver(m_book), baseName,
                              QStringLiteral(".xlsx"), PrintResultTexts::forKind(QStringLiteral("отчета ")));
     }
 

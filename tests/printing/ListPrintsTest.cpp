@@ -156,6 +156,7 @@ TEST_F(ProductBookTest, AllGroupsInBlocksWithTheirVitamins)
     EXPECT_EQ(s.value(7, 2).number, 4);
     EXPECT_EQ(s.text(7, 3), QStringLiteral("Молоко"));
     EXPECT_EQ(s.text(7, 6), QStringLiteral("2,5"));
+    EXPECT_EQ(s.value(7, 6).kind, CellValue::Number);   // the composition is stored as figures
     EXPECT_EQ(s.text(7, 10), QStringLiteral("2 сут."));
     EXPECT_EQ(s.text(7, 11), QStringLiteral("сотых (1,55)"));
     EXPECT_EQ(s.text(7, 13), QStringLiteral("Да"));   // the lactose flag; price and vitaminisation removed
@@ -165,6 +166,9 @@ TEST_F(ProductBookTest, AllGroupsInBlocksWithTheirVitamins)
     EXPECT_EQ(s.value(6, 14).kind, CellValue::Empty);   // a content row without a quantity
     EXPECT_EQ(s.value(6, 15).kind, CellValue::Number);  // no content row: 0
     EXPECT_EQ(s.format(7, 15).bottom, QStringLiteral("medium"));
+    // Every page repeats the captions and, where the vitamins run on, the number and name.
+    EXPECT_EQ(saved->printTitleRows(0), std::make_pair(3, 3));
+    EXPECT_EQ(saved->printTitleColumns(0), std::make_pair(2, 3));
 }
 
 TEST_F(ProductBookTest, OneGroupKeepsThePlannedPrice)
@@ -180,7 +184,8 @@ TEST_F(ProductBookTest, OneGroupKeepsThePlannedPrice)
     const Worksheet& s = *saved->activeSheet();
     EXPECT_EQ(s.text(1, 1), QStringLiteral("Группа продуктов: Молочные"));
     EXPECT_EQ(s.text(4, 2), QStringLiteral("Кефир"));
-    EXPECT_EQ(s.text(5, 12), QStringLiteral("80"));
+    EXPECT_EQ(s.text(5, 12), QStringLiteral("80,00"));   // money
+    EXPECT_EQ(s.value(5, 12).kind, CellValue::Number);
     EXPECT_DOUBLE_EQ(s.value(5, 13).number, 0.25);
     EXPECT_EQ(s.text(3, 13), QStringLiteral("C, мг"));
     EXPECT_TRUE(merged(s, {1, 1, 1, 14}));

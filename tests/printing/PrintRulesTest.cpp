@@ -80,7 +80,7 @@ TEST(StoreDocumentLines, AdjacentEqualLinesMerge)
 
 TEST(StoreDocumentLines, RowHeightsAndDecimals)
 {
-    for (const auto& [length, height] : {std::pair{0, 12.0}, {37, 12.0}, {38, 24.0}, {62, 24.0}, {63, 36.0}})
+    for (const auto& [length, height] : {std::pair{0, 12.0}, {28, 12.0}, {29, 24.0}, {56, 24.0}, {57, 36.0}})
         EXPECT_DOUBLE_EQ(StoreLineRowHeight(QString(length, QLatin1Char('a'))), height) << length;
     for (const auto& [rule, decimals] : {std::pair{QVariant(1), 0}, {QVariant(2), 1}, {QVariant(4), 3}, {QVariant(0), 3}, {QVariant(), 3},
                                          {QVariant(QString()), 3}})

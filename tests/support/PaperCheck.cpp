@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,8 +48,10 @@ void CheckPapers(const QList<Paper>& papers, const QString& outDir)
         EXPECT_LE(text.pages.size(), p.maxPages);
         EXPECT_FALSE(text.all().contains(QStringLiteral("###")));
         EXPECT_GE(text.smallestSize, 7.95);
-        for (int i = 0; i < text.pages.size() && !p.onEveryPage.isEmpty(); ++i)
-            EXPECT_TRUE(text.pages[i].contains(p.onEveryPage)) << "page " << i + 1;
+        static const QRegularExpression space(QStringLiteral("\\s+"));
+        const QString header = QString(p.onEveryPage).remove(space);
+        for (int i = 0; i < text.pages.size() && !header.isEmpty(); ++i)
+            EXPECT_TRUE(QString(text.pages[i]).remove(space).contains(header)) << "page " << i + 1 << ": " << p.onEveryPage.toStdString();
         for (const QString& s : p.mustShow)
             EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.all().left(3000).toStdString();
         for (const double sum : p.sums)

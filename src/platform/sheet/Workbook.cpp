@@ -550,10 +550,62 @@ pugi::xml_node printTitlesNode(pugi::xml_node root, int sheetIndex)
 }
 }  // namespace
 
+namespace {
+
+// The rows and columns of a print-titles name: "'Лист1'!$A:$B,'Лист1'!$1:$3".
+struct PrintTitles {
+    std::optional<std::pair<int, int>> rows;
+    std::optional<std::pair<int, int>> columns;
+};
+
+PrintTitles parsePrintTitles(const QString& text)
+{
+    PrintTitles t;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        const QStringList ends = part.mid(part.lastIndexOf(QLatin1Char('!')) + 1).remove(QLatin1Char('$')).split(QLatin1Char(':'));
+        if (ends.size() != 2)
+            continue;
+        bool ok1 = false, ok2 = false;
+        const int first = ends[0].toInt(&ok1), last = ends[1].toInt(&ok2);
+        if (ok1 && ok2) {
+            t.rows = std::make_pair(first, last);
+        } else {
+            const int c1 = columnFromLetters(ends[0]), c2 = columnFromLetters(ends[1]);
+            if (c1 > 0 && c2 > 0)
+                t.columns = std::make_pair(c1, c2);
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
 bool Workbook::setPrintTitleRows(int sheetIndex, int firstRow, int lastRow)
 {
     if (sheetIndex < 0 || sheetIndex >= sheetCount() || firstRow < 1 || lastRow < firstRow || lastRow > 1048576)
         return false;
+    PrintTitles t;
+    if (const pugi::xml_node n = printTitlesNode(d->workbook.document_element(), sheetIndex))
+        t = parsePrintTitles(QString::fromUtf8(n.child_value()));
+    t.rows = std::make_pair(firstRow, lastRow);
+    writePrintTitles(sheetIndex, t.rows, t.columns);
+    return true;
+}
+
+bool Workbook::setPrintTitleColumns(int sheetIndex, int firstCol, int lastCol)
+{
+    if (sheetIndex < 0 || sheetIndex >= sheetCount() || firstCol < 1 || lastCol < firstCol || lastCol > kSheetMaxColumn)
+        return false;
+    PrintTitles t;
+    if (const pugi::xml_node n = printTitlesNode(d->workbook.document_element(), sheetIndex))
+        t = parsePrintTitles(QString::fromUtf8(n.child_value()));
+    t.columns = std::make_pair(firstCol, lastCol);
+    writePrintTitles(sheetIndex, t.rows, t.columns);
+    return true;
+}
+
+void Workbook::writePrintTitles(int sheetIndex, std::optional<std::pair<int, int>> rows, std::optional<std::pair<int, int>> columns)
+{
     pugi::xml_node root = d->workbook.document_element();
     const QByteArray prefix = ooxml::prefixOf(root);
     pugi::xml_node names = ooxml::child(root, "definedNames");
@@ -573,10 +625,24 @@ bool Workbook::setPrintTitleRows(int sheetIndex, int firstRow, int lastRow)
     }
     QString sheetName = m_sheets[static_cast<size_t>(sheetIndex)]->name();
     sheetName.replace(QLatin1Char('\''), QStringLiteral("''"));
-    const QString ref = QStringLiteral("'%1'!$%2:$%3").arg(sheetName).arg(firstRow).arg(lastRow);
-    n.text().set(ref.toUtf8().constData());
+    QStringList parts;
+    if (columns)
+        parts << QStringLiteral("'%1'!$%2:$%3").arg(sheetName, columnLetters(columns->first), columnLetters(columns->second));
+    if (rows)
+        parts << QStringLiteral("'%1'!$%2:$%3").arg(sheetName).arg(rows->first).arg(rows->second);
+    const QString text = parts.join(QLatin1Char(','));
+    n.text().set(text.toUtf8().constData());
+    // The defined names are written back from their formulas, which follow inserted and deleted rows.
+    auto known = std::find_if(d->definedNames.begin(), d->definedNames.end(), [&n](const Impl::DefinedName& e) { return e.node == n; });
+    if (auto formula = Formula::fromA1(text)) {
+        if (known != d->definedNames.end())
+            known->formula = std::move(*formula);
+        else
+            d->definedNames.push_back({n, std::move(*formula)});
+    } else if (known != d->definedNames.end()) {
+        d->definedNames.erase(known);
+    }
     markWorkbookChanged();
-    return true;
 }
 
 std::optional<std::pair<int, int>> Workbook::printTitleRows(int sheetIndex) const
@@ -584,13 +650,46 @@ std::optional<std::pair<int, int>> Workbook::printTitleRows(int sheetIndex) cons
     const pugi::xml_node n = printTitlesNode(d->workbook.document_element(), sheetIndex);
     if (!n)
         return std::nullopt;
-    const QString ref = QString::fromUtf8(n.child_value());
-    const QStringList rows = ref.mid(ref.lastIndexOf(QLatin1Char('!')) + 1).remove(QLatin1Char('$')).split(QLatin1Char(':'));
-    bool ok1 = false, ok2 = false;
-    const int first = rows.value(0).toInt(&ok1), last = rows.value(1).toInt(&ok2);
-    if (!ok1 || !ok2)
+    return parsePrintTitles(QString::fromUtf8(n.child_value())).rows;
+}
+
+std::optional<std::pair<int, int>> Workbook::printTitleColumns(int sheetIndex) const
+{
+    const pugi::xml_node n = printTitlesNode(d->workbook.document_element(), sheetIndex);
+    if (!n)
         return std::nullopt;
-    return std::make_pair(first, last);
+    return parsePrintTitles(QString::fromUtf8(n.child_value())).columns;
+}
+
+void Workbook::fitToPaper(double smallestPoints)
+{
+    for (int i = 0; i < sheetCount(); ++i) {
+        Worksheet& sheet = *m_sheets[static_cast<size_t>(i)];
+        const int lastCol = sheet.lastUsedCell().second;
+        if (lastCol == 0)
+            continue;
+        sheet.raiseFontsTo(smallestPoints);
+        sheet.widenForFigures();
+        SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+        page.paperSize = 9;
+        const double width = sheet.widthInPoints(lastCol);
+        const double smallest = std::max(smallestPoints, sheet.smallestFontSize());
+        // The least scale that keeps the smallest text at its size on paper, with a little room for the
+        // office suite measuring the columns somewhat wider than we do.
+        const double leastScale = std::min(1.0, smallestPoints / smallest * 1.06);
+        const auto printable = [&page](bool landscape) { return ((landscape ? 11.69 : 8.27) - page.left - page.right) * 72; };
+        if (width * leastScale <= printable(page.landscape)) {
+            page.fitToWidth = true;
+        } else if (!page.landscape && width * leastScale <= printable(true)) {
+            page.landscape = true;
+            page.fitToWidth = true;
+        } else {
+            page.landscape = true;
+            page.fitToWidth = false;
+            page.scale = std::clamp(static_cast<int>(std::ceil(leastScale * 100)), 10, 100);
+        }
+        sheet.setPageSetup(page);
+    }
 }
 
 int Workbook::sharedStringIndex(const QString& text)

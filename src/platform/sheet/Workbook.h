@@ -57,6 +57,17 @@ public:
     bool setPrintTitleRows(int sheetIndex, int firstRow, int lastRow);
     // Those rows, or nothing when the sheet has none.
     std::optional<std::pair<int, int>> printTitleRows(int sheetIndex) const;
+    // The columns printed again at the left of every page of a sheet that runs wider than a page: the
+    // names of the rows. Kept beside the title rows.
+    bool setPrintTitleColumns(int sheetIndex, int firstCol, int lastCol);
+    std::optional<std::pair<int, int>> printTitleColumns(int sheetIndex) const;
+
+    // Lays every sheet out for A4 paper as a print form needs it: no font under `smallestPoints`, every
+    // column wide enough for the figures and dates it shows, and the sheet one page wide (portrait, or
+    // landscape when the table needs it) as long as its smallest text stays at `smallestPoints` printed;
+    // a table wider than that keeps its text at that size and runs on to further pages to the right,
+    // with its title columns repeated. Margins, title rows and a landscape layout the sheet has are kept.
+    void fitToPaper(double smallestPoints = 8);
 
 private:
     friend class Worksheet;
@@ -80,6 +91,7 @@ private:
     int sharedStringIndex(const QString& text);
     QByteArray sharedStringsPart() const;
     void markWorkbookChanged();
+    void writePrintTitles(int sheetIndex, std::optional<std::pair<int, int>> rows, std::optional<std::pair<int, int>> columns);
     int indexOf(const QString& name) const;
 
     struct Impl;

@@ -540,17 +540,46 @@ double Worksheet::columnWidth(int col) const
     return m_defaultColumnWidth;
 }
 
+double Worksheet::shownWidth(int row, const Cell& cell) const
+{
+    const QString shown = text(row, cell.col);
+    if (shown.isEmpty())
+        return 0;
+    const bool haveFonts = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    const double baseSize = styles().defaultFontSize();
+    const CellFormat f = styles().format(std::max(0, cell.style));
+    const double size = f.fontSize > 0 ? f.fontSize : baseSize;
+    double w = 0;
+    if (haveFonts) {
+        QFont base(styles().defaultFontName());
+        base.setPointSizeF(baseSize);
+        const double digit = QFontMetricsF(base).horizontalAdvance(QLatin1Char('0'));
+        if (digit > 0) {
+            QFont font(f.fontName.isEmpty() ? styles().defaultFontName() : f.fontName);
+            font.setPointSizeF(size);
+            font.setBold(f.bold);
+            const QFontMetricsF fm(font);
+            if (f.rotation != 0)
+                return fm.height() / digit;
+            for (const QString& line : shown.split(QLatin1Char('\n')))
+                w = std::max(w, fm.horizontalAdvance(line) / digit);
+            return w;
+        }
+    }
+    // Without a font database: an average letter is about one digit wide at the base size.
+    if (f.rotation != 0)
+        return 1.5 * size / baseSize;
+    for (const QString& line : shown.split(QLatin1Char('\n')))
+        w = std::max(w, line.size() * size / baseSize * (f.bold ? 1.1 : 1.0));
+    return w;
+}
+
 bool Worksheet::autoFitColumns(int firstCol, int lastCol)
 {
     if (firstCol > lastCol)
         std::swap(firstCol, lastCol);
     if (firstCol < 1 || lastCol > kSheetMaxColumn)
         return false;
-    const bool haveFonts = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    const double baseSize = styles().defaultFontSize();
-    QFont base(styles().defaultFontName());
-    base.setPointSizeF(baseSize);
-    const double digit = haveFonts ? QFontMetricsF(base).horizontalAdvance(QLatin1Char('0')) : 0;
     QHash<int, double> widest;  // column → width in digits
     for (const Row& row : m_rows) {
         for (const Cell& cell : row.cells) {
@@ -558,31 +587,9 @@ bool Worksheet::autoFitColumns(int firstCol, int lastCol)
                 continue;
             if (const auto area = mergedAreaAt(row.index, cell.col); area && !area->isSingleCell())
                 continue;
-            const QString shown = text(row.index, cell.col);
-            if (shown.isEmpty())
-                continue;
-            const CellFormat f = styles().format(std::max(0, cell.style));
-            const double size = f.fontSize > 0 ? f.fontSize : baseSize;
-            double w = 0;
-            if (haveFonts && digit > 0) {
-                QFont font(f.fontName.isEmpty() ? styles().defaultFontName() : f.fontName);
-                font.setPointSizeF(size);
-                font.setBold(f.bold);
-                const QFontMetricsF fm(font);
-                if (f.rotation != 0) {
-                    w = fm.height() / digit;
-                } else {
-                    for (const QString& line : shown.split(QLatin1Char('\n')))
-                        w = std::max(w, fm.horizontalAdvance(line) / digit);
-                }
-            } else {
-                // Without a font database: an average letter is about one digit wide at the base size.
-                for (const QString& line : shown.split(QLatin1Char('\n')))
-                    w = std::max(w, line.size() * size / baseSize * (f.bold ? 1.1 : 1.0));
-                if (f.rotation != 0)
-                    w = 1.5 * size / baseSize;
-            }
-            widest[cell.col] = std::max(widest.value(cell.col), w);
+            const double w = shownWidth(row.index, cell);
+            if (w > 0)
+                widest[cell.col] = std::max(widest.value(cell.col), w);
         }
     }
     for (int c = firstCol; c <= lastCol; ++c) {
@@ -598,6 +605,85 @@ bool Worksheet::autoFitColumns(int firstCol, int lastCol)
     }
     touch();
     return true;
+}
+
+// ---------------------------------------------------------------- fitting to paper
+
+void Worksheet::raiseFontsTo(double points)
+{
+    const double baseSize = styles().defaultFontSize();
+    QList<std::pair<int, int>> small;
+    for (const Row& row : m_rows)
+        for (const Cell& cell : row.cells) {
+            if (cell.style < 0 || storedValue(cell).isEmpty())
+                continue;
+            const double size = styles().format(cell.style).fontSize;
+            if ((size > 0 ? size : baseSize) < points)
+                small.append({row.index, cell.col});
+        }
+    const QString text = QString::number(points);
+    for (const auto& [r, c] : small)
+        setFontSize(CellRange::cell(r, c), text);
+}
+
+void Worksheet::widenForFigures()
+{
+    QHash<int, double> needed;  // column → width in digits
+    for (const Row& row : m_rows)
+        for (const Cell& cell : row.cells) {
+            const CellValue v = value(row.index, cell.col);
+            if (v.kind != CellValue::Number)
+                continue;
+            int last = cell.col;
+            double others = 0;  // the widths of the merged area's other columns
+            if (const auto area = mergedAreaAt(row.index, cell.col)) {
+                if (area->row1 != row.index || area->col1 != cell.col)
+                    continue;
+                last = area->col2;
+                for (int c = area->col1; c < area->col2; ++c)
+                    others += columnWidth(c);
+            }
+            const double w = shownWidth(row.index, cell) + 1.0 - others;
+            if (w > columnWidth(last))
+                needed[last] = std::max(needed.value(last), w);
+        }
+    for (auto it = needed.cbegin(); it != needed.cend(); ++it)
+        setColumnWidth(it.key(), it.key(), std::min(255.0, std::ceil(it.value() * 100) / 100));
+}
+
+double Worksheet::widthInPoints(int lastCol) const
+{
+    // A column of width w is w digits of the default font as the office suite lays it out: 7-pixel
+    // digits at 96 pixels an inch, 72 points an inch.
+    double points = 0;
+    for (int c = 1; c <= lastCol; ++c) {
+        if (c <= static_cast<int>(m_columns.size())) {
+            const Column& col = m_columns[static_cast<size_t>(c - 1)];
+            bool hidden = false;
+            for (const auto& [name, value] : col.attributes)
+                hidden = hidden || (name == "hidden" && (value == "1" || value == "true"));
+            if (hidden)
+                continue;
+        }
+        const double w = columnWidth(c);
+        points += w > 0 ? w * 7 * 0.75 : 0;
+    }
+    return points;
+}
+
+double Worksheet::smallestFontSize() const
+{
+    const double baseSize = styles().defaultFontSize();
+    double smallest = 0;
+    for (const Row& row : m_rows)
+        for (const Cell& cell : row.cells) {
+            if (storedValue(cell).isEmpty())
+                continue;
+            const double size = cell.style >= 0 && styles().format(cell.style).fontSize > 0 ? styles().format(cell.style).fontSize : baseSize;
+            if (smallest == 0 || size < smallest)
+                smallest = size;
+        }
+    return smallest;
 }
 
 // ---------------------------------------------------------------- structure

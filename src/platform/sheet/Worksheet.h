@@ -27,6 +27,7 @@ public:
     ~Worksheet();
 
     QString name() const { return m_name; }
+    Workbook* workbook() const { return m_book; }
 
     // ---- values
     bool setNumber(int row, int col, double value);
@@ -111,6 +112,17 @@ public:
     // The paper layout the sheet has, nothing when it describes none.
     std::optional<SheetPageSetup> pageSetup() const;
 
+    // ---- fitting a filled form to paper (Workbook::fitToPaper)
+    // Raises every font of a cell that shows something under `points` to `points`.
+    void raiseFontsTo(double points);
+    // Widens each column too narrow for a figure or date it shows (a spreadsheet shows "###" then); a
+    // figure in a merged area widens the area's last column.
+    void widenForFigures();
+    // The printed width of columns 1..lastCol in points at 100 %.
+    double widthInPoints(int lastCol) const;
+    // The smallest font size among the cells that show something; 0 on an empty sheet.
+    double smallestFontSize() const;
+
     // ---- selection, as the border routine and the saved view use it
     bool select(const CellRange& range);
     CellRange selection() const { return m_selection; }
@@ -156,6 +168,8 @@ private:
     const Row* findRow(int row) const;
     Row& rowAt(int row);
     int defaultStyle(int row, int col) const;
+    // The shown text's width in digits of the default font (what a column width counts).
+    double shownWidth(int row, const Cell& cell) const;
     int styleAt(int row, int col) const;
     template <typename F> bool restyle(const CellRange& range, F change);
     void touch();

@@ -15,6 +15,7 @@
 #include "printing/SheetCellValue.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -26,6 +27,7 @@ const StoreDocumentCells kCells[] = {
     {28, u"Заказ", 29, 5, 13},
 };
 
+const QString kMoney = QStringLiteral("#,##0.00");
 constexpr int kWriteOff = 25;
 constexpr int kReceipt = 24;
 constexpr int kOrder = 28;
@@ -121,11 +123,13 @@ void writeLine(Worksheet& sheet, const StoreDocumentCells& cells, int n, const S
 {
     const int row = cells.baseRow + n;
     sheet.setText(row, 2, line.name);
+    sheet.setWrapText(CellRange::cell(row, 2), true);
     sheet.setRowHeight(row, row, StoreLineRowHeight(line.name));
     sheet.setNumberFormat(CellRange::cell(row, 30), QStringLiteral("@"));
     sheet.setText(row, 19, line.unit);
     WriteCellByValueRule(sheet, row, 42, line.priceText);
     sheet.setNumber(row, 46, line.sum);
+    sheet.setNumberFormat({row, 42, row, 49}, kMoney);
     if (cells.code == kWriteOff) {
         sheet.setNumber(row, 30, line.quantity);
         sheet.setText(row, 34, line.reason);
@@ -167,7 +171,8 @@ QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, int sumCo
 
 double StoreLineRowHeight(const QString& name)
 {
-    const long lines = std::lround(name.size() / 25.0);
+    // The name's merged cells hold about 28 letters a line.
+    const auto lines = static_cast<long>(std::ceil(name.size() / 28.0));
     return 12.0 * (lines < 1 ? 1 : lines);
 }
 
@@ -205,18 +210,26 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
                               [&database](const QString& name) { return decimalsByName(database, name); });
     const int n = static_cast<int>(lines.size());
     double sum = 0, quantity = 0;
+    QSet<QString> units;
     for (int k = 1; k <= n; ++k) {
         openLine(sheet, *cells, k);
         writeLine(sheet, *cells, k, lines[k - 1], k < n);
         sum += lines[k - 1].sum;
         quantity += lines[k - 1].quantity;
+        units.insert(lines[k - 1].unit.trimmed());
     }
     const int b = cells->baseRow;
     if (n > 0)
         sheet.setBorders({b + 1, 2, b + n, 49}, QStringLiteral("medium"), QStringLiteral("thin"));
     for (int row : {b + n + 1, b + n + 2}) {
         sheet.setNumber(row, 46, sum);
-        sheet.setNumber(row, 34, quantity);
+        sheet.setNumberFormat(CellRange::cell(row, 46), kMoney);
+        // Kilograms, litres and pieces are not added together: the quantity is totalled only when every
+        // line is in one unit.
+        if (units.size() == 1)
+            sheet.setNumber(row, 34, quantity);
+        else
+            sheet.clearValue(row, 34);
     }
     if (document.code == kWriteOff) {
         const QString currency = DbLookupValue(&database, QStringLiteral("select * from valuta where status=-1"), QStringLiteral("shnamev")).toString();
@@ -255,6 +268,6 @@ void PrintStoreDocument(const StoreDocumentPrintData& document)
         date += QLatin1Char(' ') + document.date.time().toString(QStringLiteral("HH:mm:ss"));
     QString base = title + QStringLiteral(" №") + number + QStringLiteral(" от ") + date;
     SanitizeFileName(base);
-    SavePrintForm([&book](const QString& path, QString* error) { return book->save(path, error); }, base, QStringLiteral(".xlsx"),
+    SavePrintForm(WorkbookPrintSaver(*book), base, QStringLiteral(".xlsx"),
                   PrintResultTexts::forKind(QStringLiteral("документа ")));
 }

@@ -42,7 +42,7 @@ struct StorePrintLine {
 // `decimalsOf` gives the decimals of a product name.
 QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, int sumColumn,
                                       const std::function<int(const QString& name)>& decimalsOf);
-// 12 points for every 25 characters of the name (rounded), at least 12.
+// 12 points for every line of 28 letters the name takes, at least 12.
 double StoreLineRowHeight(const QString& name);
 // Decimals of a quantity by the product's rounding rule (1 whole … 4 thousandths); 3 without a rule.
 int QuantityDecimals(const QVariant& rule);

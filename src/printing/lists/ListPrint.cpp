@@ -130,7 +130,7 @@ void printSeasonalLosses(ListWindow& window)
     QString base = all ? QStringLiteral("Справочник \"Сезонные проценты потерь\" все")
                        : QStringLiteral("Справочник \"Сезонные проценты потерь\" по продукту ") + QString(list.filterText()).remove(QLatin1Char(':'));
     SanitizeFileName(base);
-    SavePrintForm([&book](const QString& path, QString* error) { return book->save(path, error); }, base, QStringLiteral(".xlsx"),
+    SavePrintForm(WorkbookPrintSaver(*book), base, QStringLiteral(".xlsx"),
                   PrintResultTexts::forKind(QStringLiteral("справочника ")));
 }
 
@@ -184,7 +184,7 @@ void makeListPrint(ListWindow& window, const ListPrintLayout& layout, const QStr
     }
     QString base = outputBase;
     SanitizeFileName(base);
-    SavePrintForm([&book](const QString& path, QString* error) { return book->save(path, error); }, base, QStringLiteral(".xlsx"),
+    SavePrintForm(WorkbookPrintSaver(*book), base, QStringLiteral(".xlsx"),
                   PrintResultTexts::forKind(layout.kindWordGenitive()));
 }
 

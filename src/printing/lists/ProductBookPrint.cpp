@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "printing/lists/ListPrintBody.h"
 
@@ -32,6 +33,26 @@ QString productQuery(bool allGroups, long long groupId)
     if (allGroups)
         return sql + QStringLiteral(" order by pg.pname, pg.id, p.pname;");
     return sql + QStringLiteral(" where p.id_product_group=") + SqlInteger(groupId) + QStringLiteral(" order by pg.id, p.pname;");
+}
+
+// The number format of a value column that holds a figure (protein, fat, carbohydrates, energy, waste,
+// planned price); empty for a text.
+QString numberFormatOf(int valueIndex)
+{
+    switch (valueIndex) {
+    case 3:
+    case 4:
+    case 5:
+        return QStringLiteral("0.0");
+    case 6:
+        return QStringLiteral("0");
+    case 9:
+        return QStringLiteral("0.##");
+    case 10:
+        return QStringLiteral("#,##0.00");
+    default:
+        return {};
+    }
 }
 
 struct VitaminColumns {
@@ -92,9 +113,18 @@ int PrintProductBook(Worksheet& sheet, db::Database& database, bool allGroups, l
             }
             sheet.setNumber(row, numberColumn, count);
             for (int i = 0; i < kValueCount; ++i) {
-                const QString text = db::JetValue::toText(rs->value(QLatin1String(kValueFields[i])));
+                const QVariant value = rs->value(QLatin1String(kValueFields[i]));
+                const int col = numberColumn + 1 + i;
+                if (const QString format = numberFormatOf(i); !format.isEmpty()) {
+                    if (const std::optional<double> number = db::JetValue::toNumber(value); number && !value.isNull()) {
+                        sheet.setNumber(row, col, *number);
+                        sheet.setNumberFormat(CellRange::cell(row, col), format);
+                    }
+                    continue;
+                }
+                const QString text = db::JetValue::toText(value);
                 if (!text.isEmpty())
-                    sheet.setText(row, numberColumn + 1 + i, text);
+                    sheet.setText(row, col, text);
             }
             const long long product = rs->value(QStringLiteral("pid")).toLongLong();
             for (int v = 0; v < vitamins.ids.size(); ++v) {
@@ -126,5 +156,12 @@ int PrintProductBook(Worksheet& sheet, db::Database& database, bool allGroups, l
     }
     sheet.deleteColumns(13, 13);
     sheet.deleteColumns(13, 13);
+    // On paper every page repeats the column captions and, where the vitamins run on to further pages,
+    // the number and name of each product.
+    if (Workbook* book = sheet.workbook()) {
+        const int index = book->sheetNames().indexOf(sheet.name());
+        book->setPrintTitleRows(index, 3, 3);
+        book->setPrintTitleColumns(index, numberColumn, numberColumn + 1);
+    }
     return count;
 }

@@ -343,7 +343,12 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
     // The heading rows go over as one paste at the top left.
     second->pasteFrom(*first, CellRange::rows(15, 22), 15, 1);
     if (C > 10)
-        second->setColumnWidth(10, C - 1, 5.5);
+        second->setColumnWidth(10, C - 1, 4.5);
+    // The product's name wraps in its two rows and the unit is short: the page keeps its width for the
+    // dish columns (the layout widens any column a figure needs).
+    second->setColumnWidth(2, 7, 4.5);
+    second->setColumnWidth(8, 9, 3.5);
+    second->setWrapText({23, 2, last, 7}, true);
     second->deleteRows(1, 10);
     const PrintDayMenu menu = data.dayMenu();
     second->merge(CellRange{2, 3, 3, C});
@@ -353,6 +358,10 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
     second->setBold(CellRange::cell(2, 3), true);
     PrintSignatureBlock(book, data.database(), last - 6);
     book.deleteSheet(QStringLiteral("Лист1"));
+    // Pages that the dish columns run on to repeat the table head and each product's name and unit.
+    const int sheetIndex = book.sheetNames().indexOf(QStringLiteral("Лист2"));
+    book.setPrintTitleRows(sheetIndex, 5, 13);
+    book.setPrintTitleColumns(sheetIndex, 1, 9);
     if (Worksheet* active = book.activeSheet())
         active->setActiveCell(4, 13);
 }

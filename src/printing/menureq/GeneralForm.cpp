@@ -473,6 +473,10 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     ws.deleteColumns(2, 2);
     ws.deleteRows(workRow, workRow);
     PrintSignatureBlock(book, data.database(), workRow);
+    // Pages that the product columns run on to repeat the table head and each dish with its figures.
+    const int sheetIndex = book.sheetNames().indexOf(ws.name());
+    book.setPrintTitleRows(sheetIndex, 15, 17);
+    book.setPrintTitleColumns(sheetIndex, 1, 7);
 }
 
 }  // namespace menureqprint

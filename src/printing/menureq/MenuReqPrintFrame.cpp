@@ -62,7 +62,7 @@ QString save(Workbook& book, const QString& prefix, const QDate& date, bool anno
 {
     PrintResultTexts texts = PrintResultTexts::forKind(QStringLiteral("меню-требования "));
     const QString dateText = date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-    return SavePrintForm([&book](const QString& path, QString* error) { return book.save(path, error); }, prefix + dateText,
+    return SavePrintForm(WorkbookPrintSaver(book), prefix + dateText,
                          QStringLiteral(".xlsx"), texts, announce);
 }
 

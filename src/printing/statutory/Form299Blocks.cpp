@@ -449,6 +449,11 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         sheet.clearValue(r, 1);
     if (signatureBlock)
         signatureBlock(book, Z - 1);
+    // Pages that the dish columns run on to repeat the table head and each product's number, name and
+    // unit.
+    const int sheetIndex = book.sheetNames().indexOf(sheet.name());
+    book.setPrintTitleRows(sheetIndex, s + 12, s + 22);
+    book.setPrintTitleColumns(sheetIndex, 1, 8);
     status(QStringLiteral("100%"));
     sheet.setActiveCell(3, 17);
 }

@@ -435,6 +435,9 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         signatureBlock(book, Z - 1);
     status(QStringLiteral("100%"));
     sheet.setWrapText({1, 8, std::max(Z, R + 7), 9}, true);
+    // The form repeats its table head at each of its page breaks; pages that the dish columns run on to
+    // repeat each product's name, code and unit.
+    book.setPrintTitleColumns(book.sheetNames().indexOf(sheet.name()), 1, 7);
     sheet.setActiveCell(4, 13);
 }
 

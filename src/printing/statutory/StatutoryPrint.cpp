@@ -60,7 +60,7 @@ QString finish(StatutoryRunResult& run, const QString& prefix, bool notMsg)
         return QString();
     const QString date = run.snapshot.date.isValid() ? run.snapshot.date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
     Workbook& book = *run.book;
-    const QString path = SavePrintForm([&book](const QString& p, QString* error) { return book.save(p, error); },
+    const QString path = SavePrintForm(WorkbookPrintSaver(book),
                                                      prefix + date, QStringLiteral(".xlsx"),
                                                      PrintResultTexts::forKind(QStringLiteral("меню-требования ")),
                                                      !notMsg);

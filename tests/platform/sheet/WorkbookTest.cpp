@@ -430,3 +430,60 @@ TEST(Workbook, PrintTitleRowsAreKeptPerSheetAndReadBack)
     EXPECT_LT(xml.indexOf("<sheets>"), xml.indexOf("<definedNames>"));
     EXPECT_LT(xml.indexOf("<definedNames>"), xml.indexOf("<calcPr"));
 }
+
+TEST(Workbook, PrintTitleColumnsKeepTheRowsAndBothFollowInsertedRows)
+{
+    TempDir dir;
+    Workbook book;
+    book.activeSheet()->setText(5, 5, QStringLiteral("x"));
+    ASSERT_TRUE(book.setPrintTitleRows(0, 2, 3));
+    ASSERT_TRUE(book.setPrintTitleColumns(0, 2, 3));
+    EXPECT_FALSE(book.setPrintTitleColumns(0, 3, 2));
+    book.activeSheet()->insertRow(1);
+    auto back = roundTrip(book, dir);
+    EXPECT_EQ(back->printTitleRows(0), std::make_pair(3, 4));
+    EXPECT_EQ(back->printTitleColumns(0), std::make_pair(2, 3));
+    const QByteArray xml = entry(dir.file(QStringLiteral("book.xlsx")), QStringLiteral("xl/workbook.xml"));
+    EXPECT_TRUE(xml.contains("$B:$C") && xml.contains("$3:$4<")) << xml.toStdString();
+}
+
+// A filled form laid out for A4: the layout each table width gets, fonts under 8 pt raised, a figure
+// wider than its column given room (a spreadsheet would show "###").
+TEST(Workbook, FitToPaperKeepsEveryTextAtLeastEightPointsOnA4)
+{
+    struct Case {
+        int columns;      // of width 10 at the default 11 pt
+        bool landscape;   // expected
+        bool fitToWidth;
+    };
+    for (const Case& c : {Case{3, false, true}, Case{12, true, true}, Case{20, true, false}}) {
+        SCOPED_TRACE(c.columns);
+        Workbook book;
+        Worksheet& sheet = *book.activeSheet();
+        sheet.setColumnWidth(1, c.columns, 10);
+        for (int col = 1; col <= c.columns; ++col)
+            sheet.setText(1, col, QStringLiteral("Графа"));
+        book.fitToPaper();
+        const SheetPageSetup page = sheet.pageSetup().value();
+        EXPECT_EQ(page.paperSize, 9);
+        EXPECT_EQ(page.landscape, c.landscape);
+        EXPECT_EQ(page.fitToWidth, c.fitToWidth);
+        // Too wide for one page: a scale at which the text still prints at 8 pt or more.
+        if (!c.fitToWidth)
+            EXPECT_GE(page.scale * sheet.smallestFontSize() / 100, 8.0) << page.scale;
+    }
+    Workbook book;
+    Worksheet& sheet = *book.activeSheet();
+    sheet.setText(1, 1, QStringLiteral("мелко"));
+    sheet.setFontSize(CellRange::cell(1, 1), QStringLiteral("6"));
+    sheet.setColumnWidth(2, 2, 3);
+    sheet.setNumber(2, 2, 1234567.89);
+    sheet.setNumberFormat(CellRange::cell(2, 2), QStringLiteral("#,##0.00"));
+    sheet.setDate(3, 3, QDate(2026, 9, 1));
+    sheet.setColumnWidth(3, 3, 2);
+    book.fitToPaper();
+    EXPECT_EQ(sheet.format(1, 1).fontSize, 8);
+    EXPECT_GT(sheet.columnWidth(2), sheet.text(2, 2).size());
+    EXPECT_GE(sheet.columnWidth(3), 9);
+    EXPECT_EQ(sheet.smallestFontSize(), 8);
+}

@@ -284,7 +284,7 @@ TEST(StatutoryPrintEntry, MenuRequirementPrintFollowsTheChosenForm)
     f.exec(QStringLiteral("update INF set schab=1"));
     menuReqPrintEntries().bPrint(context, 0, true, false);
     menuReqPrintEntries().bPrint(context, 1, true, false);
-    const QString saved = DocumentsFolder() + QStringLiteral("/Меню-требование на 15.03.2026.xlsx");
+    const QString saved = DocumentsFolder() + QStringLiteral("/Меню-требование (форма № 299) на 15.03.2026.xlsx");
     ASSERT_TRUE(QFileInfo::exists(saved));
     auto book = Workbook::open(saved);
     ASSERT_TRUE(book);

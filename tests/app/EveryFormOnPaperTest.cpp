@@ -1,0 +1,305 @@
+// Every print form of the program made on the shipped database with its sample documents, then printed
+// to PDF by LibreOffice: A4, readable (nothing under 8 pt), no "###", the column header on every page, a
+// stated number of pages per form, and every figure stored as a number. The PDFs stay in the test's
+// output folder (KORVEL_TEST_OUTPUT/every-form) for a reviewer to look at.
+#include "support/PaperCheck.h"
+#include "support/PdfText.h"
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+#include "support/TempDir.h"
+#include "support/WhenModal.h"
+
+#include "RunningProgram.h"
+#include "data/common/AppState.h"
+#include "data/common/OfficeHelpers.h"
+#include "data/common/WindowCodes.h"
+#include "lists/frmSprav.h"
+#include "menus/MenuReqPrint.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
+#include "printing/dialogs/frmInput.h"
+#include "printing/dialogs/frmUrDial.h"
+#include "printing/lists/ListPrintLayout.h"
+#include "printing/menureq/FrmParamMT.h"
+#include "printing/menureq/MenuReqPrintFrame.h"
+#include "printing/statutory/StatutoryPrint.h"
+#include "store/frmPFSch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Accepts the column chooser of a list print with the columns it proposes, as long as it lives.
+class AcceptColumnChooser {
+public:
+    AcceptColumnChooser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<frmUrDial*>(QApplication::activeModalWidget()))
+                dialog->OKButton_Click();
+        });
+        m_timer.start(5);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+QSet<QString> printsSoFar()
+{
+    const QStringList names = QDir(DocumentsFolder()).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    return {names.begin(), names.end()};
+}
+
+// The files a step saved in "Документы".
+QStringList newPrints(QSet<QString>& seen)
+{
+    QStringList made;
+    for (const QString& name : printsSoFar())
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            made << DocumentsFolder() + QLatin1Char('/') + name;
+        }
+    return made;
+}
+
+// A text cell that holds a figure with a fraction or with its thousands grouped ("12,5", "1 234,56",
+// "0.45"). Whole numbers written as text are the numbers of documents, codes and the numbered columns of
+// the statutory forms; a day and month ("31.10") is a season's date.
+bool looksLikeAFigure(const QString& text)
+{
+    static const QRegularExpression figure(QStringLiteral("^-?(\\d{1,3}([ \\x{00A0}\\x{202F}]\\d{3})+|\\d+)([,.]\\d+)?$"));
+    static const QRegularExpression dayAndMonth(QStringLiteral("^[0-3]\\d\\.[01]\\d$"));
+    const QString t = text.trimmed();
+    if (!figure.match(t).hasMatch() || dayAndMonth.match(t).hasMatch())
+        return false;
+    return t.contains(QLatin1Char(',')) || t.contains(QLatin1Char('.')) || t.contains(QLatin1Char(' ')) || t.contains(QChar(0x00A0))
+        || t.contains(QChar(0x202F));
+}
+
+// The figures a workbook keeps as text, "Лист!R5C3 «12,5»" each.
+QStringList figuresStoredAsText(const QString& file)
+{
+    QStringList found;
+    auto book = Workbook::open(file);
+    if (!book)
+        return {QStringLiteral("не открывается")};
+    for (int s = 0; s < book->sheetCount(); ++s) {
+        const Worksheet& sheet = *book->sheet(s);
+        const auto [rows, cols] = sheet.lastUsedCell();
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c)
+                if (sheet.value(r, c).kind == CellValue::Text && looksLikeAFigure(sheet.value(r, c).text))
+                    found << QStringLiteral("%1!R%2C%3 «%4»").arg(sheet.name()).arg(r).arg(c).arg(sheet.value(r, c).text);
+    }
+    return found;
+}
+
+class EveryFormOnPaper : public ::testing::Test {
+protected:
+    TempDir dir;
+    QString before;
+    void SetUp() override
+    {
+        before = GetSetting(QStringLiteral("User"), QStringLiteral("DB"));
+        const QString copy = dir.file(QStringLiteral("shipped.db"));
+        ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
+    }
+    void TearDown() override
+    {
+        if (before.isEmpty())
+            DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
+        else
+            SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), before);
+    }
+};
+
+// The most pages a form may take on the shipped data (30 products received and issued on the sample
+// day, 120 dishes), by the start of its file name (the first that fits counts); a form not named here
+// must fit one page. The menu-requirement forms put a column for each dish (and eater type) or product
+// side by side: at 8 pt they run on to pages at the right, each repeating the names of its rows.
+int pageBound(const QString& fileName)
+{
+    static const QList<std::pair<QString, int>> bounds = {
+        {QStringLiteral("Справочник Продукты"), 15},                 // about 300 products with 13 vitamins
+        {QStringLiteral("Справочник Физиологические нормы"), 2},
+        {QStringLiteral("Химический состав блюд"), 3},
+        {QStringLiteral("Документ"), 3},                             // 30 lines
+        {QStringLiteral("Журнал учета движения"), 5},                // 30 products, five lines each
+        {QStringLiteral("Оборотно-сальдовая"), 3},
+        {QStringLiteral("Меню-требование для повара"), 12},
+        {QStringLiteral("Меню-требование (форма № 299)"), 9},
+        {QStringLiteral("Меню-требование (ОКУД 0504202)"), 8},
+        {QStringLiteral("Меню-требование на"), 10},
+    };
+    for (const auto& [start, bound] : bounds)
+        if (fileName.startsWith(start))
+            return bound;
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    QSet<QString> seen = printsSoFar();
+    QStringList files;
+
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected()
+        .answerBeyondScript(QStringLiteral("Печатать"), MsgAnswer::Yes)
+        .answerBeyondScript(QStringLiteral("Печатать технологические карты всех блюд"), MsgAnswer::No)
+        .answerBeyondScript(QStringLiteral("\"Да\" - журнал учета товаров"), MsgAnswer::No)
+        .answerBeyondScript(QStringLiteral("Печатать суммарный объем по всем"), MsgAnswer::Yes);
+    AcceptColumnChooser chooser;
+
+    // The list prints of every kind of list, journals of the documents among them.
+    QList<int> codes;
+    for (int code = 0; code <= 70; ++code)
+        if (ListPrintLayoutOf(code) || code == KindDishes || code == KindTechCards || code == KindSeasonalLosses)
+            codes << code;
+    for (int code : codes) {
+        if (code == KindStoreBalances || code == KindMenuRequirements)
+            continue;
+        SCOPED_TRACE(code);
+        appState().windowCode = code;
+        frmSprav list;
+        list.show();
+        list.Form_Activate();
+        // Journals of documents show the sample month.
+        if (list.picker(0) && list.picker(1) && list.picker(0)->isVisible()) {
+            list.picker(0)->setDate(ShippedDatabase::kSampleDay.addDays(-31));
+            list.picker(1)->setDate(ShippedDatabase::kSampleDay.addDays(31));
+        }
+        QApplication::processEvents();
+        list.bPrint_Click();
+        QApplication::processEvents();
+        files << newPrints(seen);
+    }
+    // The chemical composition of the dishes.
+    {
+        appState().windowCode = KindDishes;
+        frmSprav dishes;
+        dishes.show();
+        dishes.Form_Activate();
+        dishes.printMenuItem(QStringLiteral("HimSostav"))->trigger();
+        QApplication::processEvents();
+        files << newPrints(seen);
+    }
+
+    // The store documents of the sample day, each printed from its editor.
+    for (const auto& [code, table] : {std::pair{24, "receipt"}, std::pair{22, "expence_docum"}, std::pair{25, "spisanie"}, std::pair{28, "orders"}}) {
+        SCOPED_TRACE(code);
+        auto rs = database.openRecordset(QStringLiteral("select min(id) as id from ") + QString::fromLatin1(table));
+        const long long id = rs->value(QStringLiteral("id")).toLongLong();
+        if (id <= 0)
+            continue;
+        AppState& app = appState();
+        app.windowCode = code;
+        app.currentRecordId = id;
+        app.copyRecord = false;
+        app.documentFromBasis = false;
+        app.documentJustMade = false;
+        frmPFSch editor;
+        editor.show();
+        QApplication::processEvents();
+        editor.bPrint_Click();
+        QApplication::processEvents();
+        editor.close();
+        files << newPrints(seen);
+    }
+
+    // The menu-requirement forms of the sample day: the general form, the cook's form and the two
+    // statutory forms.
+    {
+        const long long dayMenu = database.openRecordset(QStringLiteral("select min(id) as id from day_menu"))->value(QStringLiteral("id")).toLongLong();
+        const long long saved = database.openRecordset(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(dayMenu))
+                                    ->value(QStringLiteral("idm")).toLongLong();
+        const long long store = database.openRecordset(QStringLiteral("select min(IDSS) as s from STORAGES"))->value(QStringLiteral("s")).toLongLong();
+        ASSERT_GT(saved, 0);
+        const menureqprint::MenuReqPrintDocument document = menureqprint::PrintDocumentOf(dayMenu, saved, store);
+        EXPECT_FALSE(menureqprint::PrintMenuRequirementForm(document, true).isEmpty());
+        EXPECT_FALSE(menureqprint::PrintCookForm(document, true, true).isEmpty());
+        MenuReqPrintContext context{dayMenu, 0, saved, store};
+        EXPECT_FALSE(statutory::PrintForm299(context, true).isEmpty());
+        whenModal<menureqprint::FrmParamMT>([](menureqprint::FrmParamMT* d) { d->Ok_Click(); });
+        EXPECT_FALSE(statutory::PrintFormOkud0504202(context, true).isEmpty());
+        files << newPrints(seen);
+    }
+
+    // The store's reports over the sample month, every store.
+    for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1"}) {
+        SCOPED_TRACE(item);
+        whenModal<frmInput>([](frmInput* d) {
+            d->DTP3->setDate(ShippedDatabase::kSampleDay.addDays(-30));
+            d->DTP1->setDate(ShippedDatabase::kSampleDay);
+            d->Check1->setChecked(true);
+            d->Check2->setChecked(true);
+            d->bPrint_Click();
+            if (d->isVisible())
+                d->reject();
+        });
+        main->menuItem(QString::fromLatin1(item))->trigger();
+        QApplication::processEvents();
+        files << newPrints(seen);
+    }
+
+    ASSERT_GE(files.size(), 35) << files.join(QLatin1Char('\n')).toStdString() << "\nboxes shown:\n"
+                                << msgs.shown().join(QLatin1Char('\n')).toStdString();
+    QList<Paper> papers;
+    for (const QString& file : files) {
+        SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
+        EXPECT_EQ(figuresStoredAsText(file).join(QStringLiteral("; ")).toStdString(), "");
+        Paper paper{file, {}, pageBound(QFileInfo(file).fileName()), 1};
+        // The rows repeated on every page hold the column header: its longest caption (of the repeated
+        // columns, where the table runs on to pages at the right) shows on each page.
+        if (auto book = Workbook::open(file)) {
+            const int index = book->activeSheetIndex();
+            const Worksheet& sheet = *book->activeSheet();
+            const auto rows = book->printTitleRows(index);
+            const auto columns = book->printTitleColumns(index);
+            const int first = columns ? columns->first : 1, last = columns ? columns->second : sheet.lastUsedCell().second;
+            for (int r = rows ? rows->first : 1; rows && r <= rows->second; ++r)
+                for (int c = first; c <= last; ++c) {
+                    const QString t = sheet.text(r, c).simplified();
+                    if (t.size() > paper.onEveryPage.size() && t.size() < 40)
+                        paper.onEveryPage = t;
+                }
+        }
+        papers << paper;
+    }
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/every-form");
+    QDir(out).removeRecursively();
+    CheckPapers(papers, out);
+    // The pages of each form that runs to more than one repeat its header.
+    for (const Paper& p : papers) {
+        // A statutory form that breaks its pages itself copies its table head under each break.
+        auto book = Workbook::open(p.file);
+        if (book && !book->activeSheet()->pageBreaks().isEmpty())
+            continue;
+        const PdfText text = PdfText::load(out + QLatin1Char('/') + QFileInfo(p.file).completeBaseName() + QStringLiteral(".pdf"));
+        if (text.pages.size() > 1)
+            EXPECT_FALSE(p.onEveryPage.isEmpty()) << QFileInfo(p.file).fileName().toStdString() << " has no header repeated on its "
+                                                  << text.pages.size() << " pages";
+    }
+}
