@@ -44,24 +44,20 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
     if (withStock.empty())
         return result;
     try {
+        // Expired: a use-by date before the day. A batch whose use-by date is the day itself may still be
+        // issued that day, so it is not written off yet.
         auto rs = database.openRecordset(
-            QStringLiteral("select s.id, p.pname, s.date_realization from storage as s left join products as p on "
-                           "p.id=s.id_product where s.id in (%1) and s.date_realization<=%2 order by p.pname, s.id")
+            QStringLiteral("select s.id, p.pname from storage as s left join products as p on p.id=s.id_product where s.id in "
+                           "(%1) and s.date_realization<%2 order by p.pname, s.id")
                 .arg(idList(withStock), SqlDate(today)),
             db::RecordsetType::Snapshot);
-        bool anyBeforeToday = false;
         for (; !rs->eof(); rs->moveNext()) {
-            const std::optional<double> useBy = db::JetValue::toDateNumber(rs->value(2));
-            if (useBy && db::JetValue::fromJetDate(*useBy).date() < today)
-                anyBeforeToday = true;
             Line line;
             line.batchId = rs->value(0).toLongLong();
             line.productName = rs->value(1).toString();
             line.quantity = remainder.value(line.batchId);
             result.push_back(line);
         }
-        if (!anyBeforeToday)
-            result.clear();
     } catch (const std::exception&) {
         result.clear();
     }

@@ -9,11 +9,13 @@ namespace db {
 class Database;
 }
 
-// The offer a new write-off makes when it opens: every received batch whose use-by date has passed
-// and that still has stock is written off into it. A batch counts as expired when its use-by date lies
-// before today; once such a batch exists, batches expiring today go with it. Each line takes the
-// batch's exact remainder (to the thousandth), so a batch never goes below zero and no line is
-// empty. The header, the lines and the total are written in one transaction.
+// The batches to write off as expired, and the offer a new write-off makes when it opens: every
+// received batch whose use-by date has passed and that still has stock is written off into it. A batch
+// is expired on a day when its use-by date lies before that day, as the issue sees it: a batch whose
+// use-by date is the day itself may still be issued that day and is not written off. Each line takes
+// the batch's exact remainder (to the thousandth, issues of later days counted), so a batch never goes
+// below zero and no line is empty. The header, the lines and the total are written in one transaction.
+// The automatic write-off of expired stock lists its batches here too.
 class ExpiredWriteOff {
 public:
     struct Line {
@@ -23,8 +25,8 @@ public:
     };
     enum Outcome { Declined, NothingFound, Written, Failed };
 
-    // The lines the write-off would take on `today`, in product-name order; empty when no batch expired
-    // before today with stock.
+    // The lines a write-off dated `today` takes, in product-name order; empty when no batch with stock
+    // expired before today (or the balance cannot be read).
     static std::vector<Line> lines(db::Database& database, const QDate& today);
     // Asks, then writes the header of the new write-off (`state`, `form`) with the lines.
     static Outcome offer(db::Database& database, StoreDocumentState& state, HeaderForm& form,

@@ -180,16 +180,17 @@ TEST_F(DocumentLinesTest, ExpiredWriteOffTakesExactRemaindersOfEveryStore)
     QStringList got;
     for (; !rs->eof(); rs->moveNext())
         got << QStringLiteral("%1=%2").arg(rs->value(0).toLongLong()).arg(rs->value(1).toDouble());
+    // The batch whose use-by date is today may still be issued today: it is not written off.
     const QStringList expected = {
-        QStringLiteral("%1=7.75").arg(partly), QStringLiteral("%1=0.4").arg(marked),
-        QStringLiteral("%1=3.5").arg(otherStore), QStringLiteral("%1=2").arg(today)};
+        QStringLiteral("%1=7.75").arg(partly), QStringLiteral("%1=0.4").arg(marked), QStringLiteral("%1=3.5").arg(otherStore)};
     EXPECT_EQ(got, expected);
     EXPECT_NE(w.value(QStringLiteral("select [№docum] from spisanie where id=%1").arg(s.documentId)).toString(),
               QStringLiteral("5"));
     EXPECT_NEAR(w.value(QStringLiteral("select [sum] from spisanie where id=%1").arg(s.documentId)).toDouble(),
-                7.75 * 80 + 0.4 * 70 + 3.5 * 40 + 2 * 40, 1e-6);
+                7.75 * 80 + 0.4 * 70 + 3.5 * 40, 1e-6);
     EXPECT_TRUE(w.db().hasQueryDef(QStringLiteral("ostatokStorDok")));
     Q_UNUSED(fresh);
+    Q_UNUSED(today);
 }
 
 TEST_F(DocumentLinesTest, ExpiredWriteOffFindsNothingWhenFullyIssuedOrOnlyDueToday)

@@ -6,8 +6,9 @@ class Database;
 }
 
 // The write-off of batches whose use-by date has passed: when some received batch with a use-by date
-// before `today` still holds a positive balance, asks the user and, on agreement, writes one approved
-// write-off dated today with a line per such batch (its balance, to the thousandth, "Истек срок
-// реализации"), totalled, in one transaction. Returns the new write-off's id, or 0 when nothing has
+// before `today` still holds a positive balance (the batches ExpiredWriteOff lists, as a write-off the
+// user opens offers them), asks the user and, on agreement, writes one approved write-off dated today
+// with a line per such batch (its balance, to the thousandth, "Истек срок реализации"), totalled, in
+// one transaction. Returns the new write-off's id, or 0 when nothing has
 // expired or the user declined. A database error rolls the write-off back and is thrown as db::DbError.
 long long WriteOffExpiredStock(db::Database& database, const QDate& today = QDate::currentDate());

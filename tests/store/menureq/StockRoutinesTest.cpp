@@ -1,6 +1,9 @@
 #include "store/StoreDatabase.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "store/BatchBalance.h"
+#include "store/ExpiredWriteOff.h"
 #include "store/menureq/AutoOrderReminder.h"
 #include "store/menureq/BatchRecalculation.h"
 #include "store/menureq/ExpiredStock.h"
@@ -10,6 +13,7 @@
 #include "data/common/AppState.h"
 #include "support/ScriptedMessages.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +62,48 @@ TEST(ExpiredStock, WritesOffWhatIsLeftOfExpiredBatchesWhenTheUserAgrees)
     // Nothing is left to write off: no question the next time.
     EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday), 0);
     EXPECT_TRUE(messages.allUsed());
+}
+
+// Expired on a day means a use-by date before it, for the write-off a user opens, for the automatic one
+// and for the issue: a batch whose use-by date is the day is issued that day, never written off.
+TEST(ExpiredStock, BothWriteOffsTakeWhatTheIssueMayNoLongerTake)
+{
+    StoreDatabase w;
+    const long long milk = w.product(QStringLiteral("Молоко"));
+    const long long receipt = w.receipt(QStringLiteral("1"), kToday.addDays(-30), true);
+    const long long yesterday = w.batch(receipt, milk, 10, 50, kToday.addDays(-1));
+    const long long today = w.batch(receipt, milk, 7, 50, kToday);
+    const long long tomorrow = w.batch(receipt, milk, 4, 50, kToday.addDays(1));
+    // Issued before it expired, and by an expense dated after the write-off: neither part is written off.
+    w.expenseLine(w.expenseDocument(QStringLiteral("1"), kToday.addDays(-10), true), yesterday, 2.5);
+    w.expenseLine(w.expenseDocument(QStringLiteral("2"), kToday.addDays(2), true), yesterday, 0.25);
+
+    QStringList offered;
+    for (const ExpiredWriteOff::Line& line : ExpiredWriteOff::lines(w.db(), kToday))
+        offered << QStringLiteral("%1=%2").arg(line.batchId).arg(line.quantity);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("%1=7.25").arg(yesterday)});
+    QList<long long> issuable;
+    IssueScope scope;
+    scope.date = kToday;
+    for (const IssuableBatch& b : BatchBalance::issuable(w.db(), scope))
+        issuable << b.stock.batchId;
+    std::sort(issuable.begin(), issuable.end());
+    EXPECT_EQ(issuable, (QList<long long>{today, tomorrow}));
+
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("вышел срок годности"), MsgAnswer::Yes);
+    const long long id = WriteOffExpiredStock(w.db(), kToday);
+    ASSERT_GT(id, 0);
+    QStringList written;
+    auto rs = w.db().openRecordset(QStringLiteral("select id_storage, quantity from spisanie_point where id_spisanie=%1 order by id").arg(id),
+                                   db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        written << QStringLiteral("%1=%2").arg(rs->value(0).toLongLong()).arg(rs->value(1).toDouble());
+    EXPECT_EQ(written, offered);
+    EXPECT_EQ(w.count(QStringLiteral("select * from spisanie_point")), 1);
+    // The next day the batch of today has expired too, and both write-offs find it whole.
+    EXPECT_EQ(ExpiredWriteOff::lines(w.db(), kToday.addDays(1)).size(), 1u);
+    EXPECT_EQ(ExpiredWriteOff::lines(w.db(), kToday.addDays(1)).front().batchId, today);
 }
 
 TEST(BatchRecalculation, ABackDatedReceiptReissuesLaterMenuRequirementsInDateOrder)
