@@ -729,8 +729,11 @@ void batchDetail(const DetailInputs& in, const ColumnSet& columns, DetailFill& o
     }
     const QString store = QString::number(*in.filter1);
     const QString d = JetDateLiteral(in.balanceDate);
-    // Only the shown product's batches: the rows below are those of one product.
+    // Only the shown product's batches: the rows below are those of one product. The issued lines are
+    // found through the product's batches, not by going through every line of the store.
     const QString product = QStringLiteral(" and storage.id_product=") + QString::number(in.recordId);
+    const QString productLines = QStringLiteral(" and %1.id_storage in (select id from storage where id_product=") +
+                                 QString::number(in.recordId) + QStringLiteral(")");
     recreateQueries(
         {{QStringLiteral("prihodStor"),
           QStringLiteral("SELECT storage.id_product, storage.id, storage.quantity FROM (storages left join storage on "
@@ -743,13 +746,15 @@ void batchDetail(const DetailInputs& in, const ColumnSet& columns, DetailFill& o
           QStringLiteral("SELECT expense.id_storage, sum(expense.quantity) AS r FROM ((expense LEFT JOIN expence_docum ON "
                          "expense.id_expence_docum=expence_docum.id) left join storage on expense.id_storage=storage.id)left "
                          "join storages on storages.IDSS=storage.IDSS Where expence_docum.Status = -1 and storage.IDSS=")
-              + store + QStringLiteral(" and ddate <= ") + d + product + QStringLiteral(" GROUP BY expense.id_storage;")},
+              + store + QStringLiteral(" and ddate <= ") + d + productLines.arg(QStringLiteral("expense"))
+              + QStringLiteral(" GROUP BY expense.id_storage;")},
          {QStringLiteral("spisanoStor"),
           QStringLiteral("SELECT spisanie_point.id_storage, sum(spisanie_point.quantity) AS s FROM ((spisanie_point LEFT JOIN "
                          "spisanie ON spisanie.id=spisanie_point.id_spisanie) left join storage on "
                          "spisanie_point.id_storage=storage.id ) left join storages on storages.IDSS=storage.IDSS Where "
                          "spisanie.Status = -1 and storage.IDSS=")
-              + store + QStringLiteral(" and wdate <= ") + d + product + QStringLiteral(" GROUP BY spisanie_point.id_storage;")},
+              + store + QStringLiteral(" and wdate <= ") + d + productLines.arg(QStringLiteral("spisanie_point"))
+              + QStringLiteral(" GROUP BY spisanie_point.id_storage;")},
          {QStringLiteral("ostatokStorStor"),
           QStringLiteral("SELECT [prihodStor].id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM (prihodStor LEFT JOIN "
                          "rashodStor ON [prihodStor].id=rashodStor.id_storage) LEFT JOIN spisanoStor ON "

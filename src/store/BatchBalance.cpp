@@ -75,6 +75,8 @@ QHash<long long, double> issuedPerBatch(db::Database& database, const IssueTable
         sql += QStringLiteral(" and l.id<>%1").arg(scope.leftOutLineId);
     if (!scope.batchIds.isEmpty())
         sql += QStringLiteral(" and l.id_storage in (%1)").arg(idList(scope.batchIds));
+    if (!scope.productIds.isEmpty())
+        sql += QStringLiteral(" and l.id_storage in (select id from storage where id_product in (%1))").arg(idList(scope.productIds));
     sql += QStringLiteral(" group by l.id_storage");
 
     QHash<long long, double> sums;
@@ -104,6 +106,8 @@ std::vector<BatchStock> BatchBalance::compute(db::Database& database, const Bala
                           .arg(day);
         if (!scope.batchIds.isEmpty())
             sql += QStringLiteral(" and s.id in (%1)").arg(idList(scope.batchIds));
+        if (!scope.productIds.isEmpty())
+            sql += QStringLiteral(" and s.id_product in (%1)").arg(idList(scope.productIds));
         sql += QStringLiteral(" order by s.id");
         auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
@@ -242,12 +246,16 @@ std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const 
         rs.reset();
         if (batchIds.isEmpty())
             return result;
+        // The products' batches are counted by product rather than by a list of every batch id, which
+        // grows with the store's history; those the issue may not take are passed over.
         BalanceScope scope;
         scope.date = day;
         scope.issuesOfAnyDate = true;
         scope.leftOutExpenseIds = issue.leftOutExpenseIds;
-        scope.batchIds = batchIds;
+        scope.productIds = issue.productIds;
         for (const BatchStock& stock : compute(database, scope)) {
+            if (!facts.contains(stock.batchId))
+                continue;
             const double available = stock.remainder();
             if (!(available > 0))
                 continue;

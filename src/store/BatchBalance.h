@@ -58,6 +58,8 @@ struct BalanceScope {
     QList<long long> leftOutExpenseIds;
     // Only these batches; empty: every received batch.
     QList<long long> batchIds;
+    // Only the batches of these products; empty: of every product.
+    QList<long long> productIds;
 };
 
 // A batch an issue may take from: in stock, received by the issue's date and not past its use-by date

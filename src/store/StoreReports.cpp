@@ -94,16 +94,20 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
 }
 
 // The remainders of the scope's batches at the end of `date`, per batch.
-QHash<long long, double> remaindersAt(db::Database& database, const QHash<long long, BatchFacts>& facts, const QDate& date)
+// The batches are counted by product (every product when none is named) rather than by a list of every
+// batch id, which grows with the store's history; batches not in `facts` are passed over.
+QHash<long long, double> remaindersAt(db::Database& database, const QHash<long long, BatchFacts>& facts, const QDate& date,
+                                      const QList<long long>& productIds)
 {
     QHash<long long, double> remainders;
     if (facts.isEmpty())
         return remainders;
     BalanceScope scope;
     scope.date = date;
-    scope.batchIds = facts.keys();
+    scope.productIds = productIds;
     for (const BatchStock& stock : BatchBalance::compute(database, scope))
-        remainders.insert(stock.batchId, stock.remainder());
+        if (facts.contains(stock.batchId))
+            remainders.insert(stock.batchId, stock.remainder());
     return remainders;
 }
 
@@ -160,7 +164,7 @@ std::vector<StoreBalanceLine> StoreBalancesAt(db::Database& database, long long 
 {
     std::vector<StoreBalanceLine> lines;
     const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, productIds);
-    const QHash<long long, double> remainders = remaindersAt(database, facts, date);
+    const QHash<long long, double> remainders = remaindersAt(database, facts, date, productIds);
     for (auto it = remainders.cbegin(); it != remainders.cend(); ++it) {
         if (it.value() == 0)
             continue;
@@ -192,8 +196,8 @@ std::vector<StoreProductJournal> StoreMovementJournal(db::Database& database, lo
                                                       const QDate& to)
 {
     const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, productIds);
-    const QHash<long long, double> opening = remaindersAt(database, facts, from.addDays(-1));
-    const QHash<long long, double> closing = remaindersAt(database, facts, to);
+    const QHash<long long, double> opening = remaindersAt(database, facts, from.addDays(-1), productIds);
+    const QHash<long long, double> closing = remaindersAt(database, facts, to, productIds);
     std::map<ProductKey, StoreProductJournal> journals;
     const auto journalOf = [&](const BatchFacts& f) -> StoreProductJournal& {
         StoreProductJournal& j = journals[keyOf(f)];

@@ -1,11 +1,12 @@
 // How the store's work on one menu grows with the store's history: the same day menu of 200 products
 // (40 dishes of 5 products for one eater type) computed as a menu-requirement, the balances at the
 // menu's date of its 200 products, and the batches the store-balances list shows for one chosen product,
-// on a store of 25,000, 100,000 and 200,000 batches. All but the 400
-// batches in stock for the menu's products are older batches of 1,000 products, issued whole by approved
-// expenses. After the runs the times are printed per store size with the growth from the smallest to
-// the largest store: it should follow the menu and its products (the same in every size), not the
-// history. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// on a store of 25,000, 100,000 and 200,000 batches. All but the 400 batches in stock for the menu's
+// products are older batches of the store's 800 other products, issued whole by approved expenses: the
+// store's history, which the menu's work should not have to go through. After the runs the times are
+// printed per store size with the growth from the smallest to the largest store: it should follow the
+// menu and its products (the same in every size), not the history. Build with CMAKE_BUILD_TYPE=Release
+// for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -63,7 +64,7 @@ void addHistory(sqlite3* h, int from, int total)
             expenseId = sqlite3_last_insert_rowid(h);
         }
         sqlite3_bind_int64(batch, 1, receiptId);
-        sqlite3_bind_int64(batch, 2, 1 + i % Products);
+        sqlite3_bind_int64(batch, 2, 1 + MenuProducts + i % (Products - MenuProducts));
         sqlite3_bind_double(batch, 3, day + 20);
         sqlite3_step(batch);
         sqlite3_reset(batch);
@@ -155,10 +156,10 @@ bool prepare(const QString& path)
         appState().currentDatabase = db::Database::open(g_files[size], true);
         const DetailFill batches = storeBalanceBatches();
         appState().currentDatabase.reset();
-        same = same && batches.error.isEmpty() && batches.rows.size() >= 2;
+        same = same && batches.error.isEmpty() && batches.rows.size() == 2;
     }
     return bench::Agree("Scale", same,
-                        "every size gives the menu's 200 lines a balance of 20 kg, 400 batches in stock, the chosen product's batches listed");
+                        "every size gives the menu's 200 lines a balance of 20 kg, 400 batches in stock, the chosen product's 2 batches listed");
 }
 
 void MenuRequirement(benchmark::State& state)

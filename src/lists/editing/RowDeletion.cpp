@@ -38,7 +38,9 @@ struct RuleContext {
     long long number(const QString& sql) const { return value(sql).toLongLong(); }
     long long count(const QString& table, const QString& field) const
     {
-        return number(QStringLiteral("SELECT Count(*) FROM %1 WHERE %1.%2=%3;").arg(table, field, id()));
+        const std::optional<QVariant> n =
+            db.lookupValue(QStringLiteral("SELECT Count(*) AS n FROM %1 WHERE %1.%2=%3;").arg(table, field, id()), QStringLiteral("n"));
+        return n ? n->toLongLong() : 0;
     }
     void deleteBy(const QString& table, const QString& field) const
     {

@@ -1430,10 +1430,13 @@ QStringList DatabaseCore::queryDefNames()
 
 void DatabaseCore::beginTrans()
 {
-    if (m_transLevel == 0)
+    if (m_transLevel == 0) {
         exec(QStringLiteral("BEGIN"));
-    else
-        exec(QStringLiteral("SAVEPOINT korvel_t%1").arg(m_transLevel));
+    } else {
+        // Nested levels come and go with every row of a long run: their statements are kept prepared.
+        Statement st = prepare(QStringLiteral("SAVEPOINT korvel_t%1").arg(m_transLevel));
+        st.step();
+    }
     ++m_transLevel;
 }
 
@@ -1441,10 +1444,12 @@ void DatabaseCore::commitTrans()
 {
     if (m_transLevel == 0)
         throw DbError(QStringLiteral("Нет начатой транзакции."));
-    if (m_transLevel == 1)
+    if (m_transLevel == 1) {
         exec(QStringLiteral("COMMIT"));
-    else
-        exec(QStringLiteral("RELEASE korvel_t%1").arg(m_transLevel - 1));
+    } else {
+        Statement st = prepare(QStringLiteral("RELEASE korvel_t%1").arg(m_transLevel - 1));
+        st.step();
+    }
     --m_transLevel;
 }
 
