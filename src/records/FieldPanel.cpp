@@ -203,8 +203,27 @@ void FieldPanel::tellTextCut(const FieldDescriptor& field, int length)
     QTimer::singleShot(0, this, [message] { Messages::warning(message); });
 }
 
-void FieldPanel::build(const FieldDescriptors& fields, const FieldPanelLayout& layout)
+FieldPanelLayout FieldPanel::fitLabels(const FieldDescriptors& fields, FieldPanelLayout layout) const
 {
+    // Captions stand on one line beside their controls at the user's font: the controls move right (and
+    // the second column with them) as far as the widest caption needs, up to a limit past which a caption
+    // takes two lines.
+    if (layout.labelsForHeadingsOnly)
+        return layout;
+    const QFontMetrics metrics(font());
+    int needed = 0;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].controlType != FieldHeading)
+            needed = std::max(needed, layout.labelLefts.value(i, 120) + Twips::fromPixelsX(metrics.horizontalAdvance(fields[i].caption)) + 225 + 60);
+    const int grow = std::clamp(needed - layout.labelWidth, 0, 2000);
+    layout.labelWidth += grow;
+    layout.columnPitch += grow;
+    return layout;
+}
+
+void FieldPanel::build(const FieldDescriptors& fields, const FieldPanelLayout& asked)
+{
+    const FieldPanelLayout layout = fitLabels(fields, asked);
     for (const Slot& slot : std::as_const(m_fields)) {
         if (slot.control != slot.label)
             delete slot.control;

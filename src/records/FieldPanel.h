@@ -105,6 +105,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The layout with the label column widened for the captions of `fields` at the panel's font.
+    FieldPanelLayout fitLabels(const FieldDescriptors& fields, FieldPanelLayout layout) const;
     struct Slot {
         QWidget* control = nullptr;
         QLabel* label = nullptr;
