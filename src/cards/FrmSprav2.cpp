@@ -35,7 +35,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 namespace {
 
@@ -132,19 +135,16 @@ void FrmSprav2::buildWindow()
     m_ok = new QPushButton(QStringLiteral("Сохранить карту"), m_okFrame);
     m_ok->setObjectName(QStringLiteral("Ok"));
     m_ok->setAutoDefault(false);
-    Twips::place(m_ok, QRect(0, 0, 1455, 285));
     connect(m_ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
 
     m_baseFrame = new QWidget(this);
     m_baseWeightLabel = new QLabel(QStringLiteral("Химический состав на:"), m_baseFrame);
-    Twips::place(m_baseWeightLabel, QRect(120, 65, 1815, 255));
     m_baseWeight = new QLineEdit(QStringLiteral("100"), m_baseFrame);
     m_baseWeight->setObjectName(QStringLiteral("Text4"));
-    Twips::place(m_baseWeight, QRect(1920, 30, 765, 285));
+    m_baseWeight->setFixedWidth(Twips::toPixelsX(765));
     m_recalculate = new QPushButton(QStringLiteral("Пересчитать"), m_baseFrame);
     m_recalculate->setObjectName(QStringLiteral("cmdCallc"));
     m_recalculate->setAutoDefault(false);
-    Twips::place(m_recalculate, QRect(2760, 30, 1455, 285));
     m_baseWeight->installEventFilter(this);
     connect(m_recalculate, &QPushButton::clicked, this, [this] { cmdCallc_Click(); });
     connect(m_baseWeight, &QLineEdit::textChanged, this, [this] {
@@ -211,6 +211,35 @@ void FrmSprav2::buildWindow()
         if (!m_loading && m_loss->text(i) != m_loss->tag(i))
             MarkChanged();
     });
+    // The window's rows: the toolbar with the save and the base weight, the three panels, the two lists
+    // that take what the window grows by.
+    auto* okRow = new QHBoxLayout(m_okFrame);
+    okRow->setContentsMargins(0, 0, 0, 0);
+    okRow->addWidget(m_ok);
+    auto* baseRow = new QHBoxLayout(m_baseFrame);
+    baseRow->setContentsMargins(0, 0, 0, 0);
+    baseRow->addWidget(m_baseWeightLabel);
+    baseRow->addWidget(m_baseWeight);
+    baseRow->addWidget(m_recalculate);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_toolbar);
+    top->addWidget(m_okFrame);
+    top->addStretch(1);
+    top->addWidget(m_baseFrame);
+    auto* panels = new QHBoxLayout;
+    panels->addWidget(m_panel, 0, Qt::AlignTop);
+    panels->addWidget(m_composition, 0, Qt::AlignTop);
+    panels->addWidget(m_loss, 0, Qt::AlignTop);
+    panels->addStretch(1);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(m_ingredients, 1);
+    lists->addWidget(m_outputs, 1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->addLayout(top);
+    column->addLayout(panels);
+    column->addLayout(lists, 1);
+
     connect(m_composition, &CompositionPanel::boxLeft, this, [this](int i) { compositionBoxLeft(m_composition, i); });
     connect(m_loss, &CompositionPanel::boxLeft, this, [this](int i) { compositionBoxLeft(m_loss, i); });
     connect(m_composition, &CompositionPanel::enterPressed, this, [this](int i) { FocusNextField(i, 1); });
@@ -301,27 +330,36 @@ void FrmSprav2::applyLayout()
     const int toolbar = Twips::fromPixelsY(m_toolbar->sizeHint().height());
     const FieldPanelGeometry& g = m_panel->geometry();
     const CardEditorLayout l = ComputeCardEditorLayout(toolbar, g.frameWidth, g.frameHeight);
-    m_toolbar->setGeometry(0, 0, Twips::toPixelsX(2000), Twips::toPixelsY(toolbar));
-    Twips::place(m_okFrame, QRect(2040, 0, 2655, 375));
-    Twips::place(m_baseFrame, QRect(l.baseWeightLeft, 0, 5055, 375));
-    Twips::place(m_panel, l.generalFrame);
-    Twips::place(m_composition, l.compositionFrame);
-    Twips::place(m_loss, l.lossFrame);
-    Twips::place(m_ingredients, l.ingredientList);
-    Twips::place(m_outputs, l.outputList);
-    const QVector<int> iw = ListColumnWidths(l.ingredientList.width(), IngredientShares, IngredientMinimums);
+    // The panels place their fields themselves: each asks for the room its fields and its caption need.
+    m_panel->setMinimumSize(Twips::toPixelsX(l.generalFrame.width()), Twips::toPixelsY(l.generalFrame.height()));
+    for (CompositionPanel* panel : {m_composition, m_loss}) {
+        const int caption = panel->fontMetrics().horizontalAdvance(panel->title()) + panel->fontMetrics().averageCharWidth() * 4;
+        panel->setMinimumSize(std::max(Twips::toPixelsX(l.compositionFrame.width()), caption), Twips::toPixelsY(l.compositionFrame.height()));
+    }
+    m_ingredients->setMinimumHeight(Twips::toPixelsY(l.ingredientList.height()));
+    m_outputs->setMinimumHeight(Twips::toPixelsY(l.outputList.height()));
+    fitListColumns();
+}
+
+void FrmSprav2::fitListColumns()
+{
+    // The columns share each list's width by their shares, never below their minimums.
+    const auto room = [](const ListViewControl* list) {
+        const int bar = list->verticalScrollBar()->isVisible() ? list->verticalScrollBar()->width() : 0;
+        return Twips::fromPixelsX(list->contentsRect().width() - bar);
+    };
+    const QVector<int> iw = ListColumnWidths(room(m_ingredients), IngredientShares, IngredientMinimums);
     for (int c = 0; c < iw.size(); ++c)
         m_ingredients->setColumnWidthTwips(c + 1, iw[c]);
-    const QVector<int> ow = ListColumnWidths(l.outputList.width(), OutputShares, OutputMinimums);
+    const QVector<int> ow = ListColumnWidths(room(m_outputs), OutputShares, OutputMinimums);
     for (int c = 0; c < ow.size(); ++c)
         m_outputs->setColumnWidthTwips(c + 1, ow[c]);
-    // The window keeps the size its panels need and stands at the centre of the screen.
-    const QSize size(Twips::toPixelsX(l.windowWidth), Twips::toPixelsY(l.windowHeight - 360));
-    setFixedSize(size);
-    if (QScreen* screen = QApplication::primaryScreen()) {
-        const QRect r = screen->availableGeometry();
-        move(r.topLeft() + CentredOrigin(r.width(), r.height(), size.width(), size.height()));
-    }
+}
+
+void FrmSprav2::resizeEvent(QResizeEvent* event)
+{
+    CardEditorBase::resizeEvent(event);
+    fitListColumns();
 }
 
 void FrmSprav2::fillLists()
@@ -812,6 +850,8 @@ bool FrmSprav2::eventFilter(QObject* watched, QEvent* event)
 {
     auto* list = qobject_cast<ListViewControl*>(watched);
     if (list && (list == m_ingredients || list == m_outputs)) {
+        if (event->type() == QEvent::Resize)
+            fitListColumns();
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             const bool ctrlEnterKey = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

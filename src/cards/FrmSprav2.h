@@ -48,12 +48,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
     void loadCard();
     void applyLayout();
+    void fitListColumns();
     void fillLists();
     void reselect(ListViewControl* list, long long rowId);
     void showListStatus(ListViewControl* list);

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -726,4 +727,23 @@ TEST(ProductEditor, ValueBeyondItsColumnNamesTheBox)
         EXPECT_TRUE(w->Ok_Click());
     }
     EXPECT_EQ(d.count(QStringLiteral("select * from products where pname=\"Тыква\" and time_storage=5")), 1);
+}
+
+TEST(TechCardEditor, GrowsWithItsWindowAndItsListsTakeTheRoom)
+{
+    CardsDatabase d;
+    d.vitamins(2);
+    auto w = openCard(fullCard(d, QStringLiteral("Каша")));
+    ASSERT_TRUE(w->loaded());
+    EXPECT_GT(w->maximumWidth(), w->width()) << "the editor can be widened and maximised";
+    EXPECT_GT(w->maximumHeight(), w->height());
+    // Every command of the toolbar is in sight.
+    EXPECT_GE(w->toolBar()->width(), w->toolBar()->sizeHint().width());
+    const int listsHeight = w->ingredientList()->height();
+    const int nameColumn = w->ingredientList()->columnWidth(2);
+    w->resize(w->width() + 300, w->height() + 200);
+    QApplication::processEvents();
+    EXPECT_EQ(w->ingredientList()->height(), listsHeight + 200);
+    EXPECT_GT(w->ingredientList()->columnWidth(2), nameColumn) << "the columns share the wider list";
+    QTest::keyClick(w.get(), Qt::Key_Escape);
 }
