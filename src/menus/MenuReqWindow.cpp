@@ -31,6 +31,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -101,8 +102,6 @@ void frmHPos::buildControls()
 {
     m_places = InitialMenuReqPlaces();
     const QSize size(Twips::toPixelsX(12810), Twips::toPixelsY(5070));
-    new ArrangedLayout(this, size, QSize(Twips::toPixelsX(9000), Twips::toPixelsY(4500)));
-    resize(size);
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setGeometry(0, 0, Twips::toPixelsX(12810), Twips::toPixelsY(360));
@@ -134,32 +133,47 @@ void frmHPos::buildControls()
     shortages->setToolTip(QStringLiteral("Потребность, остаток на складе и нехватка по каждому продукту"));
     connect(shortages, &QAction::triggered, this, [this] { Toolbar1_ButtonClick(QStringLiteral("keyShort")); });
 
-    // The frame in the toolbar with the eater-type choice, the display mode, the total and the button.
-    auto* frame = new QWidget(m_toolbar);
+    // The frame with the eater-type choice, the display mode, the total and the button, on a row of its
+    // own under the commands, so that neither hides the other.
+    m_frameBar = new QToolBar(this);
+    auto* frame = new QWidget(m_frameBar);
     frame->setObjectName(QStringLiteral("Рамка4"));
-    frame->setFixedSize(Twips::toPixelsX(11175), Twips::toPixelsY(400));
     m_cm1 = new ComboBoxControl(frame);
-    setGeometryTwips(m_cm1, QRect(120, 0, 2535, 315));
+    m_cm1->setMinimumWidth(Twips::toPixelsX(2535));
+    m_cm1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_cmPar = new ComboBoxControl(frame);
-    setGeometryTwips(m_cmPar, QRect(2760, 0, 2535, 315));
+    m_cmPar->setMinimumWidth(Twips::toPixelsX(2535));
+    m_cmPar->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_cmPar->setToolTip(QStringLiteral("Выберите тип отображения количества"));
     m_sumLabel = new QLabel(QStringLiteral("Сумма:"), frame);
-    setGeometryTwips(m_sumLabel, QRect(5400, 60, 1800, 255));
     m_summText = new QLineEdit(QStringLiteral("0"), frame);
-    setGeometryTwips(m_summText, QRect(7230, 0, 1260, 285));
+    m_summText->setFixedWidth(Twips::toPixelsX(1260));
     m_command1 = new QPushButton(QStringLiteral("Сохранить и закрыть"), frame);
-    setGeometryTwips(m_command1, QRect(8580, 0, 2025, 285));
-    m_toolbar->addWidget(frame);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_cm1);
+    row->addWidget(m_cmPar);
+    row->addSpacing(Twips::toPixelsX(120));
+    row->addWidget(m_sumLabel);
+    row->addWidget(m_summText);
+    row->addWidget(m_command1);
+    m_frameBar->addWidget(frame);
+    const int barsWidth = std::max(m_toolbar->sizeHint().width(), m_frameBar->sizeHint().width());
+    new ArrangedLayout(this, size.expandedTo(QSize(barsWidth, 0)), QSize(std::max(Twips::toPixelsX(9000), barsWidth), Twips::toPixelsY(4500)));
+    resize(size.expandedTo(QSize(barsWidth, 0)));
 
-    m_cmdS = new ComboBoxControl(this);
+    // The lists, the grid and the panel stand in a body under the two toolbar rows; their places are
+    // reckoned as under one row of the design's height.
+    m_body = new QWidget(this);
+    m_cmdS = new ComboBoxControl(m_body);
     m_cmdS->setToolTip(QStringLiteral("Выберите тип групп"));
-    m_cm2 = new ComboBoxControl(this);
+    m_cm2 = new ComboBoxControl(m_body);
     m_cm2->setToolTip(QStringLiteral("Выберите тип групп"));
-    m_list = new ListViewControl(this);
+    m_list = new ListViewControl(m_body);
     m_list->setHeaderHidden(true);
-    m_check1 = new QCheckBox(QStringLiteral("Показать все блюда"), this);
+    m_check1 = new QCheckBox(QStringLiteral("Показать все блюда"), m_body);
     m_check1->setToolTip(QStringLiteral("Показывать все блюда, либо только блюда с выбранным продуктом"));
-    m_hf1 = new QTableWidget(this);
+    m_hf1 = new QTableWidget(m_body);
     m_hf1->horizontalHeader()->hide();
     m_hf1->verticalHeader()->hide();
     m_hf1->verticalHeader()->setMinimumSectionSize(0);
@@ -168,7 +182,7 @@ void frmHPos::buildControls()
     m_hf1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_hf1->setWordWrap(true);
 
-    m_frame1 = new QGroupBox(QStringLiteral("Информационная панель:"), this);
+    m_frame1 = new QGroupBox(QStringLiteral("Информационная панель:"), m_body);
     const char* captions[8] = {"Продукт: ", "Прием пищи:", "Блюдо:", "Выход блюда:", "Тип довольствующихся:",
                                "Количество довольствующихся:", "Остаток на складе:", "Необходимое количество:"};
     const char* starts[8] = {"-", "-", "-", "-", "-", "-", "0", "0"};
@@ -755,7 +769,7 @@ void frmHPos::resizeEvent(QResizeEvent* event)
 
 void frmHPos::Form_Resize()
 {
-    if (!m_toolbar)
+    if (!m_toolbar || !m_list)
         return;
     if (m_list->isVisible() || m_cm1->currentIndex() > 0) {
         // The widths that the extra column width gives to the list and the selectors.
@@ -763,18 +777,25 @@ void frmHPos::Form_Resize()
         m_places.shortage.setWidth(static_cast<int>(1920 + m_extraColumnWidth));
         m_places.store.setWidth(static_cast<int>(1920 + m_extraColumnWidth));
     }
+    const int commandsHeight = m_toolbar->sizeHint().height();
+    const int frameHeight = m_frameBar->sizeHint().height();
+    const int designBar = Twips::toPixelsY(360);
+    const int offset = std::max(0, commandsHeight + frameHeight - designBar);
+    m_body->setGeometry(0, offset, width(), std::max(0, height() - offset));
+    m_body->lower();
     MenuReqResizeInput in;
     in.innerWidth = Twips::fromPixelsX(width());
-    in.innerHeight = Twips::fromPixelsY(height());
+    in.innerHeight = Twips::fromPixelsY(m_body->height());
     const QWidget* outer = parentWidget() ? parentWidget() : this;
     in.outerWidth = Twips::fromPixelsX(outer->width());
-    in.toolbarHeight = Twips::fromPixelsY(m_toolbar->height());
+    in.toolbarHeight = 360;
     in.storeAccounting = storeAccounting();
     in.listVisible = m_cm1->currentIndex() > 0;
     const MenuReqResizeResult r = ResizeMenuReqWindow(m_places, in);
     m_places = r.places;
     m_extraColumnWidth = r.extraColumnWidth;
-    m_toolbar->setGeometry(0, 0, width(), m_toolbar->sizeHint().height());
+    m_toolbar->setGeometry(0, 0, width(), commandsHeight);
+    m_frameBar->setGeometry(0, commandsHeight, width(), frameHeight);
     setGeometryTwips(m_list, m_places.list);
     setGeometryTwips(m_cm2, m_places.shortage);
     setGeometryTwips(m_cmdS, m_places.store);

@@ -156,6 +156,8 @@ private:
     QCheckBox* m_check1 = nullptr;
     QTableWidget* m_hf1 = nullptr;
     QGroupBox* m_frame1 = nullptr;
+    QToolBar* m_frameBar = nullptr;
+    QWidget* m_body = nullptr;
     QToolBar* m_toolbar = nullptr;
     QToolButton* m_den = nullptr;
     QMenu* m_printMenu = nullptr;

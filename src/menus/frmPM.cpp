@@ -88,18 +88,21 @@ void frmPM::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
+    // Two rows: the menu type and eater type with the repetition check, then the commands, so that every
+    // command stays in sight in a window the width of a small screen.
+    m_choiceBar = new QToolBar(this);
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
     m_menuType = new ComboBoxControl(m_toolbar, true);
     m_menuType->setObjectName(QStringLiteral("Cm1_0"));
     m_menuType->setToolTip(QStringLiteral("Выберите тип меню"));
     m_menuType->setMinimumWidth(220);
-    m_toolbar->addWidget(m_menuType);
+    m_choiceBar->addWidget(m_menuType);
     m_eaterType = new ComboBoxControl(m_toolbar, true);
     m_eaterType->setObjectName(QStringLiteral("Cm1_1"));
     m_eaterType->setToolTip(QStringLiteral("Выберите тип довольствующихся"));
     m_eaterType->setMinimumWidth(160);
-    m_eaterAction = m_toolbar->addWidget(m_eaterType);
+    m_eaterAction = m_choiceBar->addWidget(m_eaterType);
     struct Button {
         const char* key;
         const char* text;
@@ -123,7 +126,10 @@ void frmPM::buildControls()
         {"keyMap", "Режим планшета", "Режим планшета"},
     };
     for (const Button& b : buttons) {
-        QAction* action = m_toolbar->addAction(QString::fromUtf8(b.text));
+        // The analyses, the prints and the two views go on the first row, beside the choices.
+        const bool onChoiceRow = QByteArray(b.key) == "keyAn" || QByteArray(b.key) == "PrintV" || QByteArray(b.key) == "keyTable"
+            || QByteArray(b.key) == "keyMap";
+        QAction* action = (onChoiceRow ? m_choiceBar : m_toolbar)->addAction(QString::fromUtf8(b.text));
         action->setObjectName(QString::fromLatin1(b.key));
         action->setToolTip(QString::fromUtf8(b.tip));
         const QString key = QString::fromLatin1(b.key);
@@ -172,6 +178,9 @@ void frmPM::buildControls()
     m_check4->setChecked(GetSetting(kUser, QStringLiteral("PMPB"), QStringLiteral("1")) != QLatin1String("0"));
     connect(m_check4, &QCheckBox::toggled, this,
             [](bool on) { SaveSetting(kUser, QStringLiteral("PMPB"), on ? QStringLiteral("1") : QStringLiteral("0")); });
+    m_choiceBar->insertWidget(toolAction(QStringLiteral("keyAn")), m_check4);
+    m_choiceBar->insertSeparator(toolAction(QStringLiteral("keyAn")));
+    layout->addWidget(m_choiceBar);
     layout->addWidget(m_toolbar);
     m_tooltip = new QLabel(this);
     m_tooltip->setObjectName(QStringLiteral("Text1"));
@@ -432,7 +441,7 @@ void frmPM::applyView()
         }
     }
     m_eaterAction->setVisible(m_gridViewMode);
-    for (QAction* action : m_toolbar->actions()) {
+    for (QAction* action : m_toolbar->actions() + m_choiceBar->actions()) {
         const QString key = action->objectName();
         if (key == QLatin1String("keyTable"))
             action->setEnabled(m_gridViewMode);

@@ -128,6 +128,7 @@ private:
     ComboBoxControl* m_menuType = nullptr;
     ListViewControl* m_days = nullptr;
     ListViewControl* m_dishes = nullptr;
+    QToolBar* m_choiceBar = nullptr;
     QToolBar* m_toolbar = nullptr;
     ComboBoxControl* m_eaterType = nullptr;
     QAction* m_eaterAction = nullptr;

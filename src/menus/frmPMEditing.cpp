@@ -77,7 +77,7 @@ int indexOfId(const std::vector<MenuTypeChoiceItem>& items, long long id)
 
 QAction* frmPM::toolAction(const QString& key) const
 {
-    for (QAction* action : m_toolbar->actions())
+    for (QAction* action : m_toolbar->actions() + m_choiceBar->actions())
         if (action->objectName() == key)
             return action;
     return nullptr;

@@ -171,23 +171,26 @@ bool hasField(const std::vector<HeaderFieldDef>& fields, const QString& dbName)
 
 struct ToolbarButton {
     const char* key;
-    const char* tooltip;
+    const char* text;      // on the button
+    const char* tooltip;   // with its key
 };
 
+// The line commands, then the day menu's costing: its basis list and the repricing switch on a row of
+// their own under them.
 const ToolbarButton kButtons[] = {
-    {"keyAdd", "Новая строка (Insert)"},
-    {"keyEdit", "Изменить (открыть) (Enter)"},
-    {"keyCopy", "Копировать строку (F9)"},
-    {"keyDel", "Удалить строку (Delete)"},
-    {"keyAllDay", "Удалить все строки"},
-    {nullptr, nullptr},
-    {"keyUp", "Переместить строку вверх"},
-    {"keyDown", "Переместить строку вниз"},
-    {nullptr, nullptr},
-    {"keyPrint", "Печать"},
-    {nullptr, nullptr},
-    {"keyUpdateSumma", "Пересчитывать стоимость меню на дату документа"},
+    {"keyAdd", "Новая строка", "Новая строка (Insert)"},
+    {"keyEdit", "Изменить (открыть)", "Изменить (открыть) (Enter)"},
+    {"keyCopy", "Копировать строку", "Копировать строку (F9)"},
+    {"keyDel", "Удалить строку", "Удалить строку (Delete)"},
+    {"keyAllDay", "Удалить все строки", "Удалить все строки"},
+    {nullptr, nullptr, nullptr},
+    {"keyUp", "Вверх", "Переместить строку вверх"},
+    {"keyDown", "Вниз", "Переместить строку вниз"},
+    {nullptr, nullptr, nullptr},
+    {"keyPrint", "Печать", "Печать"},
 };
+const ToolbarButton kCostSwitch = {"keyUpdateSumma", "Пересчитывать стоимость меню на дату документа",
+                                   "Пересчитывать стоимость меню на дату документа"};
 
 // The content of one vitamin or mineral (by short name) in a dish's output, as the card's vitamin
 // row per 100 g gives it, to 3 decimals, under `alias`.
@@ -221,10 +224,12 @@ void frmPFSch::buildWindow()
 {
     // The design's size is the least the editor does with; it opens larger, so that the lines and their
     // columns can be read, and may be resized and maximised.
-    const QSize opening(Twips::toPixelsX(15000), Twips::toPixelsY(9000));
-    new ArrangedLayout(this, opening, QSize(Twips::toPixelsX(10815), Twips::toPixelsY(5880)));
-    resize(opening);
     buildToolbar();
+    // Never so narrow that the toolbar hides a command behind its "››".
+    const int toolbarWidth = std::max(m_toolbar->sizeHint().width(), m_costBar->sizeHint().width() + Twips::toPixelsX(240));
+    const QSize opening = QSize(Twips::toPixelsX(15000), Twips::toPixelsY(9000)).expandedTo(QSize(toolbarWidth, 0));
+    new ArrangedLayout(this, opening, QSize(Twips::toPixelsX(10815), Twips::toPixelsY(5880)).expandedTo(QSize(toolbarWidth, 0)));
+    resize(opening);
     m_frame = new QFrame(this);
     m_frame->setFrameShape(QFrame::StyledPanel);
     m_panel = new FieldPanel(m_frame);
@@ -276,24 +281,30 @@ void frmPFSch::buildToolbar()
 {
     m_toolbar = new QToolBar(this);
     m_toolbar->setGeometry(0, 0, Twips::toPixelsX(10815), Twips::toPixelsY(LayoutToolbarHeight));
-    for (const ToolbarButton& b : kButtons) {
-        if (!b.key) {
-            m_toolbar->addSeparator();
-            continue;
-        }
+    const auto add = [this](QToolBar* bar, const ToolbarButton& b) {
         const QString key = QString::fromLatin1(b.key);
-        QAction* a = m_toolbar->addAction(QString::fromUtf8(b.tooltip));
+        QAction* a = bar->addAction(QString::fromUtf8(b.text));
         a->setObjectName(key);
         a->setToolTip(QString::fromUtf8(b.tooltip));
         m_actions.insert(key, a);
         connect(a, &QAction::triggered, this, [this, key] { runToolbar(key); });
+    };
+    for (const ToolbarButton& b : kButtons) {
+        if (!b.key)
+            m_toolbar->addSeparator();
+        else
+            add(m_toolbar, b);
     }
-    m_actions.value(QStringLiteral("keyUpdateSumma"))->setCheckable(true);
     // Printing a store document is not offered yet.
     m_actions.value(QStringLiteral("keyPrint"))->setEnabled(false);
-    m_costMethod = new ComboBoxControl(m_toolbar);
-    m_costMethod->setGeometry(Twips::toPixelsX(3240), Twips::toPixelsY(50), Twips::toPixelsX(3615), Twips::toPixelsY(315));
-    m_costMethod->hide();
+    m_costBar = new QToolBar(this);
+    m_costMethod = new ComboBoxControl(m_costBar);
+    m_costMethod->setMinimumWidth(Twips::toPixelsX(3615));
+    m_costMethod->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_costMethodAction = m_costBar->addWidget(m_costMethod);
+    m_costMethodAction->setVisible(false);
+    add(m_costBar, kCostSwitch);
+    m_actions.value(QStringLiteral("keyUpdateSumma"))->setCheckable(true);
     connect(m_costMethod, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
         if (m_loading || m_state.code != StoreKindDayMenu)
             return;
@@ -362,7 +373,7 @@ bool frmPFSch::loadDocument()
         const int stored = int(number(
             DbLookupValue(QStringLiteral("select * from day_menu  where id=%1;").arg(recordId), QStringLiteral("filtr")).toString()));
         m_costMethod->setCurrentIndex(stored >= 0 && stored < m_costMethod->count() ? stored : 0);
-        m_costMethod->show();
+        m_costMethodAction->setVisible(true);
         refillDayMenuColumns();
     }
     m_list->clearColumns();
@@ -859,6 +870,12 @@ void frmPFSch::applyLayout()
     comment.setLeft(std::max(comment.left(), m_commentLabel->geometry().right() + 4));
     m_comment->setGeometry(comment);
     m_toolbar->resize(width(), m_toolbar->height());
+    // The day menu's costing row stands in the band between the toolbar and the header.
+    const QRect header = pixels(l.header).translated(m_frame->pos());
+    const int costHeight = m_costBar->sizeHint().height();
+    m_costBar->setGeometry(header.left(), std::max(m_toolbar->geometry().bottom() + 1, header.top() - costHeight), width() - header.left(), costHeight);
+    m_costBar->setVisible(m_state.code == StoreKindDayMenu);
+    m_costBar->raise();
     m_buttons->setGeometry(pixels(l.buttons));
 }
 

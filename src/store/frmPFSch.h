@@ -112,6 +112,8 @@ private:
 
     QToolBar* m_toolbar = nullptr;
     QHash<QString, QAction*> m_actions;
+    QToolBar* m_costBar = nullptr;
+    QAction* m_costMethodAction = nullptr;
     ComboBoxControl* m_costMethod = nullptr;
     QFrame* m_frame = nullptr;
     FieldPanel* m_panel = nullptr;
