@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGridLayout>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -128,10 +129,21 @@ void frmInput::buildControls()
     Combo3->setVisible(false);
 
     Frame5 = frame(this, QStringLiteral("Параметры копирования:"), 0, 0, 4575, 1215, false);
-    Label8 = label(Frame5, QStringLiteral("Выберите категорию блюда:"), 120, 240, 1935, 375);
+    Label8 = new QLabel(QStringLiteral("Выберите категорию блюда:"), Frame5);
     Combo1 = combo(Frame5, 2040, 240, 2295, 315);
-    Label9 = label(Frame5, QStringLiteral("Выберите блюдо:"), 120, 720, 1815, 255);
+    Label9 = new QLabel(QStringLiteral("Выберите блюдо:"), Frame5);
     Combo2 = combo(Frame5, 2040, 720, 2295, 315);
+    // Captions beside their lists at the user's font; the dialog widens for them when it copies.
+    auto* copyGrid = new QGridLayout(Frame5);
+    copyGrid->addWidget(Label8, 0, 0);
+    copyGrid->addWidget(Combo1, 0, 1);
+    copyGrid->addWidget(Label9, 1, 0);
+    copyGrid->addWidget(Combo2, 1, 1);
+    copyGrid->setColumnStretch(1, 1);
+    copyGrid->setContentsMargins(6, 2, 6, 2);
+    copyGrid->setVerticalSpacing(4);
+    for (QComboBox* list : {static_cast<QComboBox*>(Combo1), static_cast<QComboBox*>(Combo2)})
+        list->setMinimumWidth(Twips::toPixelsX(2295));
 
     Frame6 = frame(this, QStringLiteral("Параметры печати:"), 0, 0, 4575, 1695, false);
     Label14 = label(Frame6, QStringLiteral("Выберите дату:"), 120, 360, 1815, 255);
@@ -216,6 +228,8 @@ void frmInput::loadForCode(int code)
         break;
     case InputCopyOptions:
         Frame5->setVisible(true);
+        Frame5->resize(Frame5->size().expandedTo(QSize(Frame5->sizeHint().width(), 0)));
+        setFixedSize(std::max(width(), Frame5->width()), height());
         Frm3->setVisible(false);
         Frame1->setVisible(false);
         Frame4->setVisible(false);

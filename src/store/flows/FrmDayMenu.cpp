@@ -11,16 +11,15 @@
 #include "store/flows/DayMenuChoiceRules.h"
 
 #include <QCheckBox>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
 #include <algorithm>
 
 namespace {
 
-QRect twipRect(int left, int top, int width, int height)
-{
-    return QRect(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
-}
 
 }  // namespace
 
@@ -29,20 +28,37 @@ FrmDayMenu::FrmDayMenu(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Создание меню на день"));
     setModal(true);
-    setFixedSize(Twips::toPixelsX(7455), Twips::toPixelsY(5400));
+    // The menus of a page in a grid (caption, day), the page buttons under them and the dialog's buttons
+    // at the bottom right: each caption gets its room at the user's font.
     Frame1 = new QGroupBox(QStringLiteral("Выберите плановые меню и день"), this);
-    Frame1->setGeometry(twipRect(120, 60, 7215, 4575));
+    m_rowsGrid = new QGridLayout;
+    m_rowsGrid->setColumnStretch(1, 1);
     Cmd1[0] = new QPushButton(QStringLiteral("<"), Frame1);
-    Cmd1[0]->setGeometry(twipRect(120, 4575 - 375 - 60, 375, 375));
     Cmd1[1] = new QPushButton(QStringLiteral(">"), Frame1);
-    Cmd1[1]->setGeometry(twipRect(7215 - 375 - 120, 4575 - 375 - 60, 375, 375));
+    for (QPushButton* b : Cmd1) {
+        b->setAutoDefault(false);
+        b->setFixedWidth(Twips::toPixelsX(375));
+    }
+    auto* pages = new QHBoxLayout;
+    pages->addWidget(Cmd1[0]);
+    pages->addStretch(1);
+    pages->addWidget(Cmd1[1]);
+    auto* frameColumn = new QVBoxLayout(Frame1);
+    frameColumn->addLayout(m_rowsGrid);
+    frameColumn->addStretch(1);
+    frameColumn->addLayout(pages);
     OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setGeometry(twipRect(3480, 4755, 1215, 375));
     OKButton->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
-    CancelButton->setGeometry(twipRect(4800, 4755, 1215, 375));
     cmdApply = new QPushButton(QStringLiteral("Помощь"), this);
-    cmdApply->setGeometry(twipRect(6120, 4755, 1215, 375));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    buttons->addWidget(cmdApply);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(Frame1, 1);
+    column->addLayout(buttons);
     connect(Cmd1[0], &QPushButton::clicked, this, [this] { Cmd1_Click(0); });
     connect(Cmd1[1], &QPushButton::clicked, this, [this] { Cmd1_Click(1); });
     connect(OKButton, &QPushButton::clicked, this, &FrmDayMenu::OKButton_Click);
@@ -90,9 +106,11 @@ void FrmDayMenu::addRow(long long typeMenuId, const QString& displayName, const 
     row.formation = formation;
     row.check = new QCheckBox(MenuTypeCaption(displayName), Frame1);
     row.check->setToolTip(displayName);
-    row.check->setGeometry(twipRect(240, 260 + 460 * slot, 3855, 355));
     row.combo = new ComboBoxControl(Frame1);
-    row.combo->setGeometry(twipRect(240 + 3855 + 50, 260 + 460 * slot, 2800, 355));
+    row.combo->setMinimumWidth(Twips::toPixelsX(2800));
+    // Rows of other pages share the grid's lines and stay hidden until their page is turned to.
+    m_rowsGrid->addWidget(row.check, slot, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_rowsGrid->addWidget(row.combo, slot, 1);
     try {
         auto days = currentDatabase()->openRecordset(QStringLiteral("select * from days where days.id_type_menu=%1").arg(typeMenuId),
                                                      db::RecordsetType::Snapshot);

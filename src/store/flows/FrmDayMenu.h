@@ -7,6 +7,7 @@
 
 class ComboBoxControl;
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QPushButton;
 
@@ -51,6 +52,7 @@ private:
     QList<Row> m_rows;
     QList<PlanDayChoice> m_choices;
     int m_page = 0;
+    QGridLayout* m_rowsGrid = nullptr;
 };
 
 // Shows the dialog modally; the chosen pairs, or nullopt when it was cancelled or closed.
