@@ -160,11 +160,9 @@ protected:
             return true;
         });
         WireProgram();
-        // The walk starts on a database made by the create and open calls: a complete new one would
-        // first ask for its collection and parameters (tested on their own).
-        if (!QFileInfo::exists(StartUp::databasePathSetting())) {
-            ASSERT_TRUE(OpenAndVerifyDatabase(StartUp::databasePathSetting(), true));
-        }
+        prepareDatabase();
+        if (HasFatalFailure())
+            return;
         beforeStart();
         StartUp::Options options;
         options.showSplash = false;
@@ -172,6 +170,14 @@ protected:
         ASSERT_NE(m_main.data(), nullptr) << "the program did not start";
         placeMainWindow();
         settle();
+    }
+    // The walk starts on a database made by the create and open calls: a complete new one would first
+    // ask for its collection and parameters (tested on their own).
+    virtual void prepareDatabase()
+    {
+        if (!QFileInfo::exists(StartUp::databasePathSetting())) {
+            ASSERT_TRUE(OpenAndVerifyDatabase(StartUp::databasePathSetting(), true));
+        }
     }
     virtual void beforeStart() {}
     virtual void placeMainWindow() { m_main->resize(1200, 800); }

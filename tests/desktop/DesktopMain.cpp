@@ -1,0 +1,40 @@
+// The main() of the real-desktop suite: its own virtual screen of 1366×768 with a window manager, then
+// the program's windows on it through the X11 platform, as a user on a small laptop screen sees them.
+// The data folder and the settings folder are fresh temporary folders, as on a first start.
+#include "desktop/VirtualDesktop.h"
+#include "support/ScriptedMessages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    // What a desktop session may have set would change fonts, scale or style: the suite sees Qt's own.
+    for (const char* name : {"QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
+                             "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING"})
+        qunsetenv(name);
+    VirtualDesktop desktop(QSize(1366, 768));
+    if (!desktop.start()) {
+        std::fprintf(stderr, "The real-desktop suite cannot run: %s\n", desktop.error().toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("Virtual desktop 1366x768 with openbox on display %s\n", desktop.display().toLocal8Bit().constData());
+    std::fflush(stdout);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/korvel-home-XXXXXX"));
+    QTemporaryDir config(QDir::tempPath() + QStringLiteral("/korvel-config-XXXXXX"));
+    qputenv("KORVEL_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    ScriptedMessages::installStrict();
+
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

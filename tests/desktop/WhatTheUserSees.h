@@ -1,0 +1,32 @@
+#pragma once
+// What a user sees of one window on the screen, measured as the window paints it: texts that do not fit
+// the room their control gives them (a caption the control clips or elides, a line cut by its frame), a
+// toolbar that hides buttons behind its "››" extension, a window smaller than it must be, and where the
+// keyboard focus rests. Each function returns the faults it finds, one line each, naming the control.
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace seen {
+
+// Captions of labels, buttons, check boxes, radio buttons, group boxes, combo boxes and the sections of
+// list and grid headers that do not fit where they are shown at the control's own font, and toolbars
+// that do not show all their buttons.
+QStringList unreadableTexts(QWidget* window);
+
+// A fault when the window is smaller than `minimum` or than its layout needs, or leaves the screen.
+QStringList sizeFaults(QWidget* window, const QSize& minimum);
+
+// True when the widget takes typed input: an editable line, number, date, text or combo box.
+bool isEditableField(const QWidget* widget);
+
+// True when the window shows an enabled field that takes typed input (a record of reference data
+// shipped with the program may leave none).
+bool hasFieldToTypeIn(QWidget* window);
+
+// The keyboard focus of the window: the control that has it, or "(none)".
+QString focusHolder(QWidget* window);
+
+}  // namespace seen
