@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev sqlite3 libzip-dev libpugixml-dev libfreexl-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The reference-data tool solves the shipped menus' amounts as a linear program.
+  libglpk-dev
   qt6-translations-l10n fonts-dejavu-core adwaita-icon-theme
   xvfb xauth
   # The real-desktop suite runs the program under Xvfb with a light window manager.

@@ -82,7 +82,7 @@ bool CreateCompleteDatabase(const QString& path)
     NewDatabaseCreation::Hooks hooks;
     hooks.chooseCollection = [] { ChooseRecipeCollection(false); };
     hooks.askParameters = [&bar](NewDatabaseAnswers& answers) {
-        const bool accepted = frmSpros::ask(answers, &NewDatabasePlanMenuOffered, mainWidget());
+        const bool accepted = frmSpros::ask(answers, &NewDatabasePlanMenuOffered, mainWidget(), &NewDatabasePlanMenuShare);
         if (accepted)
             bar.show();
         else

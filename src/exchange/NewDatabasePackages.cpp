@@ -37,3 +37,10 @@ bool NewDatabasePlanMenuOffered(bool school)
     const QString package = ChosenCollectionPackage(school, &chosen);
     return chosen && !planMenuFillLocked() && !package.isEmpty() && PackageHasPlans(package);
 }
+
+int NewDatabasePlanMenuShare(bool school)
+{
+    bool chosen = false;
+    const QString package = ChosenCollectionPackage(school, &chosen);
+    return chosen ? PackageMenuShare(package) : 0;
+}

@@ -16,3 +16,6 @@ bool LoadNewDatabasePackage(const QString& package, const QString& legalAct, boo
 // Whether the parameters dialog offers to fill a part's plan-menu: a collection was chosen and its
 // package holds ready plan-menus.
 bool NewDatabasePlanMenuOffered(bool school);
+
+// The share of the day the ready plan-menus of a part's chosen package are made for; 0 when unknown.
+int NewDatabasePlanMenuShare(bool school);

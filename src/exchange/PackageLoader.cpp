@@ -12,6 +12,7 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/JetFunctions.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QDir>
@@ -242,4 +243,20 @@ bool PackageHasPlans(const QString& archivePath, const QString& unpackFolder)
         return false;
     }
     return !FindXmlElementByPath(document.documentElement(), QStringLiteral("entities/plans/planStr")).isNull();
+}
+
+int PackageMenuShare(const QString& archivePath, const QString& unpackFolder)
+{
+    if (archivePath.isEmpty() || !QFileInfo(archivePath).isFile())
+        return 0;
+    const QString folder = PackageLoadContext{nullptr, unpackFolder}.folder();
+    QDir().mkpath(folder);
+    if (!ZipArchive::unpackFlat(archivePath, folder, true).ok())
+        return 0;
+    const QString path = FindPackageFile(folder, kCollectionWord, QString());
+    XmlDocument document;
+    if (path.isEmpty() || !document.load(path))
+        return 0;
+    const XmlNode share = FindXmlElementByPath(document.documentElement(), QStringLiteral("entities/type_eating/type_menu/sumdolpotr"));
+    return share.isNull() ? 0 : static_cast<int>(db::JetFunctions::val(share.text()));
 }

@@ -57,3 +57,8 @@ bool LoadReferencePackage(PackageLoadContext& context, const QString& archivePat
 // True when the package's recipe-collection file holds a plan line (entities/plans/planStr). A missing
 // archive shows "Файл не был найден."; a package without a collection file gives false silently.
 bool PackageHasPlans(const QString& archivePath, const QString& unpackFolder = QString());
+
+// The share of the day (per cent) the ready plan-menus of the package's recipe-collection file are
+// made for (its first menu type's "sumdolpotr"); 0 when the package has no collection file or does not
+// say. Nothing is shown: a missing or refused archive also gives 0.
+int PackageMenuShare(const QString& archivePath, const QString& unpackFolder = QString());

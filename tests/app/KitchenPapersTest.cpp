@@ -126,8 +126,10 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         Paper composition{savedPrint(QStringLiteral("Химический состав блюд")), {QStringLiteral("Энергетическая ценность, ккал")}, 8};
         for (long long id : ids) {
             auto rs = database.openRecordset(QStringLiteral("select cname, calories from card_recipes where id=%1").arg(id));
-            composition.mustShow << rs->value(QStringLiteral("cname")).toString().trimmed()
-                                 << QString::number(rs->value(QStringLiteral("calories")).toDouble(), 'f', 1);
+            // The energy of 100 g with one decimal: a stored figure ending in 5 may be rounded either way.
+            const double energy = rs->value(QStringLiteral("calories")).toDouble();
+            composition.mustShow << rs->value(QStringLiteral("cname")).toString().trimmed();
+            composition.mustShowOneOf << QStringList{QString::number(energy - 0.0001, 'f', 1), QString::number(energy + 0.0001, 'f', 1)};
         }
         composition.minPages = 2;
         composition.onEveryPage = QStringLiteral("Наименование блюда");

@@ -142,6 +142,42 @@ TEST_F(NewDatabase, KindergartenOnlyWithItsPlanMenu)
     EXPECT_GT(count(QStringLiteral("day_menu")), 0) << "the sample documents";
 }
 
+// The ready kindergarten menu is made for 75 % of the day: a stay whose norms are another share of the
+// day is told so with the share of its norms the menu gives; a stay of 75 % is not.
+TEST_F(NewDatabase, AStayTheReadyMenuIsNotMadeForIsToldTheShareOfItsNormsTheMenuGives)
+{
+    ship("Детский сад");
+    struct Case {
+        int stay;
+        const char* note;   // nullptr: no note
+    };
+    const Case cases[] = {
+        {0, "рассчитано на 75 % суточной потребности, а при времени пребывания \"до 5 часов\" нормы составляют 60 % суточной "
+            "потребности. План-меню покрывает 125 % этих норм"},
+        {2, "при времени пребывания \"11-12 часов\" нормы составляют 100 % суточной потребности. План-меню покрывает 75 % этих норм"},
+        {1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stay);
+        QFile::remove(m_path);
+        ScriptedMessages messages;
+        messages.refuseUnexpected();
+        ASSERT_TRUE(create([&c](frmSpros& dialog) {
+            dialog.Cm1->selectKey(c.stay);
+            dialog.Command1->click();
+        }));
+        QString summary;
+        for (const QString& text : messages.shown())
+            if (text.contains(QStringLiteral("База данных будет создана с параметрами")))
+                summary = text;
+        ASSERT_FALSE(summary.isEmpty());
+        if (c.note)
+            EXPECT_TRUE(summary.contains(QString::fromUtf8(c.note))) << summary.toStdString();
+        else
+            EXPECT_FALSE(summary.contains(QStringLiteral("Внимание"))) << summary.toStdString();
+    }
+}
+
 TEST_F(NewDatabase, KindergartenAndSchoolUnderTheAmendedActWithoutPlanMenus)
 {
     ship("Детский сад");

@@ -8,6 +8,8 @@
 #include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QHash>
 #include <QMap>
 #include <cmath>
 #include <vector>
@@ -141,5 +143,70 @@ TEST(ShippedPackages, EveryCardHasThePlannedCostOfItsRows)
                 << rs->value(QStringLiteral("cname")).toString().toStdString();
         }
         EXPECT_EQ(checked, 120);
+    }
+}
+
+namespace {
+
+// The rows of a reference table by its header's column names.
+QList<QHash<QString, QString>> referenceTable(const QString& name)
+{
+    QFile file(QStringLiteral(KORVEL_REFERENCE_DATA "/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QList<QHash<QString, QString>> rows;
+    const QStringList header = lines.value(0).split(QLatin1Char('\t'));
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        QHash<QString, QString> row;
+        for (int i = 0; i < header.size(); ++i)
+            row.insert(header[i], cells.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+// Every shipped card as loaded: its energy per 100 g inside the range of its dish class, and each eater
+// type's output inside the act's portion masses of the class for the type's age.
+TEST(ShippedPackages, EveryCardIsPlausibleForItsDishClass)
+{
+    QHash<QString, QHash<QString, QString>> classes;
+    for (const auto& row : referenceTable(QStringLiteral("collection/classes.tsv")))
+        classes.insert(row.value(QStringLiteral("class")), row);
+    QHash<QString, QString> cardClass;
+    for (const auto& row : referenceTable(QStringLiteral("collection/cards.tsv")))
+        cardClass.insert(row.value(QStringLiteral("name")), row.value(QStringLiteral("portion")));
+    ASSERT_EQ(cardClass.size(), 120);
+    const QHash<QString, QString> ageColumn = {{QStringLiteral("Ясли"), QStringLiteral("g_1_3")},
+                                               {QStringLiteral("Сад"), QStringLiteral("g_3_7")},
+                                               {QStringLiteral("Мл. школьники"), QStringLiteral("g_7_11")},
+                                               {QStringLiteral("Ст.школьники"), QStringLiteral("g_12_18")}};
+    for (bool school : {false, true}) {
+        ShippedPackageDatabase data;
+        data.load(school, ShippedEditions().front());
+        auto rs = appState().currentDatabase->openRecordset(
+            QStringLiteral("SELECT c.cname, c.calories, t.shname, o.output1 FROM card_recipes AS c, [output] AS o, type_eating AS t "
+                           "WHERE o.id_card_recipe = c.id AND o.id_type_eating = t.id"),
+            db::RecordsetType::Snapshot);
+        int checked = 0;
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString name = rs->value(0).toString();
+            ASSERT_TRUE(cardClass.contains(name)) << name.toStdString();
+            const QHash<QString, QString> k = classes.value(cardClass.value(name));
+            ASSERT_FALSE(k.isEmpty()) << cardClass.value(name).toStdString();
+            const double kcal = rs->value(1).toDouble();
+            EXPECT_GE(kcal, k.value(QStringLiteral("kcal_min")).toDouble()) << name.toStdString();
+            EXPECT_LE(kcal, k.value(QStringLiteral("kcal_max")).toDouble()) << name.toStdString();
+            const QString column = ageColumn.value(rs->value(2).toString());
+            if (column.isEmpty() || k.value(column + QStringLiteral("_min")).isEmpty())
+                continue;
+            const double output = rs->value(3).toDouble();
+            EXPECT_GE(output, k.value(column + QStringLiteral("_min")).toDouble()) << name.toStdString() << " " << column.toStdString();
+            EXPECT_LE(output, k.value(column + QStringLiteral("_max")).toDouble()) << name.toStdString() << " " << column.toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 100);
     }
 }

@@ -8,33 +8,48 @@
 #include "nutrition/PlanMenuIndicators.h"
 #include "platform/db/Database.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QSet>
 #include <gtest/gtest.h>
 
 // The program's own analyses run on the shipped cycle menus, each season in turn, for the eater types
-// the menus are made for. Groups that the menus cannot bring within 95-105 % of their norm are named
-// here and in data/reference/README.md with the reason.
+// the menus are made for. Groups that the menus cannot bring within 95-105 % of their norm are those of
+// data/reference/menus/groups_outside.tsv, the table the tool that makes the packages checks too.
 
 namespace {
 
 struct MenuCase {
     bool school;
     QStringList eaterTypes;   // the eater types whose share of the day the menu serves
-    QStringList groupsOutside;
+    QStringList ages;         // their ages as the tables name them
 };
 
 const QList<MenuCase>& menuCases()
 {
     static const QList<MenuCase> cases = {
-        {false, {QStringLiteral("Ясли"), QStringLiteral("Сад")}, {
-#include "KindergartenGroupsOutside.inc"
-         }},
-        {true, {QStringLiteral("Мл. школьники"), QStringLiteral("Ст.школьники")}, {
-#include "SchoolGroupsOutside.inc"
-         }},
+        {false, {QStringLiteral("Ясли"), QStringLiteral("Сад")}, {QStringLiteral("1-3"), QStringLiteral("3-7")}},
+        {true, {QStringLiteral("Мл. школьники"), QStringLiteral("Ст.школьники")}, {QStringLiteral("7-11"), QStringLiteral("12-18")}},
     };
     return cases;
+}
+
+// "<eater type>: <group>" for each group of the table that the menu of the part may leave outside its norm.
+QStringList groupsOutside(const MenuCase& c)
+{
+    QFile file(QStringLiteral(KORVEL_REFERENCE_DATA "/menus/groups_outside.tsv"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList groups;
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        if (cells.size() != 3 || cells[0] != (c.school ? QStringLiteral("Школа") : QStringLiteral("Детский сад")))
+            continue;
+        const qsizetype age = c.ages.indexOf(cells[1]);
+        if (age >= 0)
+            groups << c.eaterTypes[age] + QStringLiteral(": ") + cells[2];
+    }
+    return groups;
 }
 
 // Dishes that a cycle menu serves daily or every other day: bread, tea and fresh fruit.
@@ -65,6 +80,7 @@ long long chooseSeason(ShippedPackageDatabase& data, int season)
 TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
 {
     for (const MenuCase& c : menuCases()) {
+        const QStringList allowedOutside = groupsOutside(c);
         ShippedPackageDatabase data;
         data.load(c.school, ShippedEditions().back());
         for (int season : {1, 2}) {
@@ -88,13 +104,18 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                 if (!c.eaterTypes.contains(eaterType) || row.cells[4].text.trimmed().isEmpty())
                     continue;
                 ++groups;
+                // The analysis's own verdict: a red line is more than 5 % off its norm, or above a norm of 0.
                 const double percent = number(row.cells[4].text);
-                if (percent < 95 || percent > 105)
+                const bool red = row.cells[0].colour == AnalysisCell::Colour::Red;
+                const double norm = number(row.cells[2].text), amount = number(row.cells[1].text);
+                EXPECT_EQ(red, norm != 0 ? percent < 95 || percent > 105 : amount > 0)
+                    << eaterType.toStdString() << ": " << first.toStdString() << " " << amount << " / " << norm;
+                if (red)
                     outside.append(eaterType + QStringLiteral(": ") + first);
             }
             EXPECT_GE(groups, 29 * c.eaterTypes.size());
             for (const QString& line : outside)
-                EXPECT_TRUE(c.groupsOutside.contains(line)) << line.toStdString();
+                EXPECT_TRUE(allowedOutside.contains(line)) << line.toStdString();
 
             // Distribution: each served meal's energy share inside its row (a single figure as a whole per cent).
             eaterType.clear();

@@ -4,6 +4,7 @@
 #include "support/PdfText.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -54,6 +55,9 @@ void CheckPapers(const QList<Paper>& papers, const QString& outDir)
             EXPECT_TRUE(QString(text.pages[i]).remove(space).contains(header)) << "page " << i + 1 << ": " << p.onEveryPage.toStdString();
         for (const QString& s : p.mustShow)
             EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.all().left(3000).toStdString();
+        for (const QStringList& either : p.mustShowOneOf)
+            EXPECT_TRUE(std::any_of(either.cbegin(), either.cend(), [&](const QString& s) { return text.contains(s); }))
+                << either.join(QStringLiteral(" | ")).toStdString() << "\n" << text.all().left(3000).toStdString();
         for (const double sum : p.sums)
             EXPECT_TRUE(showsMoney(text, sum)) << money(sum).toStdString() << "\n" << text.all().left(3000).toStdString();
     }

@@ -11,6 +11,7 @@ struct Paper {
     int minPages = 1;
     QString onEveryPage;        // a text repeated on every page (the column header); empty: none
     QList<double> sums = {};    // sums of money the paper shows, in the format "# ##0,00"
+    QList<QStringList> mustShowOneOf = {};   // for each entry, one of its texts (a figure on a half may round either way)
 };
 
 // Converts every paper in one LibreOffice run into `outDir` (kept there for a reviewer) and checks each

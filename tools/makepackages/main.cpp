@@ -6,6 +6,8 @@
 // menus. Everything comes from the UTF-8 tables of DATA_FOLDER (data/reference); each dish's composition
 // per 100 g is worked out here from its rows, so it always agrees with them.
 
+#include "MenuSolver.h"
+#include "ReferenceTable.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QCoreApplication>
@@ -25,56 +27,6 @@
 #include <string>
 
 namespace {
-
-[[noreturn]] void fail(const QString& text)
-{
-    throw std::runtime_error(text.toStdString());
-}
-
-// One tab-separated table with a header line; cells are read by column name.
-class Table {
-public:
-    Table(const QString& folder, const QString& name)
-    {
-        m_name = name;
-        QFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("%1: не удалось открыть файл").arg(name));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        if (lines.isEmpty())
-            fail(QStringLiteral("%1: нет строки заголовка").arg(name));
-        m_header = lines.front().split(QLatin1Char('\t'));
-        for (int i = 1; i < lines.size(); ++i) {
-            if (lines[i].trimmed().isEmpty())
-                continue;
-            QStringList cells = lines[i].split(QLatin1Char('\t'));
-            if (cells.size() != m_header.size())
-                fail(QStringLiteral("%1, строка %2: %3 полей вместо %4").arg(name).arg(i + 1).arg(cells.size()).arg(m_header.size()));
-            m_rows.append(cells);
-        }
-    }
-    int size() const { return static_cast<int>(m_rows.size()); }
-    QString text(int row, const QString& column) const
-    {
-        const qsizetype c = m_header.indexOf(column);
-        if (c < 0)
-            fail(QStringLiteral("%1: нет столбца %2").arg(m_name, column));
-        return m_rows[row][c];
-    }
-    double number(int row, const QString& column) const
-    {
-        bool ok = false;
-        const double v = text(row, column).toDouble(&ok);
-        if (!ok)
-            fail(QStringLiteral("%1, строка %2, столбец %3: не число").arg(m_name).arg(row + 2).arg(column));
-        return v;
-    }
-
-private:
-    QString m_name;
-    QStringList m_header;
-    QList<QStringList> m_rows;
-};
 
 // A number as the package files carry it: a point as the decimal mark, no exponent, no trailing zeros.
 QString decimal(double value)
@@ -272,7 +224,13 @@ private:
     }
 
     // The share of the day the part's menu covers, written with its menu types.
-    static QString menuShare(const QString& part) { return part == kKindergarten ? QStringLiteral("75") : QStringLiteral("70"); }
+    QString menuShare(const QString& part) const
+    {
+        const QString share = m_collection.value(part == kKindergarten ? QStringLiteral("menu_share_kindergarten") : QStringLiteral("menu_share_school"));
+        if (share.isEmpty())
+            fail(QStringLiteral("collection.tsv: нет доли суток меню части %1").arg(part));
+        return share;
+    }
 
     QByteArray productsFile() const
     {
@@ -591,11 +549,31 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--solve")) {
+        try {
+            const QStringList faults = SolveReferenceData(args[2]);
+            for (const QString& f : faults)
+                std::fprintf(stderr, "makepackages: %s\n", f.toUtf8().constData());
+            return faults.isEmpty() ? 0 : 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "makepackages: %s\n", e.what());
+            return 1;
+        }
+    }
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: makepackages DATA_FOLDER EXAMPLES_FOLDER\n");
+        std::fprintf(stderr, "usage: makepackages DATA_FOLDER EXAMPLES_FOLDER | makepackages --solve DATA_FOLDER\n");
         return 2;
     }
     try {
+        // The tables are written by the solver; a package is made only from tables that keep every rule.
+        if (const QStringList faults = CheckReferenceData(args[1]); !faults.isEmpty()) {
+            for (const QString& f : faults)
+                std::fprintf(stderr, "makepackages: %s\n", f.toUtf8().constData());
+            std::fprintf(stderr, "makepackages: таблицы data/reference не выдерживают правил (%lld); решите их заново: makepackages --solve "
+                                 "DATA_FOLDER\n",
+                         static_cast<long long>(faults.size()));
+            return 1;
+        }
         const PackageWriter writer(args[1]);
         const QString packageName = QStringLiteral("Корвел 2026.zip");
         for (const QString& part : {kKindergarten, kSchool}) {

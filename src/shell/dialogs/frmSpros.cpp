@@ -1,5 +1,6 @@
 #include "shell/dialogs/frmSpros.h"
 
+#include "data/common/AppState.h"
 #include "data/maintenance/OrganisationParameters.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
@@ -11,6 +12,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -36,7 +40,7 @@ ComboBoxControl* list(QWidget* parent)
 
 }  // namespace
 
-frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent) : QDialog(parent)
+frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent, const PlanMenuShare& menuShare) : QDialog(parent), m_menuShare(menuShare)
 {
     setWindowTitle(QStringLiteral("Параметры:"));
     Check2 = new QCheckBox(QStringLiteral("Заполнить план-меню"), this);
@@ -190,6 +194,17 @@ QString frmSpros::summary() const
     if (ChPr->isChecked())
         lines << QStringLiteral("Группа продленного дня: ") + CmCh->currentText();
     lines << (Check1->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
+    // A ready kindergarten menu made for another share of the day than the chosen stay: say so, and
+    // how much of the norms of the chosen stay the menu gives.
+    const int menuShare = Check2->isChecked() && m_menuShare ? m_menuShare(false) : 0;
+    const int regime = RegimeCode(Cm1->selectedKey(0), Cm2->selectedKey(0), ChP->isChecked());
+    const int normShare = appState().dailyRequirementShareByRegime.at(std::clamp(regime, 0, 10));
+    if (menuShare > 0 && normShare > 0 && menuShare != normShare)
+        lines << QStringLiteral("Внимание: готовое план-меню детского сада рассчитано на %1 % суточной потребности, а при времени "
+                                "пребывания \"%2\" нормы составляют %3 % суточной потребности. План-меню покрывает %4 % этих норм: "
+                                "проверьте его анализом на соответствие нормам питания и измените под свой режим.")
+                     .arg(QString::number(menuShare), Cm1->currentText(), QString::number(normShare),
+                          QString::number(std::lround(100.0 * menuShare / normShare)));
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -207,9 +222,9 @@ void frmSpros::Command2_Click()
     reject();
 }
 
-bool frmSpros::ask(NewDatabaseAnswers& answers, const PlanMenuOffer& offer, QWidget* parent)
+bool frmSpros::ask(NewDatabaseAnswers& answers, const PlanMenuOffer& offer, QWidget* parent, const PlanMenuShare& menuShare)
 {
-    frmSpros dialog(offer, parent);
+    frmSpros dialog(offer, parent, menuShare);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     answers = dialog.answers();

@@ -21,13 +21,17 @@ public:
     // Whether a part's package holds ready plan-menus to offer (false also when no collection was chosen).
     using PlanMenuOffer = std::function<bool(bool school)>;
 
-    explicit frmSpros(const PlanMenuOffer& offer, QWidget* parent = nullptr);
+    // The share of the day (per cent) a part's ready plan-menus are made for; 0 when unknown.
+    using PlanMenuShare = std::function<int(bool school)>;
+
+    explicit frmSpros(const PlanMenuOffer& offer, QWidget* parent = nullptr, const PlanMenuShare& menuShare = {});
     ~frmSpros() override;
 
     // The answers after OK.
     const NewDatabaseAnswers& answers() const { return m_answers; }
     // Shows the dialog; true after OK.
-    static bool ask(NewDatabaseAnswers& answers, const PlanMenuOffer& offer, QWidget* parent = nullptr);
+    static bool ask(NewDatabaseAnswers& answers, const PlanMenuOffer& offer, QWidget* parent = nullptr,
+                    const PlanMenuShare& menuShare = {});
 
     void Command1_Click();
     void Command2_Click();
@@ -56,4 +60,5 @@ private:
     void collect();
 
     NewDatabaseAnswers m_answers;
+    PlanMenuShare m_menuShare;
 };

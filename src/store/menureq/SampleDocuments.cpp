@@ -15,6 +15,7 @@
 
 #include <QTime>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -169,16 +170,20 @@ private:
                                          {"director", QStringLiteral("Петров Сергей Иванович")}});
     }
 
-    // The product's need over the menu-requirement, or 10 when it needs none.
-    double need(long long productId, long long eaterType = 0)
+    // What the order and the receipt bring of a product: each eater type's need rounded up to the
+    // product's decimals, as the issue rounds each type's part, so the last type is not left short; 10
+    // when it needs none.
+    double orderedQuantity(long long productId)
     {
-        const double sum = ValueOrZero(
-            DbLookupValue(&m_db,
-                          QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_product=%2%3")
-                              .arg(QString::number(m_menuRequirement), QString::number(productId),
-                                   eaterType ? QStringLiteral(" and id_type_eating=%1").arg(eaterType) : QString()),
-                          QStringLiteral("s")));
-        return sum == 0 ? 10.0 : sum;
+        const int rule = static_cast<int>(ValueOrZero(
+            DbLookupValue(&m_db, QStringLiteral("select rule_okr from products where id=%1").arg(productId), QStringLiteral("rule_okr"))));
+        const double scale = std::pow(10.0, rule >= 1 ? rule - 1 : 3);
+        double total = 0;
+        auto rs = rows(QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_product=%2 group by id_type_eating")
+                           .arg(QString::number(m_menuRequirement), QString::number(productId)));
+        for (; !rs->eof(); rs->moveNext())
+            total += std::ceil(ValueOrZero(rs->value(0)) * scale - 1e-9) / scale;
+        return total == 0 ? 10.0 : total;
     }
 
     void order()
@@ -203,7 +208,7 @@ private:
                                                 {"id_ed_izmer", unit},
                                                 {"cost", price},
                                                 {"IDSS", m_store},
-                                                {"quantity", need(product)}});
+                                                {"quantity", orderedQuantity(product)}});
     }
 
     void receipt()

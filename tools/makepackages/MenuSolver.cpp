@@ -1,0 +1,633 @@
+#include "MenuSolver.h"
+
+#include "ReferenceTable.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <glpk.h>
+#include <map>
+#include <vector>
+
+namespace {
+
+const QString kKindergarten = QStringLiteral("Детский сад");
+const QStringList kAgeColumns = {QStringLiteral("g_1_3"), QStringLiteral("g_3_7"), QStringLiteral("g_7_11"), QStringLiteral("g_12_18")};
+const QStringList kAgeNames = {QStringLiteral("1-3"), QStringLiteral("3-7"), QStringLiteral("7-11"), QStringLiteral("12-18")};
+constexpr int kDays = 10;
+QList<int> agesOf(const QString& part) { return part == kKindergarten ? QList<int>{0, 1} : QList<int>{2, 3}; }
+
+struct Product {
+    double kcal = 0, protein = 0, fat = 0, carbohydrate = 0;
+    QString normKey;
+};
+
+struct Row {
+    QString ingredient;
+    double gross = 0, net = 0;
+    bool dish = false;
+    int variable = -1;   // the net's column in the contents program
+    double start = 0;    // the net the tables held when the solving began: the bounds are around it
+};
+
+struct Card {
+    QString number, name, dishClass;
+    QList<Row> rows;
+    double output[4] = {0, 0, 0, 0};
+    int outputVariable[4] = {-1, -1, -1, -1};
+    double startOutput[4] = {0, 0, 0, 0};
+};
+
+struct DishClass {
+    double kcalMin = 0, kcalMax = 0;
+    bool hasMasses = false;
+    double massMin[4] = {0, 0, 0, 0}, massMax[4] = {0, 0, 0, 0};
+};
+
+struct MenuLine {
+    QString part, season, meal, card;
+};
+
+// A linear expression over the program's columns plus a constant.
+struct Linear {
+    std::map<int, double> terms;
+    double constant = 0;
+    void add(const Linear& other, double scale)
+    {
+        for (const auto& [column, value] : other.terms)
+            terms[column] += value * scale;
+        constant += other.constant * scale;
+    }
+    double value(const std::vector<double>& columns) const
+    {
+        double v = constant;
+        for (const auto& [column, coefficient] : terms)
+            v += coefficient * columns[size_t(column)];
+        return v;
+    }
+};
+
+class LinearProgram {
+public:
+    LinearProgram() : m_problem(glp_create_prob()) { glp_set_obj_dir(m_problem, GLP_MIN); }
+    ~LinearProgram() { glp_delete_prob(m_problem); }
+    LinearProgram(const LinearProgram&) = delete;
+    LinearProgram& operator=(const LinearProgram&) = delete;
+
+    int column(double low, double high, double cost)
+    {
+        const int j = glp_add_cols(m_problem, 1);
+        glp_set_col_bnds(m_problem, j, low == high ? GLP_FX : GLP_DB, low, high);
+        glp_set_obj_coef(m_problem, j, cost);
+        return j - 1;
+    }
+    // low <= e <= high; either bound may be infinite.
+    void constrain(const Linear& e, double low, double high)
+    {
+        const int i = glp_add_rows(m_problem, 1);
+        low -= e.constant;
+        high -= e.constant;
+        const bool hasLow = std::isfinite(low), hasHigh = std::isfinite(high);
+        const int kind = hasLow && hasHigh ? (low == high ? GLP_FX : GLP_DB) : hasLow ? GLP_LO : hasHigh ? GLP_UP : GLP_FR;
+        glp_set_row_bnds(m_problem, i, kind, hasLow ? low : 0, hasHigh ? high : 0);
+        std::vector<int> index(1, 0);
+        std::vector<double> value(1, 0.0);
+        for (const auto& [column, coefficient] : e.terms) {
+            if (coefficient == 0)
+                continue;
+            index.push_back(column + 1);
+            value.push_back(coefficient);
+        }
+        glp_set_mat_row(m_problem, i, int(index.size()) - 1, index.data(), value.data());
+    }
+    // |e - target| as a column of the objective with the given cost per unit.
+    void penalise(const Linear& e, double target, double cost)
+    {
+        const int over = column(0, 1e9, cost), under = column(0, 1e9, cost);
+        Linear row = e;
+        row.terms[over] -= 1;
+        row.terms[under] += 1;
+        constrain(row, target, target);
+    }
+    // The part of e outside [low, high], at `cost` per unit.
+    void soften(const Linear& e, double low, double high, double cost)
+    {
+        const int over = column(0, 1e9, cost), under = column(0, 1e9, cost);
+        Linear row = e;
+        row.terms[over] -= 1;
+        row.terms[under] += 1;
+        constrain(row, low, high);
+    }
+    bool solve(std::vector<double>& columns)
+    {
+        glp_smcp parameters;
+        glp_init_smcp(&parameters);
+        parameters.msg_lev = GLP_MSG_OFF;
+        parameters.presolve = GLP_ON;
+        if (glp_simplex(m_problem, &parameters) != 0 || glp_get_status(m_problem) != GLP_OPT)
+            return false;
+        columns.resize(size_t(glp_get_num_cols(m_problem)));
+        for (int j = 0; j < int(columns.size()); ++j)
+            columns[size_t(j)] = glp_get_col_prim(m_problem, j + 1);
+        return true;
+    }
+
+private:
+    glp_prob* m_problem;
+};
+
+double round2(double v) { return std::round(v * 100) / 100; }
+
+class ReferenceModel {
+public:
+    explicit ReferenceModel(const QString& folder) : m_folder(folder) { read(); }
+
+    QStringList faults() const
+    {
+        QStringList list;
+        for (const Card& c : m_cards) {
+            const DishClass& k = m_classes.value(c.dishClass);
+            const double kcal = cardValue(c.number, [&](const Product& p) { return p.kcal; });
+            if (kcal < k.kcalMin || kcal > k.kcalMax)
+                list << QStringLiteral("карта %1 «%2»: %3 ккал на 100 г, для класса %4 допустимо %5–%6")
+                            .arg(c.number, c.name)
+                            .arg(kcal, 0, 'f', 1)
+                            .arg(c.dishClass)
+                            .arg(k.kcalMin)
+                            .arg(k.kcalMax);
+            for (int a = 0; a < 4 && k.hasMasses; ++a)
+                if (c.output[a] < k.massMin[a] - 1e-9 || c.output[a] > k.massMax[a] + 1e-9)
+                    list << QStringLiteral("карта %1 «%2»: выход %3 г для %4 лет вне масс порций %5–%6 г")
+                                .arg(c.number, c.name)
+                                .arg(c.output[a])
+                                .arg(kAgeNames[a])
+                                .arg(k.massMin[a])
+                                .arg(k.massMax[a]);
+            for (const Row& r : c.rows) {
+                if (const double limit = m_rowLimits.value({c.number, r.ingredient}, -1); limit >= 0 && r.net > limit + 1e-9)
+                    list << QStringLiteral("карта %1 «%2»: %3 %4 г на 100 г, не более %5 г").arg(c.number, c.name, r.ingredient).arg(r.net).arg(limit);
+                if (const double floor = m_rowFloors.value({c.number, r.ingredient}, -1); floor >= 0 && r.net < floor - 1e-9)
+                    list << QStringLiteral("карта %1 «%2»: %3 %4 г на 100 г, не менее %5 г").arg(c.number, c.name, r.ingredient).arg(r.net).arg(floor);
+            }
+        }
+        for (const Measure& m : measures()) {
+            const double v = m.value;
+            if (m.hard && (v < m.low - 1e-9 || v > m.high + 1e-9))
+                list << QStringLiteral("%1: %2 вне %3–%4").arg(m.what).arg(v, 0, 'f', 2).arg(m.low, 0, 'f', 2).arg(m.high, 0, 'f', 2);
+        }
+        return list;
+    }
+
+    // One turn: the rows' nets with the outputs fixed (contents) or the outputs with the nets fixed.
+    bool solveTurn(bool contents, QString* why)
+    {
+        LinearProgram lp;
+        m_contents = contents;
+        m_present.clear();
+        for (Card& c : m_cards) {
+            for (Row& r : c.rows) {
+                r.variable = -1;
+                if (!contents || r.dish || m_nested.contains(c.name) || r.net <= 0)
+                    continue;
+                double low = r.start * 0.75, high = r.start * 1.35;
+                // A card outside its class's energy range may lose more of its energy-dense rows.
+                if (m_loose.contains(c.number) && m_products.value(r.ingredient).kcal >= 150)
+                    low = r.start * 0.4;
+                if (const double limit = m_rowLimits.value({c.number, r.ingredient}, -1); limit >= 0)
+                    high = std::min(high, limit), low = std::min(low, limit);
+                if (const double floor = m_rowFloors.value({c.number, r.ingredient}, -1); floor >= 0)
+                    low = std::max(low, floor), high = std::max(high, floor);
+                r.variable = lp.column(low, high, 0);
+                m_present.insert(r.variable, r.net);
+                lp.penalise(single(r.variable), r.start, 0.02 / std::max(r.start, 1.0));
+            }
+            for (int a = 0; a < 4; ++a) {
+                c.outputVariable[a] = -1;
+                if (contents || !m_served[a].contains(c.number))
+                    continue;
+                const DishClass& k = m_classes.value(c.dishClass);
+                double low = k.hasMasses ? k.massMin[a] : c.startOutput[a] * 0.85, high = k.hasMasses ? k.massMax[a] : c.startOutput[a] * 1.2;
+                low = std::ceil(low), high = std::floor(high);
+                c.outputVariable[a] = lp.column(low, high, 0);
+                m_present.insert(c.outputVariable[a], c.output[a]);
+                lp.penalise(single(c.outputVariable[a]), c.startOutput[a], 0.02 / std::max(c.startOutput[a], 1.0));
+            }
+        }
+        // Nets of a card held in the energy range of its class.
+        if (contents) {
+            for (const Card& c : m_cards) {
+                const DishClass& k = m_classes.value(c.dishClass);
+                lp.soften(cardLinear(c.number, [](const Product& p) { return p.kcal; }), k.kcalMin + 2, k.kcalMax - 2, 1e4);
+            }
+        }
+        // A rule is bought at a high price rather than imposed, so that a turn that cannot meet every rule
+        // yet still moves towards them; the tables are written only when the last turn meets them all.
+        for (const Measure& m : measures(true))
+            lp.soften(m.expression, m.targetLow, m.targetHigh, m.hard ? 1e4 / std::max(std::abs(m.low), 1.0) : m.cost);
+        std::vector<double> columns;
+        if (!lp.solve(columns)) {
+            if (why)
+                *why = contents ? QStringLiteral("программа по закладкам не решена") : QStringLiteral("программа по выходам не решена");
+            return false;
+        }
+        for (Card& c : m_cards) {
+            for (Row& r : c.rows)
+                if (r.variable >= 0) {
+                    const double ratio = r.net > 0 ? r.gross / r.net : 1;
+                    r.net = round2(columns[size_t(r.variable)]);
+                    r.gross = round2(r.net * ratio);
+                }
+            for (int a = 0; a < 4; ++a)
+                if (c.outputVariable[a] >= 0)
+                    c.output[a] = std::round(columns[size_t(c.outputVariable[a])]);
+        }
+        m_contents = false;
+        for (Card& c : m_cards) {
+            for (Row& r : c.rows)
+                r.variable = -1;
+            for (int& v : c.outputVariable)
+                v = -1;
+        }
+        return true;
+    }
+
+    void report() const
+    {
+        for (const Measure& m : measures())
+            if (!m.hard && (m.value < m.low - 1e-9 || m.value > m.high + 1e-9))
+                std::fprintf(stderr, "  вне нормы: %s: %.2f (норма %.2f–%.2f)\n", m.what.toUtf8().constData(), m.value, m.low, m.high);
+    }
+
+    bool write(QString* error) const
+    {
+        QString rows = QStringLiteral("number\tingredient\tgross\tnet\tdish\n");
+        for (const Card& c : m_cards)
+            for (const Row& r : c.rows)
+                rows += QStringLiteral("%1\t%2\t%3\t%4\t%5\n").arg(c.number, r.ingredient, number(r.gross), number(r.net), r.dish ? QStringLiteral("1") : QStringLiteral("0"));
+        QString outputs = QStringLiteral("number\tg_1_3\tg_3_7\tg_7_11\tg_12_18\n");
+        for (const Card& c : m_cards)
+            outputs += QStringLiteral("%1\t%2\t%3\t%4\t%5\n").arg(c.number, number(c.output[0]), number(c.output[1]), number(c.output[2]), number(c.output[3]));
+        return save(QStringLiteral("collection/card_rows.tsv"), rows, error) && save(QStringLiteral("collection/outputs.tsv"), outputs, error);
+    }
+
+private:
+    // A rule over the menus: its value now and, when a turn solves, its expression.
+    struct Measure {
+        QString what;
+        double value = 0, low = 0, high = 0;   // the rule
+        bool hard = true;
+        Linear expression;
+        double targetLow = 0, targetHigh = 0;   // what the program aims at, inside the rule
+        double cost = 0;
+    };
+
+    static QString number(double v)
+    {
+        QString s = QString::number(v, 'f', 2);
+        while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+            s.chop(1);
+        return s;
+    }
+
+    bool save(const QString& name, const QString& text, QString* error) const
+    {
+        QSaveFile file(QDir(m_folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+            if (error)
+                *error = QStringLiteral("%1: не удалось записать").arg(name);
+            return false;
+        }
+        return true;
+    }
+
+    static Linear single(int column)
+    {
+        Linear e;
+        e.terms[column] = 1;
+        return e;
+    }
+
+    // Grams (or weighted grams) of products per 100 g of the card, nested dishes opened.
+    Linear cardLinear(const QString& number, const std::function<double(const Product&)>& weight, int depth = 0) const
+    {
+        Linear e;
+        if (depth > 20)
+            fail(QStringLiteral("карта %1 вложена сама в себя").arg(number));
+        const Card& c = m_cards[m_index.value(number)];
+        for (const Row& r : c.rows) {
+            if (r.dish) {
+                e.add(cardLinear(m_byName.value(r.ingredient), weight, depth + 1), r.net / 100);
+                continue;
+            }
+            const double w = weight(m_products.value(r.ingredient));
+            if (w == 0)
+                continue;
+            if (r.variable >= 0)
+                e.terms[r.variable] += w / 100;
+            else
+                e.constant += r.net * w / 100;
+        }
+        return e;
+    }
+    double cardValue(const QString& number, const std::function<double(const Product&)>& weight) const
+    {
+        return cardLinear(number, weight).constant;
+    }
+
+    // The share of the day (per cent) the part's menus serve (collection.tsv).
+    double menuShare(const QString& part) const { return m_menuShares.value(part); }
+
+    // The day's average of a weighted product sum for one age over one season's menu, or for one meal.
+    Linear menuLinear(const QString& part, const QString& season, int age, const std::function<double(const Product&)>& weight,
+                      const QString& meal = QString()) const
+    {
+        Linear total;
+        for (const MenuLine& line : m_menu) {
+            if (line.part != part || line.season != season || (!meal.isEmpty() && line.meal != meal))
+                continue;
+            const Card& c = m_cards[m_index.value(line.card)];
+            const Linear perHundred = cardLinear(line.card, weight);
+            if (c.outputVariable[age] >= 0) {
+                // Outputs vary, contents are fixed: the grams per 100 g are a constant.
+                total.terms[c.outputVariable[age]] += perHundred.constant / 100 / kDays;
+            } else {
+                total.add(perHundred, c.output[age] / 100 / kDays);
+            }
+        }
+        return total;
+    }
+
+    QList<Measure> measures(bool withExpressions = false) const
+    {
+        QList<Measure> list;
+        for (const QString& part : {kKindergarten, QStringLiteral("Школа")}) {
+            const double share = menuShare(part) / 100;
+            const QString groupColumn = part == kKindergarten ? QStringLiteral("kindergarten_group") : QStringLiteral("school_group");
+            for (const QString& season : m_seasons) {
+                for (int age : agesOf(part)) {
+                    const QString where = QStringLiteral("%1 %2, %3 лет").arg(part, season, kAgeNames[age]);
+                    // Food groups of the act, over the cycle.
+                    const QMap<QString, Group> groups = m_groups.value(groupColumn);
+                    for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+                        const QSet<QString> keys = g.value().keys;
+                        Measure m;
+                        m.what = where + QStringLiteral(": ") + g.key();
+                        m.expression = menuLinear(part, season, age, [&](const Product& p) { return keys.contains(p.normKey) ? 100.0 : 0.0; });
+                        const double norm = g.value().norm[age] * share;
+                        m.value = presentValue(m.expression);
+                        m.low = norm * 0.95, m.high = norm * 1.05;
+                        m.targetLow = norm * 0.965, m.targetHigh = norm * 1.035;
+                        m.hard = !m_outside.contains({part, kAgeNames[age], g.key()});
+                        m.cost = norm > 0 ? 100 / norm : 100;
+                        list << m;
+                    }
+                    // Energy, protein, fat and carbohydrate of the average day at least the day's share of the needs.
+                    const std::function<double(const Product&)> nutrients[] = {[](const Product& p) { return p.kcal; },
+                                                                              [](const Product& p) { return p.protein; },
+                                                                              [](const Product& p) { return p.fat; },
+                                                                              [](const Product& p) { return p.carbohydrate; }};
+                    const char* names[] = {"энергия", "белки", "жиры", "углеводы"};
+                    for (int n = 0; n < 4; ++n) {
+                        Measure m;
+                        m.what = where + QStringLiteral(": ") + QString::fromUtf8(names[n]);
+                        m.expression = menuLinear(part, season, age, nutrients[n]);
+                        m.value = presentValue(m.expression);
+                        m.low = m_needs[age][n] * share, m.high = INFINITY;
+                        m.targetLow = m.low * 1.01, m.targetHigh = INFINITY;
+                        list << m;
+                    }
+                    // Each served meal's share of the day's energy inside its row: S·E(meal) - bound·E(day) on the right side of 0.
+                    const Linear day = menuLinear(part, season, age, nutrients[0]);
+                    const double dayNow = presentValue(day);
+                    for (const QString& meal : m_meals[part]) {
+                        const Linear mealEnergy = menuLinear(part, season, age, nutrients[0], meal);
+                        if (mealEnergy.terms.empty() && mealEnergy.constant == 0)
+                            continue;
+                        const auto [low, high] = m_distribution.value({part, meal});
+                        const bool single = low == high;
+                        Measure m;
+                        m.what = where + QStringLiteral(": доля ") + meal;
+                        m.value = dayNow > 0 ? presentValue(mealEnergy) / dayNow * menuShare(part) : 0;
+                        m.low = single ? low - 0.5 : low, m.high = single ? high + 0.5 : high;
+                        // Linear form: share·E(meal) − bound·E(day) ≥ 0 and ≤ 0, with a margin in the bounds.
+                        Linear lowForm = mealEnergy;
+                        lowForm.add(mealEnergy, menuShare(part) - 1);
+                        lowForm.add(day, -(single ? low - 0.35 : low + 0.3));
+                        Linear highForm = mealEnergy;
+                        highForm.add(mealEnergy, menuShare(part) - 1);
+                        highForm.add(day, -(single ? high + 0.35 : high - 0.3));
+                        Measure lowRule = m, highRule = m;
+                        lowRule.expression = lowForm, lowRule.targetLow = 0, lowRule.targetHigh = INFINITY;
+                        highRule.expression = highForm, highRule.targetLow = -INFINITY, highRule.targetHigh = 0;
+                        if (withExpressions) {
+                            list << lowRule << highRule;
+                        } else {
+                            list << m;
+                        }
+                    }
+                }
+            }
+        }
+        return list;
+    }
+
+    // The value of an expression at the tables' present values (a turn's columns stand at them).
+    double presentValue(const Linear& e) const
+    {
+        double v = e.constant;
+        for (const auto& [column, coefficient] : e.terms)
+            v += coefficient * m_present.value(column);
+        return v;
+    }
+
+    void read()
+    {
+        const Table products(m_folder, QStringLiteral("products/products.tsv"));
+        for (int i = 0; i < products.size(); ++i)
+            m_products.insert(products.text(i, QStringLiteral("name")),
+                              {products.number(i, QStringLiteral("kcal")), products.number(i, QStringLiteral("protein")),
+                               products.number(i, QStringLiteral("fat")), products.number(i, QStringLiteral("carbohydrate")),
+                               products.text(i, QStringLiteral("norm_key"))});
+        const Table cards(m_folder, QStringLiteral("collection/cards.tsv"));
+        for (int i = 0; i < cards.size(); ++i) {
+            Card c;
+            c.number = cards.text(i, QStringLiteral("number"));
+            c.name = cards.text(i, QStringLiteral("name"));
+            c.dishClass = cards.text(i, QStringLiteral("portion"));
+            m_index.insert(c.number, int(m_cards.size()));
+            m_byName.insert(c.name, c.number);
+            m_cards.append(c);
+        }
+        const Table rows(m_folder, QStringLiteral("collection/card_rows.tsv"));
+        for (int i = 0; i < rows.size(); ++i) {
+            Row r{rows.text(i, QStringLiteral("ingredient")), rows.number(i, QStringLiteral("gross")), rows.number(i, QStringLiteral("net")),
+                  rows.number(i, QStringLiteral("dish")) != 0};
+            r.start = r.net;
+            m_cards[m_index.value(rows.text(i, QStringLiteral("number")))].rows.append(r);
+            if (r.dish)
+                m_nested.insert(r.ingredient);
+        }
+        const Table outputs(m_folder, QStringLiteral("collection/outputs.tsv"));
+        for (int i = 0; i < outputs.size(); ++i)
+            for (int a = 0; a < 4; ++a)
+                m_cards[m_index.value(outputs.text(i, QStringLiteral("number")))].output[a] =
+                    m_cards[m_index.value(outputs.text(i, QStringLiteral("number")))].startOutput[a] = outputs.number(i, kAgeColumns[a]);
+        const Table classes(m_folder, QStringLiteral("collection/classes.tsv"));
+        for (int i = 0; i < classes.size(); ++i) {
+            DishClass k;
+            k.kcalMin = classes.number(i, QStringLiteral("kcal_min"));
+            k.kcalMax = classes.number(i, QStringLiteral("kcal_max"));
+            k.hasMasses = !classes.text(i, QStringLiteral("g_1_3_min")).isEmpty();
+            for (int a = 0; a < 4 && k.hasMasses; ++a) {
+                k.massMin[a] = classes.number(i, kAgeColumns[a] + QStringLiteral("_min"));
+                k.massMax[a] = classes.number(i, kAgeColumns[a] + QStringLiteral("_max"));
+            }
+            m_classes.insert(classes.text(i, QStringLiteral("class")), k);
+        }
+        for (const Card& c : m_cards)
+            if (!m_classes.contains(c.dishClass))
+                fail(QStringLiteral("classes.tsv: нет класса %1 (карта %2)").arg(c.dishClass, c.number));
+        const Table limits(m_folder, QStringLiteral("collection/row_limits.tsv"));
+        for (int i = 0; i < limits.size(); ++i) {
+            const QPair<QString, QString> key{limits.text(i, QStringLiteral("number")), limits.text(i, QStringLiteral("ingredient"))};
+            if (!limits.text(i, QStringLiteral("max_net")).isEmpty())
+                m_rowLimits.insert(key, limits.number(i, QStringLiteral("max_net")));
+            if (!limits.text(i, QStringLiteral("min_net")).isEmpty())
+                m_rowFloors.insert(key, limits.number(i, QStringLiteral("min_net")));
+        }
+        const Table menus(m_folder, QStringLiteral("menus/menus.tsv"));
+        for (int i = 0; i < menus.size(); ++i) {
+            MenuLine line{menus.text(i, QStringLiteral("part")), menus.text(i, QStringLiteral("season")), menus.text(i, QStringLiteral("meal")),
+                          menus.text(i, QStringLiteral("card"))};
+            m_menu.append(line);
+            if (!m_seasons.contains(line.season))
+                m_seasons.append(line.season);
+            if (!m_meals[line.part].contains(line.meal))
+                m_meals[line.part].append(line.meal);
+            for (int a : agesOf(line.part))
+                m_served[a].insert(line.card);
+            // A nested dish is served with the card that holds it.
+            for (const Row& r : m_cards[m_index.value(line.card)].rows)
+                if (r.dish)
+                    for (int a : agesOf(line.part))
+                        m_served[a].insert(m_byName.value(r.ingredient));
+        }
+        const Table sets(m_folder, QStringLiteral("act/food_sets.tsv"));
+        for (const QString& column : {QStringLiteral("kindergarten_group"), QStringLiteral("school_group")}) {
+            for (int i = 0; i < sets.size(); ++i) {
+                const QString group = sets.text(i, column);
+                if (group.isEmpty())
+                    continue;
+                Group& g = m_groups[column][group];
+                // A group named on several lines has the first line's norm.
+                if (g.keys.isEmpty())
+                    for (int a = 0; a < 4; ++a)
+                        g.norm[a] = sets.number(i, kAgeColumns[a]);
+                g.keys.insert(sets.text(i, QStringLiteral("norm_key")));
+            }
+        }
+        const Table needs(m_folder, QStringLiteral("act/needs.tsv"));
+        for (int i = 0; i < needs.size(); ++i) {
+            const int a = int(kAgeNames.indexOf(needs.text(i, QStringLiteral("age"))));
+            m_needs[a][0] = needs.number(i, QStringLiteral("kcal"));
+            m_needs[a][1] = needs.number(i, QStringLiteral("protein"));
+            m_needs[a][2] = needs.number(i, QStringLiteral("fat"));
+            m_needs[a][3] = needs.number(i, QStringLiteral("carbohydrate"));
+        }
+        const Table distribution(m_folder, QStringLiteral("act/distribution.tsv"));
+        for (int i = 0; i < distribution.size(); ++i)
+            m_distribution.insert({distribution.text(i, QStringLiteral("kind")), distribution.text(i, QStringLiteral("meal"))},
+                                  {distribution.number(i, QStringLiteral("min")), distribution.number(i, QStringLiteral("max"))});
+        const Table collection(m_folder, QStringLiteral("collection/collection.tsv"));
+        for (int i = 0; i < collection.size(); ++i) {
+            if (collection.text(i, QStringLiteral("key")) == QLatin1String("menu_share_kindergarten"))
+                m_menuShares.insert(kKindergarten, collection.number(i, QStringLiteral("value")));
+            if (collection.text(i, QStringLiteral("key")) == QLatin1String("menu_share_school"))
+                m_menuShares.insert(QStringLiteral("Школа"), collection.number(i, QStringLiteral("value")));
+        }
+        if (m_menuShares.size() != 2)
+            fail(QStringLiteral("collection.tsv: нет долей суток menu_share_kindergarten и menu_share_school"));
+        const Table outside(m_folder, QStringLiteral("menus/groups_outside.tsv"));
+        for (int i = 0; i < outside.size(); ++i)
+            m_outside.insert({outside.text(i, QStringLiteral("part")), outside.text(i, QStringLiteral("age")), outside.text(i, QStringLiteral("group"))});
+    }
+
+    struct Group {
+        QSet<QString> keys;
+        double norm[4] = {0, 0, 0, 0};
+    };
+    struct Key3 {
+        QString a, b, c;
+        bool operator==(const Key3& o) const { return a == o.a && b == o.b && c == o.c; }
+    };
+    friend size_t qHash(const Key3& k, size_t seed) { return qHashMulti(seed, k.a, k.b, k.c); }
+
+    QString m_folder;
+    QHash<QString, Product> m_products;
+    QList<Card> m_cards;
+    QHash<QString, int> m_index;
+    QHash<QString, QString> m_byName;
+    QSet<QString> m_nested;   // names of the dishes other cards hold
+    QHash<QString, DishClass> m_classes;
+    QHash<QPair<QString, QString>, double> m_rowLimits;   // the most and
+    QHash<QPair<QString, QString>, double> m_rowFloors;   // the least net grams of single rows
+    QList<MenuLine> m_menu;
+    QStringList m_seasons;
+    QHash<QString, QStringList> m_meals;
+    QSet<QString> m_served[4];
+    QHash<QString, QMap<QString, Group>> m_groups;   // by the food-set column
+    double m_needs[4][4] = {};
+    QHash<QPair<QString, QString>, QPair<double, double>> m_distribution;
+    QSet<Key3> m_outside;
+    QHash<QString, double> m_menuShares;
+    QSet<QString> m_loose;   // cards whose nets may fall further (none by default)
+    bool m_contents = false;
+    QHash<int, double> m_present;   // a turn's columns at the tables' present values
+
+public:
+    // Cards outside their class's energy range may lose more of their heaviest rows.
+    void loosenImplausibleCards()
+    {
+        for (const Card& c : m_cards) {
+            const DishClass& k = m_classes.value(c.dishClass);
+            const double kcal = cardValue(c.number, [](const Product& p) { return p.kcal; });
+            if (kcal < k.kcalMin || kcal > k.kcalMax)
+                m_loose.insert(c.number);
+        }
+    }
+};
+
+}  // namespace
+
+QStringList CheckReferenceData(const QString& dataFolder)
+{
+    const ReferenceModel model(dataFolder);
+    return model.faults();
+}
+
+QStringList SolveReferenceData(const QString& dataFolder)
+{
+    ReferenceModel model(dataFolder);
+    model.loosenImplausibleCards();
+    for (int turn = 0; turn < 12; ++turn) {
+        QString why;
+        if (!model.solveTurn(turn % 2 == 0, &why))
+            return {why};
+        std::fprintf(stderr, "ход %d: нарушений %lld\n", turn + 1, static_cast<long long>(model.faults().size()));
+    }
+    model.report();
+    const QStringList faults = model.faults();
+    if (!faults.isEmpty())
+        return faults;
+    QString error;
+    if (!model.write(&error))
+        return {error};
+    return {};
+}

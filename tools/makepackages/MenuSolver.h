@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The shipped recipe amounts and outputs against the rules the program's own analyses apply to the
+// cycle menus: every card's energy per 100 g within the range of its dish class, every output within
+// the act's portion masses of its class and age, every food group of the act within 95-105 % of its
+// norm over the cycle (but the groups data/reference/README.md names as out of reach), the energy,
+// protein, fat and carbohydrate of the average day at least the day's share of the needs, and each
+// meal's share of the day's energy within its row of the distribution table.
+
+// What breaks a rule, one line each; empty when every rule holds.
+QStringList CheckReferenceData(const QString& dataFolder);
+
+// Solves linear programs over the card rows' net grams (outputs fixed) and the outputs (rows fixed),
+// in turns, each bounded around the tables' present values, so that every rule above holds and the
+// groups named out of reach come as near their norm as the bounds allow. Writes card_rows.tsv and
+// outputs.tsv only when every rule holds afterwards; otherwise leaves them and returns what breaks.
+QStringList SolveReferenceData(const QString& dataFolder);
