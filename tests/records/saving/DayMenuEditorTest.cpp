@@ -162,3 +162,78 @@ TEST_F(DayMenuEditor, ANewDishLandsInTheOpenDayMenuAndItsCountCoversTheWholeDay)
     EXPECT_EQ(headerBesidesTotal(), headerBefore);
     window.close();
 }
+
+// The copy of a count to the day ("Да") or to the meal ("Нет") sets the count of the eater type on every
+// line it covers, making the count rows those lines lack; a line whose dish the eater type is not served
+// (no output for it) gets none, and lines outside the copy keep theirs.
+TEST_F(DayMenuEditor, ACountCopiedToTheDayOrTheMealMakesTheRowsItsLinesLack)
+{
+    const QStringList lineTables{QStringLiteral("day_menu_point"), QStringLiteral("quantity_eating"), QStringLiteral("day_menu")};
+    struct Round {
+        MsgAnswer answer;
+        long long count;
+    };
+    for (const Round& round : {Round{MsgAnswer::No, 17}, Round{MsgAnswer::Yes, 23}}) {
+        SCOPED_TRACE(round.count);
+        frmPFSch window;
+        ASSERT_TRUE(window.loaded());
+        window.show();
+        QTest::qWait(10);
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), round.answer);
+        long long meal = 0, dish = 0, eaterType = 0;
+        QMap<QString, long long> expected;
+        QString untouched;
+        whenModal<frmSD1>([&](frmSD1* dialog) {
+            meal = file.value(QStringLiteral("select id_eating from day_menu_point where id_day_menu=%1 order by id").arg(dayMenu),
+                              QStringLiteral("id_eating")).toLongLong();
+            ASSERT_TRUE(dialog->selectComboKey(0, meal));
+            eaterType = dialog->comboItemKey(2, 0);
+            ASSERT_TRUE(dialog->selectComboKey(2, eaterType));
+            dish = newDish(*dialog, file, dayMenu, eaterType);
+            ASSERT_GT(dish, 0);
+            // A line of the meal and one of another meal without a count of the eater type, and a line of the
+            // meal whose dish has no output for it.
+            auto rs = file.database().openRecordset(
+                QStringLiteral("select id, id_eating from day_menu_point where id_day_menu=%1 order by id").arg(dayMenu),
+                db::RecordsetType::Snapshot);
+            long long inMeal = 0, elsewhere = 0;
+            for (; !rs->eof(); rs->moveNext())
+                (rs->value(1).toLongLong() == meal ? inMeal : elsewhere) = rs->value(0).toLongLong();
+            ASSERT_GT(inMeal, 0);
+            ASSERT_GT(elsewhere, 0);
+            file.exec(QStringLiteral("delete from quantity_eating where id_type_eating=%1 and id_day_menu_point in (%2, %3)")
+                          .arg(eaterType).arg(inMeal).arg(elsewhere));
+            file.exec(QStringLiteral("insert into card_recipes (cname) values (\"Блюдо без выхода %1\")").arg(round.count));
+            const long long unserved = file.value(QStringLiteral("select max(id) as id from card_recipes"), QStringLiteral("id")).toLongLong();
+            file.exec(QStringLiteral("insert into day_menu_point (id_card_recipe, id_day_menu, id_eating) values (%1, %2, %3)")
+                          .arg(unserved).arg(dayMenu).arg(meal));
+            // What the copy must leave: the count on every line it covers that can serve the eater type.
+            expected = counts();
+            auto lines = file.database().openRecordset(
+                QStringLiteral("select d.id from day_menu_point as d where d.id_day_menu=%1%2 and d.id_card_recipe in (select "
+                               "id_card_recipe from output where id_type_eating=%3)")
+                    .arg(dayMenu)
+                    .arg(round.answer == MsgAnswer::No ? QStringLiteral(" and d.id_eating=%1").arg(meal) : QString())
+                    .arg(eaterType),
+                db::RecordsetType::Snapshot);
+            for (; !lines->eof(); lines->moveNext())
+                expected.insert(QStringLiteral("%1/%2").arg(lines->value(0).toLongLong()).arg(eaterType), round.count);
+            untouched = file.dump(lineTables);
+            ASSERT_TRUE(dialog->selectComboKey(1, dish));
+            typeCount(*dialog, QString::number(round.count));
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        window.toolbarAction(QStringLiteral("keyAdd"))->trigger();
+        EXPECT_TRUE(messages.allUsed());
+        const long long line = file.value(QStringLiteral("select max(id) as id from day_menu_point"), QStringLiteral("id")).toLongLong();
+        EXPECT_EQ(file.value(QStringLiteral("select id_card_recipe from day_menu_point where id=%1").arg(line), QStringLiteral("id_card_recipe"))
+                      .toLongLong(), dish);
+        expected.insert(QStringLiteral("%1/%2").arg(line).arg(eaterType), round.count);
+        EXPECT_EQ(counts(), expected);
+        EXPECT_EQ(file.dump(lineTables), untouched);
+        window.close();
+    }
+}
