@@ -96,6 +96,10 @@ FrmProd::FrmProd(QWidget* parent)
     m_help->setObjectName(QStringLiteral("Комманда2"));
     for (QPushButton* b : {m_ok, m_cancel, m_help})
         b->setAutoDefault(false);
+    // "Отмена" and "Помощь" take no focus from a click: a value a field would refuse is not checked on
+    // the way to them, so cancelling never has to get past a refusal.
+    m_cancel->setFocusPolicy(Qt::TabFocus);
+    m_help->setFocusPolicy(Qt::TabFocus);
     connect(m_ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeWindow(); });
     ManualHelp::connectButton(m_help, ManualChapters::Reference);

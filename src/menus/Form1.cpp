@@ -134,6 +134,11 @@ void Form1::buildControls()
     m_help = new QPushButton(QStringLiteral("Помощь"), this);
     m_ok->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
+    m_help->setAutoDefault(false);
+    // "Отмена" and "Помощь" take no focus from a click: a value a field would refuse is not checked on
+    // the way to them, so cancelling never has to get past a refusal.
+    m_cancel->setFocusPolicy(Qt::TabFocus);
+    m_help->setFocusPolicy(Qt::TabFocus);
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_help);

@@ -202,6 +202,10 @@ void frmSD1Map::buildControls()
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    // "Отмена" and "Помощь" take no focus from a click: a value a field would refuse is not checked on
+    // the way to them, so cancelling never has to get past a refusal.
+    cancel->setFocusPolicy(Qt::TabFocus);
+    help->setFocusPolicy(Qt::TabFocus);
     layout->addLayout(buttons);
 
     connect(m_change, &QPushButton::clicked, this, [this] { Cmd_Click(); });

@@ -94,6 +94,11 @@ frmSD1::frmSD1(QWidget* parent)
     m_fill->hide();
     const int lefts[] = {50, 1370, 2690, 3960};
     QPushButton* buttons[] = {m_ok, m_cancel, m_help, m_fill};
+    // No button is pressed by Enter or Space typed into a field: the dialog's keys run its commands.
+    // "Отмена" and "Помощь" take no focus from a click, so the field left with a value it would refuse
+    // is not checked on the way to them: cancelling never has to get past a refusal.
+    m_cancel->setFocusPolicy(Qt::TabFocus);
+    m_help->setFocusPolicy(Qt::TabFocus);
     for (int b = 0; b < 4; ++b) {
         buttons[b]->setAutoDefault(false);
         buttons[b]->setDefault(false);
@@ -1265,6 +1270,12 @@ bool frmSD1::eventFilter(QObject* watched, QEvent* event)
         Cancel_Click();
         return true;
     }
+    // Enter on a button presses it.
+    if (auto* button = qobject_cast<QPushButton*>(watched); button && enter && mods == Qt::NoModifier) {
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
     if (i < 0)
         return QDialog::eventFilter(watched, event);
     const int type = m_panel->descriptors()[i].controlType;
@@ -1289,8 +1300,14 @@ void frmSD1::FocusNextField(int i)
             ++next;
     }
     if (next >= fieldCount()) {
-        // OK follows the last field (Cancel while OK cannot save).
-        (m_ok->isEnabled() ? m_ok : m_cancel)->setFocus(Qt::TabFocusReason);
+        // Enter in the last field is OK, once the field has taken what was typed (the focus goes to Cancel
+        // while OK cannot save).
+        if (!m_ok->isEnabled()) {
+            m_cancel->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        onFieldLeft(i);
+        runOk();
         return;
     }
     focusField(next, true);

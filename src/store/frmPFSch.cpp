@@ -247,8 +247,13 @@ void frmPFSch::buildWindow()
     m_cancel = new QPushButton(QStringLiteral("Отмена"), m_buttons);
     m_print = new QPushButton(QStringLiteral("Печать"), m_buttons);
     m_print->setEnabled(bool(storeDocumentHooks().printDocument));
+    // No button is pressed by Enter or Space typed into a field.
     m_ok->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
+    m_print->setAutoDefault(false);
+    // "Отмена" takes no focus from a click: a value a field would refuse is not checked on the way to it,
+    // so cancelling never has to get past a refusal.
+    m_cancel->setFocusPolicy(Qt::TabFocus);
     const int h = Twips::toPixelsY(LayoutButtonsHeight);
     m_ok->setGeometry(0, 0, Twips::toPixelsX(LayoutButtonWidth), h);
     m_cancel->setGeometry(Twips::toPixelsX(LayoutButtonPitch), 0, Twips::toPixelsX(LayoutButtonWidth), h);
@@ -889,6 +894,21 @@ void frmPFSch::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     applyLayout();
+    // A new document is typed from its header on: its first field that takes input has the focus.
+    if (m_openedNew && !m_headerFocused) {
+        m_headerFocused = true;
+        for (int f = 0; f < m_panel->fieldCount(); ++f) {
+            QWidget* w = m_panel->control(f);
+            if (!w || !w->isEnabled() || w->isHidden() || qobject_cast<QLabel*>(w) || w->focusPolicy() == Qt::NoFocus)
+                continue;
+            if (auto* text = qobject_cast<QLineEdit*>(w); text && text->isReadOnly())
+                continue;
+            w->setFocus(Qt::OtherFocusReason);
+            if (auto* text = qobject_cast<QLineEdit*>(w))
+                text->selectAll();
+            break;
+        }
+    }
     // The hint belongs to a day menu just made here, never to a stored one opened again.
     if (m_state.code == StoreKindDayMenu && !m_hintConsidered && m_openedNew) {
         m_hintConsidered = true;

@@ -104,6 +104,7 @@ private:
     bool m_loading = true;
     bool m_closing = false;
     bool m_closeAsked = false;
+    bool m_headerFocused = false;   // a new document's first header field got the focus
     bool m_hintConsidered = false;
     bool m_openedNew = false;   // opened for a new document or a copy, not on a stored one
     QString m_titleText;

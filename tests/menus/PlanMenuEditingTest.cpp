@@ -1,5 +1,6 @@
 #include "MenuDatabase.h"
 #include "support/ScriptedMessages.h"
+#include "support/TypeKeys.h"
 
 #include "data/common/AppState.h"
 #include "data/common/MainWindowHost.h"
@@ -986,3 +987,33 @@ TEST_F(PlanMenuWindowTest, TheGridKeepsItsHeadersAndTheListShowsEveryDay)
 }
 
 }  // namespace
+
+// A refused output never keeps the dish-selection dialog open: with "-50" typed, "Отмена" and Esc cancel
+// at once and nothing is written.
+TEST_F(PlanMenuWindowTest, ARefusedOutputNeverStopsCancelling)
+{
+    const QStringList before = lines();
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "Отмена");
+        bool closed = false;
+        onDialog([byEscape, &closed](frmSD1Map& d) {
+            ASSERT_EQ(d.chosenList()->rowCount(), 1);
+            QLineEdit* output = d.outputBox();
+            output->setFocus();
+            output->selectAll();
+            TypeKeys(output, QStringLiteral("-50"));
+            ScriptedMessages none;
+            if (byEscape) {
+                QTest::keyClick(output, Qt::Key_Escape);
+            } else {
+                auto* cancel = d.findChild<QPushButton*>(QStringLiteral("Cancel"));
+                ASSERT_NE(cancel, nullptr);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+            closed = !d.isVisible();
+        });
+        key(7, 1, Qt::Key_Return);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(lines(), before);
+    }
+}

@@ -208,7 +208,9 @@ TEST(RecordForms, EnterSkipsOneLabelOrCheckBoxAndEndsOnOk)
 {
     RecordsDatabase db;
     addReferenceRows(db);
-    RegisterRecordSavingRules(std::make_unique<WatchingSaver>());
+    auto owned = std::make_unique<WatchingSaver>();
+    WatchingSaver* saver = owned.get();
+    RegisterRecordSavingRules(std::move(owned));
     {
         OpenRecord(KindEaterTypes);
         frmSD1 dialog;
@@ -219,9 +221,15 @@ TEST(RecordForms, EnterSkipsOneLabelOrCheckBoxAndEndsOnOk)
         QTest::keyClick(dialog.FieldControl(3), Qt::Key_Return);
         // Field 4 is a check box: skipped once, so the focus lands on field 5.
         EXPECT_EQ(dialog.focusedField(), 5);
+        // Enter in the last field presses OK.
         dialog.FieldControl(6)->setFocus();
         QTest::keyClick(dialog.FieldControl(6), Qt::Key_Return);
-        EXPECT_TRUE(dialog.okButtonHasFocus());
+        EXPECT_NE(saver->productIndex, -2);
+        // Enter on a button presses it.
+        saver->productIndex = -2;
+        dialog.okButton()->setFocus();
+        QTest::keyClick(dialog.okButton(), Qt::Key_Return);
+        EXPECT_NE(saver->productIndex, -2);
     }
     OpenRecord(KindOrganisation, idOf(db, "select IDLU from INF"));
     frmSD1 dialog;

@@ -7,7 +7,10 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 
 static void refuseTypedDate(QDateTimeEdit& box, const QString& typed, const QDateTime& before);
 
@@ -15,6 +18,10 @@ namespace {
 
 const char* const BeforeProperty = "typedDateBefore";
 const char* const AskingProperty = "typedDateAsking";
+const char* const MovedOnProperty = "typedDateMovedOn";
+const char* const ClickedInProperty = "typedDateClickedIn";
+
+bool IsDateSeparator(QChar c);
 
 bool showsDate(const QDateTimeEdit& box)
 {
@@ -38,11 +45,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* box = qobject_cast<QDateTimeEdit*>(watched);
+        // Clicks on the text land on the box's own text field.
+        const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
+        if (!box && mouse && qobject_cast<QLineEdit*>(watched))
+            box = qobject_cast<QDateTimeEdit*>(watched->parent());
+        else if (box && mouse && box->findChild<QLineEdit*>())
+            return false;
         if (!box || m_passing)
             return false;
         switch (event->type()) {
         case QEvent::FocusIn:
             box->setProperty(BeforeProperty, box->dateTime());
+            // The focus comes before the click that brought it is handled.
+            box->setProperty(ClickedInProperty, static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason);
             break;
         case QEvent::FocusOut: {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -50,12 +65,40 @@ protected:
                 AcceptTypedDate(*box);
             break;
         }
+        case QEvent::MouseButtonRelease:
+            // A click readies the box for typing: into a box entered by this click a date is typed from
+            // its day on; in a box that had the focus, the part clicked is typed over.
+            if (showsDate(*box) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                QPointer<QDateTimeEdit> clicked(box);
+                const bool fresh = box->property(ClickedInProperty).toBool();
+                box->setProperty(ClickedInProperty, false);
+                QTimer::singleShot(0, box, [clicked, fresh] {
+                    if (!clicked || !clicked->hasFocus())
+                        return;
+                    const QDateTimeEdit::Section section =
+                        fresh || clicked->currentSection() == QDateTimeEdit::NoSection ? clicked->sectionAt(0) : clicked->currentSection();
+                    clicked->setSelectedSection(section);
+                    clicked->setProperty(MovedOnProperty, false);
+                });
+            }
+            break;
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
                 return !AcceptTypedDate(*box);
-            if (key->text().isEmpty() || !key->text().front().isDigit() || !showsDate(*box))
+            if (key->text().isEmpty() || !showsDate(*box))
                 return false;
+            const QChar typed = key->text().front();
+            if (!typed.isDigit()) {
+                // The separator after a day or month typed in full: the box has already moved on to the
+                // next part by itself, and must not skip it.
+                if (IsDateSeparator(typed) && box->property(MovedOnProperty).toBool()) {
+                    box->setProperty(MovedOnProperty, false);
+                    return true;
+                }
+                box->setProperty(MovedOnProperty, false);
+                return false;
+            }
             return typeDigit(*box, key);
         }
         default:
@@ -89,11 +132,17 @@ private:
             const QString typed = meant[0] + QLatin1Char('.') + meant[1] + QLatin1Char('.') + meant[2];
             refuseTypedDate(box, typed, box.property(BeforeProperty).toDateTime());
         }
+        box.setProperty(MovedOnProperty, !changedByItself && box.currentSection() != typedInto);
         return true;
     }
 
     bool m_passing = false;
 };
+
+bool IsDateSeparator(QChar c)
+{
+    return c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('/') || c == QLatin1Char('-');
+}
 
 }  // namespace
 
@@ -113,7 +162,15 @@ static void refuseTypedDate(QDateTimeEdit& box, const QString& typed, const QDat
 
 QDate ReadTypedDate(const QString& text, const QString& format)
 {
-    return QDate::fromString(text.trimmed(), format);
+    const QString t = text.trimmed();
+    const QDate full = QDate::fromString(t, format);
+    if (full.isValid() || !format.contains(QStringLiteral("yyyy")))
+        return full;
+    // A year typed with two digits is one of this century: "13.12.26" is 13.12.2026.
+    const QDate shortYear = QDate::fromString(t, QString(format).replace(QStringLiteral("yyyy"), QStringLiteral("yy")));
+    if (!shortYear.isValid())
+        return shortYear;
+    return QDate(2000 + shortYear.year() % 100, shortYear.month(), shortYear.day());
 }
 
 bool AcceptTypedDate(QDateTimeEdit& box)
@@ -125,8 +182,13 @@ bool AcceptTypedDate(QDateTimeEdit& box)
     // A box that may stay empty shows a blank for "no date".
     if (text.isEmpty() || (!box.specialValueText().trimmed().isEmpty() && text == box.specialValueText().trimmed()))
         return true;
-    if (ReadTypedDate(text, box.displayFormat()).isValid())
+    const QDate typed = ReadTypedDate(text, box.displayFormat());
+    if (typed.isValid()) {
+        // The box keeps what was read ("131226" typed is 13.12.2026, not the year 26).
+        if (typed != box.date())
+            box.setDate(typed);
         return true;
+    }
     refuseTypedDate(box, text, before);
     return false;
 }
@@ -138,6 +200,8 @@ void GuardTypedDates(QDateTimeEdit* box)
     box->setProperty(BeforeProperty, box->dateTime());
     auto* guard = new DateGuard(box);
     box->installEventFilter(guard);
+    if (QLineEdit* text = box->findChild<QLineEdit*>())
+        text->installEventFilter(guard);
     // The value to go back to is the last one not made by typed digits: set by the program, chosen in the
     // calendar or stepped with the arrow keys.
     QObject::connect(box, &QDateTimeEdit::dateTimeChanged, guard, [box, guard] {

@@ -64,7 +64,13 @@ FrmDayMenu::FrmDayMenu(QWidget* parent)
     connect(OKButton, &QPushButton::clicked, this, &FrmDayMenu::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &FrmDayMenu::CancelButton_Click);
     ManualHelp::connectButton(cmdApply, ManualChapters::DayMenus);
+    // Enter is OK; no other button is pressed by a key typed elsewhere.
+    for (QPushButton* b : {Cmd1[0], Cmd1[1], CancelButton, cmdApply})
+        b->setAutoDefault(false);
     buildRows();
+    // The first plan-menu to tick has the focus, not a button a Space would press.
+    if (!m_rows.isEmpty())
+        m_rows.first().check->setFocus();
 }
 
 void FrmDayMenu::buildRows()

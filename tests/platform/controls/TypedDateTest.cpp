@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,4 +60,55 @@ TEST(TypedDate, GuardedBoxKeepsItsDateOnAnImpossibleDay)
     QTest::keyClick(box, Qt::Key_Return);
     other->setFocus();
     EXPECT_EQ(box->date(), QDate(2024, 2, 29));
+}
+
+// A click makes a date box ready for typing: a box entered by the click takes a whole date typed from
+// its day on, with or without separators and with a two-digit year; in a box that has the focus the
+// part clicked is typed over.
+TEST(TypedDate, ADateIsTypedRightAfterAClick)
+{
+    QWidget window;
+    auto* box = new QDateEdit(QDate(2024, 1, 15), &window);
+    box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    box->setGeometry(10, 10, 160, 28);
+    GuardTypedDates(box);
+    auto* other = new QDateEdit(&window);
+    other->setGeometry(10, 50, 160, 28);
+    window.resize(200, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit* text = box->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    // Where a user clicks: at the middle of the shown date, or at its end.
+    const auto clickAt = [&](int x) {
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
+        QApplication::processEvents();
+    };
+    const int middle = text->fontMetrics().horizontalAdvance(QStringLiteral("15.01.2")) - 2;
+    const int end = text->fontMetrics().horizontalAdvance(QStringLiteral("15.01.202")) + 2;
+
+    struct Case {
+        const char* typed;
+        int x;
+        QDate date;
+    };
+    ScriptedMessages none;
+    for (const Case& c : {Case{"13.12.2026", middle, QDate(2026, 12, 13)}, Case{"131226", end, QDate(2026, 12, 13)},
+                          Case{"1.2.2025", middle, QDate(2025, 2, 1)}, Case{"05032027", end, QDate(2027, 3, 5)}}) {
+        SCOPED_TRACE(c.typed);
+        other->setFocus();
+        box->setDate(QDate(2024, 1, 15));
+        clickAt(c.x);
+        ASSERT_TRUE(box->hasFocus());
+        TypeKeys(box, QString::fromUtf8(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(box->date(), c.date) << box->text().toStdString();
+    }
+    // The box has the focus: a click on the year types over the year only.
+    box->setDate(QDate(2024, 1, 15));
+    clickAt(end);
+    TypeKeys(box, QStringLiteral("2027"));
+    other->setFocus();
+    EXPECT_EQ(box->date(), QDate(2027, 1, 15));
 }
