@@ -42,6 +42,8 @@ void ProductBook_Layer(benchmark::State& state)
     for (auto _ : state) {
         auto book = Workbook::open(g_template);
         PrintProductBook(*book->activeSheet(), database(), true, 0);
+        // As the program saves a print: laid out for A4 paper first.
+        book->fitToPaper();
         book->save(out);
     }
 }

@@ -540,39 +540,84 @@ double Worksheet::columnWidth(int col) const
     return m_defaultColumnWidth;
 }
 
-double Worksheet::shownWidth(int row, const Cell& cell) const
-{
-    const QString shown = text(row, cell.col);
-    if (shown.isEmpty())
-        return 0;
-    const bool haveFonts = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    const double baseSize = styles().defaultFontSize();
-    const CellFormat f = styles().format(std::max(0, cell.style));
-    const double size = f.fontSize > 0 ? f.fontSize : baseSize;
-    double w = 0;
-    if (haveFonts) {
-        QFont base(styles().defaultFontName());
-        base.setPointSizeF(baseSize);
-        const double digit = QFontMetricsF(base).horizontalAdvance(QLatin1Char('0'));
-        if (digit > 0) {
-            QFont font(f.fontName.isEmpty() ? styles().defaultFontName() : f.fontName);
-            font.setPointSizeF(size);
-            font.setBold(f.bold);
-            const QFontMetricsF fm(font);
-            if (f.rotation != 0)
-                return fm.height() / digit;
-            for (const QString& line : shown.split(QLatin1Char('\n')))
-                w = std::max(w, fm.horizontalAdvance(line) / digit);
-            return w;
+namespace {
+
+// The width of shown texts in digits of the workbook's default font (what a column width counts),
+// measured with the fonts of their cells; each font is looked up once.
+class TextWidths {
+public:
+    explicit TextWidths(const SheetStyles& styles)
+        : m_styles(styles), m_baseSize(styles.defaultFontSize()),
+          m_haveFonts(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_haveFonts) {
+            QFont base(styles.defaultFontName());
+            base.setPointSizeF(m_baseSize);
+            m_digit = QFontMetricsF(base).horizontalAdvance(QLatin1Char('0'));
         }
     }
-    // Without a font database: an average letter is about one digit wide at the base size.
-    if (f.rotation != 0)
-        return 1.5 * size / baseSize;
-    for (const QString& line : shown.split(QLatin1Char('\n')))
-        w = std::max(w, line.size() * size / baseSize * (f.bold ? 1.1 : 1.0));
-    return w;
-}
+
+    double of(const QString& shown, int style)
+    {
+        if (shown.isEmpty())
+            return 0;
+        const Font& f = fontOf(style);
+        double w = 0;
+        if (f.metrics) {
+            if (f.rotated)
+                return f.metrics->height() / m_digit;
+            for (const QString& line : shown.split(QLatin1Char('\n')))
+                w = std::max(w, f.metrics->horizontalAdvance(line) / m_digit);
+            return w;
+        }
+        // Without a font database: an average letter is about one digit wide at the base size.
+        if (f.rotated)
+            return 1.5 * f.size / m_baseSize;
+        for (const QString& line : shown.split(QLatin1Char('\n')))
+            w = std::max(w, line.size() * f.size / m_baseSize * (f.bold ? 1.1 : 1.0));
+        return w;
+    }
+
+private:
+    struct Font {
+        double size = 0;
+        bool bold = false;
+        bool rotated = false;
+        std::shared_ptr<QFontMetricsF> metrics;
+    };
+    const Font& fontOf(int style)
+    {
+        if (const auto it = m_byStyle.constFind(style); it != m_byStyle.constEnd())
+            return *it;
+        const CellFormat f = m_styles.format(std::max(0, style));
+        Font font;
+        font.size = f.fontSize > 0 ? f.fontSize : m_baseSize;
+        font.bold = f.bold;
+        font.rotated = f.rotation != 0;
+        if (m_haveFonts && m_digit > 0) {
+            const QString name = f.fontName.isEmpty() ? m_styles.defaultFontName() : f.fontName;
+            const QString key = name + QLatin1Char('/') + QString::number(font.size) + (font.bold ? QStringLiteral("/b") : QString());
+            auto& metrics = m_metrics[key];
+            if (!metrics) {
+                QFont q(name);
+                q.setPointSizeF(font.size);
+                q.setBold(font.bold);
+                metrics = std::make_shared<QFontMetricsF>(q);
+            }
+            font.metrics = metrics;
+        }
+        return *m_byStyle.insert(style, font);
+    }
+
+    const SheetStyles& m_styles;
+    double m_baseSize;
+    bool m_haveFonts;
+    double m_digit = 0;
+    QHash<int, Font> m_byStyle;
+    QHash<QString, std::shared_ptr<QFontMetricsF>> m_metrics;
+};
+
+}  // namespace
 
 bool Worksheet::autoFitColumns(int firstCol, int lastCol)
 {
@@ -581,13 +626,14 @@ bool Worksheet::autoFitColumns(int firstCol, int lastCol)
     if (firstCol < 1 || lastCol > kSheetMaxColumn)
         return false;
     QHash<int, double> widest;  // column → width in digits
+    TextWidths widths(styles());
     for (const Row& row : m_rows) {
         for (const Cell& cell : row.cells) {
             if (cell.col < firstCol || cell.col > lastCol)
                 continue;
             if (const auto area = mergedAreaAt(row.index, cell.col); area && !area->isSingleCell())
                 continue;
-            const double w = shownWidth(row.index, cell);
+            const double w = widths.of(text(row.index, cell.col), cell.style);
             if (w > 0)
                 widest[cell.col] = std::max(widest.value(cell.col), w);
         }
@@ -609,16 +655,24 @@ bool Worksheet::autoFitColumns(int firstCol, int lastCol)
 
 // ---------------------------------------------------------------- fitting to paper
 
+// The font size of a style, the default for a style without its own; looked up once per style.
+double Worksheet::fontSizeOfStyle(int style, QHash<int, double>& known) const
+{
+    if (const auto it = known.constFind(style); it != known.constEnd())
+        return *it;
+    const double size = style >= 0 ? styles().format(style).fontSize : 0;
+    return *known.insert(style, size > 0 ? size : styles().defaultFontSize());
+}
+
 void Worksheet::raiseFontsTo(double points)
 {
-    const double baseSize = styles().defaultFontSize();
+    QHash<int, double> sizes;
     QList<std::pair<int, int>> small;
     for (const Row& row : m_rows)
         for (const Cell& cell : row.cells) {
             if (cell.style < 0 || storedValue(cell).isEmpty())
                 continue;
-            const double size = styles().format(cell.style).fontSize;
-            if ((size > 0 ? size : baseSize) < points)
+            if (fontSizeOfStyle(cell.style, sizes) < points)
                 small.append({row.index, cell.col});
         }
     const QString text = QString::number(points);
@@ -629,11 +683,36 @@ void Worksheet::raiseFontsTo(double points)
 void Worksheet::widenForFigures()
 {
     QHash<int, double> needed;  // column → width in digits
+    QHash<int, double> sizes;
+    TextWidths widths(styles());
+    const double baseSize = styles().defaultFontSize();
+    struct Shown {
+        bool date = false;
+        int decimals = -1;
+    };
+    QHash<int, Shown> shownOf;  // style → how a number shows in it
     for (const Row& row : m_rows)
         for (const Cell& cell : row.cells) {
-            const CellValue v = value(row.index, cell.col);
-            if (v.kind != CellValue::Number)
+            double number = cell.number;
+            if (cell.formula) {
+                const CellValue v = m_book->cellResult(*this, row.index, cell);
+                if (v.kind != CellValue::Number)
+                    continue;
+                number = v.number;
+            } else if (cell.kind != CellValue::Number) {
                 continue;
+            }
+            const int style = styleAt(row.index, cell.col);
+            auto known = shownOf.find(style);
+            if (known == shownOf.end())
+                known = shownOf.insert(style, {styles().isDateFormat(style), styles().fixedDecimals(style)});
+            // The longest text the figure can show: a date, or its digits with group separators, sign
+            // and decimals, or as a general format writes it.
+            const double digits = std::floor(std::log10(std::max(1.0, std::abs(number)))) + 1;
+            const double longest = known->date            ? 19
+                                   : known->decimals < 0 ? static_cast<double>(QString::number(number, 'g', 10).size())
+                                                         : digits * 4 / 3 + 1 + known->decimals + 1;
+            const double size = fontSizeOfStyle(cell.style, sizes);
             int last = cell.col;
             double others = 0;  // the widths of the merged area's other columns
             if (const auto area = mergedAreaAt(row.index, cell.col)) {
@@ -643,7 +722,12 @@ void Worksheet::widenForFigures()
                 for (int c = area->col1; c < area->col2; ++c)
                     others += columnWidth(c);
             }
-            const double w = shownWidth(row.index, cell) + 1.0 - others;
+            const double room = columnWidth(last) + others;
+            // Figures and dates are digits and separators, none wider than a digit and a half: a
+            // column that roomy needs no measuring.
+            if (longest * 1.5 * size / baseSize + 1.0 <= room)
+                continue;
+            const double w = widths.of(text(row.index, cell.col), cell.style) + 1.0 - others;
             if (w > columnWidth(last))
                 needed[last] = std::max(needed.value(last), w);
         }
@@ -673,13 +757,13 @@ double Worksheet::widthInPoints(int lastCol) const
 
 double Worksheet::smallestFontSize() const
 {
-    const double baseSize = styles().defaultFontSize();
+    QHash<int, double> sizes;
     double smallest = 0;
     for (const Row& row : m_rows)
         for (const Cell& cell : row.cells) {
             if (storedValue(cell).isEmpty())
                 continue;
-            const double size = cell.style >= 0 && styles().format(cell.style).fontSize > 0 ? styles().format(cell.style).fontSize : baseSize;
+            const double size = fontSizeOfStyle(cell.style, sizes);
             if (smallest == 0 || size < smallest)
                 smallest = size;
         }

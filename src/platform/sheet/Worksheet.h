@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -168,8 +169,7 @@ private:
     const Row* findRow(int row) const;
     Row& rowAt(int row);
     int defaultStyle(int row, int col) const;
-    // The shown text's width in digits of the default font (what a column width counts).
-    double shownWidth(int row, const Cell& cell) const;
+    double fontSizeOfStyle(int style, QHash<int, double>& known) const;
     int styleAt(int row, int col) const;
     template <typename F> bool restyle(const CellRange& range, F change);
     void touch();
