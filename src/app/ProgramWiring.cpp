@@ -230,6 +230,11 @@ void WireProgram()
     commandHooks().reports[QStringLiteral("mnuOtJ")] = [] { StoreMovementJournalCommand(); };
     commandHooks().reports[QStringLiteral("mnuObr")] = [] { StoreTurnoverCommand(); };
     commandHooks().reports[QStringLiteral("mnuObr1")] = [] { StoreTurnoverCommand(); };
+    commandHooks().reports[QStringLiteral("mnuObr2")] = [] { StoreTurnoverOkudCommand(); };
+    commandHooks().reports[QStringLiteral("mnuStr")] = [] { StoreBalancesCommand(); };
+    commandHooks().reports[QStringLiteral("mnuJur")] = [] { StoreMovementJournalCommand(); };
+    commandHooks().reports[QStringLiteral("mnuVedost")] = [] { StoreStockStatementCommand(); };
+    commandHooks().reports[QStringLiteral("mnuOtV")] = [] { StoreStockStatementCommand(); };
     commandHooks().reports[QStringLiteral("mnuKeyBrGotHassp")] = [] { PrintFinishedDishJournal(); };
     commandHooks().reports[QStringLiteral("mnuKeyBrSkorProd")] = [] { PrintPerishableJournal(); };
     listOperations().PrintStoreBalancesAtDate = [](ListWindow& window) {

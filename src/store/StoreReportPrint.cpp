@@ -360,6 +360,97 @@ QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to
     return sheet.save(QStringLiteral("Оборотно-сальдовая ведомость с %1 по %2").arg(dayText(from), dayText(to)));
 }
 
+QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate& to)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const std::vector<StoreTurnoverLine> lines = StoreTurnoverAtPrices(*database, storeId, from, to);
+    if (lines.empty())
+        return nothingToPrint(QStringLiteral("За выбранный период на складе нет ни остатков, ни движения продуктов."));
+    const QString quantity = QStringLiteral("количество");
+    const QString sum = QStringLiteral("сумма");
+    const QString opening = QStringLiteral("Остаток на начало периода");
+    const QString debit = QStringLiteral("Обороты по дебету");
+    const QString credit = QStringLiteral("Обороты по кредиту");
+    const QString closing = QStringLiteral("Остаток на конец периода");
+    const QString organisation = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("Naim")).toString().simplified();
+    ReportSheet sheet(QStringLiteral("ОБОРОТНАЯ ВЕДОМОСТЬ по нефинансовым активам"),
+                      QStringLiteral("Форма по ОКУД 0504035. Учреждение: %1. Склад: %2. Период: с %3 по %4")
+                          .arg(organisation, storeName(storeId), dayText(from), dayText(to)),
+                      {{QStringLiteral("Наименование"), QStringLiteral("Нефинансовый актив"), 26, ReportColumn::Text},
+                       {QStringLiteral("номенклатурный номер"), QStringLiteral("Нефинансовый актив"), 11, ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text},
+                       {QStringLiteral("Цена"), {}, 10, ReportColumn::Money},
+                       {quantity, opening, 10, ReportColumn::Quantity},
+                       {sum, opening, 12, ReportColumn::Money},
+                       {quantity, debit, 10, ReportColumn::Quantity},
+                       {sum, debit, 12, ReportColumn::Money},
+                       {quantity, credit, 10, ReportColumn::Quantity},
+                       {sum, credit, 12, ReportColumn::Money},
+                       {quantity, closing, 10, ReportColumn::Quantity},
+                       {sum, closing, 12, ReportColumn::Money}},
+                      true);
+    StoreAmount totals[4];
+    for (const StoreTurnoverLine& line : lines) {
+        StoreAmount out = line.expenses;
+        out += line.writeOffs;
+        const StoreAmount amounts[4] = {line.opening, line.receipts, out, line.closing};
+        QList<QVariant> cells = {line.product, line.productCode, line.unit, moneyCell(line.price)};
+        for (int i = 0; i < 4; ++i) {
+            cells << quantityCell(amounts[i].quantity) << moneyCell(amounts[i].sum);
+            totals[i] += amounts[i];
+        }
+        sheet.row(cells);
+    }
+    QList<QVariant> cells = {QStringLiteral("Итого"), {}, {}, {}};
+    for (const StoreAmount& a : totals)
+        cells << QVariant() << moneyCell(a.sum);
+    sheet.row(cells, true);
+    return sheet.save(QStringLiteral("Оборотная ведомость (ОКУД 0504035) с %1 по %2").arg(dayText(from), dayText(to)));
+}
+
+QString PrintStoreStockStatement(long long storeId, const QDate& date)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const std::vector<StoreStockLine> lines = StoreStockStatement(*database, storeId, date);
+    if (lines.empty())
+        return nothingToPrint(QStringLiteral("На складе нет остатков продуктов на %1.").arg(dayText(date)));
+    ReportSheet sheet(QStringLiteral("Ведомость учета остатков продуктов и товаров на складе на %1").arg(dayText(date)),
+                      QStringLiteral("Склад: ") + storeName(storeId),
+                      {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
+                       {QStringLiteral("Продукт"), {}, 34, ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 8, ReportColumn::Text},
+                       {QStringLiteral("Количество"), {}, 13, ReportColumn::Quantity},
+                       {QStringLiteral("Сумма"), {}, 15, ReportColumn::Money}},
+                      false);
+    long long store = -1;
+    double storeSum = 0, total = 0;
+    int number = 0;
+    const auto storeTotal = [&] {
+        if (storeId <= 0 && store >= 0)
+            sheet.row({{}, QStringLiteral("Итого по складу"), {}, {}, moneyCell(storeSum)}, true);
+    };
+    for (const StoreStockLine& line : lines) {
+        if (storeId <= 0 && line.storeId != store) {
+            storeTotal();
+            store = line.storeId;
+            storeSum = 0;
+            sheet.caption(QStringLiteral("Склад: ") + line.store);
+        }
+        sheet.row({++number, line.product, line.unit, quantityCell(line.quantity), moneyCell(line.sum)});
+        storeSum += line.sum;
+        total += line.sum;
+    }
+    storeTotal();
+    sheet.row({{}, QStringLiteral("Итого"), {}, {}, moneyCell(total)}, true);
+    return sheet.save(QStringLiteral("Ведомость учета остатков продуктов на складе на ") + dayText(date));
+}
+
 namespace {
 
 // Shows the report parameter dialog under `code` with `title` after `prepare`; `read` takes the answer
@@ -441,6 +532,44 @@ void StoreTurnoverCommand()
             PrintStoreTurnover(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd,
                                app.stockReportWithSums != 0, app.stockReportWithQuantities != 0);
         });
+}
+
+void StoreTurnoverOkudCommand()
+{
+    appState().selectedId = 0;
+    askParameters(
+        InputStockReportOptions, QStringLiteral("Оборотно-сальдовая ведомость (ОКУД 0504035)"),
+        [](frmInput& dialog) {
+            dialog.DTP3->setDate(monthStart());
+            dialog.DTP1->setDate(QDate::currentDate());
+            // The form always has both quantities and sums.
+            dialog.Check1->setChecked(true);
+            dialog.Check2->setChecked(true);
+            dialog.Check1->setEnabled(false);
+            dialog.Check2->setEnabled(false);
+            fillStores(dialog, true);
+        },
+        [](frmInput&) {
+            const AppState& app = appState();
+            PrintStoreTurnoverOkud(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd);
+        });
+}
+
+void StoreStockStatementCommand()
+{
+    askParameters(
+        InputProductReportOptions, QStringLiteral("Ведомость учета остатков продуктов и товаров на складе"),
+        [](frmInput& dialog) {
+            dialog.Label5->setText(QStringLiteral("Дата:"));
+            dialog.Label4->setVisible(false);
+            dialog.DTP3->setVisible(false);
+            dialog.Label3->setText(QStringLiteral("На:"));
+            dialog.DTP3->setDate(QDate::currentDate());
+            dialog.DTP1->setDate(QDate::currentDate());
+            fillStores(dialog, false);
+            dialog.Cmb1_Click();
+        },
+        [](frmInput& dialog) { PrintStoreStockStatement(appState().selectedId, dialog.DTP1->date()); });
 }
 
 void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& productIds)

@@ -14,6 +14,12 @@ QString PrintStoreBalances(long long storeId, const QDate& date, const QList<lon
 QString PrintStoreMovementJournal(long long storeId, const QList<long long>& productIds, const QDate& from,
                                   const QDate& to);
 QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to, bool withSums, bool withQuantities);
+// The turnover statement of non-financial assets in the columns of form OKUD 0504035: a line per product,
+// unit and price with its nomenclature number; receipts are the debit turnover, expenses and write-offs
+// the credit turnover.
+QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate& to);
+// The stock-balance statement: what each store holds of each product at the end of a day.
+QString PrintStoreStockStatement(long long storeId, const QDate& date);
 
 // The commands of the main menu: each asks its parameters with the report parameter dialog and prints.
 // "Остатки продуктов на выбранную дату": a store, its products and a date.
@@ -22,6 +28,10 @@ void StoreBalancesCommand();
 void StoreMovementJournalCommand();
 // "Оборотно-сальдовая ведомость": a period, a store or all, sums and/or quantities.
 void StoreTurnoverCommand();
+// "Оборотно-сальдовая ведомость (ОКУД 0504035)": a period and a store or all.
+void StoreTurnoverOkudCommand();
+// "Ведомость учета остатков продуктов и товаров на складе": a store and a date.
+void StoreStockStatementCommand();
 
 // The journal of the products selected in the balances list of store `storeId`: asks the period.
 void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& productIds);

@@ -34,6 +34,7 @@ struct BatchFacts {
     QString store;
     long long productId = 0;
     QString product;
+    QString productCode;
     long long unitId = 0;
     QString unit;
     double price = 0;
@@ -59,7 +60,7 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
     QHash<long long, BatchFacts> facts;
     QString sql = QStringLiteral(
         "select s.id, s.IDSS, st.name, s.id_product, p.pname, s.id_ed_izmer, e.ename, s.cost, s.date_realization, "
-        "s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate) from (((storage as s left join STORAGES as st on "
+        "s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), p.schif from (((storage as s left join STORAGES as st on "
         "st.IDSS=s.IDSS) left join products as p on p.id=s.id_product) left join ed_izmer as e on e.id=s.id_ed_izmer) "
         "left join receipt as r on r.id=s.id_receipt where 1=1");
     if (storeId > 0)
@@ -74,6 +75,7 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
             f.store = db::JetValue::toText(rs->value(2));
             f.productId = whole(rs->value(3));
             f.product = db::JetValue::toText(rs->value(4));
+            f.productCode = db::JetValue::toText(rs->value(12));
             f.unitId = whole(rs->value(5));
             f.unit = db::JetValue::toText(rs->value(6));
             f.price = db::JetValue::toNumber(rs->value(7)).value_or(0);
@@ -111,12 +113,12 @@ QHash<long long, double> remaindersAt(db::Database& database, const QHash<long l
     return remainders;
 }
 
-// A product in one unit, ordered by name.
-using ProductKey = std::tuple<QString, long long, long long>;
+// A product in one unit (and at one price, or 0), ordered by name.
+using ProductKey = std::tuple<QString, long long, long long, double>;
 
-ProductKey keyOf(const BatchFacts& f)
+ProductKey keyOf(const BatchFacts& f, bool byPrice)
 {
-    return {f.product, f.productId, f.unitId};
+    return {f.product, f.productId, f.unitId, byPrice ? f.price : 0.0};
 }
 
 StoreAmount amountOf(double quantity, double price)
@@ -191,20 +193,23 @@ std::vector<StoreBalanceLine> StoreBalancesAt(db::Database& database, long long 
     return lines;
 }
 
-std::vector<StoreProductJournal> StoreMovementJournal(db::Database& database, long long storeId,
-                                                      const QList<long long>& productIds, const QDate& from,
-                                                      const QDate& to)
+namespace {
+
+std::vector<StoreProductJournal> journals(db::Database& database, long long storeId, const QList<long long>& productIds,
+                                          const QDate& from, const QDate& to, bool byPrice)
 {
     const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, productIds);
     const QHash<long long, double> opening = remaindersAt(database, facts, from.addDays(-1), productIds);
     const QHash<long long, double> closing = remaindersAt(database, facts, to, productIds);
     std::map<ProductKey, StoreProductJournal> journals;
     const auto journalOf = [&](const BatchFacts& f) -> StoreProductJournal& {
-        StoreProductJournal& j = journals[keyOf(f)];
+        StoreProductJournal& j = journals[keyOf(f, byPrice)];
         j.productId = f.productId;
         j.product = f.product;
+        j.productCode = f.productCode;
         j.unitId = f.unitId;
         j.unit = f.unit;
+        j.price = byPrice ? f.price : 0;
         return j;
     };
     for (auto it = opening.cbegin(); it != opening.cend(); ++it)
@@ -252,15 +257,17 @@ std::vector<StoreProductJournal> StoreMovementJournal(db::Database& database, lo
     return result;
 }
 
-std::vector<StoreTurnoverLine> StoreTurnover(db::Database& database, long long storeId, const QDate& from, const QDate& to)
+std::vector<StoreTurnoverLine> turnover(db::Database& database, long long storeId, const QDate& from, const QDate& to, bool byPrice)
 {
     std::vector<StoreTurnoverLine> result;
-    for (const StoreProductJournal& j : StoreMovementJournal(database, storeId, {}, from, to)) {
+    for (const StoreProductJournal& j : journals(database, storeId, {}, from, to, byPrice)) {
         StoreTurnoverLine line;
         line.productId = j.productId;
         line.product = j.product;
+        line.productCode = j.productCode;
         line.unitId = j.unitId;
         line.unit = j.unit;
+        line.price = j.price;
         line.opening = j.opening;
         line.closing = j.closing;
         for (const StoreJournalEntry& e : j.entries) {
@@ -272,6 +279,43 @@ std::vector<StoreTurnoverLine> StoreTurnover(db::Database& database, long long s
         roundAmount(line.expenses);
         roundAmount(line.writeOffs);
         result.push_back(line);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::vector<StoreProductJournal> StoreMovementJournal(db::Database& database, long long storeId,
+                                                      const QList<long long>& productIds, const QDate& from,
+                                                      const QDate& to)
+{
+    return journals(database, storeId, productIds, from, to, false);
+}
+
+std::vector<StoreTurnoverLine> StoreTurnover(db::Database& database, long long storeId, const QDate& from, const QDate& to)
+{
+    return turnover(database, storeId, from, to, false);
+}
+
+std::vector<StoreTurnoverLine> StoreTurnoverAtPrices(db::Database& database, long long storeId, const QDate& from,
+                                                     const QDate& to)
+{
+    return turnover(database, storeId, from, to, true);
+}
+
+std::vector<StoreStockLine> StoreStockStatement(db::Database& database, long long storeId, const QDate& date)
+{
+    std::vector<StoreStockLine> result;
+    for (const StoreBalanceLine& b : StoreBalancesAt(database, storeId, date)) {
+        if (result.empty() || result.back().storeId != b.storeId || result.back().productId != b.productId
+            || result.back().unitId != b.unitId)
+            result.push_back({b.storeId, b.store, b.productId, b.product, b.unitId, b.unit, 0, 0});
+        result.back().quantity += b.quantity;
+        result.back().sum += b.sum;
+    }
+    for (StoreStockLine& line : result) {
+        line.quantity = thousandths(line.quantity);
+        line.sum = money(line.sum);
     }
     return result;
 }

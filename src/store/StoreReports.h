@@ -52,12 +52,14 @@ struct StoreJournalEntry {
     StoreAmount after;      // what is left after this line
 };
 
-// The journal of one product in one unit.
+// The journal of one product in one unit (and, where asked, at one price).
 struct StoreProductJournal {
     long long productId = 0;
     QString product;
+    QString productCode;    // the product's code (its nomenclature number)
     long long unitId = 0;
     QString unit;
+    double price = 0;       // the batches' price when the journal is kept per price, else 0
     StoreAmount opening;    // at the end of the day before the period
     std::vector<StoreJournalEntry> entries;
     StoreAmount closing;    // at the end of the period's last day
@@ -69,12 +71,14 @@ std::vector<StoreProductJournal> StoreMovementJournal(db::Database& database, lo
                                                       const QList<long long>& productIds, const QDate& from,
                                                       const QDate& to);
 
-// One line of the turnover statement: a product in one unit.
+// One line of the turnover statement: a product in one unit (and, per price, at one price).
 struct StoreTurnoverLine {
     long long productId = 0;
     QString product;
+    QString productCode;
     long long unitId = 0;
     QString unit;
+    double price = 0;
     StoreAmount opening;
     StoreAmount receipts;
     StoreAmount expenses;
@@ -86,3 +90,24 @@ struct StoreTurnoverLine {
 // with a balance or a movement, by name.
 std::vector<StoreTurnoverLine> StoreTurnover(db::Database& database, long long storeId, const QDate& from,
                                              const QDate& to);
+// The same statement with a line for each price of a product's batches, as the statutory turnover
+// statement of non-financial assets keeps them (form OKUD 0504035): by name, unit and price.
+std::vector<StoreTurnoverLine> StoreTurnoverAtPrices(db::Database& database, long long storeId, const QDate& from,
+                                                     const QDate& to);
+
+// One line of the stock-balance statement: what a store holds of a product in one unit at the end of a
+// day, its batches added together.
+struct StoreStockLine {
+    long long storeId = 0;
+    QString store;
+    long long productId = 0;
+    QString product;
+    long long unitId = 0;
+    QString unit;
+    double quantity = 0;
+    double sum = 0;
+};
+
+// The stock-balance statement of store `storeId` (0: every store) at the end of `date`: the balances at
+// that date added up per store, product and unit.
+std::vector<StoreStockLine> StoreStockStatement(db::Database& database, long long storeId, const QDate& date);

@@ -248,7 +248,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     }
 
     // The store's reports over the sample month, every store.
-    for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1"}) {
+    for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1", "mnuObr2", "mnuVedost"}) {
         SCOPED_TRACE(item);
         whenModal<frmInput>([](frmInput* d) {
             d->DTP3->setDate(ShippedDatabase::kSampleDay.addDays(-30));
@@ -270,7 +270,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     for (const QString& file : files) {
         SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
         EXPECT_EQ(figuresStoredAsText(file).join(QStringLiteral("; ")).toStdString(), "");
-        Paper paper{file, {}, pageBound(QFileInfo(file).fileName()), 1};
+        Paper paper{file, {}, pageBound(QFileInfo(file).fileName()), 1, {}};
         // The rows repeated on every page hold the column header: its longest caption (of the repeated
         // columns, where the table runs on to pages at the right) shows on each page.
         if (auto book = Workbook::open(file)) {
@@ -298,8 +298,9 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         if (book && !book->activeSheet()->pageBreaks().isEmpty())
             continue;
         const PdfText text = PdfText::load(out + QLatin1Char('/') + QFileInfo(p.file).completeBaseName() + QStringLiteral(".pdf"));
-        if (text.pages.size() > 1)
+        if (text.pages.size() > 1) {
             EXPECT_FALSE(p.onEveryPage.isEmpty()) << QFileInfo(p.file).fileName().toStdString() << " has no header repeated on its "
                                                   << text.pages.size() << " pages";
+        }
     }
 }

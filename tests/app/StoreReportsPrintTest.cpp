@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
@@ -190,6 +191,31 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
             if (line.closing.quantity < 1000)
                 paper.mustShow << shown(line.expenses.quantity, 3) << shown(line.closing.quantity, 3);
         papers << paper;
+    }
+
+    // The statutory turnover statement of the same month: a line per price with receipts as the debit
+    // and the expense and the write-off as the credit turnover.
+    {
+        const QString file = run("mnuObr2", QStringLiteral("Оборотная ведомость (ОКУД 0504035)"), [store](frmInput* d) {
+            chooseStore(d, store);
+            d->DTP3->setDate(kFrom);
+            d->DTP1->setDate(kTo);
+        });
+        Paper paper{file, {QStringLiteral("ОКУД 0504035"), QStringLiteral("Мука пшеничная"), QStringLiteral("987.65")}};
+        for (const StoreTurnoverLine& line : StoreTurnoverAtPrices(database, store, kFrom, kTo))
+            paper.mustShow << QLocale(QLocale::English).toString(line.expenses.quantity + line.writeOffs.quantity, 'f', 3);
+        papers << paper;
+    }
+
+    // The stock-balance statement at 20.02.2026: the flour's batches make one line.
+    {
+        const QString file = run("mnuVedost", QStringLiteral("Ведомость учета остатков продуктов на складе на 20.02.2026"), [store](frmInput* d) {
+            chooseStore(d, store);
+            d->DTP1->setDate(QDate(2026, 2, 20));
+        });
+        const std::vector<StoreStockLine> lines = StoreStockStatement(database, store, QDate(2026, 2, 20));
+        ASSERT_EQ(lines.size(), 3u);   // flour; eggs in pieces and in kilograms
+        papers << Paper{file, {QStringLiteral("Склад отчетов"), QStringLiteral("11,345.250"), QStringLiteral("11,205,136.16")}};
     }
 
     // The print of "Остатки на складе": "Нет" prints the balances of the list's store at its date, "Да"

@@ -214,4 +214,74 @@ TEST_F(StoreReportsTest, TurnoverIsTheJournalTotalledPerProductAndUnit)
     EXPECT_NEAR(reported, received, 1e-3);
 }
 
+TEST_F(StoreReportsTest, TurnoverAtPricesSplitsEachLineByTheBatchPricesAndAddsUpToIt)
+{
+    const QDate from = kStart.addDays(4);
+    const QDate to = kStart.addDays(22);
+    for (long long store : {0LL, second}) {
+        SCOPED_TRACE(store);
+        std::map<std::pair<long long, long long>, StoreTurnoverLine> added;
+        std::set<std::tuple<long long, long long, double>> seen;
+        for (const StoreTurnoverLine& line : StoreTurnoverAtPrices(w.db(), store, from, to)) {
+            EXPECT_TRUE(seen.insert({line.productId, line.unitId, line.price}).second) << "one line per product, unit and price";
+            EXPECT_GT(w.value(QStringLiteral("select count(*) from storage where id_product=%1 and cost=%2")
+                                  .arg(line.productId)
+                                  .arg(line.price, 0, 'f', 6))
+                          .toInt(),
+                      0)
+                << "the price of a batch";
+            // At one price every sum is the quantity times that price (each document's share rounded to
+            // the kopeck).
+            for (const StoreAmount& a : {line.opening, line.receipts, line.expenses, line.writeOffs, line.closing})
+                EXPECT_NEAR(a.sum, a.quantity * line.price, 0.05) << line.product.toStdString();
+            EXPECT_NEAR(line.opening.quantity + line.receipts.quantity - line.expenses.quantity - line.writeOffs.quantity,
+                        line.closing.quantity, 1e-6);
+            StoreTurnoverLine& sum = added[{line.productId, line.unitId}];
+            sum.opening += line.opening;
+            sum.receipts += line.receipts;
+            sum.expenses += line.expenses;
+            sum.writeOffs += line.writeOffs;
+            sum.closing += line.closing;
+        }
+        const std::vector<StoreTurnoverLine> whole = StoreTurnover(w.db(), store, from, to);
+        ASSERT_EQ(added.size(), whole.size());
+        for (const StoreTurnoverLine& line : whole) {
+            const StoreTurnoverLine& sum = added[{line.productId, line.unitId}];
+            EXPECT_NEAR(sum.opening.quantity, line.opening.quantity, 1e-6);
+            EXPECT_NEAR(sum.receipts.quantity, line.receipts.quantity, 1e-6);
+            EXPECT_NEAR(sum.expenses.quantity + sum.writeOffs.quantity, line.expenses.quantity + line.writeOffs.quantity, 1e-6);
+            EXPECT_NEAR(sum.closing.quantity, line.closing.quantity, 1e-6);
+            EXPECT_NEAR(sum.closing.sum, line.closing.sum, 0.05);
+        }
+    }
+}
+
+TEST_F(StoreReportsTest, StockStatementIsTheServiceBalancePerStoreProductAndUnit)
+{
+    for (const QDate& date : {kStart.addDays(-1), kStart.addDays(12), kStart.addDays(kDays)}) {
+        for (long long store : {1LL, second, 0LL}) {
+            SCOPED_TRACE(store);
+            const std::vector<StoreStockLine> lines = StoreStockStatement(w.db(), store, date);
+            std::map<std::pair<long long, long long>, double> quantities;
+            double sum = 0;
+            for (const StoreStockLine& line : lines) {
+                EXPECT_TRUE(store == 0 || line.storeId == store);
+                quantities[{line.productId, line.unitId}] += line.quantity;
+                sum += line.sum;
+            }
+            std::map<std::pair<long long, long long>, double> expected;
+            for (const auto& [key, quantity] : serviceBalances(store, date))
+                if (std::abs(quantity) > 1e-9)
+                    expected[key] = quantity;
+            ASSERT_EQ(quantities.size(), expected.size()) << date.toString().toStdString();
+            for (const auto& [key, quantity] : expected)
+                EXPECT_NEAR(quantities[key], quantity, 1e-6);
+            double batchSums = 0;
+            for (const StoreBalanceLine& b : StoreBalancesAt(w.db(), store, date))
+                batchSums += b.sum;
+            EXPECT_NEAR(sum, batchSums, 0.005);
+        }
+    }
+}
+
 }  // namespace
