@@ -16,6 +16,7 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
+#include "platform/core/Twips.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JetValue.h"
@@ -28,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -68,6 +70,21 @@ void setColumns(ListViewControl& lv)
         alignments << c.alignment;
     }
     SetListViewColumns(lv, captions, alignments);
+}
+
+// The columns share the list's width by their divisors, never below their minimums.
+void fitColumns(ListViewControl& lv)
+{
+    QList<int> divisors;
+    QList<int> minimums;
+    for (const DishColumn& c : kColumns) {
+        divisors << c.divisor;
+        minimums << c.minWidth;
+    }
+    const int bar = lv.verticalScrollBar()->isVisible() ? lv.verticalScrollBar()->width() : 0;
+    const QList<int> widths = ListColumnWidths(Twips::fromPixelsX(lv.contentsRect().width() - bar), divisors, minimums);
+    for (int k = 0; k < kColumnCount; ++k)
+        lv.setColumnWidthTwips(k + 1, widths.value(k));
 }
 
 QString cellText(const QVariant& value)
@@ -182,6 +199,7 @@ void frmSD1Map::buildControls()
     m_found = new ListViewControl(searchFrame);
     m_found->setObjectName(QStringLiteral("LV"));
     m_found->installEventFilter(this);
+    m_chosen->installEventFilter(this);
     m_found->setContextMenuPolicy(Qt::CustomContextMenu);
     searchLayout->addWidget(m_found, 1);
     layout->addWidget(searchFrame, 1);
@@ -282,15 +300,7 @@ void frmSD1Map::FillDishList(ListViewControl& lv, const DishQueryRequest& reques
         } catch (const db::DbError&) {
         }
     }
-    QList<int> divisors;
-    QList<int> minimums;
-    for (const DishColumn& c : kColumns) {
-        divisors << c.divisor;
-        minimums << c.minWidth;
-    }
-    const QList<int> widths = ListColumnWidths(lv.viewport()->width() * 15, divisors, minimums);
-    for (int k = 0; k < kColumnCount; ++k)
-        lv.setColumnWidthTwips(k + 1, widths.value(k));
+    fitColumns(lv);
     lv.setVisible(true);
     if (lv.rowCount() < m_savedRow)
         m_savedRow = 1;
@@ -458,6 +468,9 @@ void frmSD1Map::Ok_Click()
 
 bool frmSD1Map::eventFilter(QObject* watched, QEvent* event)
 {
+    // The lists open at the dialog's size, not at the size they had when they were filled.
+    if (event->type() == QEvent::Resize && (watched == m_found || watched == m_chosen))
+        fitColumns(*static_cast<ListViewControl*>(watched));
     if (event->type() == QEvent::FocusOut && watched == m_output && isVisible()
         && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
         Text1_LostFocus();

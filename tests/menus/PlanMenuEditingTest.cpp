@@ -521,6 +521,9 @@ TEST_F(PlanMenuWindowTest, TheDishSelectionDialogAddsAndChangesADish)
         EXPECT_EQ(d.dayCombo()->selectedKey(0), 2);
         EXPECT_EQ(d.mealCombo()->selectedKey(0), 2);
         EXPECT_EQ(d.chosenList()->rowCount(), 0);
+        // The columns share the lists' width as the dialog opens: the dish names are not squeezed.
+        EXPECT_GT(d.foundList()->columnWidthTwips(2), 2000);
+        EXPECT_GT(d.chosenList()->columnWidthTwips(2), 2000);
         {
             ScriptedMessages msgs;
             msgs.expect(QStringLiteral("Таблица \"Выбранное блюдо\" не заполнена."));
