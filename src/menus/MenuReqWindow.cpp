@@ -31,6 +31,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,15 +187,20 @@ void frmHPos::buildControls()
     const char* captions[8] = {"Продукт: ", "Прием пищи:", "Блюдо:", "Выход блюда:", "Тип довольствующихся:",
                                "Количество довольствующихся:", "Остаток на складе:", "Необходимое количество:"};
     const char* starts[8] = {"-", "-", "-", "-", "-", "-", "0", "0"};
+    // Captions and values in a grid the panel's height follows, "Заменить" beside the product's lines.
+    auto* panelGrid = new QGridLayout(m_frame1);
+    panelGrid->setVerticalSpacing(1);
     for (int i = 0; i < 8; ++i) {
         auto* caption = new QLabel(QString::fromUtf8(captions[i]), m_frame1);
-        setGeometryTwips(caption, QRect(120, 240 + 240 * i, 2535, 255));
         if (i == 1)
             m_groupCaption = caption;
         m_values[i] = new QLabel(QString::fromUtf8(starts[i]), m_frame1);
-        setGeometryTwips(m_values[i], QRect(2880, 240 + 240 * i, i >= 6 ? 3015 : 4815, 255));
+        panelGrid->addWidget(caption, i, 0);
+        panelGrid->addWidget(m_values[i], i, 1);
     }
+    panelGrid->setColumnStretch(1, 1);
     m_command2 = new QPushButton(QStringLiteral("Заменить"), m_frame1);
+    panelGrid->addWidget(m_command2, 5, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
 
     connect(m_cm1, qOverload<int>(&QComboBox::activated), this, [this] { Cm1_Click(); });
     connect(m_cmPar, qOverload<int>(&QComboBox::activated), this, [this] { ref(); });
@@ -783,6 +789,8 @@ void frmHPos::Form_Resize()
     const int offset = std::max(0, commandsHeight + frameHeight - designBar);
     m_body->setGeometry(0, offset, width(), std::max(0, height() - offset));
     m_body->lower();
+    // The panel is as tall as its lines at the user's font.
+    m_places.panel.setHeight(std::max(m_places.panel.height(), Twips::fromPixelsY(m_frame1->sizeHint().height())));
     MenuReqResizeInput in;
     in.innerWidth = Twips::fromPixelsX(width());
     in.innerHeight = Twips::fromPixelsY(m_body->height());
@@ -802,9 +810,7 @@ void frmHPos::Form_Resize()
     setGeometryTwips(m_check1, m_places.allDishes);
     setGeometryTwips(m_hf1, m_places.grid);
     setGeometryTwips(m_frame1, m_places.panel);
-    setGeometryTwips(m_command2, m_places.replace);
-    for (int i : {0, 1, 2, 3, 4, 5})
-        m_values[i]->resize(Twips::toPixelsX(m_places.valueLabelWidth), m_values[i]->height());
+
 }
 
 // ---- line dialogs ----------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "store/StoreDocumentHooks.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -344,6 +346,18 @@ TEST_F(MenuReqWindowTest, ThePanelTellsWhatTheSelectedCellStandsFor)
     EXPECT_EQ(w->panel().output, "200");
     EXPECT_EQ(w->panel().eaters, "10");
     EXPECT_EQ(w->panel().need, "10 г");
+    // The panel shown beside the list holds all its lines whole, at a larger font as well.
+    QFont larger = w->font();
+    larger.setPointSize(16);
+    w->setFont(larger);
+    w->resize(w->size() + QSize(1, 1));
+    QApplication::processEvents();
+    auto* panel = w->findChild<QGroupBox*>();
+    ASSERT_TRUE(panel && panel->isVisible());
+    for (QLabel* line : panel->findChildren<QLabel*>()) {
+        EXPECT_GE(line->height(), line->sizeHint().height()) << line->text().toStdString();
+        EXPECT_LE(line->geometry().bottom(), panel->contentsRect().bottom()) << line->text().toStdString();
+    }
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
     closeWindow(w);
