@@ -1,0 +1,99 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+// The tool that makes the packages refuses tables that break a rule of the shipped data, naming the
+// rule, and writes no package; the tables as shipped pass.
+
+namespace {
+
+// A copy of the reference tables; in `table`, the line that starts with `start` is replaced by `line`
+// (removed when `line` is empty).
+QString copyTables(const QTemporaryDir& dir, const QString& table, const QString& start, const QString& line)
+{
+    const QString source = QStringLiteral(KORVEL_REFERENCE_DATA);
+    const QString target = dir.filePath(QStringLiteral("reference"));
+    QDirIterator it(source, {QStringLiteral("*.tsv")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = QDir(source).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(QDir(target).filePath(relative)).path());
+        QFile in(file);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(in.readAll());
+        if (relative == table) {
+            QStringList lines = text.split(QLatin1Char('\n'));
+            const qsizetype at = lines.indexOf(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(start) + QStringLiteral(".*")));
+            EXPECT_GE(at, 0) << start.toStdString();
+            if (at >= 0) {
+                if (line.isEmpty())
+                    lines.removeAt(at);
+                else
+                    lines[at] = line;
+            }
+            text = lines.join(QLatin1Char('\n'));
+        }
+        QFile out(QDir(target).filePath(relative));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    return target;
+}
+
+struct ToolRun {
+    int code = -1;
+    QString errors;
+};
+
+ToolRun makePackages(const QString& tables, const QString& examples)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(KORVEL_MAKEPACKAGES), {tables, examples});
+    EXPECT_TRUE(tool.waitForFinished(60000));
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardError())};
+}
+
+}  // namespace
+
+TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
+{
+    struct Case {
+        const char* what;
+        const char* table;
+        const char* start;
+        const char* line;
+        const char* named;   // nullptr: the tables pass
+    };
+    const Case cases[] = {
+        {"as shipped", "", "", "", nullptr},
+        // A meat cutlet of twice the beef: far above the energy of a main dish.
+        {"implausible energy", "collection/card_rows.tsv", "301\tГовядина 1 категории\t", "301\tГовядина 1 категории\t300\t300\t0", "карта 301"},
+        // A liquid porridge served as 300 g to a child of 1-3 years.
+        {"output above the portion masses", "collection/outputs.tsv", "101\t", "101\t300\t200\t150\t200", "карта 101"},
+        // An omelette of more egg than the limit of its row.
+        {"row above its limit", "collection/row_limits.tsv", "109\tЯйцо куриное\t", "109\tЯйцо куриное\t\t50\tменьше", "Яйцо куриное"},
+        // A group no longer allowed outside its norm.
+        {"group outside its norm", "menus/groups_outside.tsv", "Детский сад\t3-7\tСметана", "", "3-7 лет: Сметана"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString tables = copyTables(dir, QString::fromUtf8(c.table), QString::fromUtf8(c.start), QString::fromUtf8(c.line));
+        const QString examples = dir.filePath(QStringLiteral("Примеры"));
+        const ToolRun run = makePackages(tables, examples);
+        const bool made = QFile::exists(QDir(examples).filePath(QStringLiteral("Детский сад/Корвел 2026.zip")));
+        if (!c.named) {
+            EXPECT_EQ(run.code, 0) << run.errors.toStdString();
+            EXPECT_TRUE(made);
+            continue;
+        }
+        EXPECT_EQ(run.code, 1);
+        EXPECT_FALSE(made);
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.named))) << run.errors.toStdString();
+    }
+}
