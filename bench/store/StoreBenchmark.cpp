@@ -1,9 +1,9 @@
 // The store document writes against the raw SQLite C API doing the same writes and balance query, in
 // one run: copying a receipt of 200 lines, executing an expense of 200 lines with its balance check,
-// and writing off 200 expired batches. Every run starts from the same file (copied back before
-// it, outside the timing), and before timing both sides are checked to write the same rows. After the
-// runs the ratio layer/raw is printed for each (target: within 2). Build with CMAKE_BUILD_TYPE=Release
-// for meaningful figures.
+// and writing off 200 expired batches. Every run starts from the same rows (what the previous run wrote
+// is taken out again outside the timing), and before timing both sides are checked to write the same
+// rows. After the runs the ratio layer/raw is printed for each (target: within 2). Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -102,14 +102,20 @@ void restoreFile()
     QFile(g_path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// What a run writes is taken out again before the next one (outside the timing), on the same
+// connection, so that every run starts from the same rows with the connection as the program keeps it.
+std::vector<std::string> g_reset;
+
 template <class Work>
 void withLayer(benchmark::State& state, Work work)
 {
+    appState().currentDatabase.reset();
+    restoreFile();
+    appState().currentDatabase = db::Database::open(g_path, true);
     for (auto _ : state) {
         state.PauseTiming();
-        appState().currentDatabase.reset();
-        restoreFile();
-        appState().currentDatabase = db::Database::open(g_path, true);
+        for (const std::string& sql : g_reset)
+            database().execute(QString::fromStdString(sql));
         state.ResumeTiming();
         if (!work())
             state.SkipWithError("the document was not written");
@@ -130,16 +136,16 @@ template <class Work>
 void withRaw(benchmark::State& state, Work work)
 {
     appState().currentDatabase.reset();
+    restoreFile();
+    sqlite3* h = rawOpen();
     for (auto _ : state) {
         state.PauseTiming();
-        restoreFile();
-        sqlite3* h = rawOpen();
+        for (const std::string& sql : g_reset)
+            bench::RawExec(h, sql);
         state.ResumeTiming();
         work(h);
-        state.PauseTiming();
-        sqlite3_close(h);
-        state.ResumeTiming();
     }
+    sqlite3_close(h);
     restoreFile();
     appState().currentDatabase = db::Database::open(g_path, true);
 }
@@ -330,6 +336,12 @@ bool prepare(const QString& path)
     d.commitTrans();
     g_template = g_path + QStringLiteral(".made");
     d.backupTo(g_template);
+    const auto last = [&](const char* table) {
+        return std::to_string(d.openRecordset(QStringLiteral("select max(id) from ") + QLatin1String(table))->value(0).toLongLong());
+    };
+    g_reset = {"DELETE FROM storage WHERE id>" + last("storage"), "DELETE FROM receipt WHERE id>" + last("receipt"),
+               "DELETE FROM spisanie_point WHERE id>" + last("spisanie_point"), "DELETE FROM spisanie WHERE id>" + last("spisanie"),
+               "UPDATE expence_docum SET status=0 WHERE id=" + std::to_string(g_expense)};
     const std::string expense = std::to_string(g_expense);
     return agree("CopyReceipt", copyReceiptLayer, copyReceiptRaw,
                  "SELECT id_product, quantity, id_ed_izmer, cost, date_realization, IDSS, status FROM storage WHERE id_receipt="
