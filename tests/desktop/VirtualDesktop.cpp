@@ -118,6 +118,8 @@ bool VirtualDesktop::startServer()
                      log, pipeFds[1]);
     close(pipeFds[1]);
     QByteArray number;
+    int status = 0;
+    bool ended = false;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < kStartSeconds * 1000) {
@@ -125,25 +127,30 @@ bool VirtualDesktop::startServer()
         if (poll(&fd, 1, 200) > 0) {
             char buffer[32];
             const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;   // the server ended before it named its display
+            if (n <= 0) {   // the server ended before it named its display
+                waitpid(m_server, &status, 0);
+                m_server = -1;
+                ended = true;
+                break;
+            }
             number.append(buffer, static_cast<int>(n));
             if (number.contains('\n'))
                 break;
         }
-        int status = 0;
         if (exited(m_server, &status)) {
             m_server = -1;
+            ended = true;
             break;
         }
     }
     close(pipeFds[0]);
     number = number.trimmed();
     if (m_server < 0 || number.isEmpty()) {
-        m_error = QStringLiteral("Xvfb did not start within %1 s (is the package xvfb installed? scripts/install-deps.sh installs "
-                                 "it). Its output: %2")
-                      .arg(kStartSeconds)
-                      .arg(tail(log));
+        const QString what = !ended ? QStringLiteral("did not name its display within %1 s").arg(kStartSeconds)
+            : WIFEXITED(status) && WEXITSTATUS(status) == 127 ? QStringLiteral("could not be run")
+                                                                : QStringLiteral("ended before it named its display");
+        m_error = QStringLiteral("Xvfb %1 (is the package xvfb installed? scripts/install-deps.sh installs it). Its output: %2")
+                      .arg(what, tail(log));
         stop(m_server);
         m_server = -1;
         return false;
