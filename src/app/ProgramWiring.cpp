@@ -59,6 +59,7 @@
 #include "store/menureq/MenuRequirementRoutines.h"
 #include "store/menureq/SampleDocuments.h"
 
+#include <tuple>
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -235,6 +236,11 @@ void WireProgram()
     commandHooks().reports[QStringLiteral("mnuJur")] = [] { StoreMovementJournalCommand(); };
     commandHooks().reports[QStringLiteral("mnuVedost")] = [] { StoreStockStatementCommand(); };
     commandHooks().reports[QStringLiteral("mnuOtV")] = [] { StoreStockStatementCommand(); };
+    for (const auto& [item, receipts, running] : {std::tuple{"mnuVed3", true, false}, std::tuple{"mnuOtN4", true, false},
+                                                  std::tuple{"mnuVed2", true, true}, std::tuple{"mnuOtN3", true, true},
+                                                  std::tuple{"mnuVed1", false, false}, std::tuple{"mnuOtN2", false, false},
+                                                  std::tuple{"mnuVed", false, true}, std::tuple{"mnuOtN1", false, true}})
+        commandHooks().reports[QString::fromLatin1(item)] = [receipts, running] { StoreAccumulationCommand(receipts, running); };
     commandHooks().reports[QStringLiteral("mnuKeyBrGotHassp")] = [] { PrintFinishedDishJournal(); };
     commandHooks().reports[QStringLiteral("mnuKeyBrSkorProd")] = [] { PrintPerishableJournal(); };
     listOperations().PrintStoreBalancesAtDate = [](ListWindow& window) {

@@ -137,6 +137,9 @@ public:
             m_sheet.setBold(line, true);
     }
 
+    // Columns printed again at the left of each page the table runs on to.
+    void repeatColumns(int first, int last) { m_book.setPrintTitleColumns(0, first, last); }
+
     // A caption over the whole width (a product or a store the rows below belong to).
     void caption(const QString& text)
     {
@@ -451,6 +454,47 @@ QString PrintStoreStockStatement(long long storeId, const QDate& date)
     return sheet.save(QStringLiteral("Ведомость учета остатков продуктов на складе на ") + dayText(date));
 }
 
+QString PrintStoreAccumulation(long long storeId, const QDate& from, const QDate& to, bool receipts, bool runningTotal)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const StoreAccumulation statement = StoreAccumulationStatement(*database, storeId, from, to, receipts, runningTotal);
+    if (statement.lines.empty())
+        return nothingToPrint(receipts ? QStringLiteral("За выбранный период на склад не поступало продуктов.")
+                                       : QStringLiteral("За выбранный период со склада не выдавалось продуктов."));
+    const QString title = QStringLiteral("Накопительная ведомость ") + (receipts ? QStringLiteral("прихода") : QStringLiteral("расхода"))
+                          + QStringLiteral(" продуктов питания") + (runningTotal ? QStringLiteral(" нарастающим итогом") : QString());
+    std::vector<ReportColumn> columns = {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
+                                         {QStringLiteral("Продукт"), {}, 26, ReportColumn::Text},
+                                         {QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text}};
+    const QString days = runningTotal ? QStringLiteral("Количество с начала периода по день") : QStringLiteral("Количество по дням");
+    for (const QDate& day : statement.days)
+        columns.push_back({day.toString(QStringLiteral("dd.MM")), days, 9, ReportColumn::Quantity});
+    columns.push_back({QStringLiteral("Количество"), QStringLiteral("Итого"), 10, ReportColumn::Quantity});
+    columns.push_back({QStringLiteral("Сумма"), QStringLiteral("Итого"), 12, ReportColumn::Money});
+    ReportSheet sheet(title, QStringLiteral("Склад: %1. Период: с %2 по %3").arg(storeName(storeId), dayText(from), dayText(to)),
+                      columns, true);
+    sheet.repeatColumns(1, 3);
+    int number = 0;
+    double total = 0;
+    for (const StoreAccumulationLine& line : statement.lines) {
+        QList<QVariant> cells = {++number, line.product, line.unit};
+        for (double q : line.quantities)
+            cells << (q != 0 ? quantityCell(q) : QVariant());
+        cells << quantityCell(line.total.quantity) << moneyCell(line.total.sum);
+        sheet.row(cells);
+        total += line.total.sum;
+    }
+    QList<QVariant> cells = {{}, QStringLiteral("Итого"), {}};
+    for (size_t i = 0; i <= statement.days.size(); ++i)
+        cells << QVariant();
+    cells << moneyCell(total);
+    sheet.row(cells, true);
+    return sheet.save(title + QStringLiteral(" с %1 по %2").arg(dayText(from), dayText(to)));
+}
+
 namespace {
 
 // Shows the report parameter dialog under `code` with `title` after `prepare`; `read` takes the answer
@@ -570,6 +614,28 @@ void StoreStockStatementCommand()
             dialog.Cmb1_Click();
         },
         [](frmInput& dialog) { PrintStoreStockStatement(appState().selectedId, dialog.DTP1->date()); });
+}
+
+void StoreAccumulationCommand(bool receipts, bool runningTotal)
+{
+    appState().selectedId = 0;
+    askParameters(
+        InputStockReportOptions,
+        QStringLiteral("Накопительная ведомость ") + (receipts ? QStringLiteral("прихода") : QStringLiteral("расхода")),
+        [](frmInput& dialog) {
+            dialog.DTP3->setDate(monthStart());
+            dialog.DTP1->setDate(QDate::currentDate());
+            // The statement shows quantities by day and the sum of the period.
+            dialog.Check1->setChecked(true);
+            dialog.Check2->setChecked(true);
+            dialog.Check1->setEnabled(false);
+            dialog.Check2->setEnabled(false);
+            fillStores(dialog, true);
+        },
+        [receipts, runningTotal](frmInput&) {
+            const AppState& app = appState();
+            PrintStoreAccumulation(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd, receipts, runningTotal);
+        });
 }
 
 void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& productIds)

@@ -20,6 +20,8 @@ QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to
 QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate& to);
 // The stock-balance statement: what each store holds of each product at the end of a day.
 QString PrintStoreStockStatement(long long storeId, const QDate& date);
+// The accumulation statement of receipts (or of expenses) by day, with or without a running total.
+QString PrintStoreAccumulation(long long storeId, const QDate& from, const QDate& to, bool receipts, bool runningTotal);
 
 // The commands of the main menu: each asks its parameters with the report parameter dialog and prints.
 // "Остатки продуктов на выбранную дату": a store, its products and a date.
@@ -32,6 +34,8 @@ void StoreTurnoverCommand();
 void StoreTurnoverOkudCommand();
 // "Ведомость учета остатков продуктов и товаров на складе": a store and a date.
 void StoreStockStatementCommand();
+// The accumulation statements: a period and a store or all.
+void StoreAccumulationCommand(bool receipts, bool runningTotal);
 
 // The journal of the products selected in the balances list of store `storeId`: asks the period.
 void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& productIds);

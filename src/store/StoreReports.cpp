@@ -319,3 +319,52 @@ std::vector<StoreStockLine> StoreStockStatement(db::Database& database, long lon
     }
     return result;
 }
+
+StoreAccumulation StoreAccumulationStatement(db::Database& database, long long storeId, const QDate& from, const QDate& to,
+                                             bool receipts, bool runningTotal)
+{
+    StoreAccumulation result;
+    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
+    MovementScope scope;
+    scope.from = from;
+    scope.to = to;
+    scope.storeId = storeId;
+    const BatchMovement::Kind wanted = receipts ? BatchMovement::Receipt : BatchMovement::Expense;
+    std::vector<BatchMovement> moved;
+    for (const BatchMovement& m : BatchBalance::movements(database, scope))
+        if (m.kind == wanted && facts.contains(m.batchId)) {
+            moved.push_back(m);
+            if (result.days.empty() || result.days.back() != m.date)
+                result.days.push_back(m.date);
+        }
+    std::sort(result.days.begin(), result.days.end());
+    result.days.erase(std::unique(result.days.begin(), result.days.end()), result.days.end());
+    std::map<ProductKey, StoreAccumulationLine> lines;
+    for (const BatchMovement& m : moved) {
+        const BatchFacts& f = facts[m.batchId];
+        StoreAccumulationLine& line = lines[keyOf(f, false)];
+        if (line.quantities.empty()) {
+            line.productId = f.productId;
+            line.product = f.product;
+            line.unitId = f.unitId;
+            line.unit = f.unit;
+            line.quantities.assign(result.days.size(), 0);
+        }
+        const auto day = std::lower_bound(result.days.begin(), result.days.end(), m.date) - result.days.begin();
+        line.quantities[static_cast<size_t>(day)] += m.quantity;
+        line.total += amountOf(m.quantity, f.price);
+    }
+    for (auto& [key, line] : lines) {
+        double running = 0;
+        for (double& q : line.quantities) {
+            q = thousandths(q);
+            running = thousandths(running + q);
+            if (runningTotal)
+                q = running;
+        }
+        roundAmount(line.total);
+        result.lines.push_back(std::move(line));
+    }
+    return result;
+}
+

@@ -111,3 +111,25 @@ struct StoreStockLine {
 // The stock-balance statement of store `storeId` (0: every store) at the end of `date`: the balances at
 // that date added up per store, product and unit.
 std::vector<StoreStockLine> StoreStockStatement(db::Database& database, long long storeId, const QDate& date);
+
+// The accumulation statement of receipts or of expenses: a line per product and unit, a column for each
+// day of the period on which the store received (or issued by expense documents) anything, each cell
+// what moved that day; with a running total each cell holds what moved from the period's first day to
+// that day. Quantities are what the balance service counts as movements.
+struct StoreAccumulationLine {
+    long long productId = 0;
+    QString product;
+    long long unitId = 0;
+    QString unit;
+    std::vector<double> quantities;   // one per day of `days`
+    StoreAmount total;                // the whole period
+};
+
+struct StoreAccumulation {
+    std::vector<QDate> days;
+    std::vector<StoreAccumulationLine> lines;
+};
+
+StoreAccumulation StoreAccumulationStatement(db::Database& database, long long storeId, const QDate& from, const QDate& to,
+                                             bool receipts, bool runningTotal);
+

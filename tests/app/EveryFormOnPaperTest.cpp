@@ -248,7 +248,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     }
 
     // The store's reports over the sample month, every store.
-    for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1", "mnuObr2", "mnuVedost"}) {
+    for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1", "mnuObr2", "mnuVedost", "mnuVed3", "mnuVed"}) {
         SCOPED_TRACE(item);
         whenModal<frmInput>([](frmInput* d) {
             d->DTP3->setDate(ShippedDatabase::kSampleDay.addDays(-30));

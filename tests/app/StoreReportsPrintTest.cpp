@@ -218,6 +218,17 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
         papers << Paper{file, {QStringLiteral("Склад отчетов"), QStringLiteral("11,345.250"), QStringLiteral("11,205,136.16")}};
     }
 
+    // The accumulation statement of expenses with a running total: the day of the expense.
+    {
+        const QString file = run("mnuVed", QStringLiteral("Накопительная ведомость расхода продуктов питания нарастающим итогом"),
+                                 [store](frmInput* d) {
+                                     chooseStore(d, store);
+                                     d->DTP3->setDate(kFrom);
+                                     d->DTP1->setDate(kTo);
+                                 });
+        papers << Paper{file, {QStringLiteral("10.02"), QStringLiteral("1,000.250"), QStringLiteral("120.000")}};
+    }
+
     // The print of "Остатки на складе": "Нет" prints the balances of the list's store at its date, "Да"
     // the journal of the selected products for a period asked.
     {

@@ -284,4 +284,56 @@ TEST_F(StoreReportsTest, StockStatementIsTheServiceBalancePerStoreProductAndUnit
     }
 }
 
+TEST_F(StoreReportsTest, AccumulationStatementsAreTheServiceMovementsOfEachDay)
+{
+    const QDate from = kStart.addDays(2);
+    const QDate to = kStart.addDays(25);
+    for (const bool receipts : {true, false}) {
+        SCOPED_TRACE(receipts ? "receipts" : "expenses");
+        // What the service moved per product, unit and day.
+        MovementScope scope;
+        scope.from = from;
+        scope.to = to;
+        std::map<std::tuple<long long, long long, QDate>, double> moved;
+        for (const BatchMovement& m : BatchBalance::movements(w.db(), scope))
+            if (m.kind == (receipts ? BatchMovement::Receipt : BatchMovement::Expense)) {
+                const long long unit = w.value(QStringLiteral("select id_ed_izmer from storage where id=%1").arg(m.batchId)).toLongLong();
+                moved[{m.productId, unit, m.date}] += m.quantity;
+            }
+        const StoreAccumulation plain = StoreAccumulationStatement(w.db(), 0, from, to, receipts, false);
+        const StoreAccumulation running = StoreAccumulationStatement(w.db(), 0, from, to, receipts, true);
+        ASSERT_FALSE(plain.lines.empty());
+        ASSERT_EQ(plain.days, running.days);
+        size_t cells = 0;
+        for (size_t i = 0; i < plain.lines.size(); ++i) {
+            const StoreAccumulationLine& line = plain.lines[i];
+            double sum = 0;
+            for (size_t d = 0; d < plain.days.size(); ++d) {
+                const auto key = std::make_tuple(line.productId, line.unitId, plain.days[d]);
+                EXPECT_NEAR(line.quantities[d], moved.count(key) ? moved.at(key) : 0, 1e-6);
+                cells += line.quantities[d] != 0;
+                sum += line.quantities[d];
+                EXPECT_NEAR(running.lines[i].quantities[d], sum, 1e-6);
+            }
+            EXPECT_NEAR(line.total.quantity, sum, 1e-6);
+        }
+        // Every day a product moved has its cell (lines of nothing, which a used-up batch can leave, none).
+        EXPECT_EQ(cells, static_cast<size_t>(std::count_if(moved.begin(), moved.end(), [](const auto& m) { return std::abs(m.second) > 1e-9; })));
+        // The totals are the turnover statement's receipts or expenses.
+        for (const StoreTurnoverLine& t : StoreTurnover(w.db(), 0, from, to)) {
+            const StoreAmount& expected = receipts ? t.receipts : t.expenses;
+            const auto line = std::find_if(plain.lines.begin(), plain.lines.end(), [&](const StoreAccumulationLine& l) {
+                return l.productId == t.productId && l.unitId == t.unitId;
+            });
+            if (expected.quantity == 0) {
+                EXPECT_EQ(line, plain.lines.end());
+                continue;
+            }
+            ASSERT_NE(line, plain.lines.end());
+            EXPECT_NEAR(line->total.quantity, expected.quantity, 1e-6);
+            EXPECT_NEAR(line->total.sum, expected.sum, 0.05);
+        }
+    }
+}
+
 }  // namespace
