@@ -7,7 +7,9 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "records/RecordSavingRules.h"
 #include "records/frmSD1.h"
+#include "records/FieldPanel.h"
 #include "support/ScriptedMessages.h"
+#include "support/TypeKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -270,5 +272,30 @@ TEST(RecordForms, CtrlEnterInAListAppliesItsLeavingRuleFirst)
         EXPECT_EQ(saver->productIndex, product->findText("Кефир"));
         EXPECT_TRUE(dialog.isVisible());
     }
+    RegisterRecordSavingRules(nullptr);
+}
+
+// The date field of a record dialog takes a date typed right after a click into it.
+TEST(RecordForms, ADateFieldTakesADateTypedAfterAClick)
+{
+    RecordsDatabase db;
+    addReferenceRows(db);
+    RegisterRecordSavingRules(std::make_unique<WatchingSaver>());
+    OpenRecord(KindVitaminisationJournal);
+    frmSD1 dialog;
+    ASSERT_TRUE(dialog.load());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* date = qobject_cast<DateField*>(dialog.FieldControl(0));
+    ASSERT_NE(date, nullptr);
+    dialog.FieldControl(1)->setFocus();
+    QLineEdit* text = date->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() / 2, text->height() / 2));
+    QApplication::processEvents();
+    TypeKeys(date, QStringLiteral("131226"));
+    dialog.FieldControl(1)->setFocus();
+    EXPECT_EQ(date->value().date(), QDate(2026, 12, 13));
     RegisterRecordSavingRules(nullptr);
 }

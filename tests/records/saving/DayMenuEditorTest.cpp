@@ -237,3 +237,37 @@ TEST_F(DayMenuEditor, ACountCopiedToTheDayOrTheMealMakesTheRowsItsLinesLack)
         window.close();
     }
 }
+
+// Enter after the eater count is the dialog's OK: the line is stored with its count and the dialog closes.
+TEST_F(DayMenuEditor, EnterAfterTheEaterCountSavesTheLine)
+{
+    const long long linesBefore = lineCount();
+    frmPFSch window;
+    ASSERT_TRUE(window.loaded());
+    window.show();
+    QTest::qWait(10);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes);
+    long long eaterType = 0;
+    bool closedByEnter = false;
+    whenModal<frmSD1>([&](frmSD1* dialog) {
+        ASSERT_TRUE(dialog->selectComboKey(0, dialog->comboItemKey(0, 0)));
+        eaterType = dialog->comboItemKey(2, 0);
+        ASSERT_TRUE(dialog->selectComboKey(2, eaterType));
+        const long long dish = newDish(*dialog, file, dayMenu, eaterType);
+        ASSERT_GT(dish, 0);
+        ASSERT_TRUE(dialog->selectComboKey(1, dish));
+        typeCount(*dialog, QStringLiteral("27"));
+        QTest::keyClick(dialog->FieldControl(3), Qt::Key_Return);
+        closedByEnter = !dialog->isVisible();
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    window.toolbarAction(QStringLiteral("keyAdd"))->trigger();
+    EXPECT_TRUE(closedByEnter);
+    EXPECT_TRUE(messages.allUsed());
+    ASSERT_EQ(lineCount(), linesBefore + 1);
+    const long long line = file.value(QStringLiteral("select max(id) as id from day_menu_point"), QStringLiteral("id")).toLongLong();
+    EXPECT_EQ(counts().value(QStringLiteral("%1/%2").arg(line).arg(eaterType)), 27);
+    window.close();
+}
