@@ -21,6 +21,8 @@
 #include "platform/sheet/Workbook.h"
 #include "nutrition/CardCost.h"
 #include "printing/dialogs/frmInput.h"
+#include "printing/haccp/HaccpDocuments.h"
+#include "printing/haccp/frmHASSP.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -492,5 +494,81 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
     }
     // The shipped plan-menu misses some norms, so the marks were looked at.
     EXPECT_GT(marked, 0);
+    checkPapers();
+}
+
+// The food norm book from the main window's print command while the food norms list is active: a section
+// per eater type with each food group, its norm and its products.
+TEST_F(KitchenPapers, TheFoodNormBookListsEachGroupWithItsNormAndProducts)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    ASSERT_NE(openList(*main, QStringLiteral("mnuNorms")), nullptr);
+    auto rs = database.openRecordset(QStringLiteral("select t.ename, n.gname, n.norm, p.pname from norms as n, type_eating as t, products as p "
+                                                    "where t.id=n.id_type_eating and p.id=n.id_product and not t.status=0 order by t.id, n.gname, p.pname"));
+    ASSERT_FALSE(rs->eof());
+    Paper paper{QString(), {rs->value(0).toString().trimmed(), rs->value(1).toString().trimmed(), rs->value(3).toString().trimmed(),
+                            QString::number(rs->value(2).toDouble())},
+                6, 2};
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма норм питания выполнена и сохранена в файле \"Нормы питания"));
+        main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+        QApplication::processEvents();
+    }
+    paper.file = savedPrint(QStringLiteral("Нормы питания"));
+    paper.onEveryPage = QStringLiteral("Продукты группы");
+    papers << paper;
+    checkPapers();
+}
+
+// The list of technological equipment: printed after the HACCP documents by "Все документы по ХАССП" and
+// from the room equipment list that "Перечень тех. оборудования" opens.
+TEST_F(KitchenPapers, TheEquipmentListIsPrintedWithTheHaccpDocumentsAndFromItsWindow)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    database.execute(QStringLiteral("insert into ROOM (Name) values ('Горячий цех')"));
+    database.execute(QStringLiteral("insert into ROOM (Name) values ('Холодный цех')"));
+    database.execute(QStringLiteral("insert into OBORUDOV (Naim, Marka) values ('Плита электрическая четырехконфорочная', 'ЭП-4ЖШ')"));
+    database.execute(QStringLiteral("insert into OBORUDOV (Naim, Marka) values ('Шкаф холодильный', 'ШХ-0,7')"));
+    database.execute(QStringLiteral("insert into ROOM_JUR (idRoom, idObor, Prim) select r.idRoom, o.idObor, 'инв. № 101' from ROOM as r, OBORUDOV as o "
+                                    "where r.Name='Горячий цех' and o.Naim='Плита электрическая четырехконфорочная'"));
+    database.execute(QStringLiteral("insert into ROOM_JUR (idRoom, idObor, Prim) select r.idRoom, o.idObor, 'инв. № 102' from ROOM as r, OBORUDOV as o "
+                                    "where r.Name='Холодный цех' and o.Naim='Шкаф холодильный'"));
+    const QStringList shows{QStringLiteral("Горячий цех"), QStringLiteral("Холодный цех"), QStringLiteral("Плита электрическая четырехконфорочная"),
+                            QStringLiteral("ШХ-0,7"), QStringLiteral("инв. № 102")};
+
+    whenModal<frmHASSP>([](frmHASSP* dialog) {
+        dialog->Command1[HaccpAllDocuments]->click();
+        dialog->close();
+    });
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатные формы документов по ХАССП выполнены."));
+        main->menuItem(QStringLiteral("keyHass"))->trigger();
+        QApplication::processEvents();
+    }
+    const QString afterDocuments = savedPrint(QStringLiteral("Перечень технологического оборудования"));
+    ASSERT_FALSE(afterDocuments.isEmpty());
+    papers << Paper{afterDocuments, shows, 1};
+
+    whenModal<frmHASSP>([](frmHASSP* dialog) { dialog->Command1[HaccpEquipmentList]->click(); });
+    main->menuItem(QStringLiteral("keyHass"))->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(ActiveChildWindow<frmSprav>(*main), nullptr);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма перечня оборудования выполнена и сохранена в файле \"Перечень технологического оборудования"));
+        main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+        QApplication::processEvents();
+    }
+    const QString fromWindow = savedPrint(QStringLiteral("Перечень технологического оборудования"));
+    ASSERT_NE(fromWindow, afterDocuments);
+    papers << Paper{fromWindow, shows, 1};
     checkPapers();
 }

@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/document/WordDocument.h"
+#include "printing/haccp/EquipmentList.h"
 #include "printing/PrintOutput.h"
 
 #include <QDate>
@@ -138,7 +139,7 @@ QStringList MakeHaccpDocuments(int index)
         if (makeOne(kindOf(i), !all, saved) == Outcome::Stop)
             return saved;
     if (all) {
-        // The equipment list has no printed form of its own yet.
+        PrintEquipmentList(false);
         Messages::info(QStringLiteral("Печатные формы документов по ХАССП выполнены."));
     }
     return saved;

@@ -16,7 +16,9 @@
 #include "platform/sheet/Workbook.h"
 #include "printing/PrintOutput.h"
 #include "printing/dialogs/frmUrDial.h"
+#include "printing/haccp/EquipmentList.h"
 #include "printing/haccp/InspectionJournals.h"
+#include "printing/lists/FoodNormBook.h"
 #include "printing/lists/KitchenCardPrints.h"
 #include "printing/lists/ListPrintBody.h"
 #include "printing/lists/ProductBookPrint.h"
@@ -250,7 +252,7 @@ void PrintListWindow(ListWindow& window)
 {
     const int code = window.ownWindowCode();
     if (code == KindRoomEquipment) {
-        notCreated();
+        PrintEquipmentList();
         return;
     }
     if (code == KindMenuRequirements) {
@@ -279,7 +281,7 @@ void PrintListWindow(ListWindow& window)
         PrintTechCards(window);
         return;
     case KindFoodNorms:
-        notCreated();
+        PrintFoodNormBook();
         return;
     case KindStoreBalances:
         printStockBalances(window);
@@ -301,10 +303,6 @@ void PrintListMenuItem(ListWindow& window, const QString& itemKey)
             itemText = QString::fromUtf16(item.text);
     WriteLog(QStringLiteral("Кнопка тулбара ") + itemText + QStringLiteral(" (") + window.widget()->windowTitle() + QLatin1Char(')'));
     const int code = window.ownWindowCode();
-    const auto askThenNothing = [](const QString& question) {
-        if (ask(question, MsgButtons::YesNo) == MsgAnswer::Yes)
-            notCreated();
-    };
     if (itemKey == QLatin1String("HimSostav")) {
         if (listOperations().ПечатьХимическогоСоставаБлюд)
             listOperations().ПечатьХимическогоСоставаБлюд(window);
@@ -314,7 +312,8 @@ void PrintListMenuItem(ListWindow& window, const QString& itemKey)
         if (ask(QStringLiteral("Печатать бракеражный журнал готовой продукции в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
             PrintFinishedDishJournal();
     } else if (itemKey == QLatin1String("keyNorms")) {
-        askThenNothing(QStringLiteral("Печатать нормы питания в Excel?"));
+        if (ask(QStringLiteral("Печатать нормы питания в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
+            PrintFoodNormBook();
     } else if (itemKey == QLatin1String("keyBook1")) {
         if (ask(QStringLiteral("Печатать бракеражный журнал пищевых продуктов в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
             PrintPerishableJournal();
@@ -331,7 +330,8 @@ void PrintListMenuItem(ListWindow& window, const QString& itemKey)
             if (ask(QStringLiteral("Печатать журнал витаминизации в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
                 PrintVitaminisationJournal(window);
         } else if (s.currentRecordId > 0 && code == KindFoodNorms) {
-            askThenNothing(QStringLiteral("Печатать нормы питания в Excel?"));
+            if (ask(QStringLiteral("Печатать нормы питания в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
+                PrintFoodNormBook();
         } else {
             PrintListWindow(window);
         }
@@ -344,4 +344,5 @@ void RegisterListPrints()
     op.bPrint_Click = [](ListWindow& w) { PrintListWindow(w); };
     op.PrintMenuItem = [](ListWindow& w, const QString& key) { PrintListMenuItem(w, key); };
     op.ПечатьХимическогоСоставаБлюд = [](ListWindow& w) { PrintDishComposition(w); };
+    op.PrintFoodNorms = [](ListWindow& w) { PrintFoodNormBook(w); };
 }
