@@ -345,4 +345,5 @@ void RegisterListPrints()
     op.PrintMenuItem = [](ListWindow& w, const QString& key) { PrintListMenuItem(w, key); };
     op.ПечатьХимическогоСоставаБлюд = [](ListWindow& w) { PrintDishComposition(w); };
     op.PrintFoodNorms = [](ListWindow& w) { PrintFoodNormBook(w); };
+    op.PrintVitaminisationJournal = [](ListWindow& w) { PrintVitaminisationJournal(w); };
 }
