@@ -1,0 +1,55 @@
+// The four forms of the tech card, one for each institution kind and legal act in force, on the shipped
+// dishes: each names the institution kind and the rules it follows; the older rules' form leaves out the
+// vitamins and minerals, and only the form of "СанПиН 2.3/2.4.3590-20" states the heat losses.
+#include "support/ShippedDatabase.h"
+
+#include "platform/sheet/Workbook.h"
+#include "printing/lists/KitchenCardPrints.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString sheetText(const Worksheet& sheet)
+{
+    QStringList texts;
+    const auto [rows, cols] = sheet.lastUsedCell();
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c)
+            texts << sheet.text(r, c);
+    return texts.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+TEST(TechCardForms, EachInstitutionKindAndLegalActHasItsForm)
+{
+    ShippedDatabase file;
+    const long long card = file.value(QStringLiteral("select id from card_recipes order by id"), QStringLiteral("id")).toLongLong();
+    ASSERT_GT(card, 0);
+    const struct {
+        bool school;
+        int act;
+        const char* rules;
+        const char* who;
+        bool vitamins;
+        bool losses;
+    } cases[] = {
+        {false, 1, "санитарным правилам 2013 года", "дошкольных", true, false},
+        {false, 3, "СанПиН 2.3/2.4.3590-20", "дошкольных", true, true},
+        {false, 0, "прежних санитарных правил", "дошкольных", false, false},
+        {true, 4, "СанПиН 2.3/2.4.3590-20", "обучающихся", true, true},
+        {true, 2, "прежних санитарных правил", "обучающихся", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.school) + " " + std::to_string(c.act));
+        Workbook book;
+        FillTechCards(book, file.database(), {card}, 1, TechCardFormFor(c.school, c.act));
+        const QString text = sheetText(*book.activeSheet());
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.rules)));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.who)));
+        EXPECT_EQ(text.contains(QStringLiteral("Потери при тепловой обработке")), c.losses);
+        // The calculation vitamins are captioned in milligrams.
+        EXPECT_EQ(text.contains(QStringLiteral(", мг")), c.vitamins);
+    }
+}
