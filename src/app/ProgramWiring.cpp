@@ -50,6 +50,7 @@
 #include "shell/dialogs/frmSpros.h"
 #include "shell/dialogs/UserManual.h"
 #include "shell/ToolbarIcons.h"
+#include "store/ChildDaysReport.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/StoreReportPrint.h"
 #include "store/StoreWindowRegistration.h"
@@ -241,6 +242,7 @@ void WireProgram()
                                                   std::tuple{"mnuVed1", false, false}, std::tuple{"mnuOtN2", false, false},
                                                   std::tuple{"mnuVed", false, true}, std::tuple{"mnuOtN1", false, true}})
         commandHooks().reports[QString::fromLatin1(item)] = [receipts, running] { StoreAccumulationCommand(receipts, running); };
+    commandHooks().reports[QStringLiteral("mnuOtchDetodni")] = [] { ChildDaysReportCommand(); };
     commandHooks().reports[QStringLiteral("mnuKeyBrGotHassp")] = [] { PrintFinishedDishJournal(); };
     commandHooks().reports[QStringLiteral("mnuKeyBrSkorProd")] = [] { PrintPerishableJournal(); };
     listOperations().PrintStoreBalancesAtDate = [](ListWindow& window) {

@@ -170,7 +170,7 @@ const std::vector<MenuItemDef> kItems = {
     {2, u"mnuJur", u"Журнал учета движения товаров на складе", u"", 0, MenuCommand::Command, -1},
     {2, u"MnuBookUschOtch", u"Книга учета материальных ценностей", u"", 0, MenuCommand::NoCommand, -1},
     {1, u"mnuFileBar15", u"-", u"", 0, MenuCommand::Separator, -1},
-    {1, u"mnuOtchDetodni", u"Отчет по детодням", u"", 0, MenuCommand::NoCommand, -1},
+    {1, u"mnuOtchDetodni", u"Отчет по детодням", u"", 0, MenuCommand::Command, -1},
     {1, u"mnuFileBar155", u"-", u"", 0, MenuCommand::Separator, -1},
     {1, u"mnuObr22", u"Оборотно-сальдовая ведомость", u"", 0, MenuCommand::Menu, -1},
     {2, u"mnuObr2", u"Оборотно-сальдовая ведомость (ОКУД 0504035)", u"", 0, MenuCommand::Command, -1},

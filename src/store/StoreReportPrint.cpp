@@ -12,6 +12,7 @@
 #include "printing/PrintOutput.h"
 #include "printing/dialogs/InputCodes.h"
 #include "printing/dialogs/frmInput.h"
+#include "store/ReportSheet.h"
 #include "store/StoreReports.h"
 
 #include <QApplication>
@@ -23,152 +24,10 @@
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("dd.mm.yyyy");
-const QString kQuantityFormat = QStringLiteral("#,##0.000");
-const QString kMoneyFormat = QStringLiteral("#,##0.00");   // "# ##0,00" in the Russian way
-
 QString dayText(const QDate& date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
-
-// A column of a report table: its caption, the caption of the group it belongs to (over two header
-// rows; empty for none), its width in characters and what its cells hold.
-struct ReportColumn {
-    enum Kind { Text, Date, Quantity, Money };
-    QString caption;
-    QString group;
-    double width = 10;
-    Kind kind = Text;
-};
-
-// One report on one sheet: the title and subtitle, the column header (repeated on every printed page)
-// and the rows under it, each cell a text, a date or a number in its column's format.
-class ReportSheet {
-public:
-    ReportSheet(const QString& title, const QString& subtitle, std::vector<ReportColumn> columns, bool landscape)
-        : m_book(QStringList{QStringLiteral("Отчет")}), m_sheet(*m_book.activeSheet()), m_columns(std::move(columns))
-    {
-        const int last = lastColumn();
-        m_sheet.setText(1, 1, title);
-        m_sheet.setBold(CellRange::cell(1, 1), true);
-        m_sheet.setFontSize(CellRange::cell(1, 1), QStringLiteral("12"));
-        m_sheet.merge({1, 1, 1, last});
-        m_sheet.setHorizontalAlignment(CellRange::cell(1, 1), HAlign::Center);
-        m_sheet.setText(2, 1, subtitle);
-        m_sheet.setFontSize(CellRange::cell(2, 1), QStringLiteral("10"));
-        m_sheet.merge({2, 1, 2, last});
-        m_sheet.setHorizontalAlignment(CellRange::cell(2, 1), HAlign::Center);
-
-        bool groups = false;
-        for (const ReportColumn& c : m_columns)
-            groups = groups || !c.group.isEmpty();
-        const int top = 4;
-        m_headerEnd = groups ? top + 1 : top;
-        for (int i = 0; i < last; ++i) {
-            const ReportColumn& c = m_columns[static_cast<size_t>(i)];
-            const int col = i + 1;
-            m_sheet.setColumnWidth(col, col, c.width);
-            if (c.group.isEmpty()) {
-                m_sheet.setText(top, col, c.caption);
-                if (groups)
-                    m_sheet.merge({top, col, top + 1, col});
-            } else {
-                if (i == 0 || m_columns[static_cast<size_t>(i - 1)].group != c.group) {
-                    int end = i;
-                    while (end + 1 < last && m_columns[static_cast<size_t>(end + 1)].group == c.group)
-                        ++end;
-                    m_sheet.setText(top, col, c.group);
-                    m_sheet.merge({top, col, top, end + 1});
-                }
-                m_sheet.setText(top + 1, col, c.caption);
-            }
-        }
-        const CellRange header{top, 1, m_headerEnd, last};
-        m_sheet.setBold(header, true);
-        m_sheet.setFontSize(header, QStringLiteral("10"));
-        m_sheet.setWrapText(header, true);
-        m_sheet.setHorizontalAlignment(header, HAlign::Center);
-        m_sheet.setVerticalAlignment(header, VAlign::Center);
-        m_sheet.setBorders(header, QStringLiteral("thin"), QStringLiteral("thin"));
-        m_next = m_headerEnd + 1;
-
-        SheetPageSetup page;
-        page.landscape = landscape;
-        page.paperSize = 9;
-        page.left = page.right = 0.4;
-        page.top = page.bottom = 0.5;
-        page.fitToWidth = true;
-        m_sheet.setPageSetup(page);
-        m_book.setPrintTitleRows(0, 1, m_headerEnd);
-    }
-
-    // A row of the table; an invalid QVariant leaves its cell empty, a text in a number column is
-    // written as text (a caption such as "Итого").
-    void row(const QList<QVariant>& cells, bool bold = false)
-    {
-        const int r = m_next++;
-        for (int i = 0; i < cells.size() && i < lastColumn(); ++i) {
-            const QVariant& v = cells[i];
-            const int col = i + 1;
-            const ReportColumn& c = m_columns[static_cast<size_t>(i)];
-            if (!v.isValid() || v.isNull())
-                continue;
-            if (v.typeId() == QMetaType::QDate) {
-                m_sheet.setDate(r, col, v.toDate());
-                m_sheet.setNumberFormat(CellRange::cell(r, col), kDateFormat);
-            } else if (v.typeId() == QMetaType::Double) {
-                m_sheet.setNumber(r, col, v.toDouble());
-                m_sheet.setNumberFormat(CellRange::cell(r, col), c.kind == ReportColumn::Money ? kMoneyFormat : kQuantityFormat);
-            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-                m_sheet.setNumber(r, col, v.toDouble());
-            } else {
-                m_sheet.setText(r, col, v.toString());
-            }
-        }
-        const CellRange line{r, 1, r, lastColumn()};
-        m_sheet.setFontSize(line, QStringLiteral("10"));
-        m_sheet.setBorders(line, QStringLiteral("thin"), QStringLiteral("thin"));
-        m_sheet.setVerticalAlignment(line, VAlign::Top);
-        for (int i = 0; i < lastColumn(); ++i)
-            if (m_columns[static_cast<size_t>(i)].kind == ReportColumn::Text)
-                m_sheet.setWrapText(CellRange::cell(r, i + 1), true);
-        if (bold)
-            m_sheet.setBold(line, true);
-    }
-
-    // Columns printed again at the left of each page the table runs on to.
-    void repeatColumns(int first, int last) { m_book.setPrintTitleColumns(0, first, last); }
-
-    // A caption over the whole width (a product or a store the rows below belong to).
-    void caption(const QString& text)
-    {
-        const int r = m_next++;
-        m_sheet.setText(r, 1, text);
-        const CellRange line{r, 1, r, lastColumn()};
-        m_sheet.merge(line);
-        m_sheet.setBold(line, true);
-        m_sheet.setFontSize(line, QStringLiteral("10"));
-        m_sheet.setBorders(line, QStringLiteral("thin"), QString());
-    }
-
-    QString save(QString baseName)
-    {
-        SanitizeFileName(baseName);
-        StatusReporter::current().setStatusText(QString());
-        return SavePrintForm(WorkbookPrintSaver(m_book), baseName,
-                             QStringLiteral(".xlsx"), PrintResultTexts::forKind(QStringLiteral("отчета ")));
-    }
-
-private:
-    int lastColumn() const { return static_cast<int>(m_columns.size()); }
-
-    Workbook m_book;
-    Worksheet& m_sheet;
-    std::vector<ReportColumn> m_columns;
-    int m_headerEnd = 4;
-    int m_next = 5;
-};
 
 QString storeName(long long storeId)
 {

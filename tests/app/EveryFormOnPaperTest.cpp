@@ -264,6 +264,16 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         files << newPrints(seen);
     }
 
+    // The child-days of the sample month.
+    whenModal<frmInput>([](frmInput* d) {
+        d->DT1->setDate(ShippedDatabase::kSampleDay.addDays(-30));
+        d->DT2->setDate(ShippedDatabase::kSampleDay);
+        d->bPrint_Click();
+    });
+    main->menuItem(QStringLiteral("mnuOtchDetodni"))->trigger();
+    QApplication::processEvents();
+    files << newPrints(seen);
+
     ASSERT_GE(files.size(), 35) << files.join(QLatin1Char('\n')).toStdString() << "\nboxes shown:\n"
                                 << msgs.shown().join(QLatin1Char('\n')).toStdString();
     QList<Paper> papers;

@@ -1,0 +1,33 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+// Child-days: the eaters fed on each day of a period, per eater type. The eaters of a day menu of one
+// eater type are the most any of its dish lines serves that type, as the menu-requirement counts them;
+// the day menus of one date are added together. A child-day is one eater fed on one day.
+
+struct ChildDaysEaterType {
+    long long id = 0;
+    QString name;       // the short name
+};
+
+struct ChildDaysDay {
+    QDate date;
+    std::vector<long long> eaters;   // per eater type of the table, in its order
+    long long total = 0;
+};
+
+struct ChildDaysTable {
+    std::vector<ChildDaysEaterType> eaterTypes;   // those with eaters in the period, by id
+    std::vector<ChildDaysDay> days;                // the days with eaters, by date
+    std::vector<long long> totals;                 // child-days per eater type
+    long long total = 0;
+};
+
+// The child-days of the days `from` to `to` (both included).
+ChildDaysTable ChildDaysOf(db::Database& database, const QDate& from, const QDate& to);

@@ -1,0 +1,71 @@
+#include "store/ChildDaysReport.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "printing/dialogs/InputCodes.h"
+#include "printing/dialogs/frmInput.h"
+#include "store/ChildDays.h"
+#include "store/ReportSheet.h"
+
+#include <QApplication>
+#include <QDateEdit>
+
+namespace {
+
+QString dayText(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+}  // namespace
+
+QString PrintChildDaysReport(const QDate& from, const QDate& to)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const ChildDaysTable table = ChildDaysOf(*database, from, to);
+    if (table.days.empty()) {
+        Messages::info(QStringLiteral("С %1 по %2 нет меню на день с количеством питающихся.").arg(dayText(from), dayText(to)));
+        StatusReporter::current().setStatusText(QStringLiteral("Печатная форма не создана."));
+        return QString();
+    }
+    std::vector<ReportColumn> columns = {{QStringLiteral("Дата"), {}, 12, ReportColumn::Date}};
+    for (const ChildDaysEaterType& type : table.eaterTypes)
+        columns.push_back({type.name, QStringLiteral("Количество питающихся"), 12, ReportColumn::Quantity});
+    columns.push_back({QStringLiteral("Всего"), {}, 12, ReportColumn::Quantity});
+    const bool landscape = table.eaterTypes.size() > 5;
+    ReportSheet sheet(QStringLiteral("Отчет по детодням"),
+                      QStringLiteral("Период: с %1 по %2").arg(dayText(from), dayText(to)), std::move(columns), landscape);
+    for (const ChildDaysDay& day : table.days) {
+        QList<QVariant> cells = {day.date};
+        for (long long n : day.eaters)
+            cells << QVariant(n);
+        cells << QVariant(day.total);
+        sheet.row(cells);
+    }
+    QList<QVariant> totals = {QStringLiteral("Детодней")};
+    for (long long n : table.totals)
+        totals << QVariant(n);
+    totals << QVariant(table.total);
+    sheet.row(totals, true);
+    return sheet.save(QStringLiteral("Отчет по детодням с %1 по %2").arg(dayText(from), dayText(to)));
+}
+
+void ChildDaysReportCommand()
+{
+    AppState& app = appState();
+    app.dialogResult = false;
+    app.windowCode = InputChoosePeriod;
+    frmInput dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Отчет по детодням"));
+    const QDate today = QDate::currentDate();
+    dialog.DT1->setDate(QDate(today.year(), today.month(), 1));
+    dialog.DT2->setDate(today);
+    dialog.exec();
+    if (app.dialogResult)
+        PrintChildDaysReport(app.periodStart, app.periodEnd);
+}

@@ -1,0 +1,120 @@
+// "Отчет по детодням" made from the running program's menu on the shipped data with the sample
+// documents, its period typed into the report parameter dialog, then printed to PDF by LibreOffice.
+#include "support/PaperCheck.h"
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+#include "support/TempDir.h"
+#include "support/WhenModal.h"
+
+#include "RunningProgram.h"
+#include "data/common/AppState.h"
+#include "data/common/OfficeHelpers.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
+#include "printing/dialogs/frmInput.h"
+#include "store/ChildDays.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChildDaysReportPrint : public ::testing::Test {
+protected:
+    TempDir dir;
+    QString before;
+    void SetUp() override
+    {
+        before = GetSetting(QStringLiteral("User"), QStringLiteral("DB"));
+        const QString copy = dir.file(QStringLiteral("shipped.db"));
+        ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
+    }
+    void TearDown() override
+    {
+        if (before.isEmpty())
+            DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
+        else
+            SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), before);
+    }
+};
+
+}  // namespace
+
+TEST_F(ChildDaysReportPrint, TheMenuItemPrintsTheEatersOfEachDayAndTheChildDays)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    const QDate from = ShippedDatabase::kSampleDay.addDays(-3);
+    const QDate to = ShippedDatabase::kSampleDay.addDays(3);
+    const ChildDaysTable table = ChildDaysOf(*appState().currentDatabase, from, to);
+    ASSERT_EQ(table.days.size(), 1u);
+    ASSERT_GT(table.total, 0);
+
+    QAction* item = main->menuItem(QStringLiteral("mnuOtchDetodni"));
+    ASSERT_TRUE(item->isEnabled());
+    const auto run = [&](const QDate& a, const QDate& b) {
+        whenModal<frmInput>([a, b](frmInput* dialog) {
+            dialog->DT1->setDate(a);
+            dialog->DT2->setDate(b);
+            dialog->bPrint_Click();
+        });
+        item->trigger();
+        QApplication::processEvents();
+    };
+
+    // A period without day menus says so and saves nothing.
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("С 01.01.2025 по 31.01.2025 нет меню на день с количеством питающихся."));
+        run(QDate(2025, 1, 1), QDate(2025, 1, 31));
+        EXPECT_TRUE(QDir(DocumentsFolder()).entryList({QStringLiteral("Отчет по детодням*")}).isEmpty());
+    }
+
+    const QString name = QStringLiteral("Отчет по детодням с %1 по %2")
+                             .arg(from.toString(QStringLiteral("dd.MM.yyyy")), to.toString(QStringLiteral("dd.MM.yyyy")));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + name);
+        run(to, from);   // typed the wrong way round
+    }
+    const QStringList files = QDir(DocumentsFolder()).entryList({name + QStringLiteral("*.xlsx")});
+    ASSERT_EQ(files.size(), 1);
+    const QString file = QDir(DocumentsFolder()).absoluteFilePath(files.first());
+
+    // The sheet holds the figures as numbers: the day's line and the child-days line.
+    auto book = Workbook::open(file);
+    ASSERT_TRUE(book);
+    Worksheet& sheet = *book->activeSheet();
+    const int columns = static_cast<int>(table.eaterTypes.size()) + 2;
+    int dayRow = 0, totalRow = 0;
+    for (int r = 1; r <= 10; ++r) {
+        if (sheet.value(r, 1).kind == CellValue::Number && sheet.value(r, columns).kind == CellValue::Number)
+            dayRow = r;
+        if (sheet.value(r, 1).text == QStringLiteral("Детодней"))
+            totalRow = r;
+    }
+    ASSERT_GT(dayRow, 0);
+    ASSERT_EQ(totalRow, dayRow + 1);
+    for (size_t i = 0; i < table.eaterTypes.size(); ++i) {
+        EXPECT_EQ(sheet.value(dayRow, static_cast<int>(i) + 2).number, table.days[0].eaters[i]);
+        EXPECT_EQ(sheet.value(totalRow, static_cast<int>(i) + 2).kind, CellValue::Number);
+        EXPECT_EQ(sheet.value(totalRow, static_cast<int>(i) + 2).number, table.totals[i]);
+    }
+    EXPECT_EQ(sheet.value(totalRow, columns).number, table.total);
+
+    Paper paper{file, {QStringLiteral("Отчет по детодням"), ShippedDatabase::kSampleDay.toString(QStringLiteral("dd.MM.yyyy")),
+                       QStringLiteral("Детодней"), QString::number(table.total)}};
+    for (const ChildDaysEaterType& type : table.eaterTypes)
+        paper.mustShow << type.name;
+    CheckPapers({paper}, dir.file(QStringLiteral("pdf")));
+}
