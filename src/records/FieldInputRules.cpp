@@ -2,6 +2,7 @@
 
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 #include "records/FieldDescriptor.h"
 
 #include <QRegularExpression>
@@ -45,7 +46,7 @@ double FieldNumber(const QString& text)
     return StrictNumber(text, value) ? value : db::JetFunctions::leadingNumber(text);
 }
 
-QString NumberText(double value) { return db::JetValue::numberToText(value); }
+QString NumberText(double value) { return db::numberToPlainText(value); }
 
 LeaveOutcome ApplyLeaveRules(const QString& text, int numberFormat, int check)
 {

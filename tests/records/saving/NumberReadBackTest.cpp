@@ -10,6 +10,15 @@
 TEST(NumberReadBack, TheReaderTakesWhatTheFormatWrites)
 {
     QLocale ru(QLocale::Russian, QLocale::Russia);
+    // A field never shows a number in exponent form (vitamin D per 100 g is a few millionths), and reads
+    // back what it shows.
+    for (double v : {0.000006, 0.00005, -0.0000125, 1e16}) {
+        const QString shown = NumberText(v);
+        EXPECT_FALSE(shown.contains(QLatin1Char('E'), Qt::CaseInsensitive)) << shown.toStdString();
+        double read = 0;
+        EXPECT_TRUE(StrictNumber(shown, read)) << shown.toStdString();
+        EXPECT_DOUBLE_EQ(read, v) << shown.toStdString();
+    }
     for (double v : {1650.0, 82.5 * 20, 1234567.25, -1000.0, 0.5, 999.0, 1000.0, 12345678.5}) {
         for (const QString& shown : {ru.toString(v, 'f', 2), ru.toString(v, 'g', 15), NumberText(v)}) {
             double read = 0;
