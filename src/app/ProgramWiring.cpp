@@ -50,6 +50,7 @@
 #include "shell/dialogs/frmSpros.h"
 #include "shell/dialogs/UserManual.h"
 #include "shell/ToolbarIcons.h"
+#include "store/ChildDayCostReport.h"
 #include "store/ChildDaysReport.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/StoreReportPrint.h"
@@ -243,6 +244,7 @@ void WireProgram()
                                                   std::tuple{"mnuVed", false, true}, std::tuple{"mnuOtN1", false, true}})
         commandHooks().reports[QString::fromLatin1(item)] = [receipts, running] { StoreAccumulationCommand(receipts, running); };
     commandHooks().reports[QStringLiteral("mnuOtchDetodni")] = [] { ChildDaysReportCommand(); };
+    commandHooks().reports[QStringLiteral("mnuAnDD")] = [] { ChildDayCostCommand(); };
     commandHooks().reports[QStringLiteral("mnuKeyBrGotHassp")] = [] { PrintFinishedDishJournal(); };
     commandHooks().reports[QStringLiteral("mnuKeyBrSkorProd")] = [] { PrintPerishableJournal(); };
     listOperations().PrintStoreBalancesAtDate = [](ListWindow& window) {

@@ -158,7 +158,7 @@ const std::vector<MenuItemDef> kItems = {
     {2, u"mnuPMPovtor", u"Анализ плана-меню на повтор блюд в разрезе 3х дней", u"", 0, MenuCommand::Command, -1},
     {2, u"mnuAnKall", u"Анализ распределения пищевых веществ и энергии плана-меню", u"", 0, MenuCommand::Command, -1},
     {2, u"mnuAnProdCard", u"Анализ продуктов в разрезе блюд плана-меню", u"", 0, MenuCommand::Command, -1},
-    {1, u"mnuAnDD", u"Анализ отклонения фактической себестоимости детодня от плана", u"", 0, MenuCommand::NoCommand, -1},
+    {1, u"mnuAnDD", u"Анализ отклонения фактической себестоимости детодня от плана", u"", 0, MenuCommand::Command, -1},
     {1, u"mnuVedKon", u"Ведомость контроля за рационом питания (брутто)", u"", 0, MenuCommand::NoCommand, -1},
     {1, u"mnuVedKon1", u"Ведомость контроля за рационом питания (нетто)", u"", 0, MenuCommand::NoCommand, -1},
     {1, u"mnuFileBar16", u"-", u"", 0, MenuCommand::Separator, -1},

@@ -14,6 +14,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "printing/dialogs/frmInput.h"
+#include "store/ChildDayCost.h"
 #include "store/ChildDays.h"
 
 #include <QAction>
@@ -116,5 +117,62 @@ TEST_F(ChildDaysReportPrint, TheMenuItemPrintsTheEatersOfEachDayAndTheChildDays)
                        QStringLiteral("Детодней"), QString::number(table.total)}};
     for (const ChildDaysEaterType& type : table.eaterTypes)
         paper.mustShow << type.name;
+    CheckPapers({paper}, dir.file(QStringLiteral("pdf")));
+}
+
+// "Анализ отклонения фактической себестоимости детодня от плана" over the sample day: the expense of
+// the sample menu-requirement per child-day of each eater type, as the calculation gives it.
+TEST_F(ChildDaysReportPrint, TheCostOfAChildDayIsPrintedAsTheCalculationGivesIt)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const QDate day = ShippedDatabase::kSampleDay;
+    const ChildDaysTable eaters = ChildDaysOf(database, day, day);
+    ASSERT_FALSE(eaters.eaterTypes.empty());
+    const long long type = eaters.eaterTypes.front().id;
+    database.execute(QStringLiteral("insert into PLSTOIM (id_type_eating, pldate, STOIM) values (%1, #01/01/2026#, 95.5)").arg(type));
+    const ChildDayCostTable table = ChildDayCostOf(database, 0, day, day);
+    ASSERT_GT(table.total.childDays, 0);
+    ASSERT_GT(table.total.spent, 0);
+
+    QAction* item = main->menuItem(QStringLiteral("mnuAnDD"));
+    ASSERT_TRUE(item->isEnabled());
+    const QString name = QStringLiteral("Анализ отклонения фактической себестоимости детодня от плана с %1 по %1")
+                             .arg(day.toString(QStringLiteral("dd.MM.yyyy")));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + name);
+        whenModal<frmInput>([day](frmInput* dialog) {
+            dialog->DT1->setDate(day);
+            dialog->DT2->setDate(day);
+            dialog->bPrint_Click();
+        });
+        item->trigger();
+        QApplication::processEvents();
+    }
+    const QStringList files = QDir(DocumentsFolder()).entryList({name + QStringLiteral("*.xlsx")});
+    ASSERT_EQ(files.size(), 1);
+    const QString file = QDir(DocumentsFolder()).absoluteFilePath(files.first());
+    auto book = Workbook::open(file);
+    ASSERT_TRUE(book);
+    Worksheet& sheet = *book->activeSheet();
+    Paper paper{file, {QStringLiteral("Стоимость детодня"), QStringLiteral("Итого")}};
+    paper.sums << table.total.spent;
+    bool planned = false;
+    for (const ChildDayCostLine& line : table.lines) {
+        bool found = false;
+        for (int r = 1; r <= 40 && !found; ++r)
+            found = sheet.value(r, 1).text == line.eaterType && sheet.value(r, 3).kind == CellValue::Number
+                    && std::abs(sheet.value(r, 3).number - line.spent) < 0.001
+                    && (line.childDays == 0 || (sheet.value(r, 2).number == line.childDays
+                                                && std::abs(sheet.value(r, 4).number - line.actual) < 0.001
+                                                && std::abs(sheet.value(r, 5).number - line.planned) < 0.001));
+        EXPECT_TRUE(found) << line.eaterType.toStdString();
+        paper.mustShow << line.eaterType;
+        planned = planned || (line.eaterTypeId == type && line.planned == 95.5);
+    }
+    EXPECT_TRUE(planned);
     CheckPapers({paper}, dir.file(QStringLiteral("pdf")));
 }

@@ -264,13 +264,21 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         files << newPrints(seen);
     }
 
-    // The child-days of the sample month.
+    // The child-days of the sample month and the cost of a child-day against the plan.
     whenModal<frmInput>([](frmInput* d) {
         d->DT1->setDate(ShippedDatabase::kSampleDay.addDays(-30));
         d->DT2->setDate(ShippedDatabase::kSampleDay);
         d->bPrint_Click();
     });
     main->menuItem(QStringLiteral("mnuOtchDetodni"))->trigger();
+    QApplication::processEvents();
+    files << newPrints(seen);
+    whenModal<frmInput>([](frmInput* d) {
+        d->DT1->setDate(ShippedDatabase::kSampleDay.addDays(-30));
+        d->DT2->setDate(ShippedDatabase::kSampleDay);
+        d->bPrint_Click();
+    });
+    main->menuItem(QStringLiteral("mnuAnDD"))->trigger();
     QApplication::processEvents();
     files << newPrints(seen);
 

@@ -1,0 +1,79 @@
+#include "store/ChildDayCostReport.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "printing/dialogs/InputCodes.h"
+#include "printing/dialogs/frmInput.h"
+#include "store/ChildDayCost.h"
+#include "store/ReportSheet.h"
+
+#include <QApplication>
+#include <QDateEdit>
+
+namespace {
+
+QString dayText(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QList<QVariant> cellsOf(const ChildDayCostLine& line)
+{
+    const bool perDay = line.childDays > 0;
+    return {line.eaterType,
+            perDay ? QVariant(line.childDays) : QVariant(),
+            line.spent,
+            perDay ? QVariant(line.actual) : QVariant(),
+            perDay ? QVariant(line.planned) : QVariant(),
+            perDay ? QVariant(line.deviation()) : QVariant(),
+            perDay && line.planned != 0 ? QVariant(line.deviation() / line.planned * 100) : QVariant()};
+}
+
+}  // namespace
+
+QString PrintChildDayCost(const QDate& from, const QDate& to)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const ChildDayCostTable table = ChildDayCostOf(*database, 0, from, to);
+    if (table.lines.empty()) {
+        Messages::info(QStringLiteral("С %1 по %2 нет ни меню на день с количеством питающихся, ни расхода продуктов.")
+                           .arg(dayText(from), dayText(to)));
+        StatusReporter::current().setStatusText(QStringLiteral("Печатная форма не создана."));
+        return QString();
+    }
+    const QString title = QStringLiteral("Анализ отклонения фактической себестоимости детодня от плана");
+    const QString perChildDay = QStringLiteral("Стоимость детодня");
+    ReportSheet sheet(title, QStringLiteral("Период: с %1 по %2").arg(dayText(from), dayText(to)),
+                      {{QStringLiteral("Тип питающихся"), {}, 26, ReportColumn::Text},
+                       {QStringLiteral("Детодней"), {}, 10, ReportColumn::Quantity},
+                       {QStringLiteral("Расход продуктов, сумма"), {}, 15, ReportColumn::Money},
+                       {QStringLiteral("Фактическая"), perChildDay, 12, ReportColumn::Money},
+                       {QStringLiteral("Плановая"), perChildDay, 12, ReportColumn::Money},
+                       {QStringLiteral("Отклонение"), perChildDay, 12, ReportColumn::Money},
+                       {QStringLiteral("Отклонение, %"), perChildDay, 12, ReportColumn::Money}},
+                      false);
+    for (const ChildDayCostLine& line : table.lines)
+        sheet.row(cellsOf(line));
+    sheet.row(cellsOf(table.total), true);
+    return sheet.save(title + QStringLiteral(" с %1 по %2").arg(dayText(from), dayText(to)));
+}
+
+void ChildDayCostCommand()
+{
+    AppState& app = appState();
+    app.dialogResult = false;
+    app.windowCode = InputChoosePeriod;
+    frmInput dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Анализ отклонения фактической себестоимости детодня от плана"));
+    const QDate today = QDate::currentDate();
+    dialog.DT1->setDate(QDate(today.year(), today.month(), 1));
+    dialog.DT2->setDate(today);
+    dialog.exec();
+    if (app.dialogResult)
+        PrintChildDayCost(app.periodStart, app.periodEnd);
+}
