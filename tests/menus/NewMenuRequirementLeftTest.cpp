@@ -1,0 +1,54 @@
+// A menu-requirement computed for its window and left without saving leaves nothing in the file, on a
+// database made as the first start makes it.
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+
+#include "data/common/AppState.h"
+#include "menus/MenuReqWindow.h"
+#include "platform/db/Database.h"
+#include "store/menureq/MenuRequirementRoutines.h"
+#include "store/menureq/MenuRequirementWork.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+TEST(NewMenuRequirement, ACopyLeftWithCancelLeavesTheFileAsItWasAndNoKeepsItAsADraft)
+{
+    ShippedDatabase file;
+    const long long dayMenu = file.sampleDayMenu();
+    ASSERT_GT(dayMenu, 0);
+    const QString question = QStringLiteral("Были внесены изменения в меню-требование.");
+    // A new copy, as "Создать меню-требование" opens it; "Отмена" at leaving keeps nothing of it.
+    auto open = [&] {
+        AppState& app = appState();
+        app.currentDayMenuId = dayMenu;
+        app.currentRecordId = 0;
+        currentMenuReqId() = MenuRequirementWork(file.database()).compute(dayMenu);
+        auto* window = new frmHPos;
+        window->show();
+        window->Form_Activate();
+        return window;
+    };
+    const QString before = file.dump();
+    const long long saved = file.count(QStringLiteral("select * from menutr"));
+    {
+        frmHPos* window = open();
+        ScriptedMessages msgs;
+        msgs.expect(question, MsgAnswer::Cancel);
+        window->close();
+        delete window;
+    }
+    EXPECT_EQ(file.dump(), before);
+    // "Нет" saves the copy as a draft.
+    {
+        frmHPos* window = open();
+        ScriptedMessages msgs;
+        msgs.expect(question, MsgAnswer::No);
+        window->close();
+        delete window;
+    }
+    EXPECT_EQ(file.count(QStringLiteral("select * from menutr")), saved + 1);
+    EXPECT_EQ(file.count(QStringLiteral("select * from menutr where status=0 and idm in (select idm from menutm where id_day_menu=%1)")
+                             .arg(dayMenu)),
+              1);
+}
