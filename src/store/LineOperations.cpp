@@ -109,6 +109,9 @@ bool LineOperations::discardDocument(db::Database& database, const StoreDocument
             // A menu-requirement no longer names an expense that is gone.
             if (state.code == StoreKindExpense)
                 database.execute(QStringLiteral("UPDATE menutr SET id_ex=0 WHERE id_ex=%1").arg(id));
+            // An automatic order takes its plan days with it: the next one proposes them again.
+            if (state.code == StoreKindOrder)
+                database.execute(QStringLiteral("DELETE * From ZAKAZ WHERE id_orders=%1").arg(id));
         });
     } catch (const std::exception& error) {
         Messages::show(QStringLiteral("Не удалось удалить несохраненный документ: %1").arg(QString::fromUtf8(error.what())),

@@ -31,15 +31,38 @@
 #include <gtest/gtest.h>
 
 
-TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEditor)
-{
-    RunningProgram program;
-    frmMain* main = program.main.data();
-    ASSERT_NE(main, nullptr);
-    db::Database& database = *appState().currentDatabase;
+namespace {
 
-    // A menu type of its own: porridge of 50 g of groats per 100 g, 200 g a portion, every plan day;
-    // 10 eaters over 2 days need 2 kg, 1 kg is in stock.
+// The rows of every table but `leftOut`, as text.
+QString DumpRows(db::Database& database, const QStringList& leftOut)
+{
+    QString text;
+    QStringList tables = database.tableNames();
+    tables.sort();
+    for (const QString& t : tables) {
+        if (leftOut.contains(t, Qt::CaseInsensitive))
+            continue;
+        text += QStringLiteral("== %1\n").arg(t);
+        for (auto rs = database.openRecordset(QStringLiteral("select * from [%1]").arg(t), db::RecordsetType::Snapshot); !rs->eof();
+             rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                cells << rs->value(i).toString();
+            text += cells.join(QLatin1Char('|')) + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+struct AutoOrderData {
+    long long groats = 0;
+    long long store = 0;
+};
+
+// A menu type of its own: porridge of 50 g of groats per 100 g, 200 g a portion, every plan day;
+// 10 eaters over 2 days need 2 kg, 1 kg is in stock.
+AutoOrderData prepareAutoOrder(db::Database& database)
+{
     const long long menu = AddRow(database, QStringLiteral("type_menu"), {{"tname", QStringLiteral("Автозаказ")}, {"status", 1}});
     const long long eaters = AddRow(database, QStringLiteral("type_eating"),
                                  {{"ename", QStringLiteral("Группа")}, {"shname", QStringLiteral("Группа")}, {"status", -1},
@@ -67,23 +90,18 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
     AddRow(database, QStringLiteral("AVTZAK_POINT"), {{"IDAvt", setting}, {"id_type_eating", eaters}, {"kol", 10}});
     database.execute(QStringLiteral("update inf set VestSkl=-1, AvtSpis=-1"));
 
-    // The orders journal is open while the order is made: it shows the new order afterwards.
-    main->menuItem(QStringLiteral("mnuOrder"))->trigger();
-    QApplication::processEvents();
-    auto* orders = ActiveChildWindow<frmSprav>(*main);
-    ASSERT_NE(orders, nullptr);
+    return {groats, store};
+}
 
-    ScriptedMessages messages;
-    messages.expect(QStringLiteral("Необходимо выполнить заказ продуктов."));
-    bool editorShown = false;
-    whenModal<frmAvtPrich>([&](frmAvtPrich* dialog) {
-        whenModal<FrmDay>([&](FrmDay* chooser) {
-            // The new order opens in the store document editor, which is closed again.
-            whenModal<frmPFSch>([&](frmPFSch* editor) {
-                editorShown = true;
-                editor->close();
-            });
+// "Параметры авто&заказа" saved with OK; the third plan day is chosen for the order, `beforeOrder` runs
+// before the order is written and `inEditor` gets the store document editor showing it.
+void runAutoOrderFromMenu(frmMain* main, const std::function<void()>& beforeOrder, const std::function<void(frmPFSch*)>& inEditor)
+{
+    whenModal<frmAvtPrich>([=](frmAvtPrich* dialog) {
+        whenModal<FrmDay>([=](FrmDay* chooser) {
+            whenModal<frmPFSch>(inEditor);
             chooser->Combo1->setCurrentIndex(2);
+            beforeOrder();
             QTest::mouseClick(chooser->Ok, Qt::LeftButton);
         });
         QTest::mouseClick(dialog->Ok, Qt::LeftButton);
@@ -92,6 +110,36 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
     ASSERT_TRUE(command->isEnabled());
     command->trigger();
     QApplication::processEvents();
+}
+
+}  // namespace
+
+TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEditor)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+
+    const AutoOrderData data = prepareAutoOrder(database);
+    const long long groats = data.groats, store = data.store;
+
+    // The orders journal is open while the order is made: it shows the new order afterwards.
+    main->menuItem(QStringLiteral("mnuOrder"))->trigger();
+    QApplication::processEvents();
+    auto* orders = ActiveChildWindow<frmSprav>(*main);
+    ASSERT_NE(orders, nullptr);
+
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Необходимо выполнить заказ продуктов."));
+    // The new order opens in the store document editor; leaving it, the user keeps it.
+    messages.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::Yes);
+    messages.expect(QStringLiteral("Утвердить заказ?"), MsgAnswer::Yes);
+    bool editorShown = false;
+    runAutoOrderFromMenu(main, [] {}, [&](frmPFSch* editor) {
+        editorShown = true;
+        editor->close();
+    });
 
     EXPECT_TRUE(editorShown);
     const long long shownOrder = appState().currentDocumentId;
@@ -114,4 +162,34 @@ TEST(AutoOrderCommand, TheMenuCommandSavesTheParametersAndRunsTheDueOrderToTheEd
     EXPECT_EQ(order->value(QStringLiteral("status")).toInt(), -1);
     if (order->hasField(QStringLiteral("SUM")))
         EXPECT_DOUBLE_EQ(order->value(QStringLiteral("SUM")).toDouble(), 80);
+}
+
+// Left without saving, the order made for the editor goes with its lines and its plan days: the file is
+// as it was before the order was written, but for the work tables the run keeps for a look at it.
+TEST(AutoOrderCommand, AnOrderLeftWithoutSavingLeavesNothing)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    prepareAutoOrder(database);
+    // No automatic order made yet (an earlier test's would make this one not due today).
+    database.execute(QStringLiteral("delete * from ZAKAZ"));
+    const long long orders = database.openRecordset(QStringLiteral("select count(*) from orders"))->value(0).toLongLong();
+    const QStringList workTables{QStringLiteral("VREM_OS"), QStringLiteral("VREMAUTOZ"), QStringLiteral("VREM_TAB_KOL"),
+                                 QStringLiteral("VREM_TAB")};
+    QString before;
+    long long shown = 0;
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Необходимо выполнить заказ продуктов."));
+    messages.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+    runAutoOrderFromMenu(main, [&] { before = DumpRows(database, workTables); }, [&](frmPFSch* editor) {
+        shown = editor->state().documentId;
+        QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(database.openRecordset(QStringLiteral("select count(*) from orders"))->value(0).toLongLong(), orders);
+    EXPECT_FALSE(before.isEmpty());
+    EXPECT_EQ(DumpRows(database, workTables).toStdString(), before.toStdString());
 }

@@ -42,10 +42,13 @@ void ShowOrderInEditor(long long orderId)
     app.currentRecordId = orderId;
     app.copyRecord = false;
     app.windowCode = 28;
-    // The editor totals an order made from other data when it opens it.
+    // The editor totals an order made from other data when it opens it; the order was written only to
+    // be shown, so leaving it without saving removes it.
     app.documentFromBasis = true;
+    app.documentJustMade = true;
     OpenDocumentEditor();
     app.documentFromBasis = false;
+    app.documentJustMade = false;
 }
 
 }  // namespace
