@@ -21,14 +21,16 @@ QString dayText(const QDate& date)
 
 QList<QVariant> cellsOf(const ChildDayCostLine& line)
 {
+    // Without child-days there is no cost of one; without a planned cost nothing to deviate from.
     const bool perDay = line.childDays > 0;
+    const bool plan = perDay && line.planned != 0;
     return {line.eaterType,
             perDay ? QVariant(line.childDays) : QVariant(),
             line.spent,
             perDay ? QVariant(line.actual) : QVariant(),
-            perDay ? QVariant(line.planned) : QVariant(),
-            perDay ? QVariant(line.deviation()) : QVariant(),
-            perDay && line.planned != 0 ? QVariant(line.deviation() / line.planned * 100) : QVariant()};
+            plan ? QVariant(line.planned) : QVariant(),
+            plan ? QVariant(line.deviation()) : QVariant(),
+            plan ? QVariant(line.deviation() / line.planned * 100) : QVariant()};
 }
 
 }  // namespace
@@ -51,11 +53,11 @@ QString PrintChildDayCost(const QDate& from, const QDate& to)
     ReportSheet sheet(title, QStringLiteral("Период: с %1 по %2").arg(dayText(from), dayText(to)),
                       {{QStringLiteral("Тип питающихся"), {}, 26, ReportColumn::Text},
                        {QStringLiteral("Детодней"), {}, 10, ReportColumn::Quantity},
-                       {QStringLiteral("Расход продуктов, сумма"), {}, 15, ReportColumn::Money},
+                       {QStringLiteral("Сумма расхода"), {}, 15, ReportColumn::Money},
                        {QStringLiteral("Фактическая"), perChildDay, 12, ReportColumn::Money},
                        {QStringLiteral("Плановая"), perChildDay, 12, ReportColumn::Money},
                        {QStringLiteral("Отклонение"), perChildDay, 12, ReportColumn::Money},
-                       {QStringLiteral("Отклонение, %"), perChildDay, 12, ReportColumn::Money}},
+                       {QStringLiteral("Отклонение, %"), perChildDay, 15, ReportColumn::Money}},
                       false);
     for (const ChildDayCostLine& line : table.lines)
         sheet.row(cellsOf(line));
