@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -52,7 +53,11 @@ double plannedPricePerGram(const ProductRow& row)
     return *price / koef;
 }
 
-double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, NestingPath& path, std::vector<CardCostLine>* lines = nullptr)
+// The price of a gram of a product row: its planned price, or what a caller's price source says.
+using GramPrice = std::function<double(const ProductRow&)>;
+
+double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, NestingPath& path, std::vector<CardCostLine>* lines = nullptr,
+                   const GramPrice& price = {})
 {
     db::Database* database = currentDatabase();
     if (!database)
@@ -80,7 +85,7 @@ double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, Ne
     }
     for (const ProductRow& row : rows) {
         const double grams = seasonal ? seasons.apply(row.productId, row.brutto) : row.brutto;
-        const double perGram = plannedPricePerGram(row);
+        const double perGram = price ? price(row) : plannedPricePerGram(row);
         sum += grams * perGram;
         if (lines)
             lines->push_back({row.name, false, grams, perGram * 1000.0, grams * perGram});
@@ -88,7 +93,7 @@ double plannedCost(long long card, bool seasonal, SeasonalLossTable& seasons, Ne
     path.insert(card);
     for (const auto& [nestedCard, netto] : nested) {
         if (MayExpandNested(nestedCard, card, path)) {
-            const double per100 = roundToDigits(plannedCost(nestedCard, seasonal, seasons, path));
+            const double per100 = roundToDigits(plannedCost(nestedCard, seasonal, seasons, path, nullptr, price));
             sum += netto * per100 / 100.0;
             if (lines)
                 lines->push_back({DbLookupValue(QStringLiteral("select cname from card_recipes where id=") + SqlInteger(nestedCard) + QStringLiteral(";"),
@@ -115,6 +120,28 @@ std::vector<CardCostLine> CardPlannedCostLines(long long cardId)
     SeasonalLossTable seasons(QDate::currentDate());
     std::vector<CardCostLine> lines;
     plannedCost(cardId, SeasonalLossesSwitchedOn(), seasons, path, &lines);
+    return lines;
+}
+
+std::vector<CardCostLine> CardLastReceiptCostLines(long long cardId, const QDate& onDate, long long storeId)
+{
+    std::vector<CardCostLine> lines;
+    NestingPath path;
+    SeasonalLossTable seasons(onDate);
+    // The highest price of a gram among the product's batches of its last approved receipt up to the date.
+    const QString store = storeId > 0 ? QStringLiteral(" and s2.IDSS=") + SqlInteger(storeId) : QString();
+    const GramPrice lastReceipt = [&](const ProductRow& row) {
+        const QString product = SqlInteger(row.productId);
+        return DbLookupValue(QStringLiteral("select max(s.cost/e.koef) as p from storage as s, receipt as r, ed_izmer as e where "
+                                            "s.id_receipt=r.id and r.status=true and e.id=s.id_ed_izmer and e.koef>0 and s.id_product=") +
+                                 product + (storeId > 0 ? QStringLiteral(" and s.IDSS=") + SqlInteger(storeId) : QString()) +
+                                 QStringLiteral(" and r.rdate=(select max(r2.rdate) from storage as s2, receipt as r2 where s2.id_receipt=r2.id "
+                                                "and r2.status=true and s2.id_product=") +
+                                 product + store + QStringLiteral(" and r2.rdate<=") + SqlDate(onDate) + QStringLiteral(");"),
+                             QStringLiteral("p"))
+            .toDouble();
+    };
+    plannedCost(cardId, SeasonalLossesSwitchedOn(), seasons, path, &lines, lastReceipt);
     return lines;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct CardCostLine {
     double sum = 0;
 };
 std::vector<CardCostLine> CardPlannedCostLines(long long cardId);
+// The same lines priced by the last approved receipt of each product up to `onDate` (batches of store
+// `storeId` only, 0 every store): the highest price among that receipt's batches; a product never
+// received by then costs 0.
+std::vector<CardCostLine> CardLastReceiptCostLines(long long cardId, const QDate& onDate, long long storeId);
 
 // Asks whether to recompute the costs of the cards of dish category `categoryId` ("Да"), of all cards
 // ("Нет") or none, then stores each card's cost in one transaction, counting on the status line, and

@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -192,6 +193,12 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
             list.picker(1)->setDate(ShippedDatabase::kSampleDay.addDays(31));
         }
         QApplication::processEvents();
+        // The costing card asks its price basis first.
+        if (code == KindTechCards)
+            whenModal<frmInput>([](frmInput* d) {
+                d->Combo4->setCurrentIndex(0);
+                d->bPrint->click();
+            });
         list.bPrint_Click();
         QApplication::processEvents();
         files << newPrints(seen);

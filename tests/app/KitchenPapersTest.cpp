@@ -23,6 +23,7 @@
 #include "printing/dialogs/frmInput.h"
 #include "printing/haccp/HaccpDocuments.h"
 #include "printing/haccp/frmHASSP.h"
+#include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -157,7 +158,20 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         }
         ASSERT_FALSE(products.isEmpty());
         ASSERT_GT(total, 0);
+        // Per 100 g at planned prices; by the outputs at the prices of the last receipt up to the sample day.
+        database.execute(QStringLiteral("update INF set VestSkl=-1"));
+        const std::vector<CardCostLine> received = CardLastReceiptCostLines(card, QDate(2026, 9, 1), 0);
+        ASSERT_FALSE(received.empty());
         for (const bool per100 : {true, false}) {
+            whenModal<frmInput>([per100](frmInput* dialog) {
+                for (int i = 0; i < dialog->Combo4->count(); ++i)
+                    if (dialog->Combo4->itemKey(i) == (per100 ? 1 : 0))
+                        dialog->Combo4->setCurrentIndex(i);
+                dialog->Combo4_Click();
+                dialog->DTPicker3->setDate(QDate(2026, 9, 1));
+                dialog->Combo5->setCurrentIndex(dialog->Combo5->count() - 1);
+                dialog->bPrint->click();
+            });
             {
                 ScriptedMessages msgs;
                 msgs.expect(QStringLiteral("Печатать Калькуляционную карточку в Excel?"), per100 ? MsgAnswer::Yes : MsgAnswer::No);
@@ -168,7 +182,11 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
             }
             Paper paper{savedPrint(QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г") : QStringLiteral("по выходам"))), {name, products.first(), products.last(), QStringLiteral("Цена продажи")}, 1};
             if (per100)
-                paper.mustShow << QString::number(total, 'f', 2);
+                paper.mustShow << QString::number(total, 'f', 2) << QStringLiteral("по плановым ценам");
+            else {
+                paper.mustShow << QStringLiteral("по ценам последней поставки на 01.09.2026");
+                paper.sums << received.front().pricePerKilogram;
+            }
             papers << paper;
         }
     }

@@ -7,15 +7,19 @@
 #include "nutrition/CardCost.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
+#include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "printing/PaperWriter.h"
+#include "printing/dialogs/InputCodes.h"
+#include "printing/dialogs/frmInput.h"
 #include "printing/PrintOutput.h"
 #include "printing/SheetCellValue.h"
 #include "printing/lists/ListPrintSnapshot.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QSet>
 
@@ -468,7 +472,19 @@ void PrintTechCards(ListWindow& window)
     PrintTechCardsOf(ids, TechCardFormFor(school, act));
 }
 
-double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100)
+CostingBasis CostingBasisFromSettings(db::Database& database)
+{
+    CostingBasis basis;
+    // With store accounting the price basis 0 is the last receipt; without it there are planned prices only.
+    const bool storeAccounting = DbLookupValue(&database, QStringLiteral("select * from INF"), QStringLiteral("VestSkl")).toInt() == -1;
+    basis.lastReceipt = storeAccounting && GetSetting(QStringLiteral("user"), QStringLiteral("calcPrice")).trimmed() == QLatin1String("0");
+    const QDate date = QDate::fromString(GetSetting(QStringLiteral("user"), QStringLiteral("dat")).trimmed(), QStringLiteral("dd.MM.yyyy"));
+    basis.date = date.isValid() ? date : QDate::currentDate();
+    basis.storeId = GetSetting(QStringLiteral("user"), QStringLiteral("calcStore")).trimmed().toLongLong();
+    return basis;
+}
+
+double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100, const CostingBasis& basis)
 {
     Worksheet& sheet = *book.activeSheet();
     const CardHead head = readHead(database, cardId);
@@ -491,8 +507,10 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     w.text(1, QStringLiteral("Наименование блюда: ") + head.name, true);
     sheet.merge({w.row, 1, w.row, lastCol});
     ++w.row;
-    w.text(1, per100 ? QStringLiteral("Расчет на 100 г блюда по плановым ценам")
-                     : QStringLiteral("Расчет на 1 порцию по выходам категорий довольствующихся, по плановым ценам"));
+    const QString priced = basis.lastReceipt ? QStringLiteral("по ценам последней поставки на ") + basis.date.toString(QStringLiteral("dd.MM.yyyy"))
+                                             : QStringLiteral("по плановым ценам");
+    w.text(1, per100 ? QStringLiteral("Расчет на 100 г блюда ") + priced
+                     : QStringLiteral("Расчет на 1 порцию по выходам категорий довольствующихся, ") + priced);
     sheet.merge({w.row, 1, w.row, lastCol});
     w.row += 2;
     const int top = w.row;
@@ -516,7 +534,8 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     w.headerStyle(top, lastCol);
     book.setPrintTitleRows(book.activeSheetIndex(), top, top + 1);
     ++w.row;
-    const std::vector<CardCostLine> lines = CardPlannedCostLines(cardId);
+    const std::vector<CardCostLine> lines =
+        basis.lastReceipt ? CardLastReceiptCostLines(cardId, basis.date, basis.storeId) : CardPlannedCostLines(cardId);
     QList<double> totals(portions.size(), 0.0);
     int n = 0;
     for (const CardCostLine& line : lines) {
@@ -563,12 +582,22 @@ void PrintCostingCardOf(long long cardId, bool per100)
         Messages::warning(QStringLiteral("Справочник пуст. Печать невозможна."));
         return;
     }
+    // The price basis, its date and store, as the costing card's dialog keeps them.
+    AppState& state = appState();
+    state.dialogResult = false;
+    state.windowCode = InputCostingCard;
+    {
+        frmInput dialog(QApplication::activeWindow());
+        dialog.exec();
+    }
+    if (!state.dialogResult)
+        return;
     if (!QFileInfo::exists(PrintTemplatePath(kCostingCardTemplate)) &&
         !AskPrintWithoutTemplate(QStringLiteral("калькуляционной карточки "), kCostingCardTemplate))
         return;
     StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы калькуляционной карточки."));
     std::unique_ptr<Workbook> book = openOrEmpty(kCostingCardTemplate);
-    FillCostingCard(*book, *database, cardId, per100);
+    FillCostingCard(*book, *database, cardId, per100, CostingBasisFromSettings(*database));
     QString base = QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г ") : QStringLiteral("по выходам ")) +
                    DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=%1;").arg(cardId), QStringLiteral("cname")).toString().trimmed();
     savePaper(*book, base, QStringLiteral("калькуляционной карточки "));

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -33,7 +34,16 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
 // Fills the costing card of one dish: per 100 g (`per100`) or per portion of each eater type's output;
 // products with the norm, the planned price per kilogram (or unit), the sum; the cost, the markup and
 // the sale price. Returns the card's cost of 100 g as printed.
-double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100);
+// The prices of the costing card: planned, or (with store accounting) the last receipt of each product
+// up to a date from a store (0 every store), as the card's price setting ("calcPrice", "dat",
+// "calcStore") says.
+struct CostingBasis {
+    bool lastReceipt = false;
+    QDate date;
+    long long storeId = 0;
+};
+CostingBasis CostingBasisFromSettings(db::Database& database);
+double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100, const CostingBasis& basis = {});
 
 // Fills the chemical composition of the dishes `cardIds`: per dish its rows for 100 g and for each eater
 // type's output, with protein, fat, carbohydrates, energy and each calculation vitamin and mineral.
