@@ -1,5 +1,6 @@
 // "Отчет по детодням" made from the running program's menu on the shipped data with the sample
 // documents, its period typed into the report parameter dialog, then printed to PDF by LibreOffice.
+#include "OnAShippedDatabase.h"
 #include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
@@ -27,25 +28,8 @@
 
 namespace {
 
-class ChildDaysReportPrint : public ::testing::Test {
+class ChildDaysReportPrint : public OnAShippedDatabase {
 protected:
-    TempDir dir;
-    QString before;
-    void SetUp() override
-    {
-        before = GetSetting(QStringLiteral("User"), QStringLiteral("DB"));
-        const QString copy = dir.file(QStringLiteral("shipped.db"));
-        ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
-    }
-    void TearDown() override
-    {
-        if (before.isEmpty())
-            DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
-        else
-            SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), before);
-    }
 };
 
 }  // namespace

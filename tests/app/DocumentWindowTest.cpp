@@ -1,5 +1,6 @@
 // A document opened again while its window is open: the running program on the shipped database brings
 // that window forward instead of listing a second window of the same document under "Окно".
+#include "OnAShippedDatabase.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 #include "support/TempDir.h"
@@ -42,17 +43,8 @@ QList<QMdiSubWindow*> menuRequirementWindows(frmMain& main)
 
 }  // namespace
 
-class DocumentWindow : public ::testing::Test {
+class DocumentWindow : public OnAShippedDatabase {
 protected:
-    void SetUp() override
-    {
-        const QString copy = m_dir.file(QStringLiteral("shipped.db"));
-        ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
-    }
-    void TearDown() override { DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB")); }
-
     // Shows the sample day in the journal and selects the document.
     static void select(frmSprav& journal, long long document)
     {
@@ -62,7 +54,6 @@ protected:
         ASSERT_TRUE(journal.selectRowById(document));
     }
 
-    TempDir m_dir;
     ShippedDatabase m_shipped;
 };
 

@@ -2,6 +2,7 @@
 // to PDF by LibreOffice: A4, readable (nothing under 8 pt), no "###", the column header on every page, a
 // stated number of pages per form, and every figure stored as a number. The PDFs stay in the test's
 // output folder (KORVEL_TEST_OUTPUT/every-form) for a reviewer to look at.
+#include "OnAShippedDatabase.h"
 #include "support/PaperCheck.h"
 #include "support/PdfText.h"
 #include "support/ScriptedMessages.h"
@@ -110,25 +111,8 @@ QStringList figuresStoredAsText(const QString& file)
     return found;
 }
 
-class EveryFormOnPaper : public ::testing::Test {
+class EveryFormOnPaper : public OnAShippedDatabase {
 protected:
-    TempDir dir;
-    QString before;
-    void SetUp() override
-    {
-        before = GetSetting(QStringLiteral("User"), QStringLiteral("DB"));
-        const QString copy = dir.file(QStringLiteral("shipped.db"));
-        ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
-    }
-    void TearDown() override
-    {
-        if (before.isEmpty())
-            DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
-        else
-            SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), before);
-    }
 };
 
 // The most pages a form may take on the shipped data (30 products received and issued on the sample

@@ -1,6 +1,7 @@
 // The kitchen's papers made from the running program's commands on the shipped database with its sample
 // documents, then opened in LibreOffice and printed to PDF: each paper shows the names and figures the
 // program computed, with readable text, without "###", on a bounded number of pages.
+#include "OnAShippedDatabase.h"
 #include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
@@ -45,19 +46,10 @@
 
 namespace {
 
-class KitchenPapers : public ::testing::Test {
+class KitchenPapers : public OnAShippedDatabase {
 protected:
-    TempDir dir;
     QList<Paper> papers;
 
-    void SetUp() override
-    {
-        const QString copy = dir.file(QStringLiteral("shipped.db"));
-        ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
-    }
-    void TearDown() override { DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB")); }
 
     static frmSprav* openList(frmMain& main, const QString& menuItem)
     {

@@ -1,5 +1,6 @@
 // Typing into the windows that make a new record, in the running program on the shipped database: the
 // first field takes what is typed and no key typed into a field presses a button.
+#include "OnAShippedDatabase.h"
 #include "support/MenuWindows.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
@@ -32,17 +33,8 @@
 
 namespace {
 
-class NewRecordTyping : public ::testing::Test {
+class NewRecordTyping : public OnAShippedDatabase {
 protected:
-    TempDir dir;
-    void SetUp() override
-    {
-        const QString copy = dir.file(QStringLiteral("shipped.db"));
-        ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
-    }
-    void TearDown() override { DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB")); }
 };
 
 // The text a field shows, for the kinds of field that take typing; nullopt for anything else.

@@ -1,6 +1,7 @@
 // The store's reports made from the running program's menu items, their parameters typed into the
 // report parameter dialog, then opened in LibreOffice and printed to PDF: each paper shows the figures
 // the balance service gives, with readable text and without "###".
+#include "OnAShippedDatabase.h"
 #include "support/AddRow.h"
 #include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
@@ -60,26 +61,8 @@ void chooseStore(frmInput* dialog, long long store)
     dialog->Cmb1_Click();
 }
 
-class StoreReportsPrint : public ::testing::Test {
+class StoreReportsPrint : public OnAShippedDatabase {
 protected:
-    TempDir dir;
-    QString before;
-    void SetUp() override
-    {
-        before = GetSetting(QStringLiteral("User"), QStringLiteral("DB"));
-        const QString copy = dir.file(QStringLiteral("shipped.db"));
-        ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
-    }
-    // The working database of the tests that follow is the one before.
-    void TearDown() override
-    {
-        if (before.isEmpty())
-            DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
-        else
-            SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), before);
-    }
 };
 
 }  // namespace

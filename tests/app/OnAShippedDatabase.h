@@ -1,0 +1,32 @@
+#pragma once
+// Tests of the running program on their own copy of the shipped database (made once per test program by
+// the program's own creation call, with the sample documents): the copy is the working database the
+// settings name while the test runs; afterwards the setting is what it was before.
+#include "platform/core/Settings.h"
+#include "support/ShippedDatabase.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+class OnAShippedDatabase : public ::testing::Test {
+protected:
+    TempDir dir;
+    QString before;
+
+    void SetUp() override
+    {
+        before = GetSetting(QStringLiteral("User"), QStringLiteral("DB"));
+        const QString copy = dir.file(QStringLiteral("shipped.db"));
+        ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
+    }
+    void TearDown() override
+    {
+        if (before.isEmpty())
+            DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
+        else
+            SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), before);
+    }
+};
