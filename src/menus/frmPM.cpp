@@ -522,8 +522,14 @@ void frmPM::FillPlanMenuGrid(bool restoreCell, bool keepFocus)
     m_grid->scrollToTop();
     m_grid->horizontalScrollBar()->setValue(0);
     if (g.focusRow < g.rowCount && g.focusColumn < g.columnCount) {
+        // Choosing the first dish must not scroll: a grid without its full size yet would put that dish at its
+        // top and hide the first meal's caption. Only a cell the user worked in is brought into view.
+        const bool autoScroll = m_grid->hasAutoScroll();
+        m_grid->setAutoScroll(false);
         m_grid->setCurrentCell(g.focusRow, g.focusColumn);
-        m_grid->scrollToItem(m_grid->item(g.focusRow, g.focusColumn), QAbstractItemView::EnsureVisible);
+        m_grid->setAutoScroll(autoScroll);
+        if (restoreCell || keepFocus)
+            m_grid->scrollToItem(m_grid->item(g.focusRow, g.focusColumn), QAbstractItemView::EnsureVisible);
     }
     m_filling = false;
     HF_Click();
