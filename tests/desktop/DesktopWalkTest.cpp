@@ -7,6 +7,7 @@
 #include "app/ProgramWalk.h"
 #include "desktop/WhatTheUserSees.h"
 
+#include "menus/frmPM.h"
 #include "printing/dialogs/frmUrDial.h"
 #include "shell/dialogs/frmSpros.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTableWidget>
 #include <QSet>
 #include <QThread>
 #include <QToolBar>
@@ -112,6 +114,11 @@ protected:
     void inspect(const QString& item, QWidget* window) override
     {
         check(item, window);
+        // The plan-menu grid opens at its start: the first meal's caption is in view, not scrolled past.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window))
+            if (auto* plan = qobject_cast<frmPM*>(sub->widget()); plan && plan->gridViewMode() && plan->grid()->rowCount() > 1)
+                EXPECT_GE(plan->grid()->rowViewportPosition(1), 0)
+                    << item.toStdString() << ": the plan-menu grid opens past the caption of its first meal";
         if (auto* sub = qobject_cast<QMdiSubWindow*>(window); sub && !m_inside)
             walkInside(item, sub);
     }
