@@ -3,7 +3,7 @@
 //
 //   makeicons <output folder>
 //
-// Writes <output folder>/hicolor/<N>x<N>/apps/korvel.png for each size the theme specification names.
+// Writes <output folder>/hicolor/<N>x<N>/apps/korvel.png for each size a desktop icon theme looks for.
 #include "platform/core/ProgramIcon.h"
 
 #include <QDir>

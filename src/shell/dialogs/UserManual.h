@@ -26,6 +26,6 @@ struct PdfViewerLaunch {
 };
 PdfViewerLaunch pdfViewerLaunch(const QString& execLine, const QString& file, int page);
 
-// The Exec line of the desktop's default program for PDF files (mimeapps.list, then the desktop entries'
-// cache, as the freedesktop specification orders them); empty when none is set.
+// The Exec line of the desktop's default program for PDF files (mimeapps.list first, then the desktop
+// entries' cache); empty when none is set.
 QString defaultPdfViewerExec();
