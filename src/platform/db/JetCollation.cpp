@@ -34,29 +34,6 @@ unsigned JetCollation::weight(char32_t f)
     return unsigned(f) * 2;
 }
 
-int JetCollation::compare(const char* a, int na, const char* b, int nb)
-{
-    const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
-    const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
-    const unsigned char* ea = pa + na;
-    const unsigned char* eb = pb + nb;
-    while (pa < ea && pb < eb) {
-        if (*pa < 0x80 && *pb < 0x80) {
-            unsigned ca = *pa++, cb = *pb++;
-            if (ca >= 'A' && ca <= 'Z') ca += 32;
-            if (cb >= 'A' && cb <= 'Z') cb += 32;
-            if (ca != cb) return ca < cb ? -1 : 1;
-            continue;
-        }
-        const unsigned wa = weight(fold(decode(pa, ea)));
-        const unsigned wb = weight(fold(decode(pb, eb)));
-        if (wa != wb) return wa < wb ? -1 : 1;
-    }
-    if (pa < ea) return 1;
-    if (pb < eb) return -1;
-    return 0;
-}
-
 // The code point at `p` of UTF-16 text, a lone surrogate read as "?" (what its UTF-8 form holds).
 static char32_t decode16(const char16_t*& p, const char16_t* end)
 {
@@ -68,13 +45,10 @@ static char32_t decode16(const char16_t*& p, const char16_t* end)
     return '?';
 }
 
-// The same order as the UTF-8 comparison, read straight from the UTF-16 texts.
-int JetCollation::compare(const QString& a, const QString& b)
+// One order for both encodings: plain ASCII letters compared directly, every other letter by its weight.
+template <typename Unit, typename Decode>
+static int compareUnits(const Unit* pa, const Unit* ea, const Unit* pb, const Unit* eb, Decode decodeOne)
 {
-    const char16_t* pa = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* pb = reinterpret_cast<const char16_t*>(b.constData());
-    const char16_t* ea = pa + a.size();
-    const char16_t* eb = pb + b.size();
     while (pa < ea && pb < eb) {
         if (*pa < 0x80 && *pb < 0x80) {
             unsigned ca = *pa++, cb = *pb++;
@@ -83,13 +57,29 @@ int JetCollation::compare(const QString& a, const QString& b)
             if (ca != cb) return ca < cb ? -1 : 1;
             continue;
         }
-        const unsigned wa = weight(fold(decode16(pa, ea)));
-        const unsigned wb = weight(fold(decode16(pb, eb)));
+        const unsigned wa = JetCollation::weight(JetCollation::fold(decodeOne(pa, ea)));
+        const unsigned wb = JetCollation::weight(JetCollation::fold(decodeOne(pb, eb)));
         if (wa != wb) return wa < wb ? -1 : 1;
     }
     if (pa < ea) return 1;
     if (pb < eb) return -1;
     return 0;
+}
+
+int JetCollation::compare(const char* a, int na, const char* b, int nb)
+{
+    const auto* pa = reinterpret_cast<const unsigned char*>(a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(b);
+    return compareUnits(pa, pa + na, pb, pb + nb,
+                        [](const unsigned char*& p, const unsigned char* e) { return decode(p, e); });
+}
+
+// The same order as the UTF-8 comparison, read straight from the UTF-16 texts.
+int JetCollation::compare(const QString& a, const QString& b)
+{
+    const auto* pa = reinterpret_cast<const char16_t*>(a.constData());
+    const auto* pb = reinterpret_cast<const char16_t*>(b.constData());
+    return compareUnits(pa, pa + a.size(), pb, pb + b.size(), decode16);
 }
 
 std::u32string JetCollation::folded(const char* text, int length)
