@@ -276,8 +276,9 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     for (const RecipeLine& line : lines) {
         if (line.depth == 0 && !line.comment && !line.variant)
             w.number(1, ++n, QStringLiteral("0"));
-        w.text(2, QString(line.depth * 3, QLatin1Char(' ')) + line.name, line.dish);
-        w.sheet().setWrapText(CellRange::cell(w.row, 2), true);
+        const QString name = QString(line.depth * 3, QLatin1Char(' ')) + line.name;
+        w.text(2, name, line.dish);
+        w.fitRow({{2, name}});
         if (!line.comment) {
             if (!line.dish)
                 w.grams(3, line.gross);
@@ -541,7 +542,7 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     for (const CardCostLine& line : lines) {
         w.number(1, ++n, QStringLiteral("0"));
         w.text(2, line.name, line.dish);
-        sheet.setWrapText(CellRange::cell(w.row, 2), true);
+        w.fitRow({{2, line.name}});
         w.number(3, line.pricePerKilogram, kMoney);
         for (int i = 0; i < portions.size(); ++i) {
             const double share = portions[i].grams / 100.0;
