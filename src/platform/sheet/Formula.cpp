@@ -1,6 +1,7 @@
 #include "platform/sheet/Formula.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -256,27 +257,57 @@ private:
     std::vector<FormulaToken> out;
 };
 
-// Reads "R7C9" at `i` (letters in any case); advances past it.
-bool readR1C1(const QString& s, qsizetype* i, int* row, int* col)
+// One half of an R1C1 reference at `*j`: the letter `letter` (in any case) followed by a number (a
+// fixed row or column), by a bracketed signed offset from the host cell's (relative), or by nothing
+// (the host cell's own, relative). Advances past it.
+bool readR1C1Part(const QString& s, qsizetype* j, QChar letter, int host, int max, int* value, bool* absolute)
+{
+    qsizetype k = *j;
+    if (k >= s.size() || s.at(k).toUpper() != letter)
+        return false;
+    ++k;
+    auto digits = [&](bool* ok) {
+        const qsizetype from = k;
+        while (k < s.size() && s.at(k).isDigit())
+            ++k;
+        const int v = s.mid(from, k - from).toInt(ok);
+        *ok = *ok && k > from;
+        return v;
+    };
+    bool ok = false;
+    if (k < s.size() && s.at(k).isDigit()) {
+        *value = digits(&ok);
+        *absolute = true;
+    } else if (k < s.size() && s.at(k) == u'[') {
+        ++k;
+        const bool negative = k < s.size() && s.at(k) == u'-';
+        if (negative || (k < s.size() && s.at(k) == u'+'))
+            ++k;
+        const int offset = digits(&ok);
+        if (!ok || k >= s.size() || s.at(k) != u']')
+            return false;
+        ++k;
+        *value = host + (negative ? -offset : offset);
+        *absolute = false;
+    } else {
+        *value = host;
+        *absolute = false;
+        ok = true;
+    }
+    // A relative part needs a host cell to count from.
+    if (!ok || (!*absolute && host < 1) || *value < 1 || *value > max)
+        return false;
+    *j = k;
+    return true;
+}
+
+// Reads "R7C9", "RC[-3]" or "R[1]C" at `i` (letters in any case) seen from the cell at (hostRow,
+// hostCol); advances past it.
+bool readR1C1(const QString& s, qsizetype* i, int hostRow, int hostCol, int* row, int* col, bool* absRow, bool* absCol)
 {
     qsizetype j = *i;
-    auto digits = [&](int* v) {
-        const qsizetype from = j;
-        while (j < s.size() && s.at(j).isDigit())
-            ++j;
-        bool ok = false;
-        *v = s.mid(from, j - from).toInt(&ok);
-        return ok && j > from;
-    };
-    if (j >= s.size() || s.at(j).toUpper() != u'R')
-        return false;
-    ++j;
-    if (!digits(row) || j >= s.size() || s.at(j).toUpper() != u'C')
-        return false;
-    ++j;
-    if (!digits(col))
-        return false;
-    if (*row < 1 || *row > kSheetMaxRow || *col < 1 || *col > kSheetMaxColumn)
+    if (!readR1C1Part(s, &j, u'R', hostRow, kSheetMaxRow, row, absRow)
+        || !readR1C1Part(s, &j, u'C', hostCol, kSheetMaxColumn, col, absCol))
         return false;
     *i = j;
     return true;
@@ -760,7 +791,7 @@ std::optional<Formula> Formula::fromA1(const QString& text)
     return f;
 }
 
-std::optional<Formula> Formula::fromLocalR1C1(const QString& text)
+std::optional<Formula> Formula::fromLocalR1C1(const QString& text, int row, int col)
 {
     std::vector<FormulaToken> out;
     qsizetype i = 0;
@@ -771,10 +802,11 @@ std::optional<Formula> Formula::fromLocalR1C1(const QString& text)
             continue;
         }
         FormulaToken t;
-        int row = 0, col = 0;
-        if (readR1C1(text, &i, &row, &col)) {
+        int r1 = 0, c1 = 0;
+        bool absR1 = true, absC1 = true;
+        if (readR1C1(text, &i, row, col, &r1, &c1, &absR1, &absC1)) {
             t.kind = FormulaToken::Ref;
-            t.ref = {FormulaRef::Cell, {}, row, col, row, col, true, true, true, true, false};
+            t.ref = {FormulaRef::Cell, {}, r1, c1, r1, c1, absR1, absC1, absR1, absC1, false};
             qsizetype j = i;
             while (j < text.size() && text.at(j).isSpace())
                 ++j;
@@ -782,14 +814,28 @@ std::optional<Formula> Formula::fromLocalR1C1(const QString& text)
                 ++j;
                 while (j < text.size() && text.at(j).isSpace())
                     ++j;
-                int row2 = 0, col2 = 0;
-                if (!readR1C1(text, &j, &row2, &col2))
+                int r2 = 0, c2 = 0;
+                bool absR2 = true, absC2 = true;
+                if (!readR1C1(text, &j, row, col, &r2, &c2, &absR2, &absC2))
                     return std::nullopt;
                 t.ref.shape = FormulaRef::Area;
-                t.ref.row1 = std::min(row, row2);
-                t.ref.row2 = std::max(row, row2);
-                t.ref.col1 = std::min(col, col2);
-                t.ref.col2 = std::max(col, col2);
+                // The corners in order, each keeping whether it is fixed.
+                if (r2 < r1) {
+                    std::swap(r1, r2);
+                    std::swap(absR1, absR2);
+                }
+                if (c2 < c1) {
+                    std::swap(c1, c2);
+                    std::swap(absC1, absC2);
+                }
+                t.ref.row1 = r1;
+                t.ref.row2 = r2;
+                t.ref.col1 = c1;
+                t.ref.col2 = c2;
+                t.ref.absRow1 = absR1;
+                t.ref.absRow2 = absR2;
+                t.ref.absCol1 = absC1;
+                t.ref.absCol2 = absC2;
                 i = j;
             }
             out.push_back(t);
@@ -926,8 +972,9 @@ bool Formula::insertCellsRight(const QString& ownSheet, const QString& editedShe
     });
 }
 
-void Formula::offset(int rows, int cols)
+bool Formula::offset(int rows, int cols)
 {
+    bool onSheet = true;
     for (FormulaToken& t : m_tokens) {
         if (t.kind != FormulaToken::Ref || t.ref.broken)
             continue;
@@ -935,8 +982,10 @@ void Formula::offset(int rows, int cols)
         auto move = [&](int* v, bool abs, int by, int max) {
             if (!abs) {
                 *v += by;
-                if (*v < 1 || *v > max)
+                if (*v < 1 || *v > max) {
                     r.broken = true;
+                    onSheet = false;
+                }
             }
         };
         if (r.shape != FormulaRef::WholeColumns) {
@@ -947,6 +996,16 @@ void Formula::offset(int rows, int cols)
             move(&r.col1, r.absCol1, cols, kSheetMaxColumn);
             move(&r.col2, r.absCol2, cols, kSheetMaxColumn);
         }
+    }
+    return onSheet;
+}
+
+void Formula::fixReferences()
+{
+    for (FormulaToken& t : m_tokens) {
+        if (t.kind != FormulaToken::Ref)
+            continue;
+        t.ref.absRow1 = t.ref.absCol1 = t.ref.absRow2 = t.ref.absCol2 = true;
     }
 }
 

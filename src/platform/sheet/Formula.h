@@ -10,7 +10,8 @@
 // A cell formula kept as tokens, so that its references follow the cells they name when rows and
 // columns are inserted, deleted or copied. Formulas are stored in files in English with A1
 // references; the print forms write them in the local language with R1C1 references
-// ("=сумм(R7C9:R9C10)", "=R26C9 +R26C12 ", "=(R26C19*R26C14)/0,5"), which are read here.
+// ("=сумм(R7C9:R9C10)", "=R26C9 +R26C12 ", "=(R26C19*R26C14)/0,5", or relative to the cell the
+// formula stands in: "=RC[-3]*R[1]C"), which are read here.
 // Only what a sum-and-arithmetic form needs is evaluated; other functions keep their text.
 
 struct FormulaRef {
@@ -54,8 +55,10 @@ public:
     static std::optional<Formula> fromA1(const QString& text);
     // A formula as the print forms write it, after the leading "=": local function names ("сумм" in
     // any case), ";" between arguments, ":" for ranges, RnCm references, decimal commas, blanks.
-    // Nothing when the text is not such a formula.
-    static std::optional<Formula> fromLocalR1C1(const QString& text);
+    // Relative references (R[-1]C, RC[2], RC) count from the cell at (row, col) that the formula
+    // stands in and are refused when no cell is given (row or col 0). Nothing when the text is not
+    // such a formula.
+    static std::optional<Formula> fromLocalR1C1(const QString& text, int row = 0, int col = 0);
 
     // The file form, without "=": "SUM($I$7:$J$9)".
     QString toA1() const;
@@ -72,8 +75,11 @@ public:
     bool deleteColumns(const QString& ownSheet, const QString& editedSheet, int first, int last);
     // Cells of rows first..last from column `at` on moved right by `count`.
     bool insertCellsRight(const QString& ownSheet, const QString& editedSheet, int first, int last, int at, int count);
-    // A copy moved by (rows, cols): relative references move with it, absolute ones stay.
-    void offset(int rows, int cols);
+    // A copy moved by (rows, cols): relative references move with it, absolute ones stay. False when
+    // a relative reference fell off the sheet (it is then broken).
+    bool offset(int rows, int cols);
+    // Every reference becomes a fixed one naming the same cells.
+    void fixReferences();
     // References naming sheet `from` are renamed to `to`.
     bool renameSheet(const QString& from, const QString& to);
 

@@ -229,16 +229,33 @@ bool Worksheet::clearValue(int row, int col)
     return true;
 }
 
-bool Worksheet::setFormulaLocal(int row, int col, const QString& text)
+std::optional<Formula> Worksheet::readFormula(const QString& text, int row, int col)
+{
+    if (m_lastFormula && m_lastFormula->text == text) {
+        // Relative references moved from the cell it was read for: the same as reading it here,
+        // unless one falls off the sheet (reading it again then refuses it).
+        Formula f = m_lastFormula->formula;
+        if (f.offset(row - m_lastFormula->row, col - m_lastFormula->col))
+            return f;
+    }
+    auto f = Formula::fromLocalR1C1(text.mid(1), row, col);
+    if (f)
+        m_lastFormula = ReadFormula{text, row, col, *f};
+    return f;
+}
+
+bool Worksheet::setFormulaLocal(int row, int col, const QString& text, Refs refs)
 {
     if (!onSheet(row, col))
         return false;
     if (text.isEmpty())
         return clearValue(row, col);
     if (text.startsWith(QLatin1Char('=')) && text.size() > 1) {
-        auto f = Formula::fromLocalR1C1(text.mid(1));
+        auto f = readFormula(text, row, col);
         if (!f)
             return false;
+        if (refs == Refs::Fixed)
+            f->fixReferences();
         Cell& c = cellAt(row, col);
         c.kind = CellValue::Empty;
         c.text.clear();

@@ -42,10 +42,15 @@ public:
     bool setBool(int row, int col, bool value);
     // Empties the value; the cell keeps its format.
     bool clearValue(int row, int col);
+    // How the relative references of a formula written in the local R1C1 form are kept: as relative
+    // ones (a copy of the cell moves them), or fixed, naming the cells they point to from this cell
+    // as the same formula written with fixed references would. A form writes one relative text for
+    // a whole row or column of totals that way; the same text written again is read only once.
+    enum class Refs { AsWritten, Fixed };
     // What typing gives: "=…" is a formula in the local R1C1 form (see Formula), an empty text
     // clears the cell, a number with "," or "." is a number, anything else a text. A formula
     // that cannot be read changes nothing and gives false.
-    bool setFormulaLocal(int row, int col, const QString& text);
+    bool setFormulaLocal(int row, int col, const QString& text, Refs refs = Refs::AsWritten);
 
     // The cell's value; a formula's computed value.
     CellValue value(int row, int col) const;
@@ -175,6 +180,9 @@ private:
     void touch();
     SheetStyles& styles() const;
     static CellValue storedValue(const Cell& cell);
+    // The formula of `text` (after its "=") standing at (row, col), from the last one read when the
+    // text is the same.
+    std::optional<Formula> readFormula(const QString& text, int row, int col);
 
     // Loading and saving, by the workbook.
     bool load(const QByteArray& xml, const QStringList& sharedStrings, QString* error);
@@ -194,4 +202,11 @@ private:
     double m_defaultColumnWidth = 8.43;
     bool m_dirty = false;
     QByteArray m_original;  // the part as read, written back when nothing changed
+    // The last formula text read, with the cell it was read for and what it gave.
+    struct ReadFormula {
+        QString text;
+        int row = 0, col = 0;
+        Formula formula;
+    };
+    std::optional<ReadFormula> m_lastFormula;
 };

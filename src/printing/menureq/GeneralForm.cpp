@@ -444,27 +444,30 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
             ws.setFontSize(CellRange::cell(row, c), c % 2 == 0 ? f.schrif2 : f.schrif);
         }
     };
+    // Each total adds up rows of its own column: one text ("=R18C +R22C", the column the formula's
+    // own) serves the whole row of totals.
     for (int k = 0; k < m; ++k) {
         const int t = C + 1 + k;
+        QString formula = QStringLiteral("=");
+        for (int i = 0; i < n; ++i)
+            if (lines[static_cast<size_t>(i)].typeId == types[static_cast<size_t>(k)].id)
+                formula += QStringLiteral("R%1C +").arg(18 + i);
+        formula.chop(1);
         for (int c = 9; c <= L; c += step) {
             totalCellFormat(t, c);
-            QString formula = QStringLiteral("=");
-            for (int i = 0; i < n; ++i)
-                if (lines[static_cast<size_t>(i)].typeId == types[static_cast<size_t>(k)].id)
-                    formula += QStringLiteral("R%1C%2 +").arg(18 + i).arg(c);
-            formula.chop(1);
-            ws.setFormulaLocal(t, c, formula);
+            ws.setFormulaLocal(t, c, formula, Worksheet::Refs::Fixed);
             ws.setHorizontalAlignment(CellRange::cell(t, c), HAlign::Right);
         }
     }
     progress(QStringLiteral("95%"));
+    QString total = QStringLiteral("=СУММ(");
+    for (int r = C + 1; r <= C + m; ++r)
+        total += QStringLiteral("R%1C+").arg(r);
+    total.chop(1);
+    total += QLatin1Char(')');
     for (int c = 9; c <= L; c += step) {
         totalCellFormat(g, c);
-        QString formula = QStringLiteral("=СУММ(");
-        for (int r = C + 1; r <= C + m; ++r)
-            formula += QStringLiteral("R%1C%2+").arg(r).arg(c);
-        formula.chop(1);
-        ws.setFormulaLocal(g, c, formula + QLatin1Char(')'));
+        ws.setFormulaLocal(g, c, total, Worksheet::Refs::Fixed);
         ws.setHorizontalAlignment(CellRange::cell(g, c), HAlign::Right);
     }
 

@@ -17,7 +17,19 @@ const QString kProgress = QStringLiteral("Идет создание печатн
 
 void status(const QString& suffix) { StatusReporter::current().setStatusText(kProgress + suffix); }
 
-QString rc(int r, int c) { return QStringLiteral("R%1C%2").arg(r).arg(c); }
+// A cell of the formula's own row, `by` columns right of the formula's cell (left when negative).
+QString inRow(int by) { return QStringLiteral("RC[%1]").arg(by); }
+
+// "=RC[a] +RC[b] ..." adding the cells of the formula's row in `columns`, seen from column `col`;
+// empty for no columns.
+QString rowSum(const std::vector<int>& columns, int col)
+{
+    QString f = QStringLiteral("=");
+    for (int c : columns)
+        f += inRow(c - col) + QStringLiteral(" +");
+    f.chop(1);
+    return f;
+}
 
 }  // namespace
 
@@ -301,6 +313,9 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
     const int digits = snap.request.roundingDigits;
     sheet.setColumnWidth(L - 8, L - 6, 10);
     const QString amountFormat = QStringLiteral("#0.") + QString(digits, QLatin1Char('0'));
+    // Price times quantity in the product's row: one text for every product.
+    const QString amount = QStringLiteral("=(%1*%2)").arg(inRow(P - Q), inRow(X - Q));
+    const QString amountOfAll = QStringLiteral("=R[-1]C[%1]*%2").arg(QString::number(P - Q), inRow(X - Q));
     int k = 0;
     for (const StatProduct& p : snap.products) {
         ++k;
@@ -327,11 +342,12 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         x.merge(r, P, r + 1, P);
         if (!fonts.perPortion) {
             x.merge(r, Q, r + 1, Q);
-            x.formula(r, Q, QStringLiteral("=(%1*%2)").arg(rc(r, P), rc(r, X)));
+            x.formula(r, Q, amount);
         } else {
             sheet.setNumberFormat(CellRange::cell(r + 1, Q), amountFormat);
-            x.formula(r + 1, Q, QStringLiteral("=%1*%2").arg(rc(r, P), rc(r + 1, X)));
-            x.formula(r, Q, QStringLiteral("=(%1*%2)/%3").arg(rc(r, P), rc(r, X), QString::number(p.koef, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','))));
+            x.formula(r + 1, Q, amountOfAll);
+            x.formula(r, Q, amount + QLatin1Char('/')
+                                + QString::number(p.koef, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')));
         }
         sheet.setNumberFormat(CellRange::cell(r, Q), amountFormat);
     }
@@ -394,11 +410,9 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         for (int cc = 9; cc < F; ++cc)
             if (static_cast<long long>(sheet.value(s + 25, cc).toNumber()) == t.id)
                 own.push_back(cc);
+        // The type's own dish columns of the product's row: one text for the whole column.
+        const QString f = rowSum(own, col);
         for (int r = s + 26; r <= Z; r += step) {
-            QString f = QStringLiteral("=");
-            for (int cc : own)
-                f += rc(r, cc) + QStringLiteral(" +");
-            f.chop(1);
             if (!fonts.perPortion) {
                 x.merge(r, col, r + 1, col);
                 x.font(r, col, fonts.schrif2);
@@ -426,6 +440,10 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     const int K = static_cast<int>(snap.childTypes.size());
     const int X = F + K;
     const int step = fonts.perPortion ? 1 : 2;
+    std::vector<int> types;
+    for (int c = F; c < X; ++c)
+        types.push_back(c);
+    const QString f = rowSum(types, X);
     for (int r = s + 26; r <= Z; r += step) {
         if (!fonts.perPortion) {
             x.merge(r, X, r + 1, X);
@@ -433,10 +451,6 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         } else {
             x.font(r, X, r % 2 == 1 ? fonts.schrif2 : fonts.schrif);
         }
-        QString f = QStringLiteral("=");
-        for (int c = F; c < X; ++c)
-            f += rc(r, c) + QStringLiteral(" +");
-        f.chop(1);
         x.formula(r, X, f);
         x.align(r, X, HAlign::Right);
     }

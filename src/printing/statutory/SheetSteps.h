@@ -24,7 +24,9 @@ public:
         m_sheet.setText(r, c, t);
     }
     void number(int r, int c, double v) { m_sheet.setNumber(r, c, v); }
-    void formula(int r, int c, const QString& f) { m_sheet.setFormulaLocal(r, c, f); }
+    // A formula in the local R1C1 form; relative references (RC[-3]) name the cells they point to
+    // from (r, c) and are kept as fixed ones, so one text serves a whole row or column of totals.
+    void formula(int r, int c, const QString& f) { m_sheet.setFormulaLocal(r, c, f, Worksheet::Refs::Fixed); }
     // The number of the cell to the left plus one: an empty cell counts 0, a text that is a number
     // (a template's seed number typed as text) counts as that number.
     void runningNumber(int r, int c)

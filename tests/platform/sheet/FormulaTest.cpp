@@ -36,6 +36,39 @@ TEST(Formula, TextsThatAreNotSuchFormulasAreRefused)
     }
 }
 
+TEST(Formula, RelativeReferencesCountFromTheFormulasCell)
+{
+    struct Case {
+        const char* local;
+        int row, col;
+        const char* stored;    // empty: refused
+    };
+    const Case cases[] = {
+        {"RC[-3] +RC[-1]", 26, 12, "I26+K26"},
+        {"R[-1]C[2]*rc", 5, 5, "G4*E5"},
+        {"R18C +R22C", 30, 11, "K$18+K$22"},
+        {"сумм(R[-3]C:R[-1]C[1])", 10, 4, "SUM(D7:E9)"},
+        {"R[+2]C[-1]:R7C9", 3, 3, "B5:$I$7"},
+        {"RC[-1]", 5, 1, ""},              // left of column A
+        {"R[-5]C", 5, 3, ""},              // above row 1
+        {"RC[-1]", 0, 0, ""},              // no cell to count from
+        {"R[1C", 5, 5, ""},
+    };
+    for (const Case& c : cases) {
+        const auto f = Formula::fromLocalR1C1(QString::fromUtf8(c.local), c.row, c.col);
+        if (QByteArray(c.stored).isEmpty()) {
+            EXPECT_FALSE(f.has_value()) << c.local;
+            continue;
+        }
+        ASSERT_TRUE(f.has_value()) << c.local;
+        EXPECT_EQ(f->toA1(), QString::fromUtf8(c.stored)) << c.local;
+        // Read back from the same cell it gives the text it was written in, the way the forms write it.
+        const auto again = Formula::fromLocalR1C1(f->toLocalR1C1(c.row, c.col).mid(1), c.row, c.col);
+        ASSERT_TRUE(again.has_value()) << c.local;
+        EXPECT_EQ(again->toA1(), f->toA1()) << c.local;
+    }
+}
+
 TEST(Formula, ReferencesFollowStructuralEdits)
 {
     const QString own = QStringLiteral("Лист1");

@@ -78,6 +78,33 @@ TEST(Workbook, ValuesReadBackAfterSaving)
     EXPECT_TRUE(r->value(50, 50).isEmpty());
 }
 
+// A form writes one relative text for a whole column of totals: each row gets its own cells, kept
+// fixed as the text with fixed references would give them, or relative when asked so.
+TEST(Workbook, OneRelativeFormulaTextServesAWholeColumn)
+{
+    Workbook book;
+    Worksheet* s = book.activeSheet();
+    for (int r = 1; r <= 6; ++r) {
+        s->setNumber(r, 2, r);
+        s->setNumber(r, 3, 100 * r);
+    }
+    for (int r = 1; r <= 6; ++r)
+        ASSERT_TRUE(s->setFormulaLocal(r, 5, QStringLiteral("=RC[-3] +RC[-2]"), Worksheet::Refs::Fixed)) << r;
+    for (int r = 1; r <= 6; ++r) {
+        EXPECT_EQ(s->value(r, 5).number, 101 * r) << r;
+        EXPECT_EQ(s->formulaLocal(r, 5), QStringLiteral("=R%1C2+R%1C3").arg(r)) << r;
+        EXPECT_EQ(s->formulaA1(r, 5), QStringLiteral("$B$%1+$C$%1").arg(r)) << r;
+    }
+    ASSERT_TRUE(s->setFormulaLocal(2, 6, QStringLiteral("=R[-1]C[-4]")));
+    EXPECT_EQ(s->formulaA1(2, 6), QStringLiteral("B1"));
+    EXPECT_EQ(s->value(2, 6).number, 1);
+    // The same text read for row 2 names a row above the sheet from row 1: refused there.
+    EXPECT_FALSE(s->setFormulaLocal(1, 6, QStringLiteral("=R[-1]C[-4]")));
+    EXPECT_TRUE(s->value(1, 6).isEmpty());
+    ASSERT_TRUE(s->setFormulaLocal(6, 6, QStringLiteral("=R[-1]C[-4]")));
+    EXPECT_EQ(s->value(6, 6).number, 5);
+}
+
 TEST(Workbook, FormulasComputeAndSurviveSaving)
 {
     TempDir dir;
