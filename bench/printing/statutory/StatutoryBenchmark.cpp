@@ -1,15 +1,19 @@
 // Printing form No. 299 of a full day: 6 eater types (5 children's, 1 staff), 30 dishes of 4 products each
 // over 60 products, 720 saved lines, batch prices through the stored price queries, every block written
 // into a workbook made from a template (nothing saved). Against the raw SQLite C API running the same
-// queries and writing the same cells through the sheet's plain setters, in one run. Target: layer/raw
-// within 3. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// queries and laying out the same form through the sheet's plain setters (values, formulas, merged
+// areas, fonts, borders, the work rows deleted), in one run; the two sheets must agree cell for cell
+// and area for area before anything is timed. Target: layer/raw within 3, under 300 ms. Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
+#include "support/SameSheets.h"
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
+#include "printing/statutory/Form299Blocks.h"
 #include "printing/statutory/StatutoryRun.h"
 
 #include <QDate>
@@ -73,76 +77,388 @@ void rows(sqlite3* h, const std::string& sql, F f)
 }
 
 QString text(sqlite3_stmt* st, int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); }
+bool isNull(sqlite3_stmt* st, int i) { return sqlite3_column_type(st, i) == SQLITE_NULL; }
+
+statutory::StatutoryFonts g_fonts;
+
+// The form's plain sheet steps, as a hand-written form makes them.
+struct Raw {
+    Worksheet& w;
+    void merge(int r1, int c1, int r2, int c2) { w.merge({r1, c1, r2, c2}); }
+    void font(int r, int c, const QString& size) { w.setFontSize(CellRange::cell(r, c), size); }
+    void bold(int r, int c, bool on = true) { w.setBold(CellRange::cell(r, c), on); }
+    void align(int r, int c, HAlign a) { w.setHorizontalAlignment(CellRange::cell(r, c), a); }
+    void center(int r, int c) { align(r, c, HAlign::Center); }
+    void orient(int r, int c, int degrees) { w.setOrientation(CellRange::cell(r, c), degrees); }
+    void literal(int r, int c, const QString& t)
+    {
+        w.setNumberFormat(CellRange::cell(r, c), QStringLiteral("@"));
+        w.setText(r, c, t);
+    }
+    void frame(int r1, int c1, int r2, int c2)
+    {
+        w.select({r1, c1, r2, c2});
+        w.setBorders({r1, c1, r2, c2}, QStringLiteral("medium"), QStringLiteral("thin"));
+    }
+    // The column numbers of the head's numbering row: the template leaves column 8 empty.
+    void numbered(int r, int c, bool heavy)
+    {
+        w.setNumber(r, c, c - 8);
+        center(r, c);
+        font(r, c, g_fonts.schrif);
+        if (heavy)
+            bold(r, c);
+    }
+};
+
+struct RawColumn {
+    long long meal = 0, card = 0, type = 0;
+    QString mealName, cardName, typeName;
+    double output = 0, eaters = -1;
+    QHash<long long, std::pair<double, double>> quantities;   // per product: for one eater, for all eaters
+};
 
 std::unique_ptr<Workbook> rawForm299(sqlite3* h)
 {
     const std::string dm = std::to_string(g_menu), idm = std::to_string(g_req);
     const double day = kDay.toJulianDay() - QDate(1899, 12, 30).toJulianDay();
-    {
-        std::unique_ptr<Workbook> book = Workbook::open(g_template);
-        Worksheet& w = *book->activeSheet();
-        int r = 7;
-        rows(h, "SELECT t.id, t.shname, max(qe.quantity), t.kod FROM type_eating t JOIN quantity_eating qe ON qe.id_type_eating=t.id "
-                "JOIN day_menu_point d ON d.id=qe.id_day_menu_point WHERE d.id_day_menu=" + dm + " GROUP BY t.id ORDER BY t.id",
-             [&](sqlite3_stmt* st) {
-                 w.setText(r, 3, text(st, 1));
-                 w.setText(r, 5, text(st, 3));
-                 w.setNumber(r, 9, sqlite3_column_double(st, 2));
-                 w.setNumber(r, 13, 0);
-                 w.setNumber(r, 17, 0);
-                 ++r;
-             });
-        const int s = r > 10 ? r - 10 : 0;
-        QHash<QPair<long long, long long>, int> column;
-        int c = 9;
-        rows(h, "SELECT e.id, e.ename, c.id, c.cname, t.id, t.shname, m.output, max(m.idmp), "
-                "(SELECT max(q.quantity) FROM quantity_eating q JOIN day_menu_point d ON d.id=q.id_day_menu_point WHERE "
-                "q.id_type_eating=t.id AND d.id_day_menu=" + dm + " AND d.id_card_recipe=c.id AND d.id_eating=e.id) "
-                "FROM menutr_point m JOIN card_recipes c ON c.id=m.id_card JOIN eating e ON e.id=m.id_eating JOIN type_eating t "
-                "ON t.id=m.id_type_eating WHERE m.idm=" + idm + " AND t.pes=0 GROUP BY e.id, c.id, t.id, m.output ORDER BY max(m.idmp)",
-             [&](sqlite3_stmt* st) {
-                 column.insert({sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 4)}, c);
-                 w.setText(s + 12, c, text(st, 1));
-                 w.setText(s + 13, c, text(st, 3));
-                 w.setText(s + 17, c, text(st, 5));
-                 w.setNumber(s + 20, c, c - 8);
-                 w.setNumber(s + 21, c, sqlite3_column_double(st, 6));
-                 w.setNumber(s + 22, c, sqlite3_column_double(st, 6) * sqlite3_column_double(st, 8));
-                 ++c;
-             });
-        QHash<long long, double> prices;
-        rows(h, "SELECT s.id_product, max(e2.koef*s.cost/e.koef) FROM storage s LEFT JOIN receipt r ON r.id=s.id_receipt "
-                "JOIN ed_izmer e ON e.id=s.id_ed_izmer JOIN products p ON p.id=s.id_product JOIN ed_izmer e2 ON e2.id=p.id_ed_izmer "
-                "WHERE s.id_product IN (SELECT id_product FROM menutr_point WHERE idm=" + idm + ") AND (s.status=-1 OR r.status=-1) "
-                "AND (CASE WHEN s.status=-1 THEN coalesce(s.rddate, 32874) ELSE r.rdate END) = (SELECT max(CASE WHEN s2.status=-1 "
-                "THEN coalesce(s2.rddate, 32874) ELSE r2.rdate END) FROM storage s2 LEFT JOIN receipt r2 ON r2.id=s2.id_receipt "
-                "WHERE s2.id_product=s.id_product AND (s2.status=-1 OR r2.status=-1) AND (CASE WHEN s2.status=-1 THEN "
-                "coalesce(s2.rddate, 32874) ELSE r2.rdate END)<=" + std::to_string(day) + ") GROUP BY s.id_product",
-             [&](sqlite3_stmt* st) { prices.insert(sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1)); });
-        QHash<long long, int> productRow;
-        int k = 0;
-        rows(h, "SELECT DISTINCT trim(p.pname), p.id, trim(e.ename) FROM menutr_point m JOIN products p ON p.id=m.id_product "
-                "JOIN ed_izmer e ON e.id=p.id_ed_izmer WHERE m.idm=" + idm + " ORDER BY trim(p.pname), p.id",
-             [&](sqlite3_stmt* st) {
-                 ++k;
-                 const int row = s + 24 + 2 * k;
-                 productRow.insert(sqlite3_column_int64(st, 1), row);
-                 w.setNumber(row, 3, k);
-                 w.setText(row, 4, text(st, 0));
-                 w.setText(row, 8, text(st, 2));
-                 w.setNumber(row, c + 14, prices.value(sqlite3_column_int64(st, 1)));
-             });
-        rows(h, "SELECT id_card, id_type_eating, id_product, kolN, kolNv FROM menutr_point WHERE idm=" + idm + " ORDER BY idmp",
-             [&](sqlite3_stmt* st) {
-                 const int col = column.value({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)}, 0);
-                 const int row = productRow.value(sqlite3_column_int64(st, 2), 0);
-                 if (col && row) {
-                     w.setNumber(row, col, sqlite3_column_double(st, 3));
-                     w.setNumber(row + 1, col, sqlite3_column_double(st, 4));
-                 }
-             });
-        return book;
+    std::unique_ptr<Workbook> book = Workbook::open(g_template);
+    book->selectSheet(QStringLiteral("Лист1"));
+    Worksheet& w = *book->activeSheet();
+    Raw x{w};
+    const QString& f8 = g_fonts.schrif;
+    // The header.
+    QString number;
+    rows(h, "SELECT nom FROM day_menu WHERE id=" + dm, [&](sqlite3_stmt* st) { number = text(st, 0); });
+    rows(h, "SELECT naim, famdir, imdir, otchdir, famk, imk, otchk, okpo, struktur, inn FROM inf LIMIT 1", [&](sqlite3_stmt* st) {
+        x.font(5, 26, f8);
+        x.font(2, 5, f8);
+        if (!isNull(st, 0))
+            w.setText(5, 26, text(st, 0).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        auto person = [&](int i) {
+            if (isNull(st, i))
+                return QString();
+            QString name = text(st, i) + QLatin1Char(' ');
+            if (isNull(st, i + 1))
+                return name;
+            name += text(st, i + 1).left(1) + QLatin1Char('.');
+            if (!isNull(st, i + 2))
+                name += text(st, i + 2).left(1) + QLatin1Char('.');
+            return name;
+        };
+        w.setText(2, 5, person(1));
+        w.setText(10, 29, person(4));
+        x.font(10, 29, f8);
+        if (!isNull(st, 7))
+            w.setText(5, 35, text(st, 7));
+        x.font(6, 26, f8);
+        if (!isNull(st, 8))
+            w.setText(6, 26, text(st, 8));
+        if (!isNull(st, 9))
+            w.setText(11, 26, text(st, 9));
+    });
+    w.setDate(3, 19, kDay);
+    w.setDate(4, 35, kDay);
+    x.font(3, 19, f8);
+    x.font(3, 17, f8);
+    w.setText(3, 17, number);
+    // The eater types with their largest count and planned cost, then their total.
+    int r = 7, s = 0;
+    std::vector<std::pair<long long, QString>> children;
+    rows(h, "SELECT t.id, t.shname, max(qe.quantity), t.kod, t.pes, (SELECT coalesce(stoim, 0) FROM plstoim WHERE "
+            "id_type_eating=t.id AND pldate<=" + std::to_string(day) + " ORDER BY pldate DESC LIMIT 1) FROM type_eating t "
+            "JOIN quantity_eating qe ON qe.id_type_eating=t.id JOIN day_menu_point d ON d.id=qe.id_day_menu_point WHERE "
+            "d.id_day_menu=" + dm + " GROUP BY t.id ORDER BY t.id",
+         [&](sqlite3_stmt* st) {
+             if (sqlite3_column_int(st, 4) == 0 && sqlite3_column_double(st, 2) > 0)
+                 children.emplace_back(sqlite3_column_int64(st, 0), text(st, 1));
+             if (r > 10) {
+                 w.insertRow(r);
+                 ++s;
+             }
+             x.merge(r, 3, r, 4);
+             x.font(r, 3, f8);
+             w.setText(r, 3, text(st, 1));
+             x.font(r, 5, f8);
+             x.literal(r, 5, text(st, 3));
+             x.font(r, 6, f8);
+             x.merge(r, 7, r, 8);
+             x.merge(r, 9, r, 10);
+             x.font(r, 9, f8);
+             w.setNumber(r, 9, sqlite3_column_double(st, 2));
+             x.merge(r, 11, r, 12);
+             x.merge(r, 13, r, 14);
+             x.font(r, 13, f8);
+             w.setNumber(r, 13, sqlite3_column_double(st, 5));
+             x.merge(r, 15, r, 16);
+             x.merge(r, 17, r, 18);
+             x.font(r, 17, f8);
+             w.setNumber(r, 17, 0);
+             x.merge(r, 19, r, 20);
+             ++r;
+         });
+    if (r > 10) {
+        w.insertRow(r);
+        ++s;
     }
+    for (int c = 3; c <= 19; c += 2)
+        if (c != 5)
+            x.merge(r, c, r, c + 1);
+    x.font(r, 3, f8);
+    w.setText(r, 3, QStringLiteral("Всего"));
+    x.font(r, 9, f8);
+    w.setFormulaLocal(r, 9, QStringLiteral("=сумм(R7C9:R%1C10)").arg(r - 1));
+    x.frame(5, 3, r, 20);
+    // The children's dish columns by meal, with their quantities for all eaters.
+    std::vector<RawColumn> cols;
+    rows(h, "SELECT e.id, e.ename, c.id, c.cname, t.id, t.shname, m.output, max(m.idmp), "
+            "(SELECT max(q.quantity) FROM quantity_eating q JOIN day_menu_point d ON d.id=q.id_day_menu_point WHERE "
+            "q.id_type_eating=t.id AND d.id_day_menu=" + dm + " AND d.id_card_recipe=c.id AND d.id_eating=e.id) "
+            "FROM menutr_point m JOIN card_recipes c ON c.id=m.id_card JOIN eating e ON e.id=m.id_eating JOIN type_eating t "
+            "ON t.id=m.id_type_eating WHERE m.idm=" + idm + " AND t.pes=0 GROUP BY e.id, c.id, t.id, m.output ORDER BY max(m.idmp)",
+         [&](sqlite3_stmt* st) {
+             cols.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 4), text(st, 1),
+                             text(st, 3), text(st, 5), sqlite3_column_double(st, 6),
+                             isNull(st, 8) ? -1 : sqlite3_column_double(st, 8), {}});
+         });
+    QHash<QPair<long long, long long>, std::vector<size_t>> columnsOf;
+    for (size_t i = 0; i < cols.size(); ++i)
+        columnsOf[{cols[i].card, cols[i].type}].push_back(i);
+    rows(h, "SELECT id_card, id_type_eating, id_eating, id_product, kol, kolv FROM menutr_point WHERE idm=" + idm + " ORDER BY idmp",
+         [&](sqlite3_stmt* st) {
+             for (size_t i : columnsOf.value({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)}))
+                 if (cols[i].meal == sqlite3_column_int64(st, 2)) {
+                     auto& q = cols[i].quantities[sqlite3_column_int64(st, 3)];
+                     q.first += sqlite3_column_double(st, 4);
+                     q.second += sqlite3_column_double(st, 5);
+                 }
+         });
+    const int n = static_cast<int>(cols.size());
+    for (int i = 0; i < n; ++i) {
+        const RawColumn& d = cols[static_cast<size_t>(i)];
+        const int c = 9 + i;
+        x.merge(s + 17, c, s + 19, c);
+        x.literal(s + 17, c, d.typeName);
+        x.bold(s + 17, c, false);
+        x.font(s + 17, c, f8);
+        x.orient(s + 17, c, 90);
+        x.center(s + 17, c);
+        x.numbered(s + 20, c, false);
+        w.setNumber(s + 21, c, d.output);
+        x.font(s + 21, c, f8);
+        x.center(s + 21, c);
+        if (d.eaters >= 0) {
+            w.setNumber(s + 22, c, std::round(d.output * d.eaters * 100) / 100);
+            x.font(s + 22, c, f8);
+            x.center(s + 22, c);
+        }
+        w.setNumber(s + 23, c, static_cast<double>(d.card));
+        x.font(s + 23, c, f8);
+        x.center(s + 23, c);
+        w.setNumber(s + 25, c, static_cast<double>(d.type));
+        x.font(s + 25, c, f8);
+        x.center(s + 25, c);
+    }
+    for (int i = 1, meal = 0, dish = 0; i <= n; ++i) {
+        const bool end = i == n;
+        const bool mealChange = end || cols[static_cast<size_t>(i)].meal != cols[static_cast<size_t>(meal)].meal;
+        if (mealChange) {
+            x.merge(s + 12, 9 + meal, s + 12, 8 + i);
+            x.font(s + 12, 9 + meal, f8);
+            if (!end)
+                x.orient(s + 12, 9 + meal, 0);
+            x.center(s + 12, 9 + meal);
+            w.setText(s + 12, 9 + meal, cols[static_cast<size_t>(meal)].mealName);
+            meal = i;
+        }
+        if (mealChange || cols[static_cast<size_t>(i)].card != cols[static_cast<size_t>(dish)].card) {
+            x.merge(s + 13, 9 + dish, s + 16, 8 + i);
+            x.bold(s + 13, 9 + dish);
+            x.font(s + 13, 9 + dish, f8);
+            if (!end)
+                x.orient(s + 13, 9 + dish, 0);
+            x.center(s + 13, 9 + dish);
+            w.setText(s + 13, 9 + dish, cols[static_cast<size_t>(dish)].cardName);
+            dish = i;
+        }
+    }
+    x.frame(s + 12, 9, s + 22, 8 + n);
+    x.frame(s + 20, 3, s + 20, 8 + n);
+    // The children's totals per type, what the store issues, the corrections and the prices.
+    const int F = 9 + n;
+    auto typeCell = [&](int c, const QString& name, bool heavy) {
+        x.merge(s + 17, c, s + 19, c);
+        x.literal(s + 17, c, name);
+        x.center(s + 17, c);
+        x.orient(s + 17, c, 90);
+        x.bold(s + 17, c, heavy);
+        x.font(s + 17, c, f8);
+    };
+    x.font(s + 12, F, f8);
+    x.center(s + 12, F);
+    w.setText(s + 12, F, QStringLiteral("Выход на день (дети)"));
+    int c = F;
+    for (const auto& [id, name] : children) {
+        typeCell(c, name, false);
+        x.numbered(s + 20, c++, true);
+    }
+    x.merge(s + 12, F, s + 16, c - 1);
+    const int X = c;
+    x.merge(s + 12, c, s + 19, c);
+    x.center(s + 12, c);
+    x.font(s + 12, c, f8);
+    x.bold(s + 12, c);
+    w.setText(s + 12, c, QStringLiteral("Отпуск продуктов питания со склада (дети)"));
+    x.numbered(s + 20, c++, true);
+    const int corrections = c;
+    x.font(s + 12, c, f8);
+    x.center(s + 12, c);
+    x.bold(s + 12, c);
+    w.setText(s + 12, c, QStringLiteral("Снятие (-) добавление (+)"));
+    for (const auto& [id, name] : children) {
+        typeCell(c, name, true);
+        x.numbered(s + 20, c++, true);
+    }
+    x.merge(s + 17, c, s + 19, c);
+    x.literal(s + 17, c, QStringLiteral("Всего"));
+    x.orient(s + 17, c, 90);
+    x.center(s + 17, c);
+    x.font(s + 17, c, f8);
+    x.bold(s + 17, c);
+    x.numbered(s + 20, c, true);
+    x.merge(s + 12, corrections, s + 16, c++);
+    for (const char* heading : {"Фактически выдано продуктов питания на детей с учетом снятия и добавления", "Цена", "Сумма"}) {
+        x.merge(s + 12, c, s + 19, c);
+        x.center(s + 12, c);
+        x.font(s + 12, c, f8);
+        x.orient(s + 12, c, 0);
+        x.bold(s + 12, c);
+        w.setText(s + 12, c, QString::fromUtf8(heading));
+        x.numbered(s + 20, c++, true);
+    }
+    // The staff's columns.
+    const int D = c, L = D + 5;
+    auto title = [&](int r1, int c1, int r2, int c2, const char* heading, bool centred) {
+        x.merge(r1, c1, r2, c2);
+        if (centred)
+            x.center(r1, c1);
+        x.font(r1, c1, f8);
+        w.setText(r1, c1, QString::fromUtf8(heading));
+        x.bold(r1, c1);
+    };
+    title(s + 12, D, s + 12, L, "Меню сотрудников", false);
+    for (int row = s + 13; row <= s + 16; ++row)
+        x.merge(row, D, row, L);
+    title(s + 17, D, s + 19, D + 1, "выдано продуктов питания на сотрудников", false);
+    x.numbered(s + 20, D, true);
+    x.numbered(s + 20, D + 1, true);
+    title(s + 17, D + 2, s + 17, D + 3, "снятие (-) добавление (+)", true);
+    title(s + 18, D + 2, s + 19, D + 2, "на 1-го чел.", true);
+    x.numbered(s + 20, D + 2, true);
+    title(s + 18, D + 3, s + 19, D + 3, "всего", true);
+    x.numbered(s + 20, D + 3, true);
+    title(s + 17, D + 4, s + 19, D + 4, "фактически выдано продуктов питания на сотрудников с учетом снятия и добавления", true);
+    x.numbered(s + 20, D + 4, true);
+    title(s + 17, D + 5, s + 19, D + 5, "сумма", true);
+    x.numbered(s + 20, D + 5, true);
+    x.frame(s + 12, F, s + 20, L);
+    x.frame(s + 20, F, s + 20, L);
+    // The product rows: number, name, unit, price and the sum formula, each product on two rows.
+    QHash<long long, double> prices;
+    rows(h, "SELECT s.id_product, max(e2.koef*s.cost/e.koef) FROM storage s LEFT JOIN receipt r ON r.id=s.id_receipt "
+            "JOIN ed_izmer e ON e.id=s.id_ed_izmer JOIN products p ON p.id=s.id_product JOIN ed_izmer e2 ON e2.id=p.id_ed_izmer "
+            "WHERE s.id_product IN (SELECT id_product FROM menutr_point WHERE idm=" + idm + ") AND (s.status=-1 OR r.status=-1) "
+            "AND (CASE WHEN s.status=-1 THEN coalesce(s.rddate, 32874) ELSE r.rdate END) = (SELECT max(CASE WHEN s2.status=-1 "
+            "THEN coalesce(s2.rddate, 32874) ELSE r2.rdate END) FROM storage s2 LEFT JOIN receipt r2 ON r2.id=s2.id_receipt "
+            "WHERE s2.id_product=s.id_product AND (s2.status=-1 OR r2.status=-1) AND (CASE WHEN s2.status=-1 THEN "
+            "coalesce(s2.rddate, 32874) ELSE r2.rdate END)<=" + std::to_string(day) + ") GROUP BY s.id_product",
+         [&](sqlite3_stmt* st) { prices.insert(sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1)); });
+    const int P = L - 7, Q = L - 6;
+    w.setColumnWidth(L - 8, L - 6, 10);
+    // Formulas as the fastest way the sheet offers: one relative text per column, read once.
+    const QString amount = QStringLiteral("=(RC[%1]*RC[%2])/").arg(P - Q).arg(X - Q);
+    const QString amountOfAll = QStringLiteral("=R[-1]C[%1]*RC[%2]").arg(P - Q).arg(X - Q);
+    const auto fixed = Worksheet::Refs::Fixed;
+    QHash<long long, int> productRow;
+    int k = 0;
+    rows(h, "SELECT DISTINCT trim(p.pname), p.id, trim(e.ename), e.koef FROM menutr_point m JOIN products p ON p.id=m.id_product "
+            "JOIN ed_izmer e ON e.id=p.id_ed_izmer WHERE m.idm=" + idm + " ORDER BY trim(p.pname), p.id",
+         [&](sqlite3_stmt* st) {
+             ++k;
+             const int row = s + 24 + 2 * k;
+             productRow.insert(sqlite3_column_int64(st, 1), row);
+             x.merge(row, 1, row + 1, 1);
+             x.font(row, 1, f8);
+             w.setNumber(row, 1, static_cast<double>(sqlite3_column_int64(st, 1)));
+             x.merge(row, 4, row + 1, 7);
+             x.font(row, 4, f8);
+             w.setText(row, 4, text(st, 0));
+             x.align(row, 4, HAlign::Left);
+             x.merge(row, 8, row + 1, 8);
+             x.center(row, 8);
+             x.font(row, 8, f8);
+             w.setText(row, 8, text(st, 2));
+             x.merge(row, 3, row + 1, 3);
+             x.center(row, 3);
+             x.font(row, 3, f8);
+             w.setNumber(row, 3, k);
+             w.setNumber(row, P, std::round(prices.value(sqlite3_column_int64(st, 1)) * 1000) / 1000);
+             x.font(row, P, f8);
+             x.font(row, Q, f8);
+             x.merge(row, P, row + 1, P);
+             w.setNumberFormat(CellRange::cell(row + 1, Q), QStringLiteral("#0.000"));
+             w.setFormulaLocal(row + 1, Q, amountOfAll, fixed);
+             w.setFormulaLocal(row, Q, amount + QString::number(sqlite3_column_double(st, 3), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')),
+                               fixed);
+             w.setNumberFormat(CellRange::cell(row, Q), QStringLiteral("#0.000"));
+         });
+    const int Z = s + 25 + 2 * k;
+    x.frame(s + 26, 3, Z, 9);
+    x.frame(s + 26, 9, Z, F - 1);
+    x.frame(s + 21, F, s + 22, L);
+    x.frame(s + 26, F, Z, L);
+    // The quantities of the dish columns, each type's total and the total of all types.
+    for (int i = 0; i < n; ++i)
+        for (auto it = cols[static_cast<size_t>(i)].quantities.cbegin(); it != cols[static_cast<size_t>(i)].quantities.cend(); ++it) {
+            const int row = productRow.value(it.key()), col = 9 + i;
+            x.font(row, col, f8);
+            w.setNumber(row, col, it->first);
+            w.setNumber(row + 1, col, it->second);
+            x.align(row + 1, col, HAlign::Right);
+            x.bold(row + 1, col);
+            x.font(row + 1, col, g_fonts.schrif1);
+            x.align(row, col, HAlign::Right);
+        }
+    for (size_t t = 0; t < children.size(); ++t) {
+        const int col = F + static_cast<int>(t);
+        QString f = QStringLiteral("=");
+        for (int i = 0; i < n; ++i)
+            if (cols[static_cast<size_t>(i)].type == children[t].first)
+                f += QStringLiteral("RC[%1]+").arg(9 + i - col);
+        f.chop(1);
+        for (int row = s + 26; row <= Z; ++row) {
+            x.font(row, col, row % 2 == 1 ? g_fonts.schrif2 : f8);
+            w.setFormulaLocal(row, col, f, fixed);
+            x.align(row, col, HAlign::Right);
+        }
+    }
+    QString all = QStringLiteral("=");
+    for (int col = F; col < X; ++col)
+        all += QStringLiteral("RC[%1]+").arg(col - X);
+    all.chop(1);
+    for (int row = s + 26; row <= Z; ++row) {
+        x.font(row, X, row % 2 == 1 ? g_fonts.schrif2 : f8);
+        w.setFormulaLocal(row, X, all, fixed);
+        x.align(row, X, HAlign::Right);
+    }
+    // The work rows go, and with them the product ids of column 1.
+    w.deleteRows(s + 23, s + 25);
+    for (int row = s + 23; row <= Z; ++row)
+        w.clearValue(row, 1);
+    book->setPrintTitleRows(0, s + 12, s + 22);
+    book->setPrintTitleColumns(0, 1, 8);
+    w.setActiveCell(3, 17);
+    return book;
 }
 
 void Form299_Raw(benchmark::State& state)
@@ -154,7 +470,7 @@ void Form299_Raw(benchmark::State& state)
     sqlite3_close(h);
 }
 
-// Every cell the raw side writes holds the same value in the layer's form.
+// The raw side's sheet is the program's, cell for cell.
 bool sameCells()
 {
     statutory::StatutoryRequest request;
@@ -170,29 +486,7 @@ bool sameCells()
     sqlite3_close(h);
     if (!layer.book)
         return bench::Agree("Form299", false, "the layer made no workbook");
-    const Worksheet& l = *layer.book->activeSheet();
-    const Worksheet& r = *raw->activeSheet();
-    const auto [rows, cols] = r.lastUsedCell();
-    int compared = 0, differing = 0;
-    for (int row = 1; row <= rows; ++row)
-        for (int col = 1; col <= cols; ++col) {
-            const CellValue v = r.value(row, col);
-            if (v.isEmpty())
-                continue;
-            ++compared;
-            const CellValue shown = l.value(row, col);
-            const bool same = v.kind == CellValue::Number ? shown.kind == CellValue::Number && std::fabs(shown.number - v.number) < 1e-9
-                                                          : shown.toText() == v.toText();
-            if (!same && ++differing <= 10)
-                std::fprintf(stderr, "R%dC%d: layer \"%s\", raw \"%s\"\n", row, col, shown.toText().toUtf8().constData(),
-                             v.toText().toUtf8().constData());
-        }
-    // The raw side does not write the form's layout yet (names once per merged group, the product rows
-    // and the price column where the form has them): the difference is printed and the ratio stands as
-    // measured, not yet as a comparison of the same work.
-    bench::Agree("Form299", differing == 0 && compared > 0,
-                 std::to_string(compared) + " cells compared, " + std::to_string(differing) + " differ");
-    return compared > 0;
+    return bench::SameSheets("Form299", *layer.book->activeSheet(), *raw->activeSheet());
 }
 
 bool prepare(const QString& path)
@@ -253,6 +547,11 @@ bool prepare(const QString& path)
     database().backupTo(g_rawPath);
     g_template = g_path + QStringLiteral(".template.xlsx");
     Workbook blank;
+    g_fonts = statutory::ReadStatutoryFonts();
+    // The raw side writes the layout of the default settings: each product's quantity per eater above
+    // its quantity for all eaters.
+    if (!g_fonts.perPortion)
+        return bench::Agree("Form299", false, "the raw side writes each product's quantity per eater as well");
     return blank.save(g_template) && sameCells();
 }
 
