@@ -236,6 +236,8 @@ void WireProgram()
     commandHooks().reports[QStringLiteral("mnuObr2")] = [] { StoreTurnoverOkudCommand(); };
     commandHooks().reports[QStringLiteral("mnuStr")] = [] { StoreBalancesCommand(); };
     commandHooks().reports[QStringLiteral("mnuJur")] = [] { StoreMovementJournalCommand(); };
+    commandHooks().reports[QStringLiteral("MnuBookUsch")] = [] { StoreMaterialBookCommand(); };
+    commandHooks().reports[QStringLiteral("MnuBookUschOtch")] = [] { StoreMaterialBookCommand(); };
     commandHooks().reports[QStringLiteral("mnuVedost")] = [] { StoreStockStatementCommand(); };
     commandHooks().reports[QStringLiteral("mnuOtV")] = [] { StoreStockStatementCommand(); };
     for (const auto& [item, receipts, running] : {std::tuple{"mnuVed3", true, false}, std::tuple{"mnuOtN4", true, false},

@@ -3,9 +3,12 @@
 #include "data/common/OfficeHelpers.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/sheet/Worksheet.h"
+#include "printing/PaperWriter.h"
 #include "printing/PrintOutput.h"
 
 #include <QDate>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -70,6 +73,40 @@ ReportSheet::ReportSheet(const QString& title, const QString& subtitle, std::vec
     page.fitToWidth = true;
     m_sheet.setPageSetup(page);
     m_book.setPrintTitleRows(0, 1, m_headerEnd);
+    // A group caption over narrow columns wraps in the width of its columns together.
+    if (groups) {
+        int lines = 1;
+        for (int i = 0; i < last;) {
+            const QString& group = m_columns[static_cast<size_t>(i)].group;
+            double width = 0;
+            int end = i;
+            for (; end < last && m_columns[static_cast<size_t>(end)].group == group; ++end)
+                width += m_columns[static_cast<size_t>(end)].width;
+            if (!group.isEmpty())
+                lines = std::max(lines, static_cast<int>(std::ceil(group.size() * 1.15 / std::max(1.0, width - 1))));
+            i = end;
+        }
+        if (lines > 1)
+            m_sheet.setRowHeight(top, top, 12.75 * lines + 2.5);
+    }
+    // The lowest header row gets the lines its captions wrap to (the office suite keeps a stored height).
+    QList<std::pair<int, QString>> captions;
+    for (int i = 0; i < last; ++i)
+        captions.append({i + 1, m_columns[static_cast<size_t>(i)].caption});
+    fitRow(m_headerEnd, captions);
+}
+
+void ReportSheet::fitRow(int row, const QList<std::pair<int, QString>>& texts)
+{
+    // A row whose texts all fit their columns keeps the height of its font.
+    const bool wraps = std::any_of(texts.begin(), texts.end(), [this](const std::pair<int, QString>& t) {
+        return t.second.size() > m_sheet.columnWidth(t.first) - 1;
+    });
+    if (!wraps)
+        return;
+    paper::Writer writer(m_sheet);
+    writer.row = row;
+    writer.fitRow(texts, 12.75);
 }
 
 void ReportSheet::row(const QList<QVariant>& cells, bool bold)
@@ -97,9 +134,15 @@ void ReportSheet::row(const QList<QVariant>& cells, bool bold)
     m_sheet.setFontSize(line, QStringLiteral("10"));
     m_sheet.setBorders(line, QStringLiteral("thin"), QStringLiteral("thin"));
     m_sheet.setVerticalAlignment(line, VAlign::Top);
+    QList<std::pair<int, QString>> texts;
     for (int i = 0; i < lastColumn(); ++i)
-        if (m_columns[static_cast<size_t>(i)].kind == ReportColumn::Text)
+        if (m_columns[static_cast<size_t>(i)].kind == ReportColumn::Text) {
             m_sheet.setWrapText(CellRange::cell(r, i + 1), true);
+            if (i < cells.size() && cells[i].typeId() == QMetaType::QString)
+                texts.append({i + 1, cells[i].toString()});
+        }
+    // A long name takes the lines it wraps to instead of running over the next row.
+    fitRow(r, texts);
     if (bold)
         m_sheet.setBold(line, true);
 }

@@ -41,6 +41,8 @@ public:
     QString save(QString baseName);
 
 private:
+    // Gives row `row` the height of the lines its wrapped texts need.
+    void fitRow(int row, const QList<std::pair<int, QString>>& texts);
     int lastColumn() const { return static_cast<int>(m_columns.size()); }
 
     Workbook m_book;

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLocale>
 #include <QVariant>
 #include <functional>
 
@@ -170,6 +171,58 @@ QString PrintStoreMovementJournal(long long storeId, const QList<long long>& pro
                   true);
     }
     return sheet.save(QStringLiteral("Журнал учета движения товаров на складе с %1 по %2").arg(dayText(from), dayText(to)));
+}
+
+QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate& to)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const std::vector<StoreProductJournal> pages = StoreMaterialBook(*database, storeId, from, to);
+    if (pages.empty())
+        return nothingToPrint(QStringLiteral("За выбранный период на складе нет ни остатков, ни движения продуктов."));
+    const QString quantity = QStringLiteral("Количество");
+    const QString sum = QStringLiteral("Сумма");
+    const QString receipt = QStringLiteral("Приход");
+    const QString expense = QStringLiteral("Расход");
+    const QString remainder = QStringLiteral("Остаток");
+    ReportSheet sheet(QStringLiteral("Книга учета материальных ценностей"),
+                      QStringLiteral("Склад: %1. Период: с %2 по %3").arg(storeName(storeId), dayText(from), dayText(to)),
+                      {{QStringLiteral("Дата"), {}, 11, ReportColumn::Date},
+                       {QStringLiteral("Документ"), {}, 16, ReportColumn::Text},
+                       {QStringLiteral("От кого получено или кому отпущено"), {}, 24, ReportColumn::Text},
+                       {quantity, receipt, 11, ReportColumn::Quantity},
+                       {sum, receipt, 13, ReportColumn::Money},
+                       {quantity, expense, 11, ReportColumn::Quantity},
+                       {sum, expense, 13, ReportColumn::Money},
+                       {quantity, remainder, 11, ReportColumn::Quantity},
+                       {sum, remainder, 13, ReportColumn::Money}},
+                      true);
+    // A page of the book per product, unit and price; expenses and write-offs are both what left the store.
+    for (const StoreProductJournal& page : pages) {
+        QString head = page.product;
+        if (!page.productCode.trimmed().isEmpty())
+            head += QStringLiteral(", номенклатурный номер ") + page.productCode.trimmed();
+        sheet.caption(QStringLiteral("%1, %2, цена %3").arg(head, page.unit, QLocale(QLocale::Russian).toString(page.price, 'f', 2)));
+        sheet.row({from, QStringLiteral("Остаток на начало"), {}, {}, {}, {}, {}, quantityCell(page.opening.quantity),
+                   moneyCell(page.opening.sum)});
+        StoreAmount in, out;
+        for (const StoreJournalEntry& e : page.entries) {
+            StoreAmount left = e.expense;
+            left += e.writeOff;
+            const auto q = [](const StoreAmount& a) { return a.quantity != 0 ? quantityCell(a.quantity) : QVariant(); };
+            const auto s = [](const StoreAmount& a) { return a.quantity != 0 ? moneyCell(a.sum) : QVariant(); };
+            sheet.row({e.date, e.document, e.counterpart, q(e.receipt), s(e.receipt), q(left), s(left), quantityCell(e.after.quantity),
+                       moneyCell(e.after.sum)});
+            in += e.receipt;
+            out += left;
+        }
+        sheet.row({to, QStringLiteral("Итого"), QStringLiteral("Остаток на конец"), quantityCell(in.quantity), moneyCell(in.sum),
+                   quantityCell(out.quantity), moneyCell(out.sum), quantityCell(page.closing.quantity), moneyCell(page.closing.sum)},
+                  true);
+    }
+    return sheet.save(QStringLiteral("Книга учета материальных ценностей с %1 по %2").arg(dayText(from), dayText(to)));
 }
 
 QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to, bool withSums, bool withQuantities)
@@ -455,6 +508,27 @@ void StoreTurnoverOkudCommand()
         [](frmInput&) {
             const AppState& app = appState();
             PrintStoreTurnoverOkud(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd);
+        });
+}
+
+void StoreMaterialBookCommand()
+{
+    appState().selectedId = 0;
+    askParameters(
+        InputStockReportOptions, QStringLiteral("Книга учета материальных ценностей"),
+        [](frmInput& dialog) {
+            dialog.DTP3->setDate(monthStart());
+            dialog.DTP1->setDate(QDate::currentDate());
+            // The book keeps both quantities and sums.
+            dialog.Check1->setChecked(true);
+            dialog.Check2->setChecked(true);
+            dialog.Check1->setEnabled(false);
+            dialog.Check2->setEnabled(false);
+            fillStores(dialog, true);
+        },
+        [](frmInput&) {
+            const AppState& app = appState();
+            PrintStoreMaterialBook(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd);
         });
 }
 

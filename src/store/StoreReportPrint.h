@@ -13,6 +13,9 @@
 QString PrintStoreBalances(long long storeId, const QDate& date, const QList<long long>& productIds = {});
 QString PrintStoreMovementJournal(long long storeId, const QList<long long>& productIds, const QDate& from,
                                   const QDate& to);
+// The book of material values: a page per product, unit and price with each document that moved it,
+// whom it came from or went to, and the balance after it.
+QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate& to);
 QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to, bool withSums, bool withQuantities);
 // The turnover statement of non-financial assets in the columns of form OKUD 0504035: a line per product,
 // unit and price with its nomenclature number; receipts are the debit turnover, expenses and write-offs
@@ -32,6 +35,8 @@ void StoreMovementJournalCommand();
 void StoreTurnoverCommand();
 // "Оборотно-сальдовая ведомость (ОКУД 0504035)": a period and a store or all.
 void StoreTurnoverOkudCommand();
+// "Книга учета материальных ценностей": a period and a store or all.
+void StoreMaterialBookCommand();
 // "Ведомость учета остатков продуктов и товаров на складе": a store and a date.
 void StoreStockStatementCommand();
 // The accumulation statements: a period and a store or all.

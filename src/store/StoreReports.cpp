@@ -40,6 +40,7 @@ struct BatchFacts {
     double price = 0;
     QDate useBy;
     QString batch;
+    QString supplier;
 };
 
 long long whole(const QVariant& value)
@@ -60,9 +61,9 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
     QHash<long long, BatchFacts> facts;
     QString sql = QStringLiteral(
         "select s.id, s.IDSS, st.name, s.id_product, p.pname, s.id_ed_izmer, e.ename, s.cost, s.date_realization, "
-        "s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), p.schif from (((storage as s left join STORAGES as st on "
-        "st.IDSS=s.IDSS) left join products as p on p.id=s.id_product) left join ed_izmer as e on e.id=s.id_ed_izmer) "
-        "left join receipt as r on r.id=s.id_receipt where 1=1");
+        "s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), p.schif, su.sname from ((((storage as s left join STORAGES as st "
+        "on st.IDSS=s.IDSS) left join products as p on p.id=s.id_product) left join ed_izmer as e on e.id=s.id_ed_izmer) "
+        "left join receipt as r on r.id=s.id_receipt) left join supplier as su on su.id=r.id_supplier where 1=1");
     if (storeId > 0)
         sql += QStringLiteral(" and s.IDSS=%1").arg(storeId);
     if (!productIds.isEmpty())
@@ -76,6 +77,7 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
             f.productId = whole(rs->value(3));
             f.product = db::JetValue::toText(rs->value(4));
             f.productCode = db::JetValue::toText(rs->value(12));
+            f.supplier = db::JetValue::toText(rs->value(13)).simplified();
             f.unitId = whole(rs->value(5));
             f.unit = db::JetValue::toText(rs->value(6));
             f.price = db::JetValue::toNumber(rs->value(7)).value_or(0);
@@ -143,6 +145,27 @@ QString documentText(const BatchMovement& m)
         return QStringLiteral("Списание № ") + m.documentNumber;
     }
     return {};
+}
+
+// The reasons written on the write-off lines among `movements`, by line.
+QHash<long long, QString> writeOffReasons(db::Database& database, const std::vector<BatchMovement>& movements)
+{
+    QHash<long long, QString> reasons;
+    QList<long long> lines;
+    for (const BatchMovement& m : movements)
+        if (m.kind == BatchMovement::WriteOff)
+            lines << m.lineId;
+    if (lines.isEmpty())
+        return reasons;
+    try {
+        auto rs = database.openRecordset(QStringLiteral("select id, why from spisanie_point where id in (%1)").arg(idList(lines)),
+                                         db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            reasons.insert(whole(rs->value(0)), db::JetValue::toText(rs->value(1)).simplified());
+    } catch (const std::exception&) {
+        reasons.clear();
+    }
+    return reasons;
 }
 
 }  // namespace
@@ -222,15 +245,30 @@ std::vector<StoreProductJournal> journals(db::Database& database, long long stor
     scope.to = to;
     scope.storeId = storeId;
     scope.productIds = productIds;
-    for (const BatchMovement& m : BatchBalance::movements(database, scope)) {
+    const std::vector<BatchMovement> movements = BatchBalance::movements(database, scope);
+    const QHash<long long, QString> reasons = writeOffReasons(database, movements);
+    for (const BatchMovement& m : movements) {
         const auto f = facts.constFind(m.batchId);
         if (f == facts.cend())
             continue;
         StoreProductJournal& j = journalOf(*f);
         const QString document = documentText(m);
         // One line per document and day: the batches of one document are one movement of the product.
-        if (j.entries.empty() || j.entries.back().date != m.date || j.entries.back().document != document)
-            j.entries.push_back({m.date, document, {}, {}, {}, {}});
+        if (j.entries.empty() || j.entries.back().date != m.date || j.entries.back().document != document) {
+            QString counterpart;
+            switch (m.kind) {
+            case BatchMovement::Receipt:
+                counterpart = m.documentNumber.isEmpty() ? QStringLiteral("Ввод остатков") : f->supplier;
+                break;
+            case BatchMovement::Expense:
+                counterpart = QStringLiteral("Пищеблок");
+                break;
+            case BatchMovement::WriteOff:
+                counterpart = reasons.value(m.lineId);
+                break;
+            }
+            j.entries.push_back({m.date, document, counterpart, {}, {}, {}, {}});
+        }
         StoreJournalEntry& e = j.entries.back();
         const StoreAmount amount = amountOf(m.quantity, f->price);
         (m.kind == BatchMovement::Receipt ? e.receipt : m.kind == BatchMovement::Expense ? e.expense : e.writeOff) += amount;
@@ -290,6 +328,12 @@ std::vector<StoreProductJournal> StoreMovementJournal(db::Database& database, lo
                                                       const QDate& to)
 {
     return journals(database, storeId, productIds, from, to, false);
+}
+
+std::vector<StoreProductJournal> StoreMaterialBook(db::Database& database, long long storeId, const QDate& from,
+                                                   const QDate& to)
+{
+    return journals(database, storeId, {}, from, to, true);
 }
 
 std::vector<StoreTurnoverLine> StoreTurnover(db::Database& database, long long storeId, const QDate& from, const QDate& to)

@@ -46,6 +46,7 @@ std::vector<StoreBalanceLine> StoreBalancesAt(db::Database& database, long long 
 struct StoreJournalEntry {
     QDate date;
     QString document;       // "Приход № 5", "Расход № 3", "Списание № 2", "Остаток" (a balance entered)
+    QString counterpart;    // whom it came from or went to: the supplier, "Пищеблок", the write-off's reason
     StoreAmount receipt;
     StoreAmount expense;
     StoreAmount writeOff;
@@ -70,6 +71,12 @@ struct StoreProductJournal {
 std::vector<StoreProductJournal> StoreMovementJournal(db::Database& database, long long storeId,
                                                       const QList<long long>& productIds, const QDate& from,
                                                       const QDate& to);
+
+// The book of material values of store `storeId` (0: every store) for the days `from` to `to`: the
+// movement journal of every product with a balance or a movement, kept per product, unit and price (a
+// page of the book each), by name.
+std::vector<StoreProductJournal> StoreMaterialBook(db::Database& database, long long storeId, const QDate& from,
+                                                   const QDate& to);
 
 // One line of the turnover statement: a product in one unit (and, per price, at one price).
 struct StoreTurnoverLine {

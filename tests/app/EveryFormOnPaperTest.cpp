@@ -127,6 +127,8 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Химический состав блюд"), 3},
         {QStringLiteral("Документ"), 3},                             // 30 lines
         {QStringLiteral("Журнал учета движения"), 5},                // 30 products, five lines each
+        {QStringLiteral("Книга учета материальных ценностей"), 6},   // 30 products, a page of the book each
+        {QStringLiteral("Накопительная ведомость"), 2},              // 30 products, long names on two lines
         {QStringLiteral("Оборотно-сальдовая"), 3},
         {QStringLiteral("Меню-требование для повара"), 12},
         {QStringLiteral("Меню-требование (форма № 299)"), 9},
@@ -239,7 +241,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     }
 
     // The store's reports over the sample month, every store.
-    for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1", "mnuObr2", "mnuVedost", "mnuVed3", "mnuVed"}) {
+    for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1", "mnuObr2", "mnuVedost", "mnuVed3", "mnuVed", "MnuBookUschOtch"}) {
         SCOPED_TRACE(item);
         whenModal<frmInput>([](frmInput* d) {
             d->DTP3->setDate(ShippedDatabase::kSampleDay.addDays(-30));

@@ -149,7 +149,7 @@ TEST_F(MainWindow, EveryItemOfTheTreeIsBuiltAndNoItemWithoutACommandIsEnabled)
         }
     }
     EXPECT_EQ(MenuTree::items().size(), 220u);
-    EXPECT_GT(withoutCommand, 20);   // the reports not built yet among them
+    EXPECT_GE(withoutCommand, 4);   // the items hidden for good among them
 }
 
 TEST_F(MainWindow, ToolbarsCarryTheirButtonsAndDropDowns)

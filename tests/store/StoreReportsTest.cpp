@@ -179,6 +179,67 @@ TEST_F(StoreReportsTest, JournalRunsFromTheServiceOpeningThroughEachDocumentToTh
     EXPECT_EQ(movedLines, approvedIssueLines);
 }
 
+// The book of material values keeps a page per product, unit and price: it opens and closes on what the
+// balance service holds of the batches at that price, runs through each document and names whom the
+// product came from (the receipt's supplier, the balances entered) or went to (the kitchen, the
+// write-off's reason). Its pages of one product and unit add up to the movement journal's.
+TEST_F(StoreReportsTest, MaterialBookKeepsAPagePerPriceFromTheServiceOpeningToItsClosing)
+{
+    w.exec(QStringLiteral("insert into supplier (sname) values (\"ООО Молочный двор\")"));
+    w.exec(QStringLiteral("update receipt set id_supplier=%1").arg(w.value(QStringLiteral("select max(id) from supplier")).toLongLong()));
+    const QDate from = kStart.addDays(-30);
+    const QDate to = kStart.addDays(20);
+    for (long long store : {1LL, second}) {
+        // The service's remainders per product, unit and price at both ends.
+        std::map<std::tuple<long long, long long, double>, double> opening, closing;
+        for (auto [date, ends] : {std::pair{from.addDays(-1), &opening}, std::pair{to, &closing}}) {
+            BalanceScope scope;
+            scope.date = date;
+            for (const BatchStock& s : BatchBalance::compute(w.db(), scope)) {
+                if (s.storeId != store)
+                    continue;
+                const long long unit = w.value(QStringLiteral("select id_ed_izmer from storage where id=%1").arg(s.batchId)).toLongLong();
+                const double price = w.value(QStringLiteral("select cost from storage where id=%1").arg(s.batchId)).toDouble();
+                (*ends)[{s.productId, unit, price}] += s.remainder();
+            }
+        }
+        const std::vector<StoreProductJournal> book = StoreMaterialBook(w.db(), store, from, to);
+        ASSERT_FALSE(book.empty());
+        std::set<std::tuple<long long, long long, double>> pages;
+        std::map<std::pair<long long, long long>, StoreAmount> byUnit;
+        std::set<QString> counterparts;
+        for (const StoreProductJournal& page : book) {
+            const std::tuple<long long, long long, double> key{page.productId, page.unitId, page.price};
+            EXPECT_TRUE(pages.insert(key).second) << "one page per product, unit and price";
+            EXPECT_NEAR(page.opening.quantity, opening[key], 1e-6);
+            EXPECT_NEAR(page.closing.quantity, closing[key], 1e-6);
+            EXPECT_NEAR(page.closing.sum, page.closing.quantity * page.price, 0.01);
+            double running = page.opening.quantity;
+            for (const StoreJournalEntry& e : page.entries) {
+                running += e.receipt.quantity - e.expense.quantity - e.writeOff.quantity;
+                EXPECT_NEAR(e.after.quantity, running, 1e-6);
+                counterparts.insert(e.counterpart);
+                if (e.expense.quantity != 0)
+                    EXPECT_EQ(e.counterpart, QStringLiteral("Пищеблок"));
+                if (e.writeOff.quantity != 0)
+                    EXPECT_EQ(e.counterpart, QStringLiteral("порча"));
+                if (e.receipt.quantity != 0)
+                    EXPECT_EQ(e.counterpart, e.document == QStringLiteral("Остаток") ? QStringLiteral("Ввод остатков")
+                                                                                    : QStringLiteral("ООО Молочный двор"));
+            }
+            EXPECT_NEAR(running, page.closing.quantity, 1e-6);
+            byUnit[{page.productId, page.unitId}] += page.closing;
+        }
+        EXPECT_TRUE(counterparts.count(QStringLiteral("ООО Молочный двор")));
+        EXPECT_TRUE(counterparts.count(QStringLiteral("Пищеблок")));
+        for (const StoreProductJournal& j : StoreMovementJournal(w.db(), store, {}, from, to)) {
+            const StoreAmount& pagesOfUnit = byUnit[std::pair{j.productId, j.unitId}];
+            EXPECT_NEAR(pagesOfUnit.quantity, j.closing.quantity, 1e-6);
+            EXPECT_NEAR(pagesOfUnit.sum, j.closing.sum, 0.05);
+        }
+    }
+}
+
 TEST_F(StoreReportsTest, TurnoverIsTheJournalTotalledPerProductAndUnit)
 {
     const QDate from = kStart.addDays(3);
