@@ -53,6 +53,7 @@
 #include "store/ChildDayCostReport.h"
 #include "store/ChildDaysReport.h"
 #include "store/StoreDocumentHooks.h"
+#include "store/RationReportPrint.h"
 #include "store/StoreReportPrint.h"
 #include "store/StoreWindowRegistration.h"
 #include "store/autoorder/AutoOrderLaunch.h"
@@ -247,6 +248,10 @@ void WireProgram()
         commandHooks().reports[QString::fromLatin1(item)] = [receipts, running] { StoreAccumulationCommand(receipts, running); };
     commandHooks().reports[QStringLiteral("mnuOtchDetodni")] = [] { ChildDaysReportCommand(); };
     commandHooks().reports[QStringLiteral("mnuAnDD")] = [] { ChildDayCostCommand(); };
+    commandHooks().reports[QStringLiteral("mnuVedKon")] = [] { RationControlCommand(false); };
+    commandHooks().reports[QStringLiteral("mnuVedKon1")] = [] { RationControlCommand(true); };
+    commandHooks().reports[QStringLiteral("mnuSostav")] = [] { ChemicalCompositionCommand(false); };
+    commandHooks().reports[QStringLiteral("mnuSostav1")] = [] { ChemicalCompositionCommand(true); };
     commandHooks().reports[QStringLiteral("mnuKeyBrGotHassp")] = [] { PrintFinishedDishJournal(); };
     commandHooks().reports[QStringLiteral("mnuKeyBrSkorProd")] = [] { PrintPerishableJournal(); };
     listOperations().PrintStoreBalancesAtDate = [](ListWindow& window) {

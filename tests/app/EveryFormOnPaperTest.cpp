@@ -129,6 +129,7 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Журнал учета движения"), 5},                // 30 products, five lines each
         {QStringLiteral("Книга учета материальных ценностей"), 6},   // 30 products, a page of the book each
         {QStringLiteral("Накопительная ведомость"), 2},              // 30 products, long names on two lines
+        {QStringLiteral("Ведомость контроля за рационом"), 4},       // two eater types, their groups and products
         {QStringLiteral("Оборотно-сальдовая"), 3},
         {QStringLiteral("Меню-требование для повара"), 12},
         {QStringLiteral("Меню-требование (форма № 299)"), 9},
@@ -241,7 +242,10 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     }
 
     // The store's reports over the sample month, every store.
-    for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1", "mnuObr2", "mnuVedost", "mnuVed3", "mnuVed", "MnuBookUschOtch"}) {
+    // The ration-control statements and the chemical-composition reports ask the same period and all
+    // eater types in the same dialog.
+    for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1", "mnuObr2", "mnuVedost", "mnuVed3", "mnuVed", "MnuBookUschOtch", "mnuVedKon",
+                             "mnuVedKon1", "mnuSostav", "mnuSostav1"}) {
         SCOPED_TRACE(item);
         whenModal<frmInput>([](frmInput* d) {
             d->DTP3->setDate(ShippedDatabase::kSampleDay.addDays(-30));

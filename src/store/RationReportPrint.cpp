@@ -1,0 +1,185 @@
+#include "store/RationReportPrint.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/ListCatalogue.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "printing/dialogs/InputCodes.h"
+#include "printing/dialogs/frmInput.h"
+#include "store/RationReports.h"
+#include "store/ReportSheet.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+QString dayText(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString nothingToPrint(const QDate& from, const QDate& to)
+{
+    Messages::info(QStringLiteral("С %1 по %2 нет ни меню на день с количеством питающихся, ни расхода продуктов на питающихся.")
+                       .arg(dayText(from), dayText(to)));
+    StatusReporter::current().setStatusText(QStringLiteral("Печатная форма не создана."));
+    return QString();
+}
+
+QVariant cell(const PerEaterDay& value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QString sectionCaption(const QString& name, long long childDays)
+{
+    return QStringLiteral("Тип питающихся: %1. Детодней за период: %2").arg(name).arg(childDays);
+}
+
+}  // namespace
+
+QString PrintRationControl(long long eaterTypeId, const QDate& from, const QDate& to, bool net)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const std::vector<RationEaterType> types = RationControlOf(*database, eaterTypeId, from, to, net);
+    if (types.empty())
+        return nothingToPrint(from, to);
+    const QString kind = net ? QStringLiteral("нетто") : QStringLiteral("брутто");
+    const QString title = QStringLiteral("Ведомость контроля за рационом питания (%1)").arg(kind);
+    // The days of every section side by side: one column per day any eater type had.
+    std::vector<QDate> days;
+    for (const RationEaterType& t : types)
+        days.insert(days.end(), t.days.begin(), t.days.end());
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    // Grams per eater and per cent to the hundredth.
+    std::vector<ReportColumn> columns = {{QStringLiteral("№"), {}, 4, ReportColumn::Text},
+                                         {QStringLiteral("Группа продуктов, продукт"), {}, 36, ReportColumn::Text},
+                                         {QStringLiteral("Норма на 1 человека в день, г"), {}, 12, ReportColumn::Money}};
+    const QString perDay = QStringLiteral("Выдано на 1 человека по дням, г (%1)").arg(kind);
+    for (const QDate& day : days)
+        columns.push_back({day.toString(QStringLiteral("dd.MM")), perDay, 9, ReportColumn::Money});
+    columns.push_back({QStringLiteral("В среднем на 1 человека в день, г"), {}, 12, ReportColumn::Money});
+    columns.push_back({QStringLiteral("Отклонение от нормы, %"), {}, 11, ReportColumn::Money});
+    // Upright while the days leave room; a longer period is turned and runs on to pages at the right.
+    ReportSheet sheet(title, QStringLiteral("Период: с %1 по %2").arg(dayText(from), dayText(to)), columns, days.size() > 5);
+    sheet.repeatColumns(1, 3);
+
+    const auto dayCells = [&](const RationEaterType& t, const auto& valueOf) {
+        QList<QVariant> cells;
+        for (const QDate& day : days) {
+            const auto it = std::find(t.days.begin(), t.days.end(), day);
+            cells << (it == t.days.end() ? QVariant() : valueOf(static_cast<size_t>(it - t.days.begin())));
+        }
+        return cells;
+    };
+    for (const RationEaterType& t : types) {
+        sheet.caption(sectionCaption(t.name, t.childDays));
+        QList<QVariant> eaters = {{}, QStringLiteral("Количество питающихся"), {}};
+        eaters << dayCells(t, [&](size_t d) { return t.eaters[d] > 0 ? QVariant(t.eaters[d]) : QVariant(); });
+        sheet.row(eaters);
+        int number = 0;
+        for (const RationGroup& g : t.groups) {
+            QList<QVariant> cells = {g.norm ? QVariant(++number) : QVariant(), g.name, cell(g.norm)};
+            cells << dayCells(t, [&](size_t d) { return cell(g.perEater[d]); });
+            cells << g.average << cell(g.deviation());
+            sheet.row(cells, true);
+            for (const RationProduct& p : g.products) {
+                QList<QVariant> line = {{}, QStringLiteral("  ") + p.name, {}};
+                line << dayCells(t, [&](size_t d) { return cell(p.perEater[d]); });
+                line << p.average << QVariant();
+                sheet.row(line);
+            }
+        }
+    }
+    return sheet.save(title + QStringLiteral(" с %1 по %2").arg(dayText(from), dayText(to)));
+}
+
+QString PrintChemicalComposition(long long eaterTypeId, const QDate& from, const QDate& to, bool gross)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const std::vector<CompositionEaterType> types = ChemicalCompositionOf(*database, eaterTypeId, from, to, gross);
+    if (types.empty())
+        return nothingToPrint(from, to);
+    const QString title = QStringLiteral("Отчет о химическом составе (%1)").arg(gross ? QStringLiteral("брутто") : QStringLiteral("нетто"));
+    const QString source = gross ? QStringLiteral("по выданным продуктам") : QStringLiteral("по блюдам меню на день");
+    const QString perEater = QStringLiteral("На 1 человека в день");
+    ReportSheet sheet(title, QStringLiteral("Период: с %1 по %2, %3").arg(dayText(from), dayText(to), source),
+                      {{QStringLiteral("Показатель"), {}, 30, ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text},
+                       {QStringLiteral("Норма"), perEater, 11, ReportColumn::Quantity},
+                       {QStringLiteral("Фактически"), perEater, 11, ReportColumn::Quantity},
+                       {QStringLiteral("% нормы"), perEater, 10, ReportColumn::Money},
+                       {QStringLiteral("Всего за период"), {}, 14, ReportColumn::Quantity}},
+                      false);
+    for (const CompositionEaterType& t : types) {
+        sheet.caption(sectionCaption(t.name, t.childDays));
+        for (const CompositionRow& row : t.rows)
+            sheet.row({row.name, row.unit, cell(row.norm), t.childDays > 0 ? QVariant(row.average) : QVariant(), cell(row.percent()),
+                       row.amount});
+    }
+    return sheet.save(title + QStringLiteral(" с %1 по %2").arg(dayText(from), dayText(to)));
+}
+
+namespace {
+
+// The report parameter dialog asking a period and an eater type (or all): the store statement's frame
+// with the eater types in place of the stores.
+void askPeriodAndEaterType(const QString& title, const std::function<void(long long, const QDate&, const QDate&)>& print)
+{
+    AppState& app = appState();
+    app.dialogResult = false;
+    app.windowCode = InputStockReportOptions;
+    app.selectedId = 0;
+    frmInput dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    const QDate today = QDate::currentDate();
+    dialog.DTP3->setDate(QDate(today.year(), today.month(), 1));
+    dialog.DTP1->setDate(today);
+    // Quantities per eater, no sums: the boxes of the statements stay out of sight, ticked for the OK.
+    for (QCheckBox* box : {dialog.Check1, dialog.Check2}) {
+        box->setChecked(true);
+        box->setVisible(false);
+    }
+    dialog.Label7->setVisible(false);
+    dialog.Label6->setText(QStringLiteral("Питающиеся:"));
+    dialog.Label6->adjustSize();
+    const int left = dialog.Label6->x() + dialog.Label6->width() + 6;
+    const int right = dialog.Frame4->width() - 8;
+    dialog.Cmb1->setGeometry(left, dialog.Cmb1->y(), right - left, dialog.Cmb1->height());
+    dialog.Cmb1->addItem(QStringLiteral("Все"));
+    dialog.Cmb1->setItemKey(0, 0);
+    FillList(*dialog.Cmb1, ListEaterTypes, true);
+    dialog.Cmb1->setCurrentIndex(0);
+    dialog.exec();
+    if (app.dialogResult)
+        print(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd);
+}
+
+}  // namespace
+
+void RationControlCommand(bool net)
+{
+    askPeriodAndEaterType(QStringLiteral("Ведомость контроля за рационом питания (%1)").arg(net ? QStringLiteral("нетто") : QStringLiteral("брутто")),
+                          [net](long long type, const QDate& from, const QDate& to) { PrintRationControl(type, from, to, net); });
+}
+
+void ChemicalCompositionCommand(bool gross)
+{
+    askPeriodAndEaterType(QStringLiteral("Отчет о химическом составе (%1)").arg(gross ? QStringLiteral("брутто") : QStringLiteral("нетто")),
+                          [gross](long long type, const QDate& from, const QDate& to) { PrintChemicalComposition(type, from, to, gross); });
+}
