@@ -9,6 +9,8 @@
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
+#include "platform/db/Recordset.h"
+#include "store/BatchBalance.h"
 
 #include <QHash>
 #include <memory>
@@ -698,22 +700,31 @@ void outputDetail(const DetailInputs& in, const ColumnSet& columns, DetailFill& 
 }
 
 // Rows straight from a query: a Null shows as one blank.
-void plainDetail(const ColumnSet& columns, DetailFill& out)
+// The detail rows of `out.sql`, a column per field; a field of `computed` takes its value from its
+// function of the row instead of the query.
+using ComputedFields = QHash<QString, std::function<QVariant(db::Recordset&)>>;
+void plainDetail(const ColumnSet& columns, DetailFill& out, const ComputedFields& computed = {})
 {
     const int n = static_cast<int>(columns.size()) - 1;
     auto rs = open(out.sql, out.error);
     if (!rs)
         return;
     std::vector<int> index(columns.size(), -1);
+    std::vector<const std::function<QVariant(db::Recordset&)>*> compute(columns.size(), nullptr);
     for (int i = 1; i <= n; ++i) {
         const QString& f = columns[static_cast<size_t>(i)].field;
-        index[static_cast<size_t>(i)] = rs->hasField(f) ? rs->field(f).index() : -1;
+        const auto c = computed.constFind(f);
+        if (c != computed.constEnd())
+            compute[static_cast<size_t>(i)] = &c.value();
+        else
+            index[static_cast<size_t>(i)] = rs->hasField(f) ? rs->field(f).index() : -1;
     }
     for (; !rs->eof(); rs->moveNext()) {
         ListRow row(n + 1);
         for (int i = 1; i <= n; ++i) {
             const int k = index[static_cast<size_t>(i)];
-            const QVariant v = k >= 0 ? rs->value(k) : QVariant();
+            const auto* c = compute[static_cast<size_t>(i)];
+            const QVariant v = c ? (*c)(*rs) : k >= 0 ? rs->value(k) : QVariant();
             row.set(i, isNull(v) ? QStringLiteral(" ") : OneLine(text(v)));
         }
         out.rows.push_back(std::move(row));
@@ -723,57 +734,36 @@ void plainDetail(const ColumnSet& columns, DetailFill& out)
 
 void batchDetail(const DetailInputs& in, const ColumnSet& columns, DetailFill& out)
 {
-    if (!in.filter1) {
-        out.sortAfterFill = true;
+    out.sortAfterFill = true;
+    if (!in.filter1 || !appState().currentDatabase)
         return;
+    // Only the shown product's batches: their remainders at the list's date come from the batch-balance
+    // service, which reads the lines of these batches only, not the store's whole history.
+    BalanceScope scope;
+    scope.date = in.balanceDate;
+    scope.productIds = {in.recordId};
+    QHash<long long, double> remainders;
+    QStringList ids;
+    for (const BatchStock& stock : BatchBalance::compute(*appState().currentDatabase, scope)) {
+        if (stock.storeId != *in.filter1)
+            continue;
+        remainders.insert(stock.batchId, stock.remainder());
+        ids << QString::number(stock.batchId);
     }
-    const QString store = QString::number(*in.filter1);
-    const QString d = JetDateLiteral(in.balanceDate);
-    // Only the shown product's batches: the rows below are those of one product. The issued lines are
-    // found through the product's batches, not by going through every line of the store.
-    const QString product = QStringLiteral(" and storage.id_product=") + QString::number(in.recordId);
-    const QString productLines = QStringLiteral(" and %1.id_storage in (select id from storage where id_product=") +
-                                 QString::number(in.recordId) + QStringLiteral(")");
-    recreateQueries(
-        {{QStringLiteral("prihodStor"),
-          QStringLiteral("SELECT storage.id_product, storage.id, storage.quantity FROM (storages left join storage on "
-                         "storages.IDSS=storage.IDSS) LEFT JOIN receipt ON storage.id_receipt=receipt.id WHERE storage.IDSS=")
-              + store
-              + QStringLiteral(" and (((IIf([storage].[status]=-1,[storage].[status],[receipt].[status]))=-1)) and "
-                               "iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate) <= ")
-              + d + product + QStringLiteral(";")},
-         {QStringLiteral("rashodStor"),
-          QStringLiteral("SELECT expense.id_storage, sum(expense.quantity) AS r FROM ((expense LEFT JOIN expence_docum ON "
-                         "expense.id_expence_docum=expence_docum.id) left join storage on expense.id_storage=storage.id)left "
-                         "join storages on storages.IDSS=storage.IDSS Where expence_docum.Status = -1 and storage.IDSS=")
-              + store + QStringLiteral(" and ddate <= ") + d + productLines.arg(QStringLiteral("expense"))
-              + QStringLiteral(" GROUP BY expense.id_storage;")},
-         {QStringLiteral("spisanoStor"),
-          QStringLiteral("SELECT spisanie_point.id_storage, sum(spisanie_point.quantity) AS s FROM ((spisanie_point LEFT JOIN "
-                         "spisanie ON spisanie.id=spisanie_point.id_spisanie) left join storage on "
-                         "spisanie_point.id_storage=storage.id ) left join storages on storages.IDSS=storage.IDSS Where "
-                         "spisanie.Status = -1 and storage.IDSS=")
-              + store + QStringLiteral(" and wdate <= ") + d + productLines.arg(QStringLiteral("spisanie_point"))
-              + QStringLiteral(" GROUP BY spisanie_point.id_storage;")},
-         {QStringLiteral("ostatokStorStor"),
-          QStringLiteral("SELECT [prihodStor].id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM (prihodStor LEFT JOIN "
-                         "rashodStor ON [prihodStor].id=rashodStor.id_storage) LEFT JOIN spisanoStor ON "
-                         "spisanoStor.id_storage=[prihodStor].id;")}},
-        out.error);
+    if (ids.isEmpty())
+        return;
     out.sql = QStringLiteral(
-                  "SELECT pname,rddate, ename, round(iif(sum(ostatok)<>0,sum(ostatok),0),3) as ost,storage.quantity,"
-                  "storage.temphr,storage.cost,FORMAT(date_realization, 'dd.mm.yyyy') as date_realization1,"
-                  "iif(storage.status=0,FORMAT(rdate, 'dd.mm.yyyy') & \" \" & rtime,iif(not rddate is null,FORMAT(rddate, "
-                  "'dd.mm.yyyy') & \" \" & rdtime,FORMAT(#01/01/1990#, 'dd.mm.yyyy'))) as rdate22 ,№docum,storage.id_receipt,storage.id, rtime, "
-                  "rdtime,date_izg,izg,nom_sert FROM ((((ostatokStorStor  left join storage  on ostatokStorStor.id = "
-                  "storage.id) left join  products  on  products.id = storage.id_product ) left join ed_izmer on "
-                  "storage.id_ed_izmer =  ed_izmer.id) left join receipt  on  storage.id_receipt=receipt.id) Where "
-                  "storage.id_ed_izmer=")
-        + QString::number(in.unitId) + QStringLiteral(" and storage.id_product=") + QString::number(in.recordId)
-        + QStringLiteral(" GROUP BY ed_izmer.id, products.id, pname, ename,storage.quantity,storage.cost,date_realization,rdate,"
-                         "№docum,rdate, rtime,storage.id_receipt,storage.id,rddate, rdtime,storage.status,storage.temphr,"
-                         "date_izg,izg,nom_sert;");
-    plainDetail(columns, out);
+                  "SELECT pname,rddate, ename, storage.quantity,storage.temphr,storage.cost,FORMAT(date_realization, "
+                  "'dd.mm.yyyy') as date_realization1,iif(storage.status=0,FORMAT(rdate, 'dd.mm.yyyy') & \" \" & rtime,"
+                  "iif(not rddate is null,FORMAT(rddate, 'dd.mm.yyyy') & \" \" & rdtime,FORMAT(#01/01/1990#, 'dd.mm.yyyy'))) as "
+                  "rdate22 ,№docum,storage.id_receipt,storage.id, rtime, rdtime,date_izg,izg,nom_sert FROM ((storage left join "
+                  "products on products.id = storage.id_product) left join ed_izmer on storage.id_ed_izmer = ed_izmer.id) left "
+                  "join receipt on storage.id_receipt=receipt.id Where storage.id in (")
+        + ids.join(QLatin1Char(',')) + QStringLiteral(") and storage.id_ed_izmer=") + QString::number(in.unitId)
+        + QStringLiteral(" and storage.id_product=") + QString::number(in.recordId) + QStringLiteral(";");
+    plainDetail(columns, out, {{QStringLiteral("ost"), [&remainders](db::Recordset& rs) {
+                                    return QVariant(remainders.value(rs.value(QStringLiteral("id")).toLongLong()));
+                                }}});
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ struct IssueTable {
     int kind;                 // 22 expense, 25 write-off
 };
 
+// A batch counts only while its store exists. Asked of each batch rather than as a list of stores, so
+// that a product or batch filter picks the batches through its index: a store's list would match the
+// whole history and be chosen instead.
+const QString kStoreExists = QStringLiteral("exists (select st.IDSS from STORAGES as st where st.IDSS=s.IDSS)");
+
 constexpr int kExpenseKind = 22;
 const IssueTable kExpenses = {"expense", "expence_docum", "id_expence_docum", "ddate", 22};
 const IssueTable kWriteOffs = {"spisanie_point", "spisanie", "id_spisanie", "wdate", 25};
@@ -101,9 +106,8 @@ std::vector<BatchStock> BatchBalance::compute(db::Database& database, const Bala
         QString sql = QStringLiteral(
                           "select s.id, s.id_product, s.IDSS, s.quantity from storage as s left join receipt as r on "
                           "s.id_receipt=r.id where iif(s.status=-1,s.status,r.status)=-1 and "
-                          "iif(s.status=-1,iif(not s.rddate is null,s.rddate,#01/01/1990#),r.rdate)<=%1 and "
-                          "s.IDSS in (select IDSS from STORAGES)")
-                          .arg(day);
+                          "iif(s.status=-1,iif(not s.rddate is null,s.rddate,#01/01/1990#),r.rdate)<=%1 and %2")
+                          .arg(day, kStoreExists);
         if (!scope.batchIds.isEmpty())
             sql += QStringLiteral(" and s.id in (%1)").arg(idList(scope.batchIds));
         if (!scope.productIds.isEmpty())
@@ -149,7 +153,7 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
     const QString to = SqlDate(scope.to.isValid() ? scope.to : QDate::currentDate());
     // The batches `compute` counts: received by an approved receipt or entered as a balance, in a store
     // that exists.
-    QString batches = QStringLiteral("iif(s.status=-1,s.status,r.status)=-1 and s.IDSS in (select IDSS from STORAGES)");
+    QString batches = QStringLiteral("iif(s.status=-1,s.status,r.status)=-1 and ") + kStoreExists;
     if (scope.storeId > 0)
         batches += QStringLiteral(" and s.IDSS=%1").arg(scope.storeId);
     if (!scope.productIds.isEmpty())

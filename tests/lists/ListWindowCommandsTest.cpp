@@ -306,6 +306,36 @@ TEST_F(ListWindowCommands, AKeyboardMoveRefreshesTheDetailList)
     EXPECT_EQ(detailRows(), first);
 }
 
+// Each product's balance is the sum of the remainders its batches show, at any date and in each store.
+TEST_F(ListWindowCommands, TheBatchesOfAProductAddUpToItsBalance)
+{
+    frmSprav* list = open("mnuOstatok");
+    ASSERT_NE(list, nullptr);
+    ListViewControl& lv = list->masterList();
+    ListViewControl& detail = list->detailList();
+    const auto number = [](QString text) { return text.replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(); };
+    int checked = 0;
+    for (const QDate& date : {ListFixture::balanceDate(), QDate(2026, 1, 5), QDate(2026, 12, 31)})
+        for (int store : {0, 1}) {
+            list->picker(0)->setDate(date);
+            list->chooseFilterKey(0, store);
+            for (int row = 1; row <= lv.rowCount(); ++row) {
+                click(lv, row);
+                double sum = 0;
+                for (int r = 1; r <= detail.rowCount(); ++r) {
+                    EXPECT_EQ(detail.text(r, 2), lv.text(row, 2));
+                    EXPECT_EQ(detail.text(r, 3), lv.text(row, 3));
+                    EXPECT_LE(number(detail.text(r, 5)), number(detail.text(r, 4)));
+                    sum += number(detail.text(r, 5));
+                }
+                EXPECT_NEAR(sum, number(lv.text(row, 4)), 1e-9) << lv.text(row, 2).toStdString() << " " << store << " "
+                                                                 << date.toString().toStdString();
+                ++checked;
+            }
+        }
+    EXPECT_GT(checked, 4);
+}
+
 TEST_F(ListWindowCommands, ASearchFindsARowOfTheMasterList)
 {
     frmSprav* list = open("mnuProducts1");
