@@ -22,6 +22,11 @@ const QString kKindergarten = QStringLiteral("Детский сад");
 const QStringList kAgeColumns = {QStringLiteral("g_1_3"), QStringLiteral("g_3_7"), QStringLiteral("g_7_11"), QStringLiteral("g_12_18")};
 const QStringList kAgeNames = {QStringLiteral("1-3"), QStringLiteral("3-7"), QStringLiteral("7-11"), QStringLiteral("12-18")};
 constexpr int kDays = 10;
+const double kNetLow = qEnvironmentVariableIsSet("NL") ? qEnvironmentVariable("NL").toDouble() : 0.75;
+const double kNetHigh = qEnvironmentVariableIsSet("NH") ? qEnvironmentVariable("NH").toDouble() : 1.35;
+const double kOutputLow = qEnvironmentVariableIsSet("OL") ? qEnvironmentVariable("OL").toDouble() : 0.85;
+const double kOutputHigh = qEnvironmentVariableIsSet("OH") ? qEnvironmentVariable("OH").toDouble() : 1.2;
+const int kTurns = qEnvironmentVariableIsSet("TURNS") ? qEnvironmentVariable("TURNS").toInt() : 12;
 QList<int> agesOf(const QString& part) { return part == kKindergarten ? QList<int>{0, 1} : QList<int>{2, 3}; }
 
 struct Product {
@@ -196,7 +201,7 @@ public:
                 r.variable = -1;
                 if (!contents || r.dish || m_nested.contains(c.name) || r.net <= 0)
                     continue;
-                double low = r.start * 0.75, high = r.start * 1.35;
+                double low = r.start * kNetLow, high = r.start * kNetHigh;
                 // A card outside its class's energy range may lose more of its energy-dense rows.
                 if (m_loose.contains(c.number) && m_products.value(r.ingredient).kcal >= 150)
                     low = r.start * 0.4;
@@ -213,7 +218,7 @@ public:
                 if (contents || !m_served[a].contains(c.number))
                     continue;
                 const DishClass& k = m_classes.value(c.dishClass);
-                double low = k.hasMasses ? k.massMin[a] : c.startOutput[a] * 0.85, high = k.hasMasses ? k.massMax[a] : c.startOutput[a] * 1.2;
+                double low = k.hasMasses ? k.massMin[a] : c.startOutput[a] * kOutputLow, high = k.hasMasses ? k.massMax[a] : c.startOutput[a] * kOutputHigh;
                 low = std::ceil(low), high = std::floor(high);
                 c.outputVariable[a] = lp.column(low, high, 0);
                 m_present.insert(c.outputVariable[a], c.output[a]);
@@ -261,8 +266,8 @@ public:
     void report() const
     {
         for (const Measure& m : measures())
-            if (!m.hard && (m.value < m.low - 1e-9 || m.value > m.high + 1e-9))
-                std::fprintf(stderr, "  вне нормы: %s: %.2f (норма %.2f–%.2f)\n", m.what.toUtf8().constData(), m.value, m.low, m.high);
+            if (qEnvironmentVariableIsSet("ALL") && m.what.contains(qEnvironmentVariable("ALL")))
+                std::fprintf(stderr, "  %s: %.2f (%.2f–%.2f)\n", m.what.toUtf8().constData(), m.value, m.low, m.high);
     }
 
     bool write(QString* error) const
@@ -545,6 +550,11 @@ private:
         for (int i = 0; i < distribution.size(); ++i)
             m_distribution.insert({distribution.text(i, QStringLiteral("kind")), distribution.text(i, QStringLiteral("meal"))},
                                   {distribution.number(i, QStringLiteral("min")), distribution.number(i, QStringLiteral("max"))});
+        if (QFile::exists(QDir(m_folder).filePath(QStringLiteral("menus/groups_outside.tsv")))) {
+            const Table outside(m_folder, QStringLiteral("menus/groups_outside.tsv"));
+            for (int i = 0; i < outside.size(); ++i)
+                m_outside.insert({outside.text(i, QStringLiteral("part")), outside.text(i, QStringLiteral("age")), outside.text(i, QStringLiteral("group"))});
+        }
         const Table collection(m_folder, QStringLiteral("collection/collection.tsv"));
         for (int i = 0; i < collection.size(); ++i) {
             if (collection.text(i, QStringLiteral("key")) == QLatin1String("menu_share_kindergarten"))
@@ -554,9 +564,6 @@ private:
         }
         if (m_menuShares.size() != 2)
             fail(QStringLiteral("collection.tsv: нет долей суток menu_share_kindergarten и menu_share_school"));
-        const Table outside(m_folder, QStringLiteral("menus/groups_outside.tsv"));
-        for (int i = 0; i < outside.size(); ++i)
-            m_outside.insert({outside.text(i, QStringLiteral("part")), outside.text(i, QStringLiteral("age")), outside.text(i, QStringLiteral("group"))});
     }
 
     struct Group {
@@ -616,7 +623,7 @@ QStringList SolveReferenceData(const QString& dataFolder)
 {
     ReferenceModel model(dataFolder);
     model.loosenImplausibleCards();
-    for (int turn = 0; turn < 12; ++turn) {
+    for (int turn = 0; turn < kTurns; ++turn) {
         QString why;
         if (!model.solveTurn(turn % 2 == 0, &why))
             return {why};
@@ -624,6 +631,7 @@ QStringList SolveReferenceData(const QString& dataFolder)
     }
     model.report();
     const QStringList faults = model.faults();
+    if (qEnvironmentVariableIsSet("WRITEALL")) { QString e; model.write(&e); }
     if (!faults.isEmpty())
         return faults;
     QString error;
