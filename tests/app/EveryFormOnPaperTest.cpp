@@ -115,8 +115,8 @@ class EveryFormOnPaper : public OnAShippedDatabase {
 protected:
 };
 
-// The most pages a form may take on the shipped data (30 products received and issued on the sample
-// day, 120 dishes), by the start of its file name (the first that fits counts); a form not named here
+// The most pages a form may take on the shipped data (the products received and issued for the five
+// meals of the sample day, about 130 dishes), by the start of its file name (the first that fits counts); a form not named here
 // must fit one page. The menu-requirement forms put a column for each dish (and eater type) or product
 // side by side: at 8 pt they run on to pages at the right, each repeating the names of its rows.
 int pageBound(const QString& fileName)
@@ -131,10 +131,10 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Накопительная ведомость"), 2},              // 30 products, long names on two lines
         {QStringLiteral("Ведомость контроля за рационом"), 4},       // two eater types, their groups and products
         {QStringLiteral("Оборотно-сальдовая"), 3},
-        {QStringLiteral("Меню-требование для повара"), 12},
-        {QStringLiteral("Меню-требование (форма № 299)"), 9},
-        {QStringLiteral("Меню-требование (ОКУД 0504202)"), 8},
-        {QStringLiteral("Меню-требование на"), 10},
+        {QStringLiteral("Меню-требование для повара"), 15},
+        {QStringLiteral("Меню-требование (форма № 299)"), 12},
+        {QStringLiteral("Меню-требование (ОКУД 0504202)"), 12},
+        {QStringLiteral("Меню-требование на"), 12},
     };
     for (const auto& [start, bound] : bounds)
         if (fileName.startsWith(start))

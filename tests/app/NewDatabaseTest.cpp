@@ -1,18 +1,23 @@
 // A new database made as the program makes it (the wiring's creation hook), with the collection chooser
 // and the parameters dialog answered on screen and the shipped packages of the examples folder.
+#include "support/MenuWindows.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/WhenModal.h"
 
 #include "app/ProgramWiring.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "menus/PlanMenuGrid.h"
+#include "menus/frmRashod.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Folders.h"
 #include "platform/db/Database.h"
 #include "platform/zip/ZipArchive.h"
+#include "printing/dialogs/frmInput.h"
 #include "printing/dialogs/frmUrDial.h"
 #include "shell/CommandHooks.h"
 #include "shell/NewDatabaseCommand.h"
@@ -142,20 +147,22 @@ TEST_F(NewDatabase, KindergartenOnlyWithItsPlanMenu)
     EXPECT_GT(count(QStringLiteral("day_menu")), 0) << "the sample documents";
 }
 
-// The ready kindergarten menu is made for 75 % of the day: a stay whose norms are another share of the
-// day is told so with the share of its norms the menu gives; a stay of 75 % is not.
+// The ready kindergarten menu is made for the whole day (10,5-12 hours): a stay whose norms are another
+// share of the day is told so with the share of its norms the menu gives; the stay offered first is not.
 TEST_F(NewDatabase, AStayTheReadyMenuIsNotMadeForIsToldTheShareOfItsNormsTheMenuGives)
 {
     ship("Детский сад");
     struct Case {
         int stay;
+        bool compactSnack;
         const char* note;   // nullptr: no note
     };
     const Case cases[] = {
-        {0, "рассчитано на 75 % суточной потребности, а при времени пребывания \"до 5 часов\" нормы составляют 60 % суточной "
-            "потребности. План-меню покрывает 125 % этих норм"},
-        {2, "при времени пребывания \"11-12 часов\" нормы составляют 100 % суточной потребности. План-меню покрывает 75 % этих норм"},
-        {1, nullptr},
+        {0, false, "рассчитано на 100 % суточной потребности, а при времени пребывания \"до 5 часов\" нормы составляют 60 % "
+                   "суточной потребности. План-меню покрывает 167 % этих норм"},
+        {1, false, "при времени пребывания \"8-10 часов\" нормы составляют 75 % суточной потребности. План-меню покрывает 133 % этих норм"},
+        {2, true, "при времени пребывания \"11-12 часов\" нормы составляют 90 % суточной потребности. План-меню покрывает 111 % этих норм"},
+        {-1, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stay);
@@ -163,7 +170,9 @@ TEST_F(NewDatabase, AStayTheReadyMenuIsNotMadeForIsToldTheShareOfItsNormsTheMenu
         ScriptedMessages messages;
         messages.refuseUnexpected();
         ASSERT_TRUE(create([&c](frmSpros& dialog) {
-            dialog.Cm1->selectKey(c.stay);
+            if (c.stay >= 0)
+                dialog.Cm1->selectKey(c.stay);
+            dialog.ChP->setChecked(c.compactSnack);
             dialog.Command1->click();
         }));
         QString summary;
@@ -197,7 +206,7 @@ TEST_F(NewDatabase, KindergartenAndSchoolUnderTheAmendedActWithoutPlanMenus)
     const QString inf = QStringLiteral("select * from inf");
     EXPECT_EQ(value(inf, "NewSanpin").toInt(), 4);
     EXPECT_EQ(value(inf, "NewSanpinSCH").toInt(), 3);
-    EXPECT_EQ(value(inf, "tupe_dou").toString(), QStringLiteral("ДС: до 5 часов ШК: односменный/до 17:00 - 18:00"));
+    EXPECT_EQ(value(inf, "tupe_dou").toString(), QStringLiteral("ДС: 10,5-12 часов ШК: односменный/до 17:00 - 18:00"));
     EXPECT_GT(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 0")), 0);
     EXPECT_GT(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 1")), 0);
     EXPECT_GT(count(QStringLiteral("SELECT * FROM RASPS_CALL WHERE vidTipDovl = True")), 0);
@@ -351,3 +360,78 @@ TEST_F(NewDatabase, TheParametersDialogOpensConsistentWithItsAct)
 }
 
 }  // namespace
+
+// A user's first start answered as offered: the kindergarten menus that come with it pass the program's
+// norms analysis for its eater types (no red line), and their plan-menu grid shows the meals and days of
+// a day in their order.
+TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsTheKindergartenMenusWithinTheirNorms)
+{
+    ship("Детский сад");
+    ship("Школа");
+    SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_path);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("База данных будет создана с параметрами"));
+    Answers answers([](frmSpros& dialog) { dialog.Command1->click(); });
+    StartUp::Options options;
+    options.showSplash = false;
+    QPointer<frmMain> main = StartUp::Main({}, options);
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
+    ASSERT_NE(main.data(), nullptr);
+    db::Database& database = *appState().currentDatabase;
+    EXPECT_EQ(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("type_dou_proc")).toInt(), 100);
+
+    QList<long long> menus;
+    for (auto rs = database.openRecordset(QStringLiteral("select id from type_menu where tname like \"*детского сада*\" order by id"));
+         !rs->eof(); rs->moveNext())
+        menus << rs->value(0).toLongLong();
+    ASSERT_EQ(menus.size(), 2) << "both seasons";
+    const long long eaterType =
+        DbLookupValue(&database, QStringLiteral("select id from type_eating where shname=\"Сад\""), QStringLiteral("id")).toLongLong();
+    for (long long menu : menus) {
+        SCOPED_TRACE(menu);
+        // The kindergarten's eater types are on the season's menu, as the user sets them when the season changes.
+        database.execute(QStringLiteral("update type_eating set id_type_menu=%1 where id_type_menu in (%2)")
+                             .arg(menu)
+                             .arg(QString::number(menus.front()) + QLatin1Char(',') + QString::number(menus.back())));
+        whenModal<frmInput>([menu](frmInput* dialog) {
+            dialog->Cm1->selectKey(int(menu));
+            dialog->bPrint->click();
+        });
+        {
+            ScriptedMessages quiet;
+            quiet.refuseUnexpected();
+            main->menuItem(QStringLiteral("mnuPM"))->trigger();
+            QApplication::processEvents();
+        }
+        frmRashod* window = ActiveChildWindow<frmRashod>(*main);
+        ASSERT_NE(window, nullptr);
+        const ListViewControl& list = *window->Спр;
+        EXPECT_GT(list.rowCount(), 2 * 29) << "a line for each food group of both eater types";
+        for (int r = 1; r <= list.rowCount(); ++r)
+            for (int c = 1; c <= list.columnCount(); ++c)
+                EXPECT_FALSE(list.textColor(r, c) == QColor(255, 0, 0) && !list.text(r, c).trimmed().isEmpty())
+                    << list.text(r, 1).toStdString() << ": " << list.text(r, c).toStdString();
+        window->close();
+        QApplication::processEvents();
+
+        // The grid of the menu: the days by their number, the meals of a day in their order.
+        const PlanMenuGrid grid = BuildPlanMenuGrid(menu, eaterType, 0, false, 0, 0, 1500);
+        QStringList days, meals;
+        for (int c = 1; c < grid.columnCount; ++c)
+            if (!grid.cells[0][size_t(c)].text.isEmpty() && (days.isEmpty() || days.back() != grid.cells[0][size_t(c)].text))
+                days << grid.cells[0][size_t(c)].text;
+        for (int r = 1; r < grid.rowCount; ++r)
+            if (grid.rowKinds[size_t(r)] == PlanMenuGridRowKind::MealHeader)
+                meals << grid.cells[size_t(r)][1].text;
+        EXPECT_EQ(days.mid(0, 3), (QStringList{QStringLiteral("День 1"), QStringLiteral("День 2"), QStringLiteral("День 3")}));
+        EXPECT_EQ(days.size(), 10);
+        EXPECT_EQ(meals, (QStringList{QStringLiteral("Завтрак"), QStringLiteral("Второй завтрак"), QStringLiteral("Обед"),
+                                      QStringLiteral("Полдник"), QStringLiteral("Ужин")}));
+    }
+    main->close();
+    QApplication::processEvents();
+    delete main.data();
+    appState().currentDatabase.reset();
+    appState().databasePrepared = false;
+    appState().mainWindowLoaded = false;
+}

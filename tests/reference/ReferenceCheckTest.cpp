@@ -77,8 +77,12 @@ TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
         {"output above the portion masses", "collection/outputs.tsv", "101\t", "101\t300\t200\t150\t200", "карта 101"},
         // An omelette of more egg than the limit of its row.
         {"row above its limit", "collection/row_limits.tsv", "109\tЯйцо куриное\t", "109\tЯйцо куриное\t\t50\tменьше", "Яйцо куриное"},
-        // A group no longer allowed outside its norm.
-        {"group outside its norm", "menus/groups_outside.tsv", "Детский сад\t3-7\tСметана", "", "3-7 лет: Сметана"},
+        // Ten times the cocoa of the menus as the kindergarten norm: the group is far outside it.
+        {"group outside its norm", "act/food_sets.tsv", "cocoa\t", "cocoa\tКакао-порошок\t5\t6\tКакао-порошок\t1.2\t1.2\tпроверка",
+         "3-7 лет: Какао-порошок"},
+        // The fish cutlets of the first day's supper again at the second day's.
+        {"dish repeated within two days", "menus/menus.tsv", "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t113",
+         "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t318", "карта 318"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

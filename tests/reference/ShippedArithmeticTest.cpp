@@ -75,7 +75,7 @@ TEST(ShippedPackages, CardCompositionAgreesWithItsRows)
                                                     "AND shname = \"C\" AND id_card_recipes = %1").arg(card), "kol"), vitaminC))
             << rs->value(QStringLiteral("cname")).toString().toStdString() << " C";
     }
-    EXPECT_EQ(checked, 120);
+    EXPECT_EQ(checked, ShippedCardCount());
 }
 
 // Recalculating every shipped card gives the figures the package ships: the net grams of the rows
@@ -100,7 +100,7 @@ TEST(ShippedPackages, RecalculationKeepsTheShippedComposition)
         return values;
     };
     const QMap<QString, double> shipped = read();
-    ASSERT_EQ(shipped.size(), 120 * (4 + 13));
+    ASSERT_EQ(shipped.size(), ShippedCardCount() * (4 + 13));
 
     std::vector<long long> cards;
     auto rs = database.openRecordset(QStringLiteral("SELECT id FROM card_recipes"), db::RecordsetType::Snapshot);
@@ -142,7 +142,7 @@ TEST(ShippedPackages, EveryCardHasThePlannedCostOfItsRows)
             EXPECT_NEAR(shipped, CardPlannedCost(rs->value(QStringLiteral("id")).toLongLong()), 0.011)
                 << rs->value(QStringLiteral("cname")).toString().toStdString();
         }
-        EXPECT_EQ(checked, 120);
+        EXPECT_EQ(checked, ShippedCardCount());
     }
 }
 
@@ -178,7 +178,7 @@ TEST(ShippedPackages, EveryCardIsPlausibleForItsDishClass)
     QHash<QString, QString> cardClass;
     for (const auto& row : referenceTable(QStringLiteral("collection/cards.tsv")))
         cardClass.insert(row.value(QStringLiteral("name")), row.value(QStringLiteral("portion")));
-    ASSERT_EQ(cardClass.size(), 120);
+    ASSERT_EQ(cardClass.size(), ShippedCardCount());
     const QHash<QString, QString> ageColumn = {{QStringLiteral("Ясли"), QStringLiteral("g_1_3")},
                                                {QStringLiteral("Сад"), QStringLiteral("g_3_7")},
                                                {QStringLiteral("Мл. школьники"), QStringLiteral("g_7_11")},

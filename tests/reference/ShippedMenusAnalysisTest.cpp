@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 // The program's own analyses run on the shipped cycle menus, each season in turn, for the eater types
-// the menus are made for. Groups that the menus cannot bring within 95-105 % of their norm are those of
-// data/reference/menus/groups_outside.tsv, the table the tool that makes the packages checks too.
+// the menus are made for, with the norms of the kindergarten stay a first start offers (the whole day).
+// Groups that the school menus cannot yet bring within 95-105 % of their norm are those of
+// data/reference/menus/groups_outside.tsv, the table the tool that makes the packages checks too; the
+// kindergarten menus leave none outside.
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/maintenance/NewDatabaseCreation.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "exchange/CollectionCatalogue.h"
 #include "platform/db/Database.h"
@@ -18,6 +19,13 @@ const QList<ShippedEdition>& ShippedEditions()
     static const QList<ShippedEdition> editions = {{QStringLiteral("СанПиН 2.3/2.4.3590-20"), 3},
                                                    {QStringLiteral("СанПиН 2.3/2.4.3590-20 (ред. 23г)"), 4}};
     return editions;
+}
+
+int ShippedCardCount()
+{
+    QFile file(QStringLiteral(KORVEL_REFERENCE_DATA "/collection/cards.tsv"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return int(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 1;
 }
 
 ShippedPackageDatabase::ShippedPackageDatabase()
@@ -49,7 +57,8 @@ void ShippedPackageDatabase::load(bool school, const ShippedEdition& edition)
 {
     appState().newSanpin = edition.edition;
     appState().newSanpinSch = edition.edition;
-    appState().regimeVariant = 0;
+    // The kindergarten stay a first start offers, whose share of the day the norms are scaled to.
+    appState().regimeVariant = NewDatabaseAnswers().regimeVariant;
     const QString path = packagePath(school);
     ASSERT_FALSE(path.isEmpty()) << "no package of the default collection in " << CollectionFolder(school).toStdString();
     LoadReferencePackage(m_context, path, edition.act, !school);

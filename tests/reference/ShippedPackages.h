@@ -12,6 +12,8 @@ struct ShippedEdition {
     int edition = 3;   // the settings code of the sanitary rules the database is made for
 };
 const QList<ShippedEdition>& ShippedEditions();
+// The number of tech cards of the shipped collection (the lines of collection/cards.tsv).
+int ShippedCardCount();
 
 class ShippedPackageDatabase {
 public:

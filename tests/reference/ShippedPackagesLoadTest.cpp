@@ -23,7 +23,7 @@ TEST(ShippedPackages, EachPartAndEditionLoadsCleanAndOnce)
             ShippedPackageDatabase data;
             data.load(part.school, edition);
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM products")), 200);
-            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM card_recipes")), 120);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM card_recipes")), ShippedCardCount());
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_eating")), part.eaterTypes);
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_menu")), 2);
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_menu WHERE sezon = 1")), 1);
@@ -32,7 +32,7 @@ TEST(ShippedPackages, EachPartAndEditionLoadsCleanAndOnce)
             // Every eater type has its needs, dish volumes, food norms and an output of every card.
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM FNORMS")), part.eaterTypes);
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM FNORMS_VIT")), 13 * part.eaterTypes);
-            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM output")), 120 * part.eaterTypes);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM output")), ShippedCardCount() * part.eaterTypes);
             EXPECT_EQ(data.count(QStringLiteral("SELECT DISTINCT id_type_eating FROM norms")), part.eaterTypes);
             EXPECT_EQ(data.count(QStringLiteral("SELECT DISTINCT gname FROM norms")), part.school ? 31 : 30);
             EXPECT_GT(data.count(QStringLiteral("SELECT * FROM SOBBLUD")), 0);

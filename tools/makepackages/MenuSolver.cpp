@@ -14,6 +14,7 @@
 #include <functional>
 #include <glpk.h>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -22,11 +23,12 @@ const QString kKindergarten = QStringLiteral("Детский сад");
 const QStringList kAgeColumns = {QStringLiteral("g_1_3"), QStringLiteral("g_3_7"), QStringLiteral("g_7_11"), QStringLiteral("g_12_18")};
 const QStringList kAgeNames = {QStringLiteral("1-3"), QStringLiteral("3-7"), QStringLiteral("7-11"), QStringLiteral("12-18")};
 constexpr int kDays = 10;
-const double kNetLow = qEnvironmentVariableIsSet("NL") ? qEnvironmentVariable("NL").toDouble() : 0.75;
-const double kNetHigh = qEnvironmentVariableIsSet("NH") ? qEnvironmentVariable("NH").toDouble() : 1.35;
-const double kOutputLow = qEnvironmentVariableIsSet("OL") ? qEnvironmentVariable("OL").toDouble() : 0.85;
-const double kOutputHigh = qEnvironmentVariableIsSet("OH") ? qEnvironmentVariable("OH").toDouble() : 1.2;
-const int kTurns = qEnvironmentVariableIsSet("TURNS") ? qEnvironmentVariable("TURNS").toInt() : 12;
+// How far a solve may move the tables from where they stood when it began: each row's net within these
+// shares of it, each output of a class the act gives no portion masses for within these; and how many
+// turns (rows, then outputs) it takes.
+constexpr double kNetLow = 0.5, kNetHigh = 2.0;
+constexpr double kOutputLow = 0.6, kOutputHigh = 1.6;
+constexpr int kTurns = 40;
 QList<int> agesOf(const QString& part) { return part == kKindergarten ? QList<int>{0, 1} : QList<int>{2, 3}; }
 
 struct Product {
@@ -58,6 +60,7 @@ struct DishClass {
 
 struct MenuLine {
     QString part, season, meal, card;
+    int day = 0;   // the day's number in the cycle
 };
 
 // A linear expression over the program's columns plus a constant.
@@ -182,6 +185,7 @@ public:
                     list << QStringLiteral("карта %1 «%2»: %3 %4 г на 100 г, не менее %5 г").arg(c.number, c.name, r.ingredient).arg(r.net).arg(floor);
             }
         }
+        list << repetitions();
         for (const Measure& m : measures()) {
             const double v = m.value;
             if (m.hard && (v < m.low - 1e-9 || v > m.high + 1e-9))
@@ -266,8 +270,8 @@ public:
     void report() const
     {
         for (const Measure& m : measures())
-            if (qEnvironmentVariableIsSet("ALL") && m.what.contains(qEnvironmentVariable("ALL")))
-                std::fprintf(stderr, "  %s: %.2f (%.2f–%.2f)\n", m.what.toUtf8().constData(), m.value, m.low, m.high);
+            if (!m.hard && (m.value < m.low - 1e-9 || m.value > m.high + 1e-9))
+                std::fprintf(stderr, "  вне нормы: %s: %.2f (норма %.2f–%.2f)\n", m.what.toUtf8().constData(), m.value, m.low, m.high);
     }
 
     bool write(QString* error) const
@@ -443,6 +447,32 @@ private:
         return list;
     }
 
+    // A dish that stands twice in a day or again within two days before or after (the cycle runs round),
+    // as the program's repetition analysis marks it; the dishes of menus/daily_dishes.tsv may.
+    QStringList repetitions() const
+    {
+        QStringList list;
+        QMap<std::tuple<QString, QString, QString>, QList<int>> days;   // (part, season, card): its days
+        for (const MenuLine& line : m_menu)
+            if (!m_daily.contains(line.card))
+                days[{line.part, line.season, line.card}].append(line.day);
+        for (auto it = days.cbegin(); it != days.cend(); ++it) {
+            const QList<int>& d = it.value();
+            for (int i = 0; i < d.size(); ++i)
+                for (int j = i + 1; j < d.size(); ++j) {
+                    const int apart = std::abs(d[i] - d[j]), around = std::min(apart, kDays - apart);
+                    if (around <= 2) {
+                        const auto& [part, season, card] = it.key();
+                        list << QStringLiteral("%1 %2: карта %3 «%4» в дни %5 и %6 (повтор ближе чем через два дня)")
+                                    .arg(part, season, card, m_cards[m_index.value(card)].name)
+                                    .arg(d[i])
+                                    .arg(d[j]);
+                    }
+                }
+        }
+        return list;
+    }
+
     // The value of an expression at the tables' present values (a turn's columns stand at them).
     double presentValue(const Linear& e) const
     {
@@ -510,7 +540,9 @@ private:
         const Table menus(m_folder, QStringLiteral("menus/menus.tsv"));
         for (int i = 0; i < menus.size(); ++i) {
             MenuLine line{menus.text(i, QStringLiteral("part")), menus.text(i, QStringLiteral("season")), menus.text(i, QStringLiteral("meal")),
-                          menus.text(i, QStringLiteral("card"))};
+                          menus.text(i, QStringLiteral("card")), menus.text(i, QStringLiteral("day")).section(QLatin1Char(' '), -1).toInt()};
+            if (line.day < 1 || line.day > kDays)
+                fail(QStringLiteral("menus.tsv, строка %1: день вне цикла из %2 дней").arg(i + 2).arg(kDays));
             m_menu.append(line);
             if (!m_seasons.contains(line.season))
                 m_seasons.append(line.season);
@@ -524,6 +556,9 @@ private:
                     for (int a : agesOf(line.part))
                         m_served[a].insert(m_byName.value(r.ingredient));
         }
+        const Table daily(m_folder, QStringLiteral("menus/daily_dishes.tsv"));
+        for (int i = 0; i < daily.size(); ++i)
+            m_daily.insert(daily.text(i, QStringLiteral("card")));
         const Table sets(m_folder, QStringLiteral("act/food_sets.tsv"));
         for (const QString& column : {QStringLiteral("kindergarten_group"), QStringLiteral("school_group")}) {
             for (int i = 0; i < sets.size(); ++i) {
@@ -586,6 +621,7 @@ private:
     QHash<QPair<QString, QString>, double> m_rowLimits;   // the most and
     QHash<QPair<QString, QString>, double> m_rowFloors;   // the least net grams of single rows
     QList<MenuLine> m_menu;
+    QSet<QString> m_daily;   // dishes a menu may serve daily: bread, tea, fresh fruit
     QStringList m_seasons;
     QHash<QString, QStringList> m_meals;
     QSet<QString> m_served[4];
@@ -631,7 +667,6 @@ QStringList SolveReferenceData(const QString& dataFolder)
     }
     model.report();
     const QStringList faults = model.faults();
-    if (qEnvironmentVariableIsSet("WRITEALL")) { QString e; model.write(&e); }
     if (!faults.isEmpty())
         return faults;
     QString error;

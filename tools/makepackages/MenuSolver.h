@@ -5,9 +5,10 @@
 // The shipped recipe amounts and outputs against the rules the program's own analyses apply to the
 // cycle menus: every card's energy per 100 g within the range of its dish class, every output within
 // the act's portion masses of its class and age, every food group of the act within 95-105 % of its
-// norm over the cycle (but the groups data/reference/README.md names as out of reach), the energy,
-// protein, fat and carbohydrate of the average day at least the day's share of the needs, and each
-// meal's share of the day's energy within its row of the distribution table.
+// norm over the cycle (but the groups menus/groups_outside.tsv names as out of reach), the energy,
+// protein, fat and carbohydrate of the average day at least the day's share of the needs, each meal's
+// share of the day's energy within its row of the distribution table, and no dish but those of
+// menus/daily_dishes.tsv twice in a day or again within two days before or after.
 
 // What breaks a rule, one line each; empty when every rule holds.
 QStringList CheckReferenceData(const QString& dataFolder);

@@ -19,12 +19,12 @@ struct NewDatabaseAnswers {
     int workingWeek = 0;          // INF.5week: 0 five days, 1 six, 2 seven
     int newSanpin = 3;            // kindergarten legal-act code
     int newSanpinSch = 3;         // school legal-act code
-    int regimeVariant = 7;        // the stay-regime code (index into the daily-requirement shares)
+    int regimeVariant = 4;        // the stay-regime code (index into the daily-requirement shares): 10,5-12 hours
     int schoolShiftMode = 1;
     int afterSchoolGroup = 0;
     int schoolHoursMode = 1;
     // Texts of the choices, for the stay-regime text of the organisation row.
-    QString stayText = QStringLiteral("до 5 часов");
+    QString stayText = QStringLiteral("11-12 часов");
     QString schoolRegimeText = QStringLiteral("односменный");
     QString afterSchoolHoursText;   // empty without an after-school group
 };

@@ -17,6 +17,9 @@ void FillValuedList(ListTarget& list, const ValuedItems& items);
 ValuedItems LegalActItems();
 // The stay durations of a kindergarten under the legal-act code `act` (act 3 has no value 3).
 ValuedItems StayDurationItems(int act);
+// The stay offered first: 10,5-12 hours (11-12 hours under act 3), the whole day's norms, which the
+// shipped kindergarten menus serve.
+constexpr int kFullDayStay = 2;
 // The six meal pairs of a short stay (values 0..5).
 ValuedItems MealPairItems();
 // Shift modes (school act 3) or meal regimes (other acts).

@@ -101,6 +101,9 @@ frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent, const PlanMenuSh
         CmPrAct->setCurrentIndex(0);
     }
     CmPrAct_Click();
+    // Most kindergartens keep children 10,5-12 hours, the stay the ready menus are made for.
+    Cm1->selectKey(kFullDayStay);
+    Cm1_Click();
     for (const auto& [box, school] : {std::pair{Check2, false}, std::pair{Check1, true}}) {
         const bool offered = offer && offer(school);
         box->setChecked(offered);

@@ -34,15 +34,27 @@ TEST(NewDatabaseParameters, DialogDefaultsActSwitchesAndAnswers)
     frmSpros dialog([](bool school) { return !school; });
     EXPECT_TRUE(dialog.Check2->isChecked());
     EXPECT_FALSE(dialog.Check1->isEnabled()) << "the school package offers no plan-menu";
-    EXPECT_EQ(dialog.Cm1->currentText(), QStringLiteral("до 5 часов"));
+    // The stay the shipped kindergarten menus serve: the whole day's norms.
+    EXPECT_EQ(dialog.Cm1->currentText(), QStringLiteral("11-12 часов"));
     EXPECT_EQ(dialog.Cm2->currentText(), QStringLiteral("ЗАВТРАК/ОБЕД"));
-    EXPECT_FALSE(dialog.ChP->isEnabled());
+    EXPECT_FALSE(dialog.Cm2->isEnabled());
+    EXPECT_TRUE(dialog.ChP->isEnabled());
+    EXPECT_FALSE(dialog.ChP->isChecked());
     EXPECT_FALSE(dialog.CmCh->isEnabled());
+
+    ScriptedMessages defaults;
+    defaults.expect(QStringLiteral("Время пребывания: 11-12 часов"));
+    frmSpros asOpened([](bool school) { return !school; });
+    asOpened.Command1->click();
+    EXPECT_EQ(asOpened.answers().regimeVariant, 4) << "100 % of the day";
+    EXPECT_EQ(asOpened.answers().stayText, QStringLiteral("11-12 часов"));
+    EXPECT_EQ(asOpened.answers().regimeVariant, NewDatabaseAnswers().regimeVariant) << "the answers without the dialog are the same";
+    EXPECT_EQ(asOpened.answers().stayText, NewDatabaseAnswers().stayText);
 
     dialog.CmPrAct->selectKey(4);
     dialog.Cm1->selectKey(3);
     dialog.CmPrAct->selectKey(3);
-    EXPECT_EQ(dialog.Cm1->currentText(), QStringLiteral("до 5 часов")) << "act 3 has no 13-14 hours";
+    EXPECT_EQ(dialog.Cm1->currentText(), QStringLiteral("до 5 часов")) << "act 3 has no 13-14 hours: the first stay";
     dialog.Cm1->selectKey(2);
     dialog.CmPrAct->selectKey(4);
     EXPECT_EQ(dialog.Cm1->currentText(), QStringLiteral("10,5-12 часов")) << "the same value under the other act";
