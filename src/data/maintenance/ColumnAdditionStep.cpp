@@ -95,6 +95,13 @@ void recreateColumn(db::Database& database, const QString& table, const QString&
 
 } // namespace
 
+void FillAddedColumn(db::Database& database, int number, const QString& table, const QString& catalogueTable,
+                     const QString& column, int type, const QString& initial)
+{
+    writeInitialValue(database, table, catalogueTable, column, type, initial);
+    ApplyColumnFixUps(database, number, catalogueTable, column);
+}
+
 void ColumnAdditionStep(db::Database& database, SchemaDescriptor& d)
 {
     for (int number = 1; number <= kColumnAdditionCount; ++number) {
@@ -124,10 +131,8 @@ void ColumnAdditionStep(db::Database& database, SchemaDescriptor& d)
                 recreateColumn(database, table, catalogueTable, column, older, d.schemaFieldTypes.at(j), d.schemaFieldSizes.at(j));
             else
                 addColumn(database, table, catalogueTable, column, d.schemaFieldTypes.at(j), d.schemaFieldSizes.at(j));
-            if (hasValues)
-                writeInitialValue(database, table, catalogueTable, column, d.schemaFieldTypes.at(j),
-                                  d.schemaFieldValues.value(j).toString());
-            ApplyColumnFixUps(database, number, catalogueTable, column);
+            FillAddedColumn(database, number, table, catalogueTable, column, d.schemaFieldTypes.at(j),
+                            hasValues ? d.schemaFieldValues.value(j).toString() : QString());
         }
     }
     FillMenuTypeNeedShares(database);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 struct SchemaDescriptor;
 namespace db {
@@ -13,3 +14,8 @@ class Database;
 // addition the menu types' share sums are filled. A missing table or a column that cannot be added
 // raises OpeningFailure.
 void ColumnAdditionStep(db::Database& database, SchemaDescriptor& d);
+
+// What follows the creation of `column` of addition `number` in `table` (the stored name; the catalogue
+// spells it `catalogueTable`): its initial value (an empty text writes nothing), then its fix-ups.
+void FillAddedColumn(db::Database& database, int number, const QString& table, const QString& catalogueTable,
+                     const QString& column, int type, const QString& initial);

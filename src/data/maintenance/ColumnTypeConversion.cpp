@@ -119,12 +119,7 @@ void rebuild(db::Database& database, int number, const QString& table, const QSt
         database.changeFieldType(table, stored.name, target, target == db::DaoType::Text ? d.schemaFieldSizes.at(0) : 0);
         if (stored.name != name)
             database.renameField(table, stored.name, name);
-        if (target == db::DaoType::Memo || target == db::DaoType::Text)
-            trimText(database, table, name);
-        else if (stored.type == db::DaoType::Single && target == db::DaoType::Double)
-            cleanSingleValues(database, table, name);
-        if (number == kWorkingWeekEntry)
-            fixWorkingWeek(database, table, name);
+        TidyRetypedColumn(database, number, table, stored.type);
         database.commitTrans();
     } catch (const db::DbError& e) {
         try {
@@ -136,6 +131,19 @@ void rebuild(db::Database& database, int number, const QString& table, const QSt
 }
 
 } // namespace
+
+void TidyRetypedColumn(db::Database& database, int number, const QString& table, db::DaoType storedType)
+{
+    const Retyping& r = kRetypings[number - 1];
+    const QString name = QString::fromUtf8(r.field);
+    const db::DaoType target = static_cast<db::DaoType>(r.type);
+    if (target == db::DaoType::Memo || target == db::DaoType::Text)
+        trimText(database, table, name);
+    else if (storedType == db::DaoType::Single && target == db::DaoType::Double)
+        cleanSingleValues(database, table, name);
+    if (number == kWorkingWeekEntry)
+        fixWorkingWeek(database, table, name);
+}
 
 void DescribeColumnTypeConversion(int number, SchemaDescriptor& d)
 {

@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/db/DaoType.h"
+
+#include <QString>
 
 struct SchemaDescriptor;
 namespace db {
@@ -22,3 +25,7 @@ void DescribeColumnTypeConversion(int number, SchemaDescriptor& d);
 // holds no value at all. Raises OpeningFailure when the table is missing or the column cannot be added
 // or converted.
 void ColumnTypeConversion(db::Database& database, int number, SchemaDescriptor& d);
+
+// The values of the column of entry `number` in `table` once it has its new type (it had `storedType`):
+// text loses its outer blanks, a Single becomes the Double of its seven digits, the working week 0 or 1.
+void TidyRetypedColumn(db::Database& database, int number, const QString& table, db::DaoType storedType);

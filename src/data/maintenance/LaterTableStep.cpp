@@ -204,7 +204,9 @@ void seedSeasonalLosses(db::Database& database)
     CloseRecordset(products);
 }
 
-void writeSeedRows(db::Database& database, const SchemaDescriptor& d)
+} // namespace
+
+void WriteLaterTableSeeds(db::Database& database, const SchemaDescriptor& d)
 {
     const QString& table = d.schemaTableName;
     if (table == QLatin1String("STORAGES"))
@@ -222,6 +224,8 @@ void writeSeedRows(db::Database& database, const SchemaDescriptor& d)
     else if (table == QLatin1String("SEZON"))
         seedSeasonalLosses(database);
 }
+
+namespace {
 
 void createTable(db::Database& database, const SchemaDescriptor& d)
 {
@@ -246,6 +250,6 @@ void LaterTableStep(db::Database& database, SchemaDescriptor& d)
         if (!FindTableByUpperName(database, d.schemaTableName).isEmpty())
             continue;
         createTable(database, d);
-        writeSeedRows(database, d);
+        WriteLaterTableSeeds(database, d);
     }
 }

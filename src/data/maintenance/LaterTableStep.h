@@ -12,3 +12,7 @@ class Database;
 // losses. A table that exists is left as it is, even when empty. Seeds are written with errors
 // ignored; a table that cannot be created raises OpeningFailure.
 void LaterTableStep(db::Database& database, SchemaDescriptor& d);
+
+// The seed rows of later table `d` (described by DescribeLaterTable), written right after the table is
+// created; errors are ignored.
+void WriteLaterTableSeeds(db::Database& database, const SchemaDescriptor& d);

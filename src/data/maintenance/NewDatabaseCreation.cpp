@@ -141,9 +141,9 @@ bool NewDatabaseCreation::run(const QString& path)
     QString reason;
     try {
         m_step = QStringLiteral("создание структуры базы данных");
-        if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false))
+        appState().currentDatabase = CreateDatabaseAtCurrentSchema(path);
+        if (!appState().currentDatabase)
             throw StepFailure("");
-        appState().currentDatabase = db::Database::open(path, true);
         appState().databasePath = path;
         m_step = QStringLiteral("выбор сборника рецептур");
         if (m_hooks.chooseCollection)

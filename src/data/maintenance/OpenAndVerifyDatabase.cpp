@@ -4,9 +4,12 @@
 #include "data/common/DbAccess.h"
 #include "data/maintenance/ColumnAdditionStep.h"
 #include "data/maintenance/ColumnTypeConversion.h"
+#include "data/maintenance/ColumnFixUps.h"
+#include "data/maintenance/CurrentSchema.h"
 #include "data/maintenance/CommitScope.h"
 #include "data/maintenance/FinalIdIndexStep.h"
 #include "data/maintenance/LaterTableStep.h"
+#include "data/schema/LaterTableCatalogue.h"
 #include "data/maintenance/NutrientDistribution.h"
 #include "data/maintenance/OpeningFailure.h"
 #include "data/maintenance/ProgramVersion.h"
@@ -16,6 +19,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,6 +133,14 @@ bool checkVersion(db::Database& database)
     return newer;
 }
 
+void addEmptyInfRow(db::Database& database)
+{
+    std::unique_ptr<db::Recordset> inf = database.openRecordset(kInf);
+    inf->addNew();
+    inf->update();
+    CloseRecordset(inf);
+}
+
 void createBaseTables(db::Database& database, SchemaDescriptor& d)
 {
     CommitScope scope(database);
@@ -142,10 +154,7 @@ void createBaseTables(db::Database& database, SchemaDescriptor& d)
         }
     }
     try {
-        std::unique_ptr<db::Recordset> inf = database.openRecordset(kInf);
-        inf->addNew();
-        inf->update();
-        CloseRecordset(inf);
+        addEmptyInfRow(database);
     } catch (const db::DbError& e) {
         throw creationFailure(e);
     }
@@ -208,6 +217,23 @@ void fillDistributionThroughWorkingDatabase(const QString& path)
     }
 }
 
+// The rows the open call writes into a file the create call has just made, in the order it writes them.
+void writeNewFileRows(db::Database& database, const CurrentSchema& schema)
+{
+    addEmptyInfRow(database);
+    SchemaDescriptor d;
+    for (int number : schema.seededLaterTables) {
+        DescribeLaterTable(number, d);
+        WriteLaterTableSeeds(database, d);
+    }
+    for (const CurrentSchema::AddedColumn& c : schema.addedColumns)
+        FillAddedColumn(database, c.addition, c.table, c.catalogueTable, c.column, c.type, c.initial);
+    FillMenuTypeNeedShares(database);
+    for (const CurrentSchema::RetypedColumn& c : schema.retypedColumns)
+        TidyRetypedColumn(database, c.entry, c.table, c.storedType);
+    stampVersion(database);
+}
+
 void upgrade(db::Database& database, SchemaDescriptor& d, const QString& path)
 {
     CommitScope scope(database);
@@ -267,4 +293,39 @@ bool OpenAndVerifyDatabase(const QString& path, bool createNew)
         Messages::show(unexpectedCheckFailure().message(), MsgIcon::Error);
     }
     return false;
+}
+
+std::unique_ptr<db::Database> CreateDatabaseAtCurrentSchema(const QString& path)
+{
+    appState().silentCalculation = false;
+    try {
+        std::unique_ptr<db::Database> database;
+        try {
+            database = db::Database::create(path);
+        } catch (const db::DbError& e) {
+            throw creationFailure(e);
+        }
+        const CurrentSchema schema = DescribeCurrentSchema();
+        database->beginTrans();
+        try {
+            for (const db::TableDef& table : schema.tables)
+                database->createTable(table);
+            writeNewFileRows(*database, schema);
+            database->commitTrans();
+        } catch (...) {
+            try {
+                database->rollback();
+            } catch (...) {
+            }
+            throw;
+        }
+        return database;
+    } catch (const OpeningFailure& failure) {
+        Messages::show(failure.message(), failure.icon());
+    } catch (const db::DbError& e) {
+        Messages::show(creationFailure(e).message(), MsgIcon::Error);
+    } catch (const std::exception&) {
+        Messages::show(unexpectedCheckFailure().message(), MsgIcon::Error);
+    }
+    return nullptr;
 }

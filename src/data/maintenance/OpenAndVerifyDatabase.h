@@ -1,5 +1,10 @@
 #pragma once
 #include <QString>
+#include <memory>
+
+namespace db {
+class Database;
+}
 
 // The one entry through which a database file is created or brought up to the built-in schema. It
 // works through a connection of its own, which is closed when it returns; the caller opens the working
@@ -15,3 +20,11 @@
 // Every failure shows its message (with the application title) before the call returns false; nothing
 // already changed in the file is undone.
 bool OpenAndVerifyDatabase(const QString& path, bool createNew);
+
+// The create call at the current schema, for a file that is to be used at once: makes a new file at
+// `path` with every table in its current shape, the one INF row and the rows the open call writes into
+// a new file (the first store, the search fields, the currency, the collection, initial values, the
+// program's version), in one transaction, and gives it open exclusively. The file is the one the create
+// call followed by the open call makes. A failure shows its message and gives nullptr; the file may be
+// left behind.
+std::unique_ptr<db::Database> CreateDatabaseAtCurrentSchema(const QString& path);

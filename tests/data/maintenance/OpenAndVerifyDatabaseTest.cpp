@@ -6,10 +6,52 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 namespace {
 
 class OpenAndVerifyDatabaseTest : public MaintenanceFixture {};
+
+// What SQLite itself holds of a file's schema: each table's columns (declared type, NOT NULL, default,
+// key), each index's columns and order, and the counters' last values (a counter still at 0 is the same
+// as none: a table rebuilt while empty keeps one).
+QString physicalSchema(const QString& file)
+{
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return QStringLiteral("cannot open");
+    QString out;
+    const auto run = [&](const QString& sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                out += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))) + QLatin1Char('|');
+            out += QLatin1Char('\n');
+        }
+        sqlite3_finalize(st);
+    };
+    QStringList tables, indexes;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT type, name FROM sqlite_master ORDER BY name", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "table") == 0 ? tables : indexes) << name;
+    }
+    sqlite3_finalize(st);
+    for (const QString& t : tables) {
+        out += QStringLiteral("TABLE ") + t + QLatin1Char('\n');
+        run(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_xinfo('%1')").arg(t));
+        run(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list('%1') ORDER BY name").arg(t));
+    }
+    for (const QString& i : indexes) {
+        out += QStringLiteral("INDEX ") + i + QLatin1Char('\n');
+        run(QStringLiteral("SELECT seqno, name, \"desc\", key FROM pragma_index_xinfo('%1')").arg(i));
+    }
+    run(QStringLiteral("SELECT name, seq FROM sqlite_sequence WHERE seq > 0 ORDER BY name"));
+    sqlite3_close(handle);
+    return out;
+}
 
 TEST_F(OpenAndVerifyDatabaseTest, CreateCallMakesTheBaseTablesAndOneEmptyInfRow)
 {
@@ -73,6 +115,48 @@ TEST_F(OpenAndVerifyDatabaseTest, OpenCallBringsANewFileToTheCurrentSchema)
     EXPECT_NE(recipes.index(QStringLiteral("id_product")), nullptr);
     EXPECT_NE(db->tableDef(QStringLiteral("PLSTOIM")).index(QStringLiteral("IDPLS")), nullptr);
     EXPECT_FALSE(appState().silentCalculation);
+}
+
+TEST_F(OpenAndVerifyDatabaseTest, CreationAtTheCurrentSchemaMakesTheFileTheCreateAndOpenCallsMake)
+{
+    makeCurrentFile();
+    const QString fresh = m_dir.file(QStringLiteral("fresh.db"));
+    {
+        ScriptedMessages msgs;   // no box expected
+        auto db = CreateDatabaseAtCurrentSchema(fresh);
+        ASSERT_TRUE(db);
+        EXPECT_EQ(db->transactionLevel(), 0);
+    }
+    EXPECT_EQ(physicalSchema(fresh).toStdString(), physicalSchema(path()).toStdString());
+    QString made;
+    {
+        auto upgraded = open();
+        auto db = db::Database::open(fresh);
+        made = dump(*db);
+        EXPECT_EQ(made.toStdString(), dump(*upgraded).toStdString());
+    }
+    // The open call finds nothing to do in it.
+    {
+        ScriptedMessages msgs;
+        ASSERT_TRUE(OpenAndVerifyDatabase(fresh, false));
+    }
+    auto db = db::Database::open(fresh);
+    EXPECT_EQ(dump(*db).toStdString(), made.toStdString());
+}
+
+TEST_F(OpenAndVerifyDatabaseTest, CreationAtTheCurrentSchemaLeavesAnExistingFileAsItWas)
+{
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: "));
+    EXPECT_FALSE(CreateDatabaseAtCurrentSchema(path()));
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("not a database"));
 }
 
 TEST_F(OpenAndVerifyDatabaseTest, SecondOpeningOfAnUpToDateFileChangesNothingAndSaysNothing)
