@@ -131,6 +131,7 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Накопительная ведомость"), 2},              // 30 products, long names on two lines
         {QStringLiteral("Ведомость контроля за рационом"), 4},       // two eater types, their groups and products
         {QStringLiteral("Оборотно-сальдовая"), 3},
+        {QStringLiteral("Оборотная ведомость"), 3},                  // a line for each product in stock
         {QStringLiteral("Меню-требование для повара"), 15},
         {QStringLiteral("Меню-требование (форма № 299)"), 12},
         {QStringLiteral("Меню-требование (ОКУД 0504202)"), 12},
