@@ -1,6 +1,9 @@
 #include "store/StoreReports.h"
 
 #include "data/common/SqlLiterals.h"
+#include "data/common/Transactions.h"
+#include "data/schema/CatalogueRow.h"
+#include "data/schema/SchemaEngine.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "store/BatchBalance.h"
@@ -40,6 +43,11 @@ struct BatchFacts {
     double price = 0;
     QDate useBy;
     QString batch;
+    // The receipt that brought the batch and its supplier; 0 and empty for a batch entered as a balance.
+    long long receiptId = 0;
+    QString receiptNumber;
+    QString invoice;
+    long long supplierId = 0;
     QString supplier;
 };
 
@@ -61,9 +69,10 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
     QHash<long long, BatchFacts> facts;
     QString sql = QStringLiteral(
         "select s.id, s.IDSS, st.name, s.id_product, p.pname, s.id_ed_izmer, e.ename, s.cost, s.date_realization, "
-        "s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), p.schif, su.sname from ((((storage as s left join STORAGES as st "
-        "on st.IDSS=s.IDSS) left join products as p on p.id=s.id_product) left join ed_izmer as e on e.id=s.id_ed_izmer) "
-        "left join receipt as r on r.id=s.id_receipt) left join supplier as su on su.id=r.id_supplier where 1=1");
+        "s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), p.schif, su.sname, r.id, r.id_supplier, r.nomerNaklText "
+        "from ((((storage as s left join STORAGES as st on st.IDSS=s.IDSS) left join products as p on p.id=s.id_product) "
+        "left join ed_izmer as e on e.id=s.id_ed_izmer) left join receipt as r on r.id=s.id_receipt) "
+        "left join supplier as su on su.id=r.id_supplier where 1=1");
     if (storeId > 0)
         sql += QStringLiteral(" and s.IDSS=%1").arg(storeId);
     if (!productIds.isEmpty())
@@ -85,10 +94,18 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
             const QString number = db::JetValue::toText(rs->value(10));
             const QDate date = dayOf(rs->value(11));
             const QString dateText = date.isValid() ? QStringLiteral(" от ") + date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-            if (db::JetValue::toNumber(rs->value(9)).value_or(0) != 0 || number.isEmpty())
+            if (db::JetValue::toNumber(rs->value(9)).value_or(0) != 0 || number.isEmpty()) {
                 f.batch = QStringLiteral("остаток") + dateText;
-            else
+                f.supplier.clear();
+            } else {
                 f.batch = QStringLiteral("приход № ") + number + dateText;
+                f.receiptId = whole(rs->value(14));
+                f.receiptNumber = number;
+                f.supplierId = whole(rs->value(15));
+                f.invoice = db::JetValue::toText(rs->value(16)).simplified();
+                if (f.supplier.isEmpty())
+                    f.supplierId = 0;
+            }
             facts.insert(whole(rs->value(0)), f);
         }
     } catch (const std::exception&) {
@@ -115,12 +132,20 @@ QHash<long long, double> remaindersAt(db::Database& database, const QHash<long l
     return remainders;
 }
 
-// A product in one unit (and at one price, or 0), ordered by name.
-using ProductKey = std::tuple<QString, long long, long long, double>;
+// How a report splits a product's figures: per unit always, per price and per supplier where asked.
+struct Split {
+    bool byPrice = false;
+    bool bySupplier = false;
+};
 
-ProductKey keyOf(const BatchFacts& f, bool byPrice)
+// A product in one unit (and at one price, or 0; of one supplier, or none), ordered by supplier name,
+// then product name.
+using ProductKey = std::tuple<QString, long long, QString, long long, long long, double>;
+
+ProductKey keyOf(const BatchFacts& f, Split split)
 {
-    return {f.product, f.productId, f.unitId, byPrice ? f.price : 0.0};
+    return {split.bySupplier ? f.supplier : QString(), split.bySupplier ? f.supplierId : 0, f.product, f.productId, f.unitId,
+            split.byPrice ? f.price : 0.0};
 }
 
 StoreAmount amountOf(double quantity, double price)
@@ -219,20 +244,24 @@ std::vector<StoreBalanceLine> StoreBalancesAt(db::Database& database, long long 
 namespace {
 
 std::vector<StoreProductJournal> journals(db::Database& database, long long storeId, const QList<long long>& productIds,
-                                          const QDate& from, const QDate& to, bool byPrice)
+                                          const QDate& from, const QDate& to, Split split)
 {
     const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, productIds);
     const QHash<long long, double> opening = remaindersAt(database, facts, from.addDays(-1), productIds);
     const QHash<long long, double> closing = remaindersAt(database, facts, to, productIds);
     std::map<ProductKey, StoreProductJournal> journals;
     const auto journalOf = [&](const BatchFacts& f) -> StoreProductJournal& {
-        StoreProductJournal& j = journals[keyOf(f, byPrice)];
+        StoreProductJournal& j = journals[keyOf(f, split)];
+        if (split.bySupplier) {
+            j.supplierId = f.supplierId;
+            j.supplier = f.supplier;
+        }
         j.productId = f.productId;
         j.product = f.product;
         j.productCode = f.productCode;
         j.unitId = f.unitId;
         j.unit = f.unit;
-        j.price = byPrice ? f.price : 0;
+        j.price = split.byPrice ? f.price : 0;
         return j;
     };
     for (auto it = opening.cbegin(); it != opening.cend(); ++it)
@@ -295,11 +324,13 @@ std::vector<StoreProductJournal> journals(db::Database& database, long long stor
     return result;
 }
 
-std::vector<StoreTurnoverLine> turnover(db::Database& database, long long storeId, const QDate& from, const QDate& to, bool byPrice)
+std::vector<StoreTurnoverLine> turnover(db::Database& database, long long storeId, const QDate& from, const QDate& to, Split split)
 {
     std::vector<StoreTurnoverLine> result;
-    for (const StoreProductJournal& j : journals(database, storeId, {}, from, to, byPrice)) {
+    for (const StoreProductJournal& j : journals(database, storeId, {}, from, to, split)) {
         StoreTurnoverLine line;
+        line.supplierId = j.supplierId;
+        line.supplier = j.supplier;
         line.productId = j.productId;
         line.product = j.product;
         line.productCode = j.productCode;
@@ -327,24 +358,30 @@ std::vector<StoreProductJournal> StoreMovementJournal(db::Database& database, lo
                                                       const QList<long long>& productIds, const QDate& from,
                                                       const QDate& to)
 {
-    return journals(database, storeId, productIds, from, to, false);
+    return journals(database, storeId, productIds, from, to, {});
 }
 
 std::vector<StoreProductJournal> StoreMaterialBook(db::Database& database, long long storeId, const QDate& from,
                                                    const QDate& to)
 {
-    return journals(database, storeId, {}, from, to, true);
+    return journals(database, storeId, {}, from, to, {true, false});
 }
 
 std::vector<StoreTurnoverLine> StoreTurnover(db::Database& database, long long storeId, const QDate& from, const QDate& to)
 {
-    return turnover(database, storeId, from, to, false);
+    return turnover(database, storeId, from, to, {});
 }
 
 std::vector<StoreTurnoverLine> StoreTurnoverAtPrices(db::Database& database, long long storeId, const QDate& from,
                                                      const QDate& to)
 {
-    return turnover(database, storeId, from, to, true);
+    return turnover(database, storeId, from, to, {true, false});
+}
+
+std::vector<StoreTurnoverLine> StoreSupplierTurnover(db::Database& database, long long storeId, const QDate& from,
+                                                     const QDate& to)
+{
+    return turnover(database, storeId, from, to, {false, true});
 }
 
 std::vector<StoreStockLine> StoreStockStatement(db::Database& database, long long storeId, const QDate& date)
@@ -364,8 +401,12 @@ std::vector<StoreStockLine> StoreStockStatement(db::Database& database, long lon
     return result;
 }
 
-StoreAccumulation StoreAccumulationStatement(db::Database& database, long long storeId, const QDate& from, const QDate& to,
-                                             bool receipts, bool runningTotal)
+namespace {
+
+// The accumulation statement with a column per day or per supplier (`bySupplier`); `split.byPrice`
+// gives a line per price.
+StoreAccumulation accumulation(db::Database& database, long long storeId, const QDate& from, const QDate& to, bool receipts,
+                               bool runningTotal, bool byPrice, bool bySupplier)
 {
     StoreAccumulation result;
     const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
@@ -375,27 +416,40 @@ StoreAccumulation StoreAccumulationStatement(db::Database& database, long long s
     scope.storeId = storeId;
     const BatchMovement::Kind wanted = receipts ? BatchMovement::Receipt : BatchMovement::Expense;
     std::vector<BatchMovement> moved;
+    std::map<std::pair<QString, long long>, int> suppliers;
     for (const BatchMovement& m : BatchBalance::movements(database, scope))
         if (m.kind == wanted && facts.contains(m.batchId)) {
             moved.push_back(m);
-            if (result.days.empty() || result.days.back() != m.date)
+            if (bySupplier) {
+                const BatchFacts& f = facts[m.batchId];
+                suppliers[{f.supplier, f.supplierId}] = 0;
+            } else if (result.days.empty() || result.days.back() != m.date) {
                 result.days.push_back(m.date);
+            }
         }
     std::sort(result.days.begin(), result.days.end());
     result.days.erase(std::unique(result.days.begin(), result.days.end()), result.days.end());
+    for (auto& [supplier, column] : suppliers) {
+        column = static_cast<int>(result.suppliers.size());
+        result.suppliers.push_back({supplier.second, supplier.first});
+    }
+    const size_t columns = bySupplier ? result.suppliers.size() : result.days.size();
     std::map<ProductKey, StoreAccumulationLine> lines;
     for (const BatchMovement& m : moved) {
         const BatchFacts& f = facts[m.batchId];
-        StoreAccumulationLine& line = lines[keyOf(f, false)];
+        StoreAccumulationLine& line = lines[keyOf(f, {byPrice, false})];
         if (line.quantities.empty()) {
             line.productId = f.productId;
             line.product = f.product;
+            line.productCode = f.productCode;
             line.unitId = f.unitId;
             line.unit = f.unit;
-            line.quantities.assign(result.days.size(), 0);
+            line.price = byPrice ? f.price : 0;
+            line.quantities.assign(columns, 0);
         }
-        const auto day = std::lower_bound(result.days.begin(), result.days.end(), m.date) - result.days.begin();
-        line.quantities[static_cast<size_t>(day)] += m.quantity;
+        const auto column = bySupplier ? suppliers[{f.supplier, f.supplierId}]
+                                       : std::lower_bound(result.days.begin(), result.days.end(), m.date) - result.days.begin();
+        line.quantities[static_cast<size_t>(column)] += m.quantity;
         line.total += amountOf(m.quantity, f.price);
     }
     for (auto& [key, line] : lines) {
@@ -412,3 +466,233 @@ StoreAccumulation StoreAccumulationStatement(db::Database& database, long long s
     return result;
 }
 
+}  // namespace
+
+StoreAccumulation StoreAccumulationStatement(db::Database& database, long long storeId, const QDate& from, const QDate& to,
+                                             bool receipts, bool runningTotal, bool byPrice)
+{
+    return accumulation(database, storeId, from, to, receipts, runningTotal, byPrice, false);
+}
+
+StoreAccumulation StoreAccumulationBySupplier(db::Database& database, long long storeId, const QDate& from, const QDate& to,
+                                              bool receipts)
+{
+    return accumulation(database, storeId, from, to, receipts, false, false, true);
+}
+
+StoreReceiptRegister StoreReceiptsBySupplier(db::Database& database, long long storeId, const QDate& from, const QDate& to)
+{
+    StoreReceiptRegister result;
+    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
+    MovementScope scope;
+    scope.from = from;
+    scope.to = to;
+    scope.storeId = storeId;
+    // A document is its receipt, or the batch itself when it was entered as a balance.
+    using RowKey = std::tuple<QString, long long, QDate, long long, long long>;
+    std::map<ProductKey, int> columns;
+    std::map<RowKey, std::vector<const BatchMovement*>> rows;
+    const std::vector<BatchMovement> moved = BatchBalance::movements(database, scope);
+    for (const BatchMovement& m : moved) {
+        const auto f = facts.constFind(m.batchId);
+        if (m.kind != BatchMovement::Receipt || f == facts.cend())
+            continue;
+        columns[keyOf(*f, {})] = 0;
+        rows[{f->supplier, f->supplierId, m.date, f->receiptId, f->receiptId > 0 ? 0 : m.batchId}].push_back(&m);
+    }
+    for (auto& [key, column] : columns) {
+        column = static_cast<int>(result.products.size());
+        StoreReceiptColumn c;
+        c.productId = std::get<3>(key);
+        c.product = std::get<2>(key);
+        c.unitId = std::get<4>(key);
+        result.products.push_back(c);
+    }
+    for (const auto& [key, movements] : rows) {
+        StoreReceiptRow row;
+        row.date = std::get<2>(key);
+        row.supplierId = std::get<1>(key);
+        row.supplier = std::get<0>(key);
+        row.quantities.assign(result.products.size(), 0);
+        for (const BatchMovement* m : movements) {
+            const BatchFacts& f = facts[m->batchId];
+            row.document = documentText(*m);
+            const int column = columns[keyOf(f, {})];
+            StoreReceiptColumn& c = result.products[static_cast<size_t>(column)];
+            c.productCode = f.productCode;
+            c.unit = f.unit;
+            row.quantities[static_cast<size_t>(column)] += m->quantity;
+            const double sum = money(m->quantity * f.price);
+            row.sum += sum;
+            c.total += {m->quantity, sum};
+        }
+        for (double& q : row.quantities)
+            q = thousandths(q);
+        row.sum = money(row.sum);
+        result.rows.push_back(std::move(row));
+    }
+    for (StoreReceiptColumn& c : result.products)
+        roundAmount(c.total);
+    return result;
+}
+
+StoreSupplierCard StoreSupplierCardOf(db::Database& database, long long supplierId, const QDate& from, const QDate& to)
+{
+    StoreSupplierCard card;
+    card.supplierId = supplierId;
+    try {
+        auto rs = database.openRecordset(QStringLiteral("select sname, address, phone, contact, director from supplier where id=%1").arg(supplierId),
+                                         db::RecordsetType::Snapshot);
+        if (rs->eof())
+            return card;
+        card.name = db::JetValue::toText(rs->value(0)).simplified();
+        card.address = db::JetValue::toText(rs->value(1)).simplified();
+        card.phone = db::JetValue::toText(rs->value(2)).simplified();
+        card.contact = db::JetValue::toText(rs->value(3)).simplified();
+        card.director = db::JetValue::toText(rs->value(4)).simplified();
+    } catch (const std::exception&) {
+        return card;
+    }
+    const QHash<long long, BatchFacts> facts = batchFacts(database, 0, {});
+    MovementScope scope;
+    scope.from = from;
+    scope.to = to;
+    std::map<std::pair<QDate, long long>, StoreSupplierCardReceipt> receipts;
+    for (const BatchMovement& m : BatchBalance::movements(database, scope)) {
+        const auto f = facts.constFind(m.batchId);
+        if (m.kind != BatchMovement::Receipt || f == facts.cend() || f->receiptId <= 0 || f->supplierId != supplierId)
+            continue;
+        StoreSupplierCardReceipt& r = receipts[{m.date, f->receiptId}];
+        r.date = m.date;
+        r.document = f->receiptNumber;
+        r.invoice = f->invoice;
+        if (!r.store.split(QStringLiteral(", ")).contains(f->store))
+            r.store = r.store.isEmpty() ? f->store : r.store + QStringLiteral(", ") + f->store;
+        const double sum = money(m.quantity * f->price);
+        r.lines.push_back({f->product, f->unit, thousandths(m.quantity), f->price, sum});
+        r.sum += sum;
+    }
+    for (auto& [key, r] : receipts) {
+        r.sum = money(r.sum);
+        card.sum += r.sum;
+        card.receipts.push_back(std::move(r));
+    }
+    card.sum = money(card.sum);
+    return card;
+}
+
+namespace {
+
+// The counted quantities of the inventories: a row per store, day, product and unit. The table is made
+// the first time a count is saved, so a file that never took an inventory keeps its tables as they were.
+const CatalogueRow::Field kInventoryFields[] = {
+    {"IDINV", daocode::Long, 4, daoattr::Counter},      {"IDSS", daocode::Long, 4, daoattr::Fixed},
+    {"idate", daocode::Date, 8, daoattr::Fixed},        {"id_product", daocode::Long, 4, daoattr::Fixed},
+    {"id_ed_izmer", daocode::Long, 4, daoattr::Fixed},  {"kolf", daocode::Double, 8, daoattr::Fixed},
+};
+const CatalogueRow kInventoryTable{"INVENT", kInventoryFields, "PrimaryKey", "+IDINV"};
+
+void makeInventoryTable(db::Database& database)
+{
+    if (database.hasTable(QString::fromLatin1(kInventoryTable.tableName)))
+        return;
+    SchemaDescriptor d;
+    kInventoryTable.describeInto(d);
+    CreateTableFromDescriptor(database, d);
+    CreateIndexesFromDescriptor(database, d);
+}
+
+QString inventoryWhere(long long storeId, const QDate& date)
+{
+    return QStringLiteral(" where IDSS=%1 and idate=%2").arg(SqlInteger(storeId), SqlDate(date));
+}
+
+}  // namespace
+
+StoreAmount StoreInventoryLine::difference() const
+{
+    const double quantity = thousandths((counted ? countedQuantity : 0) - book.quantity);
+    // A line counted whole has no difference in sum either, whatever the rounding of the book sum.
+    return {quantity, quantity == 0 ? 0 : money(quantity * price)};
+}
+
+std::vector<StoreInventoryLine> StoreInventory(db::Database& database, long long storeId, const QDate& date)
+{
+    using Key = std::pair<long long, long long>;
+    std::map<Key, StoreInventoryLine> lines;
+    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
+    for (const StoreStockLine& s : StoreStockStatement(database, storeId, date)) {
+        StoreInventoryLine& line = lines[{s.productId, s.unitId}];
+        line.productId = s.productId;
+        line.product = s.product;
+        line.unitId = s.unitId;
+        line.unit = s.unit;
+        line.book = {s.quantity, s.sum};
+        if (s.quantity != 0)
+            line.price = s.sum / s.quantity;
+    }
+    if (database.hasTable(QString::fromLatin1(kInventoryTable.tableName))) {
+        try {
+            auto rs = database.openRecordset(QStringLiteral("select id_product, id_ed_izmer, kolf from INVENT") + inventoryWhere(storeId, date),
+                                             db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext()) {
+                StoreInventoryLine& line = lines[{whole(rs->value(0)), whole(rs->value(1))}];
+                line.productId = whole(rs->value(0));
+                line.unitId = whole(rs->value(1));
+                line.counted = true;
+                line.countedQuantity = thousandths(db::JetValue::toNumber(rs->value(2)).value_or(0));
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    // Names, and the price of the latest batch for the lines the books do not hold, from the store's
+    // batches.
+    std::map<Key, long long> latest;
+    for (auto it = facts.cbegin(); it != facts.cend(); ++it) {
+        const BatchFacts& f = it.value();
+        const auto line = lines.find({f.productId, f.unitId});
+        if (line == lines.end())
+            continue;
+        line->second.product = f.product;
+        line->second.productCode = f.productCode;
+        line->second.unit = f.unit;
+        long long& newest = latest[line->first];
+        if (line->second.book.quantity == 0 && it.key() > newest) {
+            newest = it.key();
+            line->second.price = f.price;
+        }
+    }
+    std::vector<StoreInventoryLine> result;
+    for (auto& [key, line] : lines)
+        result.push_back(std::move(line));
+    std::sort(result.begin(), result.end(), [](const StoreInventoryLine& a, const StoreInventoryLine& b) {
+        return std::tie(a.product, a.productId, a.unitId) < std::tie(b.product, b.productId, b.unitId);
+    });
+    return result;
+}
+
+bool StoreInventoryCounted(db::Database& database, long long storeId, const QDate& date)
+{
+    if (!database.hasTable(QString::fromLatin1(kInventoryTable.tableName)))
+        return false;
+    try {
+        auto rs = database.openRecordset(QStringLiteral("select count(*) as n from INVENT") + inventoryWhere(storeId, date),
+                                         db::RecordsetType::Snapshot);
+        return db::JetValue::toNumber(rs->value(0)).value_or(0) > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void SaveStoreInventory(db::Database& database, long long storeId, const QDate& date, const std::vector<StoreInventoryLine>& lines)
+{
+    makeInventoryTable(database);
+    RunInTransaction(database, [&] {
+        database.execute(QStringLiteral("delete from INVENT") + inventoryWhere(storeId, date));
+        for (const StoreInventoryLine& line : lines)
+            if (line.counted)
+                database.execute(QStringLiteral("insert into INVENT (IDSS, idate, id_product, id_ed_izmer, kolf) values (%1, %2, %3, %4, %5)")
+                                     .arg(SqlInteger(storeId), SqlDate(date), SqlInteger(line.productId), SqlInteger(line.unitId),
+                                          SqlDouble(thousandths(line.countedQuantity))));
+    });
+}

@@ -55,6 +55,8 @@ struct StoreJournalEntry {
 
 // The journal of one product in one unit (and, where asked, at one price).
 struct StoreProductJournal {
+    long long supplierId = 0;   // the supplier, where the journal is kept per supplier (0: none)
+    QString supplier;
     long long productId = 0;
     QString product;
     QString productCode;    // the product's code (its nomenclature number)
@@ -80,6 +82,8 @@ std::vector<StoreProductJournal> StoreMaterialBook(db::Database& database, long 
 
 // One line of the turnover statement: a product in one unit (and, per price, at one price).
 struct StoreTurnoverLine {
+    long long supplierId = 0;   // the supplier, in the statement by supplier (0: none)
+    QString supplier;
     long long productId = 0;
     QString product;
     QString productCode;
@@ -100,6 +104,11 @@ std::vector<StoreTurnoverLine> StoreTurnover(db::Database& database, long long s
 // The same statement with a line for each price of a product's batches, as the statutory turnover
 // statement of non-financial assets keeps them (form OKUD 0504035): by name, unit and price.
 std::vector<StoreTurnoverLine> StoreTurnoverAtPrices(db::Database& database, long long storeId, const QDate& from,
+                                                     const QDate& to);
+// The same statement per supplier: a product's line split by the supplier whose receipt brought each
+// batch (a batch entered as a balance, or received without a supplier, has none: id 0, no name); by
+// supplier name, then product. Added up over the suppliers it is the turnover statement.
+std::vector<StoreTurnoverLine> StoreSupplierTurnover(db::Database& database, long long storeId, const QDate& from,
                                                      const QDate& to);
 
 // One line of the stock-balance statement: what a store holds of a product in one unit at the end of a
@@ -126,17 +135,123 @@ std::vector<StoreStockLine> StoreStockStatement(db::Database& database, long lon
 struct StoreAccumulationLine {
     long long productId = 0;
     QString product;
+    QString productCode;
     long long unitId = 0;
     QString unit;
-    std::vector<double> quantities;   // one per day of `days`
+    double price = 0;                 // the batches' price when the statement is kept per price, else 0
+    std::vector<double> quantities;   // one per column: per day of `days`, or per supplier of `suppliers`
     StoreAmount total;                // the whole period
 };
 
+struct StoreSupplierColumn {
+    long long supplierId = 0;   // 0: batches without a supplier
+    QString supplier;
+};
+
 struct StoreAccumulation {
-    std::vector<QDate> days;
+    std::vector<QDate> days;                        // the columns of a statement by day
+    std::vector<StoreSupplierColumn> suppliers;     // the columns of a statement by supplier
     std::vector<StoreAccumulationLine> lines;
 };
 
+// With `byPrice` a product has a line for each price of its batches, as the statutory statement of
+// expenses keeps them (form OKUD 0504038).
 StoreAccumulation StoreAccumulationStatement(db::Database& database, long long storeId, const QDate& from, const QDate& to,
-                                             bool receipts, bool runningTotal);
+                                             bool receipts, bool runningTotal, bool byPrice = false);
+// The accumulation statement with a column for each supplier instead of each day: what the period
+// received from each supplier (or, for expenses, issued of the batches each supplier brought); by
+// supplier name, the batches without a supplier first.
+StoreAccumulation StoreAccumulationBySupplier(db::Database& database, long long storeId, const QDate& from, const QDate& to,
+                                              bool receipts);
+
+// The receipts of a period as the statutory accumulation statement of receipts keeps them (form OKUD
+// 0504037): a row for each receipt document (a batch entered as a balance is a row of its own), by
+// supplier, date and document; a column for each product and unit received; each cell the quantity
+// the document brought of that product, each row's sum what the document brought at its prices.
+struct StoreReceiptColumn {
+    long long productId = 0;
+    QString product;
+    QString productCode;
+    long long unitId = 0;
+    QString unit;
+    StoreAmount total;
+};
+
+struct StoreReceiptRow {
+    QDate date;
+    QString document;           // "Приход № 5", or "Остаток" for a balance entered
+    long long supplierId = 0;
+    QString supplier;
+    std::vector<double> quantities;   // one per product column
+    double sum = 0;
+};
+
+struct StoreReceiptRegister {
+    std::vector<StoreReceiptColumn> products;
+    std::vector<StoreReceiptRow> rows;
+};
+
+StoreReceiptRegister StoreReceiptsBySupplier(db::Database& database, long long storeId, const QDate& from, const QDate& to);
+
+// The card of one supplier: its particulars and every receipt of the period that the balance service
+// counts (approved, into a store that exists), with its lines at their prices; every store.
+struct StoreSupplierCardLine {
+    QString product;
+    QString unit;
+    double quantity = 0;
+    double price = 0;
+    double sum = 0;
+};
+
+struct StoreSupplierCardReceipt {
+    QDate date;
+    QString document;   // the receipt's number
+    QString invoice;    // the supplier's invoice number
+    QString store;
+    std::vector<StoreSupplierCardLine> lines;
+    double sum = 0;
+};
+
+struct StoreSupplierCard {
+    long long supplierId = 0;
+    QString name;
+    QString address;
+    QString phone;
+    QString contact;
+    QString director;
+    std::vector<StoreSupplierCardReceipt> receipts;
+    double sum = 0;
+};
+
+// An unknown supplier gives a card without a name and without receipts.
+StoreSupplierCard StoreSupplierCardOf(db::Database& database, long long supplierId, const QDate& from, const QDate& to);
+
+// The inventory of a store at the end of a day: a line per product and unit with its book balance (the
+// stock-balance statement's figures) and the quantity the storekeeper counted, where one was typed and
+// saved. The counted quantities are kept in the file per store, day, product and unit (table INVENT).
+struct StoreInventoryLine {
+    long long productId = 0;
+    QString product;
+    QString productCode;
+    long long unitId = 0;
+    QString unit;
+    StoreAmount book;
+    // What one unit is worth: the book sum over the book quantity, or, with nothing on the books, the
+    // price of the product's latest batch in the store.
+    double price = 0;
+    bool counted = false;
+    double countedQuantity = 0;
+    // Counted less book, in quantity and (at `price`) in sum: above zero a surplus, below a shortage.
+    StoreAmount difference() const;
+};
+
+// The lines of store `storeId` at the end of `date`: every product and unit with a book balance and
+// every one counted there that day, by name. A failing query gives what could be read.
+std::vector<StoreInventoryLine> StoreInventory(db::Database& database, long long storeId, const QDate& date);
+// Whether anything was counted in the store that day.
+bool StoreInventoryCounted(db::Database& database, long long storeId, const QDate& date);
+// Replaces what was counted in the store that day with the counted lines of `lines`, in one
+// transaction: on failure it throws and the file keeps what it held.
+void SaveStoreInventory(db::Database& database, long long storeId, const QDate& date,
+                        const std::vector<StoreInventoryLine>& lines);
 

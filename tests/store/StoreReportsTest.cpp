@@ -32,6 +32,7 @@ protected:
         QDate date;
     };
     std::vector<Batch> batches;
+    std::vector<long long> suppliers;
     int approvedIssueLines = 0;
     int draftIssueLines = 0;
 
@@ -40,11 +41,17 @@ protected:
         QRandomGenerator random(20260312);
         const long long products[] = {w.product(QStringLiteral("Молоко")), w.product(QStringLiteral("Яйцо")),
                                       w.product(QStringLiteral("Мука"))};
+        for (const char* name : {"ООО \"Молочная ферма\"", "ИП Петров"}) {
+            w.exec(QStringLiteral("insert into supplier (sname) values ('%1')").arg(QString::fromUtf8(name)));
+            suppliers.push_back(w.value(QStringLiteral("select max(id) from supplier")).toLongLong());
+        }
         int number = 0;
         for (int day = 0; day < kDays; day += 3) {
             const QDate date = kStart.addDays(day);
             const bool approved = random.bounded(5) != 0;
-            const long long r = w.receipt(QString::number(++number), date, approved);
+            // Every third receipt comes without a supplier.
+            const int which = number % 3;
+            const long long r = w.receipt(QString::number(++number), date, approved, which < 2 ? suppliers[which] : 0);
             for (long long product : products) {
                 const long long store = random.bounded(2) == 0 ? 1 : second;
                 const double quantity = 5 + random.bounded(20000) / 1000.0;
@@ -102,6 +109,20 @@ protected:
         }
         return sums;
     }
+
+    // The supplier of a batch as the reports name it: 0 for a balance entered or a receipt without one.
+    long long supplierOf(long long batchId)
+    {
+        return w.value(QStringLiteral("select iif(s.status=-1, 0, nz(r.id_supplier, 0)) from storage as s left join receipt as r "
+                                      "on r.id=s.id_receipt where s.id=%1")
+                           .arg(batchId))
+            .toLongLong();
+    }
+    long long unitOf(long long batchId)
+    {
+        return w.value(QStringLiteral("select id_ed_izmer from storage where id=%1").arg(batchId)).toLongLong();
+    }
+    double priceOf(long long batchId) { return w.value(QStringLiteral("select cost from storage where id=%1").arg(batchId)).toDouble(); }
 };
 
 TEST_F(StoreReportsTest, BalancesAtADateAreTheServiceRemaindersOfEveryBatch)
@@ -395,6 +416,244 @@ TEST_F(StoreReportsTest, AccumulationStatementsAreTheServiceMovementsOfEachDay)
             EXPECT_NEAR(line->total.sum, expected.sum, 0.05);
         }
     }
+}
+
+TEST_F(StoreReportsTest, SupplierTurnoverIsTheTurnoverSplitByTheSupplierOfEachBatch)
+{
+    const QDate from = kStart.addDays(4);
+    const QDate to = kStart.addDays(23);
+    for (long long store : {0LL, second}) {
+        SCOPED_TRACE(store);
+        // What the service received in the period per supplier, product and unit.
+        MovementScope scope;
+        scope.from = from;
+        scope.to = to;
+        scope.storeId = store;
+        std::map<std::tuple<long long, long long, long long>, double> received;
+        for (const BatchMovement& m : BatchBalance::movements(w.db(), scope))
+            if (m.kind == BatchMovement::Receipt)
+                received[{supplierOf(m.batchId), m.productId, unitOf(m.batchId)}] += m.quantity;
+        std::map<std::pair<long long, long long>, StoreTurnoverLine> added;
+        std::set<long long> seen;
+        for (const StoreTurnoverLine& line : StoreSupplierTurnover(w.db(), store, from, to)) {
+            seen.insert(line.supplierId);
+            const auto key = std::make_tuple(line.supplierId, line.productId, line.unitId);
+            EXPECT_NEAR(line.receipts.quantity, received.count(key) ? received.at(key) : 0, 1e-6) << line.product.toStdString();
+            EXPECT_EQ(line.supplier.isEmpty(), line.supplierId == 0);
+            EXPECT_NEAR(line.opening.quantity + line.receipts.quantity - line.expenses.quantity - line.writeOffs.quantity,
+                        line.closing.quantity, 1e-6);
+            StoreTurnoverLine& sum = added[{line.productId, line.unitId}];
+            for (auto [to, from] : {std::pair{&sum.opening, &line.opening}, std::pair{&sum.receipts, &line.receipts},
+                                    std::pair{&sum.expenses, &line.expenses}, std::pair{&sum.writeOffs, &line.writeOffs},
+                                    std::pair{&sum.closing, &line.closing}})
+                *to += *from;
+        }
+        EXPECT_EQ(seen, (std::set<long long>{0, suppliers[0], suppliers[1]}));
+        const std::vector<StoreTurnoverLine> whole = StoreTurnover(w.db(), store, from, to);
+        ASSERT_EQ(added.size(), whole.size());
+        for (const StoreTurnoverLine& line : whole) {
+            const StoreTurnoverLine& sum = added[{line.productId, line.unitId}];
+            EXPECT_NEAR(sum.opening.quantity, line.opening.quantity, 1e-6);
+            EXPECT_NEAR(sum.receipts.sum, line.receipts.sum, 0.05);
+            EXPECT_NEAR(sum.expenses.quantity, line.expenses.quantity, 1e-6);
+            EXPECT_NEAR(sum.writeOffs.quantity, line.writeOffs.quantity, 1e-6);
+            EXPECT_NEAR(sum.closing.quantity, line.closing.quantity, 1e-6);
+            EXPECT_NEAR(sum.closing.sum, line.closing.sum, 0.05);
+        }
+    }
+}
+
+TEST_F(StoreReportsTest, AccumulationBySupplierAndByPriceAddUpToTheStatementByDay)
+{
+    const QDate from = kStart.addDays(1);
+    const QDate to = kStart.addDays(27);
+    for (const bool receipts : {true, false}) {
+        SCOPED_TRACE(receipts ? "receipts" : "expenses");
+        MovementScope scope;
+        scope.from = from;
+        scope.to = to;
+        std::map<std::tuple<long long, long long, long long>, double> moved;   // supplier, product, unit
+        std::map<std::tuple<long long, long long, double>, double> atPrice;     // product, unit, price
+        for (const BatchMovement& m : BatchBalance::movements(w.db(), scope))
+            if (m.kind == (receipts ? BatchMovement::Receipt : BatchMovement::Expense)) {
+                moved[{supplierOf(m.batchId), m.productId, unitOf(m.batchId)}] += m.quantity;
+                atPrice[{m.productId, unitOf(m.batchId), priceOf(m.batchId)}] += m.quantity;
+            }
+        const StoreAccumulation byDay = StoreAccumulationStatement(w.db(), 0, from, to, receipts, false);
+        const StoreAccumulation bySupplier = StoreAccumulationBySupplier(w.db(), 0, from, to, receipts);
+        const StoreAccumulation byPrice = StoreAccumulationStatement(w.db(), 0, from, to, receipts, false, true);
+        ASSERT_EQ(bySupplier.lines.size(), byDay.lines.size());
+        EXPECT_TRUE(bySupplier.days.empty());
+        ASSERT_EQ(bySupplier.suppliers.size(), 3u);
+        EXPECT_EQ(bySupplier.suppliers.front().supplierId, 0);   // the batches without a supplier first
+        for (size_t i = 0; i < byDay.lines.size(); ++i) {
+            const StoreAccumulationLine& line = bySupplier.lines[i];
+            EXPECT_EQ(line.productId, byDay.lines[i].productId);
+            double sum = 0;
+            for (size_t c = 0; c < bySupplier.suppliers.size(); ++c) {
+                const auto key = std::make_tuple(bySupplier.suppliers[c].supplierId, line.productId, line.unitId);
+                EXPECT_NEAR(line.quantities[c], moved.count(key) ? moved.at(key) : 0, 1e-6);
+                sum += line.quantities[c];
+            }
+            EXPECT_NEAR(sum, byDay.lines[i].total.quantity, 1e-6);
+            EXPECT_NEAR(line.total.sum, byDay.lines[i].total.sum, 0.005);
+        }
+        // Per price: the same days, a line per price whose quantities add up to the product's line.
+        EXPECT_EQ(byPrice.days, byDay.days);
+        std::map<std::pair<long long, long long>, double> perProduct;
+        for (const StoreAccumulationLine& line : byPrice.lines) {
+            const auto key = std::make_tuple(line.productId, line.unitId, line.price);
+            EXPECT_NEAR(line.total.quantity, atPrice.count(key) ? atPrice.at(key) : -1, 1e-6) << line.product.toStdString();
+            EXPECT_NEAR(line.total.sum, line.total.quantity * line.price, 0.05);
+            perProduct[{line.productId, line.unitId}] += line.total.quantity;
+        }
+        EXPECT_GT(byPrice.lines.size(), byDay.lines.size());
+        for (const StoreAccumulationLine& line : byDay.lines)
+            EXPECT_NEAR((perProduct[{line.productId, line.unitId}]), line.total.quantity, 1e-6);
+    }
+}
+
+TEST_F(StoreReportsTest, ReceiptsBySupplierShowEachDocumentAndAddUpToTheTurnoverReceipts)
+{
+    const QDate from = kStart.addDays(3);
+    const QDate to = kStart.addDays(26);
+    for (long long store : {0LL, 1LL}) {
+        SCOPED_TRACE(store);
+        const StoreReceiptRegister reg = StoreReceiptsBySupplier(w.db(), store, from, to);
+        ASSERT_FALSE(reg.rows.empty());
+        std::set<QString> documents;
+        for (const StoreReceiptRow& row : reg.rows) {
+            EXPECT_TRUE(documents.insert(row.document).second) << "one row per document";
+            const QString number = row.document.section(QLatin1Char(' '), -1);
+            // The row is the document's approved batches in the store at their prices.
+            const QString where = QStringLiteral(" from storage as s, receipt as r where s.id_receipt=r.id and r.status=-1 and s.status=0 "
+                                                 "and r.[№docum]='%1'%2")
+                                      .arg(number, store > 0 ? QStringLiteral(" and s.IDSS=%1").arg(store) : QString());
+            EXPECT_NEAR(row.sum, w.value(QStringLiteral("select sum(round(s.quantity*s.cost, 2))") + where).toDouble(), 0.011)
+                << row.document.toStdString();
+            EXPECT_EQ(row.supplierId, w.value(QStringLiteral("select nz(max(r.id_supplier), 0)") + where).toLongLong());
+            EXPECT_EQ(row.date, w.value(QStringLiteral("select max(r.rdate)") + where).toDate());
+            EXPECT_EQ(row.quantities.size(), reg.products.size());
+        }
+        for (size_t i = 1; i < reg.rows.size(); ++i)
+            EXPECT_LE(std::tie(reg.rows[i - 1].supplier, reg.rows[i - 1].date), std::tie(reg.rows[i].supplier, reg.rows[i].date));
+        const std::vector<StoreTurnoverLine> turnover = StoreTurnover(w.db(), store, from, to);
+        for (size_t c = 0; c < reg.products.size(); ++c) {
+            const StoreReceiptColumn& column = reg.products[c];
+            double quantity = 0;
+            for (const StoreReceiptRow& row : reg.rows)
+                quantity += row.quantities[c];
+            EXPECT_NEAR(quantity, column.total.quantity, 1e-6);
+            const auto line = std::find_if(turnover.begin(), turnover.end(), [&](const StoreTurnoverLine& l) {
+                return l.productId == column.productId && l.unitId == column.unitId;
+            });
+            ASSERT_NE(line, turnover.end());
+            EXPECT_NEAR(column.total.quantity, line->receipts.quantity, 1e-6);
+            EXPECT_NEAR(column.total.sum, line->receipts.sum, 0.05);
+        }
+    }
+}
+
+TEST_F(StoreReportsTest, SupplierCardListsTheSuppliersReceiptsAsTheServiceCountsThem)
+{
+    const QDate from = kStart;
+    const QDate to = kStart.addDays(20);
+    for (long long supplier : suppliers) {
+        const StoreSupplierCard card = StoreSupplierCardOf(w.db(), supplier, from, to);
+        EXPECT_FALSE(card.name.isEmpty());
+        double received = 0;
+        for (const StoreTurnoverLine& line : StoreSupplierTurnover(w.db(), 0, from, to))
+            if (line.supplierId == supplier)
+                received += line.receipts.sum;
+        EXPECT_NEAR(card.sum, received, 0.05);
+        const int approved = w.value(QStringLiteral("select count(*) from receipt where id_supplier=%1 and status=-1 and rdate between %2 and %3")
+                                         .arg(supplier)
+                                         .arg(StoreDatabase::d(from), StoreDatabase::d(to)))
+                                 .toInt();
+        EXPECT_EQ(static_cast<int>(card.receipts.size()), approved);
+        for (const StoreSupplierCardReceipt& r : card.receipts) {
+            double sum = 0;
+            for (const StoreSupplierCardLine& line : r.lines) {
+                EXPECT_NEAR(line.sum, line.quantity * line.price, 0.005);
+                sum += line.sum;
+            }
+            EXPECT_NEAR(r.sum, sum, 0.005);
+            EXPECT_GE(r.date, from);
+            EXPECT_LE(r.date, to);
+        }
+    }
+    EXPECT_TRUE(StoreSupplierCardOf(w.db(), 999999, from, to).name.isEmpty());
+}
+
+TEST_F(StoreReportsTest, InventoryCountsAreKeptPerStoreAndDayAndAFailedSaveKeepsWhatWasThere)
+{
+    const QDate date = kStart.addDays(15);
+    std::vector<StoreInventoryLine> lines = StoreInventory(w.db(), second, date);
+    const std::vector<StoreStockLine> stock = StoreStockStatement(w.db(), second, date);
+    ASSERT_EQ(lines.size(), stock.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].productId, stock[i].productId);
+        EXPECT_EQ(lines[i].unitId, stock[i].unitId);
+        EXPECT_DOUBLE_EQ(lines[i].book.quantity, stock[i].quantity);
+        EXPECT_DOUBLE_EQ(lines[i].book.sum, stock[i].sum);
+        EXPECT_FALSE(lines[i].counted);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_FALSE(StoreInventoryCounted(w.db(), second, date));
+
+    // A shortage on the first line, a surplus on the second, the rest not counted.
+    lines[0].counted = true;
+    lines[0].countedQuantity = lines[0].book.quantity - 1.25;
+    lines[1].counted = true;
+    lines[1].countedQuantity = lines[1].book.quantity + 0.5;
+    SaveStoreInventory(w.db(), second, date, lines);
+    SaveStoreInventory(w.db(), 1, date.addDays(1), lines);   // another store and day keep theirs
+    EXPECT_EQ(w.value(QStringLiteral("select count(*) from INVENT")).toInt(), 4);
+    EXPECT_TRUE(StoreInventoryCounted(w.db(), second, date));
+    EXPECT_FALSE(StoreInventoryCounted(w.db(), second, date.addDays(1)));
+    const std::vector<StoreInventoryLine> read = StoreInventory(w.db(), second, date);
+    ASSERT_EQ(read.size(), lines.size());
+    EXPECT_TRUE(read[0].counted);
+    EXPECT_NEAR(read[0].countedQuantity, lines[0].countedQuantity, 1e-9);
+    EXPECT_NEAR(read[0].difference().quantity, -1.25, 1e-9);
+    EXPECT_NEAR(read[0].difference().sum, -1.25 * read[0].book.sum / read[0].book.quantity, 0.006);
+    EXPECT_NEAR(read[1].difference().quantity, 0.5, 1e-9);
+    for (size_t i = 2; i < read.size(); ++i)
+        EXPECT_FALSE(read[i].counted);
+
+    // Saving again replaces the day's counts; a line counted whole has no difference at all.
+    lines[1].counted = false;
+    lines[0].countedQuantity = lines[0].book.quantity;
+    SaveStoreInventory(w.db(), second, date, lines);
+    EXPECT_EQ(w.value(QStringLiteral("select count(*) from INVENT where IDSS=%1").arg(second)).toInt(), 1);
+    const StoreAmount none = StoreInventory(w.db(), second, date)[0].difference();
+    EXPECT_EQ(none.quantity, 0);
+    EXPECT_EQ(none.sum, 0);
+
+    // A save that fails half-way leaves the counts as they were.
+    std::vector<StoreInventoryLine> broken = lines;
+    broken[1].counted = true;
+    broken[1].countedQuantity = std::nan("");
+    EXPECT_ANY_THROW(SaveStoreInventory(w.db(), second, date, broken));
+    EXPECT_EQ(w.value(QStringLiteral("select count(*) from INVENT")).toInt(), 3);
+    EXPECT_EQ(w.value(QStringLiteral("select count(*) from INVENT where IDSS=%1 and id_product=%2").arg(second).arg(lines[0].productId)).toInt(), 1);
+
+    // A product counted that the books no longer hold keeps its line, priced at its latest batch.
+    const QDate later = kStart.addDays(kDays + 400);
+    std::vector<StoreInventoryLine> empty = StoreInventory(w.db(), second, later);
+    StoreInventoryLine found;
+    found.productId = lines[0].productId;
+    found.unitId = lines[0].unitId;
+    found.counted = true;
+    found.countedQuantity = 2;
+    empty.push_back(found);
+    SaveStoreInventory(w.db(), second, later, empty);
+    for (const StoreInventoryLine& line : StoreInventory(w.db(), second, later))
+        if (line.productId == found.productId && line.unitId == found.unitId) {
+            EXPECT_EQ(line.product, lines[0].product);
+            EXPECT_GT(line.price, 0);
+            EXPECT_NEAR(line.difference().quantity, 2 - line.book.quantity, 1e-9);
+        }
 }
 
 }  // namespace
