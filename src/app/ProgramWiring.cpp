@@ -246,6 +246,14 @@ void WireProgram()
                                                   std::tuple{"mnuVed1", false, false}, std::tuple{"mnuOtN2", false, false},
                                                   std::tuple{"mnuVed", false, true}, std::tuple{"mnuOtN1", false, true}})
         commandHooks().reports[QString::fromLatin1(item)] = [receipts, running] { StoreAccumulationCommand(receipts, running); };
+    for (const auto& [item, receipts] : {std::pair{"mnuVedPOKUD", true}, std::pair{"mnuVedNacopOKUD", true},
+                                         std::pair{"mnuVedROKUD", false}, std::pair{"mnuVedROKUD1", false}})
+        commandHooks().reports[QString::fromLatin1(item)] = [receipts] { StoreAccumulationOkudCommand(receipts); };
+    commandHooks().reports[QStringLiteral("mnuVedPos")] = [] { StoreSupplierTurnoverCommand(); };
+    commandHooks().reports[QStringLiteral("mnuCardPost")] = [] { StoreSupplierCardCommand(); };
+    commandHooks().reports[QStringLiteral("mnuInVed")] = [] { StoreInventoryCommand(); };
+    commandHooks().reports[QStringLiteral("mnuSlVed")] = [] { StoreComparisonCommand(); };
+    commandHooks().reports[QStringLiteral("mnuSlVedSkl")] = [] { StoreComparisonCommand(); };
     commandHooks().reports[QStringLiteral("mnuOtchDetodni")] = [] { ChildDaysReportCommand(); };
     commandHooks().reports[QStringLiteral("mnuAnDD")] = [] { ChildDayCostCommand(); };
     commandHooks().reports[QStringLiteral("mnuVedKon")] = [] { RationControlCommand(false); };

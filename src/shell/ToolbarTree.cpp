@@ -71,22 +71,21 @@ const std::vector<ToolButtonDef> kOperationButtons = {
     {u"keyRasch", u"Расход", B::Button, "go-up", QStyle::SP_ArrowUp, u"mnuExpense"},
     {u"keySps", u"Списание", B::Button, "edit-delete", QStyle::SP_TrashIcon, u"mnuSpisanie"},
     {u"", u"", B::Separator, "", QStyle::SP_CustomBase, u""},
-    // The statement of balances is not offered yet.
     {u"keyJur", u"Журнал учета движения товаров на складе", B::Button, "emblem-documents",
      QStyle::SP_FileDialogContentsView, u"mnuOtJ"},
     {u"kyeObr", u"Оборотно-сальдовая ведомость", B::Button, "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView,
      u"mnuObr1"},
     {u"kyeVedUch", u"Ведомость учета остатков продуктов на складе", B::Button, "text-x-generic",
-     QStyle::SP_FileDialogInfoView, u""},
+     QStyle::SP_FileDialogInfoView, u"mnuVedost"},
     {u"keyNak", u"Накопительные ведомости", B::DropDown, "folder-documents", QStyle::SP_DirIcon, u""},
 };
 
 const std::vector<ToolMenuItemDef> kOperationMenuItems = {
-    {u"keyNak", u"Накопительная ведомость прихода продуктов питания нарастающим итогом", u"keyNakprNar", u""},
-    {u"keyNak", u"Накопительная ведомость прихода продуктов питания", u"keyNakpr", u""},
+    {u"keyNak", u"Накопительная ведомость прихода продуктов питания нарастающим итогом", u"keyNakprNar", u"mnuVed2"},
+    {u"keyNak", u"Накопительная ведомость прихода продуктов питания", u"keyNakpr", u"mnuVed3"},
     {u"keyNak", u"Накопительная ведомость прихода продуктов питания (ОКУД 0504037)", u"keyOKUD_Ved", u"mnuVedPOKUD"},
-    {u"keyNak", u"Накопительная ведомость расхода продуктов питания нарастающим итогом", u"keyNakrasNar", u""},
-    {u"keyNak", u"Накопительная ведомость расхода продуктов питания", u"keyNakras", u""},
+    {u"keyNak", u"Накопительная ведомость расхода продуктов питания нарастающим итогом", u"keyNakrasNar", u"mnuVed"},
+    {u"keyNak", u"Накопительная ведомость расхода продуктов питания", u"keyNakras", u"mnuVed1"},
     {u"keyNak", u"Накопительная ведомость расхода продуктов питания (ОКУД 0504038)", u"keyOKUD_Ved1", u"mnuVedROKUD"},
 };
 

@@ -19,7 +19,7 @@ const QString kMoneyFormat = QStringLiteral("#,##0.00");   // "# ##0,00" in the 
 }  // namespace
 
 ReportSheet::ReportSheet(const QString& title, const QString& subtitle, std::vector<ReportColumn> columns, bool landscape)
-    : m_book(QStringList{QStringLiteral("Отчет")}), m_sheet(*m_book.activeSheet()), m_columns(std::move(columns))
+    : m_landscape(landscape), m_book(QStringList{QStringLiteral("Отчет")}), m_sheet(*m_book.activeSheet()), m_columns(std::move(columns))
 {
     const int last = lastColumn();
     m_sheet.setText(1, 1, title);
@@ -31,6 +31,10 @@ ReportSheet::ReportSheet(const QString& title, const QString& subtitle, std::vec
     m_sheet.setFontSize(CellRange::cell(2, 1), QStringLiteral("10"));
     m_sheet.merge({2, 1, 2, last});
     m_sheet.setHorizontalAlignment(CellRange::cell(2, 1), HAlign::Center);
+    double tableWidth = 0;
+    for (const ReportColumn& c : m_columns)
+        tableWidth += c.width;
+    fitSubtitle(tableWidth, last);
 
     bool groups = false;
     for (const ReportColumn& c : m_columns)
@@ -109,7 +113,7 @@ void ReportSheet::fitRow(int row, const QList<std::pair<int, QString>>& texts)
     writer.fitRow(texts, 12.75);
 }
 
-void ReportSheet::row(const QList<QVariant>& cells, bool bold)
+void ReportSheet::row(const QList<QVariant>& cells, bool bold, bool money)
 {
     const int r = m_next++;
     for (int i = 0; i < cells.size() && i < lastColumn(); ++i) {
@@ -123,7 +127,7 @@ void ReportSheet::row(const QList<QVariant>& cells, bool bold)
             m_sheet.setNumberFormat(CellRange::cell(r, col), kDateFormat);
         } else if (v.typeId() == QMetaType::Double) {
             m_sheet.setNumber(r, col, v.toDouble());
-            m_sheet.setNumberFormat(CellRange::cell(r, col), c.kind == ReportColumn::Money ? kMoneyFormat : kQuantityFormat);
+            m_sheet.setNumberFormat(CellRange::cell(r, col), money || c.kind == ReportColumn::Money ? kMoneyFormat : kQuantityFormat);
         } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
             m_sheet.setNumber(r, col, v.toDouble());
         } else {
@@ -147,6 +151,35 @@ void ReportSheet::row(const QList<QVariant>& cells, bool bold)
         m_sheet.setBold(line, true);
 }
 
+void ReportSheet::repeatColumns(int first, int last)
+{
+    m_book.setPrintTitleColumns(0, first, last);
+    // The widths of the columns an A4 page holds at full size, with room to spare.
+    const double page = m_landscape ? 140 : 95;
+    double width = 0;
+    int fits = 0;
+    while (fits < lastColumn() && width + m_columns[static_cast<size_t>(fits)].width <= page)
+        width += m_columns[static_cast<size_t>(fits++)].width;
+    if (fits >= lastColumn() || fits < 1)
+        return;
+    m_sheet.merge({1, 1, 1, fits});
+    m_sheet.merge({2, 1, 2, fits});
+    fitSubtitle(width, fits);
+}
+
+void ReportSheet::fitSubtitle(double width, int lastCol)
+{
+    // A subtitle longer than its row is wide wraps onto the lines it needs rather than running off the
+    // page.
+    const QString text = m_sheet.text(2, 1);
+    if (text.size() <= width * 0.95)
+        return;
+    paper::Writer writer(m_sheet);
+    writer.row = 2;
+    writer.paragraph(text, lastCol, std::max(10.0, width * 0.95));
+    m_sheet.setHorizontalAlignment(CellRange::cell(2, 1), HAlign::Center);
+}
+
 void ReportSheet::caption(const QString& text)
 {
     const int r = m_next++;
@@ -154,9 +187,31 @@ void ReportSheet::caption(const QString& text)
     const CellRange line{r, 1, r, lastColumn()};
     m_sheet.merge(line);
     m_sheet.setBold(line, true);
+    // A caption longer than the table is wide wraps onto the lines it needs.
+    double width = 0;
+    for (const ReportColumn& c : m_columns)
+        width += c.width;
+    paper::Writer writer(m_sheet);
+    writer.row = r;
+    writer.paragraph(text, lastColumn(), std::max(10.0, width * 0.95));
     m_sheet.setFontSize(line, QStringLiteral("10"));
     m_sheet.setBorders(line, QStringLiteral("thin"), QString());
 }
+
+void ReportSheet::footer(const QStringList& lines)
+{
+    ++m_next;
+    for (const QString& text : lines) {
+        const int r = m_next++;
+        m_sheet.setText(r, 1, text);
+        const CellRange line{r, 1, r, lastColumn()};
+        m_sheet.merge(line);
+        m_sheet.setFontSize(line, QStringLiteral("10"));
+        m_sheet.setRowHeight(r, r, 20);
+        m_sheet.setVerticalAlignment(line, VAlign::Bottom);
+    }
+}
+
 
 QString ReportSheet::save(QString baseName)
 {

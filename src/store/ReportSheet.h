@@ -27,14 +27,21 @@ public:
     ReportSheet(const QString& title, const QString& subtitle, std::vector<ReportColumn> columns, bool landscape);
 
     // A row of the table; an invalid QVariant leaves its cell empty, a text in a number column is
-    // written as text (a caption such as "Итого"); a whole number is written without decimals.
-    void row(const QList<QVariant>& cells, bool bold = false);
+    // written as text (a caption such as "Итого"); a whole number is written without decimals. With
+    // `money` every fractional figure of the row is money, whatever its column holds (a row of sums
+    // under columns of quantities).
+    void row(const QList<QVariant>& cells, bool bold = false, bool money = false);
 
-    // Columns printed again at the left of each page the table runs on to.
-    void repeatColumns(int first, int last) { m_book.setPrintTitleColumns(0, first, last); }
+    // Columns printed again at the left of each page the table runs on to. The title and subtitle then
+    // stand over the columns of the first page, where they are read.
+    void repeatColumns(int first, int last);
 
     // A caption over the whole width (a product or a store the rows below belong to).
     void caption(const QString& text);
+
+    // Lines under the table, each over the whole width without borders (the signatures of a form),
+    // after an empty line.
+    void footer(const QStringList& lines);
 
     // Saves the workbook in "Документы" under `baseName` as every print form and says so; the saved
     // path, or "" when nothing was saved.
@@ -44,7 +51,10 @@ private:
     // Gives row `row` the height of the lines its wrapped texts need.
     void fitRow(int row, const QList<std::pair<int, QString>>& texts);
     int lastColumn() const { return static_cast<int>(m_columns.size()); }
+    // Wraps the subtitle merged over columns 1..lastCol, `width` characters wide, when it is longer.
+    void fitSubtitle(double width, int lastCol);
 
+    bool m_landscape = false;
     Workbook m_book;
     Worksheet& m_sheet;
     std::vector<ReportColumn> m_columns;

@@ -7,11 +7,13 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
+#include "platform/db/JetValue.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "printing/PrintOutput.h"
 #include "printing/dialogs/InputCodes.h"
 #include "printing/dialogs/frmInput.h"
+#include "store/InventoryCountDialog.h"
 #include "store/ReportSheet.h"
 #include "store/StoreReports.h"
 
@@ -46,6 +48,11 @@ QVariant quantityCell(double value)
 QVariant moneyCell(double value)
 {
     return value;
+}
+
+double money(double value)
+{
+    return db::JetValue::roundHalfEven(value, 2);
 }
 
 // "Нет данных …" when a report has nothing to show; nothing is saved then.
@@ -366,6 +373,89 @@ QString PrintStoreStockStatement(long long storeId, const QDate& date)
     return sheet.save(QStringLiteral("Ведомость учета остатков продуктов на складе на ") + dayText(date));
 }
 
+namespace {
+
+QString organisationName()
+{
+    return DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("Naim")).toString().simplified();
+}
+
+QString supplierText(const QString& supplier)
+{
+    return supplier.isEmpty() ? QStringLiteral("Без поставщика (остатки, приходы без поставщика)") : supplier;
+}
+
+// A signature line of a form.
+QString signature(const QString& role)
+{
+    return role + QStringLiteral("  ______________ / ________________________ /");
+}
+
+// An accumulation statement on paper: a line per product (and price), a column per day or supplier
+// (`columnCaptions` under `columnGroup`), the period's quantity and sum.
+struct AccumulationPaper {
+    QString title;
+    QString subtitle;
+    QString columnGroup;
+    QStringList columnCaptions;
+    double columnWidth = 9;
+    bool withCodeAndPrice = false;   // the statutory form's product code and price columns
+    QStringList footer;
+    QString fileName;
+};
+
+QString printAccumulation(const StoreAccumulation& statement, const AccumulationPaper& paper)
+{
+    std::vector<ReportColumn> columns = {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
+                                         {QStringLiteral("Продукт"), {}, 26, ReportColumn::Text}};
+    if (paper.withCodeAndPrice)
+        columns.push_back({QStringLiteral("Код"), {}, 8, ReportColumn::Text});
+    columns.push_back({QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text});
+    const int named = static_cast<int>(columns.size());
+    // The group's caption stands on one line over its columns.
+    const double columnWidth = std::max(paper.columnWidth, (paper.columnGroup.size() + 2.0) / std::max<qsizetype>(1, paper.columnCaptions.size()));
+    for (const QString& caption : paper.columnCaptions) {
+        columns.push_back({caption, paper.columnGroup, columnWidth, ReportColumn::Quantity});
+    }
+    columns.push_back({QStringLiteral("Количество"), QStringLiteral("Итого"), 12, ReportColumn::Quantity});
+    if (paper.withCodeAndPrice)
+        columns.push_back({QStringLiteral("Цена"), QStringLiteral("Итого"), 10, ReportColumn::Money});
+    columns.push_back({QStringLiteral("Сумма"), QStringLiteral("Итого"), 12, ReportColumn::Money});
+    ReportSheet sheet(paper.title, paper.subtitle, columns, true);
+    sheet.repeatColumns(1, named);
+    int number = 0;
+    double total = 0;
+    for (const StoreAccumulationLine& line : statement.lines) {
+        QList<QVariant> cells = {++number, line.product};
+        if (paper.withCodeAndPrice)
+            cells << line.productCode;
+        cells << line.unit;
+        for (double q : line.quantities)
+            cells << (q != 0 ? quantityCell(q) : QVariant());
+        cells << quantityCell(line.total.quantity);
+        if (paper.withCodeAndPrice)
+            cells << moneyCell(line.price);
+        cells << moneyCell(line.total.sum);
+        sheet.row(cells);
+        total += line.total.sum;
+    }
+    QList<QVariant> cells = {{}, QStringLiteral("Итого")};
+    for (int i = 2; i < static_cast<int>(columns.size()) - 1; ++i)
+        cells << QVariant();
+    cells << moneyCell(total);
+    sheet.row(cells, true);
+    if (!paper.footer.isEmpty())
+        sheet.footer(paper.footer);
+    return sheet.save(paper.fileName);
+}
+
+QString periodText(const QDate& from, const QDate& to)
+{
+    return QStringLiteral("с %1 по %2").arg(dayText(from), dayText(to));
+}
+
+}  // namespace
+
 QString PrintStoreAccumulation(long long storeId, const QDate& from, const QDate& to, bool receipts, bool runningTotal)
 {
     db::Database* database = currentDatabase();
@@ -376,35 +466,329 @@ QString PrintStoreAccumulation(long long storeId, const QDate& from, const QDate
     if (statement.lines.empty())
         return nothingToPrint(receipts ? QStringLiteral("За выбранный период на склад не поступало продуктов.")
                                        : QStringLiteral("За выбранный период со склада не выдавалось продуктов."));
-    const QString title = QStringLiteral("Накопительная ведомость ") + (receipts ? QStringLiteral("прихода") : QStringLiteral("расхода"))
-                          + QStringLiteral(" продуктов питания") + (runningTotal ? QStringLiteral(" нарастающим итогом") : QString());
+    AccumulationPaper paper;
+    paper.title = QStringLiteral("Накопительная ведомость ") + (receipts ? QStringLiteral("прихода") : QStringLiteral("расхода"))
+                  + QStringLiteral(" продуктов питания") + (runningTotal ? QStringLiteral(" нарастающим итогом") : QString());
+    paper.subtitle = QStringLiteral("Склад: %1. Период: %2").arg(storeName(storeId), periodText(from, to));
+    paper.columnGroup = runningTotal ? QStringLiteral("Количество с начала периода по день") : QStringLiteral("Количество по дням");
+    for (const QDate& day : statement.days)
+        paper.columnCaptions << day.toString(QStringLiteral("dd.MM"));
+    paper.fileName = paper.title + QLatin1Char(' ') + periodText(from, to);
+    return printAccumulation(statement, paper);
+}
+
+QString PrintStoreAccumulationBySupplier(long long storeId, const QDate& from, const QDate& to, bool receipts)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const StoreAccumulation statement = StoreAccumulationBySupplier(*database, storeId, from, to, receipts);
+    if (statement.lines.empty())
+        return nothingToPrint(receipts ? QStringLiteral("За выбранный период на склад не поступало продуктов.")
+                                       : QStringLiteral("За выбранный период со склада не выдавалось продуктов."));
+    AccumulationPaper paper;
+    paper.title = QStringLiteral("Накопительная ведомость ") + (receipts ? QStringLiteral("прихода") : QStringLiteral("расхода"))
+                  + QStringLiteral(" продуктов питания по поставщикам");
+    paper.subtitle = QStringLiteral("Склад: %1. Период: %2").arg(storeName(storeId), periodText(from, to));
+    paper.columnGroup = receipts ? QStringLiteral("Количество, полученное от поставщика")
+                                 : QStringLiteral("Количество, выданное из партий поставщика");
+    for (const StoreSupplierColumn& c : statement.suppliers)
+        paper.columnCaptions << (c.supplier.isEmpty() ? QStringLiteral("Без поставщика") : c.supplier);
+    paper.columnWidth = 14;
+    paper.fileName = paper.title + QLatin1Char(' ') + periodText(from, to);
+    return printAccumulation(statement, paper);
+}
+
+QString PrintStoreExpenseAccumulationOkud(long long storeId, const QDate& from, const QDate& to)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const StoreAccumulation statement = StoreAccumulationStatement(*database, storeId, from, to, false, false, true);
+    if (statement.lines.empty())
+        return nothingToPrint(QStringLiteral("За выбранный период со склада не выдавалось продуктов."));
+    AccumulationPaper paper;
+    paper.title = QStringLiteral("НАКОПИТЕЛЬНАЯ ВЕДОМОСТЬ ПО РАСХОДУ ПРОДУКТОВ ПИТАНИЯ");
+    paper.subtitle = QStringLiteral("Форма по ОКУД 0504038. Учреждение: %1. Материально ответственное лицо: склад %2. Период: %3")
+                         .arg(organisationName(), storeName(storeId), periodText(from, to));
+    paper.columnGroup = QStringLiteral("Количество по дням месяца");
+    for (const QDate& day : statement.days)
+        paper.columnCaptions << day.toString(QStringLiteral("dd.MM"));
+    paper.withCodeAndPrice = true;
+    paper.footer = {signature(QStringLiteral("Материально ответственное лицо")), signature(QStringLiteral("Исполнитель")),
+                    signature(QStringLiteral("Главный бухгалтер"))};
+    paper.fileName = QStringLiteral("Накопительная ведомость по расходу продуктов питания (ОКУД 0504038) ") + periodText(from, to);
+    return printAccumulation(statement, paper);
+}
+
+QString PrintStoreReceiptAccumulationOkud(long long storeId, const QDate& from, const QDate& to)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const StoreReceiptRegister reg = StoreReceiptsBySupplier(*database, storeId, from, to);
+    if (reg.rows.empty())
+        return nothingToPrint(QStringLiteral("За выбранный период на склад не поступало продуктов."));
+    std::vector<ReportColumn> columns = {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
+                                         {QStringLiteral("Поставщик"), {}, 22, ReportColumn::Text},
+                                         {QStringLiteral("Дата"), {}, 11, ReportColumn::Date},
+                                         {QStringLiteral("Документ"), {}, 16, ReportColumn::Text}};
+    for (const StoreReceiptColumn& c : reg.products)
+        columns.push_back({c.product + QStringLiteral(", ") + c.unit, {}, 14, ReportColumn::Quantity});
+    columns.push_back({QStringLiteral("Сумма"), {}, 15, ReportColumn::Money});
+    ReportSheet sheet(QStringLiteral("НАКОПИТЕЛЬНАЯ ВЕДОМОСТЬ ПО ПРИХОДУ ПРОДУКТОВ ПИТАНИЯ"),
+                      QStringLiteral("Форма по ОКУД 0504037. Учреждение: %1. Материально ответственное лицо: склад %2. Период: %3")
+                          .arg(organisationName(), storeName(storeId), periodText(from, to)),
+                      columns, true);
+    sheet.repeatColumns(1, 4);
+    int number = 0;
+    double total = 0;
+    for (const StoreReceiptRow& row : reg.rows) {
+        QList<QVariant> cells = {++number, supplierText(row.supplier), row.date, row.document};
+        for (double q : row.quantities)
+            cells << (q != 0 ? quantityCell(q) : QVariant());
+        cells << moneyCell(row.sum);
+        sheet.row(cells);
+        total += row.sum;
+    }
+    QList<QVariant> quantities = {{}, QStringLiteral("Итого количество"), {}, {}};
+    QList<QVariant> sums = {{}, QStringLiteral("Итого сумма"), {}, {}};
+    for (const StoreReceiptColumn& c : reg.products) {
+        quantities << quantityCell(c.total.quantity);
+        sums << moneyCell(c.total.sum);
+    }
+    sheet.row(quantities, true);
+    sums << moneyCell(total);
+    sheet.row(sums, true, true);
+    sheet.footer({signature(QStringLiteral("Материально ответственное лицо")), signature(QStringLiteral("Исполнитель")),
+                  signature(QStringLiteral("Главный бухгалтер"))});
+    return sheet.save(QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037) ") + periodText(from, to));
+}
+
+QString PrintStoreSupplierTurnover(long long storeId, const QDate& from, const QDate& to)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const std::vector<StoreTurnoverLine> lines = StoreSupplierTurnover(*database, storeId, from, to);
+    if (lines.empty())
+        return nothingToPrint(QStringLiteral("За выбранный период на складе нет ни остатков, ни движения продуктов."));
     std::vector<ReportColumn> columns = {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
                                          {QStringLiteral("Продукт"), {}, 26, ReportColumn::Text},
                                          {QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text}};
-    const QString days = runningTotal ? QStringLiteral("Количество с начала периода по день") : QStringLiteral("Количество по дням");
-    for (const QDate& day : statement.days)
-        columns.push_back({day.toString(QStringLiteral("dd.MM")), days, 9, ReportColumn::Quantity});
-    columns.push_back({QStringLiteral("Количество"), QStringLiteral("Итого"), 10, ReportColumn::Quantity});
-    columns.push_back({QStringLiteral("Сумма"), QStringLiteral("Итого"), 12, ReportColumn::Money});
-    ReportSheet sheet(title, QStringLiteral("Склад: %1. Период: с %2 по %3").arg(storeName(storeId), dayText(from), dayText(to)),
-                      columns, true);
-    sheet.repeatColumns(1, 3);
+    for (const QString& group : {QStringLiteral("Остаток на %1").arg(dayText(from.addDays(-1))), QStringLiteral("Приход"),
+                                 QStringLiteral("Расход"), QStringLiteral("Списание"), QStringLiteral("Остаток на %1").arg(dayText(to))}) {
+        columns.push_back({QStringLiteral("Количество"), group, 12, ReportColumn::Quantity});
+        columns.push_back({QStringLiteral("Сумма"), group, 12, ReportColumn::Money});
+    }
+    ReportSheet sheet(QStringLiteral("Оборотно-сальдовая ведомость по поставщикам"),
+                      QStringLiteral("Склад: %1. Период: %2").arg(storeName(storeId), periodText(from, to)), columns, true);
+    StoreAmount supplierTotals[5], totals[5];
+    bool started = false;
+    long long supplier = 0;
+    QString supplierName;
+    const auto totalRow = [&sheet](const QString& caption, const StoreAmount (&amounts)[5]) {
+        QList<QVariant> cells = {{}, caption, {}};
+        for (const StoreAmount& a : amounts)
+            cells << QVariant() << moneyCell(a.sum);
+        sheet.row(cells, true);
+    };
+    int number = 0;
+    for (const StoreTurnoverLine& line : lines) {
+        if (!started || line.supplierId != supplier || line.supplier != supplierName) {
+            if (started)
+                totalRow(QStringLiteral("Итого по поставщику"), supplierTotals);
+            started = true;
+            supplier = line.supplierId;
+            supplierName = line.supplier;
+            for (StoreAmount& a : supplierTotals)
+                a = {};
+            sheet.caption(QStringLiteral("Поставщик: ") + supplierText(line.supplier));
+        }
+        QList<QVariant> cells = {++number, line.product, line.unit};
+        int i = 0;
+        for (const StoreAmount& a : {line.opening, line.receipts, line.expenses, line.writeOffs, line.closing}) {
+            cells << quantityCell(a.quantity) << moneyCell(a.sum);
+            supplierTotals[i] += a;
+            totals[i++] += a;
+        }
+        sheet.row(cells);
+    }
+    totalRow(QStringLiteral("Итого по поставщику"), supplierTotals);
+    totalRow(QStringLiteral("Итого"), totals);
+    return sheet.save(QStringLiteral("Оборотно-сальдовая ведомость по поставщикам ") + periodText(from, to));
+}
+
+namespace {
+
+// A name as a file name may hold it: quotation marks left out, blanks single.
+QString fileNamePart(QString text)
+{
+    for (const QChar mark : {QChar(u'"'), QChar(u'«'), QChar(u'»')})
+        text.remove(mark);
+    return text.simplified();
+}
+
+}  // namespace
+
+QString PrintStoreSupplierCard(long long supplierId, const QDate& from, const QDate& to)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const StoreSupplierCard card = StoreSupplierCardOf(*database, supplierId, from, to);
+    if (card.name.isEmpty())
+        return nothingToPrint(QStringLiteral("Поставщик не найден."));
+    ReportSheet sheet(QStringLiteral("Карточка поставщика"),
+                      QStringLiteral("Поставщик: %1. Период: %2").arg(card.name, periodText(from, to)),
+                      {{QStringLiteral("Дата"), {}, 11, ReportColumn::Date},
+                       {QStringLiteral("Приход №"), {}, 9, ReportColumn::Text},
+                       {QStringLiteral("Накладная поставщика"), {}, 12, ReportColumn::Text},
+                       {QStringLiteral("Склад"), {}, 13, ReportColumn::Text},
+                       {QStringLiteral("Продукт"), {}, 26, ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text},
+                       {QStringLiteral("Количество"), {}, 12, ReportColumn::Quantity},
+                       {QStringLiteral("Цена"), {}, 11, ReportColumn::Money},
+                       {QStringLiteral("Сумма"), {}, 13, ReportColumn::Money}},
+                      true);
+    QStringList particulars;
+    for (const auto& [caption, value] : {std::pair{QStringLiteral("Адрес"), card.address}, std::pair{QStringLiteral("Телефон"), card.phone},
+                                         std::pair{QStringLiteral("Контактное лицо"), card.contact},
+                                         std::pair{QStringLiteral("Руководитель"), card.director}})
+        if (!value.isEmpty())
+            particulars << caption + QStringLiteral(": ") + value;
+    if (!particulars.isEmpty())
+        sheet.caption(particulars.join(QStringLiteral("; ")));
+    if (card.receipts.empty())
+        sheet.caption(QStringLiteral("За период приходов от поставщика нет."));
+    for (const StoreSupplierCardReceipt& r : card.receipts) {
+        bool first = true;
+        for (const StoreSupplierCardLine& line : r.lines) {
+            sheet.row({first ? QVariant(r.date) : QVariant(), first ? QVariant(r.document) : QVariant(), first ? QVariant(r.invoice) : QVariant(),
+                       first ? QVariant(r.store) : QVariant(), line.product, line.unit, quantityCell(line.quantity), moneyCell(line.price),
+                       moneyCell(line.sum)});
+            first = false;
+        }
+        sheet.row({{}, {}, {}, {}, QStringLiteral("Итого по приходу № ") + r.document, {}, {}, {}, moneyCell(r.sum)}, true);
+    }
+    sheet.row({{}, {}, {}, {}, QStringLiteral("Итого за период"), {}, {}, {}, moneyCell(card.sum)}, true);
+    return sheet.save(QStringLiteral("Карточка поставщика ") + fileNamePart(card.name) + QLatin1Char(' ') + periodText(from, to));
+}
+
+namespace {
+
+QString nothingInStore(long long storeId, const QDate& date)
+{
+    return QStringLiteral("На складе «%1» на %2 нет остатков продуктов и ничего не пересчитано.").arg(storeName(storeId), dayText(date));
+}
+
+const QStringList& commissionSignatures()
+{
+    static const QStringList lines = {signature(QStringLiteral("Председатель комиссии")), signature(QStringLiteral("Члены комиссии")),
+                                      signature(QString(QStringLiteral("Члены комиссии").size(), QLatin1Char(' '))),
+                                      signature(QStringLiteral("Материально ответственное лицо"))};
+    return lines;
+}
+
+}  // namespace
+
+QString PrintStoreInventory(long long storeId, const QDate& date)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const std::vector<StoreInventoryLine> lines = StoreInventory(*database, storeId, date);
+    if (lines.empty())
+        return nothingToPrint(nothingInStore(storeId, date));
+    const QString book = QStringLiteral("По данным учета");
+    const QString actual = QStringLiteral("Фактическое наличие");
+    ReportSheet sheet(QStringLiteral("ИНВЕНТАРИЗАЦИОННАЯ ВЕДОМОСТЬ"),
+                      QStringLiteral("Учреждение: %1. Склад: %2. На %3").arg(organisationName(), storeName(storeId), dayText(date)),
+                      {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
+                       {QStringLiteral("Продукт"), {}, 28, ReportColumn::Text},
+                       {QStringLiteral("Код"), {}, 8, ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text},
+                       {QStringLiteral("Цена"), {}, 11, ReportColumn::Money},
+                       {QStringLiteral("Количество"), book, 12, ReportColumn::Quantity},
+                       {QStringLiteral("Сумма"), book, 13, ReportColumn::Money},
+                       {QStringLiteral("Количество"), actual, 12, ReportColumn::Quantity},
+                       {QStringLiteral("Сумма"), actual, 13, ReportColumn::Money}},
+                      true);
     int number = 0;
     double total = 0;
-    for (const StoreAccumulationLine& line : statement.lines) {
-        QList<QVariant> cells = {++number, line.product, line.unit};
-        for (double q : line.quantities)
-            cells << (q != 0 ? quantityCell(q) : QVariant());
-        cells << quantityCell(line.total.quantity) << moneyCell(line.total.sum);
-        sheet.row(cells);
-        total += line.total.sum;
+    for (const StoreInventoryLine& line : lines) {
+        // The counted columns stay empty: the commission fills them in by hand while counting.
+        sheet.row({++number, line.product, line.productCode, line.unit, moneyCell(line.price), quantityCell(line.book.quantity),
+                   moneyCell(line.book.sum), {}, {}});
+        total += line.book.sum;
     }
-    QList<QVariant> cells = {{}, QStringLiteral("Итого"), {}};
-    for (size_t i = 0; i <= statement.days.size(); ++i)
-        cells << QVariant();
-    cells << moneyCell(total);
-    sheet.row(cells, true);
-    return sheet.save(title + QStringLiteral(" с %1 по %2").arg(dayText(from), dayText(to)));
+    sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, moneyCell(total), {}, {}}, true);
+    sheet.footer(commissionSignatures());
+    return sheet.save(QStringLiteral("Инвентаризационная ведомость склада %1 на %2").arg(storeName(storeId), dayText(date)));
+}
+
+QString PrintStoreComparison(long long storeId, const QDate& date)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    if (!StoreInventoryCounted(*database, storeId, date))
+        return nothingToPrint(QStringLiteral("На складе «%1» на %2 фактическое наличие не введено. Введите его в окне "
+                                             "«Инвентаризационная ведомость» и сохраните.")
+                                  .arg(storeName(storeId), dayText(date)));
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const std::vector<StoreInventoryLine> lines = StoreInventory(*database, storeId, date);
+    const QString book = QStringLiteral("По данным учета");
+    const QString actual = QStringLiteral("Фактически");
+    const QString surplus = QStringLiteral("Излишки");
+    const QString shortage = QStringLiteral("Недостача");
+    const QString quantity = QStringLiteral("Количество");
+    const QString sum = QStringLiteral("Сумма");
+    ReportSheet sheet(QStringLiteral("СЛИЧИТЕЛЬНАЯ ВЕДОМОСТЬ результатов инвентаризации"),
+                      QStringLiteral("Учреждение: %1. Склад: %2. На %3").arg(organisationName(), storeName(storeId), dayText(date)),
+                      {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
+                       {QStringLiteral("Продукт"), {}, 24, ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text},
+                       {QStringLiteral("Цена"), {}, 10, ReportColumn::Money},
+                       {quantity, book, 12, ReportColumn::Quantity},
+                       {sum, book, 12, ReportColumn::Money},
+                       {quantity, actual, 12, ReportColumn::Quantity},
+                       {sum, actual, 12, ReportColumn::Money},
+                       {quantity, surplus, 12, ReportColumn::Quantity},
+                       {sum, surplus, 12, ReportColumn::Money},
+                       {quantity, shortage, 12, ReportColumn::Quantity},
+                       {sum, shortage, 12, ReportColumn::Money}},
+                      true);
+    int number = 0, notCounted = 0;
+    double surplusSum = 0, shortageSum = 0;
+    for (const StoreInventoryLine& line : lines) {
+        if (!line.counted) {
+            ++notCounted;
+            continue;
+        }
+        const StoreAmount d = line.difference();
+        if (d.quantity == 0)
+            continue;
+        const double countedSum = money(line.countedQuantity * line.price);
+        const bool more = d.quantity > 0;
+        sheet.row({++number, line.product, line.unit, moneyCell(line.price), quantityCell(line.book.quantity), moneyCell(line.book.sum),
+                   quantityCell(line.countedQuantity), moneyCell(countedSum), more ? quantityCell(d.quantity) : QVariant(),
+                   more ? moneyCell(d.sum) : QVariant(), more ? QVariant() : quantityCell(-d.quantity), more ? QVariant() : moneyCell(-d.sum)});
+        (more ? surplusSum : shortageSum) += std::abs(d.sum);
+    }
+    if (number == 0)
+        sheet.caption(QStringLiteral("Расхождений между фактическим наличием и данными учета нет."));
+    sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, {}, {}, {}, moneyCell(surplusSum), {}, moneyCell(shortageSum)}, true);
+    if (notCounted > 0)
+        sheet.caption(QStringLiteral("Не пересчитано и в ведомость не включено продуктов: %1.").arg(notCounted));
+    sheet.footer(commissionSignatures());
+    return sheet.save(QStringLiteral("Сличительная ведомость склада %1 на %2").arg(storeName(storeId), dayText(date)));
 }
 
 namespace {
@@ -549,25 +933,169 @@ void StoreStockStatementCommand()
         [](frmInput& dialog) { PrintStoreStockStatement(appState().selectedId, dialog.DTP1->date()); });
 }
 
+namespace {
+
+// The report parameter dialog of the turnover statement (code 14) used for another report: its boxes
+// are hidden or carry other choices, and the ticks the turnover statement remembers stay as they were.
+void askOtherReport(const QString& title, const std::function<void(frmInput&)>& prepare,
+                    const std::function<void(frmInput&)>& read)
+{
+    AppState& app = appState();
+    const auto sums = app.stockReportWithSums;
+    const auto quantities = app.stockReportWithQuantities;
+    app.selectedId = 0;
+    askParameters(InputStockReportOptions, title, prepare, read);
+    app.stockReportWithSums = sums;
+    app.stockReportWithQuantities = quantities;
+}
+
+void hideChoices(frmInput& dialog)
+{
+    dialog.Check1->setChecked(true);
+    dialog.Check2->setChecked(true);
+    dialog.Label7->setVisible(false);
+    dialog.Check1->setVisible(false);
+    dialog.Check2->setVisible(false);
+}
+
+void preparePeriodAndStore(frmInput& dialog, bool withAll)
+{
+    dialog.DTP3->setDate(monthStart());
+    dialog.DTP1->setDate(QDate::currentDate());
+    hideChoices(dialog);
+    fillStores(dialog, withAll);
+}
+
+// One day and one store: the period's start is not asked.
+void prepareDayAndStore(frmInput& dialog)
+{
+    dialog.Label5->setText(QStringLiteral("Дата:"));
+    dialog.Label4->setVisible(false);
+    dialog.DTP3->setVisible(false);
+    dialog.Label3->setText(QStringLiteral("На:"));
+    dialog.DTP3->setDate(QDate(2000, 1, 1));
+    dialog.DTP1->setDate(QDate::currentDate());
+    hideChoices(dialog);
+    fillStores(dialog, false);
+}
+
+// The store the dialog answered, or 0 after saying that none was chosen.
+long long chosenStore()
+{
+    const long long store = appState().selectedId;
+    if (store <= 0)
+        Messages::warning(QStringLiteral("Не был выбран склад. Необходимо обязательно выбрать из списка."));
+    return store;
+}
+
+}  // namespace
+
 void StoreAccumulationCommand(bool receipts, bool runningTotal)
 {
-    appState().selectedId = 0;
-    askParameters(
-        InputStockReportOptions,
-        QStringLiteral("Накопительная ведомость ") + (receipts ? QStringLiteral("прихода") : QStringLiteral("расхода")),
+    const QString title = QStringLiteral("Накопительная ведомость ") + (receipts ? QStringLiteral("прихода") : QStringLiteral("расхода"));
+    if (runningTotal) {
+        // A running total runs over the days: the statement is by day only.
+        askOtherReport(
+            title, [](frmInput& dialog) { preparePeriodAndStore(dialog, true); },
+            [receipts](frmInput&) {
+                const AppState& app = appState();
+                PrintStoreAccumulation(app.selectedId, app.periodStart, app.periodEnd, receipts, true);
+            });
+        return;
+    }
+    askOtherReport(
+        title,
         [](frmInput& dialog) {
             dialog.DTP3->setDate(monthStart());
             dialog.DTP1->setDate(QDate::currentDate());
-            // The statement shows quantities by day and the sum of the period.
+            dialog.Label7->setText(QStringLiteral("Количество в колонках:"));
+            dialog.Check1->setText(QStringLiteral("по дням"));
+            dialog.Check2->setText(QStringLiteral("по поставщикам"));
+            for (QCheckBox* box : {dialog.Check1, dialog.Check2})
+                box->resize(box->sizeHint().expandedTo(box->size()));
             dialog.Check1->setChecked(true);
-            dialog.Check2->setChecked(true);
-            dialog.Check1->setEnabled(false);
-            dialog.Check2->setEnabled(false);
+            dialog.Check2->setChecked(false);
             fillStores(dialog, true);
         },
-        [receipts, runningTotal](frmInput&) {
+        [receipts](frmInput& dialog) {
             const AppState& app = appState();
-            PrintStoreAccumulation(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd, receipts, runningTotal);
+            if (dialog.Check1->isChecked())
+                PrintStoreAccumulation(app.selectedId, app.periodStart, app.periodEnd, receipts, false);
+            if (dialog.Check2->isChecked())
+                PrintStoreAccumulationBySupplier(app.selectedId, app.periodStart, app.periodEnd, receipts);
+        });
+}
+
+void StoreAccumulationOkudCommand(bool receipts)
+{
+    askOtherReport(
+        receipts ? QStringLiteral("Накопительная ведомость прихода (ОКУД 0504037)")
+                 : QStringLiteral("Накопительная ведомость расхода (ОКУД 0504038)"),
+        [](frmInput& dialog) { preparePeriodAndStore(dialog, true); },
+        [receipts](frmInput&) {
+            const AppState& app = appState();
+            if (receipts)
+                PrintStoreReceiptAccumulationOkud(app.selectedId, app.periodStart, app.periodEnd);
+            else
+                PrintStoreExpenseAccumulationOkud(app.selectedId, app.periodStart, app.periodEnd);
+        });
+}
+
+void StoreSupplierTurnoverCommand()
+{
+    askOtherReport(
+        QStringLiteral("Оборотно-сальдовая ведомость по поставщикам"), [](frmInput& dialog) { preparePeriodAndStore(dialog, true); },
+        [](frmInput&) {
+            const AppState& app = appState();
+            PrintStoreSupplierTurnover(app.selectedId, app.periodStart, app.periodEnd);
+        });
+}
+
+void StoreSupplierCardCommand()
+{
+    askOtherReport(
+        QStringLiteral("Карточка поставщика"),
+        [](frmInput& dialog) {
+            dialog.DTP3->setDate(monthStart());
+            dialog.DTP1->setDate(QDate::currentDate());
+            hideChoices(dialog);
+            dialog.Label6->setText(QStringLiteral("Поставщик:"));
+            dialog.Label6->resize(dialog.Label6->sizeHint().expandedTo(dialog.Label6->size()));
+            const QRect combo = dialog.Cmb1->geometry();
+            const int left = dialog.Label6->geometry().right() + 8;
+            dialog.Cmb1->setGeometry(left, combo.top(), std::max(combo.right() - left, 120), combo.height());
+            FillList(*dialog.Cmb1, ListSuppliers);
+            dialog.Cmb1->setCurrentIndex(dialog.Cmb1->count() > 0 ? 0 : -1);
+        },
+        [](frmInput&) {
+            const AppState& app = appState();
+            if (app.selectedId <= 0) {
+                Messages::warning(QStringLiteral("Не был выбран поставщик. Необходимо обязательно выбрать из списка."));
+                return;
+            }
+            PrintStoreSupplierCard(app.selectedId, app.periodStart, app.periodEnd);
+        });
+}
+
+void StoreInventoryCommand()
+{
+    askOtherReport(
+        QStringLiteral("Инвентаризационная ведомость"), [](frmInput& dialog) { prepareDayAndStore(dialog); },
+        [](frmInput& dialog) {
+            const long long store = chosenStore();
+            if (store > 0)
+                InventoryCountDialog::run(store, storeName(store), dialog.DTP1->date(), dialogParent());
+        });
+}
+
+void StoreComparisonCommand()
+{
+    askOtherReport(
+        QStringLiteral("Сличительная ведомость"), [](frmInput& dialog) { prepareDayAndStore(dialog); },
+        [](frmInput& dialog) {
+            const long long store = chosenStore();
+            if (store > 0)
+                PrintStoreComparison(store, dialog.DTP1->date());
         });
 }
 

@@ -25,6 +25,23 @@ QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate
 QString PrintStoreStockStatement(long long storeId, const QDate& date);
 // The accumulation statement of receipts (or of expenses) by day, with or without a running total.
 QString PrintStoreAccumulation(long long storeId, const QDate& from, const QDate& to, bool receipts, bool runningTotal);
+// The same statement with a column per supplier.
+QString PrintStoreAccumulationBySupplier(long long storeId, const QDate& from, const QDate& to, bool receipts);
+// The statutory accumulation statements: of receipts (form OKUD 0504037, a row per receipt document by
+// supplier, a column per product) and of expenses (form OKUD 0504038, a line per product and price, a
+// column per day).
+QString PrintStoreReceiptAccumulationOkud(long long storeId, const QDate& from, const QDate& to);
+QString PrintStoreExpenseAccumulationOkud(long long storeId, const QDate& from, const QDate& to);
+// The turnover statement split by supplier, with each supplier's totals.
+QString PrintStoreSupplierTurnover(long long storeId, const QDate& from, const QDate& to);
+// The card of one supplier: its particulars and its receipts of the period with their lines.
+QString PrintStoreSupplierCard(long long supplierId, const QDate& from, const QDate& to);
+// The inventory statement of a store at the end of a day: the book balance of each product with the
+// counted columns left empty for the commission.
+QString PrintStoreInventory(long long storeId, const QDate& date);
+// The comparison statement: each product counted whose count differs from the books, the surplus or
+// shortage in quantity and sum; says so and saves nothing when nothing was counted that day.
+QString PrintStoreComparison(long long storeId, const QDate& date);
 
 // The commands of the main menu: each asks its parameters with the report parameter dialog and prints.
 // "Остатки продуктов на выбранную дату": a store, its products and a date.
@@ -39,8 +56,20 @@ void StoreTurnoverOkudCommand();
 void StoreMaterialBookCommand();
 // "Ведомость учета остатков продуктов и товаров на складе": a store and a date.
 void StoreStockStatementCommand();
-// The accumulation statements: a period and a store or all.
+// The accumulation statements: a period and a store or all; without a running total also whether the
+// columns are the days, the suppliers or both (a statement each).
 void StoreAccumulationCommand(bool receipts, bool runningTotal);
+// The statutory accumulation statements (OKUD 0504037 of receipts, 0504038 of expenses): a period and a
+// store or all.
+void StoreAccumulationOkudCommand(bool receipts);
+// "Оборотно-сальдовая ведомость по поставщикам": a period and a store or all.
+void StoreSupplierTurnoverCommand();
+// "Карточка поставщика": a period and a supplier.
+void StoreSupplierCardCommand();
+// "Инвентаризационная ведомость": a store and a day, then the window where the counts are typed.
+void StoreInventoryCommand();
+// "Сличительная ведомость": a store and a day whose counts were saved.
+void StoreComparisonCommand();
 
 // The journal of the products selected in the balances list of store `storeId`: asks the period.
 void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& productIds);

@@ -28,6 +28,8 @@
 #include "printing/menureq/FrmParamMT.h"
 #include "printing/menureq/MenuReqPrintFrame.h"
 #include "printing/statutory/StatutoryPrint.h"
+#include "store/InventoryCountDialog.h"
+#include "store/StoreReports.h"
 #include "store/frmPFSch.h"
 
 #include <QAction>
@@ -128,6 +130,8 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Документ"), 3},                             // 30 lines
         {QStringLiteral("Журнал учета движения"), 5},                // 30 products, five lines each
         {QStringLiteral("Книга учета материальных ценностей"), 6},   // 30 products, a page of the book each
+        {QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037)"), 4},   // a column per product
+        {QStringLiteral("Накопительная ведомость по расходу продуктов питания (ОКУД 0504038)"), 2},   // the signatures
         {QStringLiteral("Накопительная ведомость"), 2},              // 30 products, long names on two lines
         {QStringLiteral("Ведомость контроля за рационом"), 4},       // two eater types, their groups and products
         {QStringLiteral("Оборотно-сальдовая"), 3},
@@ -244,9 +248,10 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
 
     // The store's reports over the sample month, every store.
     // The ration-control statements and the chemical-composition reports ask the same period and all
-    // eater types in the same dialog.
+    // eater types in the same dialog. The accumulation statement of receipts is printed by day and by
+    // supplier; the supplier card is of the first supplier.
     for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1", "mnuObr2", "mnuVedost", "mnuVed3", "mnuVed", "MnuBookUschOtch", "mnuVedKon",
-                             "mnuVedKon1", "mnuSostav", "mnuSostav1"}) {
+                             "mnuVedKon1", "mnuSostav", "mnuSostav1", "mnuVedPOKUD", "mnuVedROKUD", "mnuVedPos", "mnuCardPost"}) {
         SCOPED_TRACE(item);
         whenModal<frmInput>([](frmInput* d) {
             d->DTP3->setDate(ShippedDatabase::kSampleDay.addDays(-30));
@@ -258,6 +263,33 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
                 d->reject();
         });
         main->menuItem(QString::fromLatin1(item))->trigger();
+        QApplication::processEvents();
+        files << newPrints(seen);
+    }
+
+    // The inventory of the first store at the sample day, with a count typed for its first product: the
+    // inventory statement and the comparison statement from the inventory window.
+    {
+        const long long store = database.openRecordset(QStringLiteral("select min(IDSS) as s from STORAGES"))->value(QStringLiteral("s")).toLongLong();
+        auto batch = database.openRecordset(QStringLiteral("select id_product, id_ed_izmer from storage where IDSS=%1 order by id").arg(store));
+        StoreInventoryLine counted;
+        counted.productId = batch->value(0).toLongLong();
+        counted.unitId = batch->value(1).toLongLong();
+        counted.counted = true;
+        counted.countedQuantity = 2.5;
+        std::vector<StoreInventoryLine> lines = StoreInventory(database, store, ShippedDatabase::kSampleDay);
+        lines.push_back(counted);
+        SaveStoreInventory(database, store, ShippedDatabase::kSampleDay, lines);
+        whenModal<frmInput>([](frmInput* d) {
+            d->DTP1->setDate(ShippedDatabase::kSampleDay);
+            whenModal<InventoryCountDialog>([](InventoryCountDialog* w) {
+                w->printButton()->click();
+                w->comparisonButton()->click();
+                w->close();
+            });
+            d->bPrint_Click();
+        });
+        main->menuItem(QStringLiteral("mnuInVed"))->trigger();
         QApplication::processEvents();
         files << newPrints(seen);
     }

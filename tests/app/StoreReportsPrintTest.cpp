@@ -7,6 +7,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 #include "support/TempDir.h"
+#include "support/TypeKeys.h"
 #include "support/WhenModal.h"
 
 #include "RunningProgram.h"
@@ -21,6 +22,7 @@
 #include "lists/frmSprav.h"
 #include "platform/controls/ListViewControl.h"
 #include "printing/dialogs/frmInput.h"
+#include "store/InventoryCountDialog.h"
 #include "store/StoreReports.h"
 
 #include <QAction>
@@ -33,6 +35,9 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,45 +68,52 @@ void chooseStore(frmInput* dialog, long long store)
 
 class StoreReportsPrint : public OnAShippedDatabase {
 protected:
-};
+    // A store of its own with a long product name, large figures and one product in two units: a
+    // receipt of 03.02.2026 from a supplier of its own, a balance entered in January, an expense of
+    // 10.02 and a write-off of 12.02.
+    struct ReportStore {
+        long long store = 0;
+        long long supplier = 0;
+        long long flour = 0;
+        long long eggs = 0;
+    };
+    static ReportStore makeReportStore(db::Database& database)
+    {
+        ReportStore r;
+        r.store = AddRow(database, QStringLiteral("STORAGES"), {{"name", QStringLiteral("Склад отчетов")}});
+        const long long kg = AddRow(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("кг")}, {"koef", 1000}});
+        const long long piece = AddRow(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("шт")}, {"koef", 50}});
+        r.flour = AddRow(database, QStringLiteral("products"),
+                                    {{"pname", QStringLiteral("Мука пшеничная хлебопекарная высшего сорта")}, {"id_ed_izmer", kg}});
+        r.eggs = AddRow(database, QStringLiteral("products"), {{"pname", QStringLiteral("Яйцо куриное столовое")}, {"id_ed_izmer", piece}});
+        r.supplier = AddRow(database, QStringLiteral("supplier"),
+                                {{"sname", QStringLiteral("ООО \"Хлебная база\"")}, {"address", QStringLiteral("г. Тверь, ул. Мельничная, д. 1")}});
+        const long long receipt = AddRow(database, QStringLiteral("receipt"),
+                                      {{"№docum", QStringLiteral("П-17")}, {"rdate", QDate(2026, 2, 3)}, {"status", -1}, {"id_supplier", r.supplier},
+                                       {"nomerNaklText", QStringLiteral("ХБ-0203")}});
+        const long long b1 = AddRow(database, QStringLiteral("storage"),
+                                 {{"id_receipt", receipt}, {"id_product", r.flour}, {"quantity", 12345.5}, {"cost", 987.65}, {"IDSS", r.store},
+                                  {"status", 0}, {"id_ed_izmer", kg}, {"date_realization", QDate(2026, 12, 31)}});
+        const long long b2 = AddRow(database, QStringLiteral("storage"),
+                                 {{"id_receipt", receipt}, {"id_product", r.eggs}, {"quantity", 360}, {"cost", 11.5}, {"IDSS", r.store},
+                                  {"status", 0}, {"id_ed_izmer", piece}, {"date_realization", QDate(2026, 3, 10)}});
+        const long long b3 = AddRow(database, QStringLiteral("storage"),
+                                 {{"id_receipt", 0}, {"id_product", r.eggs}, {"quantity", 4.5}, {"cost", 230}, {"IDSS", r.store},
+                                  {"status", -1}, {"rddate", QDate(2026, 1, 15)}, {"id_ed_izmer", kg}, {"date_realization", QDate(2026, 3, 1)}});
+        const long long expense = AddRow(database, QStringLiteral("expence_docum"),
+                                      {{"№docum", QStringLiteral("Р-5")}, {"ddate", QDate(2026, 2, 10)}, {"status", -1}});
+        AddRow(database, QStringLiteral("expense"), {{"id_storage", b1}, {"quantity", 1000.25}, {"id_expence_docum", expense}});
+        AddRow(database, QStringLiteral("expense"), {{"id_storage", b2}, {"quantity", 120}, {"id_expence_docum", expense}});
+        const long long writeOff = AddRow(database, QStringLiteral("spisanie"),
+                                       {{"№docum", QStringLiteral("С-2")}, {"wdate", QDate(2026, 2, 12)}, {"status", -1}});
+        AddRow(database, QStringLiteral("spisanie_point"), {{"id_storage", b3}, {"quantity", 0.75}, {"id_spisanie", writeOff}});
+        return r;
+    }
 
-}  // namespace
-
-TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
-{
-    RunningProgram program;
-    frmMain* main = program.main.data();
-    ASSERT_NE(main, nullptr);
-    db::Database& database = *appState().currentDatabase;
-
-    // A store of its own with a long product name, large figures and one product in two units.
-    const long long store = AddRow(database, QStringLiteral("STORAGES"), {{"name", QStringLiteral("Склад отчетов")}});
-    const long long kg = AddRow(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("кг")}, {"koef", 1000}});
-    const long long piece = AddRow(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("шт")}, {"koef", 50}});
-    const long long flour = AddRow(database, QStringLiteral("products"),
-                                {{"pname", QStringLiteral("Мука пшеничная хлебопекарная высшего сорта")}, {"id_ed_izmer", kg}});
-    const long long eggs = AddRow(database, QStringLiteral("products"), {{"pname", QStringLiteral("Яйцо куриное столовое")}, {"id_ed_izmer", piece}});
-    const long long receipt = AddRow(database, QStringLiteral("receipt"),
-                                  {{"№docum", QStringLiteral("П-17")}, {"rdate", QDate(2026, 2, 3)}, {"status", -1}});
-    const long long b1 = AddRow(database, QStringLiteral("storage"),
-                             {{"id_receipt", receipt}, {"id_product", flour}, {"quantity", 12345.5}, {"cost", 987.65}, {"IDSS", store},
-                              {"status", 0}, {"id_ed_izmer", kg}, {"date_realization", QDate(2026, 12, 31)}});
-    const long long b2 = AddRow(database, QStringLiteral("storage"),
-                             {{"id_receipt", receipt}, {"id_product", eggs}, {"quantity", 360}, {"cost", 11.5}, {"IDSS", store},
-                              {"status", 0}, {"id_ed_izmer", piece}, {"date_realization", QDate(2026, 3, 10)}});
-    const long long b3 = AddRow(database, QStringLiteral("storage"),
-                             {{"id_receipt", 0}, {"id_product", eggs}, {"quantity", 4.5}, {"cost", 230}, {"IDSS", store},
-                              {"status", -1}, {"rddate", QDate(2026, 1, 15)}, {"id_ed_izmer", kg}, {"date_realization", QDate(2026, 3, 1)}});
-    const long long expense = AddRow(database, QStringLiteral("expence_docum"),
-                                  {{"№docum", QStringLiteral("Р-5")}, {"ddate", QDate(2026, 2, 10)}, {"status", -1}});
-    AddRow(database, QStringLiteral("expense"), {{"id_storage", b1}, {"quantity", 1000.25}, {"id_expence_docum", expense}});
-    AddRow(database, QStringLiteral("expense"), {{"id_storage", b2}, {"quantity", 120}, {"id_expence_docum", expense}});
-    const long long writeOff = AddRow(database, QStringLiteral("spisanie"),
-                                   {{"№docum", QStringLiteral("С-2")}, {"wdate", QDate(2026, 2, 12)}, {"status", -1}});
-    AddRow(database, QStringLiteral("spisanie_point"), {{"id_storage", b3}, {"quantity", 0.75}, {"id_spisanie", writeOff}});
-
-    QList<Paper> papers;
-    const auto run = [&](const char* item, const QString& saved, std::function<void(frmInput*)> answer) {
+    // Runs the menu item, answers its parameter dialog with `answer` and OK, and gives the file saved
+    // under a name starting with `saved`.
+    static QString printFromMenu(frmMain* main, const char* item, const QString& saved, std::function<void(frmInput*)> answer)
+    {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + saved);
         QAction* action = main->menuItem(QString::fromLatin1(item));
@@ -115,6 +127,23 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
         const QString file = newestPrint();
         EXPECT_TRUE(QFileInfo(file).fileName().startsWith(saved)) << file.toStdString();
         return file;
+    }
+};
+
+}  // namespace
+
+TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+
+    const ReportStore data = makeReportStore(database);
+    const long long store = data.store, eggs = data.eggs;
+    QList<Paper> papers;
+    const auto run = [main](const char* item, const QString& saved, std::function<void(frmInput*)> answer) {
+        return printFromMenu(main, item, saved, std::move(answer));
     };
 
     // The balances at the end of 20.02.2026: each batch with its quantity, price and sum as numbers.
@@ -245,6 +274,173 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
             QApplication::processEvents();
         }
         papers << Paper{newestPrint(), {QStringLiteral("Приход № П-17"), QStringLiteral("Остаток на конец")}};
+    }
+
+    CheckPapers(papers, dir.file(QStringLiteral("pdf")));
+}
+
+TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigures)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const ReportStore data = makeReportStore(database);
+    const long long store = data.store;
+    const auto period = [store](frmInput* d) {
+        chooseStore(d, store);
+        d->DTP3->setDate(kFrom);
+        d->DTP1->setDate(kTo);
+    };
+    QList<Paper> papers;
+
+    // The statutory statement of receipts: the receipt of the supplier in one row, a column per product.
+    {
+        const QString file = printFromMenu(main, "mnuVedPOKUD", QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037)"), period);
+        const StoreReceiptRegister reg = StoreReceiptsBySupplier(database, store, kFrom, kTo);
+        ASSERT_EQ(reg.rows.size(), 1u);
+        ASSERT_EQ(reg.products.size(), 2u);
+        EXPECT_EQ(reg.rows[0].supplierId, data.supplier);
+        papers << Paper{file, {QStringLiteral("ОКУД 0504037"), QStringLiteral("Хлебная база"), QStringLiteral("Приход № П-17"),
+                               QStringLiteral("12,345.500"), QStringLiteral("360.000")}, 1, 1, {}, {reg.rows[0].sum}};
+    }
+    // The statutory statement of expenses: a line per product and price, the day of the expense.
+    {
+        const QString file = printFromMenu(main, "mnuVedROKUD", QStringLiteral("Накопительная ведомость по расходу продуктов питания (ОКУД 0504038)"), period);
+        const StoreAccumulation statement = StoreAccumulationStatement(database, store, kFrom, kTo, false, false, true);
+        ASSERT_EQ(statement.lines.size(), 2u);
+        double total = 0;
+        for (const StoreAccumulationLine& line : statement.lines)
+            total += line.total.sum;
+        papers << Paper{file, {QStringLiteral("ОКУД 0504038"), QStringLiteral("10.02"), QStringLiteral("1,000.250"), QStringLiteral("987.65"),
+                               QStringLiteral("120.000")}, 1, 1, {}, {statement.lines[0].total.sum, total}};
+    }
+    // The turnover statement by supplier: the supplier's batches apart from the balance entered.
+    {
+        const QString file = printFromMenu(main, "mnuVedPos", QStringLiteral("Оборотно-сальдовая ведомость по поставщикам"), period);
+        const std::vector<StoreTurnoverLine> lines = StoreSupplierTurnover(database, store, kFrom, kTo);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].supplierId, 0);   // the eggs entered as a balance
+        EXPECT_NEAR(lines[0].closing.quantity, 3.75, 1e-9);
+        papers << Paper{file, {QStringLiteral("Хлебная база"), QStringLiteral("Без поставщика"), QStringLiteral("11,345.250"), QStringLiteral("3.750"),
+                               QStringLiteral("Итого по поставщику")}};
+        // The same item under "Отчеты" runs it too.
+        EXPECT_TRUE(main->menuItem(QStringLiteral("mnuObrPos"))->isEnabled());
+    }
+    // The supplier card: the supplier's particulars and its receipt with the lines.
+    {
+        const long long supplier = data.supplier;
+        const QString file = printFromMenu(main, "mnuCardPost", QStringLiteral("Карточка поставщика ООО Хлебная база"), [supplier](frmInput* d) {
+            for (int i = 0; i < d->Cmb1->count(); ++i)
+                if (d->Cmb1->itemKey(i) == supplier)
+                    d->Cmb1->setCurrentIndex(i);
+            d->DTP3->setDate(kFrom);
+            d->DTP1->setDate(kTo);
+        });
+        const StoreSupplierCard card = StoreSupplierCardOf(database, supplier, kFrom, kTo);
+        ASSERT_EQ(card.receipts.size(), 1u);
+        papers << Paper{file, {QStringLiteral("Мельничная"), QStringLiteral("П-17"), QStringLiteral("ХБ-0203"), QStringLiteral("Склад отчетов"),
+                               QStringLiteral("12,345.500")}, 1, 1, {}, {card.sum}};
+    }
+    // The accumulation statement of receipts with a column per supplier instead of per day.
+    {
+        const QString file = printFromMenu(main, "mnuVed3", QStringLiteral("Накопительная ведомость прихода продуктов питания по поставщикам"),
+                                           [period](frmInput* d) {
+                                               period(d);
+                                               d->Check1->setChecked(false);
+                                               d->Check2->setChecked(true);
+                                           });
+        papers << Paper{file, {QStringLiteral("Хлебная база"), QStringLiteral("12,345.500"), QStringLiteral("360.000")}};
+    }
+
+    // The inventory at 20.02: the counts typed line by line, the statement printed with its counted
+    // columns empty, the comparison statement after the counts are saved.
+    const QDate day(2026, 2, 20);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Фактическое количество «много» не принято"));
+        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Инвентаризационная ведомость склада Склад отчетов на 20.02.2026"));
+        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость склада Склад отчетов на 20.02.2026"));
+        msgs.expect(QStringLiteral("Сохранить введенное фактическое наличие?"), MsgAnswer::No);
+        bool shown = false;
+        whenModal<frmInput>([&](frmInput* d) {
+            chooseStore(d, store);
+            d->DTP1->setDate(day);
+            whenModal<InventoryCountDialog>([&](InventoryCountDialog* w) {
+                shown = true;
+                ListViewControl* list = w->list();
+                ASSERT_EQ(list->rowCount(), 3);   // flour; eggs in kilograms; eggs in pieces
+                EXPECT_EQ(list->text(1, 3), QStringLiteral("11345,25"));
+                EXPECT_EQ(list->currentRow(), 1);
+                QLineEdit* field = w->countField();
+                TypeKeys(field, QStringLiteral("11000"));
+                QTest::keyClick(field, Qt::Key_Return);
+                EXPECT_EQ(list->currentRow(), 2);
+                QTest::keyClick(field, Qt::Key_Return);   // the eggs in kilograms are not counted
+                EXPECT_EQ(list->currentRow(), 3);
+                TypeKeys(field, QStringLiteral("много"));
+                QTest::keyClick(field, Qt::Key_Return);
+                EXPECT_EQ(list->currentRow(), 3);
+                field->clear();
+                TypeKeys(field, QStringLiteral("250"));
+                QTest::keyClick(field, Qt::Key_Return);
+                EXPECT_EQ(list->text(3, 5), QStringLiteral("10"));
+                EXPECT_TRUE(w->modified());
+                EXPECT_FALSE(database.hasTable(QStringLiteral("INVENT")));   // nothing stored before a save
+                w->printButton()->click();
+                papers << Paper{newestPrint(), {QStringLiteral("ИНВЕНТАРИЗАЦИОННАЯ ВЕДОМОСТЬ"), QStringLiteral("11,345.250"),
+                                                QStringLiteral("Фактическое наличие"), QStringLiteral("Председатель комиссии")}};
+                w->comparisonButton()->click();
+                EXPECT_FALSE(w->modified());
+                // A change left without saving is dropped at "Нет".
+                list->setCurrentRow(1);
+                field->setText(QStringLiteral("11345,25"));
+                QTest::keyClick(field, Qt::Key_Return);
+                QTest::keyClick(w, Qt::Key_Escape);
+            });
+            d->bPrint_Click();
+        });
+        main->menuItem(QStringLiteral("mnuInVed"))->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(shown);
+    }
+    // Exactly the two counted lines are stored for the store and day.
+    auto rs = database.openRecordset(QStringLiteral("select id_product, kolf from INVENT where IDSS=%1 and idate=#02/20/2026# order by kolf").arg(store));
+    QList<std::pair<long long, double>> counted;
+    for (; !rs->eof(); rs->moveNext())
+        counted << std::pair{rs->value(0).toLongLong(), rs->value(1).toDouble()};
+    EXPECT_EQ(counted, (QList<std::pair<long long, double>>{{data.eggs, 250}, {data.flour, 11000}}));
+    EXPECT_EQ(database.openRecordset(QStringLiteral("select count(*) from INVENT"))->value(0).toInt(), 2);
+
+    const std::vector<StoreInventoryLine> lines = StoreInventory(database, store, day);
+    ASSERT_EQ(lines.size(), 3u);
+    const StoreAmount shortage = lines[0].difference();
+    const StoreAmount surplus = lines[2].difference();
+    EXPECT_NEAR(shortage.quantity, -345.25, 1e-9);
+    EXPECT_NEAR(surplus.quantity, 10, 1e-9);
+    EXPECT_NEAR(surplus.sum, 115, 1e-9);
+    papers << Paper{newestPrint(), {QStringLiteral("СЛИЧИТЕЛЬНАЯ ВЕДОМОСТЬ"), QStringLiteral("345.250"), QStringLiteral("10.000"),
+                                    QStringLiteral("Не пересчитано")}, 1, 1, {}, {-shortage.sum, surplus.sum}};
+
+    // The comparison statement from the menu prints what was saved; a day without counts says so.
+    papers << Paper{printFromMenu(main, "mnuSlVed", QStringLiteral("Сличительная ведомость склада Склад отчетов на 20.02.2026"),
+                                  [store, day](frmInput* d) {
+                                      chooseStore(d, store);
+                                      d->DTP1->setDate(day);
+                                  }),
+                    {QStringLiteral("345.250")}, 1, 1, {}, {-shortage.sum, surplus.sum}};
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("На складе «Склад отчетов» на 21.02.2026 фактическое наличие не введено"));
+        whenModal<frmInput>([store, day](frmInput* d) {
+            chooseStore(d, store);
+            d->DTP1->setDate(day.addDays(1));
+            d->bPrint_Click();
+        });
+        const QString before = newestPrint();
+        main->menuItem(QStringLiteral("mnuSlVedSkl"))->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(newestPrint(), before);
     }
 
     CheckPapers(papers, dir.file(QStringLiteral("pdf")));

@@ -1,0 +1,193 @@
+#include "store/InventoryCountDialog.h"
+
+#include "data/common/AppState.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/core/Messages.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
+#include "records/FieldInputRules.h"
+#include "store/StoreReportPrint.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+
+enum Column { ProductColumn = 1, UnitColumn, BookColumn, CountedColumn, DifferenceColumn };
+
+QString quantityText(double value)
+{
+    return db::numberToPlainText(value);
+}
+
+QPushButton* button(const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    // Enter belongs to the count field: no button is pressed by it.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+}  // namespace
+
+InventoryCountDialog::InventoryCountDialog(long long storeId, const QString& storeName, const QDate& date, QWidget* parent)
+    : QDialog(parent), m_storeId(storeId), m_date(date)
+{
+    setWindowTitle(QStringLiteral("Инвентаризационная ведомость"));
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(QStringLiteral("Склад: %1. Фактическое наличие на %2.").arg(storeName, date.toString(QStringLiteral("dd.MM.yyyy"))), this);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+
+    m_list = new ListViewControl(this);
+    m_list->addColumn(QStringLiteral("Продукт"), ListViewControl::AlignLeft, 5000);
+    m_list->addColumn(QStringLiteral("Ед. изм."), ListViewControl::AlignLeft, 1000);
+    m_list->addColumn(QStringLiteral("По учету"), ListViewControl::AlignRight, 1500);
+    m_list->addColumn(QStringLiteral("Фактически"), ListViewControl::AlignRight, 1500);
+    m_list->addColumn(QStringLiteral("Разница"), ListViewControl::AlignRight, 1500);
+    layout->addWidget(m_list, 1);
+
+    auto* entry = new QHBoxLayout;
+    auto* caption = new QLabel(QStringLiteral("Фактически:"), this);
+    m_count = new QLineEdit(this);
+    m_count->setToolTip(QStringLiteral("Введите пересчитанное количество и нажмите Enter; пустое поле: продукт не пересчитан"));
+    caption->setBuddy(m_count);
+    auto* hint = new QLabel(QStringLiteral("Enter: в строку и к следующей"), this);
+    entry->addWidget(caption);
+    entry->addWidget(m_count);
+    entry->addWidget(hint, 1);
+    layout->addLayout(entry);
+
+    auto* buttons = new QHBoxLayout;
+    m_save = button(QStringLiteral("Сохранить"), this);
+    m_print = button(QStringLiteral("Печать ведомости"), this);
+    m_print->setToolTip(QStringLiteral("Инвентаризационная ведомость: данные учета, колонки фактического наличия пустые"));
+    m_comparison = button(QStringLiteral("Сличительная ведомость"), this);
+    m_comparison->setToolTip(QStringLiteral("Сохраняет введенное и печатает излишки и недостачи"));
+    m_close = button(QStringLiteral("Закрыть"), this);
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_print);
+    buttons->addWidget(m_comparison);
+    buttons->addStretch(1);
+    buttons->addWidget(m_close);
+    layout->addLayout(buttons);
+
+    if (db::Database* database = currentDatabase())
+        m_lines = StoreInventory(*database, storeId, date);
+    std::vector<ListViewControl::RowData> rows(m_lines.size());
+    m_list->appendRows(rows);
+    for (int row = 1; row <= static_cast<int>(m_lines.size()); ++row)
+        fillRow(row);
+
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { showLine(m_list->currentRow()); });
+    connect(m_list, &ListViewControl::rowActivated, this, [this](int) { m_count->setFocus(); });
+    connect(m_count, &QLineEdit::returnPressed, this, [this] { takeCount(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_print, &QPushButton::clicked, this, [this] { PrintStoreInventory(m_storeId, m_date); });
+    connect(m_comparison, &QPushButton::clicked, this, [this] { printComparison(); });
+    connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
+
+    resize(760, 520);
+    if (!m_lines.empty())
+        m_list->setCurrentRow(1);
+    m_count->setFocus();
+}
+
+void InventoryCountDialog::run(long long storeId, const QString& storeName, const QDate& date, QWidget* parent)
+{
+    InventoryCountDialog dialog(storeId, storeName, date, parent);
+    if (dialog.m_lines.empty()) {
+        Messages::info(QStringLiteral("На складе «%1» на %2 нет остатков продуктов и ничего не пересчитано.")
+                           .arg(storeName, date.toString(QStringLiteral("dd.MM.yyyy"))));
+        return;
+    }
+    dialog.exec();
+}
+
+void InventoryCountDialog::fillRow(int row)
+{
+    const StoreInventoryLine& line = m_lines[static_cast<size_t>(row - 1)];
+    m_list->setText(row, ProductColumn, line.product);
+    m_list->setText(row, UnitColumn, line.unit);
+    m_list->setText(row, BookColumn, quantityText(line.book.quantity));
+    m_list->setText(row, CountedColumn, line.counted ? quantityText(line.countedQuantity) : QString());
+    m_list->setText(row, DifferenceColumn, line.counted ? quantityText(line.difference().quantity) : QString());
+}
+
+void InventoryCountDialog::showLine(int row)
+{
+    if (row < 1 || row > static_cast<int>(m_lines.size()))
+        return;
+    m_count->setText(m_list->text(row, CountedColumn));
+    m_count->selectAll();
+}
+
+bool InventoryCountDialog::takeCount()
+{
+    const int row = m_list->currentRow();
+    if (row < 1 || row > static_cast<int>(m_lines.size()))
+        return false;
+    StoreInventoryLine& line = m_lines[static_cast<size_t>(row - 1)];
+    const QString text = m_count->text().trimmed();
+    double value = 0;
+    if (!text.isEmpty() && (!StrictNumber(text, value) || value < 0)) {
+        Messages::warning(QStringLiteral("Фактическое количество «%1» не принято: введите число не меньше нуля "
+                                         "(или оставьте поле пустым, если продукт не пересчитан).")
+                              .arg(text));
+        m_count->setFocus();
+        m_count->selectAll();
+        return false;
+    }
+    const bool counted = !text.isEmpty();
+    value = db::JetValue::roundHalfEven(value, 3);
+    if (counted != line.counted || (counted && value != line.countedQuantity)) {
+        line.counted = counted;
+        line.countedQuantity = counted ? value : 0;
+        m_modified = true;
+        fillRow(row);
+    }
+    if (row < static_cast<int>(m_lines.size()))
+        m_list->setCurrentRow(row + 1);
+    else
+        showLine(row);
+    m_count->setFocus();
+    return true;
+}
+
+bool InventoryCountDialog::save()
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return false;
+    try {
+        SaveStoreInventory(*database, m_storeId, m_date, m_lines);
+    } catch (const std::exception& e) {
+        Messages::error(QStringLiteral("Фактическое наличие не сохранено: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    m_modified = false;
+    return true;
+}
+
+void InventoryCountDialog::printComparison()
+{
+    if (m_modified && !save())
+        return;
+    PrintStoreComparison(m_storeId, m_date);
+}
+
+void InventoryCountDialog::reject()
+{
+    if (m_modified) {
+        const MsgAnswer answer = Messages::show(QStringLiteral("Сохранить введенное фактическое наличие?"), MsgIcon::Question,
+                                                MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::Cancel || (answer == MsgAnswer::Yes && !save()))
+            return;
+    }
+    QDialog::reject();
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "store/StoreReports.h"
+
+#include <QDate>
+#include <QDialog>
+#include <vector>
+
+class ListViewControl;
+class QLineEdit;
+class QPushButton;
+
+// The window where the storekeeper types what an inventory counted in a store at the end of a day: a
+// line per product with its book balance, the counted quantity typed into the field under the list
+// (Enter gives it to the selected line and moves to the next one; an emptied field leaves the line not
+// counted), all of it saved in one go. It prints the inventory statement and, from what is saved, the
+// comparison statement.
+class InventoryCountDialog : public QDialog {
+    Q_OBJECT
+public:
+    InventoryCountDialog(long long storeId, const QString& storeName, const QDate& date, QWidget* parent = nullptr);
+
+    // Shows the window for the store and day modally; says so and shows nothing when the store holds
+    // nothing that day and nothing was counted there.
+    static void run(long long storeId, const QString& storeName, const QDate& date, QWidget* parent);
+
+    ListViewControl* list() const { return m_list; }
+    QLineEdit* countField() const { return m_count; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* printButton() const { return m_print; }
+    QPushButton* comparisonButton() const { return m_comparison; }
+    bool modified() const { return m_modified; }
+
+    // Gives the typed quantity to the selected line and selects the next; a text that is no quantity is
+    // refused with a message and changes nothing. False when refused.
+    bool takeCount();
+    // Saves the counts; a failure is told and keeps what was typed. True when saved.
+    bool save();
+
+protected:
+    // Closing with counts not saved asks whether to save them.
+    void reject() override;
+
+private:
+    void showLine(int row);
+    void fillRow(int row);
+    void printComparison();
+
+    long long m_storeId = 0;
+    QDate m_date;
+    std::vector<StoreInventoryLine> m_lines;
+    bool m_modified = false;
+    ListViewControl* m_list = nullptr;
+    QLineEdit* m_count = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_print = nullptr;
+    QPushButton* m_comparison = nullptr;
+    QPushButton* m_close = nullptr;
+};
