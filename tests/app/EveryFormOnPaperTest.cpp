@@ -130,7 +130,8 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Документ"), 3},                             // 30 lines
         {QStringLiteral("Журнал учета движения"), 5},                // 30 products, five lines each
         {QStringLiteral("Книга учета материальных ценностей"), 6},   // 30 products, a page of the book each
-        {QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037)"), 4},   // a column per product
+        {QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037)"), 6},   // a column per product, about 40
+        {QStringLiteral("Оборотная ведомость (ОКУД 0504035)"), 2},   // a line per product and price, about 40
         {QStringLiteral("Накопительная ведомость по расходу продуктов питания (ОКУД 0504038)"), 2},   // the signatures
         {QStringLiteral("Накопительная ведомость"), 2},              // 30 products, long names on two lines
         {QStringLiteral("Ведомость контроля за рационом"), 4},       // two eater types, their groups and products
