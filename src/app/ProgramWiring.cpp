@@ -254,6 +254,8 @@ void WireProgram()
     commandHooks().reports[QStringLiteral("mnuInVed")] = [] { StoreInventoryCommand(); };
     commandHooks().reports[QStringLiteral("mnuSlVed")] = [] { StoreComparisonCommand(); };
     commandHooks().reports[QStringLiteral("mnuSlVedSkl")] = [] { StoreComparisonCommand(); };
+    commandHooks().reports[QStringLiteral("mnuNaklSkl")] = [] { StoreTransferNoteCommand(); };
+    commandHooks().reports[QStringLiteral("mnuSSS")] = [] { StoreTransferNoteCommand(); };
     commandHooks().reports[QStringLiteral("mnuOtchDetodni")] = [] { ChildDaysReportCommand(); };
     commandHooks().reports[QStringLiteral("mnuAnDD")] = [] { ChildDayCostCommand(); };
     commandHooks().reports[QStringLiteral("mnuVedKon")] = [] { RationControlCommand(false); };

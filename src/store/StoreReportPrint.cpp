@@ -791,6 +791,46 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
     return sheet.save(QStringLiteral("Сличительная ведомость склада %1 на %2").arg(storeName(storeId), dayText(date)));
 }
 
+QString PrintStoreTransferNotes(long long storeId, const QDate& from, const QDate& to)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    const std::vector<StoreTransferNote> notes = StoreTransferNotes(*database, storeId, from, to);
+    const QString period = from == to ? QStringLiteral("за ") + dayText(from) : periodText(from, to);
+    if (notes.empty())
+        return nothingToPrint(QStringLiteral("Со склада «%1» %2 продукты не отпускались.").arg(storeName(storeId), period));
+    ReportSheet sheet(QStringLiteral("НАКЛАДНАЯ на внутреннее перемещение, передачу товаров"),
+                      QStringLiteral("Учреждение: %1. Отправитель: склад «%2». Получатель: пищеблок. Период: %3")
+                          .arg(organisationName(), storeName(storeId), period),
+                      {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
+                       {QStringLiteral("наименование"), QStringLiteral("Товар"), 34, ReportColumn::Text},
+                       {QStringLiteral("код"), QStringLiteral("Товар"), 9, ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 8, ReportColumn::Text},
+                       {QStringLiteral("Количество"), {}, 13, ReportColumn::Quantity},
+                       {QStringLiteral("Цена"), {}, 11, ReportColumn::Money},
+                       {QStringLiteral("Сумма"), {}, 13, ReportColumn::Money}},
+                      false);
+    double total = 0;
+    for (const StoreTransferNote& note : notes) {
+        QString head = QStringLiteral("Накладная № %1 от %2, основание: расход № %1").arg(note.number, dayText(note.date));
+        if (storeId <= 0)
+            head += QStringLiteral(", отправитель: склад «%1»").arg(note.store);
+        sheet.caption(head);
+        int number = 0;
+        for (const StoreTransferLine& line : note.lines)
+            sheet.row({++number, line.product, line.productCode, line.unit, quantityCell(line.amount.quantity), moneyCell(line.price),
+                       moneyCell(line.amount.sum)});
+        sheet.row({{}, QStringLiteral("Итого по накладной № ") + note.number, {}, {}, {}, {}, moneyCell(note.sum)}, true);
+        total += note.sum;
+    }
+    if (notes.size() > 1)
+        sheet.row({{}, QStringLiteral("Всего за период"), {}, {}, {}, {}, moneyCell(money(total))}, true);
+    sheet.footer({signature(QStringLiteral("Отпустил")), signature(QStringLiteral("Получил"))});
+    return sheet.save(QStringLiteral("Накладная на внутреннее перемещение склада %1 %2").arg(storeName(storeId), period));
+}
+
 namespace {
 
 // Shows the report parameter dialog under `code` with `title` after `prepare`; `read` takes the answer
@@ -1109,5 +1149,21 @@ void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& p
         },
         [storeId, productIds](frmInput&) {
             PrintStoreMovementJournal(storeId, productIds, appState().periodStart, appState().periodEnd);
+        });
+}
+
+void StoreTransferNoteCommand()
+{
+    askOtherReport(
+        QStringLiteral("Накладная на внутреннее перемещение, передачу товаров"),
+        [](frmInput& dialog) {
+            preparePeriodAndStore(dialog, false);
+            // Notes are printed for a day as a rule.
+            dialog.DTP3->setDate(QDate::currentDate());
+        },
+        [](frmInput&) {
+            const long long store = chosenStore();
+            if (store > 0)
+                PrintStoreTransferNotes(store, appState().periodStart, appState().periodEnd);
         });
 }

@@ -42,6 +42,9 @@ QString PrintStoreInventory(long long storeId, const QDate& date);
 // The comparison statement: each product counted whose count differs from the books, the surplus or
 // shortage in quantity and sum; says so and saves nothing when nothing was counted that day.
 QString PrintStoreComparison(long long storeId, const QDate& date);
+// The internal transfer notes of a store: each expense document of the period that issued its batches,
+// a note of its own with its lines at their prices and the signatures of who handed over and who took.
+QString PrintStoreTransferNotes(long long storeId, const QDate& from, const QDate& to);
 
 // The commands of the main menu: each asks its parameters with the report parameter dialog and prints.
 // "Остатки продуктов на выбранную дату": a store, its products and a date.
@@ -70,6 +73,8 @@ void StoreSupplierCardCommand();
 void StoreInventoryCommand();
 // "Сличительная ведомость": a store and a day whose counts were saved.
 void StoreComparisonCommand();
+// "Накладная на внутреннее перемещение, передачу товаров": a store and a period (today by default).
+void StoreTransferNoteCommand();
 
 // The journal of the products selected in the balances list of store `storeId`: asks the period.
 void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& productIds);

@@ -581,6 +581,55 @@ StoreSupplierCard StoreSupplierCardOf(db::Database& database, long long supplier
     return card;
 }
 
+std::vector<StoreTransferNote> StoreTransferNotes(db::Database& database, long long storeId, const QDate& from, const QDate& to)
+{
+    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
+    MovementScope scope;
+    scope.from = from;
+    scope.to = to;
+    scope.storeId = storeId;
+    // A document is known by its date and number; its lines by product, unit and price.
+    using NoteKey = std::tuple<QDate, QString, QString, long long>;
+    std::map<NoteKey, std::map<ProductKey, StoreTransferLine>> notes;
+    for (const BatchMovement& m : BatchBalance::movements(database, scope)) {
+        const auto f = facts.constFind(m.batchId);
+        if (m.kind != BatchMovement::Expense || f == facts.cend())
+            continue;
+        StoreTransferLine& line = notes[{m.date, m.documentNumber, f->store, f->storeId}][keyOf(*f, {true, false})];
+        line.productId = f->productId;
+        line.product = f->product;
+        line.productCode = f->productCode;
+        line.unitId = f->unitId;
+        line.unit = f->unit;
+        line.price = f->price;
+        line.amount += amountOf(m.quantity, f->price);
+    }
+    std::vector<StoreTransferNote> result;
+    for (auto& [key, lines] : notes) {
+        StoreTransferNote note;
+        std::tie(note.date, note.number, note.store, note.storeId) = key;
+        for (auto& [product, line] : lines) {
+            roundAmount(line.amount);
+            if (line.amount.quantity == 0)
+                continue;
+            note.sum += line.amount.sum;
+            note.lines.push_back(std::move(line));
+        }
+        note.sum = money(note.sum);
+        if (!note.lines.empty())
+            result.push_back(std::move(note));
+    }
+    // Numbers of one day in their natural order: "2" before "10".
+    std::stable_sort(result.begin(), result.end(), [](const StoreTransferNote& a, const StoreTransferNote& b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        if (a.number.size() != b.number.size())
+            return a.number.size() < b.number.size();
+        return a.number < b.number;
+    });
+    return result;
+}
+
 namespace {
 
 // The counted quantities of the inventories: a row per store, day, product and unit. The table is made

@@ -226,6 +226,33 @@ struct StoreSupplierCard {
 // An unknown supplier gives a card without a name and without receipts.
 StoreSupplierCard StoreSupplierCardOf(db::Database& database, long long supplierId, const QDate& from, const QDate& to);
 
+// The internal transfer note: what one approved expense document passed from the batches of one store
+// to the kitchen, as the balance service counts its lines; a line per product, unit and price, each
+// sum the quantity at that price to the kopeck. The program moves goods out of a store only by expense
+// documents, so each such document of the period is a note of its own.
+struct StoreTransferLine {
+    long long productId = 0;
+    QString product;
+    QString productCode;
+    long long unitId = 0;
+    QString unit;
+    double price = 0;
+    StoreAmount amount;
+};
+
+struct StoreTransferNote {
+    QDate date;
+    QString number;         // the expense document's number
+    long long storeId = 0;  // the store the batches left
+    QString store;
+    std::vector<StoreTransferLine> lines;
+    double sum = 0;
+};
+
+// The notes of store `storeId` (0: every store, a note per document and store) for the days `from` to
+// `to`, by date and number.
+std::vector<StoreTransferNote> StoreTransferNotes(db::Database& database, long long storeId, const QDate& from, const QDate& to);
+
 // The inventory of a store at the end of a day: a line per product and unit with its book balance (the
 // stock-balance statement's figures) and the quantity the storekeeper counted, where one was typed and
 // saved. The counted quantities are kept in the file per store, day, product and unit (table INVENT).

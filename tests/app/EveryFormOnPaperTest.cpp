@@ -134,7 +134,8 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Оборотная ведомость (ОКУД 0504035)"), 2},   // a line per product and price, about 40
         {QStringLiteral("Накопительная ведомость по расходу продуктов питания (ОКУД 0504038)"), 2},   // the signatures
         {QStringLiteral("Накопительная ведомость"), 2},              // 30 products, long names on two lines
-        {QStringLiteral("Ведомость контроля за рационом"), 4},       // two eater types, their groups and products
+        {QStringLiteral("Ведомость контроля за рационом"), 4},
+        {QStringLiteral("Накладная на внутреннее перемещение"), 3},   // the sample expense, a line per product issued       // two eater types, their groups and products
         {QStringLiteral("Оборотно-сальдовая"), 3},
         {QStringLiteral("Оборотная ведомость"), 3},                  // a line for each product in stock
         {QStringLiteral("Меню-требование для повара"), 15},
@@ -250,9 +251,9 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     // The store's reports over the sample month, every store.
     // The ration-control statements and the chemical-composition reports ask the same period and all
     // eater types in the same dialog. The accumulation statement of receipts is printed by day and by
-    // supplier; the supplier card is of the first supplier.
+    // supplier; the supplier card is of the first supplier; the transfer notes are of the first store.
     for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1", "mnuObr2", "mnuVedost", "mnuVed3", "mnuVed", "MnuBookUschOtch", "mnuVedKon",
-                             "mnuVedKon1", "mnuSostav", "mnuSostav1", "mnuVedPOKUD", "mnuVedROKUD", "mnuVedPos", "mnuCardPost"}) {
+                             "mnuVedKon1", "mnuSostav", "mnuSostav1", "mnuVedPOKUD", "mnuVedROKUD", "mnuVedPos", "mnuCardPost", "mnuNaklSkl"}) {
         SCOPED_TRACE(item);
         whenModal<frmInput>([](frmInput* d) {
             d->DTP3->setDate(ShippedDatabase::kSampleDay.addDays(-30));

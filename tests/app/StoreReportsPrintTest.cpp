@@ -353,6 +353,19 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
         papers << Paper{file, {QStringLiteral("Хлебная база"), QStringLiteral("12,345.500"), QStringLiteral("360.000")}};
     }
 
+    // The internal transfer note of the month: the expense Р-5 from the store to the kitchen, its lines at
+    // the batches' prices, from "Отчеты" and from "Склад", "Отчеты" alike.
+    {
+        const QString file = printFromMenu(main, "mnuNaklSkl", QStringLiteral("Накладная на внутреннее перемещение склада Склад отчетов"), period);
+        const std::vector<StoreTransferNote> notes = StoreTransferNotes(database, store, kFrom, kTo);
+        ASSERT_EQ(notes.size(), 1u);
+        ASSERT_EQ(notes[0].lines.size(), 2u);
+        EXPECT_EQ(notes[0].number, QStringLiteral("Р-5"));
+        EXPECT_NEAR(notes[0].sum, 1000.25 * 987.65 + 120 * 11.5, 0.006);
+        papers << Paper{file, {QStringLiteral("Накладная № Р-5 от 10.02.2026"), QStringLiteral("Склад отчетов"), QStringLiteral("1,000.250"),
+                               QStringLiteral("120.000"), QStringLiteral("987.65"), QStringLiteral("Получил")}, 1, 1, {}, {notes[0].lines[0].amount.sum, notes[0].sum}};
+        EXPECT_TRUE(main->menuItem(QStringLiteral("mnuSSS"))->isEnabled());
+    }
     // The inventory at 20.02: the counts typed line by line, the statement printed with its counted
     // columns empty, the comparison statement after the counts are saved.
     const QDate day(2026, 2, 20);

@@ -656,4 +656,57 @@ TEST_F(StoreReportsTest, InventoryCountsAreKeptPerStoreAndDayAndAFailedSaveKeeps
         }
 }
 
+// Each internal transfer note is one approved expense document's share of the store: its lines are what
+// the balance service counts as issued by that document from the store's batches, per product, unit and
+// price; drafts and other stores' batches never appear. All the notes of a period are the turnover
+// statement's expenses.
+TEST_F(StoreReportsTest, TransferNotesAreTheServiceExpensesOfEachDocumentFromTheStore)
+{
+    const QDate from = kStart.addDays(2);
+    const QDate to = kStart.addDays(21);
+    for (long long store : {1LL, second}) {
+        SCOPED_TRACE(store);
+        using Key = std::tuple<QDate, QString, long long, long long, double>;   // day, document, product, unit, price
+        MovementScope scope;
+        scope.from = from;
+        scope.to = to;
+        scope.storeId = store;
+        std::map<Key, double> issued;
+        for (const BatchMovement& m : BatchBalance::movements(w.db(), scope))
+            if (m.kind == BatchMovement::Expense)
+                issued[{m.date, m.documentNumber, m.productId, unitOf(m.batchId), priceOf(m.batchId)}] += m.quantity;
+        const std::vector<StoreTransferNote> notes = StoreTransferNotes(w.db(), store, from, to);
+        ASSERT_FALSE(notes.empty());
+        std::map<Key, double> printed;
+        std::map<std::pair<long long, long long>, StoreAmount> perProduct;
+        for (size_t i = 0; i < notes.size(); ++i) {
+            const StoreTransferNote& note = notes[i];
+            EXPECT_EQ(note.storeId, store);
+            if (i > 0)
+                EXPECT_LE(notes[i - 1].date, note.date);
+            EXPECT_EQ(w.value(QStringLiteral("select status from expence_docum where [№docum]='%1'").arg(note.number)).toInt(), -1)
+                << "a draft's note " << note.number.toStdString();
+            double sum = 0;
+            for (const StoreTransferLine& line : note.lines) {
+                EXPECT_TRUE(printed.emplace(Key{note.date, note.number, line.productId, line.unitId, line.price}, line.amount.quantity).second)
+                    << "one line per product, unit and price";
+                EXPECT_NEAR(line.amount.sum, line.amount.quantity * line.price, 0.005);
+                sum += line.amount.sum;
+                perProduct[{line.productId, line.unitId}] += line.amount;
+            }
+            EXPECT_NEAR(note.sum, sum, 0.005);
+        }
+        for (const auto& [key, quantity] : issued)
+            EXPECT_NEAR(printed.count(key) ? printed.at(key) : 0, quantity, 1e-6) << std::get<1>(key).toStdString();
+        EXPECT_EQ(printed.size(), static_cast<size_t>(std::count_if(issued.begin(), issued.end(), [](const auto& i) {
+                                      return std::abs(i.second) > 1e-9;
+                                  })));
+        for (const StoreTurnoverLine& t : StoreTurnover(w.db(), store, from, to)) {
+            const StoreAmount& notesOfProduct = perProduct[{t.productId, t.unitId}];
+            EXPECT_NEAR(notesOfProduct.quantity, t.expenses.quantity, 1e-6) << t.product.toStdString();
+            EXPECT_NEAR(notesOfProduct.sum, t.expenses.sum, 0.05) << t.product.toStdString();
+        }
+    }
+}
+
 }  // namespace
