@@ -250,9 +250,10 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
 
     // The store's reports over the sample month, every store.
     // The ration-control statements and the chemical-composition reports ask the same period and all
-    // eater types in the same dialog. The accumulation statement of receipts is printed by day and by
-    // supplier; the supplier card is of the first supplier; the transfer notes are of the first store.
-    for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1", "mnuObr2", "mnuVedost", "mnuVed3", "mnuVed", "MnuBookUschOtch", "mnuVedKon",
+    // eater types in the same dialog. The accumulation statements without a running total are printed by
+    // day and by supplier; the supplier card is of the first supplier; the transfer notes are of the
+    // first store.
+    for (const char* item : {"mnuStr1", "mnuOtJ", "mnuObr1", "mnuObr2", "mnuVedost", "mnuVed3", "mnuVed", "MnuBookUschOtch", "mnuVed1", "mnuVed2", "mnuVedKon",
                              "mnuVedKon1", "mnuSostav", "mnuSostav1", "mnuVedPOKUD", "mnuVedROKUD", "mnuVedPos", "mnuCardPost", "mnuNaklSkl"}) {
         SCOPED_TRACE(item);
         whenModal<frmInput>([](frmInput* d) {

@@ -1,12 +1,18 @@
 #include "StoreDatabase.h"
 
+#include "lists/ListQueryBuilder.h"
+#include "data/common/WindowCodes.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "store/BatchBalance.h"
+#include "store/ChildDayCost.h"
 #include "store/StoreReports.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -707,6 +713,158 @@ TEST_F(StoreReportsTest, TransferNotesAreTheServiceExpensesOfEachDocumentFromThe
             EXPECT_NEAR(notesOfProduct.sum, t.expenses.sum, 0.05) << t.product.toStdString();
         }
     }
+}
+
+// The cost of a child-day spends what the balance service counts as issued by the store's expenses of
+// the period at the batches' prices, each eater type its own lines, the lines without one apart.
+TEST_F(StoreReportsTest, ChildDayCostSpendsWhatTheServiceIssuedPerEaterType)
+{
+    std::vector<long long> types;
+    for (const char* name : {"Ясли", "Сад"}) {
+        w.exec(QStringLiteral("insert into type_eating (ename, shname, status) values ('%1', '%1', -1)").arg(QString::fromUtf8(name)));
+        types.push_back(w.value(QStringLiteral("select max(id) from type_eating")).toLongLong());
+    }
+    // A third of the lines for each type, a third without one.
+    std::vector<long long> lines;
+    for (auto rs = w.db().openRecordset(QStringLiteral("select id from expense order by id"), db::RecordsetType::Snapshot); !rs->eof(); rs->moveNext())
+        lines.push_back(rs->value(0).toLongLong());
+    for (size_t i = 0; i < lines.size(); ++i)
+        w.exec(QStringLiteral("update expense set id_type_eating=%1 where id=%2").arg(i % 3 == 2 ? 0 : types[i % 3]).arg(lines[i]));
+    const QDate from = kStart.addDays(3);
+    const QDate to = kStart.addDays(19);
+    for (long long store : {0LL, second}) {
+        SCOPED_TRACE(store);
+        MovementScope scope;
+        scope.from = from;
+        scope.to = to;
+        scope.storeId = store;
+        std::map<long long, double> spent;
+        for (const BatchMovement& m : BatchBalance::movements(w.db(), scope))
+            if (m.kind == BatchMovement::Expense)
+                spent[w.value(QStringLiteral("select id_type_eating from expense where id=%1").arg(m.lineId)).toLongLong()] +=
+                    m.quantity * priceOf(m.batchId);
+        const ChildDayCostTable table = ChildDayCostOf(w.db(), store, from, to);
+        double total = 0;
+        for (const ChildDayCostLine& line : table.lines) {
+            EXPECT_NEAR(line.spent, spent[line.eaterTypeId], 0.006) << line.eaterType.toStdString();
+            total += spent[line.eaterTypeId];
+        }
+        ASSERT_EQ(table.lines.size(), 3u);
+        EXPECT_NEAR(table.total.spent, total, 0.02);
+        double turnover = 0;
+        for (const StoreTurnoverLine& t : StoreTurnover(w.db(), store, from, to))
+            turnover += t.expenses.sum;
+        EXPECT_NEAR(table.total.spent, turnover, 0.1);
+    }
+}
+
+// One store, one day, the same products: the closing balance of the turnover statement, the
+// stock-balance statement, the balances at the date, the book of material values, the movement journal
+// and the store-balances list all show what the balance service holds, product by product and unit by
+// unit (the list shows quantities only).
+TEST_F(StoreReportsTest, EveryReportClosesOnTheBalancesListAndTheService)
+{
+    using Key = std::pair<long long, long long>;   // product, unit
+    using Figures = std::map<Key, StoreAmount>;
+    const long long milk = w.value(QStringLiteral("select id from products where pname='Молоко'")).toLongLong();
+    const long long eggs = w.value(QStringLiteral("select id from products where pname='Яйцо'")).toLongLong();
+    const QList<long long> chosen = {milk, eggs};
+    const QDate from = kStart.addDays(-40);
+    const auto only = [&](Figures all) {
+        Figures kept;
+        for (const auto& [key, amount] : all)
+            if (chosen.contains(key.first) && (amount.quantity != 0 || amount.sum != 0))
+                kept[key] = amount;
+        return kept;
+    };
+    struct Source {
+        const char* name;
+        bool withSums;
+        std::function<Figures(long long store, const QDate& date)> closing;
+    };
+    const std::vector<Source> sources = {
+        {"balance service", true,
+         [&](long long store, const QDate& date) {
+             BalanceScope scope;
+             scope.date = date;
+             scope.productIds = chosen;
+             Figures f;
+             for (const BatchStock& s : BatchBalance::compute(w.db(), scope))
+                 if (s.storeId == store)
+                     f[{s.productId, unitOf(s.batchId)}] += StoreAmount{s.remainder(), s.remainder() * priceOf(s.batchId)};
+             return only(f);
+         }},
+        {"turnover statement", true,
+         [&](long long store, const QDate& date) {
+             Figures f;
+             for (const StoreTurnoverLine& l : StoreTurnover(w.db(), store, from, date))
+                 f[{l.productId, l.unitId}] += l.closing;
+             return only(f);
+         }},
+        {"stock-balance statement", true,
+         [&](long long store, const QDate& date) {
+             Figures f;
+             for (const StoreStockLine& l : StoreStockStatement(w.db(), store, date))
+                 f[{l.productId, l.unitId}] += StoreAmount{l.quantity, l.sum};
+             return only(f);
+         }},
+        {"balances at a date", true,
+         [&](long long store, const QDate& date) {
+             Figures f;
+             for (const StoreBalanceLine& l : StoreBalancesAt(w.db(), store, date, chosen))
+                 f[{l.productId, l.unitId}] += StoreAmount{l.quantity, l.sum};
+             return only(f);
+         }},
+        {"book of material values", true,
+         [&](long long store, const QDate& date) {
+             Figures f;
+             for (const StoreProductJournal& page : StoreMaterialBook(w.db(), store, from, date))
+                 f[{page.productId, page.unitId}] += page.closing;
+             return only(f);
+         }},
+        {"movement journal", true,
+         [&](long long store, const QDate& date) {
+             Figures f;
+             for (const StoreProductJournal& j : StoreMovementJournal(w.db(), store, chosen, from, date))
+                 f[{j.productId, j.unitId}] += j.closing;
+             return only(f);
+         }},
+        {"store-balances list", false,
+         [&](long long store, const QDate& date) {
+             for (const auto& [name, sql] : StoreBalanceQueries(static_cast<int>(store), date))
+                 w.db().createQueryDef(name, sql);
+             ListQueryInputs in;
+             in.filter1 = static_cast<int>(store);
+             in.periodStart = date;
+             Figures f;
+             auto rs = w.db().openRecordset(*MasterListQuery(KindStoreBalances, in), db::RecordsetType::Snapshot);
+             for (; !rs->eof(); rs->moveNext())
+                 f[{rs->value(QStringLiteral("id_product")).toLongLong(), rs->value(QStringLiteral("s.id_ed_izmer")).toLongLong()}] +=
+                     StoreAmount{rs->value(QStringLiteral("ost")).toDouble(), 0};
+             return only(f);
+         }},
+    };
+    for (long long store : {1LL, second})
+        for (const QDate& date : {kStart.addDays(9), kStart.addDays(kDays)}) {
+            SCOPED_TRACE(QStringLiteral("store %1 at %2").arg(store).arg(date.toString(Qt::ISODate)).toStdString());
+            const Figures service = sources.front().closing(store, date);
+            ASSERT_FALSE(service.empty());
+            for (const Source& source : sources) {
+                SCOPED_TRACE(source.name);
+                const Figures figures = source.closing(store, date);
+                std::set<Key> keys;
+                for (const Figures* f : {&service, &figures})
+                    for (const auto& [key, amount] : *f)
+                        keys.insert(key);
+                for (const Key& key : keys) {
+                    const StoreAmount expected = service.count(key) ? service.at(key) : StoreAmount{};
+                    const StoreAmount shown = figures.count(key) ? figures.at(key) : StoreAmount{};
+                    EXPECT_NEAR(shown.quantity, expected.quantity, 1e-6) << "product " << key.first << " unit " << key.second;
+                    if (source.withSums)
+                        EXPECT_NEAR(shown.sum, expected.sum, 0.05) << "product " << key.first << " unit " << key.second;
+                }
+            }
+        }
 }
 
 }  // namespace
