@@ -8,50 +8,28 @@
 #include "nutrition/PlanMenuIndicators.h"
 #include "platform/db/Database.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QSet>
 #include <gtest/gtest.h>
 
 // The program's own analyses run on the shipped cycle menus, each season in turn, for the eater types
-// the menus are made for, with the norms of the kindergarten stay a first start offers (the whole day).
-// Groups that the school menus cannot yet bring within 95-105 % of their norm are those of
-// data/reference/menus/groups_outside.tsv, the table the tool that makes the packages checks too; the
-// kindergarten menus leave none outside.
+// the menus are made for, with the norms of the kindergarten stay a first start offers (the whole day):
+// no food group of any of those eater types lies outside 95-105 % of its norm.
 
 namespace {
 
 struct MenuCase {
     bool school;
     QStringList eaterTypes;   // the eater types whose share of the day the menu serves
-    QStringList ages;         // their ages as the tables name them
 };
 
 const QList<MenuCase>& menuCases()
 {
     static const QList<MenuCase> cases = {
-        {false, {QStringLiteral("Ясли"), QStringLiteral("Сад")}, {QStringLiteral("1-3"), QStringLiteral("3-7")}},
-        {true, {QStringLiteral("Мл. школьники"), QStringLiteral("Ст.школьники")}, {QStringLiteral("7-11"), QStringLiteral("12-18")}},
+        {false, {QStringLiteral("Ясли"), QStringLiteral("Сад")}},
+        {true, {QStringLiteral("Мл. школьники"), QStringLiteral("Ст.школьники")}},
     };
     return cases;
-}
-
-// "<eater type>: <group>" for each group of the table that the menu of the part may leave outside its norm.
-QStringList groupsOutside(const MenuCase& c)
-{
-    QFile file(QStringLiteral(KORVEL_REFERENCE_DATA "/menus/groups_outside.tsv"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QStringList groups;
-    for (const QString& line : lines.mid(1)) {
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        if (cells.size() != 3 || cells[0] != (c.school ? QStringLiteral("Школа") : QStringLiteral("Детский сад")))
-            continue;
-        const qsizetype age = c.ages.indexOf(cells[1]);
-        if (age >= 0)
-            groups << c.eaterTypes[age] + QStringLiteral(": ") + cells[2];
-    }
-    return groups;
 }
 
 // Dishes that a cycle menu serves daily or every other day: bread, tea and fresh fruit.
@@ -82,14 +60,13 @@ long long chooseSeason(ShippedPackageDatabase& data, int season)
 TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
 {
     for (const MenuCase& c : menuCases()) {
-        const QStringList allowedOutside = groupsOutside(c);
         ShippedPackageDatabase data;
         data.load(c.school, ShippedEditions().back());
         for (int season : {1, 2}) {
             SCOPED_TRACE((c.school ? "school, season " : "kindergarten, season ") + std::to_string(season));
             const long long menu = chooseSeason(data, season);
 
-            // Norms: every group line of the analysed eater types within 95-105 % unless named.
+            // Norms: every group line of the analysed eater types within 95-105 %.
             ASSERT_TRUE(BuildNormsComparison());
             QString eaterType;
             QStringList outside;
@@ -116,8 +93,7 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                     outside.append(eaterType + QStringLiteral(": ") + first);
             }
             EXPECT_GE(groups, 29 * c.eaterTypes.size());
-            for (const QString& line : outside)
-                EXPECT_TRUE(allowedOutside.contains(line)) << line.toStdString();
+            EXPECT_EQ(outside, QStringList()) << outside.join(QStringLiteral("; ")).toStdString();
 
             // Distribution: each served meal's energy share inside its row (a single figure as a whole per cent).
             eaterType.clear();

@@ -188,7 +188,7 @@ public:
         list << repetitions();
         for (const Measure& m : measures()) {
             const double v = m.value;
-            if (m.hard && (v < m.low - 1e-9 || v > m.high + 1e-9))
+            if (v < m.low - 1e-9 || v > m.high + 1e-9)
                 list << QStringLiteral("%1: %2 вне %3–%4").arg(m.what).arg(v, 0, 'f', 2).arg(m.low, 0, 'f', 2).arg(m.high, 0, 'f', 2);
         }
         return list;
@@ -239,7 +239,7 @@ public:
         // A rule is bought at a high price rather than imposed, so that a turn that cannot meet every rule
         // yet still moves towards them; the tables are written only when the last turn meets them all.
         for (const Measure& m : measures(true))
-            lp.soften(m.expression, m.targetLow, m.targetHigh, m.hard ? 1e4 / std::max(std::abs(m.low), 1.0) : m.cost);
+            lp.soften(m.expression, m.targetLow, m.targetHigh, 1e4 / std::max(std::abs(m.low), 1.0));
         std::vector<double> columns;
         if (!lp.solve(columns)) {
             if (why)
@@ -267,13 +267,6 @@ public:
         return true;
     }
 
-    void report() const
-    {
-        for (const Measure& m : measures())
-            if (!m.hard && (m.value < m.low - 1e-9 || m.value > m.high + 1e-9))
-                std::fprintf(stderr, "  вне нормы: %s: %.2f (норма %.2f–%.2f)\n", m.what.toUtf8().constData(), m.value, m.low, m.high);
-    }
-
     bool write(QString* error) const
     {
         QString rows = QStringLiteral("number\tingredient\tgross\tnet\tdish\n");
@@ -291,10 +284,8 @@ private:
     struct Measure {
         QString what;
         double value = 0, low = 0, high = 0;   // the rule
-        bool hard = true;
         Linear expression;
         double targetLow = 0, targetHigh = 0;   // what the program aims at, inside the rule
-        double cost = 0;
     };
 
     static QString number(double v)
@@ -393,8 +384,6 @@ private:
                         m.value = presentValue(m.expression);
                         m.low = norm * 0.95, m.high = norm * 1.05;
                         m.targetLow = norm * 0.965, m.targetHigh = norm * 1.035;
-                        m.hard = !m_outside.contains({part, kAgeNames[age], g.key()});
-                        m.cost = norm > 0 ? 100 / norm : 100;
                         list << m;
                     }
                     // Energy, protein, fat and carbohydrate of the average day at least the day's share of the needs.
@@ -585,11 +574,6 @@ private:
         for (int i = 0; i < distribution.size(); ++i)
             m_distribution.insert({distribution.text(i, QStringLiteral("kind")), distribution.text(i, QStringLiteral("meal"))},
                                   {distribution.number(i, QStringLiteral("min")), distribution.number(i, QStringLiteral("max"))});
-        if (QFile::exists(QDir(m_folder).filePath(QStringLiteral("menus/groups_outside.tsv")))) {
-            const Table outside(m_folder, QStringLiteral("menus/groups_outside.tsv"));
-            for (int i = 0; i < outside.size(); ++i)
-                m_outside.insert({outside.text(i, QStringLiteral("part")), outside.text(i, QStringLiteral("age")), outside.text(i, QStringLiteral("group"))});
-        }
         const Table collection(m_folder, QStringLiteral("collection/collection.tsv"));
         for (int i = 0; i < collection.size(); ++i) {
             if (collection.text(i, QStringLiteral("key")) == QLatin1String("menu_share_kindergarten"))
@@ -605,11 +589,6 @@ private:
         QSet<QString> keys;
         double norm[4] = {0, 0, 0, 0};
     };
-    struct Key3 {
-        QString a, b, c;
-        bool operator==(const Key3& o) const { return a == o.a && b == o.b && c == o.c; }
-    };
-    friend size_t qHash(const Key3& k, size_t seed) { return qHashMulti(seed, k.a, k.b, k.c); }
 
     QString m_folder;
     QHash<QString, Product> m_products;
@@ -628,7 +607,6 @@ private:
     QHash<QString, QMap<QString, Group>> m_groups;   // by the food-set column
     double m_needs[4][4] = {};
     QHash<QPair<QString, QString>, QPair<double, double>> m_distribution;
-    QSet<Key3> m_outside;
     QHash<QString, double> m_menuShares;
     QSet<QString> m_loose;   // cards whose nets may fall further (none by default)
     bool m_contents = false;
@@ -665,7 +643,6 @@ QStringList SolveReferenceData(const QString& dataFolder)
             return {why};
         std::fprintf(stderr, "ход %d: нарушений %lld\n", turn + 1, static_cast<long long>(model.faults().size()));
     }
-    model.report();
     const QStringList faults = model.faults();
     if (!faults.isEmpty())
         return faults;

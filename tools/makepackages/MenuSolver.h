@@ -5,7 +5,7 @@
 // The shipped recipe amounts and outputs against the rules the program's own analyses apply to the
 // cycle menus: every card's energy per 100 g within the range of its dish class, every output within
 // the act's portion masses of its class and age, every food group of the act within 95-105 % of its
-// norm over the cycle (but the groups menus/groups_outside.tsv names as out of reach), the energy,
+// norm over the cycle for every age the menu serves, the energy,
 // protein, fat and carbohydrate of the average day at least the day's share of the needs, each meal's
 // share of the day's energy within its row of the distribution table, and no dish but those of
 // menus/daily_dishes.tsv twice in a day or again within two days before or after.
@@ -14,7 +14,6 @@
 QStringList CheckReferenceData(const QString& dataFolder);
 
 // Solves linear programs over the card rows' net grams (outputs fixed) and the outputs (rows fixed),
-// in turns, each bounded around the tables' present values, so that every rule above holds and the
-// groups named out of reach come as near their norm as the bounds allow. Writes card_rows.tsv and
+// in turns, each bounded around the tables' present values, so that every rule above holds. Writes card_rows.tsv and
 // outputs.tsv only when every rule holds afterwards; otherwise leaves them and returns what breaks.
 QStringList SolveReferenceData(const QString& dataFolder);
