@@ -2,11 +2,15 @@
 
 #include "data/common/DbAccess.h"
 #include "data/common/OfficeHelpers.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/sheet/Worksheet.h"
 #include "printing/PrintOutput.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace paper {
 
@@ -154,6 +158,197 @@ void Writer::keep(int firstRow)
     } else {
         m_used += height;
     }
+}
+
+ReportTable::ReportTable(const QString& title, const QString& subtitle, std::vector<ReportColumn> columns, bool landscape)
+    : m_landscape(landscape),
+      m_book(QStringList{QStringLiteral("Отчет")}),
+      m_sheet(*m_book.activeSheet()),
+      m_writer(m_sheet),
+      m_columns(std::move(columns))
+{
+    const int last = lastColumn();
+    m_writer.row = 1;
+    m_writer.line(title, last, true);
+    m_writer.row = 2;
+    m_writer.line(subtitle, last);
+    m_sheet.setFontSize(CellRange::cell(2, 1), QStringLiteral("10"));
+    double tableWidth = 0;
+    for (const ReportColumn& c : m_columns)
+        tableWidth += c.width;
+    fitSubtitle(tableWidth, last);
+
+    bool groups = false;
+    for (const ReportColumn& c : m_columns)
+        groups = groups || !c.group.isEmpty();
+    const int top = 4;
+    m_headerEnd = groups ? top + 1 : top;
+    for (int i = 0; i < last; ++i) {
+        const ReportColumn& c = m_columns[static_cast<size_t>(i)];
+        const int col = i + 1;
+        m_sheet.setColumnWidth(col, col, c.width);
+        if (c.group.isEmpty()) {
+            m_sheet.setText(top, col, c.caption);
+            if (groups)
+                m_sheet.merge({top, col, top + 1, col});
+        } else {
+            if (i == 0 || m_columns[static_cast<size_t>(i - 1)].group != c.group) {
+                int end = i;
+                while (end + 1 < last && m_columns[static_cast<size_t>(end + 1)].group == c.group)
+                    ++end;
+                m_sheet.setText(top, col, c.group);
+                m_sheet.merge({top, col, top, end + 1});
+            }
+            m_sheet.setText(top + 1, col, c.caption);
+        }
+    }
+    m_writer.row = m_headerEnd;
+    m_writer.headerStyle(top, last);
+    m_sheet.setFontSize({top, 1, m_headerEnd, last}, QStringLiteral("10"));
+    m_writer.frame(top, last);
+
+    SheetPageSetup page;
+    page.left = page.right = 0.4;
+    page.top = page.bottom = 0.5;
+    m_sheet.setPageSetup(page);
+    setA4(m_sheet, landscape);
+    m_book.setPrintTitleRows(0, 1, m_headerEnd);
+    // A group caption over narrow columns wraps in the width of its columns together.
+    if (groups) {
+        int lines = 1;
+        for (int i = 0; i < last;) {
+            const QString& group = m_columns[static_cast<size_t>(i)].group;
+            double width = 0;
+            int end = i;
+            for (; end < last && m_columns[static_cast<size_t>(end)].group == group; ++end)
+                width += m_columns[static_cast<size_t>(end)].width;
+            if (!group.isEmpty())
+                lines = std::max(lines, static_cast<int>(std::ceil(group.size() * 1.15 / std::max(1.0, width - 1))));
+            i = end;
+        }
+        if (lines > 1)
+            m_sheet.setRowHeight(top, top, 12.75 * lines + 2.5);
+    }
+    // The lowest header row gets the lines its captions wrap to (the office suite keeps a stored height).
+    QList<std::pair<int, QString>> captions;
+    for (int i = 0; i < last; ++i)
+        captions.append({i + 1, m_columns[static_cast<size_t>(i)].caption});
+    fitRow(m_headerEnd, captions);
+    m_writer.row = m_headerEnd + 1;
+}
+
+void ReportTable::fitRow(int row, const QList<std::pair<int, QString>>& texts)
+{
+    // A row whose texts all fit their columns keeps the height of its font.
+    const bool wraps = std::any_of(texts.begin(), texts.end(), [this](const std::pair<int, QString>& t) {
+        return t.second.size() > m_sheet.columnWidth(t.first) - 1;
+    });
+    if (!wraps)
+        return;
+    const int next = m_writer.row;
+    m_writer.row = row;
+    m_writer.fitRow(texts, 12.75);
+    m_writer.row = next;
+}
+
+void ReportTable::row(const QList<QVariant>& cells, bool bold, bool money)
+{
+    const int r = m_writer.row;
+    for (int i = 0; i < cells.size() && i < lastColumn(); ++i) {
+        const QVariant& v = cells[i];
+        const int col = i + 1;
+        const ReportColumn& c = m_columns[static_cast<size_t>(i)];
+        if (!v.isValid() || v.isNull())
+            continue;
+        if (v.typeId() == QMetaType::QDate)
+            m_writer.date(col, v.toDate());
+        else if (v.typeId() == QMetaType::Double)
+            m_writer.number(col, v.toDouble(), money || c.kind == ReportColumn::Money ? kMoney : kQuantity);
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            m_writer.number(col, v.toDouble(), kWhole);
+        else
+            m_writer.text(col, v.toString());
+    }
+    const CellRange line{r, 1, r, lastColumn()};
+    m_sheet.setFontSize(line, QStringLiteral("10"));
+    m_writer.frame(r, lastColumn());
+    m_sheet.setVerticalAlignment(line, VAlign::Top);
+    QList<std::pair<int, QString>> texts;
+    for (int i = 0; i < lastColumn(); ++i)
+        if (m_columns[static_cast<size_t>(i)].kind == ReportColumn::Text) {
+            m_sheet.setWrapText(CellRange::cell(r, i + 1), true);
+            if (i < cells.size() && cells[i].typeId() == QMetaType::QString)
+                texts.append({i + 1, cells[i].toString()});
+        }
+    // A long name takes the lines it wraps to instead of running over the next row.
+    fitRow(r, texts);
+    if (bold)
+        m_sheet.setBold(line, true);
+    ++m_writer.row;
+}
+
+void ReportTable::repeatColumns(int first, int last)
+{
+    m_book.setPrintTitleColumns(0, first, last);
+    // The widths of the columns an A4 page holds at full size, with room to spare.
+    const double page = m_landscape ? 140 : 95;
+    double width = 0;
+    int fits = 0;
+    while (fits < lastColumn() && width + m_columns[static_cast<size_t>(fits)].width <= page)
+        width += m_columns[static_cast<size_t>(fits++)].width;
+    if (fits >= lastColumn() || fits < 1)
+        return;
+    m_sheet.merge({1, 1, 1, fits});
+    m_sheet.merge({2, 1, 2, fits});
+    fitSubtitle(width, fits);
+}
+
+void ReportTable::fitSubtitle(double width, int lastCol)
+{
+    // A subtitle longer than its row is wide wraps onto the lines it needs rather than running off the
+    // page.
+    const QString text = m_sheet.text(2, 1);
+    if (text.size() <= width * 0.95)
+        return;
+    const int next = m_writer.row;
+    m_writer.row = 2;
+    m_writer.paragraph(text, lastCol, std::max(10.0, width * 0.95));
+    m_sheet.setHorizontalAlignment(CellRange::cell(2, 1), HAlign::Center);
+    m_writer.row = next;
+}
+
+void ReportTable::caption(const QString& text)
+{
+    const CellRange line{m_writer.row, 1, m_writer.row, lastColumn()};
+    m_sheet.setBold(line, true);
+    // A caption longer than the table is wide wraps onto the lines it needs.
+    double width = 0;
+    for (const ReportColumn& c : m_columns)
+        width += c.width;
+    m_writer.paragraph(text, lastColumn(), std::max(10.0, width * 0.95));
+    m_sheet.setFontSize(line, QStringLiteral("10"));
+    m_sheet.setBorders(line, QStringLiteral("thin"), QString());
+    ++m_writer.row;
+}
+
+void ReportTable::footer(const QStringList& lines)
+{
+    ++m_writer.row;
+    for (const QString& text : lines) {
+        const int r = m_writer.row++;
+        m_sheet.setText(r, 1, text);
+        const CellRange line{r, 1, r, lastColumn()};
+        m_sheet.merge(line);
+        m_sheet.setFontSize(line, QStringLiteral("10"));
+        m_sheet.setRowHeight(r, r, 20);
+        m_sheet.setVerticalAlignment(line, VAlign::Bottom);
+    }
+}
+
+QString ReportTable::save(const QString& baseName)
+{
+    StatusReporter::current().setStatusText(QString());
+    return paper::save(m_book, baseName, QStringLiteral("отчета "));
 }
 
 void setA4(Worksheet& sheet, bool landscape)

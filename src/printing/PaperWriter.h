@@ -1,10 +1,14 @@
 #pragma once
 #include "platform/sheet/Workbook.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace db {
 class Database;
@@ -12,13 +16,16 @@ class Database;
 
 // The kitchen's papers are written row by row onto one sheet: titles over the whole width, a framed
 // table whose header is printed again on every page, numbers stored as numbers in the format of their
-// kind, and the finished workbook saved in "Документы" like every print.
+// kind, and the finished workbook saved in "Документы" like every print. A report that is one table
+// under a title (the store's and the catering reports) is a ReportTable, written by the same Writer.
 
 namespace paper {
 
 // Number formats of the papers: money, kilograms and the like with three decimals, whole numbers.
 inline const QString kMoney = QStringLiteral("#,##0.00");
 inline const QString kThousandths = QStringLiteral("0.000");
+// Quantities of the reports: to the thousandth, thousands grouped.
+inline const QString kQuantity = QStringLiteral("#,##0.000");
 inline const QString kWhole = QStringLiteral("0");
 inline const QString kTenths = QStringLiteral("0.0");
 inline const QString kHundredths = QStringLiteral("0.00");
@@ -63,6 +70,60 @@ private:
     QString m_grams;
     double m_pageBody = 0;
     double m_used = 0;
+};
+
+// A column of a report table: its caption, the caption of the group it belongs to (over two header
+// rows; empty for none), its width in characters and what its cells hold.
+struct ReportColumn {
+    enum Kind { Text, Date, Quantity, Money };
+    QString caption;
+    QString group;
+    double width = 10;
+    Kind kind = Text;
+};
+
+// One report on one sheet of its own, written through a Writer: the title and subtitle, the column
+// header (repeated on every printed page) and the rows under it, each cell a text, a date or a number
+// in its column's format (quantities to the thousandth, money "# ##0,00"). A4, as wide as one page, in
+// portrait or landscape.
+class ReportTable {
+public:
+    ReportTable(const QString& title, const QString& subtitle, std::vector<ReportColumn> columns, bool landscape);
+
+    // A row of the table; an invalid QVariant leaves its cell empty, a text in a number column is
+    // written as text (a caption such as "Итого"); a whole number is written without decimals. With
+    // `money` every fractional figure of the row is money, whatever its column holds (a row of sums
+    // under columns of quantities).
+    void row(const QList<QVariant>& cells, bool bold = false, bool money = false);
+
+    // Columns printed again at the left of each page the table runs on to. The title and subtitle then
+    // stand over the columns of the first page, where they are read.
+    void repeatColumns(int first, int last);
+
+    // A caption over the whole width (a product or a store the rows below belong to).
+    void caption(const QString& text);
+
+    // Lines under the table, each over the whole width without borders (the signatures of a form),
+    // after an empty line.
+    void footer(const QStringList& lines);
+
+    // Saves the workbook in "Документы" under `baseName` as every print form and says so; the saved
+    // path, or "" when nothing was saved.
+    QString save(const QString& baseName);
+
+private:
+    // Gives row `row` the height of the lines its wrapped texts need.
+    void fitRow(int row, const QList<std::pair<int, QString>>& texts);
+    int lastColumn() const { return static_cast<int>(m_columns.size()); }
+    // Wraps the subtitle merged over columns 1..lastCol, `width` characters wide, when it is longer.
+    void fitSubtitle(double width, int lastCol);
+
+    bool m_landscape = false;
+    Workbook m_book;
+    Worksheet& m_sheet;
+    Writer m_writer;
+    std::vector<ReportColumn> m_columns;
+    int m_headerEnd = 4;
 };
 
 // A4 one page wide, landscape or not.

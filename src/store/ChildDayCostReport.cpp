@@ -6,8 +6,8 @@
 #include "platform/core/StatusReporter.h"
 #include "printing/dialogs/InputCodes.h"
 #include "printing/dialogs/frmInput.h"
+#include "printing/PaperWriter.h"
 #include "store/ChildDayCost.h"
-#include "store/ReportSheet.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -50,14 +50,14 @@ QString PrintChildDayCost(const QDate& from, const QDate& to)
     }
     const QString title = QStringLiteral("Анализ отклонения фактической себестоимости детодня от плана");
     const QString perChildDay = QStringLiteral("Стоимость детодня");
-    ReportSheet sheet(title, QStringLiteral("Период: с %1 по %2").arg(dayText(from), dayText(to)),
-                      {{QStringLiteral("Тип питающихся"), {}, 26, ReportColumn::Text},
-                       {QStringLiteral("Детодней"), {}, 10, ReportColumn::Quantity},
-                       {QStringLiteral("Сумма расхода"), {}, 15, ReportColumn::Money},
-                       {QStringLiteral("Фактическая"), perChildDay, 12, ReportColumn::Money},
-                       {QStringLiteral("Плановая"), perChildDay, 12, ReportColumn::Money},
-                       {QStringLiteral("Отклонение"), perChildDay, 12, ReportColumn::Money},
-                       {QStringLiteral("Отклонение, %"), perChildDay, 15, ReportColumn::Money}},
+    paper::ReportTable sheet(title, QStringLiteral("Период: с %1 по %2").arg(dayText(from), dayText(to)),
+                      {{QStringLiteral("Тип питающихся"), {}, 26, paper::ReportColumn::Text},
+                       {QStringLiteral("Детодней"), {}, 10, paper::ReportColumn::Quantity},
+                       {QStringLiteral("Сумма расхода"), {}, 15, paper::ReportColumn::Money},
+                       {QStringLiteral("Фактическая"), perChildDay, 12, paper::ReportColumn::Money},
+                       {QStringLiteral("Плановая"), perChildDay, 12, paper::ReportColumn::Money},
+                       {QStringLiteral("Отклонение"), perChildDay, 12, paper::ReportColumn::Money},
+                       {QStringLiteral("Отклонение, %"), perChildDay, 15, paper::ReportColumn::Money}},
                       false);
     for (const ChildDayCostLine& line : table.lines)
         sheet.row(cellsOf(line));

@@ -6,8 +6,8 @@
 #include "platform/core/StatusReporter.h"
 #include "printing/dialogs/InputCodes.h"
 #include "printing/dialogs/frmInput.h"
+#include "printing/PaperWriter.h"
 #include "store/ChildDays.h"
-#include "store/ReportSheet.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -33,12 +33,12 @@ QString PrintChildDaysReport(const QDate& from, const QDate& to)
         StatusReporter::current().setStatusText(QStringLiteral("Печатная форма не создана."));
         return QString();
     }
-    std::vector<ReportColumn> columns = {{QStringLiteral("Дата"), {}, 12, ReportColumn::Date}};
+    std::vector<paper::ReportColumn> columns = {{QStringLiteral("Дата"), {}, 12, paper::ReportColumn::Date}};
     for (const ChildDaysEaterType& type : table.eaterTypes)
-        columns.push_back({type.name, QStringLiteral("Количество питающихся"), 12, ReportColumn::Quantity});
-    columns.push_back({QStringLiteral("Всего"), {}, 12, ReportColumn::Quantity});
+        columns.push_back({type.name, QStringLiteral("Количество питающихся"), 12, paper::ReportColumn::Quantity});
+    columns.push_back({QStringLiteral("Всего"), {}, 12, paper::ReportColumn::Quantity});
     const bool landscape = table.eaterTypes.size() > 5;
-    ReportSheet sheet(QStringLiteral("Отчет по детодням"),
+    paper::ReportTable sheet(QStringLiteral("Отчет по детодням"),
                       QStringLiteral("Период: с %1 по %2").arg(dayText(from), dayText(to)), std::move(columns), landscape);
     for (const ChildDaysDay& day : table.days) {
         QList<QVariant> cells = {day.date};

@@ -8,8 +8,8 @@
 #include "platform/core/StatusReporter.h"
 #include "printing/dialogs/InputCodes.h"
 #include "printing/dialogs/frmInput.h"
+#include "printing/PaperWriter.h"
 #include "store/RationReports.h"
-#include "store/ReportSheet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,16 +64,16 @@ QString PrintRationControl(long long eaterTypeId, const QDate& from, const QDate
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
     // Grams per eater and per cent to the hundredth.
-    std::vector<ReportColumn> columns = {{QStringLiteral("№"), {}, 4, ReportColumn::Text},
-                                         {QStringLiteral("Группа продуктов, продукт"), {}, 36, ReportColumn::Text},
-                                         {QStringLiteral("Норма на 1 человека в день, г"), {}, 12, ReportColumn::Money}};
+    std::vector<paper::ReportColumn> columns = {{QStringLiteral("№"), {}, 4, paper::ReportColumn::Text},
+                                         {QStringLiteral("Группа продуктов, продукт"), {}, 36, paper::ReportColumn::Text},
+                                         {QStringLiteral("Норма на 1 человека в день, г"), {}, 12, paper::ReportColumn::Money}};
     const QString perDay = QStringLiteral("Выдано на 1 человека по дням, г (%1)").arg(kind);
     for (const QDate& day : days)
-        columns.push_back({day.toString(QStringLiteral("dd.MM")), perDay, 9, ReportColumn::Money});
-    columns.push_back({QStringLiteral("В среднем на 1 человека в день, г"), {}, 12, ReportColumn::Money});
-    columns.push_back({QStringLiteral("Отклонение от нормы, %"), {}, 11, ReportColumn::Money});
+        columns.push_back({day.toString(QStringLiteral("dd.MM")), perDay, 9, paper::ReportColumn::Money});
+    columns.push_back({QStringLiteral("В среднем на 1 человека в день, г"), {}, 12, paper::ReportColumn::Money});
+    columns.push_back({QStringLiteral("Отклонение от нормы, %"), {}, 11, paper::ReportColumn::Money});
     // Upright while the days leave room; a longer period is turned and runs on to pages at the right.
-    ReportSheet sheet(title, QStringLiteral("Период: с %1 по %2").arg(dayText(from), dayText(to)), columns, days.size() > 5);
+    paper::ReportTable sheet(title, QStringLiteral("Период: с %1 по %2").arg(dayText(from), dayText(to)), columns, days.size() > 5);
     sheet.repeatColumns(1, 3);
 
     const auto dayCells = [&](const RationEaterType& t, const auto& valueOf) {
@@ -118,13 +118,13 @@ QString PrintChemicalComposition(long long eaterTypeId, const QDate& from, const
     const QString title = QStringLiteral("Отчет о химическом составе (%1)").arg(gross ? QStringLiteral("брутто") : QStringLiteral("нетто"));
     const QString source = gross ? QStringLiteral("по выданным продуктам") : QStringLiteral("по блюдам меню на день");
     const QString perEater = QStringLiteral("На 1 человека в день");
-    ReportSheet sheet(title, QStringLiteral("Период: с %1 по %2, %3").arg(dayText(from), dayText(to), source),
-                      {{QStringLiteral("Показатель"), {}, 30, ReportColumn::Text},
-                       {QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text},
-                       {QStringLiteral("Норма"), perEater, 11, ReportColumn::Quantity},
-                       {QStringLiteral("Фактически"), perEater, 11, ReportColumn::Quantity},
-                       {QStringLiteral("% нормы"), perEater, 10, ReportColumn::Money},
-                       {QStringLiteral("Всего за период"), {}, 14, ReportColumn::Quantity}},
+    paper::ReportTable sheet(title, QStringLiteral("Период: с %1 по %2, %3").arg(dayText(from), dayText(to), source),
+                      {{QStringLiteral("Показатель"), {}, 30, paper::ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 7, paper::ReportColumn::Text},
+                       {QStringLiteral("Норма"), perEater, 11, paper::ReportColumn::Quantity},
+                       {QStringLiteral("Фактически"), perEater, 11, paper::ReportColumn::Quantity},
+                       {QStringLiteral("% нормы"), perEater, 10, paper::ReportColumn::Money},
+                       {QStringLiteral("Всего за период"), {}, 14, paper::ReportColumn::Quantity}},
                       false);
     for (const CompositionEaterType& t : types) {
         sheet.caption(sectionCaption(t.name, t.childDays));

@@ -13,8 +13,8 @@
 #include "printing/PrintOutput.h"
 #include "printing/dialogs/InputCodes.h"
 #include "printing/dialogs/frmInput.h"
+#include "printing/PaperWriter.h"
 #include "store/InventoryCountDialog.h"
-#include "store/ReportSheet.h"
 #include "store/StoreReports.h"
 
 #include <QApplication>
@@ -94,16 +94,16 @@ QString PrintStoreBalances(long long storeId, const QDate& date, const QList<lon
     const std::vector<StoreBalanceLine> lines = StoreBalancesAt(*database, storeId, date, productIds);
     if (lines.empty())
         return nothingToPrint(QStringLiteral("На складе нет остатков продуктов на %1.").arg(dayText(date)));
-    ReportSheet sheet(QStringLiteral("Остатки продуктов на складе на %1").arg(dayText(date)),
+    paper::ReportTable sheet(QStringLiteral("Остатки продуктов на складе на %1").arg(dayText(date)),
                       QStringLiteral("Склад: ") + storeName(storeId),
-                      {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
-                       {QStringLiteral("Продукт"), {}, 28, ReportColumn::Text},
-                       {QStringLiteral("Ед. изм."), {}, 8, ReportColumn::Text},
-                       {QStringLiteral("Партия"), {}, 24, ReportColumn::Text},
-                       {QStringLiteral("Реализовать до"), {}, 12, ReportColumn::Date},
-                       {QStringLiteral("Количество"), {}, 12, ReportColumn::Quantity},
-                       {QStringLiteral("Цена"), {}, 12, ReportColumn::Money},
-                       {QStringLiteral("Сумма"), {}, 14, ReportColumn::Money}},
+                      {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
+                       {QStringLiteral("Продукт"), {}, 28, paper::ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 8, paper::ReportColumn::Text},
+                       {QStringLiteral("Партия"), {}, 24, paper::ReportColumn::Text},
+                       {QStringLiteral("Реализовать до"), {}, 12, paper::ReportColumn::Date},
+                       {QStringLiteral("Количество"), {}, 12, paper::ReportColumn::Quantity},
+                       {QStringLiteral("Цена"), {}, 12, paper::ReportColumn::Money},
+                       {QStringLiteral("Сумма"), {}, 14, paper::ReportColumn::Money}},
                       false);
     long long store = -1;
     double storeSum = 0;
@@ -145,18 +145,18 @@ QString PrintStoreMovementJournal(long long storeId, const QList<long long>& pro
     const QString remainder = QStringLiteral("Остаток");
     const QString quantity = QStringLiteral("Количество");
     const QString sum = QStringLiteral("Сумма");
-    ReportSheet sheet(QStringLiteral("Журнал учета движения товаров на складе"),
+    paper::ReportTable sheet(QStringLiteral("Журнал учета движения товаров на складе"),
                       QStringLiteral("Склад: %1. Период: с %2 по %3").arg(storeName(storeId), dayText(from), dayText(to)),
-                      {{QStringLiteral("Дата"), {}, 12, ReportColumn::Date},
-                       {QStringLiteral("Документ"), {}, 22, ReportColumn::Text},
-                       {quantity, receipt, 12, ReportColumn::Quantity},
-                       {sum, receipt, 14, ReportColumn::Money},
-                       {quantity, expense, 12, ReportColumn::Quantity},
-                       {sum, expense, 14, ReportColumn::Money},
-                       {quantity, writeOff, 12, ReportColumn::Quantity},
-                       {sum, writeOff, 14, ReportColumn::Money},
-                       {quantity, remainder, 12, ReportColumn::Quantity},
-                       {sum, remainder, 14, ReportColumn::Money}},
+                      {{QStringLiteral("Дата"), {}, 12, paper::ReportColumn::Date},
+                       {QStringLiteral("Документ"), {}, 22, paper::ReportColumn::Text},
+                       {quantity, receipt, 12, paper::ReportColumn::Quantity},
+                       {sum, receipt, 14, paper::ReportColumn::Money},
+                       {quantity, expense, 12, paper::ReportColumn::Quantity},
+                       {sum, expense, 14, paper::ReportColumn::Money},
+                       {quantity, writeOff, 12, paper::ReportColumn::Quantity},
+                       {sum, writeOff, 14, paper::ReportColumn::Money},
+                       {quantity, remainder, 12, paper::ReportColumn::Quantity},
+                       {sum, remainder, 14, paper::ReportColumn::Money}},
                       true);
     for (const StoreProductJournal& j : journals) {
         sheet.caption(QStringLiteral("%1, %2").arg(j.product, j.unit));
@@ -194,17 +194,17 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
     const QString receipt = QStringLiteral("Приход");
     const QString expense = QStringLiteral("Расход");
     const QString remainder = QStringLiteral("Остаток");
-    ReportSheet sheet(QStringLiteral("Книга учета материальных ценностей"),
+    paper::ReportTable sheet(QStringLiteral("Книга учета материальных ценностей"),
                       QStringLiteral("Склад: %1. Период: с %2 по %3").arg(storeName(storeId), dayText(from), dayText(to)),
-                      {{QStringLiteral("Дата"), {}, 11, ReportColumn::Date},
-                       {QStringLiteral("Документ"), {}, 16, ReportColumn::Text},
-                       {QStringLiteral("От кого получено или кому отпущено"), {}, 24, ReportColumn::Text},
-                       {quantity, receipt, 11, ReportColumn::Quantity},
-                       {sum, receipt, 13, ReportColumn::Money},
-                       {quantity, expense, 11, ReportColumn::Quantity},
-                       {sum, expense, 13, ReportColumn::Money},
-                       {quantity, remainder, 11, ReportColumn::Quantity},
-                       {sum, remainder, 13, ReportColumn::Money}},
+                      {{QStringLiteral("Дата"), {}, 11, paper::ReportColumn::Date},
+                       {QStringLiteral("Документ"), {}, 16, paper::ReportColumn::Text},
+                       {QStringLiteral("От кого получено или кому отпущено"), {}, 24, paper::ReportColumn::Text},
+                       {quantity, receipt, 11, paper::ReportColumn::Quantity},
+                       {sum, receipt, 13, paper::ReportColumn::Money},
+                       {quantity, expense, 11, paper::ReportColumn::Quantity},
+                       {sum, expense, 13, paper::ReportColumn::Money},
+                       {quantity, remainder, 11, paper::ReportColumn::Quantity},
+                       {sum, remainder, 13, paper::ReportColumn::Money}},
                       true);
     // A page of the book per product, unit and price; expenses and write-offs are both what left the store.
     for (const StoreProductJournal& page : pages) {
@@ -241,19 +241,19 @@ QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to
     const std::vector<StoreTurnoverLine> lines = StoreTurnover(*database, storeId, from, to);
     if (lines.empty())
         return nothingToPrint(QStringLiteral("За выбранный период на складе нет ни остатков, ни движения продуктов."));
-    std::vector<ReportColumn> columns = {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
-                                         {QStringLiteral("Продукт"), {}, 28, ReportColumn::Text},
-                                         {QStringLiteral("Ед. изм."), {}, 8, ReportColumn::Text}};
+    std::vector<paper::ReportColumn> columns = {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
+                                         {QStringLiteral("Продукт"), {}, 28, paper::ReportColumn::Text},
+                                         {QStringLiteral("Ед. изм."), {}, 8, paper::ReportColumn::Text}};
     const QStringList groups = {QStringLiteral("Остаток на %1").arg(dayText(from.addDays(-1))), QStringLiteral("Приход"),
                                 QStringLiteral("Расход"), QStringLiteral("Списание"),
                                 QStringLiteral("Остаток на %1").arg(dayText(to))};
     for (const QString& group : groups) {
         if (withQuantities)
-            columns.push_back({QStringLiteral("Количество"), group, 12, ReportColumn::Quantity});
+            columns.push_back({QStringLiteral("Количество"), group, 12, paper::ReportColumn::Quantity});
         if (withSums)
-            columns.push_back({QStringLiteral("Сумма"), group, 14, ReportColumn::Money});
+            columns.push_back({QStringLiteral("Сумма"), group, 14, paper::ReportColumn::Money});
     }
-    ReportSheet sheet(QStringLiteral("Оборотно-сальдовая ведомость"),
+    paper::ReportTable sheet(QStringLiteral("Оборотно-сальдовая ведомость"),
                       QStringLiteral("Склад: %1. Период: с %2 по %3").arg(storeName(storeId), dayText(from), dayText(to)),
                       columns, true);
     StoreAmount totals[5];
@@ -298,21 +298,21 @@ QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate
     const QString credit = QStringLiteral("Обороты по кредиту");
     const QString closing = QStringLiteral("Остаток на конец периода");
     const QString organisation = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("Naim")).toString().simplified();
-    ReportSheet sheet(QStringLiteral("ОБОРОТНАЯ ВЕДОМОСТЬ по нефинансовым активам"),
+    paper::ReportTable sheet(QStringLiteral("ОБОРОТНАЯ ВЕДОМОСТЬ по нефинансовым активам"),
                       QStringLiteral("Форма по ОКУД 0504035. Учреждение: %1. Склад: %2. Период: с %3 по %4")
                           .arg(organisation, storeName(storeId), dayText(from), dayText(to)),
-                      {{QStringLiteral("Наименование"), QStringLiteral("Нефинансовый актив"), 26, ReportColumn::Text},
-                       {QStringLiteral("номенклатурный номер"), QStringLiteral("Нефинансовый актив"), 11, ReportColumn::Text},
-                       {QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text},
-                       {QStringLiteral("Цена"), {}, 10, ReportColumn::Money},
-                       {quantity, opening, 10, ReportColumn::Quantity},
-                       {sum, opening, 12, ReportColumn::Money},
-                       {quantity, debit, 10, ReportColumn::Quantity},
-                       {sum, debit, 12, ReportColumn::Money},
-                       {quantity, credit, 10, ReportColumn::Quantity},
-                       {sum, credit, 12, ReportColumn::Money},
-                       {quantity, closing, 10, ReportColumn::Quantity},
-                       {sum, closing, 12, ReportColumn::Money}},
+                      {{QStringLiteral("Наименование"), QStringLiteral("Нефинансовый актив"), 26, paper::ReportColumn::Text},
+                       {QStringLiteral("номенклатурный номер"), QStringLiteral("Нефинансовый актив"), 11, paper::ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 7, paper::ReportColumn::Text},
+                       {QStringLiteral("Цена"), {}, 10, paper::ReportColumn::Money},
+                       {quantity, opening, 10, paper::ReportColumn::Quantity},
+                       {sum, opening, 12, paper::ReportColumn::Money},
+                       {quantity, debit, 10, paper::ReportColumn::Quantity},
+                       {sum, debit, 12, paper::ReportColumn::Money},
+                       {quantity, credit, 10, paper::ReportColumn::Quantity},
+                       {sum, credit, 12, paper::ReportColumn::Money},
+                       {quantity, closing, 10, paper::ReportColumn::Quantity},
+                       {sum, closing, 12, paper::ReportColumn::Money}},
                       true);
     StoreAmount totals[4];
     for (const StoreTurnoverLine& line : lines) {
@@ -342,13 +342,13 @@ QString PrintStoreStockStatement(long long storeId, const QDate& date)
     const std::vector<StoreStockLine> lines = StoreStockStatement(*database, storeId, date);
     if (lines.empty())
         return nothingToPrint(QStringLiteral("На складе нет остатков продуктов на %1.").arg(dayText(date)));
-    ReportSheet sheet(QStringLiteral("Ведомость учета остатков продуктов и товаров на складе на %1").arg(dayText(date)),
+    paper::ReportTable sheet(QStringLiteral("Ведомость учета остатков продуктов и товаров на складе на %1").arg(dayText(date)),
                       QStringLiteral("Склад: ") + storeName(storeId),
-                      {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
-                       {QStringLiteral("Продукт"), {}, 34, ReportColumn::Text},
-                       {QStringLiteral("Ед. изм."), {}, 8, ReportColumn::Text},
-                       {QStringLiteral("Количество"), {}, 13, ReportColumn::Quantity},
-                       {QStringLiteral("Сумма"), {}, 15, ReportColumn::Money}},
+                      {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
+                       {QStringLiteral("Продукт"), {}, 34, paper::ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 8, paper::ReportColumn::Text},
+                       {QStringLiteral("Количество"), {}, 13, paper::ReportColumn::Quantity},
+                       {QStringLiteral("Сумма"), {}, 15, paper::ReportColumn::Money}},
                       false);
     long long store = -1;
     double storeSum = 0, total = 0;
@@ -406,22 +406,22 @@ struct AccumulationPaper {
 
 QString printAccumulation(const StoreAccumulation& statement, const AccumulationPaper& paper)
 {
-    std::vector<ReportColumn> columns = {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
-                                         {QStringLiteral("Продукт"), {}, 26, ReportColumn::Text}};
+    std::vector<paper::ReportColumn> columns = {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
+                                         {QStringLiteral("Продукт"), {}, 26, paper::ReportColumn::Text}};
     if (paper.withCodeAndPrice)
-        columns.push_back({QStringLiteral("Код"), {}, 8, ReportColumn::Text});
-    columns.push_back({QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text});
+        columns.push_back({QStringLiteral("Код"), {}, 8, paper::ReportColumn::Text});
+    columns.push_back({QStringLiteral("Ед. изм."), {}, 7, paper::ReportColumn::Text});
     const int named = static_cast<int>(columns.size());
     // The group's caption stands on one line over its columns.
     const double columnWidth = std::max(paper.columnWidth, (paper.columnGroup.size() + 2.0) / std::max<qsizetype>(1, paper.columnCaptions.size()));
     for (const QString& caption : paper.columnCaptions) {
-        columns.push_back({caption, paper.columnGroup, columnWidth, ReportColumn::Quantity});
+        columns.push_back({caption, paper.columnGroup, columnWidth, paper::ReportColumn::Quantity});
     }
-    columns.push_back({QStringLiteral("Количество"), QStringLiteral("Итого"), 12, ReportColumn::Quantity});
+    columns.push_back({QStringLiteral("Количество"), QStringLiteral("Итого"), 12, paper::ReportColumn::Quantity});
     if (paper.withCodeAndPrice)
-        columns.push_back({QStringLiteral("Цена"), QStringLiteral("Итого"), 10, ReportColumn::Money});
-    columns.push_back({QStringLiteral("Сумма"), QStringLiteral("Итого"), 12, ReportColumn::Money});
-    ReportSheet sheet(paper.title, paper.subtitle, columns, true);
+        columns.push_back({QStringLiteral("Цена"), QStringLiteral("Итого"), 10, paper::ReportColumn::Money});
+    columns.push_back({QStringLiteral("Сумма"), QStringLiteral("Итого"), 12, paper::ReportColumn::Money});
+    paper::ReportTable sheet(paper.title, paper.subtitle, columns, true);
     sheet.repeatColumns(1, named);
     int number = 0;
     double total = 0;
@@ -532,14 +532,14 @@ QString PrintStoreReceiptAccumulationOkud(long long storeId, const QDate& from, 
     const StoreReceiptRegister reg = StoreReceiptsBySupplier(*database, storeId, from, to);
     if (reg.rows.empty())
         return nothingToPrint(QStringLiteral("За выбранный период на склад не поступало продуктов."));
-    std::vector<ReportColumn> columns = {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
-                                         {QStringLiteral("Поставщик"), {}, 22, ReportColumn::Text},
-                                         {QStringLiteral("Дата"), {}, 11, ReportColumn::Date},
-                                         {QStringLiteral("Документ"), {}, 16, ReportColumn::Text}};
+    std::vector<paper::ReportColumn> columns = {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
+                                         {QStringLiteral("Поставщик"), {}, 22, paper::ReportColumn::Text},
+                                         {QStringLiteral("Дата"), {}, 11, paper::ReportColumn::Date},
+                                         {QStringLiteral("Документ"), {}, 16, paper::ReportColumn::Text}};
     for (const StoreReceiptColumn& c : reg.products)
-        columns.push_back({c.product + QStringLiteral(", ") + c.unit, {}, 14, ReportColumn::Quantity});
-    columns.push_back({QStringLiteral("Сумма"), {}, 15, ReportColumn::Money});
-    ReportSheet sheet(QStringLiteral("НАКОПИТЕЛЬНАЯ ВЕДОМОСТЬ ПО ПРИХОДУ ПРОДУКТОВ ПИТАНИЯ"),
+        columns.push_back({c.product + QStringLiteral(", ") + c.unit, {}, 14, paper::ReportColumn::Quantity});
+    columns.push_back({QStringLiteral("Сумма"), {}, 15, paper::ReportColumn::Money});
+    paper::ReportTable sheet(QStringLiteral("НАКОПИТЕЛЬНАЯ ВЕДОМОСТЬ ПО ПРИХОДУ ПРОДУКТОВ ПИТАНИЯ"),
                       QStringLiteral("Форма по ОКУД 0504037. Учреждение: %1. Материально ответственное лицо: склад %2. Период: %3")
                           .arg(organisationName(), storeName(storeId), periodText(from, to)),
                       columns, true);
@@ -577,15 +577,15 @@ QString PrintStoreSupplierTurnover(long long storeId, const QDate& from, const Q
     const std::vector<StoreTurnoverLine> lines = StoreSupplierTurnover(*database, storeId, from, to);
     if (lines.empty())
         return nothingToPrint(QStringLiteral("За выбранный период на складе нет ни остатков, ни движения продуктов."));
-    std::vector<ReportColumn> columns = {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
-                                         {QStringLiteral("Продукт"), {}, 26, ReportColumn::Text},
-                                         {QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text}};
+    std::vector<paper::ReportColumn> columns = {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
+                                         {QStringLiteral("Продукт"), {}, 26, paper::ReportColumn::Text},
+                                         {QStringLiteral("Ед. изм."), {}, 7, paper::ReportColumn::Text}};
     for (const QString& group : {QStringLiteral("Остаток на %1").arg(dayText(from.addDays(-1))), QStringLiteral("Приход"),
                                  QStringLiteral("Расход"), QStringLiteral("Списание"), QStringLiteral("Остаток на %1").arg(dayText(to))}) {
-        columns.push_back({QStringLiteral("Количество"), group, 12, ReportColumn::Quantity});
-        columns.push_back({QStringLiteral("Сумма"), group, 12, ReportColumn::Money});
+        columns.push_back({QStringLiteral("Количество"), group, 12, paper::ReportColumn::Quantity});
+        columns.push_back({QStringLiteral("Сумма"), group, 12, paper::ReportColumn::Money});
     }
-    ReportSheet sheet(QStringLiteral("Оборотно-сальдовая ведомость по поставщикам"),
+    paper::ReportTable sheet(QStringLiteral("Оборотно-сальдовая ведомость по поставщикам"),
                       QStringLiteral("Склад: %1. Период: %2").arg(storeName(storeId), periodText(from, to)), columns, true);
     StoreAmount supplierTotals[5], totals[5];
     bool started = false;
@@ -644,17 +644,17 @@ QString PrintStoreSupplierCard(long long supplierId, const QDate& from, const QD
     const StoreSupplierCard card = StoreSupplierCardOf(*database, supplierId, from, to);
     if (card.name.isEmpty())
         return nothingToPrint(QStringLiteral("Поставщик не найден."));
-    ReportSheet sheet(QStringLiteral("Карточка поставщика"),
+    paper::ReportTable sheet(QStringLiteral("Карточка поставщика"),
                       QStringLiteral("Поставщик: %1. Период: %2").arg(card.name, periodText(from, to)),
-                      {{QStringLiteral("Дата"), {}, 11, ReportColumn::Date},
-                       {QStringLiteral("Приход №"), {}, 9, ReportColumn::Text},
-                       {QStringLiteral("Накладная поставщика"), {}, 12, ReportColumn::Text},
-                       {QStringLiteral("Склад"), {}, 13, ReportColumn::Text},
-                       {QStringLiteral("Продукт"), {}, 26, ReportColumn::Text},
-                       {QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text},
-                       {QStringLiteral("Количество"), {}, 12, ReportColumn::Quantity},
-                       {QStringLiteral("Цена"), {}, 11, ReportColumn::Money},
-                       {QStringLiteral("Сумма"), {}, 13, ReportColumn::Money}},
+                      {{QStringLiteral("Дата"), {}, 11, paper::ReportColumn::Date},
+                       {QStringLiteral("Приход №"), {}, 9, paper::ReportColumn::Text},
+                       {QStringLiteral("Накладная поставщика"), {}, 12, paper::ReportColumn::Text},
+                       {QStringLiteral("Склад"), {}, 13, paper::ReportColumn::Text},
+                       {QStringLiteral("Продукт"), {}, 26, paper::ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 7, paper::ReportColumn::Text},
+                       {QStringLiteral("Количество"), {}, 12, paper::ReportColumn::Quantity},
+                       {QStringLiteral("Цена"), {}, 11, paper::ReportColumn::Money},
+                       {QStringLiteral("Сумма"), {}, 13, paper::ReportColumn::Money}},
                       true);
     QStringList particulars;
     for (const auto& [caption, value] : {std::pair{QStringLiteral("Адрес"), card.address}, std::pair{QStringLiteral("Телефон"), card.phone},
@@ -708,17 +708,17 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
         return nothingToPrint(nothingInStore(storeId, date));
     const QString book = QStringLiteral("По данным учета");
     const QString actual = QStringLiteral("Фактическое наличие");
-    ReportSheet sheet(QStringLiteral("ИНВЕНТАРИЗАЦИОННАЯ ВЕДОМОСТЬ"),
+    paper::ReportTable sheet(QStringLiteral("ИНВЕНТАРИЗАЦИОННАЯ ВЕДОМОСТЬ"),
                       QStringLiteral("Учреждение: %1. Склад: %2. На %3").arg(organisationName(), storeName(storeId), dayText(date)),
-                      {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
-                       {QStringLiteral("Продукт"), {}, 28, ReportColumn::Text},
-                       {QStringLiteral("Код"), {}, 8, ReportColumn::Text},
-                       {QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text},
-                       {QStringLiteral("Цена"), {}, 11, ReportColumn::Money},
-                       {QStringLiteral("Количество"), book, 12, ReportColumn::Quantity},
-                       {QStringLiteral("Сумма"), book, 13, ReportColumn::Money},
-                       {QStringLiteral("Количество"), actual, 12, ReportColumn::Quantity},
-                       {QStringLiteral("Сумма"), actual, 13, ReportColumn::Money}},
+                      {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
+                       {QStringLiteral("Продукт"), {}, 28, paper::ReportColumn::Text},
+                       {QStringLiteral("Код"), {}, 8, paper::ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 7, paper::ReportColumn::Text},
+                       {QStringLiteral("Цена"), {}, 11, paper::ReportColumn::Money},
+                       {QStringLiteral("Количество"), book, 12, paper::ReportColumn::Quantity},
+                       {QStringLiteral("Сумма"), book, 13, paper::ReportColumn::Money},
+                       {QStringLiteral("Количество"), actual, 12, paper::ReportColumn::Quantity},
+                       {QStringLiteral("Сумма"), actual, 13, paper::ReportColumn::Money}},
                       true);
     int number = 0;
     double total = 0;
@@ -750,20 +750,20 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
     const QString shortage = QStringLiteral("Недостача");
     const QString quantity = QStringLiteral("Количество");
     const QString sum = QStringLiteral("Сумма");
-    ReportSheet sheet(QStringLiteral("СЛИЧИТЕЛЬНАЯ ВЕДОМОСТЬ результатов инвентаризации"),
+    paper::ReportTable sheet(QStringLiteral("СЛИЧИТЕЛЬНАЯ ВЕДОМОСТЬ результатов инвентаризации"),
                       QStringLiteral("Учреждение: %1. Склад: %2. На %3").arg(organisationName(), storeName(storeId), dayText(date)),
-                      {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
-                       {QStringLiteral("Продукт"), {}, 24, ReportColumn::Text},
-                       {QStringLiteral("Ед. изм."), {}, 7, ReportColumn::Text},
-                       {QStringLiteral("Цена"), {}, 10, ReportColumn::Money},
-                       {quantity, book, 12, ReportColumn::Quantity},
-                       {sum, book, 12, ReportColumn::Money},
-                       {quantity, actual, 12, ReportColumn::Quantity},
-                       {sum, actual, 12, ReportColumn::Money},
-                       {quantity, surplus, 12, ReportColumn::Quantity},
-                       {sum, surplus, 12, ReportColumn::Money},
-                       {quantity, shortage, 12, ReportColumn::Quantity},
-                       {sum, shortage, 12, ReportColumn::Money}},
+                      {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
+                       {QStringLiteral("Продукт"), {}, 24, paper::ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 7, paper::ReportColumn::Text},
+                       {QStringLiteral("Цена"), {}, 10, paper::ReportColumn::Money},
+                       {quantity, book, 12, paper::ReportColumn::Quantity},
+                       {sum, book, 12, paper::ReportColumn::Money},
+                       {quantity, actual, 12, paper::ReportColumn::Quantity},
+                       {sum, actual, 12, paper::ReportColumn::Money},
+                       {quantity, surplus, 12, paper::ReportColumn::Quantity},
+                       {sum, surplus, 12, paper::ReportColumn::Money},
+                       {quantity, shortage, 12, paper::ReportColumn::Quantity},
+                       {sum, shortage, 12, paper::ReportColumn::Money}},
                       true);
     int number = 0, notCounted = 0;
     double surplusSum = 0, shortageSum = 0;
@@ -801,16 +801,16 @@ QString PrintStoreTransferNotes(long long storeId, const QDate& from, const QDat
     const QString period = from == to ? QStringLiteral("за ") + dayText(from) : periodText(from, to);
     if (notes.empty())
         return nothingToPrint(QStringLiteral("Со склада «%1» %2 продукты не отпускались.").arg(storeName(storeId), period));
-    ReportSheet sheet(QStringLiteral("НАКЛАДНАЯ на внутреннее перемещение, передачу товаров"),
+    paper::ReportTable sheet(QStringLiteral("НАКЛАДНАЯ на внутреннее перемещение, передачу товаров"),
                       QStringLiteral("Учреждение: %1. Отправитель: склад «%2». Получатель: пищеблок. Период: %3")
                           .arg(organisationName(), storeName(storeId), period),
-                      {{QStringLiteral("№"), {}, 5, ReportColumn::Text},
-                       {QStringLiteral("наименование"), QStringLiteral("Товар"), 34, ReportColumn::Text},
-                       {QStringLiteral("код"), QStringLiteral("Товар"), 9, ReportColumn::Text},
-                       {QStringLiteral("Ед. изм."), {}, 8, ReportColumn::Text},
-                       {QStringLiteral("Количество"), {}, 13, ReportColumn::Quantity},
-                       {QStringLiteral("Цена"), {}, 11, ReportColumn::Money},
-                       {QStringLiteral("Сумма"), {}, 13, ReportColumn::Money}},
+                      {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
+                       {QStringLiteral("наименование"), QStringLiteral("Товар"), 34, paper::ReportColumn::Text},
+                       {QStringLiteral("код"), QStringLiteral("Товар"), 9, paper::ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 8, paper::ReportColumn::Text},
+                       {QStringLiteral("Количество"), {}, 13, paper::ReportColumn::Quantity},
+                       {QStringLiteral("Цена"), {}, 11, paper::ReportColumn::Money},
+                       {QStringLiteral("Сумма"), {}, 13, paper::ReportColumn::Money}},
                       false);
     double total = 0;
     for (const StoreTransferNote& note : notes) {
