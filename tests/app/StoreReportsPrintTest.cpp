@@ -458,3 +458,53 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
 
     CheckPapers(papers, dir.file(QStringLiteral("pdf")));
 }
+
+// Every store and catering report has a command of its own under its name in the menu tree, enabled and
+// shown in the running program on the shipped database, wherever the tree puts it.
+TEST_F(StoreReportsPrint, EveryReportHasItsEnabledCommandUnderItsTreeName)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    const QString receiptsRunning = QStringLiteral("Накопительная ведомость прихода продуктов нарастающим итогом");
+    const QString receipts = QStringLiteral("Накопительная ведомость прихода продуктов");
+    const QString expensesRunning = QStringLiteral("Накопительная ведомость расхода продуктов нарастающим итогом");
+    const QString expenses = QStringLiteral("Накопительная ведомость расхода продуктов");
+    const QString journal = QStringLiteral("Журнал учета движения товаров на складе");
+    const QString book = QStringLiteral("Книга учета материальных ценностей");
+    const QString stock = QStringLiteral("Ведомость учета остатков продуктов и товаров на складе");
+    const QString balances = QStringLiteral("Остатки продуктов на выбранную дату");
+    const QString turnover = QStringLiteral("Оборотно-сальдовая ведомость");
+    const QString turnoverOkud = QStringLiteral("Оборотно-сальдовая ведомость (ОКУД 0504035)");
+    const QString bySupplier = QStringLiteral("Оборотно-сальдовая ведомость по поставщикам");
+    const QString transfer = QStringLiteral("Накладная на внутреннее перемещение, передачу товаров");
+    const QString comparison = QStringLiteral("Сличительная ведомость");
+    const QList<std::pair<const char*, QString>> items = {
+        {"mnuOtN1", expensesRunning}, {"mnuVed", expensesRunning}, {"mnuOtN2", expenses}, {"mnuVed1", expenses},
+        {"mnuVedROKUD1", QStringLiteral("Накопительная ведомость расхода (ОКУД 0504038)")},
+        {"mnuVedROKUD", QStringLiteral("Накопительная ведомость расхода (ОКУД 0504038)")},
+        {"mnuOtN3", receiptsRunning}, {"mnuVed2", receiptsRunning}, {"mnuOtN4", receipts}, {"mnuVed3", receipts},
+        {"mnuVedNacopOKUD", QStringLiteral("Накопительная ведомость прихода (ОКУД 0504037)")},
+        {"mnuVedPOKUD", QStringLiteral("Накопительная ведомость прихода (ОКУД 0504037)")},
+        {"mnuOtJ", journal}, {"mnuJur", journal}, {"MnuBookUsch", book}, {"MnuBookUschOtch", book},
+        {"mnuOtV", stock}, {"mnuVedost", stock}, {"mnuObrOkud", turnoverOkud}, {"mnuObr2", turnoverOkud},
+        {"mnuObr", turnover}, {"mnuObr1", turnover}, {"mnuVedPos", bySupplier}, {"mnuObrPos", bySupplier},
+        {"mnuStr1", balances}, {"mnuStr", balances}, {"mnuSSS", transfer}, {"mnuNaklSkl", transfer},
+        {"mnuSlVedSkl", comparison}, {"mnuSlVed", comparison}, {"mnuInVed", QStringLiteral("Инвентаризационная ведомость")},
+        {"mnuCardPost", QStringLiteral("Карточка поставщика")},
+        {"mnuAnDD", QStringLiteral("Анализ отклонения фактической себестоимости детодня от плана")},
+        {"mnuVedKon", QStringLiteral("Ведомость контроля за рационом питания (брутто)")},
+        {"mnuVedKon1", QStringLiteral("Ведомость контроля за рационом питания (нетто)")},
+        {"mnuSostav", QStringLiteral("Отчет о химическом составе (нетто)")},
+        {"mnuSostav1", QStringLiteral("Отчет о химическом составе (брутто)")},
+        {"mnuOtchDetodni", QStringLiteral("Отчет по детодням")},
+    };
+    for (const auto& [name, caption] : items) {
+        SCOPED_TRACE(name);
+        QAction* action = main->menuItem(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), caption);
+        EXPECT_TRUE(action->isEnabled());
+        EXPECT_TRUE(action->isVisible());
+    }
+}
