@@ -361,10 +361,10 @@ TEST_F(NewDatabase, TheParametersDialogOpensConsistentWithItsAct)
 
 }  // namespace
 
-// A user's first start answered as offered: the kindergarten menus that come with it pass the program's
-// norms analysis for its eater types (no red line), and their plan-menu grid shows the meals and days of
-// a day in their order.
-TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsTheKindergartenMenusWithinTheirNorms)
+// A user's first start answered as offered: each menu that comes with it, kindergarten and school, both
+// seasons, passes the program's norms analysis (no red line), and its plan-menu grid shows the meals of a
+// day in their order and the days by their number.
+TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNorms)
 {
     ship("Детский сад");
     ship("Школа");
@@ -380,53 +380,75 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsTheKindergartenMenusWithinT
     db::Database& database = *appState().currentDatabase;
     EXPECT_EQ(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("type_dou_proc")).toInt(), 100);
 
-    QList<long long> menus;
-    for (auto rs = database.openRecordset(QStringLiteral("select id from type_menu where tname like \"*детского сада*\" order by id"));
-         !rs->eof(); rs->moveNext())
-        menus << rs->value(0).toLongLong();
-    ASSERT_EQ(menus.size(), 2) << "both seasons";
-    const long long eaterType =
-        DbLookupValue(&database, QStringLiteral("select id from type_eating where shname=\"Сад\""), QStringLiteral("id")).toLongLong();
-    for (long long menu : menus) {
-        SCOPED_TRACE(menu);
-        // The kindergarten's eater types are on the season's menu, as the user sets them when the season changes.
-        database.execute(QStringLiteral("update type_eating set id_type_menu=%1 where id_type_menu in (%2)")
-                             .arg(menu)
-                             .arg(QString::number(menus.front()) + QLatin1Char(',') + QString::number(menus.back())));
-        whenModal<frmInput>([menu](frmInput* dialog) {
-            dialog->Cm1->selectKey(int(menu));
-            dialog->bPrint->click();
-        });
-        {
-            ScriptedMessages quiet;
-            quiet.refuseUnexpected();
-            main->menuItem(QStringLiteral("mnuPM"))->trigger();
+    struct Part {
+        const char* menuName;
+        const char* eaterType;   // the grid is shown for it
+        QStringList meals;
+    };
+    const Part parts[] = {
+        {"детского сада", "Сад",
+         {QStringLiteral("Завтрак"), QStringLiteral("Второй завтрак"), QStringLiteral("Обед"), QStringLiteral("Полдник"),
+          QStringLiteral("Ужин")}},
+        {"школы", "Ст.школьники", {QStringLiteral("Завтрак"), QStringLiteral("Обед"), QStringLiteral("Полдник")}},
+    };
+    for (const Part& part : parts) {
+        QList<long long> menus;
+        for (auto rs = database.openRecordset(
+                 QStringLiteral("select id from type_menu where tname like \"*%1*\" order by id").arg(QString::fromUtf8(part.menuName)));
+             !rs->eof(); rs->moveNext())
+            menus << rs->value(0).toLongLong();
+        ASSERT_EQ(menus.size(), 2) << part.menuName << ": both seasons";
+        const long long eaterType = DbLookupValue(&database,
+                                                  QStringLiteral("select id from type_eating where shname=\"%1\"").arg(QString::fromUtf8(part.eaterType)),
+                                                  QStringLiteral("id"))
+                                        .toLongLong();
+        ASSERT_GT(eaterType, 0) << part.eaterType;
+        for (long long menu : menus) {
+            SCOPED_TRACE(std::string(part.menuName) + " " + std::to_string(menu));
+            // The part's eater types are on the season's menu, as the user sets them when the season changes.
+            database.execute(QStringLiteral("update type_eating set id_type_menu=%1 where id_type_menu in (%2)")
+                                 .arg(menu)
+                                 .arg(QString::number(menus.front()) + QLatin1Char(',') + QString::number(menus.back())));
+            whenModal<frmInput>([menu](frmInput* dialog) {
+                dialog->Cm1->selectKey(int(menu));
+                dialog->bPrint->click();
+            });
+            {
+                ScriptedMessages quiet;
+                quiet.refuseUnexpected();
+                main->menuItem(QStringLiteral("mnuPM"))->trigger();
+                QApplication::processEvents();
+            }
+            frmRashod* window = ActiveChildWindow<frmRashod>(*main);
+            ASSERT_NE(window, nullptr);
+            const ListViewControl& list = *window->Спр;
+            EXPECT_GT(list.rowCount(), 2 * 29) << "a line for each food group of at least two eater types";
+            QStringList captions;
+            for (int r = 1; r <= list.rowCount(); ++r)
+                captions << list.text(r, 2);
+            EXPECT_TRUE(captions.contains(QString::fromUtf8(part.eaterType))) << "the menu's own eater types are analysed";
+            for (int r = 1; r <= list.rowCount(); ++r)
+                for (int c = 1; c <= list.columnCount(); ++c)
+                    EXPECT_FALSE(list.textColor(r, c) == QColor(255, 0, 0) && !list.text(r, c).trimmed().isEmpty())
+                        << list.text(r, 2).toStdString() << ": " << list.text(r, c).toStdString();
+            window->close();
             QApplication::processEvents();
-        }
-        frmRashod* window = ActiveChildWindow<frmRashod>(*main);
-        ASSERT_NE(window, nullptr);
-        const ListViewControl& list = *window->Спр;
-        EXPECT_GT(list.rowCount(), 2 * 29) << "a line for each food group of both eater types";
-        for (int r = 1; r <= list.rowCount(); ++r)
-            for (int c = 1; c <= list.columnCount(); ++c)
-                EXPECT_FALSE(list.textColor(r, c) == QColor(255, 0, 0) && !list.text(r, c).trimmed().isEmpty())
-                    << list.text(r, 1).toStdString() << ": " << list.text(r, c).toStdString();
-        window->close();
-        QApplication::processEvents();
 
-        // The grid of the menu: the days by their number, the meals of a day in their order.
-        const PlanMenuGrid grid = BuildPlanMenuGrid(menu, eaterType, 0, false, 0, 0, 1500);
-        QStringList days, meals;
-        for (int c = 1; c < grid.columnCount; ++c)
-            if (!grid.cells[0][size_t(c)].text.isEmpty() && (days.isEmpty() || days.back() != grid.cells[0][size_t(c)].text))
-                days << grid.cells[0][size_t(c)].text;
-        for (int r = 1; r < grid.rowCount; ++r)
-            if (grid.rowKinds[size_t(r)] == PlanMenuGridRowKind::MealHeader)
-                meals << grid.cells[size_t(r)][1].text;
-        EXPECT_EQ(days.mid(0, 3), (QStringList{QStringLiteral("День 1"), QStringLiteral("День 2"), QStringLiteral("День 3")}));
-        EXPECT_EQ(days.size(), 10);
-        EXPECT_EQ(meals, (QStringList{QStringLiteral("Завтрак"), QStringLiteral("Второй завтрак"), QStringLiteral("Обед"),
-                                      QStringLiteral("Полдник"), QStringLiteral("Ужин")}));
+            // The grid of the menu: the days by their number, the meals of a day in their order.
+            const PlanMenuGrid grid = BuildPlanMenuGrid(menu, eaterType, 0, false, 0, 0, 1500);
+            QStringList days, meals;
+            for (int c = 1; c < grid.columnCount; ++c)
+                if (!grid.cells[0][size_t(c)].text.isEmpty() && (days.isEmpty() || days.back() != grid.cells[0][size_t(c)].text))
+                    days << grid.cells[0][size_t(c)].text;
+            for (int r = 1; r < grid.rowCount; ++r)
+                if (grid.rowKinds[size_t(r)] == PlanMenuGridRowKind::MealHeader)
+                    meals << grid.cells[size_t(r)][1].text;
+            QStringList numbered;
+            for (int d = 1; d <= 10; ++d)
+                numbered << QStringLiteral("День %1").arg(d);
+            EXPECT_EQ(days, numbered);
+            EXPECT_EQ(meals, part.meals);
+        }
     }
     main->close();
     QApplication::processEvents();

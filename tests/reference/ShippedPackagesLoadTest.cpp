@@ -7,9 +7,10 @@ namespace {
 struct PartCase {
     bool school;
     long long eaterTypes;
+    long long offMenu;   // regime variants of another share of the day than the ready menu's
 };
 
-const PartCase kParts[] = {{false, 2}, {true, 14}};
+const PartCase kParts[] = {{false, 2, 0}, {true, 14, 6}};
 
 }  // namespace
 
@@ -25,6 +26,12 @@ TEST(ShippedPackages, EachPartAndEditionLoadsCleanAndOnce)
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM products")), 200);
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM card_recipes")), ShippedCardCount());
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_eating")), part.eaterTypes);
+            // The ready menu's eater types are those whose regime covers its share of the day; the others
+            // (one shift, second shift, after-school until 14:00) stand on no menu.
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_eating WHERE id_type_menu IS NULL")), part.offMenu);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_eating WHERE id_type_menu IS NULL AND (shname LIKE \"*смена*\" OR "
+                                                "shname LIKE \"*14*\")")),
+                      part.offMenu);
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_menu")), 2);
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_menu WHERE sezon = 1")), 1);
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM days")), 20);

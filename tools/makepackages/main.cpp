@@ -218,6 +218,11 @@ private:
         return result;
     }
 
+    // The ready menu is made for the eater types whose regime covers the share of the day it serves: a
+    // regime variant of another share (one shift, second shift, after-school until 14:00) loads with its
+    // norms but on no menu, as a menu of three meals at 70 % is not its menu.
+    bool servedByMenu(const EaterType& t) const { return t.share.isEmpty() || t.share == menuShare(t.part); }
+
     QString menuTypeName(const QString& part) const
     {
         return m_collection.value(part == kKindergarten ? QStringLiteral("menu_type_kindergarten") : QStringLiteral("menu_type_school"));
@@ -342,11 +347,13 @@ private:
             // A school eater type carries the share of the day its own regime covers.
             if (!t.share.isEmpty())
                 add(e, "sumdolpotr", t.share);
-            pugi::xml_node menu = add(e, "type_menu");
-            add(menu, "tname", menuTypeName(part));
-            add(menu, "status", QStringLiteral("2"));
-            add(menu, "sumdolpotr", menuShare(part));
-            add(menu, "sezon", QStringLiteral("1"));
+            if (servedByMenu(t)) {
+                pugi::xml_node menu = add(e, "type_menu");
+                add(menu, "tname", menuTypeName(part));
+                add(menu, "status", QStringLiteral("2"));
+                add(menu, "sumdolpotr", menuShare(part));
+                add(menu, "sezon", QStringLiteral("1"));
+            }
 
             for (int i = 0; i < needs.size(); ++i) {
                 if (needs.text(i, QStringLiteral("age")) != t.age)
@@ -445,6 +452,8 @@ private:
                 add(e, "status", QStringLiteral("1"));
                 add(e, "pes", QStringLiteral("0"));
                 add(e, "kod", t.code);
+                if (!servedByMenu(t))
+                    continue;
                 pugi::xml_node menu = add(e, "type_menu");
                 add(menu, "tname", menuTypeName(part));
                 add(menu, "sezon", QString::fromLatin1(season));
