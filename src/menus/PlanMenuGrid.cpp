@@ -87,7 +87,8 @@ PlanMenuGrid BuildPlanMenuGrid(long long menuTypeId, long long eaterTypeId, long
     std::vector<Meal> meals;
     std::map<std::pair<long long, long long>, std::vector<Dish>> dishes;   // (day, meal)
     try {
-        auto rs = d->openRecordset(QStringLiteral("SELECT * From days where id_type_menu=") + type + QStringLiteral(";"),
+        // Days and meals in the order their lists keep: moving a row there exchanges it with its neighbour.
+        auto rs = d->openRecordset(QStringLiteral("SELECT * From days where id_type_menu=") + type + QStringLiteral(" order by id;"),
                                    db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
             days.emplace_back(rs->value(QStringLiteral("id")).toLongLong(), rs->value(QStringLiteral("dname")).toString());

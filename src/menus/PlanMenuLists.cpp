@@ -32,7 +32,8 @@ db::Database& database()
 
 QString PlanDaysSql(long long menuTypeId)
 {
-    return QStringLiteral("SELECT * From days where id_type_menu=") + QString::number(menuTypeId) + QStringLiteral(";");
+    // The days in the order their list keeps: moving a day there exchanges it with its neighbour.
+    return QStringLiteral("SELECT * From days where id_type_menu=") + QString::number(menuTypeId) + QStringLiteral(" order by id;");
 }
 
 QString DayDishesSql(long long dayId, int status)
