@@ -10,6 +10,7 @@
 #include "store/DocumentTotal.h"
 
 #include <QDateTime>
+#include <QStringBuilder>
 #include <functional>
 #include <map>
 #include <vector>
@@ -23,7 +24,8 @@ struct RuleContext {
     db::Database& db;
     DeletionRun& run;
     const DeletionRow& row;
-    QString id() const { return QString::number(row.id); }
+    const QString key = QString::number(row.id);   // the row's id as the statements write it
+    const QString& id() const { return key; }
     QString name() const { return row.column(DeletionNameColumn(run.code)); }
 
     // Runs a statement; a failure throws and rolls the row back.
@@ -38,13 +40,31 @@ struct RuleContext {
     long long number(const QString& sql) const { return value(sql).toLongLong(); }
     long long count(const QString& table, const QString& field) const
     {
-        const std::optional<QVariant> n =
-            db.lookupValue(QStringLiteral("SELECT Count(*) AS n FROM %1 WHERE %1.%2=%3;").arg(table, field, id()), QStringLiteral("n"));
+        const std::optional<QVariant> n = db.lookupValue(
+            QStringLiteral("SELECT Count(*) AS n FROM ") % table % QStringLiteral(" WHERE ") % table % QLatin1Char('.') % field % QLatin1Char('=') % key,
+            QStringLiteral("n"));
         return n ? n->toLongLong() : 0;
+    }
+    // The rows of each table whose field names the row, counted by one statement, in the order given.
+    std::vector<long long> counts(std::initializer_list<std::pair<const char16_t*, const char16_t*>> uses) const
+    {
+        QString sql;
+        sql.reserve(100 * int(uses.size()));
+        for (const auto& [table, field] : uses) {
+            const QStringView t(table);
+            sql += (sql.isEmpty() ? QLatin1String("SELECT (SELECT Count(*) FROM ") : QLatin1String(", (SELECT Count(*) FROM ")) % t
+                % QLatin1String(" WHERE ") % QStringView(field) % QLatin1Char('=') % key % QLatin1Char(')');
+        }
+        const std::optional<std::vector<QVariant>> row = db.lookupRow(sql);
+        std::vector<long long> result(uses.size(), 0);
+        if (row)
+            for (size_t i = 0; i < result.size() && i < row->size(); ++i)
+                result[i] = (*row)[i].toLongLong();
+        return result;
     }
     void deleteBy(const QString& table, const QString& field) const
     {
-        exec(QStringLiteral("DELETE FROM %1 WHERE %1.%2=%3;").arg(table, field, id()));
+        exec(QStringLiteral("DELETE FROM ") % table % QStringLiteral(" WHERE ") % field % QLatin1Char('=') % key);
     }
 };
 
@@ -322,19 +342,25 @@ DeletionOutcome product(const RuleContext& c)
 {
     const QString before = QStringLiteral("Невозможно удалить продукт ") + q(c.name());
     // Batches and order lines refuse first: a product with stock history never goes.
-    if (c.count(QStringLiteral("storage"), QStringLiteral("id_product")) > 0)
+    const std::vector<long long> uses = c.counts({{u"storage", u"id_product"},
+                                                  {u"order_point", u"id_product"},
+                                                  {u"recipes", u"id_product"},
+                                                  {u"norms", u"id_product"},
+                                                  {u"replace", u"id_product"},
+                                                  {u"replace", u"id_product_replace"},
+                                                  {u"vitamin_quantity", u"id_product"}});
+    if (uses[0] > 0)
         return RefuseRow(c.run, before + QStringLiteral(", так как он используется в справочнике поступлений."));
-    if (c.count(QStringLiteral("order_point"), QStringLiteral("id_product")) > 0)
+    if (uses[1] > 0)
         return RefuseRow(c.run, before + QStringLiteral(", так как он используется в справочнике заказов."));
-    if (c.count(QStringLiteral("recipes"), QStringLiteral("id_product")) > 0)
+    if (uses[2] > 0)
         return RefuseRow(c.run, before + QStringLiteral(", так как он используется в справочнике рецептур."));
     QString book;
-    if (c.count(QStringLiteral("norms"), QStringLiteral("id_product")) > 0)
+    if (uses[3] > 0)
         book = QStringLiteral("Нормы питания");
-    else if (c.count(QStringLiteral("replace"), QStringLiteral("id_product")) > 0
-             || c.count(QStringLiteral("replace"), QStringLiteral("id_product_replace")) > 0)
+    else if (uses[4] > 0 || uses[5] > 0)
         book = QStringLiteral("Замен");
-    else if (c.count(QStringLiteral("vitamin_quantity"), QStringLiteral("id_product")) > 0)
+    else if (uses[6] > 0)
         book = QStringLiteral("Содержание витаминов");
     if (!book.isEmpty()) {
         const QString text = QStringLiteral("Для продукта ") + q(c.name()) + QStringLiteral(" заполнен справочник ") + q(book)
@@ -345,11 +371,10 @@ DeletionOutcome product(const RuleContext& c)
         }
     }
     c.deleteBy(QStringLiteral("products"), QStringLiteral("id"));
-    c.exec(QStringLiteral("DELETE FROM NORMS_POINT WHERE NORMS_POINT.id_norms IN (SELECT n.id FROM norms AS n WHERE n.id_product=%1);")
-               .arg(c.id()));
+    c.exec(QStringLiteral("DELETE FROM NORMS_POINT WHERE id_norms IN (SELECT id FROM norms WHERE id_product=") % c.id() % QLatin1Char(')'));
     c.deleteBy(QStringLiteral("norms"), QStringLiteral("id_product"));
-    c.deleteBy(QStringLiteral("replace"), QStringLiteral("id_product"));
-    c.deleteBy(QStringLiteral("replace"), QStringLiteral("id_product_replace"));
+    // Replacements of the product and by the product go together.
+    c.exec(QStringLiteral("DELETE FROM replace WHERE id_product=") % c.id() % QStringLiteral(" OR id_product_replace=") % c.id());
     c.deleteBy(QStringLiteral("vitamin_quantity"), QStringLiteral("id_product"));
     c.deleteBy(QStringLiteral("SEZON"), QStringLiteral("id_product"));
     return DeletionOutcome::Deleted;

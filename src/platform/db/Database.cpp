@@ -71,6 +71,12 @@ std::optional<QVariant> Database::lookupValue(const QString& tableOrSql, const Q
     return Recordset::firstValue(*d, tableOrSql, field);
 }
 
+std::optional<std::vector<QVariant>> Database::lookupRow(const QString& tableOrSql)
+{
+    d->handle();
+    return Recordset::firstRow(*d, tableOrSql);
+}
+
 long long Database::countRows(const QString& tableOrSql)
 {
     d->handle();

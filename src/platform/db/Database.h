@@ -58,6 +58,8 @@ public:
     // recordset gives it, read through the kept prepared statement without making a recordset; nothing
     // when there is no row. Throws DbError as openRecordset does, and when the field is not there.
     std::optional<QVariant> lookupValue(const QString& tableOrSql, const QString& field);
+    // The same for every field of the first row, in their order: several figures asked by one statement.
+    std::optional<std::vector<QVariant>> lookupRow(const QString& tableOrSql);
     // The number of rows of a table, stored query or SELECT text, counted without reading them.
     long long countRows(const QString& tableOrSql);
     // True when the text yields rows (a SELECT, a table or a stored SELECT query), false for statements

@@ -426,12 +426,13 @@ private:
 
 bool DdlStatement::isDdl(const QString& sql)
 {
-    QString s = sql.trimmed();
+    const QStringView s = QStringView(sql).trimmed();
     int i = 0;
     while (i < s.size() && s.at(i).isLetter())
         ++i;
-    QString w = s.left(i).toUpper();
-    return w == QLatin1String("CREATE") || w == QLatin1String("DROP") || w == QLatin1String("ALTER");
+    const QStringView w = s.left(i);
+    return w.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0 || w.compare(QLatin1String("DROP"), Qt::CaseInsensitive) == 0
+        || w.compare(QLatin1String("ALTER"), Qt::CaseInsensitive) == 0;
 }
 
 DdlStatement DdlStatement::parse(const QString& sql)

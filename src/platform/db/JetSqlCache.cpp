@@ -108,11 +108,10 @@ JetBoundSql JetSqlCache::translateBound(const QString& jetSql, const SqlCatalog&
 {
     JetBoundSql out;
     const QChar optionMark = options.addRowids ? u'R' : u'-';
-    if (!JetSqlLexer::fingerprint(jetSql, m_key, m_literals) || m_literals.empty()) {
+    if (!JetSqlLexer::fingerprint(jetSql, m_key, m_literals, optionMark) || m_literals.empty()) {
         out.translation = translate(jetSql, catalog, options);
         return out;
     }
-    m_key.prepend(optionMark);
     std::shared_ptr<const TranslatedSql> bound;
     auto it = m_bound.constFind(m_key);
     if (it != m_bound.constEnd()) {
@@ -141,17 +140,19 @@ JetBoundSql JetSqlCache::translateBound(const QString& jetSql, const SqlCatalog&
     out.translation = bound;
     out.params.reserve(m_literals.size());
     for (const JetSqlLexer::Literal& l : m_literals) {
-        const QString value = JetSqlLexer::literalValue(jetSql, l);
         switch (l.kind) {
-        case 'S': out.params.emplace_back(value); break;
+        case 'S': out.params.emplace_back(JetSqlLexer::literalValue(jetSql, l)); break;
         case 'I': {
+            // A number is read where it stands in the text.
+            const QStringView value = QStringView(jetSql).mid(l.start, l.length);
             bool ok = false;
             const qint64 v = value.toLongLong(&ok);
             out.params.emplace_back(ok ? QVariant(v) : QVariant(value.toDouble()));
             break;
         }
-        case 'R': out.params.emplace_back(value.toDouble()); break;
+        case 'R': out.params.emplace_back(QStringView(jetSql).mid(l.start, l.length).toDouble()); break;
         case 'D': {
+            const QString value = JetSqlLexer::literalValue(jetSql, l);
             const auto d = JetSqlWriter::parseDateLiteral(value);
             if (!d) throw JetSqlError(QStringLiteral("Неверная дата #%1# в инструкции SQL.").arg(value), jetSql);
             out.params.emplace_back(*d);
@@ -200,9 +201,8 @@ std::shared_ptr<const TranslatedSql> JetSqlCache::translate(const QString& jetSq
                                                             const TranslateOptions& options)
 {
     const QChar optionMark = options.addRowids ? u'R' : u'-';
-    const bool readable = JetSqlLexer::fingerprint(jetSql, m_key, m_literals);
+    const bool readable = JetSqlLexer::fingerprint(jetSql, m_key, m_literals, optionMark);
     if (readable) {
-        m_key.prepend(optionMark);
         auto it = m_templates.constFind(m_key);
         if (it != m_templates.constEnd()) return instantiate(**it, jetSql, m_literals);
     }

@@ -2,13 +2,32 @@
 
 #include "platform/db/JetSql.h"
 
+#include <algorithm>
+#include <array>
+
 namespace db {
 
 namespace {
 
-bool isNameChar(QChar c)
+// The ASCII characters of names: letters, digits, "_", "$" and "@".
+constexpr auto kAsciiNameChars = [] {
+    std::array<bool, 128> table{};
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        table[c] = true;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        table[c] = true;
+    for (char16_t c = u'0'; c <= u'9'; ++c)
+        table[c] = true;
+    table[u'_'] = table[u'$'] = table[u'@'] = true;
+    return table;
+}();
+
+inline bool isNameChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_' || c == u'№' || c == u'$' || c == u'@';
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return kAsciiNameChars[u];
+    return c.isLetterOrNumber() || c == u'№';
 }
 
 bool isAllDigits(const QString& s, int from, int to)
@@ -152,24 +171,37 @@ std::vector<JetToken> JetSqlLexer::tokenize(const QString& sql)
     return out;
 }
 
-bool JetSqlLexer::fingerprint(const QString& sql, QString& key, std::vector<Literal>& literals)
+bool JetSqlLexer::fingerprint(const QString& sql, QString& key, std::vector<Literal>& literals, QChar lead)
 {
-    key.clear();
-    key.reserve(sql.size());
     literals.clear();
     const int n = sql.size();
+    // A literal of one character becomes a marker of two: the key is at most twice the text, and the lead.
+    key.resize(2 * n + 1);
+    QChar* const begin = key.data();
+    QChar* out = begin;
+    const QChar* const text = sql.constData();
+    auto copy = [&out, text](int from, int length) {
+        std::copy(text + from, text + from + length, out);
+        out += length;
+    };
+    auto marker = [&out](char16_t kind) {
+        *out++ = QChar(1);
+        *out++ = QChar(kind);
+    };
+    if (!lead.isNull())
+        *out++ = lead;
     int i = 0;
     // what the previous token was: a name, a bracketed name or ")" make a following "." a separator
     bool afterName = false;
     while (i < n) {
-        const QChar c = sql[i];
-        if (c.isSpace()) { key += c; ++i; continue; }
+        const QChar c = text[i];
+        if (c.isSpace()) { *out++ = c; ++i; continue; }
         if (c == u'\'' || c == u'"') {
             int j = i + 1;
             bool closed = false;
             while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                if (text[j] == c) {
+                    if (j + 1 < n && text[j + 1] == c) { j += 2; continue; }
                     closed = true;
                     ++j;
                     break;
@@ -178,29 +210,27 @@ bool JetSqlLexer::fingerprint(const QString& sql, QString& key, std::vector<Lite
             }
             if (!closed) return false;
             literals.push_back({'S', i, j - i});
-            key += QChar(1);
-            key += u'S';
+            marker(u'S');
             i = j;
             afterName = false;
         } else if (c == u'[') {
             const int close = sql.indexOf(u']', i + 1);
             if (close < 0) return false;
-            key += QStringView(sql).mid(i, close - i + 1);
+            copy(i, close - i + 1);
             i = close + 1;
             afterName = true;
         } else if (c == u'#') {
             const int close = sql.indexOf(u'#', i + 1);
             if (close < 0) return false;
             literals.push_back({'D', i, close - i + 1});
-            key += QChar(1);
-            key += u'D';
+            marker(u'D');
             i = close + 1;
             afterName = false;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit() && !afterName)) {
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && text[i + 1].isDigit() && !afterName)) {
             int j = i;
-            while (j < n && isNameChar(sql[j])) ++j;
+            while (j < n && isNameChar(text[j])) ++j;
             if (c != u'.' && !readsAsNumber(sql, i, j)) {
-                key += QStringView(sql).mid(i, j - i);
+                copy(i, j - i);
                 i = j;
                 afterName = true;
                 continue;
@@ -208,22 +238,22 @@ bool JetSqlLexer::fingerprint(const QString& sql, QString& key, std::vector<Lite
             bool real = false;
             j = numberEnd(sql, i, real);
             literals.push_back({real ? 'R' : 'I', i, j - i});
-            key += QChar(1);
-            key += real ? u'R' : u'I';
+            marker(real ? u'R' : u'I');
             i = j;
             afterName = false;
         } else if (isNameChar(c)) {
             int j = i;
-            while (j < n && isNameChar(sql[j])) ++j;
-            key += QStringView(sql).mid(i, j - i);
+            while (j < n && isNameChar(text[j])) ++j;
+            copy(i, j - i);
             i = j;
             afterName = true;
         } else {
-            key += c;
+            *out++ = c;
             afterName = c == u')';
             ++i;
         }
     }
+    key.truncate(int(out - begin));
     return true;
 }
 

@@ -42,8 +42,9 @@ public:
     };
     // The statement with every literal replaced by a marker of its kind, and the literals in order: two
     // statements differing only in their literals share the key. False when the text cannot be read
-    // (the full tokenizer then reports the error).
-    static bool fingerprint(const QString& sql, QString& key, std::vector<Literal>& literals);
+    // (the full tokenizer then reports the error). A `lead` other than null starts the key. The key's
+    // buffer is kept from call to call.
+    static bool fingerprint(const QString& sql, QString& key, std::vector<Literal>& literals, QChar lead = QChar());
     // The value of a literal found by fingerprint(): text without quotes (doubled quotes undone), the
     // number as written, the date text between the hashes.
     static QString literalValue(const QString& sql, const Literal& literal);

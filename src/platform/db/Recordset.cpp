@@ -493,6 +493,21 @@ std::optional<QVariant> Recordset::firstValue(DatabaseCore& core, const QString&
     return readColumn(st.get(), i, l.readers[size_t(i)]);
 }
 
+std::optional<std::vector<QVariant>> Recordset::firstRow(DatabaseCore& core, const QString& tableOrSql)
+{
+    const OpenedSource src = resolveSource(core, tableOrSql, RecordsetType::Snapshot);
+    const RecordsetLayout& l = *src.layout;
+    DatabaseCore::Statement st = core.prepare(l.statement, l.sql, src.shown);
+    DatabaseCore::bindParams(st, src.params);
+    if (!st.step())
+        return std::nullopt;
+    std::vector<QVariant> row;
+    row.reserve(size_t(l.visible));
+    for (int i = 0; i < l.visible; ++i)
+        row.push_back(readColumn(st.get(), i, l.readers[size_t(i)]));
+    return row;
+}
+
 long long Recordset::countRows(DatabaseCore& core, const QString& tableOrSql)
 {
     const OpenedSource src = resolveSource(core, tableOrSql, RecordsetType::Snapshot);

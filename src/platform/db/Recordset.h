@@ -68,6 +68,8 @@ public:
     // it but without making the recordset; nothing when there is no row. Throws DbError as opening
     // the recordset would, and when there is a row but no such field.
     static std::optional<QVariant> firstValue(DatabaseCore& core, const QString& tableOrSql, const QString& field);
+    // The same for every field of the first row, in their order.
+    static std::optional<std::vector<QVariant>> firstRow(DatabaseCore& core, const QString& tableOrSql);
     // The number of rows a snapshot of `tableOrSql` would hold, stepped through without reading them.
     static long long countRows(DatabaseCore& core, const QString& tableOrSql);
 

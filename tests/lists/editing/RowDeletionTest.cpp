@@ -145,6 +145,34 @@ TEST_F(RowDeletion, AProductWithBatchesIsRefusedFirstAndYesRemovesEveryDetailRow
         EXPECT_EQ(db.number(QStringLiteral("SELECT Count(*) FROM ") + table), 0) << table;
 }
 
+// Each use of a product alone: the refusal or the question that names it; after No the product stays.
+TEST_F(RowDeletion, EachUseOfAProductGivesItsOwnRefusalOrQuestion)
+{
+    struct Case {
+        const char* use;
+        const char* text;
+        MsgAnswer answer;   // Ok to a refusal, No to the question
+    };
+    const Case cases[] = {
+        {"INSERT INTO order_point (id_product) VALUES (1)", "так как он используется в справочнике заказов.", MsgAnswer::Ok},
+        {"INSERT INTO recipes (id_product) VALUES (1)", "так как он используется в справочнике рецептур.", MsgAnswer::Ok},
+        {"INSERT INTO replace (id_product, id_product_replace) VALUES (2, 1)", "заполнен справочник \"Замен\"", MsgAnswer::No},
+        {"INSERT INTO vitamin_quantity (id_product, id_vitamin, quantity) VALUES (1, 1, 5)", "заполнен справочник \"Содержание витаминов\"", MsgAnswer::No},
+    };
+    db.run({"INSERT INTO products (id, pname) VALUES (1, 'Морковь')", "INSERT INTO products (id, pname) VALUES (2, 'Свекла')"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.use);
+        db.run({c.use});
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QString::fromUtf8(c.text), c.answer);
+            EXPECT_EQ(walk(KindProducts, {row(1, "Морковь")}).deleted, 0);
+        }
+        EXPECT_EQ(db.number("SELECT Count(*) FROM products WHERE id=1"), 1);
+        db.run({"DELETE FROM order_point", "DELETE FROM recipes", "DELETE FROM replace", "DELETE FROM vitamin_quantity"});
+    }
+}
+
 TEST_F(RowDeletion, ARowFailingHalfWayIsRolledBackAloneAndReportedByName)
 {
     db.run({"INSERT INTO type_menu (id, tname) VALUES (1, 'Сад')", "INSERT INTO type_eating (id, ename, id_type_menu) VALUES (1, 'Ясли', 1)",

@@ -384,6 +384,15 @@ TEST_F(RecordsetTest, LookupsAndCountsGiveWhatTheSnapshotGives)
             EXPECT_EQ(value->typeId(), rs->value(c.field).typeId());
         }
         EXPECT_EQ(db->countRows(c.text), rs->recordCount());
+        const std::optional<std::vector<QVariant>> row = db->lookupRow(c.text);
+        ASSERT_EQ(row.has_value(), !rs->eof());
+        if (row) {
+            ASSERT_EQ(static_cast<int>(row->size()), rs->fieldCount());
+            for (int i = 0; i < rs->fieldCount(); ++i) {
+                EXPECT_EQ((*row)[size_t(i)], rs->value(i)) << i;
+                EXPECT_EQ((*row)[size_t(i)].typeId(), rs->value(i).typeId()) << i;
+            }
+        }
     }
     EXPECT_THROW(db->lookupValue("item", "nothing"), DbError);
     EXPECT_THROW(db->lookupValue("UPDATE item SET qty = 1", "qty"), DbError);
