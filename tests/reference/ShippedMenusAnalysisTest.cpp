@@ -20,7 +20,7 @@ namespace {
 
 struct MenuCase {
     bool school;
-    QStringList eaterTypes;   // the eater types whose share of the day the menu serves
+    QStringList baseTypes;   // the eater types whose share of the day the menu serves, diet variants aside
 };
 
 const QList<MenuCase>& menuCases()
@@ -45,12 +45,12 @@ const QSet<QString>& dailyDishes()
 
 double number(const QString& text) { return QLocale().toDouble(text); }
 
-// Makes the season's menu type the current menu of every eater type, as the user does when the
+// Makes the season's menu type the current menu of every eater type on a menu, as the user does when the
 // season changes, and returns it.
 long long chooseSeason(ShippedPackageDatabase& data, int season)
 {
     const long long menu = data.number(QStringLiteral("SELECT id FROM type_menu WHERE sezon = %1").arg(season), "id");
-    appState().currentDatabase->execute(QStringLiteral("UPDATE type_eating SET id_type_menu = %1").arg(menu));
+    appState().currentDatabase->execute(QStringLiteral("UPDATE type_eating SET id_type_menu = %1 WHERE id_type_menu IS NOT NULL").arg(menu));
     appState().currentTypeMenuId = menu;
     return menu;
 }
@@ -62,6 +62,14 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
     for (const MenuCase& c : menuCases()) {
         ShippedPackageDatabase data;
         data.load(c.school, ShippedEditions().back());
+        // Every eater type the package puts on the menu: the base types, their diet variants and the
+        // regimes of the same share of the day.
+        QStringList eaterTypes;
+        for (auto rs = appState().currentDatabase->openRecordset(QStringLiteral("SELECT shname FROM type_eating WHERE id_type_menu IS NOT NULL"));
+             !rs->eof(); rs->moveNext())
+            eaterTypes << rs->value(0).toString();
+        for (const QString& base : c.baseTypes)
+            EXPECT_TRUE(eaterTypes.contains(base)) << base.toStdString();
         for (int season : {1, 2}) {
             SCOPED_TRACE((c.school ? "school, season " : "kindergarten, season ") + std::to_string(season));
             const long long menu = chooseSeason(data, season);
@@ -80,7 +88,7 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                         eaterType = first;
                     continue;
                 }
-                if (!c.eaterTypes.contains(eaterType) || row.cells[4].text.trimmed().isEmpty())
+                if (!eaterTypes.contains(eaterType) || row.cells[4].text.trimmed().isEmpty())
                     continue;
                 ++groups;
                 // The analysis's own verdict: a red line is more than 5 % off its norm, or above a norm of 0.
@@ -92,7 +100,7 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                 if (red)
                     outside.append(eaterType + QStringLiteral(": ") + first);
             }
-            EXPECT_GE(groups, 29 * c.eaterTypes.size());
+            EXPECT_GE(groups, 29 * eaterTypes.size());
             EXPECT_EQ(outside, QStringList()) << outside.join(QStringLiteral("; ")).toStdString();
 
             // Distribution: each served meal's energy share inside its row (a single figure as a whole per cent).
@@ -103,7 +111,7 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                         eaterType = row.cells[0].text;
                     continue;
                 }
-                if (!c.eaterTypes.contains(eaterType))
+                if (!eaterTypes.contains(eaterType))
                     continue;
                 const double share = number(row.cells[1].text);
                 const QStringList band = row.cells[2].text.split(QStringLiteral(" - "));
@@ -113,7 +121,7 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
             }
 
             // Indicators: the menu average's protein, fat, carbohydrate and energy meet the daily norm.
-            for (const QString& name : c.eaterTypes) {
+            for (const QString& name : eaterTypes) {
                 IndicatorRequest request;
                 request.eaterTypeId = data.number(QStringLiteral("SELECT id FROM type_eating WHERE shname = \"%1\"").arg(name), "id");
                 request.menuTypeId = menu;
