@@ -47,9 +47,12 @@ QString DocumentsFolder()
 
 QString FirstFreeFileName(const QString& folder, const QString& baseName, const QString& extension)
 {
-    QString name = baseName + extension;
+    // Names put together from a document's parts, or with forbidden characters blanked, may hold blanks
+    // side by side or at the end.
+    const QString base = baseName.simplified();
+    QString name = base + extension;
     for (int n = 1; QFileInfo::exists(folder + QLatin1Char('/') + name); ++n)
-        name = baseName + QStringLiteral(" (%1)").arg(n) + extension;
+        name = base + QStringLiteral(" (%1)").arg(n) + extension;
     return name;
 }
 

@@ -20,8 +20,8 @@ QString SanitizeFileName(QString& name);
 // The folder the print forms are saved in: "Документы" of the data folder, made when missing.
 QString DocumentsFolder();
 
-// The first free file name for a print form in `folder`: `baseName` + `extension` when no such file
-// exists, else `baseName` + " (1)" + `extension`, " (2)" … with the smallest number whose file does not
+// The first free file name for a print form in `folder`: `baseName` (its runs of blanks made one blank, none
+// at either end) + `extension` when no such file exists, else `baseName` + " (1)" + `extension`, " (2)" … with the smallest number whose file does not
 // exist (so with only " (1)" taken the plain name is used again). `extension` includes its dot.
 // Returns the file name without the folder.
 QString FirstFreeFileName(const QString& folder, const QString& baseName, const QString& extension);

@@ -193,6 +193,17 @@ TEST(OfficeNames, FirstFreeFileNameTakesTheSmallestFreeNumber)
         EXPECT_EQ(FirstFreeFileName(dir.path(), QStringLiteral("План"), QStringLiteral(".docx")), c.expected)
             << c.existing.join(QLatin1Char(',')).toStdString();
     }
+    // A name put together from parts, some of them empty or blanked, keeps single blanks between words.
+    {
+        TempDir dir;
+        // "Справочник "Сезонные проценты потерь" все" with its quotes blanked
+        const QString blanked = QStringLiteral("Справочник  Сезонные проценты потерь  все ");
+        EXPECT_EQ(FirstFreeFileName(dir.path(), blanked, QStringLiteral(".xlsx")), QStringLiteral("Справочник Сезонные проценты потерь все.xlsx"));
+        QFile taken(dir.file(QStringLiteral("Справочник Сезонные проценты потерь все.xlsx")));
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        EXPECT_EQ(FirstFreeFileName(dir.path(), blanked, QStringLiteral(".xlsx")),
+                  QStringLiteral("Справочник Сезонные проценты потерь все (1).xlsx"));
+    }
     EXPECT_TRUE(DocumentsFolder().endsWith(QStringLiteral("/Документы")));
 }
 
