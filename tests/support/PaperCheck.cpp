@@ -3,7 +3,12 @@
 #include "support/OfficeCheck.h"
 #include "support/PdfText.h"
 
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
+
 #include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
 #include <algorithm>
 #include <QFileInfo>
 #include <QLocale>
@@ -26,7 +31,74 @@ bool showsMoney(const PdfText& text, double value)
     return text.contains(en) || text.contains(ru) || text.contains(QString::number(value, 'f', 2));
 }
 
+// A text laid out in the font of its cell as Qt's own word wrap does it, in points.
+struct Measured {
+    double longestLine = 0;   // unwrapped: the text's length
+    int lines = 1;            // wrapped at the room given
+    bool wordBroken = false;  // a word wider than the room
+};
+
+Measured measure(const QString& text, const CellFormat& f, const QString& defaultFont, double defaultSize, double roomPoints)
+{
+    QFont base(defaultFont);
+    base.setPointSizeF(defaultSize);
+    // A column width counts digits of the workbook's font, 5.25 points each as the office suite prints.
+    const double pointsPerPixel = 5.25 / QFontMetricsF(base).horizontalAdvance(QLatin1Char('0'));
+    QFont font(f.fontName.isEmpty() ? defaultFont : f.fontName);
+    font.setPointSizeF(f.fontSize > 0 ? f.fontSize : defaultSize);
+    font.setBold(f.bold);
+    const QFontMetricsF metrics(font);
+    Measured m;
+    m.longestLine = metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), 0, text).width() * pointsPerPixel;
+    const double room = std::max(1.0, roomPoints / pointsPerPixel);
+    const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, text);
+    m.lines = std::max(1, static_cast<int>(std::lround(wrapped.height() / metrics.lineSpacing())));
+    m.wordBroken = wrapped.width() > room + 0.5;
+    return m;
+}
+
 }  // namespace
+
+QStringList TextsCutByTheirRows(const QString& file)
+{
+    auto book = Workbook::open(file);
+    if (!book)
+        return {QStringLiteral("не открывается")};
+    const QString defaultFont = book->styles().defaultFontName();
+    const double defaultSize = book->styles().defaultFontSize();
+    QStringList cut;
+    for (int s = 0; s < book->sheetCount(); ++s) {
+        const Worksheet& sheet = *book->sheet(s);
+        const auto [rows, cols] = sheet.lastUsedCell();
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                const QString text = sheet.text(r, c);
+                const CellFormat f = sheet.format(r, c);
+                if (text.isEmpty() || (!f.wrap && f.rotation == 0))
+                    continue;
+                const CellRange area = sheet.mergedAreaAt(r, c).value_or(CellRange::cell(r, c));
+                double wide = 0, tall = 0;
+                for (int col = area.col1; col <= area.col2; ++col)
+                    wide += sheet.columnWidth(col) * 5.25;
+                for (int row = area.row1; row <= area.row2; ++row)
+                    tall += sheet.rowHeight(row);
+                const double line = (f.fontSize > 0 ? f.fontSize : defaultSize) * 1.1;
+                bool fits = true;
+                if (f.rotation == 0) {
+                    const Measured m = measure(text, f, defaultFont, defaultSize, wide - 2);
+                    fits = m.lines * line <= tall + 1 && !m.wordBroken;
+                } else if (!f.wrap) {
+                    fits = measure(text, f, defaultFont, defaultSize, 1e6).longestLine <= tall + 1;
+                } else {
+                    const Measured m = measure(text, f, defaultFont, defaultSize, tall - 2);
+                    fits = m.lines * line <= wide + 1 && !m.wordBroken;
+                }
+                if (!fits)
+                    cut << QStringLiteral("%1!R%2C%3 «%4»").arg(sheet.name()).arg(r).arg(c).arg(text);
+            }
+    }
+    return cut;
+}
 
 void CheckPapers(const QList<Paper>& papers, const QString& outDir)
 {
@@ -40,6 +112,8 @@ void CheckPapers(const QList<Paper>& papers, const QString& outDir)
     ASSERT_TRUE(OfficeCheck::convert(files, QStringLiteral("pdf"), outDir, &log)) << log.toStdString();
     for (const Paper& p : papers) {
         SCOPED_TRACE(QFileInfo(p.file).fileName().toStdString());
+        if (p.file.endsWith(QStringLiteral(".xlsx")))
+            EXPECT_EQ(TextsCutByTheirRows(p.file).join(QStringLiteral("; ")).toStdString(), "");
         const QString pdf = outDir + QLatin1Char('/') + QFileInfo(p.file).completeBaseName() + QStringLiteral(".pdf");
         const PdfText text = PdfText::load(pdf);
         EXPECT_TRUE(text.read) << pdf.toStdString();

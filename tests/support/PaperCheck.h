@@ -14,7 +14,13 @@ struct Paper {
     QList<QStringList> mustShowOneOf = {};   // for each entry, one of its texts (a figure on a half may round either way)
 };
 
+// The texts of a saved workbook that its rows cut, "Лист!R5C3 «Каша манная»" each: a wrapped text whose
+// lines at the width of its columns (merged area) need more height than its rows give, or that breaks
+// inside a word; an upright text longer than its rows are tall, or, wrapped there, with more lines than
+// its columns hold side by side.
+QStringList TextsCutByTheirRows(const QString& file);
+
 // Converts every paper in one LibreOffice run into `outDir` (kept there for a reviewer) and checks each
-// PDF: between its page bounds, no "###", no text under 8 pt, every `mustShow` text, `onEveryPage` on
+// PDF: no text cut by its row (the workbooks), between its page bounds, no "###", no text under 8 pt, every `mustShow` text, `onEveryPage` on
 // every page, every sum. Skips the test, saying so, where LibreOffice is not installed. Call it last in a test.
 void CheckPapers(const QList<Paper>& papers, const QString& outDir);

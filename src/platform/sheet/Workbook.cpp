@@ -670,6 +670,8 @@ void Workbook::fitToPaper(double smallestPoints)
             continue;
         sheet.raiseFontsTo(smallestPoints);
         sheet.widenForFigures();
+        sheet.widenForWords();
+        sheet.growRowsForTexts();
         SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
         page.paperSize = 9;
         const double width = sheet.widthInPoints(lastCol);

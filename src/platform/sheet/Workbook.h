@@ -63,7 +63,8 @@ public:
     std::optional<std::pair<int, int>> printTitleColumns(int sheetIndex) const;
 
     // Lays every sheet out for A4 paper as a print form needs it: no font under `smallestPoints`, every
-    // column wide enough for the figures and dates it shows, and the sheet one page wide (portrait, or
+    // column wide enough for the figures and dates it shows and for each word of a text wrapped in it,
+    // rows tall enough for their wrapped and upright texts, and the sheet one page wide (portrait, or
     // landscape when the table needs it) as long as its smallest text stays at `smallestPoints` printed;
     // a table wider than that keeps its text at that size and runs on to further pages to the right,
     // with its title columns repeated. Margins, title rows and a landscape layout the sheet has are kept.

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -595,6 +596,43 @@ public:
         return w;
     }
 
+    // One line of text as printed unturned, in digits.
+    double line(const QString& text, int style)
+    {
+        const Font& f = fontOf(style);
+        if (f.metrics)
+            return f.metrics->horizontalAdvance(text) / m_digit;
+        return text.size() * f.size / m_baseSize * (f.bold ? 1.1 : 1.0);
+    }
+    double sizeOf(int style) { return fontOf(style).size; }
+
+    // The lines a text takes wrapped at `room` digits: broken at blanks, and inside a word only where the
+    // word alone is wider than the room.
+    int wrappedLines(const QString& text, int style, double room)
+    {
+        int lines = 0;
+        for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+            ++lines;
+            if (line(paragraph, style) <= room)
+                continue;
+            const double blank = line(QStringLiteral(" "), style);
+            double used = 0;
+            for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                double w = line(word, style);
+                if (used > 0 && used + blank + w <= room) {
+                    used += blank + w;
+                    continue;
+                }
+                if (used > 0)
+                    ++lines;
+                for (; w > room && room > 0; w -= room)
+                    ++lines;
+                used = w;
+            }
+        }
+        return lines;
+    }
+
 private:
     struct Font {
         double size = 0;
@@ -750,6 +788,108 @@ void Worksheet::widenForFigures()
         }
     for (auto it = needed.cbegin(); it != needed.cend(); ++it)
         setColumnWidth(it.key(), it.key(), std::min(255.0, std::ceil(it.value() * 100) / 100));
+}
+
+namespace {
+
+// Printed sizes of cell texts as the office suite lays them out: a column width of one digit is 7 pixels,
+// 5.25 points; a line of text takes 1.15 times its font size (a row of one line of 10 pt is 12.75 points),
+// and a cell keeps a little room at its edges.
+constexpr double kPointsPerDigit = 5.25;
+constexpr double kLineSpacing = 1.15;
+constexpr double kCellPadding = 2.5;
+constexpr double kLinePadding = 1.3;
+constexpr double kTallestRow = 409;
+
+}  // namespace
+
+QList<std::pair<CellRange, int>> Worksheet::wrappedAndTurnedTexts() const
+{
+    QHash<int, bool> laidOut;  // style → wraps or turns its text
+    QHash<std::pair<int, int>, CellRange> areas;
+    for (const CellRange& m : m_merges)
+        areas.insert({m.row1, m.col1}, m);
+    QList<std::pair<CellRange, int>> found;
+    for (const Row& row : m_rows)
+        for (const Cell& cell : row.cells) {
+            if (cell.kind == CellValue::Empty && !cell.formula)
+                continue;
+            const int style = styleAt(row.index, cell.col);
+            auto known = laidOut.find(style);
+            if (known == laidOut.end()) {
+                const CellFormat f = styles().format(std::max(0, style));
+                known = laidOut.insert(style, f.wrap || f.rotation != 0);
+            }
+            if (*known && !text(row.index, cell.col).isEmpty())
+                found.append({areas.value({row.index, cell.col}, CellRange::cell(row.index, cell.col)), style});
+        }
+    return found;
+}
+
+void Worksheet::widenForWords()
+{
+    TextWidths widths(styles());
+    QHash<int, double> needed;  // column → width in digits
+    for (const auto& [area, style] : wrappedAndTurnedTexts()) {
+        const CellFormat f = styles().format(std::max(0, style));
+        if (!f.wrap || f.rotation != 0)
+            continue;
+        double longest = 0;
+        for (const QString& word : text(area.row1, area.col1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            longest = std::max(longest, widths.line(word, style));
+        double others = 0;
+        for (int c = area.col1; c < area.col2; ++c)
+            others += columnWidth(c);
+        const double w = longest + 0.75 - others;
+        if (w > columnWidth(area.col2))
+            needed[area.col2] = std::max(needed.value(area.col2), w);
+    }
+    for (auto it = needed.cbegin(); it != needed.cend(); ++it)
+        setColumnWidth(it.key(), it.key(), std::min(255.0, std::ceil(it.value() * 100) / 100));
+}
+
+void Worksheet::growRowsForTexts()
+{
+    TextWidths widths(styles());
+    QHash<int, double> extra;  // row → points it must grow by
+    for (const auto& [area, style] : wrappedAndTurnedTexts()) {
+        const CellFormat f = styles().format(std::max(0, style));
+        double wide = 0, tall = 0;
+        for (int c = area.col1; c <= area.col2; ++c)
+            wide += columnWidth(c) * kPointsPerDigit;
+        for (int r = area.row1; r <= area.row2; ++r)
+            tall += rowHeight(r);
+        const QString shown = text(area.row1, area.col1);
+        const double lineHeight = widths.sizeOf(style) * kLineSpacing;
+        double need = tall;
+        if (f.rotation == 0) {
+            const int lines = widths.wrappedLines(shown, style, (wide - kCellPadding) / kPointsPerDigit);
+            need = lines * lineHeight + kLinePadding;
+        } else {
+            // An upright line runs up the rows; one longer than they are tall wraps where its columns hold
+            // more than one line side by side, and the rows grow until its lines are few enough.
+            const int fitting = static_cast<int>((wide - kLinePadding) / lineHeight);
+            bool wrap = f.wrap;
+            if (!wrap && fitting > 1 && widths.line(shown, style) * kPointsPerDigit + 2 * kCellPadding > tall) {
+                setWrapText(CellRange::cell(area.row1, area.col1), true);
+                wrap = true;
+            }
+            if (!wrap) {
+                need = widths.line(shown, style) * kPointsPerDigit + 2 * kCellPadding;
+            } else {
+                // Words break only at blanks: the rows are at least as tall as the longest word is long.
+                for (const QString& word : shown.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                    need = std::max(need, widths.line(word, style) * kPointsPerDigit + 2 * kCellPadding);
+                while (need < kTallestRow
+                       && widths.wrappedLines(shown, style, (need - 2 * kCellPadding) / kPointsPerDigit) > std::max(1, fitting))
+                    need += 3;
+            }
+        }
+        if (need > tall)
+            extra[area.row2] = std::max(extra.value(area.row2), need - tall);
+    }
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        setRowHeight(it.key(), it.key(), std::min(kTallestRow, std::ceil(rowHeight(it.key()) + it.value())));
 }
 
 double Worksheet::widthInPoints(int lastCol) const

@@ -124,6 +124,14 @@ public:
     // Widens each column too narrow for a figure or date it shows (a spreadsheet shows "###" then); a
     // figure in a merged area widens the area's last column.
     void widenForFigures();
+    // Widens each column too narrow for a word of a text that wraps in it, so that words break only at
+    // blanks; a text of a merged area widens the area's last column.
+    void widenForWords();
+    // Makes rows tall enough for the texts that wrap or are turned upright in them: a wrapped text's lines
+    // at its columns' width, an upright text's length, or, when that is longer than its rows and its
+    // columns hold more than one line, the text wrapped into few enough lines to stand side by side. A merged area grows at its last row: the office suite
+    // keeps the heights the file gives.
+    void growRowsForTexts();
     // The printed width of columns 1..lastCol in points at 100 %.
     double widthInPoints(int lastCol) const;
     // The smallest font size among the cells that show something; 0 on an empty sheet.
@@ -176,6 +184,8 @@ private:
     int defaultStyle(int row, int col) const;
     double fontSizeOfStyle(int style, QHash<int, double>& known) const;
     int styleAt(int row, int col) const;
+    // The cells (merged areas) that show a text wrapped or turned, each with its format.
+    QList<std::pair<CellRange, int>> wrappedAndTurnedTexts() const;
     template <typename F> bool restyle(const CellRange& range, F change);
     void touch();
     SheetStyles& styles() const;

@@ -1,6 +1,7 @@
 #include "platform/sheet/SelectionBorders.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/zip/ZipArchive.h"
+#include "support/PaperCheck.h"
 #include "support/TempDir.h"
 
 #include <QDate>
@@ -513,4 +514,40 @@ TEST(Workbook, FitToPaperKeepsEveryTextAtLeastEightPointsOnA4)
     EXPECT_GT(sheet.columnWidth(2), sheet.text(2, 2).size());
     EXPECT_GE(sheet.columnWidth(3), 9);
     EXPECT_EQ(sheet.smallestFontSize(), 8);
+}
+
+TEST(Workbook, FitToPaperMakesRowsTallAndColumnsWideEnoughForWrappedAndUprightTexts)
+{
+    // A form's heading as templates make it: rows of fixed height, narrow columns, names of dishes upright.
+    Workbook book;
+    Worksheet& sheet = *book.activeSheet();
+    sheet.setRowHeight(1, 4, 12);
+    sheet.setColumnWidth(1, 4, 5);
+    const QString dish = QStringLiteral("Каша манная молочная жидкая с маслом сливочным");
+    sheet.setText(1, 1, QStringLiteral("Количество"));             // one word wider than its column
+    sheet.setWrapText(CellRange::cell(1, 1), true);
+    sheet.merge({1, 2, 1, 3});                                     // wrapped across two columns
+    sheet.setText(1, 2, dish);
+    sheet.setWrapText(CellRange::cell(1, 2), true);
+    sheet.merge({2, 1, 4, 1});                                     // upright over three rows
+    sheet.setText(2, 1, dish);
+    sheet.setOrientation(CellRange::cell(2, 1), 90);
+    sheet.merge({2, 2, 4, 3});                                     // upright and wrapped
+    sheet.setText(2, 2, dish);
+    sheet.setOrientation(CellRange::cell(2, 2), 90);
+    sheet.setWrapText(CellRange::cell(2, 2), true);
+    sheet.setText(6, 1, dish);                                     // a row of the sheet's height
+    sheet.setWrapText(CellRange::cell(6, 1), true);
+    TempDir dir;
+    ASSERT_TRUE(book.save(dir.file(QStringLiteral("before.xlsx"))));
+    EXPECT_EQ(TextsCutByTheirRows(dir.file(QStringLiteral("before.xlsx"))).size(), 5);
+
+    book.fitToPaper();
+    ASSERT_TRUE(book.save(dir.file(QStringLiteral("after.xlsx"))));
+    EXPECT_EQ(TextsCutByTheirRows(dir.file(QStringLiteral("after.xlsx"))).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_GT(sheet.columnWidth(1), 5);
+    EXPECT_EQ(sheet.columnWidth(4), 5);
+    // The upright name stands whole in the rows, each of them at least its own height.
+    EXPECT_GT(sheet.rowHeight(2) + sheet.rowHeight(3) + sheet.rowHeight(4), 36);
+    EXPECT_EQ(sheet.rowHeight(2), 12);
 }
