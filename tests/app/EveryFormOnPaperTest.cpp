@@ -141,7 +141,7 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Меню-требование для повара"), 15},
         {QStringLiteral("Меню-требование (форма № 299)"), 12},
         {QStringLiteral("Меню-требование (ОКУД 0504202)"), 12},
-        {QStringLiteral("Меню-требование на"), 12},
+        {QStringLiteral("Меню-требование на"), 15},                  // dish names on two lines
     };
     for (const auto& [start, bound] : bounds)
         if (fileName.startsWith(start))

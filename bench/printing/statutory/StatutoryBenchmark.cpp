@@ -90,6 +90,7 @@ struct Raw {
     void align(int r, int c, HAlign a) { w.setHorizontalAlignment(CellRange::cell(r, c), a); }
     void center(int r, int c) { align(r, c, HAlign::Center); }
     void orient(int r, int c, int degrees) { w.setOrientation(CellRange::cell(r, c), degrees); }
+    void wrap(int r, int c) { w.setWrapText(CellRange::cell(r, c), true); }
     void literal(int r, int c, const QString& t)
     {
         w.setNumberFormat(CellRange::cell(r, c), QStringLiteral("@"));
@@ -278,6 +279,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
             if (!end)
                 x.orient(s + 13, 9 + dish, 0);
             x.center(s + 13, 9 + dish);
+            x.wrap(s + 13, 9 + dish);
             w.setText(s + 13, 9 + dish, cols[static_cast<size_t>(dish)].cardName);
             dish = i;
         }
@@ -393,6 +395,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
              x.merge(row, 4, row + 1, 7);
              x.font(row, 4, f8);
              w.setText(row, 4, text(st, 0));
+             x.wrap(row, 4);
              x.align(row, 4, HAlign::Left);
              x.merge(row, 8, row + 1, 8);
              x.center(row, 8);

@@ -117,6 +117,7 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
         ws.merge(CellRange{17, from, 19, to});
         bold(17, from);
         size(17, from);
+        ws.setWrapText(CellRange::cell(17, from), true);
         ws.setText(17, from, name);
     };
     int pcc = 10;

@@ -272,6 +272,7 @@ int writeDishRows(Workbook& book, Worksheet& ws, const MenuReqPrintData& data, c
         } else {
             ws.setBold(CellRange::cell(r, 6), true);
             textCell(ws, r, 6, line.cardName, size);
+            ws.setWrapText(CellRange::cell(r, 6), true);
         }
         numberCell(ws, r, 1, static_cast<double>(line.cardId), size);
         numberCell(ws, r, 8, line.output, size);
@@ -287,6 +288,7 @@ int writeDishRows(Workbook& book, Worksheet& ws, const MenuReqPrintData& data, c
         ws.setFontSize(CellRange::cell(row, col), size);
         ws.setHorizontalAlignment(CellRange::cell(row, col), HAlign::Center);
         ws.setBold(CellRange::cell(row, col), bold);
+        ws.setWrapText(CellRange::cell(row, col), true);
         ws.setText(row, col, text);
     };
     label(17, 5, f.groupByDishes ? QStringLiteral("Наименование блюда") : QStringLiteral("Тип довольствующегося"), true);
@@ -385,6 +387,7 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
         ws.merge(CellRange{15, c, 15, c + 1});
         textCell(ws, 15, c, pr.name, f.schrif);
         ws.setHorizontalAlignment(CellRange::cell(15, c), HAlign::Center);
+        ws.setWrapText(CellRange::cell(15, c), true);
         ws.merge(CellRange{16, c, 17, c + 1});
         ws.setHorizontalAlignment(CellRange::cell(16, c), HAlign::Center);
         textCell(ws, 16, c, pr.unit, f.schrif);

@@ -184,6 +184,8 @@ int WriteDishColumns299(Worksheet& sheet, const StatutorySnapshot& snap, const S
             if (!end)
                 x.orient(s + 13, c1, 0);
             x.center(s + 13, c1);
+            // A dish over one or two eater types' columns is narrower than its name.
+            x.wrap(s + 13, c1);
             x.text(s + 13, c1, cols[static_cast<size_t>(dishStart)].cardName);
             dishStart = i;
         }
@@ -326,6 +328,7 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         x.merge(r, 4, r + 1, 7);
         x.font(r, 4, fonts.schrif);
         x.text(r, 4, p.name);
+        x.wrap(r, 4);
         x.align(r, 4, HAlign::Left);
         x.merge(r, 8, r + 1, 8);
         x.center(r, 8);

@@ -287,6 +287,7 @@ OkudPagePlan WriteProductRowsOkud(Worksheet& sheet, const StatutorySnapshot& sna
         x.bold(t, 1, false);
         x.merge(t, 3, t + 1, 6);
         x.text(t, 3, p.name);
+        x.wrap(t, 3);
         x.font(t, 3, fonts.schrif);
         x.bold(t, 3, false);
         x.align(t, 3, HAlign::Left);

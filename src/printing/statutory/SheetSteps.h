@@ -16,6 +16,7 @@ public:
     void align(int r, int c, HAlign a) { m_sheet.setHorizontalAlignment(CellRange::cell(r, c), a); }
     void center(int r, int c) { align(r, c, HAlign::Center); }
     void orient(int r, int c, int degrees) { m_sheet.setOrientation(CellRange::cell(r, c), degrees); }
+    void wrap(int r, int c) { m_sheet.setWrapText(CellRange::cell(r, c), true); }
     void text(int r, int c, const QString& t) { m_sheet.setText(r, c, t); }
     // A text kept as typed: the cell is formatted "@" before the value.
     void literal(int r, int c, const QString& t)
