@@ -379,6 +379,18 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
     ASSERT_NE(main.data(), nullptr);
     db::Database& database = *appState().currentDatabase;
     EXPECT_EQ(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("type_dou_proc")).toInt(), 100);
+    // The one-shift regime offered brings first-shift eater types, whose norms are another share of the
+    // day than the ready school menu's: they are told to get no menu, and get none.
+    QString summary;
+    for (const QString& text : messages.shown())
+        if (text.contains(QStringLiteral("База данных будет создана с параметрами")))
+            summary = text;
+    EXPECT_TRUE(summary.contains(QStringLiteral("готовое план-меню школы рассчитано на 70 % суточной потребности. Типы питающихся "
+                                                "режимов с другой долей суток")))
+        << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("готовое план-меню детского сада"))) << summary.toStdString();
+    EXPECT_EQ(DbRecordCount(&database, QStringLiteral("select * from type_eating where id_type_menu is null")), 2);
+    EXPECT_EQ(DbRecordCount(&database, QStringLiteral("select * from type_eating where id_type_menu is null and shname like \"*1 смена*\"")), 2);
 
     struct Part {
         const char* menuName;

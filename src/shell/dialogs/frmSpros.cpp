@@ -208,6 +208,14 @@ QString frmSpros::summary() const
                                 "проверьте его анализом на соответствие нормам питания и измените под свой режим.")
                      .arg(QString::number(menuShare), Cm1->currentText(), QString::number(normShare),
                           QString::number(std::lround(100.0 * menuShare / normShare)));
+    // The ready school menu serves the regimes of its own share of the day; the eater types of the shifts
+    // and of the short after-school group have norms of another share and are loaded on no menu.
+    const int schoolShare = Check1->isChecked() && m_menuShare ? m_menuShare(true) : 0;
+    if (schoolShare > 0)
+        lines << QStringLiteral("Внимание: готовое план-меню школы рассчитано на %1 % суточной потребности. Типы питающихся режимов "
+                                "с другой долей суток (первая или вторая смена, группа продленного дня до 14:00) будут без "
+                                "план-меню: составьте его для них сами.")
+                     .arg(QString::number(schoolShare));
     return lines.join(QStringLiteral("\r\n"));
 }
 

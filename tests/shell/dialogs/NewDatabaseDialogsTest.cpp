@@ -80,6 +80,27 @@ TEST(NewDatabaseParameters, DialogDefaultsActSwitchesAndAnswers)
     EXPECT_EQ(GetSetting(QStringLiteral("Settings"), QStringLiteral("plDS")), QStringLiteral("True"));
 }
 
+// The summary warns that the ready school menu is not for the regimes of another share of the day when,
+// and only when, that menu is filled in, under either act.
+TEST(NewDatabaseParameters, TheSummaryTellsWhichSchoolEaterTypesTheReadyMenuLeavesOut)
+{
+    struct Case {
+        bool fill;
+        int act;
+        bool told;
+    } const cases[] = {{true, 3, true}, {true, 4, true}, {false, 3, false}, {false, 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.act) + (c.fill ? " filled" : " empty"));
+        frmSpros dialog([](bool) { return true; }, nullptr, [](bool school) { return school ? 70 : 100; });
+        dialog.CmPrActSch->selectKey(c.act);
+        dialog.Check1->setChecked(c.fill);
+        const QString summary = dialog.summary();
+        EXPECT_EQ(summary.contains(QStringLiteral("готовое план-меню школы рассчитано на 70 % суточной потребности")), c.told)
+            << summary.toStdString();
+        EXPECT_FALSE(summary.contains(QStringLiteral("готовое план-меню детского сада"))) << "the stay offered is the kindergarten menu's";
+    }
+}
+
 TEST(NewDatabaseParameters, CancelGivesNoAnswers)
 {
     frmSpros dialog({});
