@@ -122,11 +122,12 @@ void withLayer(benchmark::State& state, Work work)
     }
 }
 
-// A connection with the schema read, as the layer's is when it opens.
+// A connection with the schema read and the settings of the layer's, as the layer's is when it opens.
 sqlite3* rawOpen()
 {
     sqlite3* h = nullptr;
     sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawAsTheLayer(h);
     bench::RawExec(h, "SELECT count(*) FROM sqlite_master");
     return h;
 }

@@ -18,4 +18,11 @@ inline void RawExec(sqlite3* h, const std::string& sql)
     }
 }
 
+// Gives a raw connection the settings the program's own connection works with (an exclusive lock, a
+// write-ahead log, normal syncing), so that a commit costs both sides the same.
+inline void RawAsTheLayer(sqlite3* h)
+{
+    RawExec(h, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+}
+
 } // namespace bench

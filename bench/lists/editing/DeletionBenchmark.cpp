@@ -11,6 +11,7 @@
 #include "lists/editing/RowDeletion.h"
 #include "platform/db/Database.h"
 #include "support/RatioBenchmark.h"
+#include "support/RawSql.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,6 +111,7 @@ void Deletion_Raw(benchmark::State& state)
         appState().currentDatabase.reset();
         sqlite3* raw = nullptr;
         sqlite3_open(path.toUtf8().constData(), &raw);
+        bench::RawAsTheLayer(raw);
         state.ResumeTiming();
         benchmark::DoNotOptimize(deleteRaw(raw, rows));
         state.PauseTiming();
@@ -145,6 +147,7 @@ bool prepare(const QString& path)
     appState().currentDatabase.reset();
     sqlite3* raw = nullptr;
     sqlite3_open(path.toUtf8().constData(), &raw);
+    bench::RawAsTheLayer(raw);
     deleteRaw(raw, rows);
     sqlite3_close(raw);
     appState().currentDatabase = db::Database::open(path, true);
