@@ -342,6 +342,20 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/every-form");
     QDir(out).removeRecursively();
     CheckPapers(papers, out);
+    // Form No. 299 runs on to pages at the right; the organisation's block (name, subdivision, codes,
+    // storekeeper) stands whole on its first page.
+    const QString organisation = database.openRecordset(QStringLiteral("select naim from INF"))->value(0).toString().simplified();
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const Paper& p : papers) {
+        if (!QFileInfo(p.file).fileName().startsWith(QStringLiteral("Меню-требование (форма № 299)")))
+            continue;
+        const PdfText text = PdfText::load(out + QLatin1Char('/') + QFileInfo(p.file).completeBaseName() + QStringLiteral(".pdf"));
+        ASSERT_FALSE(text.pages.isEmpty());
+        const QString first = QString(text.pages[0]).remove(blanks);
+        for (const QString& label : {QStringLiteral("Учреждение"), QStringLiteral("Структурное подразделение"), QStringLiteral("по ОКПО"),
+                                     QStringLiteral("Кладовщик"), QStringLiteral("ИНН"), organisation})
+            EXPECT_TRUE(first.contains(QString(label).remove(blanks))) << label.toStdString() << "\n" << text.pages[0].toStdString();
+    }
     // The pages of each form that runs to more than one repeat its header.
     for (const Paper& p : papers) {
         // A statutory form that breaks its pages itself copies its table head under each break.

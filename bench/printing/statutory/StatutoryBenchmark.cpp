@@ -132,10 +132,10 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     QString number;
     rows(h, "SELECT nom FROM day_menu WHERE id=" + dm, [&](sqlite3_stmt* st) { number = text(st, 0); });
     rows(h, "SELECT naim, famdir, imdir, otchdir, famk, imk, otchk, okpo, struktur, inn FROM inf LIMIT 1", [&](sqlite3_stmt* st) {
-        x.font(5, 26, f8);
+        x.font(1, 18, f8);
         x.font(2, 5, f8);
         if (!isNull(st, 0))
-            w.setText(5, 26, text(st, 0).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+            w.setText(1, 18, text(st, 0).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         auto person = [&](int i) {
             if (isNull(st, i))
                 return QString();
@@ -148,18 +148,18 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
             return name;
         };
         w.setText(2, 5, person(1));
-        w.setText(10, 29, person(4));
-        x.font(10, 29, f8);
+        w.setText(10, 23, person(4));
+        x.font(10, 23, f8);
         if (!isNull(st, 7))
-            w.setText(5, 35, text(st, 7));
-        x.font(6, 26, f8);
+            w.setText(4, 23, text(st, 7));
+        x.font(2, 18, f8);
         if (!isNull(st, 8))
-            w.setText(6, 26, text(st, 8));
+            w.setText(2, 18, text(st, 8));
         if (!isNull(st, 9))
-            w.setText(11, 26, text(st, 9));
+            w.setText(11, 23, text(st, 9));
     });
     w.setDate(3, 19, kDay);
-    w.setDate(4, 35, kDay);
+    w.setDate(4, 18, kDay);
     x.font(3, 19, f8);
     x.font(3, 17, f8);
     w.setText(3, 17, number);

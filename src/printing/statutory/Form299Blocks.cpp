@@ -53,21 +53,21 @@ void WriteHeader299(Worksheet& sheet, const StatutorySnapshot& snap, const Statu
         if (v.isValid() && !v.isNull())
             x.text(r, c, v.toString());
     };
-    x.font(5, 26, fonts.schrif);
+    x.font(1, 18, fonts.schrif);
     x.font(2, 5, fonts.schrif);
-    // The organisation has a cell of its own; the structural subdivision keeps (6, 26).
+    // The organisation has a cell of its own; the structural subdivision keeps (2, 18).
     if (o.naim.isValid() && !o.naim.isNull())
-        x.text(5, 26, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        x.text(1, 18, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     x.text(2, 5, menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir));
-    x.text(10, 29, menureqprint::SignatureName(o.famK, o.imK, o.otchK));
-    x.font(10, 29, fonts.schrif);
-    put(5, 35, o.okpo);
-    x.font(6, 26, fonts.schrif);
-    put(6, 26, o.struktur);
-    put(11, 26, o.inn);
+    x.text(10, 23, menureqprint::SignatureName(o.famK, o.imK, o.otchK));
+    x.font(10, 23, fonts.schrif);
+    put(4, 23, o.okpo);
+    x.font(2, 18, fonts.schrif);
+    put(2, 18, o.struktur);
+    put(11, 23, o.inn);
     if (snap.date.isValid()) {
         sheet.setDate(3, 19, snap.date);
-        sheet.setDate(4, 35, snap.date);
+        sheet.setDate(4, 18, snap.date);
     }
     x.font(3, 19, fonts.schrif);
     x.font(3, 17, fonts.schrif);

@@ -178,9 +178,10 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     Worksheet& w = *book->activeSheet();
     // Header.
     EXPECT_EQ(w.text(2, 5), QStringLiteral("Иванова М.П."));
-    EXPECT_EQ(w.text(10, 29), QStringLiteral("Петров О."));
-    EXPECT_EQ(w.text(5, 26), QStringLiteral("Детский сад №5"));
-    EXPECT_EQ(w.text(6, 26), QStringLiteral("Пищеблок"));
+    EXPECT_EQ(w.text(10, 23), QStringLiteral("Петров О."));
+    EXPECT_EQ(w.text(1, 18), QStringLiteral("Детский сад №5"));
+    EXPECT_EQ(w.text(2, 18), QStringLiteral("Пищеблок"));
+    EXPECT_EQ(w.text(4, 18), QStringLiteral("15.03.2026"));
     EXPECT_EQ(w.text(3, 19), QStringLiteral("15.03.2026"));
     EXPECT_EQ(w.text(3, 17), QStringLiteral("7"));
     // Eater types: three (staff listed too), totals row 10.
