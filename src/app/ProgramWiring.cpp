@@ -35,7 +35,7 @@
 #include "printing/lists/ListPrint.h"
 #include "printing/menureq/DayMenuForms.h"
 #include "printing/menureq/MenuReqPrintFrame.h"
-#include "printing/planmenu/AnalysisPaper.h"
+#include "menus/AnalysisPaper.h"
 #include "printing/planmenu/PlanMenuPrints.h"
 #include "printing/statutory/StatutoryPrint.h"
 #include "records/SearchDialog.h"
@@ -129,6 +129,7 @@ void WireProgram()
     listOperations().RecalcCardCosts = [](ListWindow&, long long dishCategoryId) { RecalcCardCosts(dishCategoryId); };
 
     // Record dialog: OK checks and saves through the saving rules.
+    RegisterRecordDialog();
     RegisterSavingRules();
     // "Помощь" and F1 of every window open the user manual at the window's chapter; the record
     // dialog's "Организация" opens the organisation card.

@@ -16,7 +16,7 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "records/FieldInputRules.h"
 #include "records/FieldPanel.h"
-#include "records/ShowRecordDialog.h"
+#include "dialogs/RecordDialogEntry.h"
 
 #include <QApplication>
 #include <QCloseEvent>

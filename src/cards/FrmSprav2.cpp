@@ -23,7 +23,7 @@
 #include "platform/db/Recordset.h"
 #include "records/FieldInputRules.h"
 #include "records/FieldPanel.h"
-#include "records/ShowRecordDialog.h"
+#include "dialogs/RecordDialogEntry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "platform/core/Messages.h"
-#include "records/ShowRecordDialog.h"
+#include "dialogs/RecordDialogEntry.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,5 +1,7 @@
 #include "exchange/TechCardExchange.h"
 
+#include "dialogs/FileChoosers.h"
+
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/OfficeHelpers.h"
@@ -12,7 +14,6 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -348,9 +349,9 @@ std::function<QString(bool, const QString&)>& techCardFileChooser()
     static std::function<QString(bool, const QString&)> chooser = [](bool save, const QString& suggested) {
         const QString filter = QStringLiteral("Файлы XML (*.xml)");
         if (save)
-            return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Экспорт технологических карт в XML"),
-                                                QDir(DocumentsFolder()).filePath(suggested), filter);
-        return QFileDialog::getOpenFileName(nullptr, QStringLiteral("Импорт технологической карты из XML"), DocumentsFolder(), filter);
+            return ChooseFileToSave(QStringLiteral("Экспорт технологических карт в XML"),
+                                    QDir(DocumentsFolder()).filePath(suggested), filter);
+        return ChooseFileToOpen(QStringLiteral("Импорт технологической карты из XML"), DocumentsFolder(), filter);
     };
     return chooser;
 }

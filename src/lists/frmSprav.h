@@ -3,7 +3,7 @@
 #include "lists/ListColumns.h"
 #include "lists/ListFilters.h"
 #include "lists/ListWindow.h"
-#include "records/SearchDialog.h"
+#include "data/views/SearchableWindow.h"
 
 #include <QTime>
 #include <QWidget>

@@ -10,7 +10,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
-#include "records/ShowRecordDialog.h"
+#include "dialogs/RecordDialogEntry.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,5 +1,7 @@
 #include "menus/MenuReqWindow.h"
 
+#include "store/ShortageReport.h"
+
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -19,9 +21,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
-#include "records/ShowRecordDialog.h"
+#include "dialogs/RecordDialogEntry.h"
 #include "store/DocumentTotal.h"
-#include "store/ShortageReportDialog.h"
 #include "store/StoreDocumentHooks.h"
 #include "store/menureq/MenuRequirementRoutines.h"
 #include "store/menureq/MenuRequirementWork.h"
@@ -464,8 +465,7 @@ void frmHPos::showShortages()
         Messages::info(QStringLiteral("Всех продуктов меню-требования на складе достаточно."));
         return;
     }
-    ShortageReportDialog dialog(report, this);
-    dialog.exec();
+    ShowShortageReport(report);
 }
 
 void frmHPos::FillShortageList()

@@ -21,7 +21,7 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
-#include "records/ShowRecordDialog.h"
+#include "dialogs/RecordDialogEntry.h"
 
 #include <QAction>
 #include <QCheckBox>

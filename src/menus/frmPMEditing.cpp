@@ -26,7 +26,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "printing/dialogs/InputCodes.h"
-#include "records/ShowRecordDialog.h"
+#include "dialogs/RecordDialogEntry.h"
 
 #include <QAction>
 #include <QApplication>

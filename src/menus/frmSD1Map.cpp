@@ -21,7 +21,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
-#include "records/ShowRecordDialog.h"
+#include "dialogs/RecordDialogEntry.h"
 
 #include <QAction>
 #include <QGridLayout>

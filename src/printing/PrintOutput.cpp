@@ -1,5 +1,7 @@
 #include "printing/PrintOutput.h"
 
+#include "dialogs/FileChoosers.h"
+
 #include "platform/sheet/Workbook.h"
 
 #include "data/common/OfficeHelpers.h"
@@ -8,7 +10,6 @@
 #include "platform/core/StatusReporter.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 PrintResultTexts PrintResultTexts::forKind(const QString& kindWord)
@@ -28,8 +29,8 @@ std::function<void(const QString&)>& printedFileOpener()
 std::function<QString(const QString&)>& printFileChooser()
 {
     static std::function<QString(const QString&)> chooser = [](const QString& suggested) {
-        return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Сохранить печатную форму"),
-                                            QDir::homePath() + QLatin1Char('/') + suggested);
+        return ChooseFileToSave(QStringLiteral("Сохранить печатную форму"),
+                                QDir::homePath() + QLatin1Char('/') + suggested);
     };
     return chooser;
 }

@@ -3,17 +3,7 @@
 #include <functional>
 
 class QWidget;
-class SearchRows;
-class SearchSections;
-
-// What a window that can be searched offers the search: its rows, and its section list (nullptr for a
-// window without sections). The list windows implement it.
-class SearchableWindow {
-public:
-    virtual ~SearchableWindow() = default;
-    virtual SearchRows& searchRows() = 0;
-    virtual SearchSections* searchSections() = 0;
-};
+#include "data/views/SearchableWindow.h"
 
 // "Найти..." and "Найти далее..." over the list windows: the search dialog (the record dialog with
 // window code 40) opened for the list window being searched.

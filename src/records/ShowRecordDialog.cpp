@@ -15,11 +15,7 @@ QPointer<frmSD1>& loaded()
     return dialog;
 }
 
-}  // namespace
-
-frmSD1* LoadedRecordDialog() { return loaded().data(); }
-
-void UnloadRecordDialog()
+void unloadRecordDialog()
 {
     if (frmSD1* dialog = loaded().data()) {
         loaded().clear();
@@ -28,7 +24,7 @@ void UnloadRecordDialog()
     }
 }
 
-bool ShowRecordDialog(QWidget* parent)
+bool showRecordDialog(QWidget* parent)
 {
     AppState& s = appState();
     // The dialog belongs to the window it was opened from.
@@ -43,7 +39,7 @@ bool ShowRecordDialog(QWidget* parent)
             kept->activateWindow();
             return false;
         }
-        UnloadRecordDialog();
+        unloadRecordDialog();
         auto* dialog = new frmSD1(parent);
         if (!dialog->load()) {
             delete dialog;
@@ -54,7 +50,7 @@ bool ShowRecordDialog(QWidget* parent)
         dialog->show();
         return false;
     }
-    UnloadRecordDialog();
+    unloadRecordDialog();
     QPointer<frmSD1> dialog = new frmSD1(parent);
     loaded() = dialog;
     if (!dialog->load()) {
@@ -70,18 +66,22 @@ bool ShowRecordDialog(QWidget* parent)
     return s.dialogResult != 0;
 }
 
+const bool registered = (RegisterRecordDialog(), true);
+
+}  // namespace
+
+frmSD1* LoadedRecordDialog() { return loaded().data(); }
+
+void RegisterRecordDialog()
+{
+    RecordDialogEntry& entry = recordDialogEntry();
+    entry.show = &showRecordDialog;
+    entry.unload = &unloadRecordDialog;
+}
+
 RecordDialogHooks& recordDialogHooks()
 {
     static RecordDialogHooks hooks;
     return hooks;
 }
 
-bool ShowPrintOptions(int code, int presetBox, QWidget* parent)
-{
-    AppState& s = appState();
-    s.windowCode = code;
-    s.currentRecordId = 1;
-    s.copyRecord = false;
-    s.printOptionPreset = presetBox;
-    return ShowRecordDialog(parent);
-}

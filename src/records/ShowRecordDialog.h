@@ -3,23 +3,11 @@
 
 class QWidget;
 
-// Opening the record dialog. The opener sets the program-wide opening values (windowCode,
-// currentRecordId, copyRecord, parentRecordId, the presets and the line context) and calls
-// ShowRecordDialog; the dialog reads them while it loads.
+#include "dialogs/RecordDialogEntry.h"
 
-// Shows the record dialog for the program-wide `windowCode`: modally, except the search dialog (code 40),
-// which stays loaded, hidden after its search, and is shown again unchanged while it was built for the
-// same list. Returns dialogResult: true when a record was saved. A record that is no longer there gets
-// "Не найдена … запись" and nothing opens.
-bool ShowRecordDialog(QWidget* parent = nullptr);
-
-// The print options of tech cards: `code` 39 (full) or 58 (short), on the settings row, with the
-// print-range box `presetBox` (1 to 3) ticked instead of the stored range, or 0 for the stored one.
-// Returns dialogResult.
-bool ShowPrintOptions(int code, int presetBox, QWidget* parent = nullptr);
-
-// Unloads a record dialog still loaded (the hidden search dialog), as openers do before they open one.
-void UnloadRecordDialog();
+// Fills the record dialog's entry (ShowRecordDialog, UnloadRecordDialog) with this library's dialog.
+// The program's wiring calls it; linking this file in calls it too.
+void RegisterRecordDialog();
 
 // The dialog instance loaded now (the search dialog kept hidden, or a modal one while it runs); nullptr
 // when none.

@@ -90,3 +90,8 @@ void RegisterShortageReportDialog()
         dialog.exec();
     };
 }
+
+namespace {
+// Linking the dialog in makes it the viewer of every shortage report.
+const bool registered = (RegisterShortageReportDialog(), true);
+}  // namespace

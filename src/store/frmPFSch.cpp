@@ -17,7 +17,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "records/FieldPanel.h"
-#include "records/ShowRecordDialog.h"
+#include "dialogs/RecordDialogEntry.h"
 #include "store/DocumentCopy.h"
 #include "store/DocumentTotal.h"
 #include "store/ExpiredWriteOff.h"

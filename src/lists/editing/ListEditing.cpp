@@ -14,7 +14,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
-#include "records/ShowRecordDialog.h"
+#include "dialogs/RecordDialogEntry.h"
 #include "store/DocumentTotal.h"
 #include "store/StoreDocumentHooks.h"
 

@@ -11,7 +11,7 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "records/ShowRecordDialog.h"
+#include "dialogs/RecordDialogEntry.h"
 
 namespace {
 

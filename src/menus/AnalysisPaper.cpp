@@ -1,4 +1,4 @@
-#include "printing/planmenu/AnalysisPaper.h"
+#include "menus/AnalysisPaper.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
