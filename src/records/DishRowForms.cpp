@@ -2,7 +2,7 @@
 // of a dish for one eater type, and a dish of a plan-menu day.
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
-#include "records/FieldDescriptor.h"
+#include "records/FormRegistry.h"
 #include "records/FormLookups.h"
 
 namespace {

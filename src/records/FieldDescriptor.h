@@ -73,19 +73,6 @@ struct DescriptorResult {
 
 using DescriptorBuilder = std::function<void(const DescriptorSituation&, DescriptorResult&)>;
 
-// Registers the form of `code`; a later registration of the same code replaces the earlier one.
-void RegisterFieldDescriptors(int code, DescriptorBuilder builder);
-// Registers the forms built into the program (once; later calls do nothing).
-void RegisterBuiltInFieldDescriptors();
-// True when a form is registered for `code`.
-bool HasFieldDescriptors(int code);
-
-// The fields of window code `code` in `situation`; no fields for a code without a form. A builder that
-// fails (a lookup that throws) leaves what it assigned before the failure.
-DescriptorResult BuildFieldDescriptors(int code, const DescriptorSituation& situation);
-// The same with the situation taken from the program-wide opening values.
-DescriptorResult BuildFieldDescriptors(int code);
-
 // Shorthand for a table row: caption, width, control, field, size or list, locked, number, check.
 FieldDescriptor Field(const QString& caption, int width, int controlType, const QString& name, int size,
                       int locked, int numberFormat, int check);

@@ -1,7 +1,7 @@
 // The forms of a food norm, a day-menu line and an entry of the vitaminisation journal.
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
-#include "records/FieldDescriptor.h"
+#include "records/FormRegistry.h"
 #include "records/FormLookups.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The organisation card: the organisation's own data in the settings row INF.
 #include "data/common/WindowCodes.h"
-#include "records/FieldDescriptor.h"
+#include "records/FormRegistry.h"
 
 namespace {
 

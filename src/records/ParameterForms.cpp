@@ -3,7 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
-#include "records/FieldDescriptor.h"
+#include "records/FormRegistry.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // field per vitamin and mineral that takes part in the calculations.
 #include "data/common/WindowCodes.h"
 #include "nutrition/VitaminLists.h"
-#include "records/FieldDescriptor.h"
+#include "records/FormRegistry.h"
 #include "records/FormLookups.h"
 
 void RegisterPhysiologicalNormForm()

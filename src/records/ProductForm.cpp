@@ -2,7 +2,7 @@
 // content in 100 g of the product.
 #include "data/common/WindowCodes.h"
 #include "nutrition/VitaminLists.h"
-#include "records/FieldDescriptor.h"
+#include "records/FormRegistry.h"
 #include "records/FormLookups.h"
 
 void RegisterProductForm()

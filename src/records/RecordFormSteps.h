@@ -19,5 +19,7 @@ using CompletionStepRun = std::function<void(frmSD1& dialog)>;
 
 // Adds `run` at `step` for window code `code` (several steps of one code run in registration order).
 void RegisterCompletionStep(int code, CompletionStep step, CompletionStepRun run);
+// Registers the completion steps of the forms built into the program.
+void RegisterFormCompletionSteps();
 // Runs the steps registered for `code` at `step`; a step that throws is skipped.
 void RunCompletionSteps(int code, CompletionStep step, frmSD1& dialog);

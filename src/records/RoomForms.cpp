@@ -1,7 +1,7 @@
 // The forms of rooms, technical equipment and the equipment standing in a room.
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
-#include "records/FieldDescriptor.h"
+#include "records/FormRegistry.h"
 
 namespace {
 

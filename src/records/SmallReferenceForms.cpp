@@ -4,7 +4,7 @@
 #include "data/common/WindowCodes.h"
 #include "platform/core/Settings.h"
 #include "platform/db/JetValue.h"
-#include "records/FieldDescriptor.h"
+#include "records/FormRegistry.h"
 #include "records/FormLookups.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // distribution and the meal norms of a food-norm line.
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
-#include "records/FieldDescriptor.h"
+#include "records/FormRegistry.h"
 #include "records/FormLookups.h"
 
 namespace {

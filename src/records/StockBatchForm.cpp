@@ -1,7 +1,7 @@
 // The form of a stock batch: twelve fields, or fourteen with the delivery date and time.
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
-#include "records/FieldDescriptor.h"
+#include "records/FormRegistry.h"
 #include "records/FormLookups.h"
 #include "records/StockBatchForm.h"
 

@@ -1,7 +1,7 @@
 // The forms of store document lines: expense (22), receipt (24, one batch), write-off (25) and order (28).
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
-#include "records/FieldDescriptor.h"
+#include "records/FormRegistry.h"
 #include "records/FormLookups.h"
 #include "records/StockBatchForm.h"
 

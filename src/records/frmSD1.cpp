@@ -25,6 +25,7 @@
 #include "records/RecordQuery.h"
 #include "records/RecordSavingRules.h"
 #include "records/ShowRecordDialog.h"
+#include "records/FormRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -85,6 +86,9 @@ bool isOneOf(int code, std::initializer_list<int> codes)
 frmSD1::frmSD1(QWidget* parent)
     : QDialog(parent)
 {
+    // The built-in forms' completion steps are registered with the first dialog.
+    static const bool completionSteps = (RegisterFormCompletionSteps(), true);
+    Q_UNUSED(completionSteps);
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_panel = new FieldPanel(this);
     m_ok = new QPushButton(QStringLiteral("OK"), this);

@@ -4,7 +4,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "records/FieldDescriptor.h"
+#include "records/FormRegistry.h"
 #include "records/FieldInputRules.h"
 #include "records/RecordDialogRules.h"
 #include "records/RecordQuery.h"
