@@ -465,7 +465,7 @@ void frmHPos::showShortages()
         Messages::info(QStringLiteral("Всех продуктов меню-требования на складе достаточно."));
         return;
     }
-    ShowShortageReport(report);
+    ShowShortageTable(report);
 }
 
 void frmHPos::FillShortageList()

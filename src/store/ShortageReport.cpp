@@ -80,3 +80,17 @@ void ShowShortageReport(const ShortageReport& report)
     else
         Messages::warning(ShortageReportText(report));
 }
+
+std::function<void(const ShortageReport&)>& shortageTableWindow()
+{
+    static std::function<void(const ShortageReport&)> window;
+    return window;
+}
+
+void ShowShortageTable(const ShortageReport& report)
+{
+    if (shortageTableWindow())
+        shortageTableWindow()(report);
+    else
+        ShowShortageReport(report);
+}

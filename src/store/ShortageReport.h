@@ -38,3 +38,8 @@ std::vector<ProductShortage> ShortagesFromGrams(db::Database& database,
 // Shows a report that is not empty: in the viewer the windows install, else as a warning message.
 void ShowShortageReport(const ShortageReport& report);
 std::function<void(const ShortageReport&)>& shortageReportViewer();
+
+// Shows the report as a table when the user asks for it ("Нехватка продуктов"): in the table window the
+// store's windows give, else as ShowShortageReport shows it.
+void ShowShortageTable(const ShortageReport& report);
+std::function<void(const ShortageReport&)>& shortageTableWindow();

@@ -92,6 +92,11 @@ void RegisterShortageReportDialog()
 }
 
 namespace {
-// Linking the dialog in makes it the viewer of every shortage report.
-const bool registered = (RegisterShortageReportDialog(), true);
+// Linking the dialog in makes it the table a window shows when the user asks for the shortages.
+const bool registered = (shortageTableWindow() =
+                             [](const ShortageReport& report) {
+                                 ShortageReportDialog dialog(report, QApplication::activeWindow());
+                                 dialog.exec();
+                             },
+                         true);
 }  // namespace
