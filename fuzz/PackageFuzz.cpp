@@ -6,7 +6,7 @@
 #include "FuzzHarness.h"
 
 #include "data/common/AppState.h"
-#include "exchange/PackageLoader.h"
+#include "logic/exchange/PackageLoader.h"
 #include "platform/db/Database.h"
 #include "platform/zip/ZipArchive.h"
 

@@ -8,11 +8,11 @@
 #include "data/common/AppState.h"
 #include "data/maintenance/NewDatabaseCreation.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "exchange/CollectionCatalogue.h"
-#include "exchange/NewDatabasePackages.h"
+#include "logic/exchange/CollectionCatalogue.h"
+#include "logic/exchange/NewDatabasePackages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
-#include "store/menureq/SampleDocuments.h"
+#include "logic/stock/menureq/SampleDocuments.h"
 
 #include <QFile>
 

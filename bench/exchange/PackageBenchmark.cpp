@@ -8,7 +8,7 @@
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "exchange/PackageLoader.h"
+#include "logic/exchange/PackageLoader.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 

@@ -10,7 +10,7 @@
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "menus/NormsAnalysis.h"
+#include "logic/planning/NormsAnalysis.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"

@@ -10,7 +10,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/WorkbookReader.h"
 #include "platform/zip/ZipArchive.h"
-#include "printing/PrintOutput.h"
+#include "logic/forms/PrintOutput.h"
 #include "printing/lists/ProductBookPrint.h"
 #include "support/RatioBenchmark.h"
 

@@ -2,14 +2,14 @@
 
 #include "platform/db/JetFunctions.h"
 
-#include "cards/CardNumbers.h"
+#include "logic/cards/CardNumbers.h"
 #include "cards/CompositionPanel.h"
 #include "data/common/ListCatalogue.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Recordset.h"
-#include "records/FieldInputRules.h"
-#include "records/FieldPanel.h"
+#include "logic/records/FieldInputRules.h"
+#include "dialogs/FieldPanel.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

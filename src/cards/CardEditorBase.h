@@ -1,6 +1,6 @@
 #pragma once
-#include "cards/CardDescriptors.h"
-#include "cards/EditorChecks.h"
+#include "logic/cards/CardDescriptors.h"
+#include "logic/cards/EditorChecks.h"
 
 #include <QDialog>
 

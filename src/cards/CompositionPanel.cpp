@@ -1,7 +1,7 @@
 #include "cards/CompositionPanel.h"
 
-#include "cards/CardLayout.h"
-#include "cards/CardNumbers.h"
+#include "logic/cards/CardLayout.h"
+#include "logic/cards/CardNumbers.h"
 #include "platform/core/Twips.h"
 
 #include <QEvent>

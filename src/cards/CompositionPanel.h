@@ -1,5 +1,5 @@
 #pragma once
-#include "cards/CardDescriptors.h"
+#include "logic/cards/CardDescriptors.h"
 
 #include <QGroupBox>
 #include <QStringList>

@@ -2,7 +2,7 @@
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
 
-#include "cards/CardLayout.h"
+#include "logic/cards/CardLayout.h"
 #include "cards/CompositionPanel.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -14,8 +14,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/controls/ComboBoxControl.h"
-#include "records/FieldInputRules.h"
-#include "records/FieldPanel.h"
+#include "logic/records/FieldInputRules.h"
+#include "dialogs/FieldPanel.h"
 #include "dialogs/RecordDialogEntry.h"
 
 #include <QApplication>

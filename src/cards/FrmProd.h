@@ -1,6 +1,6 @@
 #pragma once
 #include "cards/CardEditorBase.h"
-#include "cards/ProductStore.h"
+#include "logic/cards/ProductStore.h"
 
 // The product editor (window code 56): one product with its general fields and its composition per
 // 100 g with every vitamin. It takes the product from appState().productDialogProductId (0 for a new

@@ -2,10 +2,10 @@
 
 #include "platform/db/JetFunctions.h"
 
-#include "cards/CardLayout.h"
-#include "cards/CardNumbers.h"
-#include "cards/CardRowDeletion.h"
-#include "cards/CardRowLists.h"
+#include "logic/cards/CardLayout.h"
+#include "logic/cards/CardNumbers.h"
+#include "logic/cards/CardRowDeletion.h"
+#include "logic/cards/CardRowLists.h"
 #include "cards/CompositionPanel.h"
 #include "cards/frmEditTech.h"
 #include "data/common/ActionLog.h"
@@ -21,8 +21,8 @@
 #include "platform/core/Twips.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "records/FieldInputRules.h"
-#include "records/FieldPanel.h"
+#include "logic/records/FieldInputRules.h"
+#include "dialogs/FieldPanel.h"
 #include "dialogs/RecordDialogEntry.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 #include "cards/CardEditorBase.h"
-#include "cards/TechCardStore.h"
+#include "logic/cards/TechCardStore.h"
 
 class CompositionPanel;
 class ListViewControl;

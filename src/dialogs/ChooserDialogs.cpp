@@ -3,8 +3,8 @@
 #include "data/common/AppState.h"
 #include "data/common/ListCatalogue.h"
 #include "platform/controls/ComboBoxControl.h"
-#include "printing/dialogs/InputCodes.h"
-#include "printing/dialogs/frmInput.h"
+#include "dialogs/InputCodes.h"
+#include "dialogs/frmInput.h"
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #pragma once
-#include "lists/DetailRows.h"
-#include "lists/ListColumns.h"
-#include "lists/ListFilters.h"
-#include "lists/ListWindow.h"
+#include "logic/lists/DetailRows.h"
+#include "logic/lists/ListColumns.h"
+#include "logic/lists/ListFilters.h"
+#include "logic/lists/ListWindow.h"
 #include "data/views/SearchableWindow.h"
 
 #include <QTime>

@@ -4,7 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/SqlLiterals.h"
 #include "data/common/WindowCodes.h"
-#include "menus/AnalysisPrint.h"
+#include "logic/planning/AnalysisPrint.h"
 #include "menus/frmRashod.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -12,8 +12,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
-#include "printing/PaperWriter.h"
-#include "printing/SheetCellValue.h"
+#include "logic/forms/PaperWriter.h"
+#include "logic/forms/SheetCellValue.h"
 
 #include <QLabel>
 

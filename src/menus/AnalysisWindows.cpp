@@ -1,7 +1,7 @@
 #include "menus/AnalysisWindows.h"
 
 #include "data/common/WindowRouter.h"
-#include "menus/AnalysisPrint.h"
+#include "logic/planning/AnalysisPrint.h"
 #include "menus/frmRashod.h"
 
 namespace {

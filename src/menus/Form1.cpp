@@ -4,7 +4,7 @@
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
-#include "menus/MenuReqGrid.h"
+#include "logic/planning/MenuReqGrid.h"
 #include "menus/MenuReqWindow.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"

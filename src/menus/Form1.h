@@ -1,5 +1,5 @@
 #pragma once
-#include "menus/Form1Rules.h"
+#include "logic/planning/Form1Rules.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "menus/FrmParAnaliz.h"
 
 #include "data/common/AppState.h"
-#include "menus/AnalysisDayRange.h"
-#include "menus/AnalysisRows.h"
+#include "logic/planning/AnalysisDayRange.h"
+#include "logic/planning/AnalysisRows.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"

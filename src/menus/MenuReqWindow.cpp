@@ -1,6 +1,6 @@
 #include "menus/MenuReqWindow.h"
 
-#include "store/ShortageReport.h"
+#include "logic/stock/ShortageReport.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -9,9 +9,9 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "menus/Form1.h"
-#include "menus/MenuReqCost.h"
-#include "menus/MenuReqPrint.h"
-#include "menus/MenuReqProductList.h"
+#include "logic/planning/MenuReqCost.h"
+#include "logic/planning/MenuReqPrint.h"
+#include "logic/planning/MenuReqProductList.h"
 #include "platform/controls/ArrangedLayout.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
@@ -22,10 +22,10 @@
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
 #include "dialogs/RecordDialogEntry.h"
-#include "store/DocumentTotal.h"
-#include "store/StoreDocumentHooks.h"
-#include "store/menureq/MenuRequirementRoutines.h"
-#include "store/menureq/MenuRequirementWork.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

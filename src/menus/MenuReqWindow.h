@@ -1,11 +1,11 @@
 #pragma once
 #include "data/common/ChildWindowCommands.h"
-#include "menus/Form1Rules.h"
-#include "menus/MenuReqCommands.h"
-#include "menus/MenuReqGrid.h"
-#include "menus/MenuReqLayout.h"
-#include "menus/MenuReqPanel.h"
-#include "store/ShortageReport.h"
+#include "logic/planning/Form1Rules.h"
+#include "logic/planning/MenuReqCommands.h"
+#include "logic/planning/MenuReqGrid.h"
+#include "logic/planning/MenuReqLayout.h"
+#include "logic/planning/MenuReqPanel.h"
+#include "logic/stock/ShortageReport.h"
 
 #include <QWidget>
 #include <functional>

@@ -4,7 +4,7 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "menus/PlanMenuGrid.h"
+#include "logic/planning/PlanMenuGrid.h"
 #include "nutrition/PlanMenuSwitches.h"
 
 #include <map>

@@ -6,7 +6,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/views/ListViews.h"
-#include "menus/PlanMenuLists.h"
+#include "logic/planning/PlanMenuLists.h"
 #include "nutrition/PlanMenuIndicators.h"
 #include "nutrition/PlanMenuTotals.h"
 #include "platform/controls/ComboBoxControl.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "data/common/ChildWindowCommands.h"
-#include "menus/AnalysisRows.h"
+#include "logic/planning/AnalysisRows.h"
 
 #include <QDate>
 #include <QTime>

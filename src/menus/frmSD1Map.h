@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "menus/DishSelection.h"
+#include "logic/planning/DishSelection.h"
 
 class ComboBoxControl;
 class ListViewControl;

@@ -10,9 +10,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
-#include "records/FormLookups.h"
-#include "records/RecordFormSteps.h"
-#include "records/RecordSavingRules.h"
+#include "logic/records/FormLookups.h"
+#include "logic/records/RecordFormSteps.h"
+#include "logic/records/RecordSavingRules.h"
 #include "records/frmSD1.h"
 
 #include <QLabel>

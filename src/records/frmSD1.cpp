@@ -1,7 +1,7 @@
 #include "records/frmSD1.h"
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
-#include "records/VitaminJournalTimes.h"
+#include "logic/records/VitaminJournalTimes.h"
 
 #include "platform/db/JetFunctions.h"
 
@@ -19,13 +19,13 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
-#include "records/FieldInputRules.h"
-#include "records/RecordDialogRules.h"
-#include "records/RecordFormSteps.h"
-#include "records/RecordQuery.h"
-#include "records/RecordSavingRules.h"
+#include "logic/records/FieldInputRules.h"
+#include "logic/records/RecordDialogRules.h"
+#include "logic/records/RecordFormSteps.h"
+#include "logic/records/RecordQuery.h"
+#include "logic/records/RecordSavingRules.h"
 #include "records/ShowRecordDialog.h"
-#include "records/FormRegistry.h"
+#include "logic/records/FormRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
-#include "records/FieldPanel.h"
-#include "records/RecordDialog.h"
+#include "dialogs/FieldPanel.h"
+#include "logic/records/RecordDialog.h"
 
 #include <QDialog>
 #include <QHash>

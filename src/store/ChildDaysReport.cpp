@@ -4,10 +4,10 @@
 #include "data/common/DbAccess.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
-#include "printing/dialogs/InputCodes.h"
-#include "printing/dialogs/frmInput.h"
-#include "printing/PaperWriter.h"
-#include "store/ChildDays.h"
+#include "dialogs/InputCodes.h"
+#include "dialogs/frmInput.h"
+#include "logic/forms/PaperWriter.h"
+#include "logic/stock/ChildDays.h"
 
 #include <QApplication>
 #include <QDateEdit>

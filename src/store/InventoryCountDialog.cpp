@@ -5,7 +5,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
-#include "records/FieldInputRules.h"
+#include "logic/records/FieldInputRules.h"
 #include "store/StoreReportPrint.h"
 
 #include <QHBoxLayout>

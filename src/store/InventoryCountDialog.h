@@ -1,5 +1,5 @@
 #pragma once
-#include "store/StoreReports.h"
+#include "logic/stock/StoreReports.h"
 
 #include <QDate>
 #include <QDialog>

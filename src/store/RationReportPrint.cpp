@@ -6,10 +6,10 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
-#include "printing/dialogs/InputCodes.h"
-#include "printing/dialogs/frmInput.h"
-#include "printing/PaperWriter.h"
-#include "store/RationReports.h"
+#include "dialogs/InputCodes.h"
+#include "dialogs/frmInput.h"
+#include "logic/forms/PaperWriter.h"
+#include "logic/stock/RationReports.h"
 
 #include <QApplication>
 #include <QCheckBox>

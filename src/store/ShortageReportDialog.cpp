@@ -2,7 +2,7 @@
 
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
-#include "printing/PrintOutput.h"
+#include "logic/forms/PrintOutput.h"
 
 #include <QApplication>
 #include <QClipboard>

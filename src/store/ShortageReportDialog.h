@@ -1,5 +1,5 @@
 #pragma once
-#include "store/ShortageReport.h"
+#include "logic/stock/ShortageReport.h"
 
 #include <QDialog>
 

@@ -10,12 +10,12 @@
 #include "platform/db/JetValue.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
-#include "printing/PrintOutput.h"
-#include "printing/dialogs/InputCodes.h"
-#include "printing/dialogs/frmInput.h"
-#include "printing/PaperWriter.h"
+#include "logic/forms/PrintOutput.h"
+#include "dialogs/InputCodes.h"
+#include "dialogs/frmInput.h"
+#include "logic/forms/PaperWriter.h"
 #include "store/InventoryCountDialog.h"
-#include "store/StoreReports.h"
+#include "logic/stock/StoreReports.h"
 
 #include <QApplication>
 #include <QCheckBox>

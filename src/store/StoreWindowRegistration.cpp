@@ -3,11 +3,11 @@
 #include "data/common/AppState.h"
 #include "data/common/ListCatalogue.h"
 #include "platform/controls/ComboBoxControl.h"
-#include "printing/dialogs/InputCodes.h"
-#include "printing/dialogs/frmInput.h"
+#include "dialogs/InputCodes.h"
+#include "dialogs/frmInput.h"
 #include "data/common/WindowRouter.h"
 #include "store/ShortageReportDialog.h"
-#include "store/StoreDocumentHooks.h"
+#include "logic/stock/StoreDocumentHooks.h"
 #include "store/frmPFSch.h"
 
 void RegisterStoreDocumentEditor()

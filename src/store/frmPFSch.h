@@ -1,7 +1,7 @@
 #pragma once
-#include "store/DocumentTotal.h"
-#include "store/StoreDocumentKinds.h"
-#include "store/StoreDocumentState.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/StoreDocumentKinds.h"
+#include "logic/stock/StoreDocumentState.h"
 
 #include <QDialog>
 #include <QHash>

@@ -14,9 +14,9 @@
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
-#include "printing/dialogs/frmInput.h"
-#include "store/RationReports.h"
-#include "store/StoreReports.h"
+#include "dialogs/frmInput.h"
+#include "logic/stock/RationReports.h"
+#include "logic/stock/StoreReports.h"
 
 #include <QAction>
 #include <QApplication>

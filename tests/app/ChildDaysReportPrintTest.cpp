@@ -14,9 +14,9 @@
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
-#include "printing/dialogs/frmInput.h"
-#include "store/ChildDayCost.h"
-#include "store/ChildDays.h"
+#include "dialogs/frmInput.h"
+#include "logic/stock/ChildDayCost.h"
+#include "logic/stock/ChildDays.h"
 
 #include <QAction>
 #include <QApplication>

@@ -15,7 +15,7 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "records/FieldPanel.h"
+#include "dialogs/FieldPanel.h"
 #include "shell/frmMain.h"
 #include "store/frmPFSch.h"
 

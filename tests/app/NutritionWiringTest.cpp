@@ -8,7 +8,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "lists/ListOperations.h"
+#include "logic/lists/ListOperations.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "shell/CommandHooks.h"

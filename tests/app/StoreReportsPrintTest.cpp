@@ -21,9 +21,9 @@
 #include "platform/sheet/Worksheet.h"
 #include "lists/frmSprav.h"
 #include "platform/controls/ListViewControl.h"
-#include "printing/dialogs/frmInput.h"
+#include "dialogs/frmInput.h"
 #include "store/InventoryCountDialog.h"
-#include "store/StoreReports.h"
+#include "logic/stock/StoreReports.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "exchange/TechCardExchange.h"
+#include "logic/exchange/TechCardExchange.h"
 #include "lists/frmSprav.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"

@@ -2,15 +2,15 @@
 // and product saves and the row deletions, on a real database file.
 #include "CardsDatabase.h"
 
-#include "cards/CardLayout.h"
-#include "cards/CardNumbers.h"
-#include "cards/CardRowDeletion.h"
-#include "cards/CardRowLists.h"
-#include "cards/ProductStore.h"
-#include "cards/TechCardStore.h"
+#include "logic/cards/CardLayout.h"
+#include "logic/cards/CardNumbers.h"
+#include "logic/cards/CardRowDeletion.h"
+#include "logic/cards/CardRowLists.h"
+#include "logic/cards/ProductStore.h"
+#include "logic/cards/TechCardStore.h"
 #include "data/common/AppState.h"
 #include "platform/db/DbError.h"
-#include "records/FieldPanel.h"
+#include "dialogs/FieldPanel.h"
 #include "support/ScriptedMessages.h"
 
 #include <gtest/gtest.h>

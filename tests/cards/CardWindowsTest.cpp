@@ -13,7 +13,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
-#include "records/FieldPanel.h"
+#include "dialogs/FieldPanel.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 #include "records/frmSD1.h"

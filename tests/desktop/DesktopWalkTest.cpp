@@ -8,7 +8,7 @@
 #include "desktop/WhatTheUserSees.h"
 
 #include "menus/frmPM.h"
-#include "printing/dialogs/frmUrDial.h"
+#include "dialogs/frmUrDial.h"
 #include "shell/dialogs/frmSpros.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "exchange/CollectionCatalogue.h"
+#include "logic/exchange/CollectionCatalogue.h"
 #include "platform/zip/ZipArchive.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"

@@ -1,5 +1,5 @@
 #include "data/common/AppState.h"
-#include "exchange/LegalActImport.h"
+#include "logic/exchange/LegalActImport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "data/common/AppState.h"
-#include "exchange/LegalActUpdate.h"
+#include "logic/exchange/LegalActUpdate.h"
 #include "platform/core/Folders.h"
 #include "support/TemplateDatabase.h"
 

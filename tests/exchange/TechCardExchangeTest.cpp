@@ -1,5 +1,5 @@
 #include "data/common/AppState.h"
-#include "exchange/TechCardExchange.h"
+#include "logic/exchange/TechCardExchange.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "support/ScriptedMessages.h"

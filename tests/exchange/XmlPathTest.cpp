@@ -1,5 +1,5 @@
-#include "exchange/ProductsImport.h"
-#include "exchange/XmlPath.h"
+#include "logic/exchange/ProductsImport.h"
+#include "logic/exchange/XmlPath.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ TEST(PackageNumbers, LeadingNumbersOfPackageTexts)
 
 }  // namespace
 
-#include "exchange/CollectionPlans.h"
+#include "logic/exchange/CollectionPlans.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "data/common/WindowCodes.h"
-#include "lists/ListColumns.h"
+#include "logic/lists/ListColumns.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "data/common/WindowCodes.h"
-#include "lists/ListCommands.h"
-#include "lists/ListFilters.h"
-#include "lists/ListLayout.h"
-#include "lists/ListOperations.h"
-#include "lists/ListToolbar.h"
+#include "logic/lists/ListCommands.h"
+#include "logic/lists/ListFilters.h"
+#include "logic/lists/ListLayout.h"
+#include "logic/lists/ListOperations.h"
+#include "logic/lists/ListToolbar.h"
 
 #include <gtest/gtest.h>
 

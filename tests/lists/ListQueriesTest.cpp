@@ -2,10 +2,10 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "lists/DetailRows.h"
-#include "lists/ListColumns.h"
-#include "lists/ListQueryBuilder.h"
-#include "lists/MasterRows.h"
+#include "logic/lists/DetailRows.h"
+#include "logic/lists/ListColumns.h"
+#include "logic/lists/ListQueryBuilder.h"
+#include "logic/lists/MasterRows.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>

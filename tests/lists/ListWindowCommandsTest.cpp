@@ -8,7 +8,7 @@
 #include "data/common/WindowRouter.h"
 #include "data/views/ReferenceSearch.h"
 #include "data/views/SearchState.h"
-#include "lists/ListOperations.h"
+#include "logic/lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
 #include "lists/frmSprav.h"
 #include "platform/controls/ComboBoxControl.h"

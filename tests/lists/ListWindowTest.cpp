@@ -6,7 +6,7 @@
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
-#include "lists/ListOperations.h"
+#include "logic/lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
 #include "lists/frmSprav.h"
 #include "platform/controls/ComboBoxControl.h"

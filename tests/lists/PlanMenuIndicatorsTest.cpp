@@ -3,7 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "data/views/ListViews.h"
-#include "lists/PlanMenuIndicators.h"
+#include "logic/lists/PlanMenuIndicators.h"
 #include "lists/frmSprav.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"

@@ -1,6 +1,6 @@
 #include "MenuDatabase.h"
 #include "data/common/AppState.h"
-#include "menus/AnalysisDayRange.h"
+#include "logic/planning/AnalysisDayRange.h"
 
 #include <gtest/gtest.h>
 

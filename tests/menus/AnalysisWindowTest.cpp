@@ -2,7 +2,7 @@
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
-#include "menus/AnalysisLaunchers.h"
+#include "logic/planning/AnalysisLaunchers.h"
 #include "menus/AnalysisWindows.h"
 #include "menus/frmRashod.h"
 #include "platform/controls/ListViewControl.h"

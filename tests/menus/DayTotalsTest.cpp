@@ -4,15 +4,15 @@
 #include "support/ShippedDatabase.h"
 
 #include "data/common/AppState.h"
-#include "menus/MenuReqGrid.h"
+#include "logic/planning/MenuReqGrid.h"
 #include "menus/MenuReqWindow.h"
 #include "platform/db/Database.h"
-#include "store/DocumentTotal.h"
+#include "logic/stock/DocumentTotal.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "store/frmPFSch.h"
-#include "store/menureq/MenuRequirementRoutines.h"
-#include "store/menureq/MenuRequirementWork.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "MenuDatabase.h"
 #include "data/common/AppState.h"
-#include "menus/DishRepetitionAnalysis.h"
+#include "logic/planning/DishRepetitionAnalysis.h"
 
 #include <gtest/gtest.h>
 

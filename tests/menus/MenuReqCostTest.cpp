@@ -1,6 +1,6 @@
 #include "MenuReqFixture.h"
 
-#include "menus/MenuReqCost.h"
+#include "logic/planning/MenuReqCost.h"
 #include "platform/db/Database.h"
 
 #include <gtest/gtest.h>

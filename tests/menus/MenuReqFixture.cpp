@@ -2,8 +2,8 @@
 
 #include "data/common/AppState.h"
 #include "platform/db/Database.h"
-#include "store/menureq/MenuRequirementRoutines.h"
-#include "store/menureq/MenuRequirementWork.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
 
 long long MenuReqFixture::add(const QString& table, const QString& columns, const QString& values)
 {

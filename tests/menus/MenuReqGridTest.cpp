@@ -1,4 +1,4 @@
-#include "menus/MenuReqGrid.h"
+#include "logic/planning/MenuReqGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The plain rules of the menu-requirement window: the product list's filters and colours, the window
 // layout, the questions and saves of its commands, and the print menu's dispatch.
 #include "support/LogLines.h"
-#include "menus/MenuReqCommands.h"
-#include "menus/MenuReqLayout.h"
-#include "menus/MenuReqPrint.h"
-#include "menus/MenuReqProductList.h"
+#include "logic/planning/MenuReqCommands.h"
+#include "logic/planning/MenuReqLayout.h"
+#include "logic/planning/MenuReqPrint.h"
+#include "logic/planning/MenuReqProductList.h"
 
 #include "platform/core/Folders.h"
 

@@ -8,7 +8,7 @@
 #include "menus/MenuReqWindow.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
-#include "store/StoreDocumentHooks.h"
+#include "logic/stock/StoreDocumentHooks.h"
 
 #include <QApplication>
 #include <QGroupBox>

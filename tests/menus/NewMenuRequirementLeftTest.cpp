@@ -6,8 +6,8 @@
 #include "data/common/AppState.h"
 #include "menus/MenuReqWindow.h"
 #include "platform/db/Database.h"
-#include "store/menureq/MenuRequirementRoutines.h"
-#include "store/menureq/MenuRequirementWork.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "MenuDatabase.h"
 #include "data/common/AppState.h"
-#include "menus/DistributionAnalysis.h"
-#include "menus/NormsAnalysis.h"
-#include "menus/PlanProductQueries.h"
-#include "menus/ProductsByDishAnalysis.h"
+#include "logic/planning/DistributionAnalysis.h"
+#include "logic/planning/NormsAnalysis.h"
+#include "logic/planning/PlanProductQueries.h"
+#include "logic/planning/ProductsByDishAnalysis.h"
 #include "nutrition/NutritionState.h"
 #include "platform/db/Database.h"
 

@@ -1,7 +1,7 @@
 #include "MenuDatabase.h"
 #include "NormsBenchFixture.h"
 #include "data/common/AppState.h"
-#include "menus/NormsAnalysis.h"
+#include "logic/planning/NormsAnalysis.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 

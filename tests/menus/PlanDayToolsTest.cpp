@@ -1,7 +1,7 @@
 #include "MenuDatabase.h"
 #include "data/common/AppState.h"
-#include "menus/PlanDayTools.h"
-#include "menus/PlanMenuDays.h"
+#include "logic/planning/PlanDayTools.h"
+#include "logic/planning/PlanMenuDays.h"
 #include "support/ScriptedMessages.h"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "menus/PlanMenuDays.h"
+#include "logic/planning/PlanMenuDays.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
-#include "printing/dialogs/frmInput.h"
+#include "dialogs/frmInput.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "MenuDatabase.h"
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "menus/CalculationExpense.h"
-#include "menus/ProductCalculation.h"
+#include "logic/planning/CalculationExpense.h"
+#include "logic/planning/ProductCalculation.h"
 #include "menus/frmRashod.h"
 #include "platform/controls/ListViewControl.h"
 

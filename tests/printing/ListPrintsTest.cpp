@@ -4,7 +4,7 @@
 
 #include "data/common/WindowCodes.h"
 #include "platform/sheet/Workbook.h"
-#include "printing/PrintOutput.h"
+#include "logic/forms/PrintOutput.h"
 #include "printing/lists/ListPrintBody.h"
 #include "printing/lists/ProductBookPrint.h"
 #include "printing/lists/VolumeAndLossPrints.h"

@@ -6,7 +6,7 @@
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
 #include "data/common/WindowCodes.h"
-#include "lists/ListOperations.h"
+#include "logic/lists/ListOperations.h"
 #include "lists/frmSprav.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Folders.h"

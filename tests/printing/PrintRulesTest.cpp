@@ -1,9 +1,9 @@
 // The rules of the prints that need no database: the cell value rule, the column choice, the store
 // document lines, and the two ways the head of the organisation is written.
-#include "printing/SheetCellValue.h"
-#include "printing/documents/StoreDocumentPrint.h"
-#include "printing/haccp/HaccpDocuments.h"
-#include "printing/lists/ListPrintLayout.h"
+#include "logic/forms/SheetCellValue.h"
+#include "logic/forms/documents/StoreDocumentPrint.h"
+#include "logic/forms/haccp/HaccpDocuments.h"
+#include "logic/forms/lists/ListPrintLayout.h"
 
 #include <QVariant>
 #include <gtest/gtest.h>

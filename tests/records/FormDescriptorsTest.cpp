@@ -5,7 +5,7 @@
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "platform/core/Settings.h"
-#include "records/FormRegistry.h"
+#include "logic/records/FormRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "data/common/WindowCodes.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/db/Database.h"
-#include "records/RecordSavingRules.h"
+#include "logic/records/RecordSavingRules.h"
 #include "records/ShowRecordDialog.h"
 #include "records/frmSD1.h"
 #include "support/ScriptedMessages.h"

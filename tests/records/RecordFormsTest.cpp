@@ -5,9 +5,9 @@
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "platform/controls/ComboBoxControl.h"
-#include "records/RecordSavingRules.h"
+#include "logic/records/RecordSavingRules.h"
 #include "records/frmSD1.h"
-#include "records/FieldPanel.h"
+#include "dialogs/FieldPanel.h"
 #include "support/ScriptedMessages.h"
 #include "support/TypeKeys.h"
 

@@ -4,10 +4,10 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "records/FormRegistry.h"
-#include "records/FieldInputRules.h"
-#include "records/RecordDialogRules.h"
-#include "records/RecordQuery.h"
+#include "logic/records/FormRegistry.h"
+#include "logic/records/FieldInputRules.h"
+#include "logic/records/RecordDialogRules.h"
+#include "logic/records/RecordQuery.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
-#include "menus/DishRepetitionAnalysis.h"
-#include "menus/DistributionAnalysis.h"
-#include "menus/NormsAnalysis.h"
+#include "logic/planning/DishRepetitionAnalysis.h"
+#include "logic/planning/DistributionAnalysis.h"
+#include "logic/planning/NormsAnalysis.h"
 #include "nutrition/PlanMenuIndicators.h"
 #include "platform/db/Database.h"
 

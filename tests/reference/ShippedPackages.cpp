@@ -5,7 +5,7 @@
 #include "data/common/DbAccess.h"
 #include "data/maintenance/NewDatabaseCreation.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "exchange/CollectionCatalogue.h"
+#include "logic/exchange/CollectionCatalogue.h"
 #include "platform/db/Database.h"
 
 #include <QDir>

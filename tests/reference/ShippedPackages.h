@@ -1,5 +1,5 @@
 #pragma once
-#include "exchange/PackageLoader.h"
+#include "logic/exchange/PackageLoader.h"
 #include "support/TempDir.h"
 
 #include <QString>

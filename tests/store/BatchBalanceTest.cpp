@@ -1,8 +1,8 @@
 #include "StoreDatabase.h"
 
 #include "platform/db/Database.h"
-#include "store/BatchBalance.h"
-#include "store/DocumentTotal.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/DocumentTotal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "StoreDatabase.h"
 
-#include "store/ChildDayCost.h"
+#include "logic/stock/ChildDayCost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "StoreDatabase.h"
 
-#include "store/ChildDays.h"
+#include "logic/stock/ChildDays.h"
 
 #include <gtest/gtest.h>
 

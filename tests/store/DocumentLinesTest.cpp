@@ -2,10 +2,10 @@
 #include "StoreDatabase.h"
 
 #include "platform/db/Database.h"
-#include "store/DocumentCopy.h"
-#include "store/ExpiredWriteOff.h"
-#include "store/LineOperations.h"
-#include "store/StoreDocumentState.h"
+#include "logic/stock/DocumentCopy.h"
+#include "logic/stock/ExpiredWriteOff.h"
+#include "logic/stock/LineOperations.h"
+#include "logic/stock/StoreDocumentState.h"
 #include "support/ScriptedMessages.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "store/HeaderForm.h"
+#include "logic/stock/HeaderForm.h"
 
 #include <QVector>
 

@@ -2,9 +2,9 @@
 #include "StoreDatabase.h"
 
 #include "platform/db/Database.h"
-#include "store/HeaderWriter.h"
-#include "store/StoreDocumentKinds.h"
-#include "store/StoreDocumentState.h"
+#include "logic/stock/HeaderWriter.h"
+#include "logic/stock/StoreDocumentKinds.h"
+#include "logic/stock/StoreDocumentState.h"
 #include "support/ScriptedMessages.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "data/common/AppState.h"
 #include "platform/db/Database.h"
-#include "store/OkCommand.h"
-#include "store/StoreDocumentHooks.h"
-#include "store/StoreDocumentState.h"
+#include "logic/stock/OkCommand.h"
+#include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/StoreDocumentState.h"
 #include "support/ScriptedMessages.h"
 
 #include <gtest/gtest.h>

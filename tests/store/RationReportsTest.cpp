@@ -1,9 +1,9 @@
 #include "StoreDatabase.h"
 
 #include "nutrition/CardNutrients.h"
-#include "store/BatchBalance.h"
-#include "store/ChildDays.h"
-#include "store/RationReports.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/ChildDays.h"
+#include "logic/stock/RationReports.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
-#include "records/FieldPanel.h"
+#include "dialogs/FieldPanel.h"
 #include "records/frmSD1.h"
 #include "store/frmPFSch.h"
 #include "support/ScriptedMessages.h"

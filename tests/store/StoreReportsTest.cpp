@@ -1,12 +1,12 @@
 #include "StoreDatabase.h"
 
-#include "lists/ListQueryBuilder.h"
+#include "logic/lists/ListQueryBuilder.h"
 #include "data/common/WindowCodes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "store/BatchBalance.h"
-#include "store/ChildDayCost.h"
-#include "store/StoreReports.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/ChildDayCost.h"
+#include "logic/stock/StoreReports.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
-#include "records/FieldPanel.h"
-#include "store/StoreDocumentLayout.h"
+#include "dialogs/FieldPanel.h"
+#include "logic/stock/StoreDocumentLayout.h"
 #include "store/frmPFSch.h"
 #include "support/ScriptedMessages.h"
 

@@ -4,13 +4,13 @@
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 #include "data/maintenance/NewDatabaseCreation.h"
-#include "exchange/CollectionCatalogue.h"
-#include "exchange/NewDatabasePackages.h"
+#include "logic/exchange/CollectionCatalogue.h"
+#include "logic/exchange/NewDatabasePackages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
-#include "store/menureq/MenuRequirementRoutines.h"
-#include "store/menureq/SampleDocuments.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/SampleDocuments.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

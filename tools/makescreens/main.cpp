@@ -13,11 +13,11 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "data/maintenance/NewDatabaseCreation.h"
-#include "exchange/CollectionCatalogue.h"
-#include "exchange/NewDatabasePackages.h"
+#include "logic/exchange/CollectionCatalogue.h"
+#include "logic/exchange/NewDatabasePackages.h"
 #include "exchange/import/frmImport.h"
-#include "lists/editing/ListEditing.h"
-#include "menus/AnalysisLaunchers.h"
+#include "logic/lists/editing/ListEditing.h"
+#include "logic/planning/AnalysisLaunchers.h"
 #include "printing/menureq/FrmParamMT.h"
 #include "shell/dialogs/frmSpros.h"
 #include "store/flows/FrmDayMenu.h"
@@ -28,8 +28,8 @@
 #include "platform/db/Database.h"
 #include "shell/StartUp.h"
 #include "shell/frmMain.h"
-#include "store/menureq/MenuRequirementRoutines.h"
-#include "store/menureq/SampleDocuments.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/SampleDocuments.h"
 
 #include <QApplication>
 #include <QDate>

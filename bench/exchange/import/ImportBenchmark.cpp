@@ -9,9 +9,9 @@
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "exchange/import/ImportColumns.h"
-#include "exchange/import/ImportLoading.h"
-#include "exchange/import/ImportPasses.h"
+#include "logic/exchange/import/ImportColumns.h"
+#include "logic/exchange/import/ImportLoading.h"
+#include "logic/exchange/import/ImportPasses.h"
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/WorkbookReader.h"

@@ -8,7 +8,7 @@
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "lists/editing/RowDeletion.h"
+#include "logic/lists/editing/RowDeletion.h"
 #include "platform/db/Database.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"

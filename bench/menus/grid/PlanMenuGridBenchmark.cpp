@@ -7,7 +7,7 @@
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "menus/PlanMenuGrid.h"
+#include "logic/planning/PlanMenuGrid.h"
 #include "platform/db/Database.h"
 #include "support/RatioBenchmark.h"
 

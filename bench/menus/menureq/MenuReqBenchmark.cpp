@@ -8,10 +8,10 @@
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
-#include "menus/MenuReqGrid.h"
-#include "menus/MenuReqProductList.h"
+#include "logic/planning/MenuReqGrid.h"
+#include "logic/planning/MenuReqProductList.h"
 #include "platform/db/Database.h"
-#include "store/menureq/MenuRequirementWork.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
 

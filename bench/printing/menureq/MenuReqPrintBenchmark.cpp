@@ -13,8 +13,8 @@
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/db/JetValue.h"
-#include "printing/menureq/GeneralForm.h"
-#include "printing/menureq/MenuReqPrintSettings.h"
+#include "logic/forms/menureq/GeneralForm.h"
+#include "logic/forms/menureq/MenuReqPrintSettings.h"
 #include "support/RatioBenchmark.h"
 #include "support/SameSheets.h"
 

@@ -13,8 +13,8 @@
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
-#include "printing/statutory/Form299Blocks.h"
-#include "printing/statutory/StatutoryRun.h"
+#include "logic/forms/statutory/Form299Blocks.h"
+#include "logic/forms/statutory/StatutoryRun.h"
 
 #include <QDate>
 #include <QHash>

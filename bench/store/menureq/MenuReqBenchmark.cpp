@@ -6,7 +6,7 @@
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
-#include "store/menureq/MenuRequirementWork.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
 

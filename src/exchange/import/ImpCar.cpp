@@ -2,7 +2,7 @@
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
-#include "exchange/TechCardHandOver.h"
+#include "logic/exchange/TechCardHandOver.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Twips.h"
 #include "platform/db/JetFunctions.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "exchange/import/ImportPasses.h"
+#include "logic/exchange/import/ImportPasses.h"
 
 #include <QDialog>
 #include <functional>

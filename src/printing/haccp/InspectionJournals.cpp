@@ -8,9 +8,9 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
-#include "printing/PaperWriter.h"
-#include "printing/dialogs/InputCodes.h"
-#include "printing/dialogs/frmInput.h"
+#include "logic/forms/PaperWriter.h"
+#include "dialogs/InputCodes.h"
+#include "dialogs/frmInput.h"
 
 #include <QApplication>
 #include <QDateEdit>

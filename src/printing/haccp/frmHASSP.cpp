@@ -5,7 +5,7 @@
 #include "data/common/WindowPlacement.h"
 #include "data/common/WindowRouter.h"
 #include "platform/core/Twips.h"
-#include "printing/haccp/HaccpDocuments.h"
+#include "logic/forms/haccp/HaccpDocuments.h"
 
 #include <QGridLayout>
 #include <QPushButton>

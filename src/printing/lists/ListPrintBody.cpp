@@ -3,7 +3,7 @@
 #include "data/common/OfficeHelpers.h"
 #include "data/common/WindowCodes.h"
 #include "platform/sheet/Workbook.h"
-#include "printing/SheetCellValue.h"
+#include "logic/forms/SheetCellValue.h"
 
 #include <algorithm>
 

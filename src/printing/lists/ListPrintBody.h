@@ -1,5 +1,5 @@
 #pragma once
-#include "printing/lists/ListPrintLayout.h"
+#include "logic/forms/lists/ListPrintLayout.h"
 #include "printing/lists/ListPrintSnapshot.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "printing/lists/ListPrintSnapshot.h"
 
-#include "lists/ListWindow.h"
+#include "logic/lists/ListWindow.h"
 #include "platform/controls/ListViewControl.h"
 
 #include <QWidget>

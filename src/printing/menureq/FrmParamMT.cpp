@@ -6,7 +6,7 @@
 #include "data/common/MainWindowHost.h"
 #include "platform/core/Twips.h"
 #include "platform/db/JetFunctions.h"
-#include "printing/menureq/MenuReqPrintSettings.h"
+#include "logic/forms/menureq/MenuReqPrintSettings.h"
 
 #include <QAction>
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "data/common/DbAccess.h"
 #include "data/common/OfficeHelpers.h"
 #include "data/common/SqlLiterals.h"
-#include "menus/PlanMenuGrid.h"
-#include "menus/PlanMenuLists.h"
+#include "logic/planning/PlanMenuGrid.h"
+#include "logic/planning/PlanMenuLists.h"
 #include "nutrition/NutritionState.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
@@ -13,8 +13,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
-#include "printing/PaperWriter.h"
-#include "printing/SheetCellValue.h"
+#include "logic/forms/PaperWriter.h"
+#include "logic/forms/SheetCellValue.h"
 #include "printing/lists/KitchenCardPrints.h"
 
 #include <QHash>

@@ -1,5 +1,5 @@
 #pragma once
-#include "menus/PlanMenuPrintRules.h"
+#include "logic/planning/PlanMenuPrintRules.h"
 
 #include <QString>
 

@@ -2,15 +2,15 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
-#include "menus/MenuReqPrint.h"
+#include "logic/planning/MenuReqPrint.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/sheet/Workbook.h"
-#include "printing/PrintOutput.h"
+#include "logic/forms/PrintOutput.h"
 #include "printing/menureq/FrmParamMT.h"
-#include "printing/menureq/MenuReqPrintCost.h"
-#include "printing/menureq/MenuReqPrintFrame.h"
-#include "printing/menureq/SignatureBlock.h"
-#include "printing/statutory/StatutoryRun.h"
+#include "logic/forms/menureq/MenuReqPrintCost.h"
+#include "logic/forms/menureq/MenuReqPrintFrame.h"
+#include "logic/forms/menureq/SignatureBlock.h"
+#include "logic/forms/statutory/StatutoryRun.h"
 
 namespace statutory {
 

@@ -6,10 +6,10 @@
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "printing/dialogs/InputCodes.h"
-#include "printing/dialogs/frmInput.h"
+#include "dialogs/InputCodes.h"
+#include "dialogs/frmInput.h"
 #include "platform/controls/ComboBoxControl.h"
-#include "records/saving/SaveRefusal.h"
+#include "logic/records/saving/SaveRefusal.h"
 
 #include <QGroupBox>
 

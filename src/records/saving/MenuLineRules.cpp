@@ -4,12 +4,12 @@
 #include "data/common/DbAccess.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
-#include "menus/PlanMenuDays.h"
+#include "logic/planning/PlanMenuDays.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
-#include "records/RecordDialog.h"
+#include "logic/records/RecordDialog.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
-#include "records/FieldInputRules.h"
-#include "records/RecordDialog.h"
+#include "logic/records/FieldInputRules.h"
+#include "logic/records/RecordDialog.h"
 #include "platform/db/JetFunctions.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
-#include "records/FieldInputRules.h"
-#include "records/RecordDialog.h"
+#include "logic/records/FieldInputRules.h"
+#include "logic/records/RecordDialog.h"
 #include "records/saving/FieldWrite.h"
-#include "records/saving/GenericFieldChecks.h"
+#include "logic/records/saving/GenericFieldChecks.h"
 #include "records/saving/SaveSteps.h"
 
 #include <algorithm>

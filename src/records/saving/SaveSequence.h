@@ -1,6 +1,6 @@
 #pragma once
-#include "records/RecordSavingRules.h"
-#include "records/saving/SaveRefusal.h"
+#include "logic/records/RecordSavingRules.h"
+#include "logic/records/saving/SaveRefusal.h"
 
 #include <QString>
 #include <functional>

@@ -3,13 +3,13 @@
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 #include "platform/db/JetValue.h"
-#include "records/RecordDialog.h"
+#include "logic/records/RecordDialog.h"
 #include "records/saving/FoodNormRules.h"
 #include "records/saving/MenuLineRules.h"
 #include "records/saving/MenuRequirementRules.h"
-#include "records/saving/RecipeRowFields.h"
+#include "logic/records/saving/RecipeRowFields.h"
 #include "records/saving/SaveSequence.h"
-#include "records/saving/StoreLineFields.h"
+#include "logic/records/saving/StoreLineFields.h"
 
 OkOutcome SavingRules::Ok_Click(RecordDialog& dialog)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "records/RecordSavingRules.h"
+#include "logic/records/RecordSavingRules.h"
 
 // The program's saving rules of the record dialog: OK runs the save sequence; the option buttons of
 // exact-or-interval values switch their fields; a food norm shows the norm of its group.

@@ -6,9 +6,9 @@
 #include "data/common/SqlLiterals.h"
 #include "platform/core/Messages.h"
 #include "platform/db/JetValue.h"
-#include "records/RecordDialog.h"
+#include "logic/records/RecordDialog.h"
 #include "platform/db/JetFunctions.h"
-#include "store/BatchBalance.h"
+#include "logic/stock/BatchBalance.h"
 
 #include <QLocale>
 

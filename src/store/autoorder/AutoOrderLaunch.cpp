@@ -5,10 +5,10 @@
 #include "data/common/WindowRouter.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
-#include "store/StoreDocumentHooks.h"
+#include "logic/stock/StoreDocumentHooks.h"
 #include "store/autoorder/FrmDay.h"
 #include "store/autoorder/frmAvtPrich.h"
-#include "store/menureq/AutoOrderReminder.h"
+#include "logic/stock/menureq/AutoOrderReminder.h"
 
 #include <exception>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "store/autoorder/AutoOrderRun.h"
+#include "logic/stock/autoorder/AutoOrderRun.h"
 
 // How the program starts the automatic ordering: the parameters dialog of the main menu, and the
 // automatic order the reminder runs after the parameters are saved.

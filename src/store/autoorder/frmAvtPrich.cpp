@@ -6,7 +6,7 @@
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Twips.h"
-#include "store/autoorder/AutoOrderSettings.h"
+#include "logic/stock/autoorder/AutoOrderSettings.h"
 #include "store/autoorder/FrmA.h"
 
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "platform/core/Twips.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetCollation.h"
-#include "store/flows/DayMenuChoiceRules.h"
+#include "logic/flows/DayMenuChoiceRules.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "store/flows/FlowHooks.h"
+#include "logic/flows/FlowHooks.h"
 
 #include <QDialog>
 #include <QList>

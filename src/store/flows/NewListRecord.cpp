@@ -4,16 +4,16 @@
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
-#include "lists/ListOperations.h"
-#include "lists/ListWindow.h"
-#include "lists/editing/ListEditing.h"
+#include "logic/lists/ListOperations.h"
+#include "logic/lists/ListWindow.h"
+#include "logic/lists/editing/ListEditing.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "store/flows/DayMenuFromPlan.h"
-#include "store/flows/MenuRequirementFlow.h"
-#include "store/flows/ReceiptFromOrder.h"
-#include "store/flows/VitaminisationFill.h"
+#include "logic/flows/MenuRequirementFlow.h"
+#include "logic/flows/ReceiptFromOrder.h"
+#include "logic/flows/VitaminisationFill.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "exchange/import/ImpCar.h"
 
 #include "data/common/AppState.h"
-#include "exchange/TechCardHandOver.h"
+#include "logic/exchange/TechCardHandOver.h"
 #include "support/ScriptedMessages.h"
 #include "support/TypeKeys.h"
 

@@ -1,5 +1,5 @@
 #include "ImportTestSupport.h"
-#include "exchange/import/ImportLoading.h"
+#include "logic/exchange/import/ImportLoading.h"
 #include "lists/ListTestDatabase.h"
 #include "data/common/AppState.h"
 #include "platform/sheet/WorkbookReader.h"

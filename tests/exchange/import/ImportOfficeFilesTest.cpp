@@ -1,8 +1,8 @@
 // Workbooks saved by LibreOffice (data/balances.fods converted with "soffice --headless --convert-to
 // xlsx" and "--convert-to 'xls:MS Excel 97'"): a first sheet of notes, then "По приходам" with shared
 // strings, date cells, numbers and a formula (the second quantity is =C2*2).
-#include "exchange/import/ImportColumns.h"
-#include "exchange/import/ImportLoading.h"
+#include "logic/exchange/import/ImportColumns.h"
+#include "logic/exchange/import/ImportLoading.h"
 #include "exchange/import/frmImport.h"
 #include "lists/ListTestDatabase.h"
 #include "data/common/AppState.h"

@@ -1,4 +1,4 @@
-#include "exchange/import/ImportPasses.h"
+#include "logic/exchange/import/ImportPasses.h"
 #include "lists/ListTestDatabase.h"
 #include "data/common/AppState.h"
 #include "platform/db/Database.h"

@@ -2,10 +2,10 @@
 #include "support/WhenModal.h"
 
 #include "data/common/AppState.h"
-#include "lists/editing/InputChoosers.h"
-#include "lists/editing/OwnerCopies.h"
+#include "logic/lists/editing/InputChoosers.h"
+#include "logic/lists/editing/OwnerCopies.h"
 #include "platform/controls/ComboBoxControl.h"
-#include "printing/dialogs/frmInput.h"
+#include "dialogs/frmInput.h"
 
 #include <QPushButton>
 #include <QTest>

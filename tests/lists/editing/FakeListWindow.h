@@ -1,5 +1,5 @@
 #pragma once
-#include "lists/ListWindow.h"
+#include "logic/lists/ListWindow.h"
 #include "platform/controls/ListViewControl.h"
 
 #include <QStringList>

@@ -4,9 +4,9 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowRouter.h"
-#include "lists/ListOperations.h"
+#include "logic/lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
-#include "lists/editing/ListEditing.h"
+#include "logic/lists/editing/ListEditing.h"
 #include "lists/frmSprav.h"
 #include "platform/controls/ListViewControl.h"
 #include "shell/frmMain.h"

@@ -4,7 +4,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "lists/editing/ListEditing.h"
+#include "logic/lists/editing/ListEditing.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "lists/ListOperations.h"
-#include "lists/editing/ListRowCommands.h"
-#include "lists/editing/OwnerCopies.h"
+#include "logic/lists/ListOperations.h"
+#include "logic/lists/editing/ListRowCommands.h"
+#include "logic/lists/editing/OwnerCopies.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "lists/editing/RowDeletion.h"
+#include "logic/lists/editing/RowDeletion.h"
 #include "platform/db/Database.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "printing/dialogs/InputCodes.h"
-#include "printing/dialogs/frmInput.h"
+#include "dialogs/InputCodes.h"
+#include "dialogs/frmInput.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "data/common/AppState.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
-#include "printing/dialogs/frmUrDial.h"
+#include "dialogs/frmUrDial.h"
 #include "support/TemplateDatabase.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "platform/core/Settings.h"
 #include "platform/sheet/Workbook.h"
-#include "printing/statutory/FormOkudBlocks.h"
-#include "printing/statutory/StatutoryRun.h"
+#include "logic/forms/statutory/FormOkudBlocks.h"
+#include "logic/forms/statutory/StatutoryRun.h"
 #include "support/OfficeCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"

@@ -7,12 +7,12 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
-#include "printing/PrintOutput.h"
-#include "menus/MenuReqPrint.h"
-#include "printing/menureq/MenuReqPrintCost.h"
-#include "printing/menureq/MenuReqPrintFrame.h"
-#include "printing/statutory/Form299Blocks.h"
-#include "printing/statutory/StatutoryRun.h"
+#include "logic/forms/PrintOutput.h"
+#include "logic/planning/MenuReqPrint.h"
+#include "logic/forms/menureq/MenuReqPrintCost.h"
+#include "logic/forms/menureq/MenuReqPrintFrame.h"
+#include "logic/forms/statutory/Form299Blocks.h"
+#include "logic/forms/statutory/StatutoryRun.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 #include "support/ShippedDatabase.h"
 
 #include "data/common/AppState.h"
-#include "menus/MenuReqPrint.h"
+#include "logic/planning/MenuReqPrint.h"
 #include "menus/MenuReqWindow.h"
 #include "platform/sheet/Workbook.h"
-#include "printing/PrintOutput.h"
-#include "printing/menureq/MenuReqPrintFrame.h"
+#include "logic/forms/PrintOutput.h"
+#include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "printing/statutory/StatutoryPrint.h"
-#include "store/menureq/MenuRequirementRoutines.h"
-#include "store/menureq/MenuRequirementWork.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,5 +1,5 @@
 #pragma once
-#include "printing/statutory/StatutoryData.h"
+#include "logic/forms/statutory/StatutoryData.h"
 #include "support/TemplateDatabase.h"
 
 // A day menu of 15.03.2026 for two children's types and one staff type: breakfast porridge and tea,

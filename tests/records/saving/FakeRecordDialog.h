@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/db/Recordset.h"
-#include "records/RecordDialog.h"
+#include "logic/records/RecordDialog.h"
 
 #include <QMap>
 #include <QVector>

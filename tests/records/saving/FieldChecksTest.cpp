@@ -1,7 +1,7 @@
 #include "SavingDatabase.h"
 
-#include "records/saving/GenericFieldChecks.h"
-#include "records/saving/MenuTypeRules.h"
+#include "logic/records/saving/GenericFieldChecks.h"
+#include "logic/records/saving/MenuTypeRules.h"
 
 #include <gtest/gtest.h>
 

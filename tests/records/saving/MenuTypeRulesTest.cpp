@@ -2,7 +2,7 @@
 #include "support/ScriptedMessages.h"
 
 #include "data/common/AppState.h"
-#include "records/saving/MenuTypeRules.h"
+#include "logic/records/saving/MenuTypeRules.h"
 
 #include <gtest/gtest.h>
 

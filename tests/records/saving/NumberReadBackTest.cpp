@@ -1,6 +1,6 @@
 // Every number the program writes into a field reads back when the user leaves the field.
-#include "records/FieldDescriptor.h"
-#include "records/FieldInputRules.h"
+#include "dialogs/FieldDescriptor.h"
+#include "logic/records/FieldInputRules.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

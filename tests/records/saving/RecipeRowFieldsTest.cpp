@@ -5,8 +5,8 @@
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "platform/db/Database.h"
-#include "records/FormRegistry.h"
-#include "records/saving/RecipeRowFields.h"
+#include "logic/records/FormRegistry.h"
+#include "logic/records/saving/RecipeRowFields.h"
 #include "records/saving/SaveSequence.h"
 
 #include <gtest/gtest.h>

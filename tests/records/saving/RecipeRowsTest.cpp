@@ -1,6 +1,6 @@
 #include "SavingDatabase.h"
 
-#include "records/saving/RecipeRows.h"
+#include "logic/records/saving/RecipeRows.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "records/RecordDialog.h"
+#include "logic/records/RecordDialog.h"
 #include "records/ShowRecordDialog.h"
 #include "records/frmSD1.h"
 #include "records/saving/SavingRules.h"

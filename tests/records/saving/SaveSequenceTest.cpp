@@ -4,7 +4,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "records/FormRegistry.h"
+#include "logic/records/FormRegistry.h"
 #include "records/saving/SaveSequence.h"
 #include "records/saving/SavingRules.h"
 #include "platform/db/Database.h"

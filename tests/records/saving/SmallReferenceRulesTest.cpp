@@ -1,6 +1,6 @@
 #include "SavingDatabase.h"
 
-#include "records/saving/SmallReferenceRules.h"
+#include "logic/records/saving/SmallReferenceRules.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
-#include "records/FormRegistry.h"
-#include "records/saving/StoreLineFields.h"
+#include "logic/records/FormRegistry.h"
+#include "logic/records/saving/StoreLineFields.h"
 
 #include <gtest/gtest.h>
 

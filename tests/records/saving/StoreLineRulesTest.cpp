@@ -5,7 +5,7 @@
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "platform/db/Database.h"
-#include "records/FormRegistry.h"
+#include "logic/records/FormRegistry.h"
 #include "records/saving/SaveSequence.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"

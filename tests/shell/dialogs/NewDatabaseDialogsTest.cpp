@@ -3,7 +3,7 @@
 #include "data/maintenance/OrganisationParameters.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Settings.h"
-#include "shell/dialogs/FRMBar.h"
+#include "dialogs/FRMBar.h"
 #include "shell/dialogs/frmSpros.h"
 
 #include <QCheckBox>

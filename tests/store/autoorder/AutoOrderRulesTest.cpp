@@ -1,4 +1,4 @@
-#include "store/autoorder/AutoOrderRules.h"
+#include "logic/stock/autoorder/AutoOrderRules.h"
 
 #include <gtest/gtest.h>
 

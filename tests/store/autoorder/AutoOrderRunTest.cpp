@@ -2,7 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "store/autoorder/AutoOrderRun.h"
+#include "logic/stock/autoorder/AutoOrderRun.h"
 #include "support/ScriptedMessages.h"
 
 #include <gtest/gtest.h>

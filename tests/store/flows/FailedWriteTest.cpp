@@ -3,7 +3,7 @@
 
 #include "data/common/WindowCodes.h"
 #include "store/flows/DayMenuFromPlan.h"
-#include "store/flows/ReceiptFromOrder.h"
+#include "logic/flows/ReceiptFromOrder.h"
 #include "store/flows/NewListRecord.h"
 
 namespace {

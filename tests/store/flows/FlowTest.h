@@ -4,9 +4,9 @@
 #include "support/ScriptedMessages.h"
 
 #include "data/common/AppState.h"
-#include "lists/ListOperations.h"
-#include "lists/editing/ListEditing.h"
-#include "store/flows/FlowHooks.h"
+#include "logic/lists/ListOperations.h"
+#include "logic/lists/editing/ListEditing.h"
+#include "logic/flows/FlowHooks.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

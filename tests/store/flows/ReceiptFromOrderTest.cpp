@@ -3,7 +3,7 @@
 #include "data/common/DocumentNumbering.h"
 #include "data/common/WindowCodes.h"
 #include "store/flows/NewListRecord.h"
-#include "store/flows/ReceiptFromOrder.h"
+#include "logic/flows/ReceiptFromOrder.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The plain rules of the flows: the day-menu dialog's names, enabling and pages, the use-by dates of
 // received batches and the message naming the dishes a day menu left out.
-#include "store/flows/DayMenuChoiceRules.h"
+#include "logic/flows/DayMenuChoiceRules.h"
 #include "store/flows/DayMenuFromPlan.h"
-#include "store/flows/ReceiptFromOrder.h"
+#include "logic/flows/ReceiptFromOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
-#include "store/flows/VitaminisationFill.h"
+#include "logic/flows/VitaminisationFill.h"
 
 #include <gtest/gtest.h>
 

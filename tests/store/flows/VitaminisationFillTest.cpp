@@ -1,6 +1,6 @@
 #include "FlowTest.h"
 
-#include "store/flows/VitaminisationFill.h"
+#include "logic/flows/VitaminisationFill.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "store/menureq/FifoIssue.h"
+#include "logic/stock/menureq/FifoIssue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "store/StoreDatabase.h"
 
 #include "platform/db/Database.h"
-#include "store/menureq/IssueSettlement.h"
+#include "logic/stock/menureq/IssueSettlement.h"
 
 #include <gtest/gtest.h>
 

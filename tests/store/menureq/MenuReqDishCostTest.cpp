@@ -1,7 +1,7 @@
 #include "store/StoreDatabase.h"
 
 #include "platform/db/Database.h"
-#include "store/menureq/MenuReqDishCost.h"
+#include "logic/stock/menureq/MenuReqDishCost.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
-#include "store/BatchBalance.h"
-#include "store/menureq/MenuRequirementWork.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
 #include "support/ScriptedMessages.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "store/StoreDatabase.h"
 
-#include "exchange/PackageLoader.h"
+#include "logic/exchange/PackageLoader.h"
 #include "platform/core/Folders.h"
 #include "platform/db/Database.h"
-#include "store/BatchBalance.h"
-#include "store/DocumentTotal.h"
-#include "store/menureq/MenuRequirementRoutines.h"
-#include "store/menureq/SampleDocuments.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/SampleDocuments.h"
 #include "support/ScriptedMessages.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "SampleStore.h"
 
-#include "exchange/PackageLoader.h"
+#include "logic/exchange/PackageLoader.h"
 #include "platform/core/Folders.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "store/menureq/SampleDocuments.h"
+#include "logic/stock/menureq/SampleDocuments.h"
 
 #include <gtest/gtest.h>
 

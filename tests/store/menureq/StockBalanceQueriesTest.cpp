@@ -2,8 +2,8 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "store/BatchBalance.h"
-#include "store/menureq/StockBalanceQueries.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/menureq/StockBalanceQueries.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -9,11 +9,11 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
-#include "store/BatchBalance.h"
-#include "store/DocumentTotal.h"
-#include "store/menureq/BatchRecalculation.h"
-#include "store/menureq/IssueSettlement.h"
-#include "store/menureq/MenuRequirementWork.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/menureq/BatchRecalculation.h"
+#include "logic/stock/menureq/IssueSettlement.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

@@ -7,12 +7,12 @@
 #include "data/common/AppState.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
-#include "store/BatchBalance.h"
-#include "store/StoreDocumentHooks.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/StoreDocumentHooks.h"
 #include "store/frmPFSch.h"
-#include "store/menureq/BatchRecalculation.h"
-#include "store/menureq/ExpiredStock.h"
-#include "store/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/BatchRecalculation.h"
+#include "logic/stock/menureq/ExpiredStock.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "support/ScriptedMessages.h"
 
 #include <QPushButton>

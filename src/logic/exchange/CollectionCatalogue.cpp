@@ -1,0 +1,171 @@
+#include "logic/exchange/CollectionCatalogue.h"
+
+#include "logic/exchange/PackageLoader.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/xml/XmlDocument.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "dialogs/frmUrDial.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+namespace {
+
+// Names already read in this run, by package path and modification time: the wizard lists each folder
+// several times, and unpacking every package each time would be slow.
+QHash<QString, QString>& nameCache()
+{
+    static QHash<QString, QString> cache;
+    return cache;
+}
+
+QString cacheKey(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch())
+           + QLatin1Char('|') + QString::number(info.size());
+}
+
+QStringList packagesOf(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir()) {
+        Messages::error(QStringLiteral("Не найдена папка со сборниками."));
+        return {};
+    }
+    const QStringList packages = ListFiles(folder, QStringLiteral(".zip"));
+    if (packages.isEmpty())
+        Messages::error(QStringLiteral("В папке \"%1\" нет ни одного подходящего файла!").arg(QFileInfo(folder).fileName()));
+    return packages;
+}
+
+QString cachedName(const QString& package, const QString& unpackFolder)
+{
+    const QString key = cacheKey(package);
+    auto it = nameCache().constFind(key);
+    if (it != nameCache().constEnd())
+        return *it;
+    const QString name = ReadCollectionName(package, false, false, unpackFolder);
+    nameCache().insert(key, name);
+    return name;
+}
+
+}  // namespace
+
+QString ReadCollectionName(const QString& packagePath, bool useSecondChild, bool requireRootAttributes, const QString& unpackFolder,
+                           bool* refused)
+{
+    if (refused)
+        *refused = false;
+    const QString folder = PackageLoadContext{nullptr, unpackFolder}.folder();
+    if (!QFileInfo(packagePath).isFile() || !UnzipToTemp(packagePath, folder))
+        return QString();
+    const QString path = FindPackageFile(folder, QStringLiteral("Сборник"), QString());
+    XmlDocument document;
+    if (path.isEmpty() || !document.load(path))
+        return QString();
+    const XmlNode root = document.documentElement();
+    if (root.nodeName() != QLatin1String("entities"))
+        return QString();
+    if (requireRootAttributes && !root.hasAttributes()) {
+        Messages::warning(QStringLiteral("Структура выбранного файла не соответствует файлу идеального меню. Выберите, пожалуйста, файл Menu_deti_3-7.zip"));
+        StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню не выполнен"));
+        if (refused)
+            *refused = true;
+        return QString();
+    }
+    const QList<XmlNode> children = root.childNodes();
+    const int index = useSecondChild ? 1 : 0;
+    return index < children.size() ? children[index].text() : QString();
+}
+
+QString CollectionFolder(bool school)
+{
+    return Folders::programFile(QStringLiteral("Примеры/") + (school ? QStringLiteral("Школа") : QStringLiteral("Детский сад")));
+}
+
+QStringList ListRecipeCollections(const QString& folder, const QString& unpackFolder)
+{
+    QStringList names;
+    for (const QString& package : packagesOf(folder))
+        if (const QString name = cachedName(package, unpackFolder); !name.isEmpty())
+            names.append(name);
+    return names;
+}
+
+QString FindCollectionPackage(const QString& folder, const QString& collectionName, const QString& unpackFolder)
+{
+    for (const QString& package : packagesOf(folder))
+        if (cachedName(package, unpackFolder) == collectionName)
+            return package;
+    return QString();
+}
+
+bool& planMenuFillLocked()
+{
+    static bool locked = false;
+    return locked;
+}
+
+void ChooseRecipeCollection(bool quiet, const QString& unpackFolder)
+{
+    AppState& state = appState();
+    state.dialogMode = frmUrDial::DialogModeRecipeCollection;
+    planMenuFillLocked() = false;
+    const QStringList kindergarten = ListRecipeCollections(CollectionFolder(false), unpackFolder);
+    const QStringList school = ListRecipeCollections(CollectionFolder(true), unpackFolder);
+    QStringList indexes;
+    for (int index : state.dsCollectionIndexes)
+        indexes.append(QString::number(index));
+    {
+        frmUrDial dialog;
+        dialog.universDSSCH(kindergarten, school, indexes.join(QLatin1Char(',')));
+        dialog.exec();
+    }
+    planMenuFillLocked() = false;
+    if (state.dialogResult)
+        return;
+    if (!quiet) {
+        Messages::warning(QStringLiteral("Не выбран сборник рецептур. Справочник \"Блюда\" не будет заполнен."));
+        planMenuFillLocked() = true;
+    }
+    if (db::Database* database = currentDatabase()) {
+        try {
+            auto rs = database->openRecordset(QStringLiteral("select * from inf"));
+            if (!rs->eof()) {
+                rs->edit();
+                rs->setValue(QStringLiteral("nazvSbornik"), QStringLiteral("Свой вариант"));
+                rs->setValue(QStringLiteral("nazvSbornikSCH"), QStringLiteral("Свой вариант"));
+                rs->update();
+            }
+            CloseRecordset(rs);
+        } catch (const std::exception&) {
+            // Without an organisation row nothing is recorded.
+        }
+    }
+}
+
+QString ChosenCollectionPackage(bool school, bool* collectionChosen, const QString& unpackFolder)
+{
+    const QString folder = CollectionFolder(school);
+    const QString chosen = DbLookupValue(QStringLiteral("select * from inf"), school ? QStringLiteral("nazvSbornikSCH") : QStringLiteral("nazvSbornik"))
+                               .toString();
+    const bool named = !chosen.isEmpty() && chosen != kOwnCollectionName;
+    if (collectionChosen)
+        *collectionChosen = named;
+    // Asked quietly: the choice has already said when a folder is missing or empty.
+    const QStringList packages = ListFiles(folder, QStringLiteral(".zip"));
+    if (packages.isEmpty())
+        return QString();
+    for (const QString& name : {named ? chosen : QString(), kDefaultCollectionName})
+        if (!name.isEmpty())
+            if (const QString package = FindCollectionPackage(folder, name, unpackFolder); !package.isEmpty())
+                return package;
+    return packages.front();
+}

@@ -1,0 +1,162 @@
+#include "logic/exchange/CollectionPlans.h"
+
+#include "data/common/DbAccess.h"
+#include "logic/exchange/PackageText.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+namespace {
+
+struct PlanLine {
+    long long dayId = 0, typeMenuId = 0, eatingId = 0, typeMealId = 0, cardId = 0;
+    bool menuTypeMissing = false;
+};
+
+// The child node at `index` when it is an element, else a null node.
+XmlNode elementAt(const XmlNode& node, int index)
+{
+    const QList<XmlNode> children = node.childNodes();
+    return index < children.size() && children[index].isElement() ? children[index] : XmlNode();
+}
+
+long long idOf(db::Database& database, const QString& sql)
+{
+    return DbLookupValue(&database, sql, QStringLiteral("id")).toLongLong();
+}
+
+long long menuTypeOf(db::Database& database, const QString& text)
+{
+    const qsizetype at = text.indexOf(QStringLiteral(" Сезон:"));
+    if (text.contains(QStringLiteral("Сезон:"))) {
+        if (at < 0)
+            return 0;
+        const QString name = text.left(at);
+        const QString season = text.mid(at + 8);
+        return idOf(database, QStringLiteral("SELECT * FROM type_menu WHERE tname = %1 AND sezon = %2")
+                                  .arg(packageQuoted(name), QString::number(PlanSeasonCode(season))));
+    }
+    return idOf(database, QStringLiteral("SELECT * FROM type_menu WHERE tname = ") + packageQuoted(text));
+}
+
+long long dayOf(db::Database& database, const QString& name, long long typeMenu)
+{
+    const QString sql =
+        QStringLiteral("SELECT * FROM days WHERE dname = %1 AND id_type_menu = %2").arg(packageQuoted(name), QString::number(typeMenu));
+    if (DbRecordCount(&database, sql) > 0)
+        return idOf(database, sql);
+    auto rs = packageNewRows(database, QStringLiteral("days"));
+    rs->addNew();
+    const long long id = rs->value(QStringLiteral("id")).toLongLong();
+    rs->setValue(QStringLiteral("dname"), name);
+    rs->setValue(QStringLiteral("id_type_menu"), typeMenu);
+    rs->update();
+    return id;
+}
+
+long long mealOf(db::Database& database, const XmlNode& eating)
+{
+    const XmlNode name = elementAt(eating, 0);
+    if (name.isNull())
+        return 0;
+    const long long id = idOf(database, QStringLiteral("SELECT * FROM eating WHERE ename = ") + packageQuoted(name.text()));
+    if (id > 0)
+        return id;
+    auto rs = packageNewRows(database, QStringLiteral("eating"));
+    rs->addNew();
+    const long long added = rs->value(QStringLiteral("id")).toLongLong();
+    rs->setValue(QStringLiteral("ename"), name.text());
+    if (const XmlNode time = elementAt(eating, 1); !time.isNull() && !time.text().isEmpty()) {
+        try {
+            rs->setValue(QStringLiteral("TIME"), time.text());
+        } catch (const db::ConversionError&) {
+        }
+    }
+    rs->update();
+    return added;
+}
+
+long long cardOf(db::Database& database, const XmlNode& cards)
+{
+    QString name, number, recipeNumber;
+    for (const XmlNode& child : elementChildren(cards)) {
+        if (child.baseName() == QLatin1String("cname"))
+            name = child.text();
+        else if (child.baseName() == QLatin1String("number"))
+            number = child.text();
+        else if (child.baseName() == QLatin1String("numrec"))
+            recipeNumber = child.text();
+    }
+    // Cards loaded without a number carry "б/н".
+    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = %1 AND number = %2")
+                      .arg(packageQuoted(name), packageQuoted(number.isEmpty() ? QStringLiteral("б/н") : number));
+    if (!recipeNumber.isEmpty())
+        sql += QStringLiteral(" AND numRec = ") + packageQuoted(recipeNumber);
+    return idOf(database, sql);
+}
+
+PlanLine readLine(db::Database& database, const XmlNode& line)
+{
+    PlanLine p;
+    for (const XmlNode& child : elementChildren(line)) {
+        const QString n = child.baseName();
+        if (n == QLatin1String("type_menu_Name")) {
+            if (!child.text().isEmpty()) {
+                p.typeMenuId = menuTypeOf(database, child.text());
+                p.menuTypeMissing = p.typeMenuId <= 0;
+            }
+        } else if (n == QLatin1String("day")) {
+            // A day is never made for a menu type that is not there: it would belong to no menu.
+            const XmlNode day = elementAt(child, 0);
+            if (!day.isNull() && !p.menuTypeMissing && p.typeMenuId > 0)
+                p.dayId = dayOf(database, day.text(), p.typeMenuId);
+        } else if (n == QLatin1String("eating")) {
+            p.eatingId = mealOf(database, child);
+        } else if (n == QLatin1String("type_meal")) {
+            const XmlNode category = elementAt(child, 0);
+            if (!category.isNull() && !category.text().isEmpty())
+                p.typeMealId = idOf(database, QStringLiteral("SELECT * FROM type_meal WHERE tname = ") + packageQuoted(category.text()));
+        } else if (n == QLatin1String("cards")) {
+            p.cardId = cardOf(database, child);
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+int PlanSeasonCode(const QString& seasonText)
+{
+    static const char* const seasons[] = {"(осенне-зимний)", "(весенне-летний)", "(весенний)", "(летний)",
+                                          "(зимний)",        "(осенний)",        "(зимне-весенний)"};
+    for (int i = 0; i < 7; ++i)
+        if (seasonText == QString::fromUtf8(seasons[i]))
+            return i + 1;
+    return 8;
+}
+
+void ImportCollectionPlans(db::Database& database, const XmlDocument& document)
+{
+    QList<PlanLine> lines;
+    for (const XmlNode& plans : elementChildren(document.documentElement()))
+        if (plans.baseName() == QLatin1String("plans"))
+            for (const XmlNode& line : elementChildren(plans))
+                lines.append(readLine(database, line));
+    auto rs = packageNewRows(database, QStringLiteral("plan_menu"));
+    for (const PlanLine& p : lines) {
+        if (p.cardId <= 0 || p.dayId <= 0 || (p.eatingId <= 0 && p.typeMealId <= 0))
+            continue;
+        // A line already on its day is not placed twice when the collection is loaded again.
+        if (DbRecordCount(&database, QStringLiteral("SELECT * FROM plan_menu WHERE id_day = %1 AND id_eating = %2 AND id_card_recipes = %3 "
+                                                    "AND id_type_meal = %4")
+                                         .arg(QString::number(p.dayId), QString::number(p.eatingId), QString::number(p.cardId),
+                                              QString::number(p.typeMealId))) > 0)
+            continue;
+        rs->addNew();
+        rs->setValue(QStringLiteral("id_day"), p.dayId);
+        rs->setValue(QStringLiteral("id_eating"), p.eatingId);
+        rs->setValue(QStringLiteral("id_card_recipes"), p.cardId);
+        rs->setValue(QStringLiteral("id_type_meal"), p.typeMealId);
+        rs->update();
+    }
+}

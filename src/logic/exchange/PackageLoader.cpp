@@ -1,0 +1,262 @@
+#include "logic/exchange/PackageLoader.h"
+
+#include "logic/exchange/CollectionEaterTypes.h"
+#include "logic/exchange/CollectionPlans.h"
+#include "logic/exchange/LegalActImport.h"
+#include "logic/exchange/LegalActTables.h"
+#include "logic/exchange/ProductsImport.h"
+#include "logic/exchange/TechCardImport.h"
+#include "logic/exchange/XmlPath.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/zip/ZipArchive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <functional>
+#include <algorithm>
+
+namespace {
+
+const QString kProductsWord = QStringLiteral("Продукты");
+const QString kLegalActWord = QStringLiteral("СанПиН");
+const QString kCollectionWord = QStringLiteral("Сборник");
+const QString kNoCardBooks = QStringLiteral("Не заполнены справочники технологических карт.");
+
+void reportFormatError(const XmlDocument& document)
+{
+    Messages::warning(QStringLiteral("Обнаружены ошибки в формате файла. %1 %2 Файл не был открыт.")
+                          .arg(document.errorCode())
+                          .arg(document.errorReason()));
+}
+
+// Opens a package file: a parse error or a root other than `entities` is reported and gives false.
+bool openPackageFile(XmlDocument& document, const QString& path, const QString& wrongRootText)
+{
+    if (!document.load(path)) {
+        reportFormatError(document);
+        return false;
+    }
+    if (document.documentElement().nodeName() != QLatin1String("entities")) {
+        Messages::warning(wrongRootText);
+        return false;
+    }
+    return true;
+}
+
+// Runs a file's imports in one transaction, so a failure part-way leaves the database as it was.
+bool importInTransaction(PackageLoadContext& context, const QString& path, const std::function<void()>& imports)
+{
+    db::Database& database = *context.database;
+    const int counterBefore = context.progressCounter;
+    database.beginTrans();
+    try {
+        imports();
+        database.commitTrans();
+        return true;
+    } catch (const std::exception& e) {
+        database.rollback();
+        context.progressCounter = counterBefore;
+        Messages::warning(QStringLiteral("Файл \"%1\" не был загружен: %2\nСправочники остались без изменений.")
+                              .arg(QFileInfo(path).fileName(), QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+QString firstSanpin(const QString& path)
+{
+    XmlDocument document;
+    if (!document.load(path))
+        return QString();
+    const XmlNode node = document.documentNode().selectSingleNode(QStringLiteral("//sanpin"));
+    return node.isNull() ? QString() : node.text();
+}
+
+}  // namespace
+
+QString PackageLoadContext::folder() const
+{
+    return unpackFolder.isEmpty() ? Folders::dataSubfolder(QStringLiteral("Tempp")) : unpackFolder;
+}
+
+void PackageLoadContext::progressStep()
+{
+    ++progressCounter;
+    StatusReporter::current().setProgressValue(progressCounter);
+}
+
+QStringList ListFiles(const QString& folder, const QString& ending)
+{
+    QDir dir(folder);
+    QStringList names;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.endsWith(ending, Qt::CaseSensitive))
+            names.append(name);
+    std::sort(names.begin(), names.end());
+    QStringList paths;
+    for (const QString& name : names)
+        paths.append(dir.filePath(name));
+    return paths;
+}
+
+bool UnzipToTemp(const QString& archivePath, const QString& unpackFolder)
+{
+    QDir().mkpath(unpackFolder);
+    const UnzipResult result = ZipArchive::unpackFlat(archivePath, unpackFolder, true);
+    if (!result.ok()) {
+        Messages::error(QStringLiteral("Архив \"%1\" не распакован: %2. Из него ничего не загружено.")
+                            .arg(QDir::toNativeSeparators(archivePath), result.detail));
+        return false;
+    }
+    // A package is a set of XML files: an archive without one holds nothing to load.
+    if (std::none_of(result.files.cbegin(), result.files.cend(), [](const QString& f) { return f.endsWith(QLatin1String(".xml")); })) {
+        Messages::error(QStringLiteral("В архиве \"%1\" нет ни одного XML-файла справочников. Из него ничего не загружено.")
+                            .arg(QDir::toNativeSeparators(archivePath)));
+        return false;
+    }
+    return true;
+}
+
+QString FindLegalActFile(const QString& unpackFolder, const QString& legalActName)
+{
+    for (const QString& path : ListFiles(unpackFolder, QStringLiteral(".xml")))
+        if (QFileInfo(path).fileName().contains(kLegalActWord, Qt::CaseSensitive) && firstSanpin(path) == legalActName)
+            return path;
+    return QString();
+}
+
+QString FindPackageFile(const QString& unpackFolder, const QString& kindWord, const QString& legalActName)
+{
+    QStringList candidates;
+    for (const QString& path : ListFiles(unpackFolder, QStringLiteral(".xml"))) {
+        if (!QFileInfo(path).fileName().contains(kindWord, Qt::CaseSensitive))
+            continue;
+        if (legalActName.isEmpty())
+            return path;
+        if (firstSanpin(path) == legalActName)
+            return path;
+        candidates.append(path);
+    }
+    if (legalActName.isEmpty() || candidates.isEmpty())
+        return QString();
+    // Norms of another legal act are never loaded silently: a package made for one act only is
+    // taken with a warning, several unmatched files load none.
+    if (candidates.size() == 1) {
+        Messages::warning(QStringLiteral("В пакете нет норм \"%1\". Загружен единственный файл нормативного акта \"%2\".")
+                              .arg(legalActName, QFileInfo(candidates.front()).fileName()));
+        return candidates.front();
+    }
+    Messages::warning(QStringLiteral("В пакете нет норм \"%1\". Нормы не загружены.").arg(legalActName));
+    return QString();
+}
+
+bool ImportProductsFile(PackageLoadContext& context, const QString& path)
+{
+    XmlDocument document;
+    if (!openPackageFile(document, path, QStringLiteral("Не заполнены справочники.")))
+        return false;
+    return importInTransaction(context, path, [&] {
+        for (const char* section : {"vitamins", "ed_izmers", "eatings", "type_culinarys", "products"}) {
+            ImportReferenceSection(*context.database, document, QString::fromLatin1(section));
+            context.progressStep();
+        }
+    });
+}
+
+bool ImportLegalActFile(PackageLoadContext& context, const QString& path, bool kindergartenPart)
+{
+    XmlDocument document;
+    if (!openPackageFile(document, path, kNoCardBooks))
+        return false;
+    return importInTransaction(context, path, [&] {
+        // The school package's replacements are those of the kindergarten package.
+        if (kindergartenPart)
+            ImportReplacements(*context.database, document);
+        ImportLegalActEaterTypes(*context.database, document, kindergartenPart, false);
+        ImportNutrientDistribution(*context.database, document);
+        ImportVitaminFlags(*context.database, document);
+        context.progressStep();
+    });
+}
+
+bool ImportRecipeCollectionFile(PackageLoadContext& context, const QString& path, bool kindergartenPart)
+{
+    XmlDocument document;
+    if (!openPackageFile(document, path, kNoCardBooks))
+        return false;
+    return importInTransaction(context, path, [&] {
+        ImportCollectionEaterTypes(*context.database, document, kindergartenPart);
+        context.progressStep();
+        ImportCollectionRecipes(*context.database, document);
+        context.progressStep();
+        if (context.fillPlanMenu)
+            ImportCollectionPlans(*context.database, document);
+        context.progressStep();
+    });
+}
+
+bool LoadReferencePackage(PackageLoadContext& context, const QString& archivePath, const QString& legalActName,
+                          bool kindergartenPart)
+{
+    if (archivePath.isEmpty()) {
+        StatusReporter::current().setStatusText(kNoCardBooks);
+        return false;
+    }
+    if (!QFileInfo(archivePath).isFile()) {
+        StatusReporter::current().setStatusText(kNoCardBooks);
+        Messages::warning(QStringLiteral("Файл не был найден."));
+        return false;
+    }
+    const QString folder = context.folder();
+    // A refused archive leaves the folder as it was; importing its old files would load another package.
+    if (!UnzipToTemp(archivePath, folder))
+        return false;
+    bool loaded = true;
+    if (const QString path = FindPackageFile(folder, kProductsWord, QString()); !path.isEmpty())
+        loaded = ImportProductsFile(context, path) && loaded;
+    if (const QString path = FindPackageFile(folder, kLegalActWord, legalActName); !path.isEmpty())
+        loaded = ImportLegalActFile(context, path, kindergartenPart) && loaded;
+    if (const QString path = FindPackageFile(folder, kCollectionWord, QString()); !path.isEmpty() && context.loadCollection)
+        loaded = ImportRecipeCollectionFile(context, path, kindergartenPart) && loaded;
+    return loaded;
+}
+
+bool PackageHasPlans(const QString& archivePath, const QString& unpackFolder)
+{
+    if (archivePath.isEmpty() || !QFileInfo(archivePath).isFile()) {
+        Messages::warning(QStringLiteral("Файл не был найден."));
+        return false;
+    }
+    const QString folder = PackageLoadContext{nullptr, unpackFolder}.folder();
+    if (!UnzipToTemp(archivePath, folder))
+        return false;
+    const QString path = FindPackageFile(folder, kCollectionWord, QString());
+    if (path.isEmpty())
+        return false;
+    XmlDocument document;
+    if (!document.load(path)) {
+        reportFormatError(document);
+        return false;
+    }
+    return !FindXmlElementByPath(document.documentElement(), QStringLiteral("entities/plans/planStr")).isNull();
+}
+
+int PackageMenuShare(const QString& archivePath, const QString& unpackFolder)
+{
+    if (archivePath.isEmpty() || !QFileInfo(archivePath).isFile())
+        return 0;
+    const QString folder = PackageLoadContext{nullptr, unpackFolder}.folder();
+    QDir().mkpath(folder);
+    if (!ZipArchive::unpackFlat(archivePath, folder, true).ok())
+        return 0;
+    const QString path = FindPackageFile(folder, kCollectionWord, QString());
+    XmlDocument document;
+    if (path.isEmpty() || !document.load(path))
+        return 0;
+    const XmlNode share = FindXmlElementByPath(document.documentElement(), QStringLiteral("entities/type_eating/type_menu/sumdolpotr"));
+    return share.isNull() ? 0 : static_cast<int>(db::JetFunctions::val(share.text()));
+}

@@ -1,0 +1,72 @@
+#include "logic/exchange/PackageText.h"
+
+#include "data/common/DbAccess.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetCollation.h"
+#include "platform/db/Recordset.h"
+
+QString packageQuoted(const QString& text)
+{
+    return QLatin1Char('"') + SqlEscape(text) + QLatin1Char('"');
+}
+
+QList<XmlNode> elementChildren(const XmlNode& node)
+{
+    QList<XmlNode> result;
+    for (const XmlNode& child : node.childNodes())
+        if (child.isElement())
+            result.append(child);
+    return result;
+}
+
+XmlNode packageDescendant(const XmlNode& node, const char* name)
+{
+    return node.selectSingleNode(QStringLiteral(".//") + QString::fromLatin1(name));
+}
+
+long long packageLookupId(db::Database& database, const char* table, const char* column, const QString& name)
+{
+    return DbLookupValue(&database,
+                         QStringLiteral("SELECT id FROM %1 WHERE %2 = %3")
+                             .arg(QString::fromLatin1(table), QString::fromLatin1(column), packageQuoted(name)),
+                         QStringLiteral("id"))
+        .toLongLong();
+}
+
+std::unique_ptr<db::Recordset> packageNewRows(db::Database& database, const QString& table)
+{
+    return database.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE 0 = 1").arg(table));
+}
+
+PackageNameIndex::PackageNameIndex(db::Database& database, const QString& table, const QString& column)
+{
+    auto rs = database.openRecordset(QStringLiteral("SELECT id, %1 FROM %2").arg(column, table), db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        if (!rs->value(1).isNull())
+            m_ids.emplace(key(rs->value(1).toString()), rs->value(0).toLongLong());
+}
+
+long long PackageNameIndex::id(const QString& name) const
+{
+    const auto it = m_ids.find(key(name));
+    return it == m_ids.end() ? 0 : it->second;
+}
+
+void PackageNameIndex::added(const QString& name, long long id) { m_ids.emplace(key(name), id); }
+
+std::u32string PackageNameIndex::key(const QString& name)
+{
+    std::u32string k;
+    const QByteArray utf8 = name.toUtf8();
+    for (char32_t c : db::JetCollation::folded(utf8.constData(), static_cast<int>(utf8.size())))
+        k.push_back(static_cast<char32_t>(db::JetCollation::weight(c)));
+    return k;
+}
+
+db::Recordset& PackageRowWriters::operator()(const QString& table)
+{
+    std::unique_ptr<db::Recordset>& rs = m_writers[table.toStdU16String()];
+    if (!rs)
+        rs = packageNewRows(m_database, table);
+    return *rs;
+}

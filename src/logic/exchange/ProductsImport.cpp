@@ -1,0 +1,238 @@
+#include "logic/exchange/ProductsImport.h"
+
+#include <optional>
+#include <cstring>
+
+#include "data/common/DbAccess.h"
+#include "logic/exchange/PackageText.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/db/Recordset.h"
+
+#include <vector>
+
+namespace {
+
+enum class FieldKind { Value, Unit, Group };
+
+struct SectionField {
+    const char* element;
+    const char* column;
+    FieldKind kind = FieldKind::Value;
+};
+
+struct SectionDescriptor {
+    const char* section;
+    const char* table;
+    std::vector<SectionField> fields;   // the first is the key
+};
+
+const std::vector<SectionDescriptor>& descriptors()
+{
+    static const std::vector<SectionDescriptor> table = {
+        {"vitamins", "vitamin", {{"vname", "vname"}, {"shname", "shname"}, {"ispCard", "ispCard"}}},
+        {"ed_izmers", "ed_izmer", {{"ename", "ename"}, {"koef", "koef"}}},
+        {"eatings", "eating", {{"ename", "ename"}, {"time", "TIME"}}},
+        {"type_culinarys", "type_culinary", {{"cname", "cname"}}},
+        {"products", "products",
+         {{"pname", "PNAME"}, {"fat", "fat"}, {"protein", "protein"}, {"carbohyd", "carbohyd"},
+          {"calories", "calories"}, {"time_storage", "time_storage"}, {"time_period", "time_period"},
+          {"schif", "schif"}, {"plpris", "plpris"}, {"rule_okr", "rule_okr"}, {"procNe", "procNe"},
+          {"ename", "id_ed_izmer", FieldKind::Unit}, {"products_group", "id_product_group", FieldKind::Group}}},
+    };
+    return table;
+}
+
+const SectionDescriptor* descriptorOf(const QString& section)
+{
+    for (const SectionDescriptor& d : descriptors())
+        if (section == QLatin1String(d.section))
+            return &d;
+    return nullptr;
+}
+
+// The first element named `name` anywhere below `record`, in document order.
+// The first element named `name` below `record`, in document order (what ".//name" selects), found by
+// a plain walk: an XPath query per field of every record cost more than storing the record.
+XmlNode fieldElement(const XmlNode& record, const QString& name)
+{
+    const QByteArray wanted = name.toUtf8();
+    return XmlNode(record.raw().find_node([&](pugi::xml_node n) {
+        return n.type() == pugi::node_element && std::strcmp(n.name(), wanted.constData()) == 0;
+    }));
+}
+
+// Stores a text in a column; a text the column cannot take leaves it unset, as a package may hold
+// values this database does not accept.
+void setConverted(db::Recordset& rs, const QString& column, const QVariant& value)
+{
+    try {
+        rs.setValue(column, value);
+    } catch (const db::DbError&) {
+    }
+}
+
+long long productGroupId(db::Database& database, const XmlNode& groupElement, PackageNameIndex& groups)
+{
+    long long id = 0;
+    for (const XmlNode& child : groupElement.childNodes()) {
+        if (!child.isElement())
+            continue;
+        const QString name = child.text();
+        if (const long long known = groups.id(name); known > 0) {
+            id = known;
+            continue;
+        }
+        auto rs = packageNewRows(database, QStringLiteral("product_group"));
+        rs->addNew();
+        id = rs->value(QStringLiteral("id")).toLongLong();
+        setConverted(*rs, child.baseName(), name);
+        rs->update();
+        groups.added(name, id);
+    }
+    return id;
+}
+
+void addVitaminContents(db::Database& database, const XmlNode& product, long long productId)
+{
+    const XmlNode list = fieldElement(product, QStringLiteral("vitamin_quantitys"));
+    if (list.isNull())
+        return;
+    auto rs = packageNewRows(database, QStringLiteral("vitamin_quantity"));
+    for (const XmlNode& item : list.childNodes()) {
+        if (!item.isElement())
+            continue;
+        rs->addNew();
+        rs->setValue(QStringLiteral("id_product"), productId);
+        const XmlNode quantity = fieldElement(item, QStringLiteral("quantity"));
+        if (!quantity.isNull())
+            rs->setValue(QStringLiteral("quantity"), PackageLeadingNumber(quantity.text(), true));
+        const XmlNode shname = fieldElement(item, QStringLiteral("shname"));
+        if (!shname.isNull()) {
+            const QVariant v = DbLookupValue(
+                &database, QStringLiteral("SELECT id FROM vitamin WHERE shname = ") + packageQuoted(shname.text()), QStringLiteral("id"));
+            rs->setValue(QStringLiteral("id_vitamin"), v.toLongLong());
+        }
+        rs->update();
+    }
+}
+
+void addSeasonalPeriods(db::Database& database, const XmlNode& product, long long productId)
+{
+    const XmlNode list = fieldElement(product, QStringLiteral("sezons"));
+    if (list.isNull())
+        return;
+    auto rs = packageNewRows(database, QStringLiteral("SEZON"));
+    for (const XmlNode& item : list.childNodes()) {
+        if (!item.isElement())
+            continue;
+        auto number = [&](const char* name, bool commaIsPoint) -> QVariant {
+            const XmlNode e = fieldElement(item, QString::fromLatin1(name));
+            return e.isNull() ? QVariant() : QVariant(PackageLeadingNumber(e.text(), commaIsPoint));
+        };
+        const QVariant dayN = number("day_n", false), dayO = number("day_o", false);
+        // A period needs both its days: one without them would never apply.
+        if (dayN.toDouble() == 0 || dayO.toDouble() == 0)
+            continue;
+        rs->addNew();
+        rs->setValue(QStringLiteral("id_PRODUCT"), productId);
+        rs->setValue(QStringLiteral("DAY_N"), dayN);
+        rs->setValue(QStringLiteral("MES_N"), number("mes_n", false));
+        rs->setValue(QStringLiteral("DAY_O"), dayO);
+        rs->setValue(QStringLiteral("MES_O"), number("mes_o", false));
+        rs->setValue(QStringLiteral("PROZ"), number("proz", true));
+        rs->update();
+    }
+}
+
+// Imports one record; returns the new row's id, or 0 when the record was skipped.
+// The units and product groups a products section names, read once for the section.
+struct ProductLookups {
+    PackageNameIndex units;
+    PackageNameIndex groups;
+};
+
+long long importRecord(db::Database& database, db::Recordset& rs, const SectionDescriptor& d, const XmlNode& record,
+                       PackageNameIndex& names, ProductLookups* lookups)
+{
+    const SectionField& key = d.fields.front();
+    const XmlNode keyElement = fieldElement(record, QString::fromLatin1(key.element));
+    const QString name = keyElement.isNull() ? QString() : keyElement.text();
+    // A nameless record could never be recognised again, so every later load would add it once more.
+    if (name.isEmpty())
+        return 0;
+    const bool isNew = names.id(name) == 0;
+    QList<QPair<QString, QVariant>> values;
+    for (const SectionField& f : d.fields) {
+        const XmlNode e = fieldElement(record, QString::fromLatin1(f.element));
+        if (e.isNull())
+            continue;
+        const QString column = QString::fromLatin1(f.column);
+        switch (f.kind) {
+        case FieldKind::Value:
+            if (!e.text().isEmpty())
+                values.append({column, e.text()});
+            break;
+        case FieldKind::Unit: {
+            const long long id = lookups ? lookups->units.id(e.text())
+                                         : DbLookupValue(&database, QStringLiteral("SELECT id FROM ed_izmer WHERE ename = ") + packageQuoted(e.text()),
+                                                         QStringLiteral("id"))
+                                               .toLongLong();
+            if (id != 0)
+                values.append({column, id});
+            break;
+        }
+        case FieldKind::Group:
+            // The group is made even for a product already stored, so the file's groups all exist.
+            if (lookups)
+                values.append({column, productGroupId(database, e, lookups->groups)});
+            break;
+        }
+    }
+    if (!isNew)
+        return 0;
+    rs.addNew();
+    const long long id = rs.value(QStringLiteral("id")).toLongLong();
+    for (const auto& [column, value] : values)
+        setConverted(rs, column, value);
+    rs.update();
+    names.added(name, id);
+    return id;
+}
+
+}  // namespace
+
+double PackageLeadingNumber(const QString& text, bool commaIsPoint)
+{
+    QString t = text;
+    if (commaIsPoint)
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return db::JetFunctions::val(t);
+}
+
+void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName)
+{
+    const SectionDescriptor* d = descriptorOf(sectionName);
+    if (!d)
+        return;
+    const XmlNode section = document.documentNode().selectSingleNode(QStringLiteral("//") + sectionName);
+    if (section.isNull())
+        return;
+    auto rs = packageNewRows(database, QString::fromLatin1(d->table));
+    PackageNameIndex names(database, QString::fromLatin1(d->table), QString::fromLatin1(d->fields.front().column));
+    const bool products = sectionName == QLatin1String("products");
+    std::optional<ProductLookups> lookups;
+    if (products)
+        lookups.emplace(ProductLookups{PackageNameIndex(database, QStringLiteral("ed_izmer"), QStringLiteral("ename")),
+                                       PackageNameIndex(database, QStringLiteral("product_group"), QStringLiteral("pname"))});
+    for (const XmlNode& record : section.childNodes()) {
+        if (!record.isElement())
+            continue;
+        const long long id = importRecord(database, *rs, *d, record, names, lookups ? &*lookups : nullptr);
+        if (products && id != 0) {
+            addVitaminContents(database, record, id);
+            addSeasonalPeriods(database, record, id);
+        }
+    }
+}

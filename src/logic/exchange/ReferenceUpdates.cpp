@@ -1,0 +1,213 @@
+#include "logic/exchange/ReferenceUpdates.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "logic/exchange/CollectionCatalogue.h"
+#include "logic/exchange/LegalActTables.h"
+#include "logic/exchange/LegalActUpdate.h"
+#include "logic/exchange/PackageLoader.h"
+#include "logic/exchange/PackageText.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+namespace {
+
+struct TransitionPart {
+    bool school = false;
+    std::unique_ptr<XmlDocument> document;
+};
+
+// The package of the collection the database was made from, else the default one, else the first.
+QString collectionPackage(bool school)
+{
+    const QString folder = CollectionFolder(school);
+    const QStringList packages = ListFiles(folder, QStringLiteral(".zip"));
+    if (packages.isEmpty())
+        return QString();
+    const QString stored =
+        DbLookupValue(QStringLiteral("select * from inf"), school ? QStringLiteral("nazvSbornikSCH") : QStringLiteral("nazvSbornik")).toString();
+    for (const QString& name : {stored, kDefaultCollectionName}) {
+        if (name.isEmpty())
+            continue;
+        if (const QString package = FindCollectionPackage(folder, name); !package.isEmpty())
+            return package;
+    }
+    return packages.front();
+}
+
+// The amended act's legal-act file of one part's package, parsed; null when there is none.
+std::unique_ptr<XmlDocument> legalActDocument(bool school)
+{
+    const QString package = collectionPackage(school);
+    const QString folder = PackageLoadContext{}.folder();
+    if (package.isEmpty() || !UnzipToTemp(package, folder))
+        return nullptr;
+    const QString path = FindLegalActFile(folder, kTransitionLegalAct);
+    auto document = std::make_unique<XmlDocument>();
+    if (path.isEmpty() || !document->load(path) || document->documentElement().nodeName() != QLatin1String("entities"))
+        return nullptr;
+    return document;
+}
+
+// "id||short name/*/" for the local eater types of one part.
+QString localEaterTypes(db::Database& database, bool school)
+{
+    auto rs = database.openRecordset(QStringLiteral("SELECT id, shname FROM type_eating WHERE %1 ORDER BY id")
+                                         .arg(school ? QStringLiteral("tip = 1") : QStringLiteral("(tip IS NULL OR tip <> 1)")));
+    QString mapping;
+    for (; !rs->eof(); rs->moveNext())
+        mapping += rs->value(0).toString() + QStringLiteral("||") + rs->value(1).toString() + QStringLiteral("/*/");
+    return mapping;
+}
+
+QString newEaterTypes(const XmlDocument& document)
+{
+    QStringList names;
+    for (const XmlNode& child : elementChildren(document.documentElement()))
+        if (child.baseName() == QLatin1String("type_eating"))
+            if (const XmlNode shname = packageDescendant(child, "shname"); !shname.isNull() && !shname.text().isEmpty())
+                names.append(shname.text());
+    return names.join(QStringLiteral("/*/"));
+}
+
+void updatePart(db::Database& database, const XmlDocument& document, bool school, const QString& mapping,
+                TransitionProtocol& protocol)
+{
+    if (!school)
+        ImportReplacements(database, document, protocol);
+    ImportLegalActEaterTypes(database, document, !school, false, mapping, protocol);
+    ImportNutrientDistribution(database, document, protocol);
+    ImportVitaminFlags(database, document);
+}
+
+bool archiveCopy(db::Database& database, const QString& path)
+{
+    try {
+        database.backupTo(path);
+        return true;
+    } catch (const std::exception& e) {
+        Messages::error(QStringLiteral("Не удалось создать резервную копию базы данных \"%1\": %2\nСправочники остались без изменений.")
+                            .arg(path, QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+}  // namespace
+
+QString ArchiveCopyPath(const QString& what)
+{
+    const QString base = QFileInfo(appState().databasePath).completeBaseName();
+    return QDir(Folders::dataSubfolder(QStringLiteral("Архив")))
+        .filePath(QStringLiteral("%1_%2_%3.db").arg(base.isEmpty() ? QStringLiteral("revoded") : base, what,
+                                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+}
+
+bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return false;
+    WriteLog(QStringLiteral("Переход на СанПиН: код %1").arg(code));
+    std::vector<TransitionPart> parts;
+    for (bool school : {false, true}) {
+        if (school && localEaterTypes(*database, true).isEmpty())
+            continue;
+        auto document = legalActDocument(school);
+        if (!document) {
+            Messages::warning(QStringLiteral("В пакете справочников %1 нет норм \"%2\". Переход на новый СанПиН не выполнен.")
+                                  .arg(school ? QStringLiteral("школы") : QStringLiteral("детского сада"), kTransitionLegalAct));
+            return false;
+        }
+        parts.push_back({school, std::move(document)});
+    }
+    AppState& state = appState();
+    std::vector<QString> mappings;
+    for (const TransitionPart& part : parts) {
+        state.dialogMode = part.school ? 1 : 0;
+        state.eaterTypeMapping = localEaterTypes(*database, part.school);
+        state.newEaterTypeList = newEaterTypes(*part.document);
+        if (!dialogs.askParameters || !dialogs.askParameters(part.school))
+            return false;
+        mappings.push_back(state.eaterTypeMapping);
+    }
+    if (!archiveCopy(*database, ArchiveCopyPath(QStringLiteral("sanpin"))))
+        return false;
+    const int oldKindergarten = state.newSanpin, oldSchool = state.newSanpinSch;
+    // The school norms of the amended act are scaled by each eater type's own share of the day.
+    state.newSanpin = state.newSanpinSch = 4;
+    TransitionProtocol protocol;
+    database->beginTrans();
+    try {
+        for (size_t i = 0; i < parts.size(); ++i)
+            updatePart(*database, *parts[i].document, parts[i].school, mappings[i], protocol);
+        database->execute(QStringLiteral("UPDATE inf SET NewSanpin = 4, NewSanpinSCH = 4"));
+        database->commitTrans();
+    } catch (const std::exception& e) {
+        database->rollback();
+        state.newSanpin = oldKindergarten;
+        state.newSanpinSch = oldSchool;
+        Messages::error(QStringLiteral("Переход на новый СанПиН не выполнен: %1\nСправочники остались без изменений.")
+                            .arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    Q_UNUSED(flag);
+    protocol.write(true);
+    StatusReporter::current().setStatusText(QStringLiteral("Переход на ") + kTransitionLegalAct + QStringLiteral(" выполнен."));
+    if (dialogs.openProtocol)
+        dialogs.openProtocol(Folders::dataFile(QStringLiteral("logNewSanpin.txt")));
+    return true;
+}
+
+bool ImportIdealMenuPackage(const QString& packagePath)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return false;
+    PackageLoadContext context;
+    context.database = database;
+    context.fillPlanMenu = true;
+    bool refused = false;
+    const QString name = ReadCollectionName(packagePath, false, true, context.unpackFolder, &refused);
+    if (name.isEmpty()) {
+        if (!refused) {
+            Messages::warning(QStringLiteral("Структура выбранного файла не соответствует файлу идеального меню. Выберите, пожалуйста, файл Menu_deti_3-7.zip"));
+            StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню не выполнен"));
+        }
+        return false;
+    }
+    const QString collection = FindPackageFile(context.folder(), QStringLiteral("Сборник"), QString());
+    const QString archive = ArchiveCopyPath(QStringLiteral("idmenu"));
+    if (!archiveCopy(*database, archive))
+        return false;
+    // The menu and the record of its archive copy land together: a failed import can be tried again.
+    database->beginTrans();
+    bool imported = false;
+    try {
+        imported = ImportRecipeCollectionFile(context, collection, true);
+        if (imported)
+            database->execute(QStringLiteral("UPDATE inf SET arhividmenu = ") + packageQuoted(archive));
+    } catch (const std::exception& e) {
+        imported = false;
+        Messages::error(QStringLiteral("Импорт идеального меню не выполнен: ") + QString::fromUtf8(e.what()));
+    }
+    if (!imported) {
+        database->rollback();
+        QFile::remove(archive);
+        StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню не выполнен"));
+        return false;
+    }
+    database->commitTrans();
+    WriteLog(QStringLiteral("Импорт идеального меню: ") + name);
+    StatusReporter::current().setStatusText(QStringLiteral("Импорт идеального меню выполнен."));
+    return true;
+}

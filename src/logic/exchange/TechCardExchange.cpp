@@ -1,0 +1,395 @@
+#include "logic/exchange/TechCardExchange.h"
+
+#include "dialogs/FileChoosers.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/OfficeHelpers.h"
+#include "logic/exchange/TechCardImport.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "platform/xml/XmlDocument.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+#include <pugixml.hpp>
+
+namespace {
+
+// A stored number as the reader takes it back: a point as the decimal mark, no exponent, the fewest
+// decimals that give the stored value again (for a single-precision column, the same single value).
+QString exactText(double v)
+{
+    const bool single = v == double(float(v));
+    for (int decimals = 0; decimals <= 17; ++decimals) {
+        const QString s = QString::number(v, 'f', decimals);
+        const double back = s.toDouble();
+        if (back == v || (single && float(back) == float(v)))
+            return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+    }
+    return QString::number(v, 'f', 17);
+}
+
+QString textOf(const QVariant& value) { return value.isNull() ? QString() : db::JetValue::toText(value); }
+double numberOf(const QVariant& value) { return value.isNull() ? 0 : value.toDouble(); }
+bool flagOf(const QVariant& value) { return !value.isNull() && value.toDouble() != 0; }
+
+pugi::xml_node add(pugi::xml_node parent, const char* name, const QString& text)
+{
+    pugi::xml_node node = parent.append_child(name);
+    node.text().set(text.toUtf8().constData());
+    return node;
+}
+pugi::xml_node addNumber(pugi::xml_node parent, const char* name, const QVariant& value) { return add(parent, name, exactText(numberOf(value))); }
+
+// A short name the file can carry as an element name: a letter or "_" first, then letters, digits,
+// "_", "-" and ".".
+bool usableElementName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_.\\-]*$"));
+    return pattern.match(name).hasMatch() && !name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive);
+}
+
+using Row = QHash<QString, QVariant>;
+
+QList<Row> rowsOf(db::Database& database, const QString& sql)
+{
+    QList<Row> rows;
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    const QStringList names = rs->fieldNames();
+    for (; !rs->eof(); rs->moveNext()) {
+        Row row;
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names[i].toLower(), rs->value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+Row rowOf(db::Database& database, const QString& sql)
+{
+    const QList<Row> rows = rowsOf(database, sql);
+    return rows.isEmpty() ? Row() : rows.front();
+}
+
+QString id(const QVariant& value) { return QString::number(value.toLongLong()); }
+
+class CardWriter {
+public:
+    CardWriter(db::Database& database, pugi::xml_node root) : m_database(database), m_root(root) {}
+
+    // Writes the card after the dishes nested in it; each card once.
+    void write(long long card, int depth = 0)
+    {
+        if (m_written.contains(card) || depth > 50)
+            return;
+        const Row c = rowOf(m_database, QStringLiteral("SELECT * FROM card_recipes WHERE id = ") + QString::number(card));
+        if (c.isEmpty())
+            return;
+        const QList<Row> rows = rowsOf(m_database, QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes = %1 ORDER BY id").arg(card));
+        for (const Row& r : rows)
+            if (flagOf(r.value(QStringLiteral("iscard"))) && !flagOf(r.value(QStringLiteral("iscomment"))))
+                write(r.value(QStringLiteral("id_product")).toLongLong(), depth + 1);
+        if (m_written.contains(card))
+            return;
+        m_written.insert(card);
+
+        pugi::xml_node recipe = m_root.append_child("recipe");
+        add(recipe, "name", textOf(c.value(QStringLiteral("cname"))));
+        add(recipe, "number", textOf(c.value(QStringLiteral("number"))));
+        if (const QString numrec = textOf(c.value(QStringLiteral("numrec"))); !numrec.isEmpty())
+            add(recipe, "numrec", numrec);
+        add(recipe, "type", lookup("type_meal", "tname", c.value(QStringLiteral("id_type_meal"))));
+        add(recipe, "sub-type", lookup("type_culinary", "cname", c.value(QStringLiteral("id_type_culinary"))));
+        const Row collection = rowOf(m_database, QStringLiteral("SELECT * FROM receptur WHERE id = ") + id(c.value(QStringLiteral("id_receptur"))));
+        if (!collection.isEmpty()) {
+            pugi::xml_node author = recipe.append_child("author");
+            add(author, "namev", textOf(collection.value(QStringLiteral("namev"))));
+            add(author, "namesh", textOf(collection.value(QStringLiteral("namesh"))));
+        }
+        for (const Row& o : rowsOf(m_database, QStringLiteral("SELECT output.*, type_eating.shname AS tshname FROM [output], type_eating WHERE "
+                                                              "output.id_type_eating = type_eating.id AND id_card_recipe = %1 ORDER BY output.id")
+                                                   .arg(card))) {
+            pugi::xml_node weight = recipe.append_child("weight");
+            add(weight, "type", textOf(o.value(QStringLiteral("tshname"))));
+            add(weight, "period", QStringLiteral("0"));
+            addNumber(weight, "output1", o.value(QStringLiteral("output1")));
+            addNumber(weight, "output2", o.value(QStringLiteral("output2")));
+            addNumber(weight, "output3", o.value(QStringLiteral("output3")));
+        }
+        add(recipe, "instructions", textOf(c.value(QStringLiteral("description"))));
+        addNumber(recipe, "cost", c.value(QStringLiteral("cost")));
+        add(recipe, "orgocen", textOf(c.value(QStringLiteral("orgoc"))));
+        pugi::xml_node nutrition = recipe.append_child("nutrition");
+        for (const char* f : {"fat", "protein", "carbohyd", "calories"})
+            addNumber(nutrition, f, c.value(QString::fromLatin1(f)));
+        for (const Row& v : rowsOf(m_database, QStringLiteral("SELECT CARD_VITAMIN.kol, vitamin.shname FROM CARD_VITAMIN, vitamin WHERE "
+                                                              "CARD_VITAMIN.id_vitamin = vitamin.id AND id_card_recipes = %1 ORDER BY IDcv")
+                                                   .arg(card))) {
+            const QString name = textOf(v.value(QStringLiteral("shname")));
+            if (!usableElementName(name)) {
+                refuse(c, name);
+                return;
+            }
+            addNumber(nutrition, name.toUtf8().constData(), v.value(QStringLiteral("kol")));
+        }
+        for (const Row& r : rows)
+            ingredient(recipe, r);
+    }
+
+    QString error;
+
+private:
+    QString lookup(const char* table, const char* column, const QVariant& key)
+    {
+        if (key.isNull() || key.toLongLong() <= 0)
+            return QString();
+        return textOf(rowOf(m_database, QStringLiteral("SELECT * FROM %1 WHERE id = %2").arg(QString::fromLatin1(table), id(key)))
+                          .value(QString::fromLatin1(column).toLower()));
+    }
+
+    void refuse(const Row& card, const QString& vitamin)
+    {
+        if (error.isEmpty())
+            error = QStringLiteral("Технологическая карта \"%1\" не может быть выгружена: краткое наименование витамина \"%2\" не годится "
+                                   "для файла XML (оно должно начинаться с буквы и состоять из букв, цифр, \"_\", \"-\" и \".\").")
+                        .arg(textOf(card.value(QStringLiteral("cname"))), vitamin);
+    }
+
+    // The name (and for a dish its number and recipe number) of what a recipe row holds.
+    struct Held {
+        QString name, number, recipeNumber;
+        bool dish = false;
+    };
+    Held held(const Row& row)
+    {
+        Held h;
+        h.dish = flagOf(row.value(QStringLiteral("iscard")));
+        if (h.dish) {
+            const Row card = rowOf(m_database, QStringLiteral("SELECT * FROM card_recipes WHERE id = ") + id(row.value(QStringLiteral("id_product"))));
+            h.name = textOf(card.value(QStringLiteral("cname")));
+            h.number = textOf(card.value(QStringLiteral("number")));
+            h.recipeNumber = textOf(card.value(QStringLiteral("numrec")));
+        } else {
+            h.name = lookup("products", "pname", row.value(QStringLiteral("id_product")));
+        }
+        return h;
+    }
+
+    void ingredient(pugi::xml_node recipe, const Row& row)
+    {
+        pugi::xml_node g = recipe.append_child("ingredient");
+        const bool comment = flagOf(row.value(QStringLiteral("iscomment")));
+        const bool variant = !comment && flagOf(row.value(QStringLiteral("isvariant")));
+        const Held what = comment ? Held() : held(row);
+        add(g, "name", what.name);
+        add(g, "isCard", what.dish ? QStringLiteral("1") : QStringLiteral("0"));
+        add(g, "isComment", comment ? QStringLiteral("1") : QStringLiteral("0"));
+        add(g, "isVariant", variant ? QStringLiteral("1") : QStringLiteral("0"));
+        if (what.dish) {
+            add(g, "Vloj_Number", what.number);
+            if (!what.recipeNumber.isEmpty())
+                add(g, "Vloj_Numrec", what.recipeNumber);
+        }
+        if (comment || variant) {
+            const Row main = rowOf(m_database, QStringLiteral("SELECT * FROM recipes WHERE id = ") + id(row.value(QStringLiteral("id_maincard"))));
+            if (!main.isEmpty()) {
+                const Held m = held(main);
+                add(g, "MainCard", m.name);
+                if (variant && m.dish) {
+                    add(g, "MainCard_Number", m.number);
+                    if (!m.recipeNumber.isEmpty())
+                        add(g, "MainCard_Numrec", m.recipeNumber);
+                }
+            }
+        }
+        add(g, "comment", textOf(row.value(QStringLiteral("comment"))));
+        for (const char* f : {"brutto", "netto", "brutto2", "netto2", "vih_kol"})
+            addNumber(g, f, row.value(QString::fromLatin1(f).toLower()));
+        if (!comment && !what.dish && !what.name.isEmpty())
+            product(g, row.value(QStringLiteral("id_product")));
+    }
+
+    // The product described in full, so that a database without it adds it as it is here.
+    void product(pugi::xml_node ingredient, const QVariant& productId)
+    {
+        const Row p = rowOf(m_database, QStringLiteral("SELECT * FROM products WHERE id = ") + id(productId));
+        if (p.isEmpty())
+            return;
+        pugi::xml_node node = ingredient.append_child("product");
+        for (const char* f : {"fat", "protein", "carbohyd", "calories", "time_storage", "time_period"})
+            addNumber(node, f, p.value(QString::fromLatin1(f).toLower()));
+        add(node, "schif", textOf(p.value(QStringLiteral("schif"))).trimmed());
+        addNumber(node, "plpris", p.value(QStringLiteral("plpris")));
+        addNumber(node, "rule_okr", p.value(QStringLiteral("rule_okr")));
+        addNumber(node, "procNe", p.value(QStringLiteral("procne")));
+        const QString group = lookup("product_group", "pname", p.value(QStringLiteral("id_product_group")));
+        if (!group.isEmpty())
+            add(node, "product_group", group);
+        const Row unit = rowOf(m_database, QStringLiteral("SELECT * FROM ed_izmer WHERE id = ") + id(p.value(QStringLiteral("id_ed_izmer"))));
+        if (!unit.isEmpty()) {
+            pugi::xml_node u = node.append_child("ed_izmer");
+            add(u, "ename", textOf(unit.value(QStringLiteral("ename"))));
+            addNumber(u, "koef", unit.value(QStringLiteral("koef")));
+        }
+        for (const Row& v : rowsOf(m_database, QStringLiteral("SELECT vitamin_quantity.quantity, vitamin.shname FROM vitamin_quantity, vitamin "
+                                                              "WHERE vitamin_quantity.id_vitamin = vitamin.id AND id_product = %1 ORDER BY "
+                                                              "vitamin_quantity.id")
+                                                   .arg(id(productId)))) {
+            const QString name = textOf(v.value(QStringLiteral("shname")));
+            if (!usableElementName(name)) {
+                if (error.isEmpty())
+                    error = QStringLiteral("Продукт \"%1\" не может быть выгружен: краткое наименование витамина \"%2\" не годится для "
+                                           "файла XML (оно должно начинаться с буквы и состоять из букв, цифр, \"_\", \"-\" и \".\").")
+                                .arg(textOf(p.value(QStringLiteral("pname"))), name);
+                continue;
+            }
+            addNumber(node, name.toUtf8().constData(), v.value(QStringLiteral("quantity")));
+        }
+    }
+
+    db::Database& m_database;
+    pugi::xml_node m_root;
+    QSet<long long> m_written;
+};
+
+}  // namespace
+
+QByteArray TechCardsXml(db::Database& database, const QList<long long>& cardIds, QString* error)
+{
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("entities");
+    CardWriter writer(database, root);
+    for (long long card : cardIds)
+        writer.write(card);
+    if (!writer.error.isEmpty()) {
+        if (error)
+            *error = writer.error;
+        return QByteArray();
+    }
+    struct Writer : pugi::xml_writer {
+        QByteArray bytes;
+        void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size)); }
+    } out;
+    document.save(out, " ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + out.bytes;
+}
+
+bool ExportTechCardsFile(db::Database& database, const QList<long long>& cardIds, const QString& path)
+{
+    QString error;
+    QByteArray bytes;
+    try {
+        bytes = TechCardsXml(database, cardIds, &error);
+    } catch (const db::DbError& e) {
+        error = QStringLiteral("Технологические карты не выгружены: %1").arg(QString::fromUtf8(e.what()));
+    }
+    if (!error.isEmpty()) {
+        Messages::warning(error);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        Messages::warning(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& path)
+{
+    TechCardFileImport result;
+    const QString shown = QDir::toNativeSeparators(path);
+    XmlDocument document;
+    if (!document.load(path)) {
+        Messages::warning(QStringLiteral("Файл \"%1\" не прочитан: %2 %3 Технологические карты не загружены.")
+                              .arg(shown)
+                              .arg(document.errorCode())
+                              .arg(document.errorReason()));
+        return result;
+    }
+    if (document.documentElement().nodeName() != QLatin1String("entities")) {
+        Messages::warning(QStringLiteral("Файл \"%1\" не является файлом технологических карт. Технологические карты не загружены.").arg(shown));
+        return result;
+    }
+    database.beginTrans();
+    try {
+        QList<CollectionRecipe> recipes = ReadCollectionRecipes(database, document);
+        if (recipes.isEmpty()) {
+            database.rollback();
+            Messages::warning(QStringLiteral("В файле \"%1\" нет технологических карт.").arg(shown));
+            return result;
+        }
+        const long long before = DbRecordCount(&database, QStringLiteral("SELECT id FROM card_recipes"));
+        ImportRecipesInOrder(database, recipes);
+        result.added = static_cast<int>(DbRecordCount(&database, QStringLiteral("SELECT id FROM card_recipes")) - before);
+        result.known = static_cast<int>(recipes.size()) - result.added;
+        result.firstName = recipes.front().name;
+        database.commitTrans();
+    } catch (const std::exception& e) {
+        database.rollback();
+        Messages::warning(QStringLiteral("Файл \"%1\" не был загружен: %2\nТехнологические карты остались без изменений.")
+                              .arg(shown, QString::fromUtf8(e.what())));
+        return TechCardFileImport{};
+    }
+    result.imported = true;
+    return result;
+}
+
+std::function<QString(bool, const QString&)>& techCardFileChooser()
+{
+    static std::function<QString(bool, const QString&)> chooser = [](bool save, const QString& suggested) {
+        const QString filter = QStringLiteral("Файлы XML (*.xml)");
+        if (save)
+            return ChooseFileToSave(QStringLiteral("Экспорт технологических карт в XML"),
+                                    QDir(DocumentsFolder()).filePath(suggested), filter);
+        return ChooseFileToOpen(QStringLiteral("Импорт технологической карты из XML"), DocumentsFolder(), filter);
+    };
+    return chooser;
+}
+
+void ExportTechCards(const QList<long long>& cardIds)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    if (cardIds.isEmpty()) {
+        Messages::info(QStringLiteral("Выберите технологические карты для экспорта."));
+        return;
+    }
+    QString path = techCardFileChooser()(true, QStringLiteral("Технологические карты.xml"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xml");
+    if (ExportTechCardsFile(*database, cardIds, path))
+        Messages::info(QStringLiteral("Технологические карты (%1) выгружены в файл \"%2\".").arg(cardIds.size()).arg(QDir::toNativeSeparators(path)));
+}
+
+bool ImportTechCardsFromChosenFile(TechCardFileImport* result)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return false;
+    const QString path = techCardFileChooser()(false, QString());
+    if (path.isEmpty())
+        return false;
+    const TechCardFileImport done = ImportTechCardsFile(*database, path);
+    if (result)
+        *result = done;
+    if (!done.imported)
+        return false;
+    QString text = QStringLiteral("Загружено технологических карт: %1.").arg(done.added);
+    if (done.known > 0)
+        text += QStringLiteral(" Уже были в базе данных (добавлены только недостающие выходы): %1.").arg(done.known);
+    Messages::info(text);
+    return done.added > 0 || done.known > 0;
+}

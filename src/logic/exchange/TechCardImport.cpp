@@ -1,0 +1,516 @@
+#include "logic/exchange/TechCardImport.h"
+
+#include "data/common/DbAccess.h"
+#include "logic/exchange/PackageText.h"
+#include "logic/exchange/ProductsImport.h"
+#include "logic/exchange/XmlPath.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+#include <QHash>
+#include <memory>
+#include <unordered_map>
+
+
+namespace {
+
+const QString kNoNumber = QStringLiteral("б/н");
+
+double decimal(const QString& text) { return PackageLeadingNumber(text, true); }
+bool flag(const QString& text) { return PackageLeadingNumber(text, false) != 0; }
+
+long long idOf(db::Database& database, const QString& sql, const char* field = "id")
+{
+    return DbLookupValue(&database, sql, QString::fromLatin1(field)).toLongLong();
+}
+
+// What one collection file's import keeps while it runs: the tables it adds rows to, each opened once,
+// and the names it looks up again and again (products, eater types, categories, collections), read
+// once and told of every row the import adds. Without them each card would read whole tables.
+struct CollectionSession {
+    explicit CollectionSession(db::Database& database) : database(database), writers(database) {}
+
+    PackageNameIndex& names(const char* table, const char* column)
+    {
+        const QString key = QString::fromLatin1(table) + QLatin1Char('.') + QString::fromLatin1(column);
+        auto it = indexes.find(key.toStdU16String());
+        if (it == indexes.end())
+            it = indexes.emplace(key.toStdU16String(), std::make_unique<PackageNameIndex>(database, QString::fromLatin1(table),
+                                                                                          QString::fromLatin1(column)))
+                     .first;
+        return *it->second;
+    }
+
+    db::Database& database;
+    PackageRowWriters writers;
+    std::unordered_map<std::u16string, std::unique_ptr<PackageNameIndex>> indexes;
+    QHash<QPair<QString, QString>, long long> collections;   // (namev, namesh) -> RECEPTUR.id
+};
+
+CollectionSession* g_session = nullptr;
+
+// Makes a session for the import unless one runs already.
+class SessionScope {
+public:
+    explicit SessionScope(db::Database& database)
+    {
+        if (!g_session) {
+            m_own = std::make_unique<CollectionSession>(database);
+            g_session = m_own.get();
+        }
+    }
+    ~SessionScope()
+    {
+        if (m_own)
+            g_session = nullptr;
+    }
+    SessionScope(const SessionScope&) = delete;
+    SessionScope& operator=(const SessionScope&) = delete;
+
+private:
+    std::unique_ptr<CollectionSession> m_own;
+};
+
+db::Recordset& newRows(db::Database&, const QString& table) { return g_session->writers(table); }
+
+// The id of the product named `name`, 0 when there is none.
+long long productId(db::Database&, const QString& name) { return g_session->names("products", "PNAME").id(name); }
+
+// The id of the row whose `column` is `name`, added with that name when missing.
+long long findOrAdd(db::Database& database, const char* table, const char* column, const QString& name)
+{
+    PackageNameIndex& names = g_session->names(table, column);
+    if (const long long id = names.id(name); id > 0)
+        return id;
+    db::Recordset& rs = newRows(database, QString::fromLatin1(table));
+    rs.addNew();
+    const long long added = rs.value(0).toLongLong();
+    rs.setValue(QString::fromLatin1(column), name);
+    rs.update();
+    names.added(name, added);
+    return added;
+}
+
+long long vitaminId(db::Database& database, const QString& shortName, bool usedInCalculations)
+{
+    PackageNameIndex& names = g_session->names("vitamin", "shname");
+    if (const long long id = names.id(shortName); id > 0)
+        return id;
+    auto rs = packageNewRows(database, QStringLiteral("vitamin"));
+    rs->addNew();
+    const long long added = rs->value(QStringLiteral("id")).toLongLong();
+    rs->setValue(QStringLiteral("vname"), shortName);
+    rs->setValue(QStringLiteral("shname"), shortName);
+    rs->setValue(QStringLiteral("ispCard"), usedInCalculations);
+    rs->update();
+    names.added(shortName, added);
+    return added;
+}
+
+XmlNode at(const XmlNode& from, const QString& path) { return FindXmlElementByPath(from, path); }
+QString textAt(const XmlNode& from, const QString& path) { return at(from, path).text(); }
+
+struct Output {
+    long long eaterType = 0;
+    double output[3] = {0, 0, 0};
+};
+
+struct CardHeader {
+    QString name, number, recipeNumber, category, culinary;
+    XmlNode author;
+    QList<Output> outputs;
+};
+
+CardHeader readHeader(db::Database& database, const XmlNode& recipe)
+{
+    CardHeader h;
+    for (const XmlNode& child : elementChildren(recipe)) {
+        const QString n = child.baseName();
+        if (n == QLatin1String("name"))
+            h.name = child.text();
+        else if (n == QLatin1String("number"))
+            h.number = child.text();
+        else if (n == QLatin1String("numrec"))
+            h.recipeNumber = child.text();
+        else if (n == QLatin1String("type"))
+            h.category = child.text();
+        else if (n == QLatin1String("sub-type"))
+            h.culinary = child.text();
+        else if (n == QLatin1String("author"))
+            h.author = child;
+        else if (n == QLatin1String("weight")) {
+            Output o;
+            for (const XmlNode& part : elementChildren(child)) {
+                const QString p = part.baseName();
+                if (p == QLatin1String("type"))
+                    o.eaterType = g_session->names("type_eating", "shname").id(part.text());
+                for (int i = 0; i < 3; ++i)
+                    if (p == QStringLiteral("output%1").arg(i + 1))
+                        o.output[i] = decimal(part.text());
+            }
+            h.outputs.append(o);
+        }
+    }
+    return h;
+}
+
+long long collectionId(db::Database& database, const CardHeader& h)
+{
+    if (h.author.isNull() || h.author.text().isEmpty())
+        return -1;
+    PackageNameIndex& shortNames = g_session->names("RECEPTUR", "namesh");
+    if (const long long byShortName = shortNames.id(h.author.text()); byShortName > 0)
+        return byShortName;
+    const QString name = h.author.firstChildElement(QStringLiteral("namev")).text();
+    const QString shortName = h.author.firstChildElement(QStringLiteral("namesh")).text();
+    long long& known = g_session->collections[{name, shortName}];
+    if (known <= 0)
+        known = idOf(database, QStringLiteral("SELECT * FROM receptur WHERE namev = %1 AND namesh = %2").arg(packageQuoted(name), packageQuoted(shortName)));
+    if (known > 0)
+        return known;
+    db::Recordset& rs = newRows(database, QStringLiteral("RECEPTUR"));
+    rs.addNew();
+    known = rs.value(0).toLongLong();
+    rs.setValue(QStringLiteral("namev"), name);
+    rs.setValue(QStringLiteral("namesh"), shortName);
+    rs.update();
+    shortNames.added(shortName, known);
+    return known;
+}
+
+long long storedCard(db::Database& database, const CardHeader& h, long long collection)
+{
+    // No stored card bears the name: nothing to ask the database (the usual case of a new collection).
+    if (g_session->names("card_recipes", "cname").id(h.name) <= 0)
+        return 0;
+    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + packageQuoted(h.name);
+    if (!h.recipeNumber.isEmpty())
+        sql += QStringLiteral(" AND numrec = ") + packageQuoted(h.recipeNumber);
+    // A card stored without a number carries "б/н", so an empty number is matched against it.
+    // A card of no collection is stored with none (an empty key, 0, or -1 when imported so).
+    sql += collection > 0 ? QStringLiteral(" AND id_receptur = ") + QString::number(collection)
+                          : QStringLiteral(" AND (id_receptur IS NULL OR id_receptur <= 0)");
+    sql += QStringLiteral(" AND number = ") + packageQuoted(h.number.isEmpty() ? kNoNumber : h.number);
+    return idOf(database, sql);
+}
+
+long long createCard(db::Database& database, const XmlNode& recipe, const CardHeader& h, long long collection, long long category,
+                     long long culinary)
+{
+    auto* rs = &newRows(database, QStringLiteral("card_recipes"));
+    rs->addNew();
+    const long long id = rs->value(QStringLiteral("id")).toLongLong();
+    rs->setValue(QStringLiteral("cname"), h.name);
+    rs->setValue(QStringLiteral("id_type_meal"), category);
+    rs->setValue(QStringLiteral("id_type_culinary"), culinary);
+    rs->setValue(QStringLiteral("description"), textAt(recipe, QStringLiteral("entities/recipe/instructions")));
+    const QString assessment = textAt(recipe, QStringLiteral("entities/recipe/orgocen"));
+    rs->setValue(QStringLiteral("ORGOC"), assessment.isEmpty() ? QStringLiteral(" ") : assessment);
+    for (const char* f : {"fat", "protein", "carbohyd", "calories", "cost", "pr_fat", "pr_protein", "pr_carbohyd", "pr_call"})
+        rs->setValue(QString::fromLatin1(f), 0);
+    // The planned cost of 100 g, when the file gives it (the program's own collections and exports do).
+    if (const XmlNode cost = at(recipe, QStringLiteral("entities/recipe/cost")); !cost.isNull())
+        rs->setValue(QStringLiteral("cost"), decimal(cost.text()));
+    QList<QPair<long long, double>> vitamins;
+    if (const XmlNode nutrition = at(recipe, QStringLiteral("entities/recipe/nutrition")); !nutrition.isNull()) {
+        for (const XmlNode& child : elementChildren(nutrition)) {
+            const QString n = child.baseName();
+            if (n == QLatin1String("fat") || n == QLatin1String("protein") || n == QLatin1String("carbohyd") || n == QLatin1String("calories"))
+                rs->setValue(n, decimal(child.text()));
+            else
+                vitamins.append({vitaminId(database, n, true), decimal(child.text())});
+        }
+    }
+    rs->setValue(QStringLiteral("number"), h.number.isEmpty() ? kNoNumber : h.number);
+    if (!h.recipeNumber.isEmpty())
+        rs->setValue(QStringLiteral("numRec"), h.recipeNumber);
+    rs->setValue(QStringLiteral("id_receptur"), collection);
+    rs->update();
+    g_session->names("card_recipes", "cname").added(h.name, id);
+    // The card is saved before its vitamin rows, so no row ever points at a card that is not there.
+    auto* cv = &newRows(database, QStringLiteral("CARD_VITAMIN"));
+    for (const auto& [vitamin, amount] : vitamins) {
+        cv->addNew();
+        cv->setValue(QStringLiteral("id_vitamin"), vitamin);
+        cv->setValue(QStringLiteral("id_card_recipes"), id);
+        cv->setValue(QStringLiteral("kol"), amount);
+        cv->setValue(QStringLiteral("kolpr"), 0);
+        cv->update();
+    }
+    return id;
+}
+
+void addOutputs(db::Database& database, long long card, bool newCard, const QList<Output>& outputs)
+{
+    auto* rs = &newRows(database, QStringLiteral("output"));
+    QList<long long> added;
+    for (const Output& o : outputs) {
+        // One output row per (card, eater type): loading a collection again adds none. A card made just
+        // now has only the rows added here.
+        if (o.eaterType <= 0 || added.contains(o.eaterType) ||
+            (!newCard && DbRecordCount(&database, QStringLiteral("SELECT * FROM output WHERE id_card_recipe = %1 AND id_type_eating = %2")
+                                                      .arg(QString::number(card), QString::number(o.eaterType))) > 0))
+            continue;
+        added.append(o.eaterType);
+        rs->addNew();
+        rs->setValue(QStringLiteral("id_card_recipe"), card);
+        rs->setValue(QStringLiteral("id_type_eating"), o.eaterType);
+        rs->setValue(QStringLiteral("output1"), o.output[0]);
+        rs->setValue(QStringLiteral("output2"), o.output[1]);
+        rs->setValue(QStringLiteral("output3"), o.output[2]);
+        rs->update();
+    }
+}
+
+const QString kIngredient = QStringLiteral("entities/recipe/ingredient/");
+const QString kProduct = QStringLiteral("entities/recipe/ingredient/product/");
+
+void addMissingProduct(db::Database& database, const XmlNode& ingredient)
+{
+    const XmlNode isCard = at(ingredient, kIngredient + QStringLiteral("isCard"));
+    const XmlNode isComment = at(ingredient, kIngredient + QStringLiteral("isComment"));
+    if ((!isCard.isNull() && isCard.text() != QLatin1String("0")) || (!isComment.isNull() && isComment.text() != QLatin1String("0")))
+        return;
+    const QString name = textAt(ingredient, kIngredient + QStringLiteral("name"));
+    if (name.isEmpty() || productId(database, name) > 0)
+        return;
+    // Unit and group come from this product's own description only; a product without them has none.
+    long long unit = 0, group = 0;
+    if (const XmlNode e = at(ingredient, kProduct + QStringLiteral("ed_izmer")); !e.isNull()) {
+        const QList<XmlNode> parts = e.childNodes();
+        const QString unitName = parts.isEmpty() ? QString() : parts[0].text();
+        if (!unitName.isEmpty()) {
+            unit = idOf(database, QStringLiteral("SELECT * FROM ed_izmer WHERE ename = ") + packageQuoted(unitName));
+            if (unit <= 0) {
+                auto rs = packageNewRows(database, QStringLiteral("ed_izmer"));
+                rs->addNew();
+                unit = rs->value(QStringLiteral("id")).toLongLong();
+                rs->setValue(QStringLiteral("ename"), unitName);
+                if (parts.size() >= 2) {
+                    try {
+                        rs->setValue(QStringLiteral("koef"), parts[1].text());
+                    } catch (const db::ConversionError&) {
+                    }
+                }
+                rs->update();
+            }
+        }
+    }
+    if (const XmlNode g = at(ingredient, kProduct + QStringLiteral("product_group")); !g.isNull())
+        group = findOrAdd(database, "product_group", "pname", g.text());
+    auto* rs = &newRows(database, QStringLiteral("products"));
+    rs->addNew();
+    const long long id = rs->value(QStringLiteral("id")).toLongLong();
+    rs->setValue(QStringLiteral("PNAME"), name);
+    rs->setValue(QStringLiteral("id_ed_izmer"), unit);
+    rs->setValue(QStringLiteral("id_product_group"), group);
+    static const char* const decimals[] = {"fat", "protein", "carbohyd", "calories", "plpris", "procNe"};
+    static const char* const numbers[] = {"time_storage", "time_period", "rule_okr"};
+    for (const char* f : decimals)
+        rs->setValue(QString::fromLatin1(f), decimal(textAt(ingredient, kProduct + QString::fromLatin1(f))));
+    for (const char* f : numbers)
+        rs->setValue(QString::fromLatin1(f), PackageLeadingNumber(textAt(ingredient, kProduct + QString::fromLatin1(f)), false));
+    const QString code = textAt(ingredient, kProduct + QStringLiteral("schif"));
+    rs->setValue(QStringLiteral("schif"), code.isEmpty() ? QStringLiteral(" ") : code);
+    rs->update();
+    g_session->names("products", "PNAME").added(name, id);
+
+    const XmlNode product = at(ingredient, kIngredient + QStringLiteral("product"));
+    static const QStringList known = {"fat", "protein", "carbohyd", "calories", "time_storage", "time_period", "schif", "plpris",
+                                      "rule_okr", "procNe", "product_group", "ed_izmer"};
+    auto* vq = &newRows(database, QStringLiteral("vitamin_quantity"));
+    for (const XmlNode& child : elementChildren(product)) {
+        if (known.contains(child.baseName()))
+            continue;
+        const long long vitamin = vitaminId(database, child.baseName(), false);
+        vq->addNew();
+        vq->setValue(QStringLiteral("id_product"), id);
+        vq->setValue(QStringLiteral("id_vitamin"), vitamin);
+        vq->setValue(QStringLiteral("quantity"), decimal(child.text()));
+        vq->update();
+    }
+}
+
+long long mainRowOfComment(db::Database& database, long long card, const QString& main)
+{
+    // A product row and a nested-dish row may hold the same number in id_product (a product id and a
+    // card id), so each lookup keeps to its own kind of row.
+    if (productId(database, main) > 0)
+        return idOf(database, QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = "
+                                             "%1 AND recipes.id_card_recipes = %2 AND recipes.isCard = 0")
+                                  .arg(packageQuoted(main), QString::number(card)));
+    if (main.isEmpty())
+        return 0;
+    const long long dish = idOf(database, QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + packageQuoted(main));
+    return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = %1 AND id_card_recipes = %2 AND isCard <> 0")
+                              .arg(QString::number(dish), QString::number(card)));
+}
+
+long long mainRowOfVariant(db::Database& database, long long card, const XmlNode& ingredient)
+{
+    const QString main = textAt(ingredient, kIngredient + QStringLiteral("MainCard"));
+    const QString number = textAt(ingredient, kIngredient + QStringLiteral("MainCard_Number"));
+    const QString recipeNumber = textAt(ingredient, kIngredient + QStringLiteral("MainCard_Numrec"));
+    long long id = 0;
+    if (number.isEmpty() && productId(database, main) > 0)
+        id = idOf(database, QStringLiteral("SELECT recipes.id FROM recipes, products WHERE recipes.id_product = products.id AND PNAME = %1 "
+                                           "AND recipes.id_card_recipes = %2 AND recipes.isCard = 0")
+                                .arg(packageQuoted(main), QString::number(card)));
+    if (id > 0 || main.isEmpty())
+        return id;
+    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = %1 AND number = %2").arg(packageQuoted(main), packageQuoted(number));
+    if (!recipeNumber.isEmpty())
+        sql += QStringLiteral(" AND numrec = ") + packageQuoted(recipeNumber);
+    const long long dish = idOf(database, sql);
+    return idOf(database, QStringLiteral("SELECT * FROM recipes WHERE id_product = %1 AND id_card_recipes = %2 AND isCard = -1")
+                              .arg(QString::number(dish), QString::number(card)));
+}
+
+long long nestedDishCard(db::Database& database, const XmlNode& ingredient, const QList<CollectionRecipe>& recipes)
+{
+    const QString name = textAt(ingredient, kIngredient + QStringLiteral("name"));
+    long long id = 0;
+    for (const CollectionRecipe& r : recipes)
+        if (r.name == name)
+            id = r.cardId;
+    if (id > 0)
+        return id;
+    QString sql = QStringLiteral("SELECT * FROM card_recipes WHERE cname = ") + packageQuoted(name);
+    const QString number = textAt(ingredient, kIngredient + QStringLiteral("Vloj_Number"));
+    const QString recipeNumber = textAt(ingredient, kIngredient + QStringLiteral("Vloj_Numrec"));
+    if (!number.isEmpty()) {
+        sql += QStringLiteral(" AND number = ") + packageQuoted(number);
+        if (!recipeNumber.isEmpty())
+            sql += QStringLiteral(" AND numrec = ") + packageQuoted(recipeNumber);
+    }
+    return idOf(database, sql);
+}
+
+void addRecipeRow(db::Database& database, db::Recordset& rs, long long card, const XmlNode& ingredient,
+                  const QList<CollectionRecipe>& recipes)
+{
+    auto present = [&](const char* name) { return at(ingredient, kIngredient + QString::fromLatin1(name)); };
+    rs.addNew();
+    rs.setValue(QStringLiteral("id_card_recipes"), card);
+    const bool comment = !present("isComment").isNull() && flag(present("isComment").text());
+    rs.setValue(QStringLiteral("isComment"), comment);
+    if (comment) {
+        rs.setValue(QStringLiteral("id_product"), 0);
+        rs.setValue(QStringLiteral("isVariant"), false);
+        rs.setValue(QStringLiteral("id_MainCard"), mainRowOfComment(database, card, present("MainCard").text()));
+        rs.setValue(QStringLiteral("isCard"), false);
+    } else {
+        const bool variant = !present("isVariant").isNull() && flag(present("isVariant").text());
+        rs.setValue(QStringLiteral("isVariant"), variant);
+        rs.setValue(QStringLiteral("id_MainCard"), variant ? mainRowOfVariant(database, card, ingredient) : 0);
+        const bool nested = !present("isCard").isNull() && flag(present("isCard").text());
+        rs.setValue(QStringLiteral("isCard"), nested);
+        rs.setValue(QStringLiteral("id_product"),
+                    nested ? nestedDishCard(database, ingredient, recipes)
+                           : productId(database, present("name").text()));
+    }
+    rs.setValue(QStringLiteral("comment"), present("comment").text());
+    for (const char* f : {"brutto", "netto", "brutto2", "netto2", "vih_kol"})
+        rs.setValue(QString::fromLatin1(f), decimal(present(f).text()));
+    rs.update();
+}
+
+}  // namespace
+
+void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QList<CollectionRecipe>& recipes)
+{
+    const SessionScope session(database);
+    const XmlNode element = recipe.element;
+    const CardHeader h = readHeader(database, element);
+    const long long collection = collectionId(database, h);
+    const long long category = h.category.isEmpty() ? -1 : findOrAdd(database, "type_meal", "tname", h.category);
+    const long long culinary = h.culinary.isEmpty() ? -1 : findOrAdd(database, "type_culinary", "cname", h.culinary);
+    long long card = storedCard(database, h, collection);
+    const bool isNew = card <= 0;
+    if (isNew)
+        card = createCard(database, element, h, collection, category, culinary);
+    recipe.cardId = card;
+    addOutputs(database, card, isNew, h.outputs);
+    if (!isNew)
+        return;
+    const QList<XmlNode> children = elementChildren(element);
+    for (const XmlNode& child : children)
+        if (child.baseName() == QLatin1String("ingredient"))
+            addMissingProduct(database, child);
+    auto* rs = &newRows(database, QStringLiteral("recipes"));
+    for (const XmlNode& child : children)
+        if (child.baseName() == QLatin1String("ingredient"))
+            addRecipeRow(database, *rs, card, child, recipes);
+}
+
+QList<CollectionRecipe> ReadCollectionRecipes(db::Database& database, const XmlDocument& document)
+{
+    QList<CollectionRecipe> recipes;
+    for (const XmlNode& child : elementChildren(document.documentElement())) {
+        if (child.baseName() != QLatin1String("recipe"))
+            continue;
+        CollectionRecipe r;
+        r.element = child;
+        for (const XmlNode& part : elementChildren(child)) {
+            if (part.baseName() == QLatin1String("name")) {
+                r.name = part.text();
+                r.ready = true;
+            } else if (part.baseName() == QLatin1String("ingredient")) {
+                for (const XmlNode& p : elementChildren(part))
+                    if (p.baseName() == QLatin1String("isCard") && p.text() == QLatin1String("1"))
+                        r.hasNestedDish = true;
+            }
+        }
+        recipes.append(r);
+    }
+    // A recipe without a name can only be a stored card of a known collection whose name is empty.
+    for (CollectionRecipe& r : recipes) {
+        if (r.ready)
+            continue;
+        const long long id = idOf(database, QStringLiteral("SELECT card_recipes.id AS cid FROM card_recipes, receptur WHERE "
+                                                           "card_recipes.id_receptur = receptur.id AND cname = ")
+                                                + packageQuoted(r.name),
+                                  "cid");
+        if (id > 0) {
+            r.ready = true;
+            r.cardId = id;
+        }
+    }
+    return recipes;
+}
+
+void ImportRecipesInOrder(db::Database& database, QList<CollectionRecipe>& recipes)
+{
+    const SessionScope session(database);
+    // The progress window says which pass runs: the dishes nested in others first.
+    StatusReporter::current().setStatusText(
+        QStringLiteral("Пожалуйста, подождите! Идет заполнение базы данных. Это может занять несколько минут."));
+    for (CollectionRecipe& r : recipes)
+        if (r.ready && !r.hasNestedDish)
+            ImportTechCard(database, r, recipes);
+    StatusReporter::current().setStatusText(
+        QStringLiteral("Пожалуйста, подождите! Идет заполнение базы данных. Это может занять несколько минут..."));
+    for (CollectionRecipe& r : recipes)
+        if (r.hasNestedDish)
+            ImportTechCard(database, r, recipes);
+}
+
+bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document)
+{
+    const SessionScope session(database);
+    QList<CollectionRecipe> recipes = ReadCollectionRecipes(database, document);
+    if (recipes.isEmpty()) {
+        Messages::info(QStringLiteral("В файле нет данных о технологических картах. Заполнение технологических карт невозможно."));
+        StatusReporter::current().setStatusText(QStringLiteral("База данных будет создана без справочника технологических карт."));
+        return false;
+    }
+    if (DbRecordCount(&database, QStringLiteral("SELECT * FROM type_eating")) == 0) {
+        Messages::warning(QStringLiteral("База данных будет создана без данных о технологических картах."));
+        return false;
+    }
+    ImportRecipesInOrder(database, recipes);
+    return true;
+}

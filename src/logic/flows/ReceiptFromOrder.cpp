@@ -1,0 +1,194 @@
+#include "logic/flows/ReceiptFromOrder.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/DocumentNumbering.h"
+#include "data/common/ListCatalogue.h"
+#include "data/common/WindowCodes.h"
+#include "logic/lists/ListWindow.h"
+#include "logic/lists/editing/ListEditing.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/flows/FlowHooks.h"
+
+namespace {
+
+long long numberOf(const QVariant& v)
+{
+    return static_cast<long long>(db::JetValue::toNumber(v).value_or(0));
+}
+
+bool isTrue(const QVariant& v)
+{
+    return db::JetValue::toNumber(v).value_or(0) != 0;
+}
+
+QVariant orderField(long long orderId, const QString& field)
+{
+    return DbLookupValue(QStringLiteral("select * from orders where id=%1;").arg(orderId), field);
+}
+
+// The order becomes delivered once its receipt stands approved.
+void markDeliveredIfReceived(long long orderId, long long receiptId)
+{
+    db::Database* database = currentDatabase();
+    if (!database || receiptId < 1)
+        return;
+    if (!isTrue(DbLookupValue(QStringLiteral("select * from receipt where id=%1;").arg(receiptId), QStringLiteral("status"))))
+        return;
+    try {
+        database->execute(QStringLiteral("update orders set status1=-1 where id=%1;").arg(orderId));
+    } catch (const std::exception&) {
+        Messages::warning(QStringLiteral("Не удалось отметить заказ как выполненный."));
+    }
+}
+
+void refuseFailedReceipt()
+{
+    Messages::warning(QStringLiteral("Не удалось создать документ прихода по заказу. Ничего не записано."));
+}
+
+}  // namespace
+
+QDate UseByDate(const QDate& received, long long unit, long long amount)
+{
+    switch (unit) {
+    case 1: return received.addDays(amount / 24);
+    case 2: return received.addDays(amount);
+    case 3: return received.addDays(amount * 7);
+    case 4: return received.addMonths(static_cast<int>(amount));
+    case 5: return received.addYears(static_cast<int>(amount));
+    default: return {};
+    }
+}
+
+long long CreateReceiptFromOrder(db::Database& database, long long orderId, const QDate& today, const QTime& now)
+{
+    long long receiptId = 0;
+    database.beginTrans();
+    try {
+        auto order = database.openRecordset(QStringLiteral("select * from orders where id=%1;").arg(orderId), db::RecordsetType::Snapshot);
+        if (order->eof()) {
+            database.rollback();
+            return 0;
+        }
+        auto receipt = database.openRecordset(QStringLiteral("receipt"));
+        receipt->addNew();
+        receiptId = receipt->value(QStringLiteral("id")).toLongLong();
+        receipt->setValue(QStringLiteral("rdate"), QDateTime(today, QTime(0, 0), Qt::UTC));
+        receipt->setValue(QStringLiteral("rtime"), QDateTime(QDate(1899, 12, 30), now, Qt::UTC));
+        receipt->setValue(QStringLiteral("SUM"), order->value(QStringLiteral("SUM")));
+        receipt->setValue(QStringLiteral("id_supplier"), order->value(QStringLiteral("id_supplier")));
+        receipt->setValue(QStringLiteral("№docum"), NextDocumentNumber(KindReceipts, today));
+        receipt->setValue(QStringLiteral("status"), -1);
+        receipt->update();
+
+        auto lines = database.openRecordset(QStringLiteral("select * from order_point where id_orders=%1;").arg(orderId),
+                                            db::RecordsetType::Snapshot);
+        auto batches = database.openRecordset(QStringLiteral("storage"));
+        for (; !lines->eof(); lines->moveNext()) {
+            const QVariant product = lines->value(QStringLiteral("id_product"));
+            batches->addNew();
+            batches->setValue(QStringLiteral("id_product"), product);
+            for (const char* field : {"quantity", "IDSS", "cost", "id_ed_izmer"})
+                batches->setValue(QString::fromLatin1(field), lines->value(QString::fromLatin1(field)));
+            batches->setValue(QStringLiteral("id_receipt"), receiptId);
+            batches->setValue(QStringLiteral("status"), 0);
+            auto shelf = database.openRecordset(
+                QStringLiteral("select time_storage,time_period from products where id=%1;").arg(numberOf(product)),
+                db::RecordsetType::Snapshot);
+            if (!shelf->eof()) {
+                const QDate useBy = UseByDate(today, numberOf(shelf->value(QStringLiteral("time_period"))),
+                                              numberOf(shelf->value(QStringLiteral("time_storage"))));
+                if (useBy.isValid())
+                    batches->setValue(QStringLiteral("date_realization"), QDateTime(useBy, QTime(0, 0), Qt::UTC));
+            }
+            batches->update();
+        }
+        database.commitTrans();
+    } catch (const std::exception&) {
+        database.rollback();
+        return 0;
+    }
+    return receiptId;
+}
+
+void ReceiveSelectedOrder(ListWindow& window)
+{
+    AppState& s = appState();
+    db::Database* database = currentDatabase();
+    const long long orderId = window.selectedId(ListWindow::Which::Master);
+    // The order is tested before anything is written; a refusal leaves the journal's code in place.
+    if (!database || DbRecordCount(QStringLiteral("select * from orders where id=%1;").arg(orderId)) == 0)
+        return;
+    if (!isTrue(orderField(orderId, QStringLiteral("status")))) {
+        Messages::info(QStringLiteral("Выбранный документ заказа не утвержден. Сначала утвердите документ."));
+        return;
+    }
+    const QVariant delivered = orderField(orderId, QStringLiteral("status1"));
+    if (delivered.isNull() || isTrue(delivered)) {
+        Messages::info(QStringLiteral("По выбранному заказу уже был введен документ прихода."));
+        return;
+    }
+    const long long receiptId = CreateReceiptFromOrder(*database, orderId);
+    if (receiptId == 0) {
+        refuseFailedReceipt();
+        return;
+    }
+    s.currentRecordId = receiptId;
+    s.currentDocumentId = receiptId;
+    s.copyRecord = false;
+    s.windowCode = KindReceipts;
+    s.documentFromBasis = true;
+    s.documentJustMade = true;   // left without saving, the receipt goes again
+    if (listEditingHooks().showStoreDocument)
+        listEditingHooks().showStoreDocument();
+    s.documentJustMade = false;
+    markDeliveredIfReceived(orderId, receiptId);
+    s.documentFromBasis = false;
+    s.windowCode = KindOrders;
+    window.ref();
+}
+
+void NewReceiptOfferingOrder(ListWindow& window)
+{
+    AppState& s = appState();
+    db::Database* database = currentDatabase();
+    const QString openOrders = FillListSql(ListOpenOrders, ListSqlQuery);
+    const bool offer = database && DbRecordCount(openOrders) > 0
+        && Messages::show(QStringLiteral("Выполнить приход по заказу?"), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
+    if (!offer) {
+        s.currentDocumentId = 0;
+        s.currentRecordId = 0;
+        OpenSelectedRecord(window, ListWindow::Which::Master);
+        return;
+    }
+    const ChoiceItems items = ChoiceItemsOf(openOrders, FillListSql(ListOpenOrders, ListSqlShownField), FillListSql(ListOpenOrders, ListSqlKeyField));
+    if (items.isEmpty()) {
+        Messages::warning(QStringLiteral("Нет невыполненных заказов. Выбор заказа для прихода невозможен."));
+        return;
+    }
+    s.selectedId = -1;
+    const std::optional<long long> chosen =
+        ChooseFromFlowList(QStringLiteral("Приход по заказу"), QStringLiteral("Выберите невыполненный заказ:"), items);
+    if (!chosen)
+        return;
+    if (*chosen == -1) {
+        Messages::warning(QStringLiteral("Не был выбран невыполненный заказ. Приход по заказу не выполнен."));
+        return;
+    }
+    const long long receiptId = CreateReceiptFromOrder(*database, *chosen);
+    if (receiptId == 0) {
+        refuseFailedReceipt();
+        return;
+    }
+    // The receipt's total is that of its batches; the order is delivered once the receipt, after the
+    // editor, still stands approved.
+    UpdateDocumentTotal(KindReceipts, receiptId);
+    s.currentRecordId = receiptId;
+    s.copyRecord = false;
+    OpenSelectedRecord(window, ListWindow::Which::Master);
+    markDeliveredIfReceived(*chosen, receiptId);
+}

@@ -1,0 +1,186 @@
+#include "logic/flows/VitaminisationFill.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/SqlLiterals.h"
+#include "logic/lists/ListWindow.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "logic/records/VitaminJournalTimes.h"
+
+#include <QLocale>
+
+namespace {
+
+std::optional<double> numberOf(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : db::JetValue::toNumber(v);
+}
+
+QString periodDate(const QDate& date)
+{
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(date, QStringLiteral("dd MMMM yyyy"));
+}
+
+// A line of a menu formed by dish categories names no meal (Null, or 0 in older rows).
+bool withoutMeal(const QVariant& meal)
+{
+    return meal.isNull() || meal.toLongLong() == 0;
+}
+
+QVariant firstValue(db::Database& database, const QString& sql, const QString& field)
+{
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    return rs->eof() ? QVariant() : rs->value(field);
+}
+
+bool sameTime(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return db::JetValue::toDateNumber(a) == db::JetValue::toDateNumber(b);
+}
+
+struct MenuRequirementOfPeriod {
+    long long idm = 0;
+    QVariant date;
+};
+
+// The times of a dish served without a meal: those the journal's own entries hold most often.
+struct UsualTimes {
+    QVariant adding;
+    QVariant meal;
+};
+
+// Writes the row of one dish, product, date and meal; its key is the meal time.
+void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long long product, long long dish, const QVariant& meal,
+              const UsualTimes& usual)
+{
+    const QDate day = db::JetValue::fromJetDate(db::JetValue::toDateNumber(mr.date).value_or(0)).date();
+    const bool noMeal = withoutMeal(meal);
+    const QVariant mealTime =
+        noMeal ? usual.meal : firstValue(database, QStringLiteral("select * from eating where id=%1;").arg(meal.toLongLong()), QStringLiteral("time"));
+    const QVariant addingTime = noMeal ? usual.adding : mealTime;
+    long long rowId = 0;
+    {
+        auto rows = database.openRecordset(
+            QStringLiteral("select * from vitamin_report where id_cards_recipes=%1 and id_vitamin=%2 and vdate=%3 order by id;")
+                .arg(QString::number(dish), QString::number(product), SqlDate(day)),
+            db::RecordsetType::Snapshot);
+        for (; !rows->eof() && rowId == 0; rows->moveNext())
+            if (sameTime(rows->value(QStringLiteral("time2")), mealTime))
+                rowId = rows->value(QStringLiteral("id")).toLongLong();
+    }
+    // All the day-menu lines of the dish at the meal count, however many there are; without a meal (the
+    // lines then carry their dish category) every line of the dish does.
+    const QString lineMeal = noMeal ? QString() : QStringLiteral(" and id_eating=") + SqlInteger(meal.toLongLong());
+    const QVariant eaters = firstValue(
+        database,
+        QStringLiteral("SELECT sum(quantity) as kol from quantity_eating where id_day_menu_point in (select id from day_menu_point where "
+                       "id_day_menu in (select id_day_menu from menutm where idm=%1) and id_card_recipe=%2%3);")
+            .arg(QString::number(mr.idm), QString::number(dish), lineMeal),
+        QStringLiteral("kol"));
+    const QString issueMeal =
+        noMeal ? QStringLiteral(" and (id_eating is null or id_eating=0)") : QStringLiteral(" and id_eating=") + SqlInteger(meal.toLongLong());
+    const QVariant total =
+        firstValue(database,
+                   QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_card=%2%3 "
+                                  "and id_product=%4;")
+                       .arg(QString::number(mr.idm), QString::number(dish), issueMeal, QString::number(product)),
+                   QStringLiteral("s"));
+    auto row = rowId ? database.openRecordset(QStringLiteral("select * from vitamin_report where id=%1;").arg(rowId))
+                     : database.openRecordset(QStringLiteral("vitamin_report"));
+    if (rowId)
+        row->edit();
+    else
+        row->addNew();
+    row->setValue(QStringLiteral("id_vitamin"), product);
+    row->setValue(QStringLiteral("id_cards_recipes"), dish);
+    row->setValue(QStringLiteral("vdate"), QDateTime(day, QTime(0, 0), Qt::UTC));
+    row->setValue(QStringLiteral("PRO"), -1);
+    // A value that cannot be had is not written: a new row leaves it empty, an old one keeps it.
+    if (const auto n = numberOf(eaters))
+        row->setValue(QStringLiteral("quantity_eatings"), *n);
+    if (const auto q = numberOf(total))
+        row->setValue(QStringLiteral("qv"), *q);
+    const auto storedEaters = numberOf(row->value(QStringLiteral("quantity_eatings")));
+    const auto storedTotal = numberOf(row->value(QStringLiteral("qv")));
+    if (storedEaters && storedTotal && *storedEaters != 0)
+        row->setValue(QStringLiteral("quantity_vita"), db::JetValue::roundHalfEven(*storedTotal / *storedEaters, 3));
+    if (!mealTime.isNull()) {
+        row->setValue(QStringLiteral("time1"), addingTime);
+        row->setValue(QStringLiteral("time2"), mealTime);
+    }
+    row->update();
+}
+
+}  // namespace
+
+int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
+{
+    AppState& s = appState();
+    db::Database* database = currentDatabase();
+    if (!database)
+        return 0;
+    const QVariant group = DbLookupValue(QStringLiteral("select * from product_group where pname like \"*Витамин*\";"), QStringLiteral("id"));
+    if (group.isNull() || group.toString().isEmpty()) {
+        Messages::info(QStringLiteral("Нет группы продуктов \"Витамины\". Для корректного расчета внесите данную информацию."));
+        return 0;
+    }
+    s.periodStart = periodStart;
+    s.periodEnd = periodEnd;
+    QList<MenuRequirementOfPeriod> requirements;
+    QList<long long> products;
+    try {
+        auto rs = database->openRecordset(QStringLiteral("select * from menutr where date between  %1 and %2 and status=-1;")
+                                              .arg(SqlDate(periodStart), SqlDate(periodEnd)),
+                                          db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            requirements << MenuRequirementOfPeriod{rs->value(QStringLiteral("IDM")).toLongLong(), rs->value(QStringLiteral("date"))};
+        auto ps = database->openRecordset(QStringLiteral("select * from products where id_product_group=%1;").arg(group.toLongLong()),
+                                          db::RecordsetType::Snapshot);
+        for (; !ps->eof(); ps->moveNext())
+            products << ps->value(QStringLiteral("id")).toLongLong();
+    } catch (const std::exception&) {
+    }
+    if (requirements.isEmpty()) {
+        Messages::info(QStringLiteral("Нет ни одного утвержденного меню-требования на выбранный период ") + periodDate(periodStart)
+                       + QStringLiteral(" - ") + periodDate(periodEnd) + QStringLiteral("."));
+        return 0;
+    }
+    if (products.isEmpty()) {
+        Messages::info(
+            QStringLiteral("Нет ни одного продукта в группе продуктов \"Витамины\". Для корректного расчета внесите данную информацию."));
+        return 0;
+    }
+    // Taken before the fill writes anything, so that every row of the run gets the same.
+    const UsualTimes usual{db::JetValue::toJetTime(UsualVitaminAddingTime()), db::JetValue::toJetTime(UsualVitaminMealTime())};
+    int written = 0;
+    database->beginTrans();
+    try {
+        for (const MenuRequirementOfPeriod& mr : requirements) {
+            for (long long product : products) {
+                auto pairs = database->openRecordset(
+                    QStringLiteral("select distinct id_eating,id_card from menutr_point where idm=%1 and id_product=%2;")
+                        .arg(QString::number(mr.idm), QString::number(product)),
+                    db::RecordsetType::Snapshot);
+                for (; !pairs->eof(); pairs->moveNext()) {
+                    writeRow(*database, mr, product, pairs->value(QStringLiteral("id_card")).toLongLong(), pairs->value(QStringLiteral("id_eating")), usual);
+                    ++written;
+                }
+            }
+        }
+        database->commitTrans();
+    } catch (const std::exception&) {
+        database->rollback();
+        Messages::warning(QStringLiteral("Не удалось заполнить журнал витаминизации. Изменения не сохранены."));
+        return 0;
+    }
+    return written;
+}
+
+void FillVitaminisationJournalOfList(ListWindow& window)
+{
+    FillVitaminisationJournal(window.periodStart(), window.periodEnd());
+}

@@ -1,0 +1,388 @@
+#include "logic/forms/PaperWriter.h"
+
+#include "data/common/DbAccess.h"
+#include "data/common/OfficeHelpers.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/sheet/Worksheet.h"
+#include "logic/forms/PrintOutput.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace paper {
+
+QString gramsFormat(int digits)
+{
+    return digits > 0 ? QStringLiteral("0.") + QString(std::min(digits, 3), QLatin1Char('0')) : QStringLiteral("0");
+}
+
+Writer::Writer(Worksheet& sheet, int gramsDigits) : m_sheet(sheet), m_grams(gramsFormat(gramsDigits)) {}
+
+void Writer::text(int col, const QString& value, bool bold)
+{
+    m_sheet.setText(row, col, value);
+    if (bold)
+        m_sheet.setBold(CellRange::cell(row, col), true);
+}
+
+void Writer::number(int col, double value, const QString& format)
+{
+    m_sheet.setNumber(row, col, value);
+    m_sheet.setNumberFormat(CellRange::cell(row, col), format);
+    m_sheet.setHorizontalAlignment(CellRange::cell(row, col), HAlign::Right);
+}
+
+void Writer::date(int col, const QDate& value)
+{
+    if (!value.isValid())
+        return;
+    m_sheet.setDate(row, col, value);
+    m_sheet.setNumberFormat(CellRange::cell(row, col), kDate);
+    m_sheet.setHorizontalAlignment(CellRange::cell(row, col), HAlign::Center);
+}
+
+void Writer::paragraph(const QString& value, int lastCol, double charsPerLine)
+{
+    m_sheet.setText(row, 1, value);
+    m_sheet.merge({row, 1, row, lastCol});
+    m_sheet.setWrapText(CellRange::cell(row, 1), true);
+    m_sheet.setVerticalAlignment(CellRange::cell(row, 1), VAlign::Top);
+    int lines = 0;
+    for (const QString& part : value.split(QLatin1Char('\n')))
+        lines += 1 + static_cast<int>(part.size() / charsPerLine);
+    m_sheet.setRowHeight(row, row, std::min(409.0, 13.0 * lines + 2));
+}
+
+void Writer::line(const QString& value, int lastCol, bool title)
+{
+    m_sheet.setText(row, 1, value);
+    m_sheet.merge({row, 1, row, lastCol});
+    m_sheet.setHorizontalAlignment(CellRange::cell(row, 1), HAlign::Center);
+    if (title) {
+        m_sheet.setBold(CellRange::cell(row, 1), true);
+        m_sheet.setFontSize(CellRange::cell(row, 1), QStringLiteral("12"));
+    }
+}
+
+void Writer::frame(int firstRow, int lastCol)
+{
+    m_sheet.setBorders({firstRow, 1, row, lastCol}, QStringLiteral("thin"), QStringLiteral("thin"));
+}
+
+void Writer::headerStyle(int firstRow, int lastCol)
+{
+    const CellRange r{firstRow, 1, row, lastCol};
+    m_sheet.setBold(r, true);
+    m_sheet.setWrapText(r, true);
+    m_sheet.setHorizontalAlignment(r, HAlign::Center);
+    m_sheet.setVerticalAlignment(r, VAlign::Center);
+}
+
+void Writer::header(const QStringList& captions, double height)
+{
+    for (int i = 0; i < captions.size(); ++i)
+        m_sheet.setText(row, 1 + i, captions[i]);
+    m_sheet.setRowHeight(row, row, height);
+    headerStyle(row, static_cast<int>(captions.size()));
+}
+
+void Writer::fitRow(const QList<std::pair<int, QString>>& wrapped, double lineHeight)
+{
+    int lines = 1;
+    for (const auto& [col, value] : wrapped) {
+        m_sheet.setWrapText(CellRange::cell(row, col), true);
+        // A width unit holds about one letter, less the cell's padding.
+        const double perLine = std::max(1.0, m_sheet.columnWidth(col) - 1);
+        int n = 0;
+        for (const QString& part : value.split(QLatin1Char('\n'))) {
+            // Words are not split: count the lines as the words fill them.
+            int used = 0;
+            int partLines = 1;
+            for (const QString& word : part.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const int len = static_cast<int>(word.size());
+                if (used > 0 && used + 1 + len > perLine) {
+                    ++partLines;
+                    used = len;
+                } else {
+                    used += (used > 0 ? 1 : 0) + len;
+                }
+                partLines += static_cast<int>(std::max(0, len - 1) / perLine);
+            }
+            n += partLines;
+        }
+        lines = std::max(lines, n);
+    }
+    m_sheet.setRowHeight(row, row, std::min(409.0, lineHeight * lines + 2.5));
+}
+
+double Writer::beginPages(Workbook& book, bool landscape, int lastCol, int titleFirst, int titleLast)
+{
+    const SheetPageSetup setup = m_sheet.pageSetup().value_or(SheetPageSetup{});
+    // A column of width w takes w digits of the default font and a little padding; the office suite
+    // lays out about 5.6 points a unit.
+    double width = 0;
+    for (int c = 1; c <= lastCol; ++c)
+        width += 5.6 * m_sheet.columnWidth(c) + 4;
+    // A table that upright would shrink its type much is turned.
+    if (!landscape && width * 0.85 > 595 - 72 * (setup.left + setup.right))
+        landscape = true;
+    setA4(m_sheet, landscape);
+    book.setPrintTitleRows(book.activeSheetIndex(), titleFirst, titleLast);
+    const double paperWidth = landscape ? 842 : 595;
+    const double paperHeight = landscape ? 595 : 842;
+    const double printableWidth = paperWidth - 72 * (setup.left + setup.right);
+    const double scale = width > printableWidth ? printableWidth / width : 1.0;
+    double titles = 0;
+    for (int r = titleFirst; r <= titleLast; ++r)
+        titles += m_sheet.rowHeight(r);
+    // A twentieth of the page is kept free for what the estimate misses (fonts, wrapped lines).
+    m_pageBody = (paperHeight - 72 * (setup.top + setup.bottom)) / scale * 0.95 - titles;
+    m_used = 0;
+    for (int r = 1; r < row; ++r)
+        m_used += m_sheet.rowHeight(r);
+    m_used -= titles;
+    return scale;
+}
+
+void Writer::keep(int firstRow)
+{
+    double height = 0;
+    for (int r = firstRow; r < row; ++r)
+        height += m_sheet.rowHeight(r);
+    if (m_pageBody > 0 && m_used > 0 && m_used + height > m_pageBody) {
+        m_sheet.addPageBreakAfter(firstRow - 1);
+        m_used = height;
+    } else {
+        m_used += height;
+    }
+}
+
+ReportTable::ReportTable(const QString& title, const QString& subtitle, std::vector<ReportColumn> columns, bool landscape)
+    : m_landscape(landscape),
+      m_book(QStringList{QStringLiteral("Отчет")}),
+      m_sheet(*m_book.activeSheet()),
+      m_writer(m_sheet),
+      m_columns(std::move(columns))
+{
+    const int last = lastColumn();
+    m_writer.row = 1;
+    m_writer.line(title, last, true);
+    m_writer.row = 2;
+    m_writer.line(subtitle, last);
+    m_sheet.setFontSize(CellRange::cell(2, 1), QStringLiteral("10"));
+    double tableWidth = 0;
+    for (const ReportColumn& c : m_columns)
+        tableWidth += c.width;
+    fitSubtitle(tableWidth, last);
+
+    bool groups = false;
+    for (const ReportColumn& c : m_columns)
+        groups = groups || !c.group.isEmpty();
+    const int top = 4;
+    m_headerEnd = groups ? top + 1 : top;
+    for (int i = 0; i < last; ++i) {
+        const ReportColumn& c = m_columns[static_cast<size_t>(i)];
+        const int col = i + 1;
+        m_sheet.setColumnWidth(col, col, c.width);
+        if (c.group.isEmpty()) {
+            m_sheet.setText(top, col, c.caption);
+            if (groups)
+                m_sheet.merge({top, col, top + 1, col});
+        } else {
+            if (i == 0 || m_columns[static_cast<size_t>(i - 1)].group != c.group) {
+                int end = i;
+                while (end + 1 < last && m_columns[static_cast<size_t>(end + 1)].group == c.group)
+                    ++end;
+                m_sheet.setText(top, col, c.group);
+                m_sheet.merge({top, col, top, end + 1});
+            }
+            m_sheet.setText(top + 1, col, c.caption);
+        }
+    }
+    m_writer.row = m_headerEnd;
+    m_writer.headerStyle(top, last);
+    m_sheet.setFontSize({top, 1, m_headerEnd, last}, QStringLiteral("10"));
+    m_writer.frame(top, last);
+
+    SheetPageSetup page;
+    page.left = page.right = 0.4;
+    page.top = page.bottom = 0.5;
+    m_sheet.setPageSetup(page);
+    setA4(m_sheet, landscape);
+    m_book.setPrintTitleRows(0, 1, m_headerEnd);
+    // A group caption over narrow columns wraps in the width of its columns together.
+    if (groups) {
+        int lines = 1;
+        for (int i = 0; i < last;) {
+            const QString& group = m_columns[static_cast<size_t>(i)].group;
+            double width = 0;
+            int end = i;
+            for (; end < last && m_columns[static_cast<size_t>(end)].group == group; ++end)
+                width += m_columns[static_cast<size_t>(end)].width;
+            if (!group.isEmpty())
+                lines = std::max(lines, static_cast<int>(std::ceil(group.size() * 1.15 / std::max(1.0, width - 1))));
+            i = end;
+        }
+        if (lines > 1)
+            m_sheet.setRowHeight(top, top, 12.75 * lines + 2.5);
+    }
+    // The lowest header row gets the lines its captions wrap to (the office suite keeps a stored height).
+    QList<std::pair<int, QString>> captions;
+    for (int i = 0; i < last; ++i)
+        captions.append({i + 1, m_columns[static_cast<size_t>(i)].caption});
+    fitRow(m_headerEnd, captions);
+    m_writer.row = m_headerEnd + 1;
+}
+
+void ReportTable::fitRow(int row, const QList<std::pair<int, QString>>& texts)
+{
+    // A row whose texts all fit their columns keeps the height of its font.
+    const bool wraps = std::any_of(texts.begin(), texts.end(), [this](const std::pair<int, QString>& t) {
+        return t.second.size() > m_sheet.columnWidth(t.first) - 1;
+    });
+    if (!wraps)
+        return;
+    const int next = m_writer.row;
+    m_writer.row = row;
+    m_writer.fitRow(texts, 12.75);
+    m_writer.row = next;
+}
+
+void ReportTable::row(const QList<QVariant>& cells, bool bold, bool money)
+{
+    const int r = m_writer.row;
+    for (int i = 0; i < cells.size() && i < lastColumn(); ++i) {
+        const QVariant& v = cells[i];
+        const int col = i + 1;
+        const ReportColumn& c = m_columns[static_cast<size_t>(i)];
+        if (!v.isValid() || v.isNull())
+            continue;
+        if (v.typeId() == QMetaType::QDate)
+            m_writer.date(col, v.toDate());
+        else if (v.typeId() == QMetaType::Double)
+            m_writer.number(col, v.toDouble(), money || c.kind == ReportColumn::Money ? kMoney : kQuantity);
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            m_writer.number(col, v.toDouble(), kWhole);
+        else
+            m_writer.text(col, v.toString());
+    }
+    const CellRange line{r, 1, r, lastColumn()};
+    m_sheet.setFontSize(line, QStringLiteral("10"));
+    m_writer.frame(r, lastColumn());
+    m_sheet.setVerticalAlignment(line, VAlign::Top);
+    QList<std::pair<int, QString>> texts;
+    for (int i = 0; i < lastColumn(); ++i)
+        if (m_columns[static_cast<size_t>(i)].kind == ReportColumn::Text) {
+            m_sheet.setWrapText(CellRange::cell(r, i + 1), true);
+            if (i < cells.size() && cells[i].typeId() == QMetaType::QString)
+                texts.append({i + 1, cells[i].toString()});
+        }
+    // A long name takes the lines it wraps to instead of running over the next row.
+    fitRow(r, texts);
+    if (bold)
+        m_sheet.setBold(line, true);
+    ++m_writer.row;
+}
+
+void ReportTable::repeatColumns(int first, int last)
+{
+    m_book.setPrintTitleColumns(0, first, last);
+    // The widths of the columns an A4 page holds at full size, with room to spare.
+    const double page = m_landscape ? 140 : 95;
+    double width = 0;
+    int fits = 0;
+    while (fits < lastColumn() && width + m_columns[static_cast<size_t>(fits)].width <= page)
+        width += m_columns[static_cast<size_t>(fits++)].width;
+    if (fits >= lastColumn() || fits < 1)
+        return;
+    m_sheet.merge({1, 1, 1, fits});
+    m_sheet.merge({2, 1, 2, fits});
+    fitSubtitle(width, fits);
+}
+
+void ReportTable::fitSubtitle(double width, int lastCol)
+{
+    // A subtitle longer than its row is wide wraps onto the lines it needs rather than running off the
+    // page.
+    const QString text = m_sheet.text(2, 1);
+    if (text.size() <= width * 0.95)
+        return;
+    const int next = m_writer.row;
+    m_writer.row = 2;
+    m_writer.paragraph(text, lastCol, std::max(10.0, width * 0.95));
+    m_sheet.setHorizontalAlignment(CellRange::cell(2, 1), HAlign::Center);
+    m_writer.row = next;
+}
+
+void ReportTable::caption(const QString& text)
+{
+    const CellRange line{m_writer.row, 1, m_writer.row, lastColumn()};
+    m_sheet.setBold(line, true);
+    // A caption longer than the table is wide wraps onto the lines it needs.
+    double width = 0;
+    for (const ReportColumn& c : m_columns)
+        width += c.width;
+    m_writer.paragraph(text, lastColumn(), std::max(10.0, width * 0.95));
+    m_sheet.setFontSize(line, QStringLiteral("10"));
+    m_sheet.setBorders(line, QStringLiteral("thin"), QString());
+    ++m_writer.row;
+}
+
+void ReportTable::footer(const QStringList& lines)
+{
+    ++m_writer.row;
+    for (const QString& text : lines) {
+        const int r = m_writer.row++;
+        m_sheet.setText(r, 1, text);
+        const CellRange line{r, 1, r, lastColumn()};
+        m_sheet.merge(line);
+        m_sheet.setFontSize(line, QStringLiteral("10"));
+        m_sheet.setRowHeight(r, r, 20);
+        m_sheet.setVerticalAlignment(line, VAlign::Bottom);
+    }
+}
+
+QString ReportTable::save(const QString& baseName)
+{
+    StatusReporter::current().setStatusText(QString());
+    return paper::save(m_book, baseName, QStringLiteral("отчета "));
+}
+
+void setA4(Worksheet& sheet, bool landscape)
+{
+    SheetPageSetup setup = sheet.pageSetup().value_or(SheetPageSetup{});
+    setup.paperSize = 9;
+    setup.landscape = landscape;
+    setup.fitToWidth = true;
+    sheet.setPageSetup(setup);
+}
+
+QString organisationName(db::Database& database)
+{
+    return DbLookupValue(&database, QStringLiteral("select naim from INF;"), QStringLiteral("naim")).toString().trimmed();
+}
+
+std::unique_ptr<Workbook> openTemplate(const QString& templateName)
+{
+    std::unique_ptr<Workbook> book = Workbook::open(PrintTemplatePath(templateName));
+    if (!book)
+        book = std::make_unique<Workbook>();
+    return book;
+}
+
+bool templateOrConsent(const QString& templateName, const QString& kindWord)
+{
+    return QFileInfo::exists(PrintTemplatePath(templateName)) || AskPrintWithoutTemplate(kindWord, templateName);
+}
+
+QString save(Workbook& book, QString base, const QString& kindWord)
+{
+    SanitizeFileName(base);
+    return SavePrintForm(WorkbookPrintSaver(book), base, QStringLiteral(".xlsx"),
+                         PrintResultTexts::forKind(kindWord));
+}
+
+}  // namespace paper

@@ -1,0 +1,273 @@
+#include "logic/forms/documents/StoreDocumentPrint.h"
+
+#include "data/common/AmountInWords.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/OfficeHelpers.h"
+#include "data/common/SqlLiterals.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "platform/sheet/Workbook.h"
+#include "logic/forms/PrintOutput.h"
+#include "logic/forms/SheetCellValue.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <cmath>
+
+namespace {
+
+const StoreDocumentCells kCells[] = {
+    {24, u"Приход", 34, 10, 18},
+    {22, u"Расход", 34, 10, 18},
+    {25, u"Списание", 41, 10, 18},
+    {28, u"Заказ", 29, 5, 13},
+};
+
+const QString kMoney = QStringLiteral("#,##0.00");
+constexpr int kWriteOff = 25;
+constexpr int kReceipt = 24;
+constexpr int kOrder = 28;
+
+// The column groups merged in every line row.
+QList<QPair<int, int>> lineGroups(int code)
+{
+    QList<QPair<int, int>> groups = {{2, 13}, {14, 15}, {16, 18}, {19, 22}, {23, 25}, {26, 29}, {30, 33}};
+    if (code == kWriteOff)
+        groups << qMakePair(34, 41);
+    else
+        groups << qMakePair(34, 37) << qMakePair(38, 41);
+    groups << qMakePair(42, 45) << qMakePair(46, 49);
+    return groups;
+}
+
+double number(const QString& text)
+{
+    return db::JetFunctions::leadingNumber(text, true);
+}
+
+int decimalsByName(db::Database& database, const QString& name)
+{
+    return QuantityDecimals(DbLookupValue(&database, QStringLiteral("select * from products as p where pname=\"") + SqlEscape(name) +
+                                                         QStringLiteral("\";"),
+                                          QStringLiteral("rule_okr")));
+}
+
+QList<StorePrintLine> writeOffLines(db::Database& database, long long id)
+{
+    QList<StorePrintLine> lines;
+    const int digits = appState().roundingDigits;
+    try {
+        auto rs = database.openRecordset(
+            QStringLiteral("select p.id as pid,pname,ename,sum(sp.quantity) as q,sp.why as why,s.cost as cost, (s.cost*sum(sp.quantity)) as summ "
+                           "from spisanie_point as sp,storage as s,products as p,ed_izmer as e where s.id=sp.id_storage and p.id=s.id_product "
+                           "and id_spisanie=") +
+                SqlInteger(id) + QStringLiteral(" and e.id=s.id_ed_izmer group by ename,s.cost,pname,ename,sp.why,p.id order by pname;"),
+            db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            StorePrintLine line;
+            line.name = rs->value(QStringLiteral("pname")).toString();
+            line.unit = rs->value(QStringLiteral("ename")).toString();
+            line.priceText = db::JetValue::toText(rs->value(QStringLiteral("cost")));
+            line.reason = rs->value(QStringLiteral("why")).toString();
+            const int decimals = QuantityDecimals(DbLookupValue(&database,
+                                                                QStringLiteral("select * from products where id=") +
+                                                                    SqlInteger(rs->value(QStringLiteral("pid")).toLongLong()) + QLatin1Char(';'),
+                                                                QStringLiteral("rule_okr")));
+            line.quantity = RoundQuantity(rs->value(QStringLiteral("q")).toDouble(), decimals);
+            line.sum = db::JetValue::roundHalfEven(rs->value(QStringLiteral("summ")).toDouble(), digits);
+            lines.append(line);
+        }
+    } catch (...) {
+    }
+    return lines;
+}
+
+void writeHeader(Worksheet& sheet, db::Database& database, const StoreDocumentCells& cells, const StoreDocumentPrintData& document)
+{
+    QString organisation = DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("Naim")).toString();
+    organisation.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    sheet.setText(cells.organisationRow, 2, organisation);
+    if (cells.code == kReceipt || cells.code == kWriteOff) {
+        const auto inf = [&database](const char* field) {
+            return DbLookupValue(&database, QStringLiteral("select * from inf"), QString::fromLatin1(field));
+        };
+        sheet.setText(3, 30, HeadSurnameWithInitials(inf("FamDir"), inf("ImDir"), inf("OtchDir")));
+    }
+    if (document.date.isValid()) {
+        if (document.date.time() == QTime(0, 0))
+            sheet.setDate(cells.headerRow, 31, document.date.date());
+        else
+            sheet.setDateTime(cells.headerRow, 31, document.date);
+    }
+    sheet.setText(cells.headerRow, 21, document.number);
+    if (cells.code == kOrder)
+        sheet.setText(15, 2, sheet.value(15, 2).toText() + document.supplier);
+    else if (cells.code == kReceipt)
+        sheet.setText(20, 9, document.supplier);
+}
+
+// Opens line row B + n (n counted from 1): a new sheet row with the kind's merged groups.
+void openLine(Worksheet& sheet, const StoreDocumentCells& cells, int n)
+{
+    const int row = cells.baseRow + n;
+    sheet.insertRow(row);
+    for (const auto& [first, last] : lineGroups(cells.code))
+        sheet.merge({row, first, row, last});
+}
+
+void writeLine(Worksheet& sheet, const StoreDocumentCells& cells, int n, const StorePrintLine& line, bool wrap)
+{
+    const int row = cells.baseRow + n;
+    sheet.setText(row, 2, line.name);
+    sheet.setWrapText(CellRange::cell(row, 2), true);
+    sheet.setRowHeight(row, row, StoreLineRowHeight(line.name));
+    sheet.setNumberFormat(CellRange::cell(row, 30), QStringLiteral("@"));
+    sheet.setText(row, 19, line.unit);
+    WriteCellByValueRule(sheet, row, 42, line.priceText);
+    sheet.setNumber(row, 46, line.sum);
+    sheet.setNumberFormat({row, 42, row, 49}, kMoney);
+    if (cells.code == kWriteOff) {
+        sheet.setNumber(row, 30, line.quantity);
+        sheet.setText(row, 34, line.reason);
+        return;
+    }
+    sheet.setHorizontalAlignment(CellRange::cell(row, 2), HAlign::Left);
+    sheet.setVerticalAlignment(CellRange::cell(row, 2), VAlign::Center);
+    sheet.setNumber(row, 34, line.quantity);
+    // A new row takes the format of the line above it, so the last line is unwrapped explicitly.
+    for (int col : {34, 19, 42, 46})
+        sheet.setWrapText(CellRange::cell(row, col), wrap);
+}
+
+}  // namespace
+
+const StoreDocumentCells* StoreDocumentCellsOf(int code)
+{
+    for (const StoreDocumentCells& c : kCells)
+        if (c.code == code)
+            return &c;
+    return nullptr;
+}
+
+QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, int sumColumn,
+                                      const std::function<int(const QString&)>& decimalsOf)
+{
+    QList<StorePrintLine> printed;
+    const auto cell = [](const QStringList& l, int i) { return i < l.size() ? l[i] : QString(); };
+    for (const QStringList& l : lines) {
+        const QString name = cell(l, 1), unit = cell(l, 3), price = cell(l, 4);
+        if (printed.isEmpty() || printed.last().name != name || printed.last().unit != unit || printed.last().priceText != price)
+            printed.append({name, unit, price, 0, 0, QString()});
+        StorePrintLine& line = printed.last();
+        line.quantity += RoundQuantity(number(cell(l, 2)), decimalsOf(name));
+        line.sum += number(cell(l, sumColumn));
+    }
+    return printed;
+}
+
+double StoreLineRowHeight(const QString& name)
+{
+    // The name's merged cells hold about 28 letters a line.
+    const auto lines = static_cast<long>(std::ceil(name.size() / 28.0));
+    return 12.0 * (lines < 1 ? 1 : lines);
+}
+
+int QuantityDecimals(const QVariant& rule)
+{
+    const int r = rule.isNull() ? 0 : static_cast<int>(db::JetFunctions::leadingNumber(rule.toString()));
+    return r >= 1 ? r - 1 : 3;
+}
+
+QString HeadSurnameWithInitials(const QVariant& surname, const QVariant& name, const QVariant& patronymic)
+{
+    const QString fam = surname.toString();
+    if (fam.isEmpty())
+        return QString();
+    QString text = fam;
+    const QString im = name.toString(), otch = patronymic.toString();
+    if (!im.isEmpty()) {
+        text += QLatin1Char(' ') + im.left(1).toUpper() + QLatin1Char('.');
+        if (!otch.isEmpty())
+            text += otch.left(1).toUpper() + QLatin1Char('.');
+    }
+    return text;
+}
+
+int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocumentPrintData& document)
+{
+    const StoreDocumentCells* cells = StoreDocumentCellsOf(document.code);
+    if (!cells)
+        return 0;
+    writeHeader(sheet, database, *cells, document);
+    const QList<StorePrintLine> lines =
+        document.code == kWriteOff
+            ? writeOffLines(database, document.documentId)
+            : MergeStoreLines(document.lines, document.code == kReceipt ? 10 : 5,
+                              [&database](const QString& name) { return decimalsByName(database, name); });
+    const int n = static_cast<int>(lines.size());
+    double sum = 0, quantity = 0;
+    QSet<QString> units;
+    for (int k = 1; k <= n; ++k) {
+        openLine(sheet, *cells, k);
+        writeLine(sheet, *cells, k, lines[k - 1], k < n);
+        sum += lines[k - 1].sum;
+        quantity += lines[k - 1].quantity;
+        units.insert(lines[k - 1].unit.trimmed());
+    }
+    const int b = cells->baseRow;
+    if (n > 0)
+        sheet.setBorders({b + 1, 2, b + n, 49}, QStringLiteral("medium"), QStringLiteral("thin"));
+    for (int row : {b + n + 1, b + n + 2}) {
+        sheet.setNumber(row, 46, sum);
+        sheet.setNumberFormat(CellRange::cell(row, 46), kMoney);
+        // Kilograms, litres and pieces are not added together: the quantity is totalled only when every
+        // line is in one unit.
+        if (units.size() == 1)
+            sheet.setNumber(row, 34, quantity);
+        else
+            sheet.clearValue(row, 34);
+    }
+    if (document.code == kWriteOff) {
+        const QString currency = DbLookupValue(&database, QStringLiteral("select * from valuta where status=-1"), QStringLiteral("shnamev")).toString();
+        sheet.setText(b + n + 5, 18, db::JetValue::toText(sum) + QLatin1Char(' ') + currency);
+        sheet.setText(b + n + 5, 29, AmountInWords(sum, true));
+    } else {
+        sheet.setText(b + n + 9, 7, AmountInWords(sum, true));
+    }
+    sheet.setActiveCell(1, 1);
+    return n;
+}
+
+void PrintStoreDocument(const StoreDocumentPrintData& document)
+{
+    const StoreDocumentCells* cells = StoreDocumentCellsOf(document.code);
+    db::Database* database = currentDatabase();
+    if (!cells || !database)
+        return;
+    if (document.lines.isEmpty()) {
+        Messages::warning(QStringLiteral("Печать невозможна, так как не заполнен документ. Сначала заполните документ информацией, "
+                                         "а потом повторите операцию."));
+        return;
+    }
+    const QString title = QStringLiteral("Документ ") + QString::fromUtf16(cells->kindWord);
+    const QString templateFile = title + QStringLiteral(".xlsx");
+    if (!QFileInfo::exists(PrintTemplatePath(templateFile)) && !AskPrintWithoutTemplate(QStringLiteral("документа "), templateFile))
+        return;
+    std::unique_ptr<Workbook> book = Workbook::open(PrintTemplatePath(templateFile));
+    if (!book)
+        book = std::make_unique<Workbook>();
+    FillStoreDocument(*book->activeSheet(), *database, document);
+    QString number = document.number;
+    number.replace(QLatin1Char('/'), QLatin1Char(' '));
+    QString date = document.date.date().toString(QStringLiteral("dd.MM.yyyy"));
+    if (document.date.time() != QTime(0, 0))
+        date += QLatin1Char(' ') + document.date.time().toString(QStringLiteral("HH:mm:ss"));
+    QString base = title + QStringLiteral(" №") + number + QStringLiteral(" от ") + date;
+    SanitizeFileName(base);
+    SavePrintForm(WorkbookPrintSaver(*book), base, QStringLiteral(".xlsx"),
+                  PrintResultTexts::forKind(QStringLiteral("документа ")));
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include "logic/stock/StoreDocumentHooks.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class Worksheet;
+namespace db {
+class Database;
+}
+
+// The print of a receipt, expense, write-off or order into the fixed cells of its template: the
+// organisation, the header, one merged row per printed line inserted under the base row, the totals and
+// the sum in words. Receipt, expense and order lines come from the editor as shown, adjacent lines of
+// the same product, unit and price printed as one; the write-off's lines are read from the database
+// by the document's id.
+
+// The fixed places of one kind.
+struct StoreDocumentCells {
+    int code = 0;
+    const char16_t* kindWord = u"";
+    int baseRow = 0;
+    int organisationRow = 0;
+    int headerRow = 0;  // the number stands in column 21, the date in column 31
+};
+const StoreDocumentCells* StoreDocumentCellsOf(int code);
+
+// One printed line.
+struct StorePrintLine {
+    QString name, unit;
+    QString priceText;  // as the editor shows it (write-offs: the stored price)
+    double quantity = 0;
+    double sum = 0;
+    QString reason;     // write-offs
+};
+
+// Merges adjacent editor lines with the same name, unit and price (columns 1, 3 and 4), adding their
+// quantities (column 2, each rounded to its product's decimals) and sums (column `sumColumn`).
+// `decimalsOf` gives the decimals of a product name.
+QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, int sumColumn,
+                                      const std::function<int(const QString& name)>& decimalsOf);
+// 12 points for every line of 28 letters the name takes, at least 12.
+double StoreLineRowHeight(const QString& name);
+// Decimals of a quantity by the product's rounding rule (1 whole … 4 thousandths); 3 without a rule.
+int QuantityDecimals(const QVariant& rule);
+// "Фамилия И.О." of the head of the organisation; empty without a surname.
+QString HeadSurnameWithInitials(const QVariant& surname, const QVariant& name, const QVariant& patronymic);
+
+// Fills the sheet; returns the number of printed lines.
+int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocumentPrintData& document);
+
+// The editor's "Печать": questions, workbook, filling, saving and the result.
+void PrintStoreDocument(const StoreDocumentPrintData& document);

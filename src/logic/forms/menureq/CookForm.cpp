@@ -1,0 +1,370 @@
+#include "logic/forms/menureq/CookForm.h"
+
+#include "platform/core/StatusReporter.h"
+#include "platform/sheet/SelectionBorders.h"
+#include "platform/sheet/Workbook.h"
+#include "logic/forms/menureq/MenuReqPrintSettings.h"
+#include "logic/forms/menureq/SignatureBlock.h"
+
+namespace menureqprint {
+
+namespace {
+
+const QString kProgress = QStringLiteral("Идет создание печатной формы меню-требования...");
+
+void progress(const QString& step)
+{
+    StatusReporter::current().setStatusText(kProgress + step);
+}
+
+void frame(Workbook& book, Worksheet& ws, const CellRange& range)
+{
+    ws.select(range);
+    SetExcelSelectionBorders(book, 0);
+}
+
+// What a dish column stands for: its dish, eater type, meal (menus by meals) and output; a dish
+// total column has no eater type.
+struct CookColumn {
+    long long cardId = 0;
+    long long typeId = 0;
+    long long mealId = 0;
+    double output = 0;
+};
+
+}  // namespace
+
+CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int n, bool printBrut)
+{
+    CookTableLayout layout;
+    Worksheet* sheet = book.activeSheet();
+    if (!sheet)
+        return layout;
+    Worksheet& ws = *sheet;
+    const QString schrif = Schrif();
+    const QString schrif1 = Schrif1();
+    const QString schrif2 = Schrif2();
+    const int chOdin = ChOdin();
+    const bool categories = data.byCategories();
+    auto size = [&](int row, int col) { ws.setFontSize(CellRange::cell(row, col), schrif); };
+    auto centre = [&](int row, int col) { ws.setHorizontalAlignment(CellRange::cell(row, col), HAlign::Center); };
+    auto bold = [&](int row, int col) { ws.setBold(CellRange::cell(row, col), true); };
+    // Row 23 numbers the columns on from the one to the left; an empty I23 counts as 2.
+    auto numberColumn = [&](int c, bool setBold) {
+        size(23, c);
+        centre(23, c);
+        const CellValue left = ws.value(23, c - 1);
+        const double previous = c == 10 && left.isEmpty() ? 2.0 : left.toNumber();
+        ws.setNumber(23, c, previous + 1);
+        if (setBold)
+            bold(23, c);
+    };
+
+    // ---- the dish columns
+    const std::vector<PrintDishLine> lines = data.dishLines(MenuReqPrintData::MealOrder::MealNameOutput, false);
+    std::vector<CookColumn> columns;   // from column 10
+    progress(QStringLiteral("10%"));
+    auto totalColumn = [&](int c, long long card, long long meal, bool setBold) {
+        ws.merge(CellRange{20, c, 22, c});
+        size(20, c);
+        ws.setOrientation(CellRange::cell(20, c), 90);
+        ws.setNumberFormat(CellRange::cell(20, c), QStringLiteral("@"));
+        ws.setText(20, c, QStringLiteral("Итого"));
+        bold(20, c);
+        centre(20, c);
+        numberColumn(c, setBold);
+        const QVariant portions = data.portions(card, 0, meal);
+        if (portions.isValid())
+            ws.setNumber(24, c, portions.toDouble());
+        bold(24, c);
+        centre(24, c);
+        size(24, c);
+        columns.push_back({card, 0, meal, 0});
+    };
+    auto typeColumn = [&](int c, const PrintDishLine& l) {
+        ws.merge(CellRange{20, c, 22, c});
+        numberColumn(c, true);
+        bold(20, c);
+        size(20, c);
+        ws.setOrientation(CellRange::cell(20, c), 90);
+        ws.setNumberFormat(CellRange::cell(20, c), QStringLiteral("@"));
+        ws.setText(20, c, l.typeShortName);
+        size(26, c);
+        ws.setNumber(26, c, static_cast<double>(l.cardId));
+        size(25, c);
+        ws.setNumber(25, c, l.output);
+        bold(25, c);
+        centre(25, c);
+        size(24, c);
+        const long long meal = categories ? 0 : l.groupId;
+        const QVariant portions = data.portions(l.cardId, l.typeId, meal);
+        if (portions.isValid())
+            ws.setNumber(24, c, portions.toDouble());
+        bold(24, c);
+        centre(24, c);
+        size(27, c);
+        ws.setNumber(27, c, static_cast<double>(l.typeId));
+        columns.push_back({l.cardId, l.typeId, meal, l.output});
+    };
+    auto groupName = [&](int from, int to, const QString& name, bool setBold) {
+        ws.merge(CellRange{16, from, 16, to});
+        size(16, from);
+        ws.setText(16, from, name);
+        if (setBold)
+            bold(16, from);
+    };
+    auto dishName = [&](int from, int to, const QString& name) {
+        ws.merge(CellRange{17, from, 19, to});
+        bold(17, from);
+        size(17, from);
+        ws.setWrapText(CellRange::cell(17, from), true);
+        ws.setText(17, from, name);
+    };
+    int pcc = 10;
+    if (!lines.empty()) {
+        int counter = -1;
+        int groupStart = 10, dishStart = 10;
+        const PrintDishLine* current = &lines.front();   // the line whose group and dish are open
+        for (const PrintDishLine& l : lines) {
+            ++counter;
+            const long long openMeal = categories ? 0 : current->groupId;
+            if (l.groupId != current->groupId) {
+                if (n > 1) {
+                    totalColumn(counter + 10, current->cardId, openMeal, false);
+                    ++counter;
+                }
+                groupName(groupStart, counter + 9, current->groupName, false);
+                dishName(dishStart, counter + 9, current->cardName);
+                dishStart = groupStart = counter + 10;
+            } else if (l.cardId != current->cardId) {
+                if (n > 1) {
+                    totalColumn(counter + 10, current->cardId, openMeal, true);
+                    ++counter;
+                }
+                dishName(dishStart, counter + 9, current->cardName);
+                dishStart = counter + 10;
+            }
+            current = &l;
+            typeColumn(counter + 10, l);
+        }
+        ++counter;
+        if (n > 1) {
+            totalColumn(counter + 10, current->cardId, categories ? 0 : current->groupId, true);
+            ++counter;
+        }
+        groupName(groupStart, counter + 9, current->groupName, true);
+        dishName(dishStart, counter + 9, current->cardName);
+        pcc = counter + 10;
+        frame(book, ws, CellRange{15, 10, 23, pcc - 1});
+        frame(book, ws, CellRange{24, 10, 25, pcc - 1});
+        ws.merge(CellRange{15, 10, 15, pcc - 1});
+    }
+    ws.merge(CellRange{15, pcc, 22, pcc});
+    size(15, pcc);
+    centre(15, pcc);
+    ws.setText(15, pcc, QStringLiteral("Шифр продукта"));
+    ws.merge(CellRange{24, pcc, 25, pcc});
+    numberColumn(pcc, true);
+    if (n > 1) {
+        size(15, pcc + 1);
+        centre(15, pcc + 1);
+        ws.setText(15, pcc + 1, QStringLiteral("Итого"));
+    }
+    layout.productCodeColumn = pcc;
+    const int C = pcc;
+
+    // ---- the eater-type total columns and "Всего"
+    progress(QStringLiteral("15%"));
+    const std::vector<PrintEaterType> types = data.fedEaterTypes();
+    for (size_t k = 0; k < types.size(); ++k) {
+        const int c = C + 1 + static_cast<int>(k);
+        ws.merge(CellRange{n == 1 ? 15 : 16, c, 22, c});
+        const int first = n == 1 ? 15 : 16;
+        ws.setNumberFormat(CellRange::cell(first, c), QStringLiteral("@"));
+        ws.setText(first, c, types[k].shortName);
+        size(first, c);
+        numberColumn(c, true);
+    }
+    const int L = n >= 2 ? C + n + 1 : C + 1;
+    if (n >= 2) {
+        ws.merge(CellRange{15, C + 1, 15, C + n + 1});
+        ws.merge(CellRange{16, L, 22, L});
+        centre(16, L);
+        size(16, L);
+        ws.setText(16, L, QStringLiteral("Всего"));
+        numberColumn(L, true);
+    }
+    frame(book, ws, CellRange{15, C, 23, L});
+    frame(book, ws, CellRange{24, C, 25, L});
+
+    // ---- the product rows
+    const std::vector<PrintProduct> products = data.products(SortByCode());
+    QHash<long long, int> rowOf;
+    for (size_t k = 0; k < products.size(); ++k) {
+        const PrintProduct& p = products[k];
+        const int r = 28 + 2 * static_cast<int>(k);
+        if (!rowOf.contains(p.id))
+            rowOf.insert(p.id, r);
+        ws.merge(CellRange{r, 1, r + 1, 1});
+        ws.setNumber(r, 1, static_cast<double>(p.id));
+        size(r, 1);
+        ws.merge(CellRange{r, 2, r + 1, 7});
+        ws.setText(r, 2, p.name);
+        size(r, 2);
+        ws.setHorizontalAlignment(CellRange::cell(r, 2), HAlign::Left);
+        ws.merge(CellRange{r, 8, r + 1, 9});
+        ws.setText(r, 8, p.unit);
+        centre(r, 8);
+        size(r, 8);
+        ws.merge(CellRange{r, C, r + 1, C});
+        ws.setText(r, C, QStringLiteral("'") + p.code);
+        size(r, C);
+        centre(r, C);
+        if (chOdin == 0) {
+            for (int c = 10; c < C; ++c)
+                ws.merge(CellRange{r, c, r + 1, c});
+            for (int c = C; c <= L; ++c)
+                ws.merge(CellRange{r, c, r + 1, c});
+        }
+    }
+    const int R = 27 + 2 * static_cast<int>(products.size());
+    if (!products.empty()) {
+        frame(book, ws, CellRange{28, 2, R, 9});
+        if (C > 10)
+            frame(book, ws, CellRange{28, 10, R, C - 1});
+        frame(book, ws, CellRange{28, C, R, C});
+        frame(book, ws, CellRange{28, C + 1, R, L});
+    }
+
+    // ---- quantities and dish totals
+    progress(QStringLiteral("80%"));
+    int runStart = 10;
+    for (int c = 10; c < C; ++c) {
+        const CookColumn& col = columns[static_cast<size_t>(c - 10)];
+        if (col.typeId == 0) {
+            for (int r = 28; r < R; r += 2) {
+                double s1 = 0, s2 = 0;
+                for (int d = runStart; d < c; ++d) {
+                    if (ws.value(r, d).isEmpty())
+                        continue;
+                    s1 += ws.value(r, d).toNumber();
+                    s2 += ws.value(r + 1, d).toNumber();
+                }
+                if (s1 == 0 && s2 == 0)
+                    continue;
+                ws.setNumber(r, c, s1);
+                size(r, c);
+                ws.setHorizontalAlignment(CellRange::cell(r, c), HAlign::Right);
+                if (chOdin != 0) {
+                    ws.setNumber(r + 1, c, s2);
+                    ws.setHorizontalAlignment(CellRange::cell(r + 1, c), HAlign::Right);
+                    ws.setBold(CellRange::cell(r + 1, c), true);
+                    ws.setFontSize(CellRange::cell(r + 1, c), schrif2);
+                }
+            }
+            runStart = c + 1;
+            continue;
+        }
+        const QHash<long long, PrintQuantity> q =
+            data.quantities(col.cardId, col.typeId, col.mealId, categories ? nullptr : &col.output, printBrut);
+        for (auto it = q.constBegin(); it != q.constEnd(); ++it) {
+            const auto row = rowOf.constFind(it.key());
+            if (row == rowOf.constEnd())
+                continue;
+            const int r = *row;
+            size(r, c);
+            if (chOdin != 0) {
+                ws.setNumber(r, c, it->perEater);
+                ws.setNumber(r + 1, c, it->allEaters);
+                ws.setHorizontalAlignment(CellRange::cell(r + 1, c), HAlign::Right);
+                ws.setBold(CellRange::cell(r + 1, c), true);
+                ws.setFontSize(CellRange::cell(r + 1, c), schrif2);
+            } else {
+                ws.setNumber(r, c, it->allEaters);
+                ws.setBold(CellRange::cell(r, c), true);
+                ws.setFontSize(CellRange::cell(r, c), schrif1);
+            }
+            ws.setHorizontalAlignment(CellRange::cell(r, c), HAlign::Right);
+        }
+    }
+
+    // ---- formulas per eater type and in "Всего"
+    for (size_t k = 0; k < types.size(); ++k) {
+        const int c = C + 1 + static_cast<int>(k);
+        for (int r = 28; r <= R; ++r) {
+            QString formula = QStringLiteral("=");
+            for (int d = 10; d < C; ++d)
+                if (columns[static_cast<size_t>(d - 10)].typeId == types[k].id)
+                    formula += QStringLiteral("R%1C%2 +").arg(r).arg(d);
+            formula.chop(1);
+            ws.setFormulaLocal(r, c, formula);
+            if (chOdin != 0) {
+                ws.setFontSize(CellRange::cell(r, c), r % 2 == 1 ? schrif2 : schrif);
+            } else {
+                size(r, c);
+                size(r - 1, c);
+            }
+            ws.setHorizontalAlignment(CellRange::cell(r, c), HAlign::Right);
+        }
+    }
+    progress(QStringLiteral("95%"));
+    if (n >= 2) {
+        for (int r = 28; r <= R; ++r) {
+            QString formula = QStringLiteral("=СУММ(");
+            for (int c = C + 1; c <= C + n; ++c)
+                formula += QStringLiteral("R%1C%2+").arg(r).arg(c);
+            formula.chop(1);
+            ws.setFormulaLocal(r, L, formula + QLatin1Char(')'));
+            ws.setFontSize(CellRange::cell(r, L), r % 2 == 1 ? schrif2 : schrif);
+            ws.setHorizontalAlignment(CellRange::cell(r, L), HAlign::Right);
+        }
+    }
+
+    ws.autoFitColumns(C, C);
+    ws.deleteRows(26, 27);
+    for (int r = 26; r <= R - 2; ++r)
+        ws.setText(r, 1, QString());
+    layout.tableLastRow = R - 2;
+    return layout;
+}
+
+void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTableLayout& layout, int n)
+{
+    Worksheet* first = book.sheet(QStringLiteral("Лист1"));
+    Worksheet* second = book.sheet(QStringLiteral("Лист2"));
+    if (!first || !second)
+        return;
+    const int C = layout.productCodeColumn;
+    const int last = layout.tableLastRow;
+    first->setWrapText(CellRange::columns(8, 9), true);
+    second->pasteFrom(*first, CellRange{23, 10, last, C + n + 1}, 23, 10);
+    book.selectSheet(QStringLiteral("Лист2"));
+    second->autoFitColumns(1, C + n);
+    second->pasteFrom(*first, CellRange{23, 1, last, 9}, 23, 1);
+    // The heading rows go over as one paste at the top left.
+    second->pasteFrom(*first, CellRange::rows(15, 22), 15, 1);
+    if (C > 10)
+        second->setColumnWidth(10, C - 1, 4.5);
+    // The product's name wraps in its two rows and the unit is short: the page keeps its width for the
+    // dish columns (the layout widens any column a figure needs).
+    second->setColumnWidth(2, 7, 4.5);
+    second->setColumnWidth(8, 9, 3.5);
+    second->setWrapText({23, 2, last, 7}, true);
+    second->deleteRows(1, 10);
+    const PrintDayMenu menu = data.dayMenu();
+    second->merge(CellRange{2, 3, 3, C});
+    second->setText(2, 3, QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ №") + menu.number + QStringLiteral(" на ")
+                              + menu.date.toString(QStringLiteral("dd.MM.yyyy")));
+    second->setHorizontalAlignment(CellRange::cell(2, 3), HAlign::Center);
+    second->setBold(CellRange::cell(2, 3), true);
+    PrintSignatureBlock(book, data.database(), last - 6);
+    book.deleteSheet(QStringLiteral("Лист1"));
+    // Pages that the dish columns run on to repeat the table head and each product's name and unit.
+    const int sheetIndex = book.sheetNames().indexOf(QStringLiteral("Лист2"));
+    book.setPrintTitleRows(sheetIndex, 5, 13);
+    book.setPrintTitleColumns(sheetIndex, 1, 9);
+    if (Worksheet* active = book.activeSheet())
+        active->setActiveCell(4, 13);
+}
+
+}  // namespace menureqprint

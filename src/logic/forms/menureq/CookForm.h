@@ -1,0 +1,23 @@
+#pragma once
+#include "logic/forms/menureq/MenuReqPrintData.h"
+
+class Workbook;
+
+namespace menureqprint {
+
+// Where the cook's table ends on "Лист1".
+struct CookTableLayout {
+    int productCodeColumn = 10;
+    int tableLastRow = 25;
+};
+
+// The cook's form on "Лист1" of the cook's template: one column per dish and eater type (with a dish
+// total column when several eater types are fed), the product-code column, a total column per eater
+// type and "Всего", two rows per product (one portion above all eaters). `eaterTypeCount` is the
+// number of eater types fed on the day menu.
+CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int eaterTypeCount, bool printBrut);
+
+// Carries the finished table onto "Лист2" with its title and signature block and drops "Лист1".
+void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTableLayout& layout, int eaterTypeCount);
+
+}  // namespace menureqprint

@@ -1,0 +1,513 @@
+#include "logic/forms/menureq/DayMenuForms.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/SqlLiterals.h"
+#include "logic/planning/MenuReqPrint.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "platform/sheet/Workbook.h"
+#include "logic/forms/PaperWriter.h"
+#include "logic/forms/menureq/MenuReqPrintCost.h"
+#include "logic/forms/menureq/MenuReqPrintFrame.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <map>
+
+namespace menureqprint {
+
+namespace {
+
+const QString kRequisitionTemplate = QStringLiteral("Требование на выдачу продуктов.xlsx");
+const QString kForm3Template = QStringLiteral("Меню по форме 3-ОПит.xlsx");
+const QString kMenuTemplate = QStringLiteral("Меню на день.xlsx");
+
+QString dayText(const QDate& date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QString outputFormat(double grams)
+{
+    return std::abs(grams - std::round(grams)) < 1e-9 ? paper::kWhole : paper::kTenths;
+}
+
+// The price of one unit of each product: what the expense of the saved menu-requirement paid for it
+// once issued, else the product's planned price.
+QHash<long long, double> unitPrices(const MenuReqPrintData& data)
+{
+    QHash<long long, double> prices;
+    db::Database& database = data.database();
+    const QHash<long long, IssuedProduct> issued =
+        data.document().savedId > 0 ? IssuedByExpense(database, data.document().savedId) : QHash<long long, IssuedProduct>();
+    for (const PrintProduct& p : data.products(false)) {
+        const auto it = issued.constFind(p.id);
+        if (it != issued.constEnd() && it->quantity > 0)
+            prices.insert(p.id, it->cost / it->quantity);
+        else
+            prices.insert(p.id, DbLookupValue(&database, QStringLiteral("select plpris from products where id=") + SqlInteger(p.id),
+                                              QStringLiteral("plpris"))
+                                    .toDouble());
+    }
+    return prices;
+}
+
+// The eater types fed by the day menu, with their largest count.
+std::vector<PrintEaterType> fedTypes(const MenuReqPrintData& data)
+{
+    std::vector<PrintEaterType> types;
+    for (const PrintEaterType& t : data.eaterTypesWithCounts())
+        if (t.count > 0)
+            types.push_back(t);
+    return types;
+}
+
+QString eatersLine(const std::vector<PrintEaterType>& types)
+{
+    QStringList parts;
+    for (const PrintEaterType& t : types)
+        parts << t.shortName.trimmed() + QStringLiteral(" — ") + QString::number(t.count);
+    return QStringLiteral("Количество питающихся: ") + parts.join(QStringLiteral("; "));
+}
+
+// One dish of a meal (or dish category) with its output for each eater type.
+struct MenuDish {
+    long long groupId = 0;
+    QString groupName;
+    long long cardId = 0;
+    QString name;
+    std::map<long long, double> outputs;   // by eater type
+};
+
+std::vector<MenuDish> menuDishes(const MenuReqPrintData& data)
+{
+    std::vector<MenuDish> dishes;
+    for (const PrintDishLine& l : data.dishLines(MenuReqPrintData::MealOrder::MealDish, false)) {
+        if (dishes.empty() || dishes.back().groupId != l.groupId || dishes.back().cardId != l.cardId)
+            dishes.push_back({l.groupId, l.groupName.trimmed(), l.cardId, l.cardName.trimmed(), {}});
+        dishes.back().outputs.emplace(l.typeId, l.output);
+    }
+    return dishes;
+}
+
+// The product quantities of a dish for one eater type.
+QHash<long long, PrintQuantity> dishQuantities(const MenuReqPrintData& data, const MenuDish& dish, long long typeId, bool gross)
+{
+    const auto it = dish.outputs.find(typeId);
+    if (it == dish.outputs.end())
+        return {};
+    if (data.byCategories())
+        return data.quantities(dish.cardId, typeId, 0, nullptr, gross);
+    return data.quantities(dish.cardId, typeId, dish.groupId, &it->second, gross);
+}
+
+long long portionsOf(const MenuReqPrintData& data, const MenuDish& dish, long long typeId)
+{
+    return data.portions(dish.cardId, typeId, data.byCategories() ? 0 : dish.groupId).toLongLong();
+}
+
+void writeHead(paper::Writer& w, const MenuReqPrintData& data, const QString& title, int lastCol, const std::vector<PrintEaterType>& types)
+{
+    const PrintDayMenu menu = data.dayMenu();
+    w.text(1, paper::organisationName(data.database()));
+    w.sheet().merge({w.row, 1, w.row, lastCol});
+    ++w.row;
+    w.line(title, lastCol, true);
+    ++w.row;
+    QString on = QStringLiteral("на ") + dayText(menu.date);
+    if (!menu.number.trimmed().isEmpty())
+        on += QStringLiteral(" (меню на день № ") + menu.number.trimmed() + QLatin1Char(')');
+    w.line(on, lastCol);
+    ++w.row;
+    if (data.document().storeId > 0) {
+        w.text(1, QStringLiteral("Склад: ") +
+                      DbLookupValue(&data.database(), QStringLiteral("select name from STORAGES where IDSS=") + SqlInteger(data.document().storeId),
+                                    QStringLiteral("name"))
+                          .toString()
+                          .trimmed());
+        w.sheet().merge({w.row, 1, w.row, lastCol});
+        ++w.row;
+    }
+    w.text(1, eatersLine(types));
+    w.sheet().merge({w.row, 1, w.row, lastCol});
+    w.row += 2;
+}
+
+void writeSignatures(paper::Writer& w, const QStringList& lines)
+{
+    w.row += 2;
+    for (const QString& l : lines) {
+        w.text(2, l + QStringLiteral(" ____________________ / ____________________ /"));
+        w.row += 2;
+    }
+}
+
+int widthOfColumns(Worksheet& sheet, int first, int last, double width)
+{
+    if (last >= first)
+        sheet.setColumnWidth(first, last, width);
+    return last;
+}
+
+DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, bool costing, bool gross)
+{
+    DayMenuFormResult result;
+    Worksheet& sheet = *book.activeSheet();
+    paper::Writer w(sheet, data.document().roundingDigits);
+    const std::vector<PrintEaterType> types = fedTypes(data);
+    const int firstType = 4;
+    const int totalCol = firstType + static_cast<int>(types.size());
+    const int lastCol = costing ? totalCol + 2 : totalCol;
+    widthOfColumns(sheet, firstType, totalCol, 10);
+    if (costing) {
+        sheet.setColumnWidth(totalCol + 1, totalCol + 1, 10);
+        sheet.setColumnWidth(totalCol + 2, totalCol + 2, 12);
+    }
+    writeHead(w, data, QStringLiteral("Требование на выдачу продуктов питания"), lastCol, types);
+    const int top = w.row;
+    QStringList captions{QStringLiteral("№"), QStringLiteral("Наименование продукта"), QStringLiteral("Ед. изм.")};
+    for (const PrintEaterType& t : types)
+        captions << t.shortName.trimmed() + (gross ? QStringLiteral(", брутто") : QStringLiteral(", нетто"));
+    captions << QStringLiteral("Всего к выдаче");
+    if (costing)
+        captions << QStringLiteral("Цена, руб.") << QStringLiteral("Сумма, руб.");
+    w.header(captions, 42);
+    ++w.row;
+    w.beginPages(book, false, lastCol, top, top);
+    QHash<QPair<long long, long long>, double> totals = data.productTotals(gross);
+    // Once the expense is made, the requisition shows what it issued: its quantities per eater type
+    // (whole batches taken by the issue included) and what they cost, so its total is the expense's.
+    QHash<QPair<long long, long long>, IssuedProduct> issued;
+    if (gross && data.document().savedId > 0)
+        issued = IssuedByExpensePerType(data.database(), data.document().savedId);
+    if (!issued.isEmpty()) {
+        totals.clear();
+        for (auto it = issued.cbegin(); it != issued.cend(); ++it)
+            totals.insert(it.key(), it->quantity);
+    }
+    const QHash<long long, double> prices = costing ? unitPrices(data) : QHash<long long, double>();
+    const QString quantity = paper::gramsFormat(data.document().roundingDigits);
+    for (const PrintProduct& p : data.products(false)) {
+        double all = 0;
+        double cost = 0;
+        for (auto it = issued.cbegin(); it != issued.cend(); ++it)
+            if (it.key().first == p.id)
+                cost += it->cost;
+        for (const PrintEaterType& t : types)
+            all += totals.value(qMakePair(p.id, t.id));
+        if (all == 0)
+            continue;
+        const int first = w.row;
+        for (int i = 0; i < static_cast<int>(types.size()); ++i)
+            if (const double q = totals.value(qMakePair(p.id, types[static_cast<size_t>(i)].id)); q != 0)
+                w.number(firstType + i, q, quantity);
+        w.number(1, ++result.products, paper::kWhole);
+        w.text(2, p.name);
+        w.text(3, p.unit.trimmed());
+        w.number(totalCol, all, quantity);
+        if (costing) {
+            const double price = prices.value(p.id);
+            const double sum = issued.isEmpty() ? all * price : cost;
+            w.number(totalCol + 1, price, paper::kMoney);
+            w.number(totalCol + 2, sum, paper::kMoney);
+            result.total += sum;
+        }
+        w.fitRow({{2, p.name}});
+        ++w.row;
+        w.keep(first);
+    }
+    if (costing) {
+        w.text(2, QStringLiteral("Итого"), true);
+        w.number(totalCol + 2, result.total, paper::kMoney);
+        sheet.setBold(CellRange::cell(w.row, totalCol + 2), true);
+    } else {
+        --w.row;
+    }
+    w.frame(top, lastCol);
+    writeSignatures(w, {QStringLiteral("Затребовал"), QStringLiteral("Разрешил"), QStringLiteral("Выдал"), QStringLiteral("Получил")});
+    return result;
+}
+
+DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool costing, bool gross)
+{
+    DayMenuFormResult result;
+    Worksheet& sheet = *book.activeSheet();
+    paper::Writer w(sheet, data.document().roundingDigits);
+    const std::vector<PrintEaterType> types = fedTypes(data);
+    const int firstType = 3;
+    const int typeCount = static_cast<int>(types.size());
+    const int allCol = firstType + 2 * typeCount;
+    const int lastCol = costing ? allCol + 2 : allCol;
+    widthOfColumns(sheet, firstType, allCol - 1, 9);
+    sheet.setColumnWidth(allCol, allCol, 10);
+    if (costing) {
+        sheet.setColumnWidth(allCol + 1, allCol + 1, 10);
+        sheet.setColumnWidth(allCol + 2, allCol + 2, 12);
+    }
+    writeHead(w, data, QStringLiteral("Меню (форма N 3-ОПит), ") + (gross ? QStringLiteral("брутто") : QStringLiteral("нетто")), lastCol, types);
+    const int top = w.row;
+    w.text(1, QStringLiteral("Наименование блюд и продуктов"));
+    w.text(2, QStringLiteral("Ед. изм."));
+    for (int i = 0; i < typeCount; ++i) {
+        const int c = firstType + 2 * i;
+        w.text(c, types[static_cast<size_t>(i)].shortName.trimmed());
+        sheet.merge({top, c, top, c + 1});
+    }
+    w.text(allCol, QStringLiteral("Всего"));
+    if (costing) {
+        w.text(allCol + 1, QStringLiteral("Цена, руб."));
+        w.text(allCol + 2, QStringLiteral("Сумма, руб."));
+    }
+    ++w.row;
+    for (int i = 0; i < typeCount; ++i) {
+        w.text(firstType + 2 * i, QStringLiteral("выход, г / на 1 чел., г"));
+        w.text(firstType + 2 * i + 1, QStringLiteral("порций / всего"));
+    }
+    for (int c : {1, 2, allCol})
+        sheet.merge({top, c, top + 1, c});
+    if (costing)
+        for (int c : {allCol + 1, allCol + 2})
+            sheet.merge({top, c, top + 1, c});
+    sheet.setRowHeight(top, top, 18);
+    sheet.setRowHeight(top + 1, top + 1, 40);
+    w.headerStyle(top, lastCol);
+    ++w.row;
+    w.beginPages(book, true, lastCol, top, top + 1);
+    QHash<long long, PrintProduct> products;
+    for (const PrintProduct& p : data.products(false))
+        products.insert(p.id, p);
+    const QHash<long long, double> prices = costing ? unitPrices(data) : QHash<long long, double>();
+    const QString quantity = paper::gramsFormat(data.document().roundingDigits);
+    const QString grams = paper::gramsFormat(std::min(1, data.document().roundingDigits));
+    long long group = -1;
+    for (const MenuDish& dish : menuDishes(data)) {
+        const int first = w.row;
+        if (dish.groupId != group) {
+            group = dish.groupId;
+            w.text(1, dish.groupName, true);
+            sheet.merge({w.row, 1, w.row, lastCol});
+            ++w.row;
+        }
+        w.text(1, dish.name, true);
+        w.fitRow({{1, dish.name}});
+        std::map<long long, QHash<long long, PrintQuantity>> perType;
+        QList<long long> order;
+        for (int i = 0; i < typeCount; ++i) {
+            const PrintEaterType& t = types[static_cast<size_t>(i)];
+            const auto out = dish.outputs.find(t.id);
+            if (out == dish.outputs.end())
+                continue;
+            w.number(firstType + 2 * i, out->second, outputFormat(out->second));
+            w.number(firstType + 2 * i + 1, static_cast<double>(portionsOf(data, dish, t.id)), paper::kWhole);
+            perType[t.id] = dishQuantities(data, dish, t.id, gross);
+            for (auto it = perType[t.id].cbegin(); it != perType[t.id].cend(); ++it)
+                if (!order.contains(it.key()))
+                    order << it.key();
+        }
+        ++result.dishes;
+        ++w.row;
+        std::sort(order.begin(), order.end(), [&](long long a, long long b) { return products.value(a).name < products.value(b).name; });
+        for (long long product : order) {
+            const PrintProduct p = products.value(product);
+            w.text(1, QStringLiteral("   ") + p.name);
+            w.text(2, p.unit.trimmed());
+            double all = 0;
+            for (int i = 0; i < typeCount; ++i) {
+                const auto found = perType.find(types[static_cast<size_t>(i)].id);
+                if (found == perType.end() || !found->second.contains(product))
+                    continue;
+                const PrintQuantity q = found->second.value(product);
+                // The lines hold the grams for one eater and the quantity in the product's unit for all.
+                w.number(firstType + 2 * i, q.perEater, grams);
+                w.number(firstType + 2 * i + 1, q.allEaters, quantity);
+                all += q.allEaters;
+            }
+            w.number(allCol, all, quantity);
+            if (costing) {
+                const double price = prices.value(product);
+                w.number(allCol + 1, price, paper::kMoney);
+                w.number(allCol + 2, all * price, paper::kMoney);
+                result.total += all * price;
+            }
+            w.fitRow({{1, p.name}});
+            ++result.products;
+            ++w.row;
+        }
+        w.keep(first);
+    }
+    if (costing) {
+        w.text(1, QStringLiteral("Итого"), true);
+        w.number(allCol + 2, result.total, paper::kMoney);
+        sheet.setBold(CellRange::cell(w.row, allCol + 2), true);
+    } else {
+        --w.row;
+    }
+    w.frame(top, lastCol);
+    writeSignatures(w, {QStringLiteral("Заведующий производством"), QStringLiteral("Кладовщик")});
+    return result;
+}
+
+DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool costing)
+{
+    DayMenuFormResult result;
+    Worksheet& sheet = *book.activeSheet();
+    paper::Writer w(sheet, data.document().roundingDigits);
+    const std::vector<PrintEaterType> types = fedTypes(data);
+    const int typeCount = static_cast<int>(types.size());
+    const int perType = costing ? 3 : 2;
+    const int lastCol = 1 + perType * typeCount;
+    for (int i = 0; i < typeCount; ++i) {
+        sheet.setColumnWidth(2 + perType * i, 2 + perType * i + 1, 8);
+        if (costing)
+            sheet.setColumnWidth(2 + perType * i + 2, 2 + perType * i + 2, 11);
+    }
+    writeHead(w, data, costing ? QStringLiteral("Меню с калькуляцией") : QStringLiteral("Меню"), lastCol, types);
+    const int top = w.row;
+    w.text(1, QStringLiteral("Прием пищи, блюдо"));
+    for (int i = 0; i < typeCount; ++i) {
+        const int c = 2 + perType * i;
+        w.text(c, types[static_cast<size_t>(i)].shortName.trimmed());
+        sheet.merge({top, c, top, c + perType - 1});
+    }
+    ++w.row;
+    for (int i = 0; i < typeCount; ++i) {
+        const int c = 2 + perType * i;
+        w.text(c, QStringLiteral("Выход, г"));
+        w.text(c + 1, QStringLiteral("Порций"));
+        if (costing)
+            w.text(c + 2, QStringLiteral("Цена порции, руб."));
+    }
+    sheet.merge({top, 1, top + 1, 1});
+    sheet.setRowHeight(top, top, 18);
+    sheet.setRowHeight(top + 1, top + 1, 40);
+    w.headerStyle(top, lastCol);
+    ++w.row;
+    w.beginPages(book, typeCount * perType > 8, lastCol, top, top + 1);
+    const QHash<long long, double> prices = costing ? unitPrices(data) : QHash<long long, double>();
+    std::map<long long, double> dayCost;
+    long long group = -1;
+    for (const MenuDish& dish : menuDishes(data)) {
+        const int first = w.row;
+        if (dish.groupId != group) {
+            group = dish.groupId;
+            w.text(1, dish.groupName, true);
+            sheet.merge({w.row, 1, w.row, lastCol});
+            ++w.row;
+        }
+        w.text(1, dish.name);
+        w.fitRow({{1, dish.name}});
+        for (int i = 0; i < typeCount; ++i) {
+            const PrintEaterType& t = types[static_cast<size_t>(i)];
+            const auto out = dish.outputs.find(t.id);
+            if (out == dish.outputs.end())
+                continue;
+            const int c = 2 + perType * i;
+            w.number(c, out->second, outputFormat(out->second));
+            w.number(c + 1, static_cast<double>(portionsOf(data, dish, t.id)), paper::kWhole);
+            if (costing) {
+                // The cost of a portion: what the dish's products cost for all its eaters, shared out.
+                const long long portions = portionsOf(data, dish, t.id);
+                double cost = 0;
+                const QHash<long long, PrintQuantity> q = dishQuantities(data, dish, t.id, true);
+                for (auto it = q.cbegin(); it != q.cend(); ++it)
+                    cost += it->allEaters * prices.value(it.key());
+                cost = portions > 0 ? cost / static_cast<double>(portions) : 0.0;
+                w.number(c + 2, cost, paper::kMoney);
+                dayCost[t.id] += cost;
+            }
+        }
+        ++result.dishes;
+        ++w.row;
+        w.keep(first);
+    }
+    if (costing) {
+        w.text(1, QStringLiteral("Стоимость питания одного человека за день, руб."), true);
+        w.fitRow({{1, QStringLiteral("Стоимость питания одного человека за день, руб.")}});
+        for (int i = 0; i < typeCount; ++i) {
+            const double cost = dayCost[types[static_cast<size_t>(i)].id];
+            w.number(2 + perType * i + 2, cost, paper::kMoney);
+            sheet.setBold(CellRange::cell(w.row, 2 + perType * i + 2), true);
+            result.total += cost;
+        }
+    } else {
+        --w.row;
+    }
+    w.frame(top, lastCol);
+    writeSignatures(w, {QStringLiteral("Заведующий производством"), QStringLiteral("Утверждаю")});
+    return result;
+}
+
+QString templateOf(DayMenuForm form)
+{
+    switch (form) {
+    case DayMenuForm::Requisition: return kRequisitionTemplate;
+    case DayMenuForm::Form3Opit: return kForm3Template;
+    case DayMenuForm::Menu: break;
+    }
+    return kMenuTemplate;
+}
+
+}  // namespace
+
+DayMenuFormResult FillDayMenuForm(Workbook& book, const MenuReqPrintData& data, DayMenuForm form, bool costing, bool gross)
+{
+    switch (form) {
+    case DayMenuForm::Requisition: return fillRequisition(book, data, costing, gross);
+    case DayMenuForm::Form3Opit: return fillForm3(book, data, costing, gross);
+    case DayMenuForm::Menu: break;
+    }
+    return fillMenu(book, data, costing);
+}
+
+QString DayMenuFormFileName(DayMenuForm form, bool costing, bool gross, const QDate& date)
+{
+    QString name;
+    switch (form) {
+    case DayMenuForm::Requisition: name = QStringLiteral("Требование на выдачу продуктов"); break;
+    case DayMenuForm::Form3Opit: name = QStringLiteral("Меню по форме 3-ОПит ") + (gross ? QStringLiteral("(брутто)") : QStringLiteral("(нетто)")); break;
+    case DayMenuForm::Menu: name = costing ? QStringLiteral("Меню с калькуляцией") : QStringLiteral("Меню без калькуляции"); break;
+    }
+    return name + QStringLiteral(" на ") + dayText(date);
+}
+
+QString PrintDayMenuForm(const MenuReqPrintDocument& document, DayMenuForm form, bool costing, bool gross)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return QString();
+    const MenuReqPrintData data(*database, document);
+    if (data.products(false).empty()) {
+        Messages::warning(QStringLiteral("Печать невозможна! В меню-требовании нет продуктов."));
+        return QString();
+    }
+    if (fedTypes(data).empty()) {
+        Messages::warning(QStringLiteral("Печать невозможна! Нет активных типов довольствующихся!"));
+        return QString();
+    }
+    const QString templateName = templateOf(form);
+    if (!paper::templateOrConsent(templateName, QStringLiteral("меню ")))
+        return QString();
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы меню..."));
+    std::unique_ptr<Workbook> book = paper::openTemplate(templateName);
+    FillDayMenuForm(*book, data, form, costing, gross);
+    return paper::save(*book, DayMenuFormFileName(form, costing, gross, data.dayMenu().date), QStringLiteral("меню "));
+}
+
+void RegisterDayMenuForms()
+{
+    menuReqPrintEntries().printDayMenuForm = [](const MenuReqPrintContext& context, int kind, bool costing, bool, bool gross) {
+        MenuReqPrintDocument doc = PrintDocumentOf(context.dayMenuId, context.savedId, context.storeId);
+        doc.workId = context.workId;
+        doc.fromWorkCopy = context.workId > 0;
+        const DayMenuForm form = kind == 3 ? DayMenuForm::Requisition : kind == 5 ? DayMenuForm::Form3Opit : DayMenuForm::Menu;
+        // The menu is printed with costing unless the variant without it was chosen.
+        const bool withCosting = form == DayMenuForm::Menu ? costing && !menuPrintVariant() : costing;
+        PrintDayMenuForm(doc, form, withCosting, gross);
+    };
+}
+
+}  // namespace menureqprint

@@ -1,0 +1,174 @@
+#include "logic/forms/menureq/MenuReqPrintCost.h"
+
+#include "data/common/SqlLiterals.h"
+#include "logic/planning/MenuReqCost.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "logic/stock/menureq/MenuReqDishCost.h"
+
+#include <memory>
+#include <vector>
+
+namespace menureqprint {
+
+namespace {
+
+std::unique_ptr<db::Recordset> open(db::Database& database, const QString& sql)
+{
+    try {
+        return database.openRecordset(sql, db::RecordsetType::Snapshot);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+QVariant firstValue(db::Database& database, const QString& sql, const QString& field)
+{
+    auto rs = open(database, sql);
+    if (!rs || rs->eof() || !rs->hasField(field))
+        return QVariant();
+    return rs->value(field);
+}
+
+// The dishes of the dish lines of every day menu linked to the menu-requirement, one entry a line.
+std::vector<long long> dishLines(db::Database& database, long long savedId)
+{
+    std::vector<long long> cards;
+    auto rs = open(database, QStringLiteral("select  id_eating, id_card_recipe from  menutm, day_menu_point where  "
+                                            "menutm.id_day_menu=day_menu_point.id_day_menu and idm=")
+                                 + SqlInteger(savedId));
+    for (; rs && !rs->eof(); rs->moveNext())
+        cards.push_back(rs->value(QStringLiteral("id_card_recipe")).toLongLong());
+    return cards;
+}
+
+}  // namespace
+
+QHash<QPair<long long, long long>, IssuedProduct> IssuedByExpensePerType(db::Database& database, long long savedId)
+{
+    QHash<QPair<long long, long long>, IssuedProduct> issued;
+    auto rs = open(database,
+                   QStringLiteral("select s.id_product as pid, x.id_type_eating as tid, sum(x.quantity*s.cost) as cost, "
+                                  "sum(x.quantity*e.koef/e2.koef) as qty from menutr as m, expense as x, storage as s, ed_izmer as e, "
+                                  "products as p, ed_izmer as e2 where m.idm=")
+                       + SqlInteger(savedId)
+                       + QStringLiteral(" and m.id_ex<>0 and x.id_expence_docum=m.id_ex and s.id=x.id_storage and e.id=s.id_ed_izmer "
+                                        "and p.id=s.id_product and e2.id=p.id_ed_izmer and e2.koef<>0 "
+                                        "group by s.id_product, x.id_type_eating;"));
+    for (; rs && !rs->eof(); rs->moveNext())
+        issued.insert({rs->value(QStringLiteral("pid")).toLongLong(), rs->value(QStringLiteral("tid")).toLongLong()},
+                      {rs->value(QStringLiteral("qty")).toDouble(), rs->value(QStringLiteral("cost")).toDouble()});
+    return issued;
+}
+
+QHash<long long, IssuedProduct> IssuedByExpense(db::Database& database, long long savedId, long long eaterTypeId)
+{
+    QHash<long long, IssuedProduct> issued;
+    const auto perType = IssuedByExpensePerType(database, savedId);
+    for (auto it = perType.cbegin(); it != perType.cend(); ++it) {
+        if (eaterTypeId != 0 && it.key().second != eaterTypeId)
+            continue;
+        IssuedProduct& p = issued[it.key().first];
+        p.quantity += it->quantity;
+        p.cost += it->cost;
+    }
+    return issued;
+}
+
+PrintCostMethod PrintCostMethodFor(bool storeAccounting, long long filtr)
+{
+    if (storeAccounting) {
+        switch (filtr) {
+        case 0: return PrintCostMethod::BatchPrices;
+        case 1: return PrintCostMethod::PlannedProductPrices;
+        case 2: return PrintCostMethod::PlannedCardCost;
+        default: return PrintCostMethod::None;
+        }
+    }
+    switch (filtr) {
+    case 0: return PrintCostMethod::PlannedProductPrices;
+    case 1: return PrintCostMethod::PlannedCardCost;
+    default: return PrintCostMethod::None;
+    }
+}
+
+namespace {
+
+PrintCostMethod methodOf(db::Database& database, long long dayMenuId)
+{
+    const QVariant vestSkl = firstValue(database, QStringLiteral("select * from inf"), QStringLiteral("vestskl"));
+    const bool storeAccounting = vestSkl.isValid() && !vestSkl.isNull() && vestSkl.toLongLong() == -1;
+    const QVariant filtr = firstValue(database, QStringLiteral("select * from day_menu where id =") + SqlInteger(dayMenuId),
+                                      QStringLiteral("filtr"));
+    if (!filtr.isValid() || filtr.isNull())
+        return PrintCostMethod::None;
+    return PrintCostMethodFor(storeAccounting, filtr.toLongLong());
+}
+
+}  // namespace
+
+std::optional<double> IssuedCostForPrint(db::Database& database, const PrintCostRequest& r)
+{
+    if (methodOf(database, r.dayMenuId) != PrintCostMethod::BatchPrices)
+        return std::nullopt;
+    const QHash<long long, IssuedProduct> issued = IssuedByExpense(database, r.savedId, r.eaterTypeId);
+    if (issued.isEmpty())
+        return std::nullopt;
+    double sum = 0;
+    for (const IssuedProduct& p : issued)
+        sum += p.cost;
+    return db::JetValue::roundHalfEven(sum, r.roundingDigits);
+}
+
+double MenuRequirementCostForPrint(db::Database& database, const PrintCostRequest& r)
+{
+    const PrintCostMethod method = methodOf(database, r.dayMenuId);
+    double sum = 0;
+    switch (method) {
+    case PrintCostMethod::None:
+        return 0;
+    case PrintCostMethod::BatchPrices: {
+        // Issued, the ration costs what the expense took from its batches; before that, the latest prices.
+        if (const std::optional<double> issued = IssuedCostForPrint(database, r); issued && r.eaterCount > 0)
+            return db::JetValue::roundHalfEven(*issued / static_cast<double>(r.eaterCount), r.roundingDigits);
+        return db::JetValue::roundHalfEven(PerEaterCost(database, r.eaterTypeId, r.menuDate, r.savedId, r.storeId),
+                                           r.roundingDigits);
+    }
+    case PrintCostMethod::PlannedProductPrices:
+        // The planned price of a dish covers every saved output of the dish for the eater type, so each
+        // dish line is priced once, with the menu's own date.
+        for (long long card : dishLines(database, r.savedId)) {
+            auto outputs = open(database, QStringLiteral("select distinct id_card, output,id_type_eating from menutr_point where idm=")
+                                              + SqlInteger(r.savedId) + QStringLiteral(" and id_type_eating=")
+                                              + SqlInteger(r.eaterTypeId) + QStringLiteral(" and id_card=") + SqlInteger(card)
+                                              + QLatin1Char(';'));
+            if (!outputs || outputs->eof())
+                continue;
+            const float cost = DishCostByPlannedPrice(card, outputs->value(QStringLiteral("output")).toDouble(), true, r.menuDate,
+                                                      true, r.savedId, r.eaterTypeId, false);
+            sum += static_cast<double>(cost);
+        }
+        return sum;
+    case PrintCostMethod::PlannedCardCost:
+        for (long long card : dishLines(database, r.savedId)) {
+            auto rows = open(database, QStringLiteral("select distinct id_card, output, cost, id_type_eating from menutr_point, card_recipes "
+                                                      "where idm=")
+                                           + SqlInteger(r.savedId)
+                                           + QStringLiteral(" and menutr_point.id_card = card_recipes.id and id_card=")
+                                           + SqlInteger(card) + QStringLiteral(" and id_type_eating=") + SqlInteger(r.eaterTypeId)
+                                           + QLatin1Char(';'));
+            for (; rows && !rows->eof(); rows->moveNext()) {
+                const QVariant output = rows->value(QStringLiteral("output"));
+                const QVariant cost = rows->value(QStringLiteral("cost"));
+                if (output.isNull() || cost.isNull())
+                    continue;
+                sum += db::JetValue::singleValue(output.toDouble()) * db::JetValue::singleValue(cost.toDouble()) / 100.0;
+            }
+        }
+        return sum;
+    }
+    return sum;
+}
+
+}  // namespace menureqprint

@@ -1,0 +1,207 @@
+#include "logic/forms/menureq/MenuReqPrintData.h"
+
+#include "data/common/SqlLiterals.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+
+#include <memory>
+
+namespace menureqprint {
+
+namespace {
+
+std::unique_ptr<db::Recordset> open(db::Database& database, const QString& sql)
+{
+    try {
+        return database.openRecordset(sql, db::RecordsetType::Snapshot);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+long long id(const QVariant& v)
+{
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+double number(const QVariant& v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+}  // namespace
+
+MenuReqPrintData::MenuReqPrintData(db::Database& database, const MenuReqPrintDocument& document)
+    : m_db(database), m_doc(document)
+{
+    auto lines = open(m_db, QStringLiteral("select id_product, id_type_eating, id_eating, id_card, output, kol, kolN, kolv, kolNv from ")
+                                + linesTable() + QStringLiteral(" where ") + linesOf()
+                                + (m_doc.fromWorkCopy ? QStringLiteral(" order by idmp1") : QStringLiteral(" order by idmp")));
+    for (; lines && !lines->eof(); lines->moveNext()) {
+        SavedLine l;
+        l.product = id(lines->value(0));
+        l.type = id(lines->value(1));
+        l.meal = id(lines->value(2));
+        l.card = id(lines->value(3));
+        l.output = number(lines->value(4));
+        l.kol = number(lines->value(5));
+        l.kolN = number(lines->value(6));
+        l.kolv = number(lines->value(7));
+        l.kolNv = number(lines->value(8));
+        m_lines[qMakePair(l.card, l.type)].push_back(l);
+    }
+    auto counts = open(m_db, QStringLiteral("select d.id_card_recipe, d.id_eating, q.id_type_eating, q.quantity from "
+                                            "quantity_eating as q, day_menu_point as d where d.id=q.id_day_menu_point and "
+                                            "d.id_day_menu=")
+                                 + SqlInteger(m_doc.dayMenuId));
+    for (; counts && !counts->eof(); counts->moveNext())
+        m_counts.push_back({id(counts->value(0)), id(counts->value(1)), id(counts->value(2)), id(counts->value(3))});
+}
+
+QString MenuReqPrintData::linesTable() const
+{
+    return m_doc.fromWorkCopy ? QStringLiteral("menutr_point1") : QStringLiteral("menutr_point");
+}
+
+QString MenuReqPrintData::linesOf() const
+{
+    return m_doc.fromWorkCopy ? QStringLiteral("idm1=") + SqlInteger(m_doc.workId) : QStringLiteral("idm=") + SqlInteger(m_doc.savedId);
+}
+
+PrintDayMenu MenuReqPrintData::dayMenu() const
+{
+    PrintDayMenu menu;
+    auto rs = open(m_db, QStringLiteral("select * from day_menu where id=") + SqlInteger(m_doc.dayMenuId) + QLatin1Char(';'));
+    if (!rs || rs->eof())
+        return menu;
+    const auto date = db::JetValue::toDateNumber(rs->value(QStringLiteral("ddate")));
+    if (date)
+        menu.date = db::JetValue::fromJetDate(*date).date();
+    menu.number = rs->value(QStringLiteral("nom")).toString();
+    // The form prints the menu-requirement's total, which its window shows, not the day menu's estimate.
+    auto saved = open(m_db, QStringLiteral("select stoim from menutr where idm=") + SqlInteger(m_doc.savedId) + QLatin1Char(';'));
+    if (saved && !saved->eof())
+        menu.requirementTotal = number(saved->value(QStringLiteral("stoim")));
+    return menu;
+}
+
+std::vector<PrintEaterType> MenuReqPrintData::fedEaterTypes() const
+{
+    std::vector<PrintEaterType> types;
+    auto rs = open(m_db, QStringLiteral("select distinct shname,type_eating.id from quantity_eating as q,day_menu_point as dm,type_eating "
+                                        "where dm.id=q.id_day_menu_point and dm.id_day_menu=")
+                             + SqlInteger(m_doc.dayMenuId)
+                             + QStringLiteral(" and quantity>0 and type_eating.id=q.id_type_eating order by type_eating.id;"));
+    for (; rs && !rs->eof(); rs->moveNext())
+        types.push_back({id(rs->value(1)), rs->value(0).toString(), 0});
+    return types;
+}
+
+std::vector<PrintEaterType> MenuReqPrintData::eaterTypesWithCounts() const
+{
+    std::vector<PrintEaterType> types;
+    auto rs = open(m_db, QStringLiteral("select t.id,t.shname as sname,max(quantity) as q from type_eating as t, quantity_eating as qe,"
+                                        "day_menu_point as dmp where qe.id_type_eating=t.id and dmp.id_day_menu=")
+                             + SqlInteger(m_doc.dayMenuId)
+                             + QStringLiteral(" and dmp.id=qe.id_day_menu_point  group by t.id,t.shname order by t.id;"));
+    for (; rs && !rs->eof(); rs->moveNext())
+        types.push_back({id(rs->value(0)), rs->value(1).toString(), id(rs->value(2))});
+    return types;
+}
+
+std::vector<PrintDishLine> MenuReqPrintData::dishLines(MealOrder order, bool onAllowanceOnly) const
+{
+    std::vector<PrintDishLine> result;
+    QString sql;
+    if (byCategories()) {
+        sql = QStringLiteral("select e.id as gid, e.tname as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as sname, "
+                             "o.output1 as outp from day_menu_point as dmp,card_recipes as c,type_meal as e,type_eating as t,"
+                             "quantity_eating as qe,output as o where o.id_card_recipe=c.id and o.id_type_eating=t.id and "
+                             "quantity<>0 and qe.id_type_eating=t.id and e.id=c.id_type_meal and c.id=dmp.id_card_recipe and "
+                             "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=")
+            + SqlInteger(m_doc.dayMenuId)
+            + QStringLiteral(" order by c.id_type_meal, e.id, dmp.id_card_recipe, t.id, dmp.id;");
+    } else {
+        const QString orderBy = order == MealOrder::MealDish       ? QStringLiteral("e.id, c.id, t.id, m.output")
+                                : order == MealOrder::MealTypeDish ? QStringLiteral("e.id, t.id, c.id, m.output")
+                                                                   : QStringLiteral("e.id, c.cname, c.id, m.output, t.id");
+        sql = QStringLiteral("select distinct e.id as gid, e.ename as gname, c.id as cid, c.cname as cname, t.id as tid, "
+                             "t.shname as sname, m.output as outp from ") + linesTable() + QStringLiteral(" as m,card_recipes as c,eating as e,"
+                             "type_eating as t where ")
+            + (onAllowanceOnly ? QStringLiteral("t.status=-1 and ") : QString())
+            + QStringLiteral("m.id_card=c.id and m.id_eating=e.id and m.id_type_eating = t.ID And ") + linesOf()
+            + QStringLiteral(" order by ") + orderBy + QLatin1Char(';');
+    }
+    auto rs = open(m_db, sql);
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        PrintDishLine l;
+        l.groupId = id(rs->value(0));
+        l.groupName = rs->value(1).toString();
+        l.cardId = id(rs->value(2));
+        l.cardName = rs->value(3).toString();
+        l.typeId = id(rs->value(4));
+        l.typeShortName = rs->value(5).toString();
+        l.output = number(rs->value(6));
+        result.push_back(l);
+    }
+    return result;
+}
+
+std::vector<PrintProduct> MenuReqPrintData::products(bool byCode) const
+{
+    std::vector<PrintProduct> result;
+    auto rs = open(m_db, QStringLiteral("select distinct trim(pname) as pnam,p.id,trim(ename) as enam,trim(schif) as sch from ")
+                             + linesTable() + QStringLiteral(" as m , products as p,ed_izmer as e where ") + linesOf()
+                             + QStringLiteral("  and p.id=m.id_product and e.id=p.id_ed_izmer order by ")
+                             + (byCode ? QStringLiteral("Trim(schif), p.id;") : QStringLiteral("trim(pname), p.id;")));
+    for (; rs && !rs->eof(); rs->moveNext())
+        result.push_back({id(rs->value(1)), rs->value(0).toString(), rs->value(2).toString(), rs->value(3).toString()});
+    return result;
+}
+
+QVariant MenuReqPrintData::portions(long long cardId, long long typeId, long long mealId) const
+{
+    bool any = false;
+    long long value = 0;
+    for (const CountRow& c : m_counts) {
+        if (c.card != cardId || (mealId != 0 && c.meal != mealId) || (typeId != 0 && c.type != typeId))
+            continue;
+        if (typeId == 0)
+            value += c.quantity;
+        else
+            value = any ? std::max(value, c.quantity) : c.quantity;
+        any = true;
+    }
+    return any ? QVariant(value) : QVariant();
+}
+
+QHash<long long, PrintQuantity> MenuReqPrintData::quantities(long long cardId, long long typeId, long long mealId,
+                                                             const double* output, bool gross) const
+{
+    QHash<long long, PrintQuantity> result;
+    const auto found = m_lines.constFind(qMakePair(cardId, typeId));
+    if (found == m_lines.constEnd())
+        return result;
+    for (const SavedLine& l : *found) {
+        if (mealId != 0 && l.meal != mealId)
+            continue;
+        if (output && static_cast<float>(l.output) != static_cast<float>(*output))
+            continue;
+        PrintQuantity& q = result[l.product];
+        q.perEater += gross ? l.kol : l.kolN;
+        q.allEaters += gross ? l.kolv : l.kolNv;
+    }
+    return result;
+}
+
+QHash<QPair<long long, long long>, double> MenuReqPrintData::productTotals(bool gross) const
+{
+    QHash<QPair<long long, long long>, double> totals;
+    for (const std::vector<SavedLine>& lines : m_lines)
+        for (const SavedLine& l : lines)
+            totals[qMakePair(l.product, l.type)] += gross ? l.kolv : l.kolNv;
+    return totals;
+}
+
+}  // namespace menureqprint

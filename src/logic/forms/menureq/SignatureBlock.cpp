@@ -1,0 +1,149 @@
+#include "logic/forms/menureq/SignatureBlock.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "platform/sheet/Workbook.h"
+#include "logic/forms/menureq/MenuReqPrintSettings.h"
+
+#include <array>
+#include <memory>
+
+namespace menureqprint {
+
+namespace {
+
+bool isNull(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+QString initial(const QVariant& v)
+{
+    const QString t = v.toString();
+    return t.isEmpty() ? QString() : t.left(1).toUpper();
+}
+
+struct PostFields {
+    const char* surname;
+    const char* firstName;
+    const char* patronymic;
+};
+
+// The foot line of a signature or name area.
+void footLine(Worksheet& ws, const CellRange& area)
+{
+    ws.select(area);
+    ws.setBottomLine(area);
+}
+
+}  // namespace
+
+QString SignatureName(const QVariant& surname, const QVariant& firstName, const QVariant& patronymic)
+{
+    if (isNull(surname))
+        return QString();
+    QString name = surname.toString() + QLatin1Char(' ');
+    if (isNull(firstName))
+        return name;
+    name += initial(firstName) + QLatin1Char('.');
+    if (!isNull(patronymic))
+        name += initial(patronymic) + QLatin1Char('.');
+    return name;
+}
+
+void PrintSignatureBlock(Workbook& book, db::Database& database, int r)
+{
+    Worksheet* sheet = book.activeSheet();
+    if (!sheet)
+        return;
+    Worksheet& ws = *sheet;
+    const QString size = Schrif();
+    auto post = [&](int row, int col, int lastRow, int lastCol, const QString& text) {
+        const CellRange area{row, col, lastRow, lastCol};
+        ws.merge(area);
+        ws.setText(row, col, text);
+        ws.setWrapText(area, true);
+        ws.setFontSize(CellRange::cell(row, col), size);
+    };
+    post(r, 2, r + 1, 4, QStringLiteral("Бухгалтер"));
+    for (const CellRange& area : {CellRange{r, 2, r + 6, 4}, CellRange{r, 15, r + 6, 17}}) {
+        ws.setHorizontalAlignment(area, HAlign::Right);
+        ws.setVerticalAlignment(area, VAlign::Bottom);
+    }
+    post(r + 3, 2, r + 4, 4, QStringLiteral("Врач (диетсестра)"));
+    post(r + 6, 2, r + 8, 4, QStringLiteral("Ответственный исполнитель"));
+    post(r, 15, r + 1, 17, QStringLiteral("Повар"));
+    post(r + 3, 15, r + 4, 17, QStringLiteral("Кладовщик"));
+
+    // The five names come from the one settings row; without it the areas stay empty.
+    std::array<QString, 5> names;
+    bool haveNames = false;
+    try {
+        std::unique_ptr<db::Recordset> inf = database.openRecordset(QStringLiteral("select * from INF"), db::RecordsetType::Snapshot);
+        if (inf && !inf->eof()) {
+            static constexpr std::array<PostFields, 5> fields{{{"famB", "ImB", "OtchB"},
+                                                               {"famMS", "ImMS", "OtchMS"},
+                                                               {"famMat", "ImMat", "OtchMat"},
+                                                               {"famP", "ImP", "OtchP"},
+                                                               {"famK", "ImK", "OtchK"}}};
+            for (size_t i = 0; i < fields.size(); ++i) {
+                auto field = [&](const char* name) {
+                    const QString n = QString::fromLatin1(name);
+                    return inf->hasField(n) ? inf->value(n) : QVariant();
+                };
+                names[i] = SignatureName(field(fields[i].surname), field(fields[i].firstName), field(fields[i].patronymic));
+            }
+            haveNames = true;
+        }
+    } catch (...) {
+        haveNames = false;
+    }
+
+    for (int pass = 0; pass < 3; ++pass) {
+        const int j = r + 3 * pass;
+        const int h = pass == 2 ? 2 : 1;
+        const CellRange leftLine{j, 5, j + h, 8};
+        ws.merge(leftLine);
+        footLine(ws, leftLine);
+        if (pass < 2) {
+            const CellRange rightLine{j, 18, j + 1, 21};
+            ws.merge(rightLine);
+            footLine(ws, rightLine);
+        }
+        const CellRange leftName{j, 9, j + h, 13};
+        ws.merge(leftName);
+        if (haveNames)
+            ws.setText(j, 9, names[static_cast<size_t>(pass)]);
+        ws.setFontSize(CellRange::cell(j, 9), size);
+        ws.setHorizontalAlignment(leftName, HAlign::Left);
+        ws.setVerticalAlignment(leftName, VAlign::Bottom);
+        footLine(ws, leftName);
+        if (pass < 2) {
+            const CellRange rightName{j, 22, j + 1, 26};
+            ws.merge(rightName);
+            // The right post of the pass decides whose name stands beside it.
+            const bool cook = ws.value(j, 15).text == QStringLiteral("Повар");
+            if (haveNames)
+                ws.setText(j, 22, names[cook ? 3 : 4]);
+            ws.setFontSize(CellRange::cell(j, 22), size);
+            ws.setHorizontalAlignment(rightName, HAlign::Left);
+            ws.setVerticalAlignment(rightName, VAlign::Bottom);
+            footLine(ws, rightName);
+        }
+        const int c = j + h + 1;
+        auto captions = [&](int signatureCol, int nameCol) {
+            ws.setWrapText(CellRange::cell(c, signatureCol), false);
+            ws.merge(CellRange{c, signatureCol, c, signatureCol + 1});
+            ws.setText(c, signatureCol, QStringLiteral("(подпись)"));
+            ws.setFontSize(CellRange::cell(c, signatureCol), size);
+            ws.setWrapText(CellRange::cell(c, nameCol), false);
+            ws.setText(c, nameCol, QStringLiteral("(расшифровка подписи)"));
+            ws.setFontSize(CellRange::cell(c, nameCol), size);
+        };
+        captions(6, 10);
+        if (pass < 2)
+            captions(19, 23);
+    }
+}
+
+}  // namespace menureqprint

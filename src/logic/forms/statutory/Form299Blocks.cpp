@@ -1,0 +1,478 @@
+#include "logic/forms/statutory/Form299Blocks.h"
+
+#include "logic/forms/menureq/MenuReqPrintSettings.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/JetValue.h"
+#include "platform/sheet/Workbook.h"
+#include "logic/forms/menureq/SignatureBlock.h"
+#include "logic/forms/statutory/SheetSteps.h"
+
+#include <QHash>
+
+namespace statutory {
+
+namespace {
+
+const QString kProgress = QStringLiteral("Идет создание печатной формы меню-требования...");
+
+void status(const QString& suffix) { StatusReporter::current().setStatusText(kProgress + suffix); }
+
+// A cell of the formula's own row, `by` columns right of the formula's cell (left when negative).
+QString inRow(int by) { return QStringLiteral("RC[%1]").arg(by); }
+
+// "=RC[a] +RC[b] ..." adding the cells of the formula's row in `columns`, seen from column `col`;
+// empty for no columns.
+QString rowSum(const std::vector<int>& columns, int col)
+{
+    QString f = QStringLiteral("=");
+    for (int c : columns)
+        f += inRow(c - col) + QStringLiteral(" +");
+    f.chop(1);
+    return f;
+}
+
+}  // namespace
+
+StatutoryFonts ReadStatutoryFonts()
+{
+    using namespace menureqprint;
+    StatutoryFonts f;
+    f.schrif = Schrif();
+    f.schrif1 = Schrif1();
+    f.schrif2 = Schrif2();
+    f.perPortion = ChOdin() != 0;
+    f.dub = SwitchValue(PrintSettingKeys::dub);
+    return f;
+}
+
+void WriteHeader299(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts)
+{
+    SheetSteps x(sheet);
+    const StatutoryOrganisation& o = snap.organisation;
+    auto put = [&](int r, int c, const QVariant& v) {
+        if (v.isValid() && !v.isNull())
+            x.text(r, c, v.toString());
+    };
+    x.font(1, 18, fonts.schrif);
+    x.font(2, 5, fonts.schrif);
+    // The organisation has a cell of its own; the structural subdivision keeps (2, 18).
+    if (o.naim.isValid() && !o.naim.isNull())
+        x.text(1, 18, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    x.text(2, 5, menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir));
+    x.text(10, 23, menureqprint::SignatureName(o.famK, o.imK, o.otchK));
+    x.font(10, 23, fonts.schrif);
+    put(4, 23, o.okpo);
+    x.font(2, 18, fonts.schrif);
+    put(2, 18, o.struktur);
+    put(11, 23, o.inn);
+    if (snap.date.isValid()) {
+        sheet.setDate(3, 19, snap.date);
+        sheet.setDate(4, 18, snap.date);
+    }
+    x.font(3, 19, fonts.schrif);
+    x.font(3, 17, fonts.schrif);
+    put(3, 17, snap.number);
+}
+
+EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts)
+{
+    SheetSteps x(sheet);
+    EaterBlockResult out;
+    status(QStringLiteral("1%"));
+    int r = 7;
+    auto insertIfNeeded = [&] {
+        if (r > 10) {
+            sheet.insertRow(r);
+            ++out.inserted;
+        }
+    };
+    for (const StatEaterType& t : snap.eaterTypes) {
+        status(QString());
+        insertIfNeeded();
+        x.merge(r, 3, r, 4);
+        x.font(r, 3, fonts.schrif);
+        x.text(r, 3, t.shortName);
+        x.font(r, 5, fonts.schrif);
+        x.literal(r, 5, t.code);
+        x.font(r, 6, fonts.schrif);
+        x.merge(r, 7, r, 8);
+        x.merge(r, 9, r, 10);
+        x.font(r, 9, fonts.schrif);
+        x.number(r, 9, t.count);
+        x.merge(r, 11, r, 12);
+        x.merge(r, 13, r, 14);
+        x.font(r, 13, fonts.schrif);
+        x.number(r, 13, t.planned);
+        x.merge(r, 15, r, 16);
+        status(QStringLiteral("3%"));
+        x.merge(r, 17, r, 18);
+        x.font(r, 17, fonts.schrif);
+        x.number(r, 17, t.actual);
+        x.merge(r, 19, r, 20);
+        ++r;
+    }
+    insertIfNeeded();
+    for (int c = 3; c <= 19; c += 2)
+        if (c != 5)
+            x.merge(r, c, r, c + 1);
+    x.font(r, 3, fonts.schrif);
+    x.text(r, 3, QStringLiteral("Всего"));
+    // Only the eaters add up; a cost per person of one eater type added to another's means nothing.
+    x.font(r, 9, fonts.schrif);
+    x.formula(r, 9, QStringLiteral("=сумм(R7C9:R%1C10)").arg(r - 1));
+    x.frame(5, 3, r, 20);
+    out.totalsRow = r;
+    out.nextRow = r + 1;
+    return out;
+}
+
+int WriteDishColumns299(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int s)
+{
+    SheetSteps x(sheet);
+    const auto& cols = snap.dishColumns;
+    const int n = static_cast<int>(cols.size());
+    status(QStringLiteral("10%"));
+    for (int i = 0; i < n; ++i) {
+        const StatDishColumn& d = cols[static_cast<size_t>(i)];
+        const int c = 9 + i;
+        x.merge(s + 17, c, s + 19, c);
+        x.literal(s + 17, c, d.typeShortName);
+        x.bold(s + 17, c, false);
+        x.font(s + 17, c, fonts.schrif);
+        x.orient(s + 17, c, 90);
+        x.center(s + 17, c);
+        x.runningNumber(s + 20, c);
+        x.font(s + 20, c, fonts.schrif);
+        x.center(s + 20, c);
+        x.number(s + 21, c, d.output);
+        x.font(s + 21, c, fonts.schrif);
+        x.center(s + 21, c);
+        if (d.eaterCount) {
+            x.number(s + 22, c, db::JetValue::roundHalfEven(d.output * static_cast<double>(*d.eaterCount), 2));
+            x.font(s + 22, c, fonts.schrif);
+            x.center(s + 22, c);
+        }
+        x.number(s + 23, c, static_cast<double>(d.cardId));
+        x.font(s + 23, c, fonts.schrif);
+        x.center(s + 23, c);
+        x.number(s + 25, c, static_cast<double>(d.typeId));
+        x.font(s + 25, c, fonts.schrif);
+        x.center(s + 25, c);
+    }
+    // Group headings over runs of one group, dish headings over runs of one dish within a group.
+    int groupStart = 0;
+    int dishStart = 0;
+    for (int i = 1; i <= n; ++i) {
+        const bool end = i == n;
+        const bool groupChange = end || cols[static_cast<size_t>(i)].groupId != cols[static_cast<size_t>(groupStart)].groupId;
+        const bool dishChange = groupChange || cols[static_cast<size_t>(i)].cardId != cols[static_cast<size_t>(dishStart)].cardId;
+        if (groupChange) {
+            const int c1 = 9 + groupStart;
+            x.merge(s + 12, c1, s + 12, 8 + i);
+            x.font(s + 12, c1, fonts.schrif);
+            if (!end)
+                x.orient(s + 12, c1, 0);
+            x.center(s + 12, c1);
+            x.text(s + 12, c1, cols[static_cast<size_t>(groupStart)].groupName);
+            groupStart = i;
+        }
+        if (dishChange) {
+            const int c1 = 9 + dishStart;
+            x.merge(s + 13, c1, s + 16, 8 + i);
+            x.bold(s + 13, c1);
+            x.font(s + 13, c1, fonts.schrif);
+            if (!end)
+                x.orient(s + 13, c1, 0);
+            x.center(s + 13, c1);
+            // A dish over one or two eater types' columns is narrower than its name.
+            x.wrap(s + 13, c1);
+            x.text(s + 13, c1, cols[static_cast<size_t>(dishStart)].cardName);
+            dishStart = i;
+        }
+    }
+    if (n > 0) {
+        x.frame(s + 12, 9, s + 22, 8 + n);
+        x.frame(s + 20, 3, s + 20, 8 + n);
+    }
+    return 9 + n;
+}
+
+ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int s,
+                                        int F)
+{
+    SheetSteps x(sheet);
+    auto numberCell = [&](int c) {
+        x.runningNumber(s + 20, c);
+        x.center(s + 20, c);
+        x.font(s + 20, c, fonts.schrif);
+        x.bold(s + 20, c);
+    };
+    auto typeCell = [&](int c, const QString& name, bool bold) {
+        x.merge(s + 17, c, s + 19, c);
+        x.literal(s + 17, c, name);
+        x.center(s + 17, c);
+        x.orient(s + 17, c, 90);
+        x.bold(s + 17, c, bold);
+        x.font(s + 17, c, fonts.schrif);
+    };
+    x.font(s + 12, F, fonts.schrif);
+    x.center(s + 12, F);
+    x.text(s + 12, F, QStringLiteral("Выход на день (дети)"));
+    int c = F;
+    status(QStringLiteral("15%"));
+    for (const StatEaterType& t : snap.childTypes) {
+        typeCell(c, t.shortName, false);
+        numberCell(c);
+        ++c;
+    }
+    if (c > F)
+        x.merge(s + 12, F, s + 16, c - 1);
+    ChildColumnsResult out;
+    out.expenseColumn = c;
+    x.merge(s + 12, c, s + 19, c);
+    x.center(s + 12, c);
+    x.font(s + 12, c, fonts.schrif);
+    x.bold(s + 12, c);
+    x.text(s + 12, c, QStringLiteral("Отпуск продуктов питания со склада (дети)"));
+    numberCell(c);
+    ++c;
+    const int firstCorrection = c;
+    x.font(s + 12, c, fonts.schrif);
+    x.center(s + 12, c);
+    x.bold(s + 12, c);
+    x.text(s + 12, c, QStringLiteral("Снятие (-) добавление (+)"));
+    for (const StatEaterType& t : snap.childTypes) {
+        typeCell(c, t.shortName, true);
+        numberCell(c);
+        ++c;
+    }
+    x.merge(s + 17, c, s + 19, c);
+    x.literal(s + 17, c, QStringLiteral("Всего"));
+    x.orient(s + 17, c, 90);
+    x.center(s + 17, c);
+    x.font(s + 17, c, fonts.schrif);
+    x.bold(s + 17, c);
+    numberCell(c);
+    x.merge(s + 12, firstCorrection, s + 16, c);
+    ++c;
+    for (const char* heading : {"Фактически выдано продуктов питания на детей с учетом снятия и добавления", "Цена", "Сумма"}) {
+        x.merge(s + 12, c, s + 19, c);
+        x.center(s + 12, c);
+        x.font(s + 12, c, fonts.schrif);
+        x.orient(s + 12, c, 0);
+        x.bold(s + 12, c);
+        x.text(s + 12, c, QString::fromUtf8(heading));
+        numberCell(c);
+        ++c;
+    }
+    out.nextColumn = c;
+    return out;
+}
+
+int WriteStaffColumns299(Worksheet& sheet, const StatutoryFonts& fonts, int s, int F, int D)
+{
+    SheetSteps x(sheet);
+    const int L = D + 5;
+    auto numberCell = [&](int c) {
+        x.runningNumber(s + 20, c);
+        x.font(s + 20, c, fonts.schrif);
+        x.center(s + 20, c);
+        x.bold(s + 20, c);
+    };
+    auto title = [&](int r1, int c1, int r2, int c2, const char* text, bool centred) {
+        x.merge(r1, c1, r2, c2);
+        if (centred)
+            x.center(r1, c1);
+        x.font(r1, c1, fonts.schrif);
+        x.text(r1, c1, QString::fromUtf8(text));
+        x.bold(r1, c1);
+    };
+    title(s + 12, D, s + 12, L, "Меню сотрудников", false);
+    for (int r = s + 13; r <= s + 16; ++r)
+        x.merge(r, D, r, L);
+    title(s + 17, D, s + 19, D + 1, "выдано продуктов питания на сотрудников", false);
+    numberCell(D);
+    numberCell(D + 1);
+    title(s + 17, D + 2, s + 17, D + 3, "снятие (-) добавление (+)", true);
+    title(s + 18, D + 2, s + 19, D + 2, "на 1-го чел.", true);
+    numberCell(D + 2);
+    title(s + 18, D + 3, s + 19, D + 3, "всего", true);
+    numberCell(D + 3);
+    title(s + 17, D + 4, s + 19, D + 4, "фактически выдано продуктов питания на сотрудников с учетом снятия и добавления", true);
+    numberCell(D + 4);
+    title(s + 17, D + 5, s + 19, D + 5, "сумма", true);
+    numberCell(D + 5);
+    x.frame(s + 12, F, s + 20, L);
+    x.frame(s + 20, F, s + 20, L);
+    return L;
+}
+
+int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int s, int F, int X, int L)
+{
+    SheetSteps x(sheet);
+    const int P = L - 7;
+    const int Q = L - 6;
+    const int digits = snap.request.roundingDigits;
+    sheet.setColumnWidth(L - 8, L - 6, 10);
+    const QString amountFormat = QStringLiteral("#0.") + QString(digits, QLatin1Char('0'));
+    // Price times quantity in the product's row: one text for every product.
+    const QString amount = QStringLiteral("=(%1*%2)").arg(inRow(P - Q), inRow(X - Q));
+    const QString amountOfAll = QStringLiteral("=R[-1]C[%1]*%2").arg(QString::number(P - Q), inRow(X - Q));
+    int k = 0;
+    for (const StatProduct& p : snap.products) {
+        ++k;
+        const int r = s + 24 + 2 * k;
+        x.merge(r, 1, r + 1, 1);
+        x.font(r, 1, fonts.schrif);
+        x.number(r, 1, static_cast<double>(p.id));
+        x.merge(r, 4, r + 1, 7);
+        x.font(r, 4, fonts.schrif);
+        x.text(r, 4, p.name);
+        x.wrap(r, 4);
+        x.align(r, 4, HAlign::Left);
+        x.merge(r, 8, r + 1, 8);
+        x.center(r, 8);
+        x.font(r, 8, fonts.schrif);
+        x.text(r, 8, p.unit);
+        x.merge(r, 3, r + 1, 3);
+        x.center(r, 3);
+        x.font(r, 3, fonts.schrif);
+        x.number(r, 3, k);
+        if (p.price.isValid() && !p.price.isNull())
+            x.number(r, P, p.price.toDouble());
+        x.font(r, P, fonts.schrif);
+        x.font(r, Q, fonts.schrif);
+        x.merge(r, P, r + 1, P);
+        if (!fonts.perPortion) {
+            x.merge(r, Q, r + 1, Q);
+            x.formula(r, Q, amount);
+        } else {
+            sheet.setNumberFormat(CellRange::cell(r + 1, Q), amountFormat);
+            x.formula(r + 1, Q, amountOfAll);
+            x.formula(r, Q, amount + QLatin1Char('/')
+                                + QString::number(p.koef, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')));
+        }
+        sheet.setNumberFormat(CellRange::cell(r, Q), amountFormat);
+    }
+    const int Z = s + 25 + 2 * k;
+    if (!fonts.perPortion)
+        for (int c = 9; c < F; ++c)
+            for (int r = s + 26; r < Z; r += 2)
+                x.merge(r, c, r + 1, c);
+    if (k > 0) {
+        x.frame(s + 26, 3, Z, 9);
+        if (F > 9)
+            x.frame(s + 26, 9, Z, F - 1);
+    }
+    x.frame(s + 21, F, s + 22, L);
+    if (k > 0)
+        x.frame(s + 26, F, Z, L);
+    status(QStringLiteral("80%"));
+    return Z;
+}
+
+void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int s, int F, int Z)
+{
+    SheetSteps x(sheet);
+    QHash<long long, int> productRow;
+    for (int r = s + 26; r <= Z; r += 2)
+        productRow.insert(static_cast<long long>(sheet.value(r, 1).toNumber()), r);
+    for (int i = 0; i < static_cast<int>(snap.dishColumns.size()) && 9 + i < F; ++i) {
+        const int c = 9 + i;
+        for (auto it = snap.dishColumns[static_cast<size_t>(i)].quantities.cbegin();
+             it != snap.dishColumns[static_cast<size_t>(i)].quantities.cend(); ++it) {
+            const auto rowIt = productRow.constFind(it.key());
+            if (rowIt == productRow.constEnd())
+                continue;
+            const int r = *rowIt;
+            const StatQuantity& q = it.value();
+            x.font(r, c, fonts.schrif);
+            if (!fonts.perPortion) {
+                x.number(r, c, q.kolv);
+                x.bold(r, c);
+                x.font(r, c, fonts.schrif1);
+                x.align(r, c, HAlign::Right);
+            } else {
+                x.number(r, c, q.kol);
+                x.number(r + 1, c, q.kolv);
+                x.align(r + 1, c, HAlign::Right);
+                x.bold(r + 1, c);
+                x.font(r + 1, c, fonts.schrif1);
+                x.align(r, c, HAlign::Right);
+            }
+        }
+    }
+    const int step = fonts.perPortion ? 1 : 2;
+    QHash<int, long long> productOfRow;
+    for (auto it = productRow.cbegin(); it != productRow.cend(); ++it)
+        productOfRow.insert(it.value(), it.key());
+    int k = 0;
+    for (const StatEaterType& t : snap.childTypes) {
+        const int col = F + k++;
+        std::vector<int> own;
+        for (int cc = 9; cc < F; ++cc)
+            if (static_cast<long long>(sheet.value(s + 25, cc).toNumber()) == t.id)
+                own.push_back(cc);
+        // The type's own dish columns of the product's row: one text for the whole column.
+        const QString f = rowSum(own, col);
+        for (int r = s + 26; r <= Z; r += step) {
+            if (!fonts.perPortion) {
+                x.merge(r, col, r + 1, col);
+                x.font(r, col, fonts.schrif2);
+            } else {
+                x.font(r, col, r % 2 == 1 ? fonts.schrif2 : fonts.schrif);
+            }
+            // Issued, a type's quantity for all its eaters is what the expense gave it.
+            const int first = r - (r - (s + 26)) % 2;
+            const bool allEaters = !fonts.perPortion || r != first;
+            if (!snap.issued.isEmpty() && allEaters && productOfRow.contains(first))
+                x.number(r, col, snap.issued.value({productOfRow.value(first), t.id}, 0.0));
+            else
+                x.formula(r, col, f);
+            x.align(r, col, HAlign::Right);
+        }
+    }
+}
+
+void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int s, int F, int L, int Z,
+                  const std::function<void(Workbook&, int row)>& signatureBlock)
+{
+    Worksheet& sheet = *book.activeSheet();
+    SheetSteps x(sheet);
+    status(QStringLiteral("95%"));
+    const int K = static_cast<int>(snap.childTypes.size());
+    const int X = F + K;
+    const int step = fonts.perPortion ? 1 : 2;
+    std::vector<int> types;
+    for (int c = F; c < X; ++c)
+        types.push_back(c);
+    const QString f = rowSum(types, X);
+    for (int r = s + 26; r <= Z; r += step) {
+        if (!fonts.perPortion) {
+            x.merge(r, X, r + 1, X);
+            x.font(r, X, fonts.schrif2);
+        } else {
+            x.font(r, X, r % 2 == 1 ? fonts.schrif2 : fonts.schrif);
+        }
+        x.formula(r, X, f);
+        x.align(r, X, HAlign::Right);
+    }
+    if (!fonts.perPortion)
+        for (int r = s + 26; r < Z; r += 2)
+            for (int c = F + 2; c <= L; ++c)
+                x.merge(r, c, r + 1, c);
+    sheet.deleteRows(s + 23, s + 25);
+    for (int r = s + 23; r <= Z; ++r)
+        sheet.clearValue(r, 1);
+    if (signatureBlock)
+        signatureBlock(book, Z - 1);
+    // Pages that the dish columns run on to repeat the table head and each product's number, name and
+    // unit.
+    const int sheetIndex = book.sheetNames().indexOf(sheet.name());
+    book.setPrintTitleRows(sheetIndex, s + 12, s + 22);
+    book.setPrintTitleColumns(sheetIndex, 1, 8);
+    status(QStringLiteral("100%"));
+    sheet.setActiveCell(3, 17);
+}
+
+}  // namespace statutory

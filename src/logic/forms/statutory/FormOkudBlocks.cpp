@@ -1,0 +1,445 @@
+#include "logic/forms/statutory/FormOkudBlocks.h"
+
+#include "platform/core/StatusReporter.h"
+#include "platform/sheet/Workbook.h"
+#include "logic/forms/menureq/SignatureBlock.h"
+#include "logic/forms/statutory/SheetSteps.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace statutory {
+
+namespace {
+
+const QString kProgress = QStringLiteral("Идет создание печатной формы меню-требования...");
+
+void status(const QString& suffix) { StatusReporter::current().setStatusText(kProgress + suffix); }
+
+QString rc(int r, int c) { return QStringLiteral("R%1C%2").arg(r).arg(c); }
+
+}  // namespace
+
+void WriteHeaderOkud(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts)
+{
+    SheetSteps x(sheet);
+    const StatutoryOrganisation& o = snap.organisation;
+    auto put = [&](int r, int c, const QVariant& v) {
+        if (v.isValid() && !v.isNull())
+            x.text(r, c, v.toString());
+    };
+    x.font(6, 22, fonts.schrif);
+    x.font(2, 10, fonts.schrif);
+    if (o.naim.isValid() && !o.naim.isNull())
+        x.text(6, 22, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    x.text(2, 10, menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir));
+    x.text(9, 25, menureqprint::SignatureName(o.famMat, o.imMat, o.otchMat));
+    put(7, 32, o.okpo);
+    put(8, 24, o.struktur);
+    put(7, 24, o.inn);
+    if (snap.date.isValid()) {
+        sheet.setDate(5, 21, snap.date);
+        sheet.setDate(6, 32, snap.date);
+    }
+    x.font(5, 21, fonts.schrif);
+    put(1, 29, snap.number);
+}
+
+int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts)
+{
+    SheetSteps x(sheet);
+    status(QStringLiteral("1%"));
+    int r = 9;
+    QString counts = QStringLiteral("=сумм(");
+    QString planned = counts;
+    for (const StatEaterType& t : snap.childTypesCounted) {
+        status(QString());
+        if (r > 10)
+            sheet.insertRow(r);
+        for (auto [a, b] : {std::pair{3, 4}, {5, 7}, {8, 9}, {10, 12}, {13, 14}, {15, 16}, {17, 18}})
+            x.merge(r, a, r, b);
+        x.literal(r, 3, t.shortName);
+        x.align(r, 3, HAlign::Left);
+        x.font(r, 3, fonts.schrif);
+        x.number(r, 8, t.planned);
+        x.font(r, 8, fonts.schrif);
+        x.number(r, 10, static_cast<double>(t.count));
+        x.font(r, 10, fonts.schrif);
+        x.formula(r, 13, QStringLiteral("=R%1C8*R%1C10").arg(r));
+        x.font(r, 13, fonts.schrif);
+        x.number(r, 15, t.actual);
+        x.font(r, 15, fonts.schrif);
+        counts += rc(r, 10) + QLatin1Char(';');
+        planned += rc(r, 13) + QLatin1Char(';');
+        status(QStringLiteral("3%"));
+        ++r;
+    }
+    if (r > 10)
+        sheet.insertRow(r);
+    for (auto [a, b] : {std::pair{3, 9}, {10, 12}, {13, 14}, {15, 16}, {17, 18}})
+        x.merge(r, a, r, b);
+    x.text(r, 3, QStringLiteral("Всего"));
+    x.font(r, 3, fonts.schrif);
+    x.align(r, 3, HAlign::Right);
+    x.bold(r, 3);
+    if (!snap.childTypesCounted.empty()) {
+        // The eaters and the planned costs of each type's eaters add up; the actual cost per person does not.
+        for (auto [c, text] : {std::pair{10, counts}, {13, planned}}) {
+            text.chop(1);
+            x.formula(r, c, text + QLatin1Char(')'));
+            x.font(r, c, fonts.schrif);
+            x.bold(r, c);
+        }
+    }
+    // Every staff type with eaters counts in the staff headcount with its largest count.
+    x.number(r, 17, static_cast<double>(snap.staffHeadcount));
+    x.font(r, 17, fonts.schrif);
+    x.frame(9, 3, r, 18);
+    return r + 1;
+}
+
+OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int R)
+{
+    SheetSteps x(sheet);
+    status(QStringLiteral("10%"));
+    auto dishColumn = [&](int c, const StatDishColumn& d) {
+        x.runningNumber(R + 5, c);
+        x.center(R + 5, c);
+        x.bold(R + 5, c);
+        x.font(R + 5, c, fonts.schrif);
+        x.text(R + 4, c, d.cardName);
+        x.bold(R + 4, c);
+        x.orient(R + 4, c, 90);
+        x.font(R + 4, c, fonts.schrif);
+        sheet.setRowHeight(R + 4, R + 4, 75);
+        x.number(R + 8, c, static_cast<double>(d.cardId));
+        x.number(R + 7, c, d.output);
+        x.bold(R + 7, c);
+        x.font(R + 7, c, fonts.schrif);
+        if (d.eaterCount) {
+            x.number(R + 6, c, static_cast<double>(*d.eaterCount));
+            x.bold(R + 6, c);
+            x.font(R + 6, c, fonts.schrif);
+        }
+        x.number(R + 9, c, static_cast<double>(d.typeId));
+    };
+    const auto& kids = snap.dishColumns;
+    const int n = static_cast<int>(kids.size());
+    for (int k = 0; k < n; ++k)
+        dishColumn(9 + k, kids[static_cast<size_t>(k)]);
+    // Group labels over runs of one group; eater-type labels over runs of one type within a group.
+    int groupStart = 0;
+    int runStart = 0;
+    for (int k = 1; k <= n; ++k) {
+        const bool end = k == n;
+        const bool groupChange = end || kids[static_cast<size_t>(k)].groupId != kids[static_cast<size_t>(groupStart)].groupId;
+        const bool runChange = groupChange || kids[static_cast<size_t>(k)].typeId != kids[static_cast<size_t>(runStart)].typeId;
+        if (groupChange) {
+            const int c1 = 9 + groupStart;
+            x.merge(R + 2, c1, R + 2, 8 + k);
+            x.font(R + 2, c1, fonts.schrif);
+            x.text(R + 2, c1, kids[static_cast<size_t>(groupStart)].groupName);
+            x.bold(R + 2, c1);
+            x.center(R + 2, c1);
+            groupStart = k;
+        }
+        if (runChange) {
+            const int c1 = 9 + runStart;
+            x.merge(R + 3, c1, R + 3, 8 + k);
+            x.font(R + 3, c1, fonts.schrif);
+            x.bold(R + 3, c1);
+            x.literal(R + 3, c1, kids[static_cast<size_t>(runStart)].typeShortName);
+            x.center(R + 3, c1);
+            runStart = k;
+        }
+    }
+    OkudColumns out;
+    out.firstStaff = 9 + n;
+    const int S = out.firstStaff;
+    out.staffCount = static_cast<int>(snap.staffColumns.size());
+    const int m = out.staffCount;
+    if (m > 0) {
+        x.font(R + 2, S, fonts.schrif);
+        x.center(R + 2, S);
+        x.text(R + 2, S, QStringLiteral("Для обслуживающего персонала"));
+    }
+    for (int k = 0; k < m; ++k)
+        dishColumn(S + k, snap.staffColumns[static_cast<size_t>(k)]);
+    if (m > 0) {
+        x.merge(R + 2, S, R + 3, S + m - 1);
+        x.merge(R + 1, 9, R + 1, S + m - 1);
+    } else if (S > 9) {
+        x.merge(R + 1, 9, R + 1, S - 1);
+    }
+    // Without staff columns the dish area ends at the last children's column.
+    out.dishEnd = S + m - 1;
+    out.firstPair = S + m;
+    const int X0 = out.firstPair;
+    x.font(R + 1, X0, fonts.schrif);
+    x.center(R + 1, X0);
+    x.text(R + 1, X0, QStringLiteral("Расход продуктов питания (количество)"));
+    x.bold(R + 1, X0);
+    x.font(R + 3, X0, fonts.schrif);
+    x.center(R + 3, X0);
+    x.text(R + 3, X0, QStringLiteral("операция"));
+    x.bold(R + 3, X0);
+    double next = sheet.value(R + 5, X0 - 1).toNumber() + 1;
+    int c = X0;
+    auto pair = [&](const QString& name, const QVariant& typeId) {
+        x.merge(R + 4, c, R + 4, c + 1);
+        x.text(R + 4, c, name);
+        x.center(R + 4, c);
+        x.bold(R + 4, c);
+        if (typeId.isValid() && !typeId.isNull() && typeId.toString() != QString())
+            x.number(R + 9, c, typeId.toDouble());
+        x.merge(R + 5, c, R + 5, c + 1);
+        x.number(R + 5, c, next);
+        x.center(R + 5, c);
+        x.bold(R + 5, c);
+        x.merge(R + 7, c, R + 7, c + 1);
+        x.merge(R + 6, c, R + 6, c + 1);
+        next += 1;
+        c += 2;
+    };
+    for (const StatEaterType& t : snap.childTypesCounted)
+        pair(t.shortName, QVariant(t.id));
+    pair(QStringLiteral("на персонал"), snap.firstStaffTypeId);
+    out.lastColumn = c - 1;
+    const int L = out.lastColumn;
+    x.merge(R + 1, X0, R + 2, L);
+    x.merge(R + 3, X0, R + 3, L);
+    x.frame(R + 1, 3, R + 7, 8);
+    if (out.dishEnd >= 9)
+        x.frame(R + 1, 9, R + 7, out.dishEnd);
+    x.frame(R + 1, out.dishEnd + 1, R + 7, L);
+    x.center(R + 1, 9);
+    return out;
+}
+
+OkudPagePlan PlanOkudPages(int R, bool repeatHead, int productCount)
+{
+    OkudPagePlan p;
+    int B = R + 9;
+    int k = -1;
+    int allowance = 19 - R;
+    if (allowance % 2 == 0)
+        allowance += 1;
+    allowance = std::max(allowance, 1);
+    int page = 0;
+    p.pageFirstRows.push_back(R + 10);
+    for (int i = 0; i < productCount; ++i) {
+        if (repeatHead) {
+            const int capacity = page == 0 ? allowance : 25;
+            if (k % capacity == 0) {
+                p.pageEnds.push_back(B + k + 1);
+                k += 3;
+                p.headerCopies.push_back(B + k + 1);
+                B = B + k + 5;
+                k = 1;
+                ++page;
+                p.pageFirstRows.push_back(B + k + 2);
+            }
+        }
+        k += 2;
+        p.topRows.push_back(B + k);
+        p.pageOf.push_back(page);
+    }
+    p.lastRow = B + k + 1;
+    return p;
+}
+
+OkudPagePlan WriteProductRowsOkud(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int R,
+                                  const OkudColumns& cols)
+{
+    SheetSteps x(sheet);
+    status(QStringLiteral("15%"));
+    const int n = static_cast<int>(snap.products.size());
+    const OkudPagePlan plan = PlanOkudPages(R, fonts.dub == 1, n);
+    const int S = cols.firstStaff;
+    const int E = cols.dishEnd;
+    const int L = cols.lastColumn;
+    auto frames = [&](int first, int last) {
+        x.frame(first, 3, last, 8);
+        if (S > 9)
+            x.frame(first, 9, last, S - 1);
+        if (cols.staffCount > 0)
+            x.frame(first, S, last, E);
+        x.frame(first, E + 1, last, L);
+    };
+    int progress = 10;
+    for (size_t j = 0; j < plan.pageEnds.size(); ++j) {
+        const int end = plan.pageEnds[j];
+        if (progress + 25 <= 75)
+            status(QString::number(progress + 25) + QLatin1Char('%'));
+        progress += 10;
+        if (end >= plan.pageFirstRows[j])
+            frames(plan.pageFirstRows[j], end);
+        sheet.pasteFrom(sheet, CellRange::rows(R + 1, R + 7), plan.headerCopies[j], 1);
+        // The computed page end is also where the paper page ends.
+        sheet.addPageBreakAfter(end);
+    }
+    for (int i = 0; i < n; ++i) {
+        const StatProduct& p = snap.products[static_cast<size_t>(i)];
+        const int t = plan.topRows[static_cast<size_t>(i)];
+        x.merge(t, 1, t + 1, 1);
+        x.number(t, 1, static_cast<double>(p.id));
+        x.font(t, 1, fonts.schrif);
+        x.bold(t, 1, false);
+        x.merge(t, 3, t + 1, 6);
+        x.text(t, 3, p.name);
+        x.wrap(t, 3);
+        x.font(t, 3, fonts.schrif);
+        x.bold(t, 3, false);
+        x.align(t, 3, HAlign::Left);
+        x.merge(t, 8, t + 1, 8);
+        x.text(t, 8, p.unit);
+        x.center(t, 8);
+        x.font(t, 8, fonts.schrif);
+        x.bold(t, 8, false);
+        x.merge(t, 7, t + 1, 7);
+        x.literal(t, 7, p.code);
+        x.font(t, 7, fonts.schrif);
+        x.center(t, 7);
+        x.bold(t, 7, false);
+        if (!fonts.perPortion)
+            for (int c = 9; c <= L; ++c)
+                x.merge(t, c, t + 1, c);
+    }
+    if (n > 0)
+        frames(plan.pageFirstRows.back(), plan.lastRow);
+    status(QStringLiteral("80%"));
+    return plan;
+}
+
+void WriteQuantitiesOkud(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int R,
+                         const OkudColumns& cols, const OkudPagePlan& plan)
+{
+    SheetSteps x(sheet);
+    QHash<long long, int> topRowOf;
+    for (size_t i = 0; i < snap.products.size(); ++i)
+        topRowOf.insert(snap.products[i].id, plan.topRows[i]);
+    struct Column {
+        const StatDishColumn* dish;
+        bool staff;
+    };
+    std::vector<Column> columns;
+    for (const StatDishColumn& d : snap.dishColumns)
+        columns.push_back({&d, false});
+    for (const StatDishColumn& d : snap.staffColumns)
+        columns.push_back({&d, true});
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int c = 9 + static_cast<int>(i);
+        for (auto it = columns[i].dish->quantities.cbegin(); it != columns[i].dish->quantities.cend(); ++it) {
+            const auto row = topRowOf.constFind(it.key());
+            if (row == topRowOf.constEnd())
+                continue;
+            const int t = *row;
+            const StatQuantity& q = it.value();
+            x.font(t, c, fonts.schrif);
+            x.bold(t, c, false);
+            x.align(t, c, HAlign::Right);
+            if (!fonts.perPortion) {
+                x.number(t, c, q.kolv);
+                x.bold(t, c);
+                x.font(t, c, fonts.schrif1);
+            } else {
+                x.number(t, c, q.kol);
+                x.number(t + 1, c, q.kolv);
+                x.align(t + 1, c, HAlign::Right);
+                x.bold(t + 1, c);
+                x.font(t + 1, c, fonts.schrif1);
+            }
+        }
+    }
+    // One pair per children's type; every staff type feeds the pair "на персонал".
+    // Issued, a pair's quantity for all its eaters is what the expense gave its eater types.
+    auto sums = [&](int X, const std::function<bool(const Column&)>& belongs, const std::function<bool(long long)>& ownType) {
+        for (size_t i = 0; i < plan.topRows.size(); ++i) {
+            const int t = plan.topRows[i];
+            const int expected = plan.pageOf[i] % 2 == 0 ? 1 : 0;
+            if (!fonts.perPortion) {
+                x.merge(t, X, t + 1, X + 1);
+                x.font(t, X, fonts.schrif2);
+            } else {
+                x.merge(t, X, t, X + 1);
+                x.merge(t + 1, X, t + 1, X + 1);
+                x.font(t, X, t % 2 == expected ? fonts.schrif : fonts.schrif2);
+                x.font(t + 1, X, fonts.schrif2);
+            }
+            auto formula = [&](int row) {
+                QString f = QStringLiteral("=");
+                for (size_t k = 0; k < columns.size(); ++k) {
+                    const int c = 9 + static_cast<int>(k);
+                    if (belongs(columns[k]) && !sheet.value(row, c).isEmpty())
+                        f += rc(row, c) + QStringLiteral(" +");
+                }
+                f.chop(1);
+                return f;
+            };
+            const int allEaters = fonts.perPortion ? t + 1 : t;
+            for (int row : fonts.perPortion ? std::vector<int>{t + 1, t} : std::vector<int>{t}) {
+                if (row == allEaters && !snap.issued.isEmpty() && i < snap.products.size()) {
+                    double issued = 0;
+                    for (auto it = snap.issued.cbegin(); it != snap.issued.cend(); ++it)
+                        if (it.key().first == snap.products[i].id && ownType(it.key().second))
+                            issued += it.value();
+                    x.number(row, X, issued);
+                } else {
+                    x.formula(row, X, formula(row));
+                }
+                x.align(row, X, HAlign::Right);
+            }
+        }
+    };
+    int X = cols.firstPair;
+    std::vector<long long> children;
+    for (const StatEaterType& type : snap.childTypesCounted) {
+        const long long id = type.id;
+        children.push_back(id);
+        sums(X, [&](const Column& c) { return !c.staff && c.dish->typeId == id; }, [id](long long type) { return type == id; });
+        X += 2;
+    }
+    sums(cols.staffPair(), [&](const Column& c) { return c.staff; },
+         [&](long long type) { return std::find(children.begin(), children.end(), type) == children.end(); });
+}
+
+void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const StatutoryFonts& fonts, int R, const OkudColumns& cols,
+                   const OkudPagePlan& plan, const std::function<void(Workbook&, int row)>& signatureBlock)
+{
+    Worksheet& sheet = *book.activeSheet();
+    SheetSteps x(sheet);
+    status(QStringLiteral("95%"));
+    if (cols.staffCount == 0) {
+        const int X = cols.staffPair();
+        for (size_t i = 0; i < plan.topRows.size(); ++i) {
+            const int t = plan.topRows[i];
+            const int expected = plan.pageOf[i] % 2 == 0 ? 1 : 0;
+            if (!fonts.perPortion) {
+                x.merge(t, X, t + 1, X + 1);
+                x.font(t, X, fonts.schrif2);
+                x.formula(t, X, QStringLiteral("0"));
+                x.align(t, X, HAlign::Right);
+                continue;
+            }
+            for (int r : {t, t + 1}) {
+                x.merge(r, X, r, X + 1);
+                x.font(r, X, r % 2 == expected ? fonts.schrif2 : fonts.schrif);
+                x.formula(r, X, QStringLiteral("0"));
+                x.align(r, X, HAlign::Right);
+            }
+        }
+    }
+    sheet.deleteRows(R + 8, R + 9);
+    sheet.deleteColumns(1, 1);
+    const int Z = plan.lastRow;
+    if (signatureBlock)
+        signatureBlock(book, Z - 1);
+    status(QStringLiteral("100%"));
+    sheet.setWrapText({1, 8, std::max(Z, R + 7), 9}, true);
+    // The form repeats its table head at each of its page breaks; pages that the dish columns run on to
+    // repeat each product's name, code and unit.
+    book.setPrintTitleColumns(book.sheetNames().indexOf(sheet.name()), 1, 7);
+    sheet.setActiveCell(4, 13);
+}
+
+}  // namespace statutory

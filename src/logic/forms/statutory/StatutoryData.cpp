@@ -1,0 +1,389 @@
+#include "logic/forms/statutory/StatutoryData.h"
+
+#include "data/common/DbAccess.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "logic/forms/menureq/MenuReqPrintCost.h"
+
+#include <QHash>
+#include <QPair>
+
+namespace statutory {
+
+namespace {
+
+QString num(long long v) { return QString::number(v); }
+
+QString jetDate(const QDate& date)
+{
+    return date.toString(QStringLiteral("MM'/'dd'/'yyyy"));
+}
+
+template <class F>
+void forRows(db::Database& database, const QString& sql, F f)
+{
+    try {
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        while (!rs->eof()) {
+            f(*rs);
+            rs->moveNext();
+        }
+    } catch (const std::exception&) {
+        // A query that cannot run gives no rows: the form is printed without them.
+    }
+}
+
+double number(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toDouble() : 0.0; }
+
+}  // namespace
+
+PriceDecision DecidePriceSource(bool storeAccounting, long long filtr)
+{
+    // The same decoding as the printed cost per eater; the tech cards' cost does not apply to products.
+    PriceDecision d;
+    switch (menureqprint::PrintCostMethodFor(storeAccounting, filtr)) {
+    case menureqprint::PrintCostMethod::BatchPrices:
+        d.source = PriceSource::BatchPrices;
+        break;
+    case menureqprint::PrintCostMethod::PlannedProductPrices:
+        d.source = PriceSource::PlannedPrices;
+        break;
+    case menureqprint::PrintCostMethod::PlannedCardCost:
+        d.source = PriceSource::PlannedPrices;
+        d.cardCostNotice = true;
+        break;
+    case menureqprint::PrintCostMethod::None:
+        break;
+    }
+    return d;
+}
+
+StatutorySnapshot LoadStatutoryHeader(db::Database& database, const StatutoryRequest& request)
+{
+    StatutorySnapshot s;
+    s.request = request;
+    const QString dm = num(request.dayMenuId);
+    forRows(database, QStringLiteral("select ddate, nom, filtr from day_menu where id=") + dm + QStringLiteral(";"),
+            [&](db::Recordset& rs) {
+                s.date = rs.value(QStringLiteral("ddate")).toDateTime().date();
+                s.number = rs.value(QStringLiteral("nom"));
+                s.filtr = static_cast<long long>(number(rs.value(QStringLiteral("filtr"))));
+            });
+    bool first = true;
+    forRows(database, QStringLiteral("select * from INF order by 1;"), [&](db::Recordset& rs) {
+        if (!first)
+            return;
+        first = false;
+        auto v = [&](const char* name) {
+            const QString n = QString::fromLatin1(name);
+            return rs.hasField(n) ? rs.value(n) : QVariant();
+        };
+        StatutoryOrganisation& o = s.organisation;
+        o.naim = v("Naim");
+        o.famDir = v("FamDir");
+        o.imDir = v("ImDir");
+        o.otchDir = v("OtchDir");
+        o.famK = v("famK");
+        o.imK = v("ImK");
+        o.otchK = v("OtchK");
+        o.famMat = v("famMat");
+        o.imMat = v("ImMat");
+        o.otchMat = v("OtchMat");
+        o.okpo = v("okpo");
+        o.struktur = v("struktur");
+        o.inn = v("INN");
+        o.storeAccounting = number(v("VestSkl")) != 0;
+    });
+    const QString joined = QStringLiteral(" from quantity_eating as q,day_menu_point as dm,type_eating where "
+                                          "dm.id=q.id_day_menu_point and dm.id_day_menu=") +
+                           dm + QStringLiteral(" and quantity>0 and type_eating.id=q.id_type_eating");
+    forRows(database, QStringLiteral("select distinct type_eating.id as tid, shname, pes") + joined +
+                          QStringLiteral(" order by type_eating.id;"),
+            [&](db::Recordset& rs) {
+                ++s.positiveTypeCount;
+                const bool staff = number(rs.value(QStringLiteral("pes"))) != 0;
+                if (staff)
+                    ++s.staffTypeCount;
+                else
+                    s.childTypes.push_back({rs.value(QStringLiteral("tid")).toLongLong(),
+                                            rs.value(QStringLiteral("shname")).toString(), {}, 0, false, 0, 0});
+            });
+    s.positiveCountRows = DbRecordCount(&database, QStringLiteral("select q.id from quantity_eating as q,day_menu_point as dm "
+                                                                  "where dm.id=q.id_day_menu_point and dm.id_day_menu=") +
+                                                       dm + QStringLiteral(" and quantity>0;"));
+    s.prices = DecidePriceSource(s.organisation.storeAccounting, s.filtr);
+    return s;
+}
+
+void ReplacePriceQueries(db::Database& database, long long savedId, const QDate& date, long long storeId)
+{
+    // Dependants first, so that no stored query is left naming one that is gone.
+    for (const char* name : {"nujmtN", "dateCostmtN", "dateMaxmtN", "ccmtN"}) {
+        try {
+            database.deleteQueryDef(QString::fromLatin1(name));
+        } catch (const std::exception&) {
+        }
+    }
+    const QString cc =
+        QStringLiteral("select id_product,pname,products.rule_okr,IIf(Not rule_okr Is Null And Not rule_okr = 0, "
+                       "IIf(Round(kol / koef, rule_okr - 1) = 0, IIf(Round(kol / koef, rule_okr) = 0, IIf(Round(kol / koef, "
+                       "rule_okr + 1) = 0, IIf(Round(kol / koef, rule_okr + 2) = 0, IIf(Round(kol / koef, rule_okr + 3) = 0, "
+                       "Round(kol / koef, rule_okr + 4), Round(kol / koef, rule_okr + 3)), Round(kol / koef, rule_okr + 2)), "
+                       "Round(kol / koef, rule_okr + 1)), Round(kol / koef, rule_okr)), IIf(rule_okr = 1, Fix(kol / koef) + "
+                       "IIf(kol / koef > Fix(kol / koef), 1, 0), Round(kol / koef, rule_okr - 1))), Round(kol / koef, 4)) As "
+                       "brut,kolv AS brutt from menutr_point,products,ed_izmer where idm=") +
+        num(savedId) + QStringLiteral(" and menutr_point.id_product=products.id and products.id_ed_izmer=ed_izmer.id;");
+    const QString storeFilter = storeId != 0 ? QStringLiteral(" and idss=") + num(storeId) : QString();
+    const QString dateMax =
+        QStringLiteral("SELECT s.id_product, max(iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)) AS dd "
+                       "FROM ((ccmtN LEFT JOIN storage AS s ON ccmtN.[id_product]=s.id_product) LEFT JOIN receipt AS r ON "
+                       "r.id=s.id_receipt) LEFT JOIN ed_izmer AS e ON e.id=s.id_ed_izmer Where IIf(s.Status = -1, s.Status, "
+                       "r.Status) = -1 And iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate) <=#") +
+        jetDate(date) + QStringLiteral("#") + storeFilter + QStringLiteral(" GROUP BY ccmtN.[id_product], s.id_product;");
+    const QString dateCost =
+        QStringLiteral("select max(st1) as st,pid from (SELECT DISTINCT s.id_product AS pid, (e2.koef*s.cost/e.koef) AS st1 "
+                       "FROM ((((dateMaxmtN LEFT JOIN storage AS s ON dateMaxmtN.[id_product]=s.id_product) LEFT JOIN "
+                       "ed_izmer AS e ON e.id=s.id_ed_izmer) LEFT JOIN receipt AS r ON r.id=s.id_receipt) LEFT JOIN products "
+                       "AS p ON p.id=s.id_product) LEFT JOIN ed_izmer AS e2 ON e2.id=p.id_ed_izmer Where Not (s.cost / "
+                       "e.koef) Is Null And IIf(s.Status = -1, s.Status, r.Status) = -1 And IIf(s.Status = -1, IIf(Not "
+                       "rddate Is Null, rddate, #1/1/1990#), rdate) = dd") +
+        storeFilter + QStringLiteral(" GROUP BY s.id_product, s.cost, e.koef, e2.koef) group by pid order by pid");
+    try {
+        database.createQueryDef(QStringLiteral("ccmtN"), cc);
+        database.createQueryDef(QStringLiteral("dateMaxmtN"), dateMax);
+        database.createQueryDef(QStringLiteral("dateCostmtN"), dateCost);
+    } catch (const std::exception&) {
+        // Without the queries the batch prices read 0.
+    }
+}
+
+QHash<long long, double> ReadBatchPrices(db::Database& database)
+{
+    QHash<long long, double> prices;
+    forRows(database, QStringLiteral("select st, pid from dateCostmtN order by pid;"), [&](db::Recordset& rs) {
+        const QVariant st = rs.value(QStringLiteral("st"));
+        if (st.isValid() && !st.isNull())
+            prices.insert(rs.value(QStringLiteral("pid")).toLongLong(), st.toDouble());
+    });
+    return prices;
+}
+
+namespace {
+
+struct CountRow {
+    long long card, meal, type, quantity;
+};
+using SavedLines = QHash<QPair<long long, long long>, std::vector<std::pair<long long, std::pair<long long, StatQuantity>>>>;
+
+std::vector<StatEaterType> loadEaterTypes(db::Database& database, const StatutorySnapshot& s, const QString& pesFilter)
+{
+    std::vector<StatEaterType> types;
+    forRows(database,
+            QStringLiteral("select t.id as tid,t.shname as tsh,max(quantity) as q,t.kod as kod,t.pes as pes from type_eating "
+                           "as t, quantity_eating as qe,day_menu_point as dmp where qe.id_type_eating=t.id and "
+                           "dmp.id_day_menu=") +
+                num(s.request.dayMenuId) + QStringLiteral(" and dmp.id=qe.id_day_menu_point") + pesFilter +
+                QStringLiteral(" group by t.id,t.shname,t.kod,t.pes order by t.id;"),
+            [&](db::Recordset& rs) {
+                StatEaterType t;
+                t.id = rs.value(QStringLiteral("tid")).toLongLong();
+                t.shortName = rs.value(QStringLiteral("tsh")).toString();
+                t.code = rs.value(QStringLiteral("kod")).toString();
+                t.count = static_cast<long long>(number(rs.value(QStringLiteral("q"))));
+                t.staff = number(rs.value(QStringLiteral("pes"))) != 0;
+                types.push_back(t);
+            });
+    return types;
+}
+
+void priceEaterTypes(db::Database& database, const StatutorySnapshot& s, std::vector<StatEaterType>& types)
+{
+    const StatutoryRequest& rq = s.request;
+    for (StatEaterType& t : types) {
+        const QVariant planned = DbLookupValue(
+            &database,
+            QStringLiteral("select  iif(stoim is null,0,stoim) as s from plstoim where id_type_eating=") + num(t.id) +
+                QStringLiteral(" and #") + jetDate(s.date) + QStringLiteral("#>=pldate order by pldate desc ;"),
+            QStringLiteral("s"));
+        t.planned = db::JetValue::roundHalfEven(planned.typeId() == QMetaType::QString ? 0.0 : number(planned), rq.roundingDigits);
+        t.actual = rq.actualCost ? db::JetValue::roundHalfEven(rq.actualCost(t.id, t.count, s.date, rq.savedId), rq.roundingDigits)
+                                 : 0.0;
+    }
+}
+
+std::vector<CountRow> loadCounts(db::Database& database, const StatutorySnapshot& s)
+{
+    std::vector<CountRow> counts;
+    forRows(database,
+            QStringLiteral("select dmp.id_card_recipe as card, dmp.id_eating as meal, qe.id_type_eating as tp, qe.quantity as q "
+                           "from day_menu_point as dmp, quantity_eating as qe where dmp.id=qe.id_day_menu_point and "
+                           "dmp.id_day_menu=") +
+                num(s.request.dayMenuId) + QStringLiteral(" order by qe.id;"),
+            [&](db::Recordset& rs) {
+                const QVariant q = rs.value(QStringLiteral("q"));
+                if (q.isValid() && !q.isNull())
+                    counts.push_back({rs.value(QStringLiteral("card")).toLongLong(), rs.value(QStringLiteral("meal")).toLongLong(),
+                                      rs.value(QStringLiteral("tp")).toLongLong(), q.toLongLong()});
+            });
+    return counts;
+}
+
+SavedLines loadLines(db::Database& database, const StatutorySnapshot& s)
+{
+    SavedLines lines;
+    forRows(database,
+            QStringLiteral("select id_product, id_type_eating, id_card, id_eating, kol, kolN, kolv, kolNv from menutr_point "
+                           "where idm=") +
+                num(s.request.savedId) + QStringLiteral(" order by idmp;"),
+            [&](db::Recordset& rs) {
+                StatQuantity q{number(rs.value(QStringLiteral("kol"))), number(rs.value(QStringLiteral("kolN"))),
+                               number(rs.value(QStringLiteral("kolv"))), number(rs.value(QStringLiteral("kolNv")))};
+                lines[{rs.value(QStringLiteral("id_card")).toLongLong(), rs.value(QStringLiteral("id_type_eating")).toLongLong()}]
+                    .push_back({rs.value(QStringLiteral("id_eating")).toLongLong(),
+                                {rs.value(QStringLiteral("id_product")).toLongLong(), q}});
+            });
+    return lines;
+}
+
+// The dish columns of the children's (pes 0) or staff (pes -1) eater types, each with its eater count
+// and its quantities; by categories from the day menu's lines, by meals from the saved lines.
+std::vector<StatDishColumn> loadDishColumns(db::Database& database, const StatutorySnapshot& s, bool staff,
+                                            const std::vector<CountRow>& counts, const SavedLines& lines)
+{
+    const QString pes = staff ? QStringLiteral("-1") : QStringLiteral("0");
+    const QString sql =
+        s.byCategories()
+            ? QStringLiteral("select e.id as gid, e.tname as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as tsh, "
+                             "o.output1 as outp, dmp.id_eating as meal from day_menu_point as dmp,card_recipes as c,type_meal as e,type_eating as "
+                             "t,quantity_eating as qe,output as o where o.id_card_recipe=c.id and o.id_type_eating=t.id and "
+                             "quantity<>0 and qe.id_type_eating=t.id and e.id=c.id_type_meal and c.id=dmp.id_card_recipe and "
+                             "dmp.id=qe.id_day_menu_point and dmp.id_day_menu=") +
+                  num(s.request.dayMenuId) + QStringLiteral(" and t.pes=") + pes +
+                  (staff ? QStringLiteral(" order by c.id_type_meal,e.id,t.id,dmp.id,dmp.id_card_recipe;")
+                         : QStringLiteral(" order by c.id_type_meal,e.id,dmp.id_card_recipe,t.id,dmp.id;"))
+            : QStringLiteral("select e.id as gid, e.ename as gname, c.id as cid, c.cname as cname, t.id as tid, t.shname as tsh, "
+                             "m.output as outp, max(m.idmp) as mx from menutr_point as m,card_recipes as c,eating as e,type_eating "
+                             "as t where m.id_card=c.id and m.id_eating=e.id and m.id_type_eating = t.ID and idm = ") +
+                  num(s.request.savedId) + QStringLiteral(" and t.pes=") + pes +
+                  QStringLiteral(" group by e.id, e.ename, c.id, c.cname, t.id, t.shname, m.output order by ") +
+                  (staff ? QStringLiteral("e.id, t.id, c.id, m.output;") : QStringLiteral("max(m.idmp);"));
+    std::vector<StatDishColumn> columns;
+    forRows(database, sql, [&](db::Recordset& rs) {
+        StatDishColumn c;
+        c.groupId = rs.value(QStringLiteral("gid")).toLongLong();
+        c.groupName = rs.value(QStringLiteral("gname")).toString();
+        c.cardId = rs.value(QStringLiteral("cid")).toLongLong();
+        c.cardName = rs.value(QStringLiteral("cname")).toString();
+        c.typeId = rs.value(QStringLiteral("tid")).toLongLong();
+        c.typeShortName = rs.value(QStringLiteral("tsh")).toString();
+        c.output = number(rs.value(QStringLiteral("outp")));
+        // A column of a dish category stands for one line of the day menu: it takes that line's meal.
+        const long long meal = s.byCategories() ? rs.value(QStringLiteral("meal")).toLongLong() : c.groupId;
+        for (const CountRow& row : counts) {
+            if (row.card != c.cardId || row.type != c.typeId || (!s.byCategories() && row.meal != meal))
+                continue;
+            if (!c.eaterCount || row.quantity > *c.eaterCount)
+                c.eaterCount = row.quantity;
+        }
+        const auto it = lines.constFind({c.cardId, c.typeId});
+        if (it != lines.constEnd()) {
+            for (const auto& [lineMeal, line] : *it) {
+                if (lineMeal != meal)
+                    continue;
+                StatQuantity& q = c.quantities[line.first];
+                q.kol += line.second.kol;
+                q.kolN += line.second.kolN;
+                q.kolv += line.second.kolv;
+                q.kolNv += line.second.kolNv;
+            }
+        }
+        columns.push_back(c);
+    });
+    return columns;
+}
+
+std::vector<StatProduct> loadProducts(db::Database& database, const StatutorySnapshot& s, const QHash<long long, double>* batchPrices)
+{
+    std::vector<StatProduct> products;
+    forRows(database,
+            QStringLiteral("select distinct trim(pname) as pnam,p.id as pid,trim(ename) as enam,trim(schif) as sch, e.koef as koef, "
+                           "p.plpris as plpris from menutr_point as m , products as p,ed_izmer as e where idm=") +
+                num(s.request.savedId) + QStringLiteral(" and p.id=m.id_product and e.id=p.id_ed_izmer order by trim(pname), p.id;"),
+            [&](db::Recordset& rs) {
+                StatProduct p;
+                p.id = rs.value(QStringLiteral("pid")).toLongLong();
+                p.name = rs.value(QStringLiteral("pnam")).toString();
+                p.unit = rs.value(QStringLiteral("enam")).toString();
+                p.code = rs.value(QStringLiteral("sch")).toString();
+                p.koef = number(rs.value(QStringLiteral("koef")));
+                const int digits = s.request.roundingDigits;
+                if (s.prices.source == PriceSource::BatchPrices && batchPrices) {
+                    if (!s.pricesIssued || batchPrices->contains(p.id))
+                        p.price = db::JetValue::roundHalfEven(batchPrices->value(p.id, 0.0), digits);
+                }
+                else if (s.prices.source == PriceSource::PlannedPrices) {
+                    const QVariant pl = rs.value(QStringLiteral("plpris"));
+                    if (pl.isValid() && !pl.isNull())
+                        p.price = db::JetValue::roundHalfEven(pl.toDouble(), digits);
+                }
+                products.push_back(p);
+            });
+    return products;
+}
+
+void loadIssued(db::Database& database, StatutorySnapshot& s)
+{
+    s.issued.clear();
+    const auto perType = menureqprint::IssuedByExpensePerType(database, s.request.savedId);
+    for (auto it = perType.cbegin(); it != perType.cend(); ++it)
+        s.issued.insert(it.key(), db::JetValue::roundHalfEven(it->quantity, 6));
+}
+
+}  // namespace
+
+void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
+{
+    s.eaterTypes = loadEaterTypes(database, s, QString());
+    priceEaterTypes(database, s, s.eaterTypes);
+    const std::vector<CountRow> counts = loadCounts(database, s);
+    const SavedLines lines = loadLines(database, s);
+    s.dishColumns = loadDishColumns(database, s, false, counts, lines);
+    loadIssued(database, s);
+    QHash<long long, double> batchPrices;
+    if (s.prices.source == PriceSource::BatchPrices) {
+        // Issued, each product is priced at what its batches cost in the expense (an average when several
+        // batches served); a product the expense did not issue gets no price. Before the issue the latest
+        // batch prices up to the menu date stand in.
+        const QHash<long long, menureqprint::IssuedProduct> issued = menureqprint::IssuedByExpense(database, s.request.savedId);
+        if (issued.isEmpty()) {
+            ReplacePriceQueries(database, s.request.savedId, s.date, s.request.storeId);
+            batchPrices = ReadBatchPrices(database);
+        } else {
+            for (auto it = issued.cbegin(); it != issued.cend(); ++it)
+                if (it->quantity > 0)
+                    batchPrices.insert(it.key(), it->cost / it->quantity);
+            s.pricesIssued = true;
+        }
+    }
+    s.products = loadProducts(database, s, &batchPrices);
+}
+
+void LoadFormOkudBody(db::Database& database, StatutorySnapshot& s)
+{
+    s.childTypesCounted = loadEaterTypes(database, s, QStringLiteral(" and t.pes=0"));
+    priceEaterTypes(database, s, s.childTypesCounted);
+    s.staffHeadcount = 0;
+    for (const StatEaterType& t : loadEaterTypes(database, s, QStringLiteral(" and t.pes=-1")))
+        s.staffHeadcount += t.count;
+    const std::vector<CountRow> counts = loadCounts(database, s);
+    const SavedLines lines = loadLines(database, s);
+    s.dishColumns = loadDishColumns(database, s, false, counts, lines);
+    s.staffColumns = loadDishColumns(database, s, true, counts, lines);
+    s.firstStaffTypeId = DbLookupValue(&database, QStringLiteral("select id from type_eating where pes=-1 order by id;"),
+                                       QStringLiteral("id"));
+    s.prices.source = PriceSource::None;
+    s.products = loadProducts(database, s, nullptr);
+    loadIssued(database, s);
+}
+
+}  // namespace statutory

@@ -1,0 +1,244 @@
+#include "logic/lists/ListQueryBuilder.h"
+
+#include "data/common/WindowCodes.h"
+
+namespace {
+
+QString id(const std::optional<int>& key)
+{
+    return QString::number(key.value_or(0));
+}
+
+const QString& menuTypeName()
+{
+    static const QString text = QStringLiteral(
+        "tname & iif(isnull(sezon) or sezon=0,\"\", iif(sezon=1,\" (осенне-зимний)\",iif(sezon=2,\" (весенне-летний)\","
+        "iif(sezon=3,\" (весенний)\", iif(sezon=4,\" (летний)\", iif(sezon=5,\" (зимний)\", iif(sezon=6,\" (осенний)\", "
+        "iif(sezon=7,\" (зимне-весенний)\",\" (летне-осенний)\"))))))))");
+    return text;
+}
+
+// "format(round (sum,N),P) as summ" of the store-document journals.
+QString sumColumn(int code, const ListQueryInputs& in)
+{
+    QString decimals = in.sumDecimals;
+    if (decimals.isEmpty())
+        decimals = (code == KindExpense || code == KindReceipts) ? QStringLiteral("3") : QStringLiteral("2");
+    return QStringLiteral("format(round (sum,") + decimals + QStringLiteral("),\"") + SumPattern(in.patternDigits)
+        + QStringLiteral("\") as summ");
+}
+
+QString period(const QString& field, const ListQueryInputs& in)
+{
+    return field + QStringLiteral(">=") + JetDateLiteral(in.periodStart) + QStringLiteral(" and ") + field
+        + QStringLiteral("<=") + JetDateLiteral(in.periodEnd);
+}
+
+}  // namespace
+
+QString JetDateLiteral(const QDate& date)
+{
+    return QLatin1Char('#') + date.toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('#');
+}
+
+QString SumPattern(int digits)
+{
+    switch (digits) {
+    case 1: return QStringLiteral("0.0");
+    case 2: return QStringLiteral("0.00");
+    case 3: return QStringLiteral("0.000");
+    case 4: return QStringLiteral("0.0000");
+    default: return QStringLiteral("0.00000");
+    }
+}
+
+std::optional<QString> MasterListQuery(int code, const ListQueryInputs& in)
+{
+    const bool one = in.filter1.has_value();
+    const bool both = in.filter1.has_value() && in.filter2.has_value();
+    switch (code) {
+    case KindSeasonalLosses:
+        if (!one)
+            return QStringLiteral("select  * from sezon where id_product=0 ;");
+        return QStringLiteral(" select  *, iif(len(day_n)<2,0 & day_n,day_n) & \".\" & iif(len(mes_n+1) <2,0 & (mes_n+1) ,"
+                              "(mes_n+1)) as dN,  iif(len(day_o)<2,0 & day_o,day_o) & \".\" & iif(len(mes_o+1) <2,0 & "
+                              "(mes_o+1) ,(mes_o+1)) as do from sezon where id_product=")
+            + id(in.filter1) + QStringLiteral("   ;");
+    case KindTotalDishVolumes:
+        if (!one)
+            return QStringLiteral("select *  from sobblud  where sobblud.id_type_eating=0;");
+        return QStringLiteral("select * ,iif(not status,objemmin,objemmin & \" - \" & objemmax) as objem from "
+                              "sobblud,eating  where sobblud.id_type_eating=")
+            + id(in.filter1) + QStringLiteral(" and eating.id=sobblud.id_eating ORDER BY ename;");
+    case KindFixedPlannedCost:
+        if (!one)
+            return QStringLiteral("select *  from PLSTOIM  where PLSTOIM.id_type_eating=0;");
+        return QStringLiteral("select *  from PLSTOIM  where PLSTOIM.id_type_eating=") + id(in.filter1)
+            + QStringLiteral(" ORDER BY pldate;");
+    case KindMenuRequirements:
+        return QStringLiteral("SELECT date,stoim,iif(isnull(e.id),\"Нет документа расхода\",e.№docum) as nomE,"
+                              "iif(m.status=-1,\"Выполнен расход\",\"Не выполнен расход\") AS st,e.id,m.idm,nom,"
+                              "day_menu.ddate  from ((menutr as m left join expence_docum as e on m.id_ex=e.id)  left "
+                              "join menutm on m.idm=menutm.idm )left join day_menu on day_menu.id=menutm.id_day_menu  "
+                              "where date>=")
+            + JetDateLiteral(in.periodStart) + QStringLiteral("  and date<=") + JetDateLiteral(in.periodEnd)
+            + QStringLiteral(";");
+    case KindDayMenus:
+        return QStringLiteral("SELECT ") + menuTypeName()
+            + QStringLiteral(" as ttname,iif(t.status=1,\"по категориям блюд\",\"по приемам пищи\") as st,ddate,comment,"
+                             "dm.id,dm.sum,iif(dm.status=-1,\"Выполнен расход\",\"Не выполнен расход\") AS stat,nom, "
+                             "idd_tm From type_menu as t,day_menu as dm where t.id=dm.id_type_menu and ")
+            + period(QStringLiteral("ddate"), in) + QStringLiteral(" group by dm.id,ddate,comment,dm.status,")
+            + menuTypeName() + QStringLiteral(",t.status,dm.sum,nom,idd_tm;");
+    case KindFoodNorms:
+        if (!one)
+            return QStringLiteral("SELECT norms.*, products.pname, type_eating.shname From type_eating, products, norms "
+                                  "WHERE  products.id = norms.id_product and type_eating.id = norms.id_type_eating and "
+                                  "type_eating.id=0 and not type_eating.status=0 ;");
+        return QStringLiteral("SELECT norms.*, products.pname, type_eating.shname From type_eating, products, norms "
+                              "WHERE  products.id = norms.id_product and type_eating.id = norms.id_type_eating  and not "
+                              "type_eating.status=0 and type_eating.id=")
+            + id(in.filter1) + QStringLiteral(" ORDER BY norms.gname, products.pname;");
+    case KindStoreBalances:
+        if (!one)
+            return QStringLiteral("SELECT * FROM storage AS s where id=0;");
+        return QStringLiteral("select * from (SELECT  ename, round(sum(ostatok),3) as ost, s.id_ed_izmer,s.id_product "
+                              "FROM ostatokStorOst AS o,  storage AS s, ed_izmer AS e Where o.id = s.id  And "
+                              "s.id_ed_izmer = e.id GROUP BY e.id, s.id_product, ename,s.id_ed_izmer) as s ,products AS p "
+                              "where p.id = s.id_product");
+    case KindRecipes:
+    case KindOutputs:
+        if (!both)
+            return QStringLiteral("SELECT c.number,c.cname,c.id_type_culinary,namesh,tc.cname,c.id ,fat,protein,carbohyd,"
+                                  "calories,b1,b2,c,ca,fe,numrec FROM card_recipes as c,type_culinary as tc, receptur as r  "
+                                  "WHERE c.id_type_culinary=tc.id and ((c.id_type_meal)=0) and r.id=c.id_receptur;");
+        return QStringLiteral("SELECT  distinct c.number,c.cname,c.id_type_culinary,namesh,tc.cname,c.id , fat,protein,"
+                              "carbohyd,calories,b1,b2,c,ca,fe,numrec FROM (((card_recipes as c left join type_culinary as "
+                              "tc on c.id_type_culinary = tc.ID) left join  receptur as r on  r.ID = c.id_receptur) left "
+                              "join output on output.id_card_recipe = c.ID ) left join  type_eating on type_eating.ID = "
+                              "output.id_type_eating Where   ((c.id_type_meal) = ")
+            + id(in.filter1) + QStringLiteral(")   And (type_eating.tip = ") + id(in.filter2)
+            + QStringLiteral("  or isnull(type_eating.tip)) ORDER BY c.id;");
+    case KindPlanDays:
+        if (!one)
+            return QStringLiteral("select * from days where id_type_menu=0;");
+        return QStringLiteral("SELECT * From days WHERE id_type_menu=") + id(in.filter1) + QStringLiteral(";");
+    case KindVitaminisationJournal: {
+        const QString times = QStringLiteral(
+            "select vr.*,iif(vr.time1 is null,\"\",format(timevalue(vr.time1),\"H:mm\"))as time11,iif(vr.time2 is null,"
+            "\"\",format(timevalue(vr.time2),\"H:mm\")) as time22,");
+        return times
+            + QStringLiteral("v.shname,c.cname from vitamin_report as vr,vitamin as v,card_recipes as c where "
+                             "c.id=vr.id_cards_recipes and v.id=vr.id_vitamin and ")
+            + period(QStringLiteral("vdate"), in) + QStringLiteral(" and pro=0;Union All ") + times
+            + QStringLiteral("p.pname,c.cname from vitamin_report as vr,products as p,card_recipes as c where "
+                             "c.id=vr.id_cards_recipes and p.id=vr.id_vitamin and ")
+            + period(QStringLiteral("vdate"), in) + QStringLiteral(" And pro = -1 ;");
+    }
+    case KindDishes:
+        if (!both)
+            return QStringLiteral("SELECT c.number,c.cname,c.id_type_culinary,tc.cname,c.id,cost,namesh,numrec FROM "
+                                  "card_recipes as c,type_culinary as tc, receptur as r  WHERE c.id_type_culinary=tc.id "
+                                  "and ((c.id_type_meal)=0) and r.id=c.id_receptur;");
+        return QStringLiteral("SELECT  distinct c.number,c.cname,c.id_type_culinary,namesh,tc.cname,c.id , cost,numrec "
+                              "FROM (((card_recipes as c left join type_culinary as tc on c.id_type_culinary = tc.ID) "
+                              "left join  receptur as r on r.ID = c.id_receptur) left join  output on  "
+                              "output.id_card_recipe = c.ID) left join  type_eating on type_eating.ID = "
+                              "output.id_type_eating Where   ((c.id_type_meal) = ")
+            + id(in.filter1) + QStringLiteral(") And (type_eating.tip = ") + id(in.filter2)
+            + QStringLiteral(" or isnull(type_eating.tip)) ORDER BY c.id;");
+    case KindTechCards:
+        if (!both)
+            return QStringLiteral("SELECT c.number,c.cname,numrec,c.id_type_culinary,c.description,tc.cname,c.id,b1,b2,c,"
+                                  "ca,fe,fat,protein,carbohyd,calories,cost,pr_fat,pr_carbohyd,pr_call,pr_c,pr_ca,pr_fe,"
+                                  "pr_b1,pr_b2,pr_protein,orgOc FROM card_recipes as c,type_culinary as tc  WHERE "
+                                  "c.id_type_culinary=tc.id and ((c.id_type_meal)=0);");
+        return QStringLiteral("SELECT distinct  c.number,numrec,c.cname,namesh,c.id_type_culinary,c.description,tc.cname,"
+                              "c.id,b1,b2,c,ca,fe,fat,protein,carbohyd,calories,cost,pr_fat,pr_carbohyd,pr_call,pr_c,"
+                              "pr_ca,pr_fe,pr_b1,pr_b2,pr_protein,orgOc  FROM (((card_recipes as c left join "
+                              "type_culinary as tc on  c.id_type_culinary = tc.ID) left join receptur as r on r.ID = "
+                              "c.id_receptur)  left join output on output.id_card_recipe = c.ID) left join  type_eating "
+                              "on type_eating.ID = output.id_type_eating Where  ((c.id_type_meal) = ")
+            + id(in.filter1) + QStringLiteral(")  and (  type_eating.tip = ") + id(in.filter2)
+            + QStringLiteral(" or  isnull( type_eating.tip)) ORDER BY c.id;");
+    case KindExpense:
+        return QStringLiteral("select *, ddate & \" \" & dtime as ddatetime,iif([status]=-1,\"Выполнен\",iif([status]=0,"
+                              "\"Черновик\",\"\")) as stat, ")
+            + sumColumn(code, in) + QStringLiteral(" from expence_docum where ") + period(QStringLiteral("ddate"), in)
+            + QStringLiteral(";");
+    case KindReceipts:
+        return QStringLiteral("select *, rdate & \" \" & rtime as rdatetime,iif([r.status]=-1,\"Выполнен\","
+                              "iif([r.status]=0,\"Черновик\",\"\")) as stat,  ")
+            + sumColumn(code, in)
+            + QStringLiteral(" from receipt as r left join supplier as s on s.id=r.id_supplier where ")
+            + period(QStringLiteral("rdate"), in) + QStringLiteral(";");
+    case KindOrders:
+        return QStringLiteral("select *,iif([status]=-1,\"Утвержден\",iif([status]=0,\"Черновик\",\"\")) as stat,"
+                              "iif([status1]=-1,\"Да\",iif([status1]=0,\"Нет\",\"\")) as stat1,  ")
+            + sumColumn(code, in)
+            + QStringLiteral(" from orders as o left join supplier as s on s.id=o.id_supplier where ")
+            + period(QStringLiteral("odate"), in) + QStringLiteral(";");
+    case KindWriteOffs:
+        return QStringLiteral("select *,wdate & \" \" & wtime as wdatetime,iif([status]=-1,\"Выполнено\",iif([status]=0,"
+                              "\"Черновик\",\"\")) as stat,  ")
+            + sumColumn(code, in) + QStringLiteral(" from spisanie as sp where ") + period(QStringLiteral("wdate"), in)
+            + QStringLiteral(";");
+    case KindReplacements:
+    case KindVitaminContents:
+        if (!one)
+            return QStringLiteral("SELECT * FROM products as p WHERE p.id_product_group=0;");
+        return QStringLiteral("SELECT * FROM products as p WHERE p.id_product_group=") + id(in.filter1)
+            + QStringLiteral(" ORDER BY pname;");
+    case KindProducts:
+        if (!one || !in.productsExist)
+            return QStringLiteral("SELECT * FROM products as p WHERE p.id_product_group=0;");
+        return QStringLiteral("SELECT *, (time_storage & \" \" & IIf([time_period]=1,\"час.\",IIf([time_period]=2,"
+                              "\"сут.\",IIf([time_period]=3,\"нед.\",IIf([time_period]=4,\"мес.\",IIf([time_period]=5,"
+                              "\"г.\",\"\")))))) AS t_storage,IIf([rule_okr]=1,\"целых (1)\",IIf([rule_okr]=2,\"десятых "
+                              "(1,5)\",IIf([rule_okr]=3,\"сотых (1,55)\",IIf([rule_okr]=4,\"тысячных (1,555)\",\"\")))) "
+                              "as rul, iif(trueVit,\"Да\",\"Нет\") as Tvit, iif(trueLak,\"Да\",\"Нет\") as Tlak FROM "
+                              "products as p,ed_izmer as e WHERE p.id_ed_izmer=e.id and p.id_product_group=")
+            + id(in.filter1) + QStringLiteral(" ORDER BY p.pname;");
+    default:
+        return std::nullopt;
+    }
+}
+
+const std::vector<QString>& StoreBalanceQueryNames()
+{
+    static const std::vector<QString> names = {QStringLiteral("prihodOst"), QStringLiteral("rashodOst"),
+                                               QStringLiteral("spisanoOst"), QStringLiteral("ostatokStorOst")};
+    return names;
+}
+
+std::vector<std::pair<QString, QString>> StoreBalanceQueries(int storeId, const QDate& date)
+{
+    const QString store = QString::number(storeId);
+    const QString d = JetDateLiteral(date);
+    return {
+        {QStringLiteral("prihodOst"),
+         QStringLiteral("SELECT storage.id_product, storage.id, storage.quantity FROM (storages left join storage on "
+                        "storages.IDSS=storage.IDSS) LEFT JOIN receipt ON storage.id_receipt=receipt.id WHERE "
+                        "storage.IDSS=")
+             + store
+             + QStringLiteral(" and (((IIf([storage].[status]=-1,[storage].[status],[receipt].[status]))=-1)) and "
+                              "iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate) <= ")
+             + d + QStringLiteral(";")},
+        {QStringLiteral("rashodOst"),
+         QStringLiteral("SELECT expense.id_storage, sum(expense.quantity) AS r FROM ((expense LEFT JOIN expence_docum ON "
+                        "expense.id_expence_docum=expence_docum.id) left join storage on expense.id_storage=storage.id) "
+                        "left join storages on storages.IDSS=storage.IDSS Where expence_docum.Status = -1 and "
+                        "storage.IDSS=")
+             + store + QStringLiteral(" and ddate <= ") + d + QStringLiteral(" GROUP BY expense.id_storage;")},
+        {QStringLiteral("spisanoOst"),
+         QStringLiteral("SELECT spisanie_point.id_storage, sum(spisanie_point.quantity) AS s FROM (((spisanie_point LEFT "
+                        "JOIN spisanie ON spisanie.id=spisanie_point.id_spisanie) left join storage on "
+                        "spisanie_point.id_storage=storage.id)left join storages on storages.IDSS=storage.IDSS) Where "
+                        "spisanie.Status = -1 and storage.IDSS=")
+             + store + QStringLiteral(" and wdate <= ") + d + QStringLiteral(" GROUP BY spisanie_point.id_storage;")},
+        {QStringLiteral("ostatokStorOst"),
+         QStringLiteral("SELECT [prihodOst].id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM (prihodOst LEFT JOIN "
+                        "rashodOst ON [prihodOst].id=rashodOst.id_storage) LEFT JOIN spisanoOst ON "
+                        "spisanoOst.id_storage=[prihodOst].id;")},
+    };
+}

@@ -1,0 +1,248 @@
+#include "logic/lists/MasterRows.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/WindowCodes.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
+
+#include <QHash>
+#include <memory>
+
+namespace {
+
+QString text(const QVariant& v)
+{
+    return db::toPlainText(v);
+}
+
+// Vitamin cells of one fill: every value the lists show, read by one query and kept by record and
+// vitamin short name (letters compared without case, as the database compares them).
+class VitaminCells {
+public:
+    VitaminCells(int code, const ColumnSet& columns)
+    {
+        bool any = false;
+        for (size_t k = 1; k < columns.size(); ++k) {
+            const QString& f = columns[k].field;
+            if (f.startsWith(QLatin1Char('$')) || (f.startsWith(QLatin1Char('#')) && code == KindTechCards))
+                any = true;
+        }
+        if (!any)
+            return;
+        QString sql;
+        switch (code) {
+        case KindProducts:
+            sql = QStringLiteral("select vq.id_product as rid, v.shname as sh, vq.quantity as q1, 0 as q2 from "
+                                 "vitamin_quantity as vq, vitamin as v where vq.id_vitamin=v.id order by vq.id");
+            break;
+        case KindTechCards:
+            sql = QStringLiteral("select cv.id_card_recipes as rid, v.shname as sh, cv.kol as q1, cv.kolpr as q2 from "
+                                 "card_vitamin as cv, vitamin as v where cv.id_vitamin=v.id order by cv.IDcv");
+            break;
+        case KindPhysiologicalNorms:
+            sql = QStringLiteral("select fv.idf as rid, v.shname as sh, fv.kol as q1, 0 as q2 from fnorms_vit as fv, "
+                                 "vitamin as v where fv.id_vitamin=v.id order by fv.idfv");
+            break;
+        default:
+            return;
+        }
+        db::Database* database = currentDatabase();
+        if (!database)
+            return;
+        try {
+            auto rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext()) {
+                const QString key = keyOf(rs->value(0).toLongLong(), rs->value(1).toString());
+                // The first row of a record and vitamin counts, as the cell's own query would give it.
+                if (!m_values.contains(key))
+                    m_values.insert(key, {text(rs->value(2)), text(rs->value(3))});
+            }
+        } catch (const std::exception& e) {
+            WriteLog(QStringLiteral("Список: витамины не прочитаны: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    // "0" when the record has no row for the vitamin.
+    QString cell(long long recordId, const QString& field) const
+    {
+        const auto it = m_values.constFind(keyOf(recordId, field.mid(1)));
+        if (it == m_values.constEnd())
+            return QStringLiteral("0");
+        return field.startsWith(QLatin1Char('#')) ? it->second : it->first;
+    }
+
+private:
+    static QString keyOf(long long id, const QString& shname) { return QString::number(id) + QLatin1Char('|') + shname.toLower(); }
+    QHash<QString, std::pair<QString, QString>> m_values;
+};
+
+QString recordIdField(int code)
+{
+    switch (code) {
+    case KindProducts: return QStringLiteral("p.id");
+    case KindTechCards: return QStringLiteral("ID");
+    case KindPhysiologicalNorms: return QStringLiteral("idf");
+    default: return QString();
+    }
+}
+
+bool isVitaminColumn(int code, const QString& field)
+{
+    if (code == KindProducts || code == KindTechCards)
+        return field.startsWith(QLatin1Char('$')) || field.startsWith(QLatin1Char('#'));
+    if (code == KindPhysiologicalNorms)
+        return field.startsWith(QLatin1Char('$'));
+    return false;
+}
+
+int fieldIndex(const db::Recordset& rs, const QString& name)
+{
+    if (name.isEmpty() || !rs.hasField(name))
+        return -1;
+    return rs.field(name).index();
+}
+
+}  // namespace
+
+QString DayMenuTypesText(const QString& iddTm)
+{
+    if (iddTm.isEmpty())
+        return QString();
+    QString result;
+    for (const QString& pair : iddTm.split(QLatin1Char('/'))) {
+        const int star = pair.indexOf(QLatin1Char('*'));
+        const QString typeId = star < 0 ? pair : pair.left(star);
+        const QString dayId = star < 0 ? QString() : pair.mid(star + 1);
+        if (!result.isEmpty())
+            result += QLatin1Char(' ');
+        result += DbLookupValue(QStringLiteral("select *, tname & iif(isnull(sezon) or sezon=0,\"\", iif(sezon=1,\" "
+                                               "(осенне-зимний)\",iif(sezon=2,\" (весенне-летний)\",iif(sezon=3,\" "
+                                               "(весенний)\", iif(sezon=4,\" (летний)\", iif(sezon=5,\" (зимний)\", "
+                                               "iif(sezon=6,\" (осенний)\", iif(sezon=7,\" (зимне-весенний)\",\" "
+                                               "(летне-осенний)\")))))))) as ttname from type_menu where id = ")
+                                    + typeId,
+                                QStringLiteral("ttname"))
+                      .toString()
+            + QStringLiteral(" (")
+            + DbLookupValue(QStringLiteral("select * from days where id = ") + dayId, QStringLiteral("dname")).toString()
+            + QStringLiteral(")");
+    }
+    return result;
+}
+
+void TrimNormGroupNames()
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    try {
+        database->beginTrans();
+        auto rs = database->openRecordset(QStringLiteral("select * from norms"));
+        for (; !rs->eof(); rs->moveNext()) {
+            const QVariant name = rs->value(QStringLiteral("gname"));
+            if (name.isNull() || name.toString().trimmed() == name.toString())
+                continue;
+            rs->edit();
+            rs->setValue(QStringLiteral("gname"), name.toString().trimmed());
+            rs->update();
+        }
+        database->commitTrans();
+    } catch (const std::exception& e) {
+        try {
+            database->rollback();
+        } catch (...) {
+        }
+        WriteLog(QStringLiteral("Нормы питания: названия групп не выровнены: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& source)
+{
+    MasterFill fill;
+    db::Database* database = currentDatabase();
+    if (!database || source.isEmpty() || columns.empty())
+        return fill;
+    std::unique_ptr<db::Recordset> rs;
+    try {
+        rs = database->openRecordset(source, db::RecordsetType::Snapshot);
+    } catch (const std::exception& e) {
+        fill.error = QString::fromUtf8(e.what());
+        return fill;
+    }
+    const int n = static_cast<int>(columns.size()) - 1;
+    std::vector<int> index(columns.size(), -1);
+    for (int k = 1; k <= n; ++k)
+        index[static_cast<size_t>(k)] = fieldIndex(*rs, columns[static_cast<size_t>(k)].field);
+    const VitaminCells vitamins(code, columns);
+    const int idIndex = fieldIndex(*rs, recordIdField(code));
+    QHash<QString, QString> menuTypeTexts;
+
+    // Food norms: the previous record's group name and norm decide where a group ends.
+    QString group;
+    double norm = 0;
+    const int groupIndex = code == KindFoodNorms ? index[1] : -1;
+    const int normIndex = code == KindFoodNorms && n >= 3 ? index[3] : -1;
+
+    fill.rows.reserve(static_cast<size_t>(rs->recordCount()) + 1);
+    for (; !rs->eof();) {
+        ListRow row(n + 1);
+        const long long recordId = idIndex >= 0 ? rs->value(idIndex).toLongLong() : 0;
+        for (int k = 1; k <= n; ++k) {
+            const QString& f = columns[static_cast<size_t>(k)].field;
+            const int i = index[static_cast<size_t>(k)];
+            QString cell;
+            if (isVitaminColumn(code, f)) {
+                row.set(k, vitamins.cell(recordId, f));
+                continue;
+            }
+            const QVariant v = i >= 0 ? rs->value(i) : QVariant();
+            if (code == KindDayMenus && f == QLatin1String("idd_tm")) {
+                if (v.isNull() || !v.isValid()) {
+                    cell = rs->hasField(QStringLiteral("ttname")) ? text(rs->value(QStringLiteral("ttname"))) : QString();
+                } else {
+                    const QString key = v.toString();
+                    if (!menuTypeTexts.contains(key))
+                        menuTypeTexts.insert(key, DayMenuTypesText(key));
+                    cell = menuTypeTexts.value(key);
+                }
+            } else if (f == QLatin1String("sum") && code != KindFoodNorms) {
+                cell = (v.isNull() || !v.isValid()) ? QStringLiteral("0") : text(v);
+            } else {
+                cell = text(v);
+            }
+            row.set(k, OneLine(cell));
+        }
+        if (code == KindFoodNorms) {
+            const QString recordGroup = groupIndex >= 0 ? text(rs->value(groupIndex)) : QString();
+            const double recordNorm = normIndex >= 0 ? rs->value(normIndex).toDouble() : 0;
+            // The group name shows on the first row of a group only.
+            if (recordGroup == group && recordNorm == norm && !fill.rows.empty()
+                && fill.rows.back().kind != RowKind::NormGroup)
+                row.set(1, QString());
+            group = recordGroup;
+            norm = recordNorm;
+            const QString shownNorm = row.text(3);
+            fill.rows.push_back(std::move(row));
+            rs->moveNext();
+            bool closes = rs->eof();
+            if (!closes) {
+                const QString nextGroup = groupIndex >= 0 ? text(rs->value(groupIndex)) : QString();
+                const double nextNorm = normIndex >= 0 ? rs->value(normIndex).toDouble() : 0;
+                closes = nextGroup != group || nextNorm != norm;
+            }
+            if (closes) {
+                ListRow groupRow(n + 1, RowKind::NormGroup);
+                groupRow.set(1, QStringLiteral("Норма по группе продуктов, г"));
+                groupRow.set(2, shownNorm);
+                groupRow.mark(1, 2, true, ListColors::activeCaption());
+                fill.rows.push_back(std::move(groupRow));
+            }
+            continue;
+        }
+        fill.rows.push_back(std::move(row));
+        rs->moveNext();
+    }
+    return fill;
+}

@@ -1,0 +1,149 @@
+#include "logic/planning/PlanMenuEditing.h"
+
+#include "data/common/AppState.h"
+#include "data/common/Transactions.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+#include <vector>
+
+namespace {
+
+db::Database& database()
+{
+    db::Database* d = currentDatabase();
+    if (!d)
+        throw db::DbError(QStringLiteral("База данных не открыта"));
+    return *d;
+}
+
+struct PlanLine {
+    long long id = 0;
+    long long mealId = 0;
+    long long cardId = 0;
+    QVariant categoryId;
+};
+
+std::vector<PlanLine> readLines(db::Database& d, const QString& where)
+{
+    std::vector<PlanLine> lines;
+    auto rs = d.openRecordset(QStringLiteral("select * from plan_menu where ") + where + QStringLiteral(" order by id;"),
+                              db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        lines.push_back({rs->value(QStringLiteral("id")).toLongLong(), rs->value(QStringLiteral("id_eating")).toLongLong(),
+                         rs->value(QStringLiteral("id_card_recipes")).toLongLong(), rs->value(QStringLiteral("id_type_meal"))});
+    return lines;
+}
+
+long long appendLine(db::Database& d, long long dayId, const QVariant& mealId, long long cardId,
+                     const QVariant& categoryId = QVariant())
+{
+    auto rs = d.openRecordset(QStringLiteral("select * from plan_menu where id=0;"), db::RecordsetType::Dynaset);
+    rs->addNew();
+    const long long id = rs->value(QStringLiteral("id")).toLongLong();
+    rs->setValue(QStringLiteral("id_day"), dayId);
+    rs->setValue(QStringLiteral("id_eating"), mealId);
+    rs->setValue(QStringLiteral("id_card_recipes"), cardId);
+    if (categoryId.isValid())
+        rs->setValue(QStringLiteral("id_type_meal"), categoryId);
+    rs->update();
+    rs->close();
+    return id;
+}
+
+long long firstLine(db::Database& d, const QString& where)
+{
+    const std::vector<PlanLine> lines = readLines(d, where);
+    return lines.empty() ? 0 : lines.front().id;
+}
+
+QString n(long long value)
+{
+    return QString::number(value);
+}
+
+}  // namespace
+
+long long InsertPlanMenuRow(long long dayId, long long mealId, long long cardId)
+{
+    db::Database& d = database();
+    long long id = 0;
+    RunInTransaction(d, [&] { id = appendLine(d, dayId, mealId, cardId); });
+    return id;
+}
+
+long long PasteMealLines(long long sourceDay, long long sourceMeal, long long targetDay, long long targetMeal)
+{
+    db::Database& d = database();
+    long long first = 0;
+    RunInTransaction(d, [&] {
+        for (const PlanLine& line : readLines(d, QStringLiteral("id_day=") + n(sourceDay) + QStringLiteral(" and id_eating=") + n(sourceMeal)))
+            appendLine(d, targetDay, targetMeal, line.cardId);
+        first = firstLine(d, QStringLiteral("id_day=") + n(targetDay) + QStringLiteral(" and id_eating=") + n(targetMeal));
+    });
+    return first;
+}
+
+long long PasteDayLines(long long sourceDay, long long targetDay)
+{
+    db::Database& d = database();
+    long long first = 0;
+    RunInTransaction(d, [&] {
+        for (const PlanLine& line : readLines(d, QStringLiteral("id_day=") + n(sourceDay)))
+            appendLine(d, targetDay, line.mealId, line.cardId);
+        first = firstLine(d, QStringLiteral("id_day=") + n(targetDay));
+    });
+    return first;
+}
+
+long long MovePlanMenuDish(long long movedLineId, long long movedCardId, const PlanMenuMoveTarget& target)
+{
+    db::Database& d = database();
+    long long result = 0;
+    RunInTransaction(d, [&] {
+        auto moved = d.openRecordset(QStringLiteral("SELECT * FROM plan_menu WHERE id=") + n(movedLineId) + QStringLiteral(";"),
+                                     db::RecordsetType::Dynaset);
+        if (moved->eof())
+            return;
+        if (target.cardId != 0 && target.lineId != 0 && target.lineId < movedLineId) {
+            auto other = d.openRecordset(QStringLiteral("SELECT * FROM plan_menu WHERE id=") + n(target.lineId) + QStringLiteral(";"),
+                                         db::RecordsetType::Dynaset);
+            if (other->eof())
+                throw db::DbError(QStringLiteral("Строка план-меню не найдена"));
+            moved->edit();
+            other->edit();
+            moved->setValue(QStringLiteral("id_eating"), other->value(QStringLiteral("id_eating")));
+            moved->setValue(QStringLiteral("id_card_recipes"), other->value(QStringLiteral("id_card_recipes")));
+            moved->setValue(QStringLiteral("id_day"), other->value(QStringLiteral("id_day")));
+            other->setValue(QStringLiteral("id_eating"), target.mealId);
+            other->setValue(QStringLiteral("id_card_recipes"), movedCardId);
+            other->setValue(QStringLiteral("id_day"), target.dayId);
+            moved->update();
+            other->update();
+            result = target.lineId;
+            return;
+        }
+        moved->edit();
+        moved->setValue(QStringLiteral("id_day"), target.dayId);
+        if (target.mealId != 0)
+            moved->setValue(QStringLiteral("id_eating"), target.mealId);
+        moved->update();
+        result = movedLineId;
+    });
+    return result;
+}
+
+int CopyPlanDayLines(long long sourceDay, long long targetDay, bool byMeals)
+{
+    db::Database& d = database();
+    int copied = 0;
+    RunInTransaction(d, [&] {
+        for (const PlanLine& line : readLines(d, QStringLiteral("id_day=") + n(sourceDay))) {
+            appendLine(d, targetDay, byMeals ? QVariant(line.mealId) : QVariant(), line.cardId,
+                       line.categoryId.isNull() ? QVariant() : line.categoryId);
+            ++copied;
+        }
+    });
+    return copied;
+}

@@ -1,0 +1,184 @@
+#include "logic/planning/ProductCalculation.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "nutrition/CalculationTransaction.h"
+#include "nutrition/CardExpansion.h"
+#include "nutrition/NutritionState.h"
+#include "nutrition/SqlNumber.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+
+#include <cmath>
+
+namespace {
+
+QString roundingRule(const QString& p)
+{
+    const QString r = p + QStringLiteral("rule_okr");
+    auto rnd = [&](const QString& extra) { return QStringLiteral("Round(kol1/koef,") + r + extra + QStringLiteral(")"); };
+    return QStringLiteral("IIf(Not ") + r + QStringLiteral(" Is Null And Not ") + r + QStringLiteral("=0,IIf(") + rnd(QStringLiteral("-1")) +
+           QStringLiteral("=0,IIf(") + rnd(QString()) + QStringLiteral("=0,IIf(") + rnd(QStringLiteral("+1")) + QStringLiteral("=0,IIf(") +
+           rnd(QStringLiteral("+2")) + QStringLiteral("=0,IIf(") + rnd(QStringLiteral("+3")) + QStringLiteral("=0,") + rnd(QStringLiteral("+4")) +
+           QStringLiteral(",") + rnd(QStringLiteral("+3")) + QStringLiteral("),") + rnd(QStringLiteral("+2")) + QStringLiteral("),") +
+           rnd(QStringLiteral("+1")) + QStringLiteral("),") + rnd(QString()) + QStringLiteral("),iif(") + r +
+           QStringLiteral("=1,fix(kol1/koef)+iif(kol1/koef>fix(kol1/koef),1,0),") + rnd(QStringLiteral("-1")) + QStringLiteral(")),Round(kol1/koef,4))");
+}
+
+void replaceQuery(db::Database& database, const QString& name, const QString& sql)
+{
+    try {
+        if (database.queryDefNames().contains(name))
+            database.deleteQueryDef(name);
+    } catch (const std::exception&) {
+    }
+    ReplaceStoredQuery(name, sql);
+}
+
+// The number at the start of a cell, up to its first blank; false when it is none.
+bool leadingNumber(const QString& text, double& value)
+{
+    const QString head = text.section(QLatin1Char(' '), 0, 0);
+    const std::optional<double> n = db::JetValue::textToNumber(head);
+    if (!n)
+        return false;
+    value = *n;
+    return true;
+}
+
+}  // namespace
+
+double RoundByProductRule(double x, int rule)
+{
+    using db::JetValue;
+    if (rule == 0)
+        return JetValue::roundHalfEven(x, 4);
+    if (JetValue::roundHalfEven(x, rule - 1) != 0) {
+        if (rule == 1)
+            return std::trunc(x) + (x > std::trunc(x) ? 1 : 0);
+        return JetValue::roundHalfEven(x, rule - 1);
+    }
+    for (int digits = rule; digits <= rule + 3; ++digits)
+        if (JetValue::roundHalfEven(x, digits) != 0)
+            return JetValue::roundHalfEven(x, digits);
+    return JetValue::roundHalfEven(x, rule + 4);
+}
+
+ProductCalculationResult ProductCalculationRows(long long dayMenuId, const QDate& date)
+{
+    ProductCalculationResult result;
+    result.date = date;
+    db::Database* database = currentDatabase();
+    if (!database)
+        return result;
+    const std::optional<double> dayDate =
+        db::JetValue::toDateNumber(DbLookupValue(QStringLiteral("select * from day_menu where id=%1;").arg(dayMenuId), QStringLiteral("ddate")));
+    if (dayDate)
+        result.date = db::JetValue::fromJetDate(*dayDate).date();
+    const QString d = result.date.toString(QStringLiteral("MM/dd/yyyy"));
+
+    CalculationTransaction transaction(database);
+    replaceQuery(*database, QStringLiteral("rashodRefR"),
+                 QStringLiteral("SELECT expense.id_storage, sum(quantity) AS r FROM expense LEFT JOIN expence_docum ON "
+                                "expense.id_expence_docum=expence_docum.id Where expence_docum.Status = -1 and ddate<=#") +
+                     d + QStringLiteral("# GROUP BY expense.id_storage;"));
+    replaceQuery(*database, QStringLiteral("spisanoRefR"),
+                 QStringLiteral("SELECT spisanie_point.id_storage, sum(quantity) AS s FROM spisanie_point LEFT JOIN spisanie ON "
+                                "spisanie.id=spisanie_point.id_spisanie Where spisanie.Status = -1 and wdate<=#") +
+                     d + QStringLiteral("# GROUP BY spisanie_point.id_storage;"));
+    replaceQuery(*database, QStringLiteral("kol_na_skladeRefR"),
+                 QStringLiteral("SELECT storage.id_product, storage.id, storage.quantity FROM storage LEFT JOIN receipt ON "
+                                "storage.id_receipt=receipt.id WHERE (((IIf(storage.status=-1,storage.status,receipt.status))=-1)) and "
+                                "iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)<=#") +
+                     d + QStringLiteral("#;"));
+    replaceQuery(*database, QStringLiteral("ostatokStorRefR"),
+                 QStringLiteral("SELECT kol_na_skladeRefR.id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM (kol_na_skladeRefR "
+                                "LEFT JOIN rashodRefR ON kol_na_skladeRefR.id=rashodRefR.id_storage) LEFT JOIN spisanoRefR ON "
+                                "spisanoRefR.id_storage=kol_na_skladeRefR.id;"));
+    replaceQuery(*database, QStringLiteral("ostGrammRefR"),
+                 QStringLiteral("SELECT p.id, sum(ostatok*koef) AS ost FROM ostatokStorRefR AS os, products AS p, storage AS s, "
+                                "ed_izmer AS e Where os.id = s.id And p.id = s.id_product And s.id_ed_izmer = e.id GROUP BY e.id,  "
+                                "pname, ename,p.id;"));
+    replaceQuery(*database, QStringLiteral("ostEd_izmerRefR"),
+                 QStringLiteral("SELECT p.id as pid,p.pname, round(sum(ostGrammRefR.ost),0) & \" г\" & \" (\"  & "
+                                "round(sum(ostGrammRefR.ost/koef),0) & \" \" & e.ename & \")\"  as ostEd FROM ostGrammRefR, products AS "
+                                "p, ed_izmer AS e Where ostGrammRefR.id =p.id And p.id_ed_izmer = e.id GROUP BY p.id, p.pname, "
+                                "e.ename,e.id;"));
+
+    QString need;
+    try {
+        auto types = database->openRecordset(QStringLiteral("SELECT distinct id_type_eating from quantity_eating as q,day_menu_point as d "
+                                                            "where d.id_day_menu=%1 and d.id=q.id_day_menu_point;")
+                                                 .arg(dayMenuId),
+                                             db::RecordsetType::Snapshot);
+        for (; !types->eof(); types->moveNext()) {
+            nutritionState().accumulatedSql.clear();
+            BuildDayMenuProductsQuery(dayMenuId, static_cast<long long>(ValueOrZero(types->value(0))));
+            need += QStringLiteral("union all ") + nutritionState().accumulatedSql;
+        }
+        CloseRecordset(types);
+    } catch (const std::exception&) {
+    }
+    for (const char* name : {"ccRefR", "itogoRefR", "itogoTypeRefR", "rrRefR"}) {
+        try {
+            if (database->queryDefNames().contains(QLatin1String(name)))
+                database->deleteQueryDef(QLatin1String(name));
+        } catch (const std::exception&) {
+        }
+    }
+    if (!need.isEmpty())
+        ReplaceStoredQuery(QStringLiteral("ccRefR"), need.mid(9));
+    ReplaceStoredQuery(QStringLiteral("itogoRefR"),
+                       QStringLiteral("SELECT p.id,pname, round(sum(kol1),0) & \" г\" & \" (\" &     sum(") + roundingRule(QString()) +
+                           QStringLiteral(") & \" \" & e.ename & \")\" AS kol FROM ccRefR,products AS p,ed_izmer AS e Where e.id = "
+                                          "p.id_ed_izmer And p.id = ccRefR.id GROUP BY p.id, pname, e.ename;"));
+    ReplaceStoredQuery(QStringLiteral("itogoTypeRefR"),
+                       QStringLiteral("SELECT p.id,p.pname, iif(round(sum(kol1),0)=0,round(sum(kol1),2),round(sum(kol1),0)) & \" г\" & "
+                                      "\" (\" &  round(sum(   ") +
+                           roundingRule(QStringLiteral("p.")) +
+                           QStringLiteral("),3) & \" \" & e.ename & \")\" AS kolgr,tid,shname FROM ccRefR,type_eating AS t,products AS "
+                                          "p,ed_izmer AS e Where e.id = p.id_ed_izmer And p.id = cint(ccRefR.id) And cint(ccRefR.tid) = "
+                                          "t.id and t.status=-1 GROUP BY tid,p.id, p.pname, e.ename,shname"));
+    ReplaceStoredQuery(QStringLiteral("rrRefR"),
+                       QStringLiteral("SELECT it.pname, it.shname, kolgr,kol,iif(ostEd =\" г ( )\",0,ostEd) as os,it.id FROM "
+                                      "(itogoTypeRefR as it left join itogoRefR as i on cint(i.id)=cint(it.id)) left join "
+                                      "ostEd_izmerRefR as oe on cint(it.id)=cint(oe.pid) GROUP BY it.id, it.pname,kolgr,kol,ostEd, "
+                                      "it.shname order by it.pname,it.shname;"));
+    transaction.commit();
+
+    if (!need.isEmpty()) {
+        try {
+            auto rs = database->openRecordset(QStringLiteral("select * from rrRefR"), db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext()) {
+                AnalysisRow row;
+                const char* fields[] = {"pname", "shname", "kolgr", "kol", "os", "id"};
+                for (int c = 0; c < 6; ++c)
+                    row.cell(c + 1).text = AnalysisCellText(rs->value(QLatin1String(fields[c])));
+                result.rows.push_back(row);
+            }
+            CloseRecordset(rs);
+        } catch (const std::exception&) {
+        }
+    }
+
+    AnalysisRows& rows = result.rows;
+    for (AnalysisRow& row : rows) {
+        const QString total = row.cells[3].text;
+        const QString stock = row.cells[4].text;
+        if (stock.size() == 1 && stock == QStringLiteral("0") && !total.startsWith(QStringLiteral("0 г")))
+            result.stockShortage = true;
+        double needGrams = 0;
+        double stockGrams = 0;
+        if (!leadingNumber(total, needGrams) || !leadingNumber(stock, stockGrams) || stockGrams < needGrams)
+            row.markRed(6);
+    }
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+        if (rows[i].cells[5].text == rows[i + 1].cells[5].text) {
+            rows[i + 1].cells[0].text = QStringLiteral(" ");
+            rows[i].cells[3].text = QStringLiteral(" ");
+            rows[i].cells[4].text = QStringLiteral(" ");
+        }
+    }
+    return result;
+}

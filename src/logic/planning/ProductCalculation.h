@@ -1,0 +1,21 @@
+#pragma once
+#include "logic/planning/AnalysisRows.h"
+
+#include <QDate>
+
+// The products one day menu needs, per product and fed eater type (one portion each: the number of
+// eaters does not multiply the need), beside the stock of every store on the day menu's date. The need
+// per row goes into the product's unit by its rounding rule; the list comes from the stored queries of
+// the "RefR" family, which every run makes anew.
+
+// A product's quantity in its unit, rounded by its rule (1 whole units rounded up, 2 tenths, 3
+// hundredths, 4 thousandths; none: 4 decimals), a small quantity kept with more decimals.
+double RoundByProductRule(double quantity, int rule);
+
+struct ProductCalculationResult {
+    AnalysisRows rows;
+    QDate date;                   // the day menu's date (the given date when the day menu has none)
+    bool stockShortage = false;   // a product with a need has no stock at all
+};
+// Rebuilds the queries and returns the list of day menu `dayMenuId`, `date` being the fallback date.
+ProductCalculationResult ProductCalculationRows(long long dayMenuId, const QDate& date);

@@ -1,0 +1,108 @@
+#include "logic/records/saving/GenericFieldChecks.h"
+
+#include "data/common/DbAccess.h"
+#include "data/common/SqlLiterals.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/JetFunctions.h"
+
+#include <QTime>
+
+bool hasValidFormat(int format, const QString& value, const DecimalFieldContext& context)
+{
+    const QString v = value.trimmed();
+    switch (format) {
+    case FormatWholeNumber:
+        return db::JetValue::textToNumber(v).has_value();
+    case FormatDecimal: {
+        // A leading "0" lets an empty text read as 0 and makes a minus sign unreadable, so negative
+        // numbers fail as "not a number".
+        const std::optional<double> number = db::JetValue::textToNumber(QLatin1Char('0') + v);
+        if (context.dialogKind == 2)
+            return number.has_value() && *number >= 0;
+        const bool zeroAllowed =
+            (context.dialogKind == 4 && (context.fieldIndex == 4 || context.fieldIndex == 5) &&
+             context.recipeCommentTicked) ||
+            ((context.dialogKind == 19 || context.dialogKind == 24 || context.dialogKind == 28) &&
+             (context.column.compare(QStringLiteral("cost"), Qt::CaseInsensitive) == 0 ||
+              context.column.compare(QStringLiteral("sum"), Qt::CaseInsensitive) == 0)) ||
+            (context.dialogKind == 8 && context.column.compare(QStringLiteral("norm"), Qt::CaseInsensitive) == 0);
+        if (zeroAllowed)
+            return true;
+        return number.has_value() && *number != 0;
+    }
+    case FormatTime: {
+        for (const QString& pattern : {QStringLiteral("H:mm"), QStringLiteral("H:mm:ss")})
+            if (QTime::fromString(v, pattern).isValid())
+                return true;
+        return false;
+    }
+    default:
+        return true;
+    }
+}
+
+QString requiredTextMessage(const QString& caption)
+{
+    return QStringLiteral("Необходимо обязательно заполнить поле ") + quoted(caption) + QLatin1Char('.');
+}
+
+QString requiredListMessage(const QString& caption)
+{
+    return QStringLiteral("Необходимо обязательно выбрать строку в списке ") + quoted(caption) + QLatin1Char('.');
+}
+
+QString badFormatMessage(const QString& value, const QString& caption)
+{
+    return QStringLiteral("Значение ") + quoted(value) + QStringLiteral(" поля ") + quoted(caption) +
+           QStringLiteral(" не корректно. Измените введенное значение.");
+}
+
+QString duplicateMessage(const QString& value, const QString& caption, bool asQuestion)
+{
+    return QStringLiteral("Значение ") + quoted(value) + QStringLiteral(" поля ") + quoted(caption) +
+           QStringLiteral(" уже имеется в другой строке справочника. ") +
+           (asQuestion ? QStringLiteral("Продолжить сохранение?") : QStringLiteral("Измените введенное значение."));
+}
+
+bool isDuplicateFieldValue(const QString& table, const QString& keyField, const QString& column,
+                           const QString& value, bool wholeNumber, long long excludedId)
+{
+    const QString v = value.trimmed();
+    const QString exclusion =
+        excludedId != 0 ? QStringLiteral(" AND ((%1.%2)<>%3)").arg(table, keyField, QString::number(excludedId)) : QString();
+    if (wholeNumber) {
+        // The typed number enters the query as a number literal, whatever decimal mark it was typed with.
+        const std::optional<double> typed = db::JetValue::textToNumber(v);
+        if (!typed)
+            return false;
+        const QString sql = QStringLiteral("SELECT * FROM %1 WHERE (((%1.%2)=%3) %4);")
+                                .arg(table, column, SqlDouble(*typed), exclusion);
+        const std::optional<double> stored = db::JetValue::toNumber(DbLookupValue(sql, column));
+        return stored && *stored == *typed;
+    }
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE (((%1.%2)=\"%3\") %4);")
+                            .arg(table, column, SqlEscape(v), exclusion);
+    const QVariant stored = DbLookupValue(sql, column);
+    if (!stored.isValid() || stored.isNull())
+        return false;
+    const QString text = db::JetValue::toText(stored);
+    return !text.isEmpty() && text.toUpper() == v.toUpper();
+}
+
+bool replacementExists(long long productId, long long replacementId)
+{
+    return DbRecordCount(QStringLiteral("SELECT * FROM replace WHERE replace.id_product_replace=%1 and id_product=%2")
+                             .arg(QString::number(replacementId), QString::number(productId))) > 0;
+}
+
+bool foodNormExists(long long typeEatingId, long long productId, const QString& groupName)
+{
+    return DbRecordCount(QStringLiteral("SELECT * FROM norms WHERE id_type_eating=%1 and id_product=%2 and gname=\"%3\";")
+                             .arg(QString::number(typeEatingId), QString::number(productId), SqlEscape(groupName))) > 0;
+}
+
+bool dishVolumeExists(long long typeEatingId, long long mealId)
+{
+    return DbRecordCount(QStringLiteral("SELECT * FROM sobblud WHERE sobblud.id_type_eating=%1 and id_eating=%2")
+                             .arg(QString::number(typeEatingId), QString::number(mealId))) > 0;
+}

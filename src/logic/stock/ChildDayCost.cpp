@@ -1,0 +1,108 @@
+#include "logic/stock/ChildDayCost.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/ChildDays.h"
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+double money(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+}  // namespace
+
+ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, const QDate& from, const QDate& to)
+{
+    ChildDayCostTable table;
+    const ChildDaysTable days = ChildDaysOf(database, from, to);
+
+    // The planned cost of each eater type from its dates, latest first.
+    std::map<long long, std::vector<std::pair<QDate, double>>> plans;
+    {
+        auto rs = database.openRecordset(QStringLiteral("select id_type_eating, pldate, STOIM from PLSTOIM order by pldate desc;"),
+                                         db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            plans[rs->value(0).toLongLong()].push_back({rs->value(1).toDate(), db::JetValue::toNumber(rs->value(2)).value_or(0)});
+    }
+    const auto planOn = [&](long long type, const QDate& day) {
+        for (const auto& [date, cost] : plans[type])
+            if (!date.isValid() || date <= day)
+                return cost;
+        return 0.0;
+    };
+
+    // The expense lines' eater types and prices; the quantities are the balance service's.
+    std::map<long long, std::pair<long long, double>> lines;
+    {
+        auto rs = database.openRecordset(QStringLiteral("select e.id, e.id_type_eating, s.cost from expense as e, storage as s "
+                                                        "where s.id=e.id_storage;"),
+                                         db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            lines[rs->value(0).toLongLong()] = {rs->value(1).toLongLong(), db::JetValue::toNumber(rs->value(2)).value_or(0)};
+    }
+    MovementScope scope;
+    scope.from = from;
+    scope.to = to;
+    scope.storeId = storeId;
+    std::map<long long, double> spent;
+    for (const BatchMovement& m : BatchBalance::movements(database, scope)) {
+        if (m.kind != BatchMovement::Expense)
+            continue;
+        const auto it = lines.find(m.lineId);
+        if (it != lines.end())
+            spent[it->second.first] += m.quantity * it->second.second;
+    }
+
+    std::map<long long, ChildDayCostLine> byType;
+    std::map<long long, double> plannedSum;
+    for (size_t i = 0; i < days.eaterTypes.size(); ++i) {
+        ChildDayCostLine& line = byType[days.eaterTypes[i].id];
+        line.eaterTypeId = days.eaterTypes[i].id;
+        line.eaterType = days.eaterTypes[i].name;
+        line.childDays = days.totals[i];
+        for (const ChildDaysDay& day : days.days)
+            plannedSum[line.eaterTypeId] += day.eaters[i] * planOn(line.eaterTypeId, day.date);
+    }
+    for (const auto& [type, sum] : spent) {
+        if (type == 0)
+            continue;
+        ChildDayCostLine& line = byType[type];
+        if (line.eaterTypeId == 0) {
+            line.eaterTypeId = type;
+            auto rs = database.openRecordset(QStringLiteral("select shname from type_eating where id=%1;").arg(type),
+                                             db::RecordsetType::Snapshot);
+            line.eaterType = rs->eof() ? QStringLiteral("Тип питающихся %1").arg(type) : rs->value(0).toString();
+        }
+    }
+    double allPlanned = 0;
+    for (auto& [type, line] : byType) {
+        line.spent = money(spent[type]);
+        line.actual = line.childDays > 0 ? money(line.spent / line.childDays) : 0;
+        line.planned = line.childDays > 0 ? money(plannedSum[type] / line.childDays) : 0;
+        allPlanned += plannedSum[type];
+        table.total.childDays += line.childDays;
+        table.total.spent += line.spent;
+        table.lines.push_back(line);
+    }
+    if (spent.count(0) && money(spent[0]) != 0) {
+        ChildDayCostLine none;
+        none.eaterType = QStringLiteral("Расход без типа питающихся");
+        none.spent = money(spent[0]);
+        table.total.spent += none.spent;
+        table.lines.push_back(none);
+    }
+    table.total.eaterType = QStringLiteral("Итого");
+    table.total.spent = money(table.total.spent);
+    if (table.total.childDays > 0) {
+        table.total.actual = money(table.total.spent / table.total.childDays);
+        table.total.planned = money(allPlanned / table.total.childDays);
+    }
+    return table;
+}

@@ -1,0 +1,162 @@
+#include "logic/stock/DocumentTotal.h"
+
+#include "data/common/AppState.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "logic/stock/StoreDocumentHooks.h"
+
+#include <QString>
+
+namespace {
+
+struct TotalSource {
+    int code;
+    const char* header;      // the header table
+    const char* lines;       // the line table
+    bool pricedByBatch;      // the lines' price is that of the batch they draw on
+};
+
+const TotalSource kSources[] = {
+    {22, "expence_docum", "expense", true},
+    {24, "receipt", "storage", false},
+    {25, "spisanie", "spisanie_point", true},
+    {28, "orders", "order_point", false},
+};
+
+const TotalSource* sourceFor(int code)
+{
+    for (const TotalSource& s : kSources)
+        if (s.code == code)
+            return &s;
+    return nullptr;
+}
+
+constexpr int kDayMenu = 11;
+
+QVariant firstValue(db::Database& database, const QString& sql, int column = 0)
+{
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    return rs->eof() ? QVariant() : rs->value(column);
+}
+
+double numberOf(const QVariant& v)
+{
+    return db::JetValue::toNumber(v).value_or(0.0);
+}
+
+// The day menu priced by its stored basis at its own date.
+std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
+{
+    auto header = database.openRecordset(
+        QStringLiteral("select d.ddate, d.filtr, t.status from day_menu as d left join type_menu as t on t.id=d.id_type_menu "
+                       "where d.id=%1")
+            .arg(dayMenuId),
+        db::RecordsetType::Snapshot);
+    if (header->eof())
+        return std::nullopt;
+    const QDate date = header->value(0).toDateTime().date();
+    const long long filtr = static_cast<long long>(numberOf(header->value(1)));
+    const bool byCategory = numberOf(header->value(2)) == 1;
+    header.reset();
+    const bool storeAccounting = numberOf(firstValue(database, QStringLiteral("select vestskl from inf"))) != 0;
+    const DayMenuCostBasis basis = DayMenuCostBasisOf(storeAccounting, filtr);
+    double total = 0;
+    auto rs = database.openRecordset(QStringLiteral("select o.id_card_recipe, output1, c.cost, quantity ") +
+                                         DayMenuLinesFrom(dayMenuId, byCategory),
+                                     db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        const double portion = DayMenuPortionCost(basis, rs->value(0).toLongLong(), numberOf(rs->value(1)),
+                                                  numberOf(rs->value(2)), date);
+        total += DayMenuLineCost(numberOf(rs->value(3)), portion);
+    }
+    total = db::JetValue::roundHalfEven(total, appState().roundingDigits);
+    database.execute(
+        QStringLiteral("update day_menu set [SUM]=%1 where id=%2").arg(QString::number(total, 'g', 17), QString::number(dayMenuId)));
+    return total;
+}
+
+}  // namespace
+
+DayMenuCostBasis DayMenuCostBasisOf(bool storeAccounting, long long filtr)
+{
+    if (storeAccounting)
+        return filtr == 2 ? DayMenuCostBasis::CardCost : filtr == 1 ? DayMenuCostBasis::PlannedPrices : DayMenuCostBasis::LatestReceipts;
+    return filtr == 1 ? DayMenuCostBasis::CardCost : DayMenuCostBasis::PlannedPrices;
+}
+
+QString DayMenuCostCaption(DayMenuCostBasis basis, const QDate& date)
+{
+    QString words;
+    switch (basis) {
+    case DayMenuCostBasis::LatestReceipts: words = QStringLiteral("по последней поставке"); break;
+    case DayMenuCostBasis::PlannedPrices: words = QStringLiteral("по плановой цене продуктов"); break;
+    case DayMenuCostBasis::CardCost: return QStringLiteral("по плановой цене тех.карт");
+    }
+    return date.isValid() ? words + QStringLiteral(" на ") + date.toString(QStringLiteral("dd.MM.yyyy")) : words;
+}
+
+double DayMenuPortionCost(DayMenuCostBasis basis, long long cardId, double output, double cardCost, const QDate& date)
+{
+    const StoreDocumentHooks& hooks = storeDocumentHooks();
+    // Portions are figured in single precision, as the editor has always shown them.
+    switch (basis) {
+    case DayMenuCostBasis::CardCost: return static_cast<float>(cardCost * output / 100);
+    case DayMenuCostBasis::LatestReceipts:
+        return hooks.dishCostByLastReceipt ? static_cast<float>(hooks.dishCostByLastReceipt(cardId, output, date)) : 0.0;
+    case DayMenuCostBasis::PlannedPrices:
+        return hooks.dishCostByPlannedPrice ? static_cast<float>(hooks.dishCostByPlannedPrice(cardId, output, date)) : 0.0;
+    }
+    return 0;
+}
+
+double DayMenuLineCost(double eaters, double portion)
+{
+    return db::JetValue::roundHalfEven(eaters * portion, appState().roundingDigits);
+}
+
+QString DayMenuLinesFrom(long long dayMenuId, bool byCategory)
+{
+    return QStringLiteral(
+               "FROM output AS o, day_menu_point AS dmp, card_recipes AS c,%1, quantity_eating AS qe, type_eating AS te "
+               "Where  dmp.id_card_recipe = o.id_card_recipe And dmp.id_day_menu = %2 And c.id = o.id_card_recipe And %3 "
+               "And qe.id_day_menu_point = dmp.id And te.id = qe.id_type_eating And o.id_type_eating = te.id")
+        .arg(byCategory ? QStringLiteral("type_meal as tmm") : QStringLiteral("eating AS ee"), QString::number(dayMenuId),
+             byCategory ? QStringLiteral("tmm.id=c.id_type_meal") : QStringLiteral("ee.id = dmp.id_eating"));
+}
+
+std::optional<double> WriteDocumentTotal(db::Database& database, int code, long long documentId)
+{
+    if (code == kDayMenu)
+        return dayMenuTotal(database, documentId);
+    const TotalSource* source = sourceFor(code);
+    if (!source)
+        return std::nullopt;
+    const QString header = QString::fromLatin1(source->header);
+    const QString sumSql = source->pricedByBatch ? QStringLiteral(
+                                                       "select sum(s.cost*u.quantity) as summa from %1 as u,storage as s where "
+                                                       "s.id=u.id_storage and u.id_%2=%3")
+                                                       .arg(QString::fromLatin1(source->lines), header, QString::number(documentId))
+                                                 : QStringLiteral("select sum(cost*u.quantity) as summa from %1 as u where u.id_%2=%3")
+                                                       .arg(QString::fromLatin1(source->lines), header, QString::number(documentId));
+    double total = 0;
+    {
+        auto rs = database.openRecordset(sumSql, db::RecordsetType::Snapshot);
+        if (!rs->eof())
+            total = db::JetValue::toNumber(rs->value(0)).value_or(0.0);
+    }
+    total = db::JetValue::roundHalfEven(total, appState().roundingDigits);
+    database.execute(
+        QStringLiteral("update %1 set [SUM]=%2 where id=%3").arg(header, QString::number(total, 'g', 17), QString::number(documentId)));
+    return total;
+}
+
+void UpdateDocumentTotal(int code, long long documentId)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    try {
+        WriteDocumentTotal(*database, code, documentId);
+    } catch (const std::exception&) {
+    }
+}

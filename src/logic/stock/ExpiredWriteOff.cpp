@@ -1,0 +1,130 @@
+#include "logic/stock/ExpiredWriteOff.h"
+
+#include "data/common/SqlLiterals.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/HeaderWriter.h"
+#include "logic/stock/StoreDocumentState.h"
+
+#include <QHash>
+#include <QStringList>
+
+const QString ExpiredWriteOff::reason = QStringLiteral("Истек срок реализации");
+
+namespace {
+
+QString idList(const std::vector<BatchStock>& stocks)
+{
+    QStringList parts;
+    for (const BatchStock& s : stocks)
+        parts << QString::number(s.batchId);
+    return parts.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database, const QDate& today)
+{
+    std::vector<Line> result;
+    BalanceScope scope;
+    scope.date = today;
+    // What later documents took counts too: the write-off never takes a batch below zero.
+    scope.issuesOfAnyDate = true;
+    std::vector<BatchStock> stocks = BatchBalance::compute(database, scope);
+    QHash<long long, double> remainder;
+    std::vector<BatchStock> withStock;
+    for (const BatchStock& s : stocks)
+        if (s.remainder() > 0) {
+            remainder.insert(s.batchId, s.remainder());
+            withStock.push_back(s);
+        }
+    if (withStock.empty())
+        return result;
+    try {
+        // Expired: a use-by date before the day. A batch whose use-by date is the day itself may still be
+        // issued that day, so it is not written off yet.
+        auto rs = database.openRecordset(
+            QStringLiteral("select s.id, p.pname from storage as s left join products as p on p.id=s.id_product where s.id in "
+                           "(%1) and s.date_realization<%2 order by p.pname, s.id")
+                .arg(idList(withStock), SqlDate(today)),
+            db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            Line line;
+            line.batchId = rs->value(0).toLongLong();
+            line.productName = rs->value(1).toString();
+            line.quantity = remainder.value(line.batchId);
+            result.push_back(line);
+        }
+    } catch (const std::exception&) {
+        result.clear();
+    }
+    return result;
+}
+
+void ExpiredWriteOff::storeBalanceQueries(db::Database& database, const QDate& today)
+{
+    const QString d = SqlDate(today);
+    database.createQueryDef(
+        QStringLiteral("prihodDok"),
+        QStringLiteral("SELECT storage.IDSS,storage.id_product, storage.id, storage.quantity FROM (storages left join "
+                       "storage on storages.IDSS=storage.IDSS) LEFT JOIN receipt ON storage.id_receipt=receipt.id WHERE "
+                       "(((IIf([storage].[status]=-1,[storage].[status],[receipt].[status]))=-1)) and "
+                       "iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)<=%1;")
+            .arg(d));
+    database.createQueryDef(
+        QStringLiteral("rashodDok"),
+        QStringLiteral("SELECT expense.id_storage, sum(expense.quantity) AS r FROM ((expense LEFT JOIN expence_docum ON "
+                       "expense.id_expence_docum=expence_docum.id) left join storage on expense.id_storage=storage.id) "
+                       "left join storages on storages.IDSS=storage.IDSS Where expence_docum.Status = -1 and ddate<=%1 "
+                       "GROUP BY expense.id_storage;")
+            .arg(d));
+    database.createQueryDef(
+        QStringLiteral("spisanoDok"),
+        QStringLiteral("SELECT spisanie_point.id_storage, sum(spisanie_point.quantity) AS s FROM (((spisanie_point LEFT "
+                       "JOIN spisanie ON spisanie.id=spisanie_point.id_spisanie) left join storage on "
+                       "spisanie_point.id_storage=storage.id)left join storages on storages.IDSS=storage.IDSS) Where "
+                       "spisanie.Status = -1  and wdate<=%1 GROUP BY spisanie_point.id_storage;")
+            .arg(d));
+    database.createQueryDef(
+        QStringLiteral("ostatokStorDok"),
+        QStringLiteral("SELECT [prihodDok].IDSS,[prihodDok].id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM "
+                       "(prihodDok LEFT JOIN rashodDok ON [prihodDok].id=rashodDok.id_storage) LEFT JOIN spisanoDok ON "
+                       "spisanoDok.id_storage=[prihodDok].id;"));
+}
+
+ExpiredWriteOff::Outcome ExpiredWriteOff::offer(db::Database& database, StoreDocumentState& state, HeaderForm& form,
+                                                const QDate& today)
+{
+    if (Messages::show(QStringLiteral("Выполнить автоматическое списание?"), MsgIcon::Question, MsgButtons::YesNo,
+                       MsgAnswer::No) != MsgAnswer::Yes)
+        return Declined;
+    const std::vector<Line> found = lines(database, today);
+    if (found.empty()) {
+        Messages::warning(QStringLiteral("Не найдено продуктов на списание."));
+        return NothingFound;
+    }
+    state.documentChanged = true;
+    const HeaderOutcome outcome = HeaderWriter::save(database, state, form, [&](db::Database& db) {
+        auto rs = db.openRecordset(QStringLiteral("spisanie_point"));
+        for (const Line& line : found) {
+            rs->addNew();
+            rs->setValue(QStringLiteral("id_storage"), line.batchId);
+            rs->setValue(QStringLiteral("quantity"), line.quantity);
+            rs->setValue(QStringLiteral("id_spisanie"), state.documentId);
+            rs->setValue(QStringLiteral("why"), reason);
+            rs->update();
+        }
+        WriteDocumentTotal(db, 25, state.documentId);
+    });
+    if (outcome != HeaderOutcome::Written)
+        return Failed;
+    try {
+        storeBalanceQueries(database, today);
+    } catch (const std::exception&) {
+        // The stored queries only serve other reports; the write-off stands without them.
+    }
+    return Written;
+}

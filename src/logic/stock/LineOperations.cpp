@@ -1,0 +1,203 @@
+#include "logic/stock/LineOperations.h"
+
+#include "data/common/Transactions.h"
+#include "data/common/DbAccess.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/HeaderWriter.h"
+#include "logic/stock/StoreDocumentKinds.h"
+#include "logic/stock/StoreDocumentState.h"
+
+#include <QStringList>
+
+namespace {
+
+QString idList(const QList<long long>& ids)
+{
+    QStringList parts;
+    for (long long id : ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+
+bool refuseIssuedBatches(db::Database& database, const QList<long long>& batchIds)
+{
+    const QStringList issues = LineOperations::issuesOfBatches(database, batchIds);
+    if (issues.isEmpty())
+        return false;
+    Messages::warning(QStringLiteral("Строку нельзя удалить: продукт этой поставки уже выдан документами: %1.")
+                          .arg(issues.join(QStringLiteral(", "))));
+    return true;
+}
+
+bool runWrites(db::Database& database, const std::function<void()>& writes)
+{
+    try {
+        RunInTransaction(database, writes);
+        return true;
+    } catch (const std::exception& error) {
+        Messages::show(QStringLiteral("Произошла непредвиденная ошибка: %1 Строка не удалена.")
+                           .arg(QString::fromUtf8(error.what())));
+        return false;
+    }
+}
+
+}  // namespace
+
+QStringList LineOperations::issuesOfBatches(db::Database& database, const QList<long long>& batchIds)
+{
+    if (batchIds.isEmpty())
+        return {};
+    return BatchBalance::issuingDocuments(database, idList(batchIds), false);
+}
+
+namespace {
+
+// A receipt whose batches an expense or a write-off draws on keeps its lines: true after the refusal.
+bool refuseIssuedReceipt(db::Database& database, const StoreDocumentState& state)
+{
+    if (state.code != StoreKindReceipt)
+        return false;
+    QList<long long> batches;
+    auto rs = database.openRecordset(QStringLiteral("select id from storage where id_receipt=%1").arg(state.headerId()),
+                                     db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        batches << rs->value(0).toLongLong();
+    return refuseIssuedBatches(database, batches);
+}
+
+void deleteLines(db::Database& database, const StoreKind& kind, long long id)
+{
+    if (kind.code == StoreKindDayMenu)
+        database.execute(QStringLiteral("DELETE * From quantity_eating WHERE id_day_menu_point in (select id from "
+                                        "day_menu_point where id_day_menu=%1)")
+                             .arg(id));
+    database.execute(QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind.linesTable, kind.lineLink, QString::number(id)));
+}
+
+}  // namespace
+
+bool LineOperations::deleteAll(db::Database& database, const StoreDocumentState& state)
+{
+    const StoreKind* kind = storeKind(state.code);
+    const long long id = state.headerId();
+    if (!kind || id < 1)
+        return false;
+    if (refuseIssuedReceipt(database, state))
+        return false;
+    return runWrites(database, [&] {
+        deleteLines(database, *kind, id);
+        WriteDocumentTotal(database, state.code, id);
+    });
+}
+
+bool LineOperations::discardDocument(db::Database& database, const StoreDocumentState& state)
+{
+    const StoreKind* kind = storeKind(state.code);
+    const long long id = state.headerId();
+    if (!kind || id < 1)
+        return true;
+    if (refuseIssuedReceipt(database, state))
+        return false;
+    try {
+        RunInTransaction(database, [&] {
+            deleteLines(database, *kind, id);
+            database.execute(QStringLiteral("DELETE * From %1 WHERE id=%2").arg(kind->headerTable, QString::number(id)));
+            // A menu-requirement no longer names an expense that is gone.
+            if (state.code == StoreKindExpense)
+                database.execute(QStringLiteral("UPDATE menutr SET id_ex=0 WHERE id_ex=%1").arg(id));
+            // An automatic order takes its plan days with it: the next one proposes them again.
+            if (state.code == StoreKindOrder)
+                database.execute(QStringLiteral("DELETE * From ZAKAZ WHERE id_orders=%1").arg(id));
+        });
+    } catch (const std::exception& error) {
+        Messages::show(QStringLiteral("Не удалось удалить несохраненный документ: %1").arg(QString::fromUtf8(error.what())),
+                       MsgIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+int LineOperations::deleteRows(db::Database& database, const StoreDocumentState& state, const QList<Row>& rows)
+{
+    const StoreKind* kind = storeKind(state.code);
+    if (!kind)
+        return -1;
+    if (state.code == StoreKindReceipt) {
+        QList<long long> batches;
+        for (const Row& r : rows)
+            batches << r.lineId;
+        if (refuseIssuedBatches(database, batches))
+            return -1;
+    }
+    int deleted = 0;
+    const bool ok = runWrites(database, [&] {
+        for (const Row& r : rows) {
+            if (state.code == StoreKindDayMenu) {
+                database.execute(QStringLiteral("DELETE * From quantity_eating WHERE id_day_menu_point=%1 and "
+                                                "id_type_eating =%2")
+                                     .arg(QString::number(r.lineId), QString::number(r.eaterTypeId)));
+                if (DbRecordCount(&database,
+                                  QStringLiteral("select * From quantity_eating WHERE id_day_menu_point=%1").arg(r.lineId)) == 0)
+                    database.execute(QStringLiteral("DELETE * From day_menu_point WHERE id=%1").arg(r.lineId));
+            } else {
+                database.execute(
+                    QStringLiteral("DELETE * From %1 WHERE %2=%3").arg(kind->linesTable, kind->lineKey, QString::number(r.lineId)));
+            }
+            ++deleted;
+        }
+        if (state.headerId() > 0)
+            WriteDocumentTotal(database, state.code, state.headerId());
+    });
+    return ok ? deleted : -1;
+}
+
+QString LineOperations::normLinesSum(db::Database& database, long long normId)
+{
+    const QVariant v = DbLookupValue(
+        &database, QStringLiteral("select sum(kol) as d from norms_point where id_norms =  %1").arg(normId), QStringLiteral("d"));
+    if (!v.isValid() || v.toString().isEmpty())
+        return QString();
+    return db::JetValue::toText(v);
+}
+
+long long LineOperations::moveDayMenuLine(db::Database& database, const QList<long long>& lineOrder, long long lineId,
+                                          int direction, bool groupedByMeals)
+{
+    const int p = int(lineOrder.indexOf(lineId));
+    const int q = p + (direction < 0 ? -1 : 1);
+    if (p < 0 || q < 0 || q >= lineOrder.size())
+        return 0;
+    const long long a = lineId;
+    const long long b = lineOrder[q];
+    auto read = [&](long long id, QVariant& card, QVariant& eating) {
+        auto rs = database.openRecordset(QStringLiteral("select id_card_recipe, id_eating from day_menu_point where id=%1").arg(id),
+                                         db::RecordsetType::Snapshot);
+        if (rs->eof())
+            return false;
+        card = rs->value(0);
+        eating = rs->value(1);
+        return true;
+    };
+    QVariant cardA, eatingA, cardB, eatingB;
+    if (!read(a, cardA, eatingA) || !read(b, cardB, eatingB))
+        return 0;
+    if (groupedByMeals && eatingA != eatingB)
+        return 0;
+    auto value = [](const QVariant& v) { return v.isValid() && !v.toString().isEmpty() ? v.toString() : QStringLiteral("Null"); };
+    const bool ok = runWrites(database, [&] {
+        database.execute(QStringLiteral("update day_menu_point set id_card_recipe=%1, id_eating=%2 where id=%3")
+                             .arg(value(cardB), value(eatingB), QString::number(a)));
+        database.execute(QStringLiteral("update day_menu_point set id_card_recipe=%1, id_eating=%2 where id=%3")
+                             .arg(value(cardA), value(eatingA), QString::number(b)));
+        // The eater counts go with their dish: through a free key, so the two sets never mix.
+        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=-1 where id_day_menu_point=%1").arg(a));
+        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=%1 where id_day_menu_point=%2")
+                             .arg(QString::number(a), QString::number(b)));
+        database.execute(QStringLiteral("update quantity_eating set id_day_menu_point=%1 where id_day_menu_point=-1").arg(b));
+    });
+    return ok ? b : 0;
+}

@@ -1,0 +1,521 @@
+#include "logic/stock/OkCommand.h"
+
+#include "data/common/Transactions.h"
+#include "data/common/SqlLiterals.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/WindowCodes.h"
+#include "data/common/WindowRouter.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/HeaderForm.h"
+#include "logic/stock/HeaderWriter.h"
+#include "logic/stock/ShortageReport.h"
+#include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/StoreDocumentKinds.h"
+#include "logic/stock/StoreDocumentState.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+
+long long lookupId(db::Database& database, const QString& sql, const QString& field)
+{
+    return static_cast<long long>(db::JetValue::toNumber(DbLookupValue(&database, sql, field)).value_or(0.0));
+}
+
+QString lookupText(db::Database& database, const QString& sql, const QString& field)
+{
+    return db::JetValue::toText(DbLookupValue(&database, sql, field));
+}
+
+QDate lookupDate(db::Database& database, const QString& sql, const QString& field)
+{
+    const std::optional<double> d = db::JetValue::toDateNumber(DbLookupValue(&database, sql, field));
+    return d ? db::JetValue::fromJetDate(*d).date() : QDate();
+}
+
+QDate formDate(const HeaderForm& form)
+{
+    const QDateTime v = form.dateTime(OkCommand::DateField);
+    return v.isValid() ? v.date() : QDate();
+}
+
+void showWriteFailure(const std::exception& error)
+{
+    Messages::show(HeaderWriter::writeFailureText(0, QString::fromUtf8(error.what())), MsgIcon::Warning);
+}
+
+// Runs `writes` in one transaction; false (after the message) when the database refused.
+bool inTransaction(db::Database& database, const std::function<void()>& writes)
+{
+    try {
+        RunInTransaction(database, writes);
+        return true;
+    } catch (const std::exception& error) {
+        showWriteFailure(error);
+        return false;
+    }
+}
+
+// The approved issue documents drawing on the batches of receipt `receiptId`, with the earliest date.
+struct Issues {
+    QStringList names;
+    QDate earliest;
+};
+
+Issues approvedIssuesOfReceipt(db::Database& database, long long receiptId)
+{
+    Issues issues;
+    issues.names = BatchBalance::issuingDocuments(
+        database, QStringLiteral("select id from storage where id_receipt=%1").arg(receiptId), true, &issues.earliest);
+    return issues;
+}
+
+bool receiptApproved(db::Database& database, long long receiptId)
+{
+    return db::JetValue::toNumber(DbLookupValue(&database, QStringLiteral("select status from receipt where id=%1").arg(receiptId),
+                                                QStringLiteral("status")))
+               .value_or(0.0) != 0;
+}
+
+// Step 1: the header, with a receipt's batches redated in the same transaction.
+OkResult::Kind saveHeader(db::Database& database, StoreDocumentState& state, HeaderForm& form)
+{
+    if (!state.documentChanged)
+        return OkResult::Close;
+    std::function<void(db::Database&)> redate;
+    if (state.code == StoreKindReceipt && state.documentId > 0) {
+        const QDate stored = lookupDate(database, QStringLiteral("select * from receipt where id=%1").arg(state.documentId),
+                                        QStringLiteral("rdate"));
+        const QDate wanted = formDate(form);
+        if (stored != wanted && wanted.isValid()) {
+            if (receiptApproved(database, state.documentId)) {
+                const Issues issues = approvedIssuesOfReceipt(database, state.documentId);
+                if (issues.earliest.isValid() && wanted > issues.earliest) {
+                    Messages::warning(QStringLiteral("Дату прихода нельзя перенести на %1: продукты этого прихода уже "
+                                                     "выданы документами: %2.")
+                                          .arg(wanted.toString(QStringLiteral("dd.MM.yyyy")), issues.names.join(QStringLiteral(", "))));
+                    form.focus(OkCommand::DateField);
+                    return OkResult::StayOpen;
+                }
+            }
+            const QDateTime time = form.dateTime(2);
+            const long long receiptId = state.documentId;
+            redate = [receiptId, wanted, time](db::Database& db) {
+                db.execute(QStringLiteral("update storage set rddate=%1, rdtime=%2 where id_receipt=%3")
+                               .arg(SqlDate(wanted),
+                                    time.isValid() ? QStringLiteral("\"%1\"").arg(time.time().toString(QStringLiteral("HH:mm:ss")))
+                                                   : QStringLiteral("Null"),
+                                    QString::number(receiptId)));
+            };
+        }
+    }
+    switch (HeaderWriter::save(database, state, form, redate)) {
+    case HeaderOutcome::Refused:
+        return OkResult::StayOpen;
+    case HeaderOutcome::CloseWithoutSaving:
+        return OkResult::CloseWithoutSaving;
+    case HeaderOutcome::Written:
+        break;
+    }
+    state.pendingCopy = false;
+    appState().pendingCopy = false;
+    return OkResult::Close;
+}
+
+void closeWritten(StoreDocumentState& state)
+{
+    state.documentChanged = false;
+    state.headerSaved = false;
+    appState().dialogResult = true;
+    appState().currentRecordId = state.headerId();
+}
+
+OkResult foodNorm(db::Database& database, StoreDocumentState& state, HeaderForm& form)
+{
+    if (state.copyRecord || state.pendingCopy)
+        state.documentChanged = true;
+    OkResult r;
+    switch (HeaderWriter::save(database, state, form)) {
+    case HeaderOutcome::Refused:
+        return r;
+    case HeaderOutcome::CloseWithoutSaving:
+        r.kind = OkResult::CloseWithoutSaving;
+        return r;
+    case HeaderOutcome::Written:
+        break;
+    }
+    state.copyRecord = false;
+    state.pendingCopy = false;
+    appState().pendingCopy = false;
+    closeWritten(state);
+    r.kind = OkResult::Close;
+    return r;
+}
+
+QString statusQuestion(int code)
+{
+    const bool order = code == StoreKindOrder;
+    const QString first = order ? QStringLiteral("Утвердить ") : QStringLiteral("Выполнить ");
+    const QString second = order ? QStringLiteral("утвердить") : QStringLiteral("выполнить");
+    return first + kindSingularCaption(code).toLower() + QStringLiteral("? \"Да\" - ") + second +
+           QStringLiteral(", \"Нет\" - сохранить как черновик, \"Отмена\" - вернуться.");
+}
+
+// Every shortage asked; false when the user keeps the document a draft. `found` tells whether there
+// was any.
+bool acceptShortages(db::Database& database, const StoreDocumentState& state, const QDate& date, bool& found)
+{
+    const std::vector<BatchShortage> shortages = BatchBalance::shortagesOnApproval(database, state.code, state.documentId, date);
+    found = !shortages.empty();
+    for (const BatchShortage& s : shortages)
+        if (Messages::show(BatchBalance::shortageQuestion(s), MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) !=
+            MsgAnswer::Yes)
+            return false;
+    return true;
+}
+
+// A receipt whose batches are already past their use-by date at its date is received only when the
+// user agrees: such a batch is never issued and goes whole into the expired write-off.
+bool acceptExpiredBatches(db::Database& database, long long receiptId, const QDate& date)
+{
+    if (!date.isValid())
+        return true;
+    QStringList expired;
+    auto rs = database.openRecordset(QStringLiteral("select p.pname, s.quantity, e.ename, s.date_realization from (storage as s "
+                                                    "left join products as p on p.id=s.id_product) left join ed_izmer as e on "
+                                                    "e.id=s.id_ed_izmer where s.id_receipt=%1 and s.date_realization<%2 order by s.id")
+                                         .arg(QString::number(receiptId), SqlDate(date)),
+                                     db::RecordsetType::Snapshot);
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    for (; !rs->eof(); rs->moveNext()) {
+        const std::optional<double> useBy = db::JetValue::toDateNumber(rs->value(3));
+        expired << QStringLiteral("Срок реализации партии продукта \"%1\" (%2 %3) истек %4, раньше даты прихода %5.")
+                       .arg(db::JetValue::toText(rs->value(0)),
+                            ru.toString(db::JetValue::toNumber(rs->value(1)).value_or(0.0), 'f', 3).remove(QChar(0xA0)),
+                            db::JetValue::toText(rs->value(2)),
+                            useBy ? db::JetValue::fromJetDate(*useBy).date().toString(QStringLiteral("dd.MM.yyyy")) : QString(),
+                            date.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+    rs.reset();
+    if (expired.isEmpty())
+        return true;
+    return Messages::show(expired.join(QLatin1Char('\n')) +
+                              QStringLiteral("\nТакая партия не выдается в расход и будет предложена к списанию. Выполнить приход?"),
+                          MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
+}
+
+// The writes of an executed expense: the other menu-requirements of its day menu and their expenses go
+// back to drafts, its own menu-requirement and the day menu are approved.
+void approveExpenseLinks(db::Database& database, long long expenseId, long long dayMenuId)
+{
+    if (dayMenuId > 0) {
+        auto rs = database.openRecordset(QStringLiteral("select menutr.idm, id_ex from menutr,menutm where "
+                                                        "menutm.idm=menutr.idm and  menutm.id_day_menu=%1 and id_ex<>%2")
+                                             .arg(QString::number(dayMenuId), QString::number(expenseId)),
+                                         db::RecordsetType::Snapshot);
+        QList<long long> requirements, expenses;
+        for (; !rs->eof(); rs->moveNext()) {
+            requirements << rs->value(0).toLongLong();
+            expenses << rs->value(1).toLongLong();
+        }
+        rs.reset();
+        for (long long e : expenses)
+            database.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(e));
+        for (long long m : requirements)
+            database.execute(QStringLiteral("update menutr set status=0 where idm=%1").arg(m));
+    }
+    database.execute(QStringLiteral("update menutr set status=-1 where id_ex=%1").arg(expenseId));
+    if (dayMenuId > 0)
+        database.execute(QStringLiteral("update day_menu set status=-1 where id=%1").arg(dayMenuId));
+}
+
+void draftExpenseLinks(db::Database& database, long long expenseId, long long dayMenuId)
+{
+    database.execute(QStringLiteral("update menutr set status=0 where id_ex=%1").arg(expenseId));
+    // The day menu is the one the menu-requirement belongs to (found by its link, not by its number,
+    // which repeats from year to year).
+    if (dayMenuId > 0)
+        database.execute(QStringLiteral("update day_menu set status=0 where id=%1").arg(dayMenuId));
+}
+
+// A receipt to be executed has lines, and a supplier unless the user goes on without one; false after
+// the refusal or a "Нет" (the window stays open).
+bool receiptReadyToExecute(db::Database& database, const StoreDocumentState& state, HeaderForm& form)
+{
+    if (DbRecordCount(&database, QStringLiteral("select id from storage where id_receipt=%1").arg(state.documentId)) == 0) {
+        Messages::warning(QStringLiteral("В приходе нет ни одной строки. Добавьте продукты (\"Новая строка\") или сохраните "
+                                         "приход как черновик."));
+        return false;
+    }
+    if (lookupId(database, QStringLiteral("select id_supplier from receipt where id=%1").arg(state.documentId),
+                 QStringLiteral("id_supplier")) < 1) {
+        if (Messages::show(QStringLiteral("Не выбран поставщик. Выполнить приход без поставщика?"), MsgIcon::Warning,
+                           MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
+            form.focus(OkCommand::SupplierField);
+            return false;
+        }
+    }
+    return true;
+}
+
+OkResult storeDocument(db::Database& database, StoreDocumentState& state, HeaderForm& form)
+{
+    OkResult r;
+    const StoreKind* kind = storeKind(state.code);
+    const long long id = state.documentId;
+    AppState& app = appState();
+    app.currentDayMenuId = lookupId(
+        database, QStringLiteral("SELECT * from menutr, menutm where menutr.idm=menutm.idm and id_ex=%1;").arg(id),
+        QStringLiteral("id_day_menu"));
+    const long long dayMenu = app.currentDayMenuId;
+
+    const MsgAnswer answer =
+        Messages::show(statusQuestion(state.code), MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::Yes);
+    if (answer == MsgAnswer::Cancel)
+        return r;
+    const QDate date =
+        lookupDate(database, QStringLiteral("select * from %1 where id=%2").arg(kind->headerTable, QString::number(id)), kind->dateField);
+    bool execute = answer == MsgAnswer::Yes;
+    bool shortagesFound = false;
+    if (execute && state.code == StoreKindReceipt && !receiptReadyToExecute(database, state, form))
+        return r;
+    if (execute && (state.code == StoreKindExpense || state.code == StoreKindWriteOff))
+        execute = acceptShortages(database, state, date, shortagesFound);
+    if (execute && state.code == StoreKindReceipt && !acceptExpiredBatches(database, id, date))
+        return r;
+
+    if (!execute && state.code == StoreKindReceipt && receiptApproved(database, id)) {
+        const Issues issues = approvedIssuesOfReceipt(database, id);
+        if (!issues.names.isEmpty()) {
+            Messages::warning(QStringLiteral("Приход нельзя сохранить как черновик: продукты этого прихода уже выданы "
+                                             "документами: %1.")
+                                  .arg(issues.names.join(QStringLiteral(", "))));
+            return r;
+        }
+    }
+
+    // Going on despite shortages issues what the store holds, never more.
+    std::vector<ProductShortage> missing;
+    const auto settle = storeDocumentHooks().settleIssueLines;
+    const bool written = inTransaction(database, [&] {
+        if (execute && shortagesFound && settle)
+            missing = settle(state.code, id, date);
+        if (state.code == StoreKindExpense) {
+            if (execute)
+                approveExpenseLinks(database, id, dayMenu);
+            else
+                draftExpenseLinks(database, id, dayMenu);
+        }
+        database.execute(QStringLiteral("update %1 set status=%2 where id=%3")
+                             .arg(kind->headerTable, QString::number(execute ? -1 : 0), QString::number(id)));
+    });
+    if (!written)
+        return r;
+    if (!missing.empty()) {
+        ShortageReport report;
+        report.title = QStringLiteral("%1 № %2 от %3 выполнен не полностью: на складе нет столько продуктов. Выдано только то, "
+                                      "что есть на складе:")
+                           .arg(kindSingularCaption(state.code),
+                                lookupText(database, QStringLiteral("select * from %1 where id=%2").arg(kind->headerTable).arg(id),
+                                           QStringLiteral("№docum")),
+                                date.toString(QStringLiteral("dd.MM.yyyy")));
+        report.rows = missing;
+        ShowShortageReport(report);
+    }
+
+    closeWritten(state);
+    r.kind = OkResult::Close;
+    const int code = state.code;
+    const bool fromMenuRequirement = app.expenseFromMenuReq;
+    r.afterClose = [code, date, execute, fromMenuRequirement] {
+        AppState& app = appState();
+        // Only an executed document moves stock; a draft re-issues nothing.
+        if (execute && (code == StoreKindExpense || code == StoreKindReceipt || code == StoreKindWriteOff)) {
+            if (!(code == StoreKindExpense && app.batchRecalcNeeded))
+                app.batchRecalcNeeded = false;
+            if (storeDocumentHooks().recalcBatchesAfterChange && date.isValid())
+                storeDocumentHooks().recalcBatchesAfterChange(date);
+            app.batchRecalcNeeded = false;
+        }
+        if (!execute && code == StoreKindExpense && fromMenuRequirement) {
+            app.windowCode = KindMenuRequirements;
+            OpenReferenceWindow(false);
+        }
+    };
+    return r;
+}
+
+bool hasEaterCounts(db::Database& database, long long dayMenuId)
+{
+    const QVariant q = DbLookupValue(&database,
+                                     QStringLiteral("select sum(quantity) as q from day_menu_point as d,quantity_eating as q "
+                                                    "where q.id_day_menu_point=d.id and d.id_day_menu=%1;")
+                                         .arg(dayMenuId),
+                                     QStringLiteral("q"));
+    return db::JetValue::toNumber(q).value_or(0.0) != 0;
+}
+
+// After the day menu's window has closed: its date kept in step with its expense, then the work copy
+// of the menu-requirement and its window.
+void dayMenuIntoMenuRequirement(long long dayMenuId, const QDate& chosenDate)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    AppState& app = appState();
+    QDate date = chosenDate;
+    const long long expenseId = lookupId(
+        *database, QStringLiteral("select * from menutm, menutr where id_day_menu=%1 and menutr.idm=menutm.idm").arg(dayMenuId),
+        QStringLiteral("id_ex"));
+    if (expenseId >= 1) {
+        const QDate expenseDate = lookupDate(
+            *database, QStringLiteral("select * from expence_docum where id=%1").arg(expenseId), QStringLiteral("ddate"));
+        if (expenseDate.isValid() && expenseDate != chosenDate) {
+            const bool change = Messages::show(
+                                    QStringLiteral("Дата утвержденного документа меню на день должна соответствовать дате "
+                                                   "утвержденного документа расхода. Изменить дату у всех связанных "
+                                                   "документов? \"Да\" - изменить, \"Нет\" - оставить прежней."),
+                                    MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+            if (change) {
+                inTransaction(*database, [&] {
+                    auto rs = database->openRecordset(
+                        QStringLiteral("select menutm.idm, id_ex from menutm,menutr where menutm.idm=menutr.idm and "
+                                       "id_day_menu=%1")
+                            .arg(dayMenuId),
+                        db::RecordsetType::Snapshot);
+                    for (; !rs->eof(); rs->moveNext()) {
+                        database->execute(QStringLiteral("update expence_docum set ddate=%1 where id=%2")
+                                              .arg(SqlDate(chosenDate), QString::number(rs->value(1).toLongLong())));
+                        database->execute(QStringLiteral("update menutr set [date]=%1, date_m=%1 where idm=%2")
+                                              .arg(SqlDate(chosenDate), QString::number(rs->value(0).toLongLong())));
+                    }
+                });
+            } else {
+                date = expenseDate;
+            }
+        }
+    }
+    if (date.isValid())
+        inTransaction(*database, [&] {
+            database->execute(QStringLiteral("update day_menu set ddate=%1 where id=%2").arg(SqlDate(date), QString::number(dayMenuId)));
+        });
+    app.dialogResult = true;
+    app.currentDayMenuId = dayMenuId;
+    app.currentRecordId = 0;
+
+    StoreDocumentHooks& hooks = storeDocumentHooks();
+    const QString saved = QStringLiteral("select * from menutm where id_day_menu=%1;").arg(dayMenuId);
+    const long long savedCount = DbRecordCount(database, saved);
+    bool fresh = savedCount == 0;
+    if (!fresh)
+        fresh = Messages::show(QStringLiteral("Уже есть составленные меню-требования. Создать новый документ "
+                                              "меню-требования?"),
+                               MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+    if (fresh) {
+        if (hooks.computeMenuRequirement)
+            hooks.computeMenuRequirement();
+    } else if (savedCount > 1) {
+        long long chosen = -1;
+        app.selectedId = -1;
+        if (!hooks.chooseMenuRequirement || !hooks.chooseMenuRequirement(chosen))
+            return;
+        if (chosen == -1) {
+            Messages::show(QStringLiteral("Не был выбран документ меню-требования."), MsgIcon::Warning);
+            return;
+        }
+        app.currentRecordId = chosen;
+        if (BringDocumentWindowForward(WindowClass::MenuRequirementWindow, chosen))
+            return;
+        if (hooks.fillMenuRequirementFromStock)
+            hooks.fillMenuRequirementFromStock();
+    } else {
+        app.currentRecordId = lookupId(*database, saved, QStringLiteral("idm"));
+        if (BringDocumentWindowForward(WindowClass::MenuRequirementWindow, app.currentRecordId))
+            return;
+        if (hooks.fillMenuRequirementFromStock)
+            hooks.fillMenuRequirementFromStock();
+    }
+    app.windowCode = KindMenuRequirement;
+    app.openerWindowCode = KindMenuRequirement;
+    OpenReferenceWindow(false);
+}
+
+OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& form)
+{
+    OkResult r;
+    const MsgAnswer answer = Messages::show(
+        QStringLiteral("Открыть меню-требование? \"Да\" - открыть, \"Нет\" - сохранить меню на день как черновик, "
+                       "\"Отмена\" - вернуться."),
+        MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::Yes);
+    if (answer == MsgAnswer::Cancel)
+        return r;
+    const long long dayMenuId = state.dayMenuId;
+    AppState& app = appState();
+    if (answer == MsgAnswer::No) {
+        const bool written = inTransaction(database, [&] {
+            auto rs = database.openRecordset(
+                QStringLiteral("select menutr.idm, id_ex from menutm, menutr where menutm.idm=menutr.idm and "
+                               "menutm.id_day_menu=%1")
+                    .arg(dayMenuId),
+                db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext()) {
+                database.execute(QStringLiteral("update menutr set status=0 where idm=%1").arg(rs->value(0).toLongLong()));
+                const long long e = rs->value(1).toLongLong();
+                if (e != 0)
+                    database.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(e));
+            }
+            database.execute(QStringLiteral("update day_menu set status=0 where id=%1").arg(dayMenuId));
+        });
+        if (!written)
+            return r;
+        closeWritten(state);
+        r.kind = OkResult::Close;
+        return r;
+    }
+
+    const QDate date = formDate(form);
+    StoreDocumentHooks& hooks = storeDocumentHooks();
+    const bool autoWriteOffOff =
+        db::JetValue::toNumber(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("AvtSpis")))
+            .value_or(0.0) != 0;
+    if (!autoWriteOffOff && hooks.writeOffExpiredStock && hooks.writeOffExpiredStock() && hooks.showDocument) {
+        const long long savedRecord = app.currentRecordId;
+        hooks.showDocument(StoreKindWriteOff, app.expiredWriteOffId);
+        app.windowCode = StoreKindDayMenu;
+        app.currentRecordId = savedRecord;
+    }
+    if (!hasEaterCounts(database, dayMenuId)) {
+        Messages::show(QStringLiteral("Сначала введите количество питающихся."), MsgIcon::Warning);
+        return r;
+    }
+    state.documentChanged = false;
+    state.headerSaved = false;
+    r.kind = OkResult::Close;
+    r.afterClose = [dayMenuId, date] { dayMenuIntoMenuRequirement(dayMenuId, date); };
+    return r;
+}
+
+}  // namespace
+
+OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, HeaderForm& form)
+{
+    OkResult r;
+    const OkResult::Kind header = saveHeader(database, state, form);
+    if (header != OkResult::Close) {
+        r.kind = header;
+        return r;
+    }
+    switch (state.code) {
+    case StoreKindFoodNorms:
+        return foodNorm(database, state, form);
+    case StoreKindDayMenu:
+        return dayMenu(database, state, form);
+    default:
+        return storeDocument(database, state, form);
+    }
+}

@@ -1,0 +1,7 @@
+#include "logic/stock/StoreDocumentHooks.h"
+
+StoreDocumentHooks& storeDocumentHooks()
+{
+    static StoreDocumentHooks hooks;
+    return hooks;
+}

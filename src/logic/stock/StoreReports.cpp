@@ -1,0 +1,747 @@
+#include "logic/stock/StoreReports.h"
+
+#include "data/common/SqlLiterals.h"
+#include "data/common/Transactions.h"
+#include "data/schema/CatalogueRow.h"
+#include "data/schema/SchemaEngine.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "logic/stock/BatchBalance.h"
+
+#include <QHash>
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace {
+
+double money(double value)
+{
+    return db::JetValue::roundHalfEven(value, 2);
+}
+
+double thousandths(double value)
+{
+    return db::JetValue::roundHalfEven(value, 3);
+}
+
+QDate dayOf(const QVariant& value)
+{
+    const std::optional<double> date = db::JetValue::toDateNumber(value);
+    return date ? db::JetValue::fromJetDate(*date).date() : QDate();
+}
+
+// What a report shows of a batch besides its figures.
+struct BatchFacts {
+    long long storeId = 0;
+    QString store;
+    long long productId = 0;
+    QString product;
+    QString productCode;
+    long long unitId = 0;
+    QString unit;
+    double price = 0;
+    QDate useBy;
+    QString batch;
+    // The receipt that brought the batch and its supplier; 0 and empty for a batch entered as a balance.
+    long long receiptId = 0;
+    QString receiptNumber;
+    QString invoice;
+    long long supplierId = 0;
+    QString supplier;
+};
+
+long long whole(const QVariant& value)
+{
+    return static_cast<long long>(db::JetValue::toNumber(value).value_or(0));
+}
+
+QString idList(const QList<long long>& ids)
+{
+    QStringList parts;
+    for (long long id : ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+
+QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeId, const QList<long long>& productIds)
+{
+    QHash<long long, BatchFacts> facts;
+    QString sql = QStringLiteral(
+        "select s.id, s.IDSS, st.name, s.id_product, p.pname, s.id_ed_izmer, e.ename, s.cost, s.date_realization, "
+        "s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), p.schif, su.sname, r.id, r.id_supplier, r.nomerNaklText "
+        "from ((((storage as s left join STORAGES as st on st.IDSS=s.IDSS) left join products as p on p.id=s.id_product) "
+        "left join ed_izmer as e on e.id=s.id_ed_izmer) left join receipt as r on r.id=s.id_receipt) "
+        "left join supplier as su on su.id=r.id_supplier where 1=1");
+    if (storeId > 0)
+        sql += QStringLiteral(" and s.IDSS=%1").arg(storeId);
+    if (!productIds.isEmpty())
+        sql += QStringLiteral(" and s.id_product in (%1)").arg(idList(productIds));
+    try {
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            BatchFacts f;
+            f.storeId = whole(rs->value(1));
+            f.store = db::JetValue::toText(rs->value(2));
+            f.productId = whole(rs->value(3));
+            f.product = db::JetValue::toText(rs->value(4));
+            f.productCode = db::JetValue::toText(rs->value(12));
+            f.supplier = db::JetValue::toText(rs->value(13)).simplified();
+            f.unitId = whole(rs->value(5));
+            f.unit = db::JetValue::toText(rs->value(6));
+            f.price = db::JetValue::toNumber(rs->value(7)).value_or(0);
+            f.useBy = dayOf(rs->value(8));
+            const QString number = db::JetValue::toText(rs->value(10));
+            const QDate date = dayOf(rs->value(11));
+            const QString dateText = date.isValid() ? QStringLiteral(" от ") + date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+            if (db::JetValue::toNumber(rs->value(9)).value_or(0) != 0 || number.isEmpty()) {
+                f.batch = QStringLiteral("остаток") + dateText;
+                f.supplier.clear();
+            } else {
+                f.batch = QStringLiteral("приход № ") + number + dateText;
+                f.receiptId = whole(rs->value(14));
+                f.receiptNumber = number;
+                f.supplierId = whole(rs->value(15));
+                f.invoice = db::JetValue::toText(rs->value(16)).simplified();
+                if (f.supplier.isEmpty())
+                    f.supplierId = 0;
+            }
+            facts.insert(whole(rs->value(0)), f);
+        }
+    } catch (const std::exception&) {
+        facts.clear();
+    }
+    return facts;
+}
+
+// The remainders of the scope's batches at the end of `date`, per batch.
+// The batches are counted by product (every product when none is named) rather than by a list of every
+// batch id, which grows with the store's history; batches not in `facts` are passed over.
+QHash<long long, double> remaindersAt(db::Database& database, const QHash<long long, BatchFacts>& facts, const QDate& date,
+                                      const QList<long long>& productIds)
+{
+    QHash<long long, double> remainders;
+    if (facts.isEmpty())
+        return remainders;
+    BalanceScope scope;
+    scope.date = date;
+    scope.productIds = productIds;
+    for (const BatchStock& stock : BatchBalance::compute(database, scope))
+        if (facts.contains(stock.batchId))
+            remainders.insert(stock.batchId, stock.remainder());
+    return remainders;
+}
+
+// How a report splits a product's figures: per unit always, per price and per supplier where asked.
+struct Split {
+    bool byPrice = false;
+    bool bySupplier = false;
+};
+
+// A product in one unit (and at one price, or 0; of one supplier, or none), ordered by supplier name,
+// then product name.
+using ProductKey = std::tuple<QString, long long, QString, long long, long long, double>;
+
+ProductKey keyOf(const BatchFacts& f, Split split)
+{
+    return {split.bySupplier ? f.supplier : QString(), split.bySupplier ? f.supplierId : 0, f.product, f.productId, f.unitId,
+            split.byPrice ? f.price : 0.0};
+}
+
+StoreAmount amountOf(double quantity, double price)
+{
+    return {quantity, quantity * price};
+}
+
+void roundAmount(StoreAmount& a)
+{
+    a.quantity = thousandths(a.quantity);
+    a.sum = money(a.sum);
+}
+
+QString documentText(const BatchMovement& m)
+{
+    switch (m.kind) {
+    case BatchMovement::Receipt:
+        return m.documentNumber.isEmpty() ? QStringLiteral("Остаток") : QStringLiteral("Приход № ") + m.documentNumber;
+    case BatchMovement::Expense:
+        return QStringLiteral("Расход № ") + m.documentNumber;
+    case BatchMovement::WriteOff:
+        return QStringLiteral("Списание № ") + m.documentNumber;
+    }
+    return {};
+}
+
+// The reasons written on the write-off lines among `movements`, by line.
+QHash<long long, QString> writeOffReasons(db::Database& database, const std::vector<BatchMovement>& movements)
+{
+    QHash<long long, QString> reasons;
+    QList<long long> lines;
+    for (const BatchMovement& m : movements)
+        if (m.kind == BatchMovement::WriteOff)
+            lines << m.lineId;
+    if (lines.isEmpty())
+        return reasons;
+    try {
+        auto rs = database.openRecordset(QStringLiteral("select id, why from spisanie_point where id in (%1)").arg(idList(lines)),
+                                         db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            reasons.insert(whole(rs->value(0)), db::JetValue::toText(rs->value(1)).simplified());
+    } catch (const std::exception&) {
+        reasons.clear();
+    }
+    return reasons;
+}
+
+}  // namespace
+
+StoreAmount& StoreAmount::operator+=(const StoreAmount& other)
+{
+    quantity += other.quantity;
+    sum += other.sum;
+    return *this;
+}
+
+StoreAmount& StoreAmount::operator-=(const StoreAmount& other)
+{
+    quantity -= other.quantity;
+    sum -= other.sum;
+    return *this;
+}
+
+std::vector<StoreBalanceLine> StoreBalancesAt(db::Database& database, long long storeId, const QDate& date,
+                                              const QList<long long>& productIds)
+{
+    std::vector<StoreBalanceLine> lines;
+    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, productIds);
+    const QHash<long long, double> remainders = remaindersAt(database, facts, date, productIds);
+    for (auto it = remainders.cbegin(); it != remainders.cend(); ++it) {
+        if (it.value() == 0)
+            continue;
+        const BatchFacts& f = facts[it.key()];
+        StoreBalanceLine line;
+        line.storeId = f.storeId;
+        line.store = f.store;
+        line.productId = f.productId;
+        line.product = f.product;
+        line.unitId = f.unitId;
+        line.unit = f.unit;
+        line.batchId = it.key();
+        line.batch = f.batch;
+        line.quantity = it.value();
+        line.price = f.price;
+        line.sum = money(line.quantity * line.price);
+        line.useBy = f.useBy;
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end(), [](const StoreBalanceLine& a, const StoreBalanceLine& b) {
+        return std::tie(a.store, a.storeId, a.product, a.productId, a.unitId, a.batchId)
+            < std::tie(b.store, b.storeId, b.product, b.productId, b.unitId, b.batchId);
+    });
+    return lines;
+}
+
+namespace {
+
+std::vector<StoreProductJournal> journals(db::Database& database, long long storeId, const QList<long long>& productIds,
+                                          const QDate& from, const QDate& to, Split split)
+{
+    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, productIds);
+    const QHash<long long, double> opening = remaindersAt(database, facts, from.addDays(-1), productIds);
+    const QHash<long long, double> closing = remaindersAt(database, facts, to, productIds);
+    std::map<ProductKey, StoreProductJournal> journals;
+    const auto journalOf = [&](const BatchFacts& f) -> StoreProductJournal& {
+        StoreProductJournal& j = journals[keyOf(f, split)];
+        if (split.bySupplier) {
+            j.supplierId = f.supplierId;
+            j.supplier = f.supplier;
+        }
+        j.productId = f.productId;
+        j.product = f.product;
+        j.productCode = f.productCode;
+        j.unitId = f.unitId;
+        j.unit = f.unit;
+        j.price = split.byPrice ? f.price : 0;
+        return j;
+    };
+    for (auto it = opening.cbegin(); it != opening.cend(); ++it)
+        journalOf(facts[it.key()]).opening += amountOf(it.value(), facts[it.key()].price);
+    for (auto it = closing.cbegin(); it != closing.cend(); ++it)
+        journalOf(facts[it.key()]).closing += amountOf(it.value(), facts[it.key()].price);
+
+    MovementScope scope;
+    scope.from = from;
+    scope.to = to;
+    scope.storeId = storeId;
+    scope.productIds = productIds;
+    const std::vector<BatchMovement> movements = BatchBalance::movements(database, scope);
+    const QHash<long long, QString> reasons = writeOffReasons(database, movements);
+    for (const BatchMovement& m : movements) {
+        const auto f = facts.constFind(m.batchId);
+        if (f == facts.cend())
+            continue;
+        StoreProductJournal& j = journalOf(*f);
+        const QString document = documentText(m);
+        // One line per document and day: the batches of one document are one movement of the product.
+        if (j.entries.empty() || j.entries.back().date != m.date || j.entries.back().document != document) {
+            QString counterpart;
+            switch (m.kind) {
+            case BatchMovement::Receipt:
+                counterpart = m.documentNumber.isEmpty() ? QStringLiteral("Ввод остатков") : f->supplier;
+                break;
+            case BatchMovement::Expense:
+                counterpart = QStringLiteral("Пищеблок");
+                break;
+            case BatchMovement::WriteOff:
+                counterpart = reasons.value(m.lineId);
+                break;
+            }
+            j.entries.push_back({m.date, document, counterpart, {}, {}, {}, {}});
+        }
+        StoreJournalEntry& e = j.entries.back();
+        const StoreAmount amount = amountOf(m.quantity, f->price);
+        (m.kind == BatchMovement::Receipt ? e.receipt : m.kind == BatchMovement::Expense ? e.expense : e.writeOff) += amount;
+    }
+    std::vector<StoreProductJournal> result;
+    for (auto& [key, j] : journals) {
+        roundAmount(j.opening);
+        roundAmount(j.closing);
+        StoreAmount running = j.opening;
+        for (StoreJournalEntry& e : j.entries) {
+            roundAmount(e.receipt);
+            roundAmount(e.expense);
+            roundAmount(e.writeOff);
+            running += e.receipt;
+            running -= e.expense;
+            running -= e.writeOff;
+            roundAmount(running);
+            e.after = running;
+        }
+        if (j.entries.empty() && j.opening.quantity == 0 && j.closing.quantity == 0)
+            continue;
+        result.push_back(std::move(j));
+    }
+    return result;
+}
+
+std::vector<StoreTurnoverLine> turnover(db::Database& database, long long storeId, const QDate& from, const QDate& to, Split split)
+{
+    std::vector<StoreTurnoverLine> result;
+    for (const StoreProductJournal& j : journals(database, storeId, {}, from, to, split)) {
+        StoreTurnoverLine line;
+        line.supplierId = j.supplierId;
+        line.supplier = j.supplier;
+        line.productId = j.productId;
+        line.product = j.product;
+        line.productCode = j.productCode;
+        line.unitId = j.unitId;
+        line.unit = j.unit;
+        line.price = j.price;
+        line.opening = j.opening;
+        line.closing = j.closing;
+        for (const StoreJournalEntry& e : j.entries) {
+            line.receipts += e.receipt;
+            line.expenses += e.expense;
+            line.writeOffs += e.writeOff;
+        }
+        roundAmount(line.receipts);
+        roundAmount(line.expenses);
+        roundAmount(line.writeOffs);
+        result.push_back(line);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::vector<StoreProductJournal> StoreMovementJournal(db::Database& database, long long storeId,
+                                                      const QList<long long>& productIds, const QDate& from,
+                                                      const QDate& to)
+{
+    return journals(database, storeId, productIds, from, to, {});
+}
+
+std::vector<StoreProductJournal> StoreMaterialBook(db::Database& database, long long storeId, const QDate& from,
+                                                   const QDate& to)
+{
+    return journals(database, storeId, {}, from, to, {true, false});
+}
+
+std::vector<StoreTurnoverLine> StoreTurnover(db::Database& database, long long storeId, const QDate& from, const QDate& to)
+{
+    return turnover(database, storeId, from, to, {});
+}
+
+std::vector<StoreTurnoverLine> StoreTurnoverAtPrices(db::Database& database, long long storeId, const QDate& from,
+                                                     const QDate& to)
+{
+    return turnover(database, storeId, from, to, {true, false});
+}
+
+std::vector<StoreTurnoverLine> StoreSupplierTurnover(db::Database& database, long long storeId, const QDate& from,
+                                                     const QDate& to)
+{
+    return turnover(database, storeId, from, to, {false, true});
+}
+
+std::vector<StoreStockLine> StoreStockStatement(db::Database& database, long long storeId, const QDate& date)
+{
+    std::vector<StoreStockLine> result;
+    for (const StoreBalanceLine& b : StoreBalancesAt(database, storeId, date)) {
+        if (result.empty() || result.back().storeId != b.storeId || result.back().productId != b.productId
+            || result.back().unitId != b.unitId)
+            result.push_back({b.storeId, b.store, b.productId, b.product, b.unitId, b.unit, 0, 0});
+        result.back().quantity += b.quantity;
+        result.back().sum += b.sum;
+    }
+    for (StoreStockLine& line : result) {
+        line.quantity = thousandths(line.quantity);
+        line.sum = money(line.sum);
+    }
+    return result;
+}
+
+namespace {
+
+// The accumulation statement with a column per day or per supplier (`bySupplier`); `split.byPrice`
+// gives a line per price.
+StoreAccumulation accumulation(db::Database& database, long long storeId, const QDate& from, const QDate& to, bool receipts,
+                               bool runningTotal, bool byPrice, bool bySupplier)
+{
+    StoreAccumulation result;
+    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
+    MovementScope scope;
+    scope.from = from;
+    scope.to = to;
+    scope.storeId = storeId;
+    const BatchMovement::Kind wanted = receipts ? BatchMovement::Receipt : BatchMovement::Expense;
+    std::vector<BatchMovement> moved;
+    std::map<std::pair<QString, long long>, int> suppliers;
+    for (const BatchMovement& m : BatchBalance::movements(database, scope))
+        if (m.kind == wanted && facts.contains(m.batchId)) {
+            moved.push_back(m);
+            if (bySupplier) {
+                const BatchFacts& f = facts[m.batchId];
+                suppliers[{f.supplier, f.supplierId}] = 0;
+            } else if (result.days.empty() || result.days.back() != m.date) {
+                result.days.push_back(m.date);
+            }
+        }
+    std::sort(result.days.begin(), result.days.end());
+    result.days.erase(std::unique(result.days.begin(), result.days.end()), result.days.end());
+    for (auto& [supplier, column] : suppliers) {
+        column = static_cast<int>(result.suppliers.size());
+        result.suppliers.push_back({supplier.second, supplier.first});
+    }
+    const size_t columns = bySupplier ? result.suppliers.size() : result.days.size();
+    std::map<ProductKey, StoreAccumulationLine> lines;
+    for (const BatchMovement& m : moved) {
+        const BatchFacts& f = facts[m.batchId];
+        StoreAccumulationLine& line = lines[keyOf(f, {byPrice, false})];
+        if (line.quantities.empty()) {
+            line.productId = f.productId;
+            line.product = f.product;
+            line.productCode = f.productCode;
+            line.unitId = f.unitId;
+            line.unit = f.unit;
+            line.price = byPrice ? f.price : 0;
+            line.quantities.assign(columns, 0);
+        }
+        const auto column = bySupplier ? suppliers[{f.supplier, f.supplierId}]
+                                       : std::lower_bound(result.days.begin(), result.days.end(), m.date) - result.days.begin();
+        line.quantities[static_cast<size_t>(column)] += m.quantity;
+        line.total += amountOf(m.quantity, f.price);
+    }
+    for (auto& [key, line] : lines) {
+        double running = 0;
+        for (double& q : line.quantities) {
+            q = thousandths(q);
+            running = thousandths(running + q);
+            if (runningTotal)
+                q = running;
+        }
+        roundAmount(line.total);
+        result.lines.push_back(std::move(line));
+    }
+    return result;
+}
+
+}  // namespace
+
+StoreAccumulation StoreAccumulationStatement(db::Database& database, long long storeId, const QDate& from, const QDate& to,
+                                             bool receipts, bool runningTotal, bool byPrice)
+{
+    return accumulation(database, storeId, from, to, receipts, runningTotal, byPrice, false);
+}
+
+StoreAccumulation StoreAccumulationBySupplier(db::Database& database, long long storeId, const QDate& from, const QDate& to,
+                                              bool receipts)
+{
+    return accumulation(database, storeId, from, to, receipts, false, false, true);
+}
+
+StoreReceiptRegister StoreReceiptsBySupplier(db::Database& database, long long storeId, const QDate& from, const QDate& to)
+{
+    StoreReceiptRegister result;
+    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
+    MovementScope scope;
+    scope.from = from;
+    scope.to = to;
+    scope.storeId = storeId;
+    // A document is its receipt, or the batch itself when it was entered as a balance.
+    using RowKey = std::tuple<QString, long long, QDate, long long, long long>;
+    std::map<ProductKey, int> columns;
+    std::map<RowKey, std::vector<const BatchMovement*>> rows;
+    const std::vector<BatchMovement> moved = BatchBalance::movements(database, scope);
+    for (const BatchMovement& m : moved) {
+        const auto f = facts.constFind(m.batchId);
+        if (m.kind != BatchMovement::Receipt || f == facts.cend())
+            continue;
+        columns[keyOf(*f, {})] = 0;
+        rows[{f->supplier, f->supplierId, m.date, f->receiptId, f->receiptId > 0 ? 0 : m.batchId}].push_back(&m);
+    }
+    for (auto& [key, column] : columns) {
+        column = static_cast<int>(result.products.size());
+        StoreReceiptColumn c;
+        c.productId = std::get<3>(key);
+        c.product = std::get<2>(key);
+        c.unitId = std::get<4>(key);
+        result.products.push_back(c);
+    }
+    for (const auto& [key, movements] : rows) {
+        StoreReceiptRow row;
+        row.date = std::get<2>(key);
+        row.supplierId = std::get<1>(key);
+        row.supplier = std::get<0>(key);
+        row.quantities.assign(result.products.size(), 0);
+        for (const BatchMovement* m : movements) {
+            const BatchFacts& f = facts[m->batchId];
+            row.document = documentText(*m);
+            const int column = columns[keyOf(f, {})];
+            StoreReceiptColumn& c = result.products[static_cast<size_t>(column)];
+            c.productCode = f.productCode;
+            c.unit = f.unit;
+            row.quantities[static_cast<size_t>(column)] += m->quantity;
+            const double sum = money(m->quantity * f.price);
+            row.sum += sum;
+            c.total += {m->quantity, sum};
+        }
+        for (double& q : row.quantities)
+            q = thousandths(q);
+        row.sum = money(row.sum);
+        result.rows.push_back(std::move(row));
+    }
+    for (StoreReceiptColumn& c : result.products)
+        roundAmount(c.total);
+    return result;
+}
+
+StoreSupplierCard StoreSupplierCardOf(db::Database& database, long long supplierId, const QDate& from, const QDate& to)
+{
+    StoreSupplierCard card;
+    card.supplierId = supplierId;
+    try {
+        auto rs = database.openRecordset(QStringLiteral("select sname, address, phone, contact, director from supplier where id=%1").arg(supplierId),
+                                         db::RecordsetType::Snapshot);
+        if (rs->eof())
+            return card;
+        card.name = db::JetValue::toText(rs->value(0)).simplified();
+        card.address = db::JetValue::toText(rs->value(1)).simplified();
+        card.phone = db::JetValue::toText(rs->value(2)).simplified();
+        card.contact = db::JetValue::toText(rs->value(3)).simplified();
+        card.director = db::JetValue::toText(rs->value(4)).simplified();
+    } catch (const std::exception&) {
+        return card;
+    }
+    const QHash<long long, BatchFacts> facts = batchFacts(database, 0, {});
+    MovementScope scope;
+    scope.from = from;
+    scope.to = to;
+    std::map<std::pair<QDate, long long>, StoreSupplierCardReceipt> receipts;
+    for (const BatchMovement& m : BatchBalance::movements(database, scope)) {
+        const auto f = facts.constFind(m.batchId);
+        if (m.kind != BatchMovement::Receipt || f == facts.cend() || f->receiptId <= 0 || f->supplierId != supplierId)
+            continue;
+        StoreSupplierCardReceipt& r = receipts[{m.date, f->receiptId}];
+        r.date = m.date;
+        r.document = f->receiptNumber;
+        r.invoice = f->invoice;
+        if (!r.store.split(QStringLiteral(", ")).contains(f->store))
+            r.store = r.store.isEmpty() ? f->store : r.store + QStringLiteral(", ") + f->store;
+        const double sum = money(m.quantity * f->price);
+        r.lines.push_back({f->product, f->unit, thousandths(m.quantity), f->price, sum});
+        r.sum += sum;
+    }
+    for (auto& [key, r] : receipts) {
+        r.sum = money(r.sum);
+        card.sum += r.sum;
+        card.receipts.push_back(std::move(r));
+    }
+    card.sum = money(card.sum);
+    return card;
+}
+
+std::vector<StoreTransferNote> StoreTransferNotes(db::Database& database, long long storeId, const QDate& from, const QDate& to)
+{
+    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
+    MovementScope scope;
+    scope.from = from;
+    scope.to = to;
+    scope.storeId = storeId;
+    // A document is known by its date and number; its lines by product, unit and price.
+    using NoteKey = std::tuple<QDate, QString, QString, long long>;
+    std::map<NoteKey, std::map<ProductKey, StoreTransferLine>> notes;
+    for (const BatchMovement& m : BatchBalance::movements(database, scope)) {
+        const auto f = facts.constFind(m.batchId);
+        if (m.kind != BatchMovement::Expense || f == facts.cend())
+            continue;
+        StoreTransferLine& line = notes[{m.date, m.documentNumber, f->store, f->storeId}][keyOf(*f, {true, false})];
+        line.productId = f->productId;
+        line.product = f->product;
+        line.productCode = f->productCode;
+        line.unitId = f->unitId;
+        line.unit = f->unit;
+        line.price = f->price;
+        line.amount += amountOf(m.quantity, f->price);
+    }
+    std::vector<StoreTransferNote> result;
+    for (auto& [key, lines] : notes) {
+        StoreTransferNote note;
+        std::tie(note.date, note.number, note.store, note.storeId) = key;
+        for (auto& [product, line] : lines) {
+            roundAmount(line.amount);
+            if (line.amount.quantity == 0)
+                continue;
+            note.sum += line.amount.sum;
+            note.lines.push_back(std::move(line));
+        }
+        note.sum = money(note.sum);
+        if (!note.lines.empty())
+            result.push_back(std::move(note));
+    }
+    // Numbers of one day in their natural order: "2" before "10".
+    std::stable_sort(result.begin(), result.end(), [](const StoreTransferNote& a, const StoreTransferNote& b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        if (a.number.size() != b.number.size())
+            return a.number.size() < b.number.size();
+        return a.number < b.number;
+    });
+    return result;
+}
+
+namespace {
+
+// The counted quantities of the inventories: a row per store, day, product and unit. The table is made
+// the first time a count is saved, so a file that never took an inventory keeps its tables as they were.
+const CatalogueRow::Field kInventoryFields[] = {
+    {"IDINV", daocode::Long, 4, daoattr::Counter},      {"IDSS", daocode::Long, 4, daoattr::Fixed},
+    {"idate", daocode::Date, 8, daoattr::Fixed},        {"id_product", daocode::Long, 4, daoattr::Fixed},
+    {"id_ed_izmer", daocode::Long, 4, daoattr::Fixed},  {"kolf", daocode::Double, 8, daoattr::Fixed},
+};
+const CatalogueRow kInventoryTable{"INVENT", kInventoryFields, "PrimaryKey", "+IDINV"};
+
+void makeInventoryTable(db::Database& database)
+{
+    if (database.hasTable(QString::fromLatin1(kInventoryTable.tableName)))
+        return;
+    SchemaDescriptor d;
+    kInventoryTable.describeInto(d);
+    CreateTableFromDescriptor(database, d);
+    CreateIndexesFromDescriptor(database, d);
+}
+
+QString inventoryWhere(long long storeId, const QDate& date)
+{
+    return QStringLiteral(" where IDSS=%1 and idate=%2").arg(SqlInteger(storeId), SqlDate(date));
+}
+
+}  // namespace
+
+StoreAmount StoreInventoryLine::difference() const
+{
+    const double quantity = thousandths((counted ? countedQuantity : 0) - book.quantity);
+    // A line counted whole has no difference in sum either, whatever the rounding of the book sum.
+    return {quantity, quantity == 0 ? 0 : money(quantity * price)};
+}
+
+std::vector<StoreInventoryLine> StoreInventory(db::Database& database, long long storeId, const QDate& date)
+{
+    using Key = std::pair<long long, long long>;
+    std::map<Key, StoreInventoryLine> lines;
+    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
+    for (const StoreStockLine& s : StoreStockStatement(database, storeId, date)) {
+        StoreInventoryLine& line = lines[{s.productId, s.unitId}];
+        line.productId = s.productId;
+        line.product = s.product;
+        line.unitId = s.unitId;
+        line.unit = s.unit;
+        line.book = {s.quantity, s.sum};
+        if (s.quantity != 0)
+            line.price = s.sum / s.quantity;
+    }
+    if (database.hasTable(QString::fromLatin1(kInventoryTable.tableName))) {
+        try {
+            auto rs = database.openRecordset(QStringLiteral("select id_product, id_ed_izmer, kolf from INVENT") + inventoryWhere(storeId, date),
+                                             db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext()) {
+                StoreInventoryLine& line = lines[{whole(rs->value(0)), whole(rs->value(1))}];
+                line.productId = whole(rs->value(0));
+                line.unitId = whole(rs->value(1));
+                line.counted = true;
+                line.countedQuantity = thousandths(db::JetValue::toNumber(rs->value(2)).value_or(0));
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    // Names, and the price of the latest batch for the lines the books do not hold, from the store's
+    // batches.
+    std::map<Key, long long> latest;
+    for (auto it = facts.cbegin(); it != facts.cend(); ++it) {
+        const BatchFacts& f = it.value();
+        const auto line = lines.find({f.productId, f.unitId});
+        if (line == lines.end())
+            continue;
+        line->second.product = f.product;
+        line->second.productCode = f.productCode;
+        line->second.unit = f.unit;
+        long long& newest = latest[line->first];
+        if (line->second.book.quantity == 0 && it.key() > newest) {
+            newest = it.key();
+            line->second.price = f.price;
+        }
+    }
+    std::vector<StoreInventoryLine> result;
+    for (auto& [key, line] : lines)
+        result.push_back(std::move(line));
+    std::sort(result.begin(), result.end(), [](const StoreInventoryLine& a, const StoreInventoryLine& b) {
+        return std::tie(a.product, a.productId, a.unitId) < std::tie(b.product, b.productId, b.unitId);
+    });
+    return result;
+}
+
+bool StoreInventoryCounted(db::Database& database, long long storeId, const QDate& date)
+{
+    if (!database.hasTable(QString::fromLatin1(kInventoryTable.tableName)))
+        return false;
+    try {
+        auto rs = database.openRecordset(QStringLiteral("select count(*) as n from INVENT") + inventoryWhere(storeId, date),
+                                         db::RecordsetType::Snapshot);
+        return db::JetValue::toNumber(rs->value(0)).value_or(0) > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void SaveStoreInventory(db::Database& database, long long storeId, const QDate& date, const std::vector<StoreInventoryLine>& lines)
+{
+    makeInventoryTable(database);
+    RunInTransaction(database, [&] {
+        database.execute(QStringLiteral("delete from INVENT") + inventoryWhere(storeId, date));
+        for (const StoreInventoryLine& line : lines)
+            if (line.counted)
+                database.execute(QStringLiteral("insert into INVENT (IDSS, idate, id_product, id_ed_izmer, kolf) values (%1, %2, %3, %4, %5)")
+                                     .arg(SqlInteger(storeId), SqlDate(date), SqlInteger(line.productId), SqlInteger(line.unitId),
+                                          SqlDouble(thousandths(line.countedQuantity))));
+    });
+}

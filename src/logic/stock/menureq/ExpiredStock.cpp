@@ -1,0 +1,57 @@
+#include "logic/stock/menureq/ExpiredStock.h"
+
+#include "data/common/DocumentNumbering.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/ExpiredWriteOff.h"
+
+#include <QDateTime>
+#include <vector>
+
+long long WriteOffExpiredStock(db::Database& database, const QDate& today)
+{
+    // The same batches, with the same remainders, as the write-off a user opens would offer.
+    const std::vector<ExpiredWriteOff::Line> expired = ExpiredWriteOff::lines(database, today);
+    if (expired.empty())
+        return 0;
+    if (!Messages::askYesNo(QStringLiteral("На складе имеются продукты, у которых вышел срок годности. Необходимо утвердить "
+                                           "документ списания! \"Да\" - выполнить, \"Нет\" - не выполнять списание.")))
+        return 0;
+
+    database.beginTrans();
+    try {
+        long long id = 0;
+        {
+            auto header = database.openRecordset(QStringLiteral("spisanie"), db::RecordsetType::Dynaset);
+            header->addNew();
+            header->setValue(QStringLiteral("wdate"), db::JetValue::toJetDate(today));
+            if (header->hasField(QStringLiteral("wtime")))
+                header->setValue(QStringLiteral("wtime"), db::JetValue::toJetTime(QTime::currentTime()));
+            if (header->hasField(QStringLiteral("SUM")))
+                header->setValue(QStringLiteral("SUM"), 0);
+            header->setValue(QStringLiteral("№docum"), NextDocumentNumber(25, today));
+            header->setValue(QStringLiteral("status"), -1);
+            id = static_cast<long long>(db::JetValue::toNumber(header->value(QStringLiteral("id"))).value_or(0));
+            header->update();
+        }
+        auto lines = database.openRecordset(QStringLiteral("spisanie_point"), db::RecordsetType::Dynaset);
+        for (const ExpiredWriteOff::Line& line : expired) {
+            lines->addNew();
+            lines->setValue(QStringLiteral("id_storage"), line.batchId);
+            lines->setValue(QStringLiteral("quantity"), line.quantity);
+            lines->setValue(QStringLiteral("id_spisanie"), id);
+            lines->setValue(QStringLiteral("why"), ExpiredWriteOff::reason);
+            lines->update();
+        }
+        lines.reset();
+        WriteDocumentTotal(database, 25, id);
+        database.commitTrans();
+        return id;
+    } catch (...) {
+        database.rollback();
+        throw;
+    }
+}

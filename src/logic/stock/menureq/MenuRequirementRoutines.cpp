@@ -1,0 +1,82 @@
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+
+#include "data/common/AppState.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/menureq/BatchRecalculation.h"
+#include "logic/stock/menureq/ExpiredStock.h"
+#include "logic/stock/menureq/IssueSettlement.h"
+#include "logic/stock/menureq/MenuReqDishCost.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
+
+#include <QDate>
+#include <exception>
+
+namespace {
+
+// Runs one routine on the working database; a failure (rolled back by the routine) is named to the user.
+template <class F>
+bool run(const QString& failure, F&& routine)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return false;
+    try {
+        routine(*database);
+        return true;
+    } catch (const std::exception&) {
+        Messages::error(failure);
+        return false;
+    }
+}
+
+} // namespace
+
+long long& currentMenuReqId()
+{
+    static long long id = 0;
+    return id;
+}
+
+void RegisterMenuRequirementRoutines()
+{
+    StoreDocumentHooks& hooks = storeDocumentHooks();
+    hooks.computeMenuRequirement = [] {
+        run(QStringLiteral("Не удалось рассчитать меню-требование."), [](db::Database& database) {
+            AppState& app = appState();
+            currentMenuReqId() = MenuRequirementWork(database).compute(app.currentDayMenuId, app.silentCalculation);
+        });
+    };
+    hooks.fillMenuRequirementFromStock = [] {
+        run(QStringLiteral("Не удалось загрузить меню-требование."), [](db::Database& database) {
+            AppState& app = appState();
+            currentMenuReqId() = MenuRequirementWork(database).load(app.currentDayMenuId, app.currentRecordId);
+        });
+    };
+    hooks.writeOffExpiredStock = [] {
+        long long id = 0;
+        run(QStringLiteral("Не удалось списать продукты с истекшим сроком реализации."),
+            [&](db::Database& database) { id = WriteOffExpiredStock(database); });
+        if (id > 0)
+            appState().expiredWriteOffId = id;
+        return id > 0;
+    };
+    hooks.settleIssueLines = [](int code, long long documentId, const QDate& date) {
+        db::Database* database = currentDatabase();
+        return database ? SettleIssueLines(*database, code, documentId, date) : std::vector<ProductShortage>{};
+    };
+    hooks.recalcBatchesAfterChange = [](const QDate& changeDate) {
+        AppState& app = appState();
+        if (db::Database* database = currentDatabase())
+            RecalcBatchesAfterChange(*database, changeDate, app.batchRecalcNeeded ? app.currentDayMenuId : 0);
+        app.batchRecalcNeeded = false;
+    };
+    // The day menu's cost column prices a portion of a dish from its recipe.
+    hooks.dishCostByLastReceipt = [](long long cardId, double output, const QDate& date) {
+        return double(DishCostByLastReceipt(0, cardId, output, date, false, 0, 0));
+    };
+    hooks.dishCostByPlannedPrice = [](long long cardId, double output, const QDate& date) {
+        return double(DishCostByPlannedPrice(cardId, output, true, date, false, 0, 0, false));
+    };
+}

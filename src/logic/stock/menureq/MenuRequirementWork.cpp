@@ -1,0 +1,680 @@
+#include "logic/stock/menureq/MenuRequirementWork.h"
+
+#include "data/common/DbAccess.h"
+#include "data/common/DocumentNumbering.h"
+#include "nutrition/CalculationTransaction.h"
+#include "nutrition/CardExpansion.h"
+#include "nutrition/NutritionState.h"
+#include "nutrition/SeasonalLosses.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Settings.h"
+#include "platform/core/StatusReporter.h"
+#include "nutrition/SqlNumber.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/ShortageReport.h"
+#include "logic/stock/menureq/StockBalanceQueries.h"
+
+#include <QSet>
+#include <map>
+#include <memory>
+
+namespace {
+
+using db::JetValue;
+
+long long wholeNumber(const QVariant& value)
+{
+    return static_cast<long long>(ValueOrZero(value));
+}
+
+QDate dateOf(const QVariant& value)
+{
+    const std::optional<double> jet = JetValue::toDateNumber(value);
+    return jet ? JetValue::fromJetDate(*jet).date() : QDate();
+}
+
+QVariant dateValue(const QDate& date)
+{
+    return date.isValid() ? QVariant(JetValue::toJetDate(date)) : QVariant();
+}
+
+std::unique_ptr<db::Recordset> rows(db::Database& database, const QString& sql)
+{
+    return database.openRecordset(sql, db::RecordsetType::Snapshot);
+}
+
+// Commits the operation's transaction; a commit the database refuses (rolled back) is thrown.
+void commit(CalculationTransaction& transaction)
+{
+    if (!transaction.commit())
+        throw db::DbError(QStringLiteral("Не удалось сохранить изменения."));
+}
+
+struct DayMenu {
+    bool found = false;
+    QDate date;
+    QVariant sum;
+    QVariant number;
+    int menuTypeStatus = 0;
+};
+
+DayMenu readDayMenu(db::Database& database, long long dayMenuId)
+{
+    DayMenu menu;
+    auto rs = rows(database, QStringLiteral("select d.ddate, d.[sum], d.nom, t.status from day_menu as d left join "
+                                            "type_menu as t on d.id_type_menu=t.id where d.id=%1")
+                                 .arg(dayMenuId));
+    if (rs->eof())
+        return menu;
+    menu.found = true;
+    menu.date = dateOf(rs->value(0));
+    menu.sum = rs->value(1);
+    menu.number = rs->value(2);
+    menu.menuTypeStatus = static_cast<int>(wholeNumber(rs->value(3)));
+    return menu;
+}
+
+} // namespace
+
+MenuRequirementWork::MenuRequirementWork(db::Database& database)
+    : m_db(database), m_createExpense(&MenuRequirementWork::CreateExpenseHeader)
+{
+}
+
+void MenuRequirementWork::readProducts()
+{
+    m_products.clear();
+    auto rs = rows(m_db, QStringLiteral("select p.id, p.rule_okr, e.koef from products as p left join ed_izmer as e "
+                                        "on p.id_ed_izmer=e.id"));
+    for (; !rs->eof(); rs->moveNext()) {
+        ProductInfo info;
+        const int rule = static_cast<int>(wholeNumber(rs->value(1)));
+        info.digits = rule >= 1 ? rule - 1 : 3;
+        info.hasRule = rule >= 1;
+        const double factor = ValueOrZero(rs->value(2));
+        info.factor = factor == 0 ? 1.0 : factor;   // a unit without a factor counts in grams
+        m_products.insert(wholeNumber(rs->value(0)), info);
+    }
+}
+
+MenuRequirementWork::ProductInfo MenuRequirementWork::product(long long productId) const
+{
+    return m_products.value(productId, ProductInfo{});
+}
+
+long long MenuRequirementWork::approvedExpenseOf(long long dayMenuId, long long besidesSavedId)
+{
+    QString sql = QStringLiteral("select menutr.id_ex from menutr inner join menutm on menutr.idm=menutm.idm where "
+                                 "menutm.id_day_menu=%1 and menutr.status=-1")
+                      .arg(dayMenuId);
+    if (besidesSavedId > 0)
+        sql += QStringLiteral(" and menutr.idm<>%1").arg(besidesSavedId);
+    auto rs = rows(m_db, sql + QStringLiteral(" order by menutr.idm"));
+    return rs->eof() ? 0 : wholeNumber(rs->value(0));
+}
+
+QHash<long long, double> MenuRequirementWork::productBalances(long long dayMenuId, const QDate& date,
+                                                              const QList<long long>& productIds)
+{
+    // The day menu's need (nn_MND) and the balance chain over every store at its date, the expense of
+    // its approved menu-requirement left out.
+    QString need;
+    {
+        auto types = rows(m_db, QStringLiteral("SELECT distinct id_type_eating from quantity_eating as q,day_menu_point as d where "
+                                               "d.id_day_menu=%1 and d.id=q.id_day_menu_point;")
+                                    .arg(dayMenuId));
+        for (; !types->eof(); types->moveNext()) {
+            nutritionState().accumulatedSql.clear();
+            BuildDayMenuProductsQuery(dayMenuId, wholeNumber(types->value(0)));
+            need += QStringLiteral("union all ") + nutritionState().accumulatedSql;
+        }
+    }
+    menureq::BalanceQueryRequest request;
+    request.family = menureq::BalanceFamily::Mnd;
+    request.date = date;
+    request.leftOutExpenseId = approvedExpenseOf(dayMenuId);
+    request.productIds = productIds;
+    request.needSql = need.mid(9);
+    if (request.needSql.trimmed().isEmpty())
+        request.needSql.clear();
+    menureq::BuildBalanceQueries(m_db, request);
+
+    // Each product's balance in its unit. The need leaves out eater types not on allowance, so a
+    // product only they need is not in rr_MND: its balance comes from the grams of the chain.
+    QHash<long long, double> balances;
+    try {
+        auto rs = rows(m_db, QStringLiteral("select pid, ostEd from ostEd_izmer_MND"));
+        for (; !rs->eof(); rs->moveNext()) {
+            const long long productId = wholeNumber(rs->value(0));
+            balances.insert(productId, ValueOrZero(rs->value(1)) / product(productId).factor);
+        }
+        if (!request.needSql.isEmpty()) {
+            auto rr = rows(m_db, QStringLiteral("select id, os from rr_MND"));
+            for (; !rr->eof(); rr->moveNext())
+                if (!rr->value(1).isNull())
+                    balances.insert(wholeNumber(rr->value(0)), ValueOrZero(rr->value(1)));
+        }
+    } catch (const db::DbError&) {
+        // A chain the database refused gives no balance: the lines show 0.
+    }
+    return balances;
+}
+
+MenuRequirementWork::DishProducts MenuRequirementWork::readDishProducts(long long dayMenuId)
+{
+    DishProducts dishes;
+    const QString cards = QStringLiteral("(select id_card_recipe from day_menu_point where id_day_menu=%1)").arg(dayMenuId);
+    // Dishes made of other dishes are expanded line by line through their nesting.
+    {
+        auto rs = rows(m_db, QStringLiteral("select distinct r.id_card_recipes from recipes as r, card_recipes as p where "
+                                            "r.id_product=p.id and iscard=-1 and iscomment<>-1 and isvariant<>-1 and "
+                                            "r.id_card_recipes in %1")
+                                 .arg(cards));
+        for (; !rs->eof(); rs->moveNext())
+            dishes.nested.insert(wholeNumber(rs->value(0)));
+    }
+    // The others' products per portion of each eater type's output, in product-name order, read at once.
+    {
+        auto rs = rows(m_db, QStringLiteral("select r.id_card_recipes, o.id_type_eating, p.id, sum(brutto*output1/100) as ww, "
+                                            "sum(netto*output1/100) as nn from recipes as r, output as o, products as p, ed_izmer "
+                                            "as e where r.id_product=p.id and p.id_ed_izmer=e.id and iscard=0 and iscomment<>-1 and "
+                                            "isvariant<>-1 and o.id_card_recipe=r.id_card_recipes and r.id_card_recipes in %1 group "
+                                            "by r.id_card_recipes, o.id_type_eating, p.id, p.pname order by p.pname")
+                                 .arg(cards));
+        for (; !rs->eof(); rs->moveNext())
+            dishes.direct[{wholeNumber(rs->value(0)), wholeNumber(rs->value(1))}].push_back(
+                {wholeNumber(rs->value(2)), ValueOrZero(rs->value(3)), ValueOrZero(rs->value(4))});
+    }
+    // A dish's first output row of each eater type.
+    {
+        auto rs = rows(m_db, QStringLiteral("select id_card_recipe, id_type_eating, output1 from output where id_card_recipe in %1 "
+                                            "order by id")
+                                 .arg(cards));
+        for (; !rs->eof(); rs->moveNext()) {
+            const QPair<long long, long long> key(wholeNumber(rs->value(0)), wholeNumber(rs->value(1)));
+            if (!dishes.outputs.contains(key))
+                dishes.outputs.insert(key, JetValue::roundHalfEven(ValueOrZero(rs->value(2))));
+        }
+    }
+    return dishes;
+}
+
+long long MenuRequirementWork::compute(long long dayMenuId, bool silent)
+{
+    const QString busy = QStringLiteral("Идет расчет данных для меню-требования...");
+    if (!silent)
+        StatusReporter::current().setStatusText(busy);
+    CalculationTransaction transaction(&m_db);
+    readProducts();
+    const DayMenu menu = readDayMenu(m_db, dayMenuId);
+    const bool seasonal = ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select * from INF;"), QStringLiteral("Sezonnost"))) != 0;
+
+    const long long nk = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select max(nk) as k from menutr1"), QStringLiteral("k"))) + 1;
+    long long workId = 0;
+    {
+        auto header = m_db.openRecordset(QStringLiteral("menutr1"), db::RecordsetType::Dynaset);
+        header->addNew();
+        header->setValue(QStringLiteral("date"), dateValue(menu.date));
+        header->setValue(QStringLiteral("stoim"), menu.sum);
+        header->setValue(QStringLiteral("status"), 0);
+        header->setValue(QStringLiteral("id_ex"), 0);
+        header->setValue(QStringLiteral("nom_m"), menu.number);
+        header->setValue(QStringLiteral("date_m"), dateValue(menu.date));
+        header->setValue(QStringLiteral("nk"), nk);
+        workId = wholeNumber(header->value(QStringLiteral("IDM1")));
+        header->update();
+    }
+    m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, 0)")
+                     .arg(QString::number(workId), QString::number(dayMenuId)));
+
+    SeasonalLossTable losses(menu.date);
+    const DishProducts dishes = readDishProducts(dayMenuId);
+
+    // The lines first, so that the balances are worked out for their products alone.
+    struct Pending {
+        long long productId;
+        long long eaterType;
+        long long card;
+        QVariant meal;
+        double eaters;
+        double gross;
+        double net;
+        QPair<long long, long long> key;
+    };
+    std::vector<Pending> pending;
+    QList<long long> productIds;
+    QSet<long long> seen;
+    auto lineRows = rows(m_db, QStringLiteral("select d.id_card_recipe, d.id_eating, q.id_type_eating, q.quantity from "
+                                              "day_menu_point as d, quantity_eating as q where q.id_day_menu_point=d.id "
+                                              "and d.id_day_menu=%1 and q.quantity>0 order by d.id, q.id")
+                                   .arg(dayMenuId));
+    int step = 0;
+    for (; !lineRows->eof(); lineRows->moveNext()) {
+        const long long card = wholeNumber(lineRows->value(0));
+        const QVariant meal = lineRows->value(1);
+        const long long eaterType = wholeNumber(lineRows->value(2));
+        const double eaters = ValueOrZero(lineRows->value(3));
+        if (!(eaters > 0))
+            continue;
+        if (!silent)
+            StatusReporter::current().setStatusText(++step % 2 ? busy + QStringLiteral(" Подождите...") : busy);
+        const QPair<long long, long long> key(card, eaterType);
+        std::vector<DishProduct> expanded;
+        const std::vector<DishProduct>* products = &expanded;
+        if (dishes.nested.contains(card)) {
+            auto rs = rows(m_db, BuildCardProductsQuery(card, eaterType, eaters));
+            for (; !rs->eof(); rs->moveNext())
+                expanded.push_back({wholeNumber(rs->value(QStringLiteral("id"))), ValueOrZero(rs->value(QStringLiteral("ww"))),
+                                    ValueOrZero(rs->value(QStringLiteral("nn")))});
+        } else {
+            const auto found = dishes.direct.constFind(key);
+            if (found != dishes.direct.constEnd())
+                products = &found.value();
+        }
+        for (const DishProduct& row : *products) {
+            double gross = row.gross;
+            if (seasonal)
+                gross = losses.apply(row.productId, gross);
+            pending.push_back({row.productId, eaterType, card, meal, eaters, gross, row.net, key});
+            if (!seen.contains(row.productId)) {
+                seen.insert(row.productId);
+                productIds << row.productId;
+            }
+        }
+    }
+    lineRows.reset();
+
+    const QHash<long long, double> balances = productBalances(dayMenuId, menu.date, productIds);
+    auto lines = m_db.openRecordset(QStringLiteral("menutr_point1"), db::RecordsetType::Dynaset);
+    for (const Pending& p : pending) {
+        const ProductInfo info = product(p.productId);
+        lines->addNew();
+        lines->setValue(QStringLiteral("id_product"), p.productId);
+        lines->setValue(QStringLiteral("id_type_eating"), p.eaterType);
+        if (menu.menuTypeStatus == 2)
+            lines->setValue(QStringLiteral("id_eating"), p.meal);
+        lines->setValue(QStringLiteral("id_card"), p.card);
+        lines->setValue(QStringLiteral("kol"), RoundQuantity(p.gross, info.digits));
+        lines->setValue(QStringLiteral("kolN"), RoundQuantity(p.net, info.digits));
+        lines->setValue(QStringLiteral("kolv"), RoundQuantity(p.eaters * p.gross / info.factor, info.digits));
+        lines->setValue(QStringLiteral("kolNv"), RoundQuantity(p.eaters * p.net / info.factor, info.digits));
+        lines->setValue(QStringLiteral("output"), dishes.outputs.value(p.key));
+        lines->setValue(QStringLiteral("IDM1"), workId);
+        lines->setValue(QStringLiteral("ost"), JetValue::roundHalfEven(balances.value(p.productId), info.digits));
+        lines->update();
+    }
+    lines.reset();
+    commit(transaction);
+    return workId;
+}
+
+void MenuRequirementWork::clear(long long workId)
+{
+    CalculationTransaction transaction(&m_db);
+    m_db.execute(QStringLiteral("delete * from menutr_point1 where idm1=%1").arg(workId));
+    m_db.execute(QStringLiteral("delete * from menutm1 where idm1=%1").arg(workId));
+    m_db.execute(QStringLiteral("delete * from menutr1 where idm1=%1").arg(workId));
+    commit(transaction);
+}
+
+long long MenuRequirementWork::load(long long dayMenuId, long long savedId)
+{
+    CalculationTransaction transaction(&m_db);
+    readProducts();
+    const DayMenu menu = readDayMenu(m_db, dayMenuId);
+    long long storeId = 0;
+    {
+        auto link = rows(m_db, QStringLiteral("select IDSkl from menutm where idm=%1 and id_day_menu=%2")
+                                   .arg(QString::number(savedId), QString::number(dayMenuId)));
+        if (!link->eof())
+            storeId = wholeNumber(link->value(0));
+    }
+    const long long nk = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select max(nk) as k from menutr1"), QStringLiteral("k"))) + 1;
+    long long workId = 0;
+    {
+        auto saved = rows(m_db, QStringLiteral("select * from menutr where idm=%1").arg(savedId));
+        auto header = m_db.openRecordset(QStringLiteral("menutr1"), db::RecordsetType::Dynaset);
+        header->addNew();
+        header->setValue(QStringLiteral("date"), dateValue(menu.date));
+        header->setValue(QStringLiteral("date_m"), dateValue(menu.date));
+        header->setValue(QStringLiteral("nk"), nk);
+        if (!saved->eof()) {
+            header->setValue(QStringLiteral("stoim"), saved->value(QStringLiteral("stoim")));
+            header->setValue(QStringLiteral("status"), ValueOrZero(saved->value(QStringLiteral("status"))) != 0 ? -1 : 0);
+            header->setValue(QStringLiteral("id_ex"), wholeNumber(saved->value(QStringLiteral("id_ex"))));
+            header->setValue(QStringLiteral("nom_m"), saved->value(QStringLiteral("nom_m")));
+        }
+        workId = wholeNumber(header->value(QStringLiteral("IDM1")));
+        header->update();
+    }
+    m_db.execute(QStringLiteral("insert into menutm1 (IDM1, ID_day_menu, IDSkl) values (%1, %2, %3)")
+                     .arg(QString::number(workId), QString::number(dayMenuId), QString::number(storeId)));
+    m_db.execute(QStringLiteral("insert into menutr_point1 (id_product, id_type_eating, id_eating, id_card, kol, kolv, "
+                                "kolN, kolNv, output, ost, IDM1) select id_product, id_type_eating, id_eating, id_card, "
+                                "kol, kolv, kolN, kolNv, output, 0, %1 from menutr_point where idm=%2 order by idmp")
+                     .arg(QString::number(workId), QString::number(savedId)));
+    // Each product's balance in its unit (counted to whole grams) at the day menu's date in the saved
+    // store, leaving out the expense of the day menu's approved menu-requirement.
+    menureq::BalanceQueryRequest request;
+    request.family = menureq::BalanceFamily::Base;
+    request.date = menu.date;
+    request.storeId = storeId;
+    request.leftOutExpenseId = approvedExpenseOf(dayMenuId);
+    request.itemsId = savedId;
+    menureq::BuildBalanceQueries(m_db, request);
+    {
+        std::vector<std::pair<long long, double>> balances;
+        auto rs = rows(m_db, QStringLiteral("select * from rr"));
+        for (; !rs->eof(); rs->moveNext())
+            balances.emplace_back(wholeNumber(rs->value(QStringLiteral("id_product"))), ValueOrZero(rs->value(QStringLiteral("os"))));
+        for (const auto& [productId, balance] : balances)
+            m_db.execute(QStringLiteral("update menutr_point1 set ost=%1 where idm1=%2 and id_product=%3")
+                             .arg(QString::number(balance, 'g', 17), QString::number(workId), QString::number(productId)));
+    }
+    commit(transaction);
+    return workId;
+}
+
+long long MenuRequirementWork::save(long long workId, long long dayMenuId, long long savedId, const SaveOptions& options)
+{
+    CalculationTransaction transaction(&m_db);
+    const int status = options.approved ? -1 : 0;
+    auto work = rows(m_db, QStringLiteral("select * from menutr1 where idm1=%1").arg(workId));
+    if (work->eof())
+        throw db::DbError(QStringLiteral("Меню-требование не найдено."));
+    const long long expenseId = wholeNumber(work->value(QStringLiteral("id_ex")));
+    const int menuTypeStatus = readDayMenu(m_db, dayMenuId).menuTypeStatus;
+
+    // The saved header: the one of this day menu, or a new one.
+    bool exists = savedId > 0 && DbRecordCount(&m_db, QStringLiteral("select menutr.idm from menutr inner join menutm on "
+                                                                     "menutr.idm=menutm.idm where menutr.idm=%1 and "
+                                                                     "menutm.id_day_menu=%2")
+                                                          .arg(QString::number(savedId), QString::number(dayMenuId))) > 0;
+    int storedStatus = 0;
+    {
+        auto header = m_db.openRecordset(exists ? QStringLiteral("select * from menutr where idm=%1").arg(savedId)
+                                                : QStringLiteral("menutr"),
+                                         db::RecordsetType::Dynaset);
+        if (exists) {
+            header->edit();
+        } else {
+            header->addNew();
+            header->setValue(QStringLiteral("date"), work->value(QStringLiteral("date")));
+            savedId = wholeNumber(header->value(QStringLiteral("IDM")));
+        }
+        header->setValue(QStringLiteral("STOIM"), options.totalCost);
+        if (!options.keepStatus)
+            header->setValue(QStringLiteral("status"), status);
+        header->setValue(QStringLiteral("id_ex"), expenseId);
+        header->setValue(QStringLiteral("nom_m"), work->value(QStringLiteral("nom_m")));
+        header->setValue(QStringLiteral("date_m"), work->value(QStringLiteral("date_m")));
+        storedStatus = ValueOrZero(header->value(QStringLiteral("status"))) != 0 ? -1 : 0;
+        header->update();
+    }
+    work.reset();
+
+    if (!options.keepStatus) {
+        if (storedStatus == -1) {
+            // A day menu keeps one approved menu-requirement and one approved expense made from it.
+            auto others = rows(m_db, QStringLiteral("select menutr.idm, menutr.id_ex from menutr inner join menutm on "
+                                                    "menutr.idm=menutm.idm where menutm.id_day_menu=%1 and menutr.idm<>%2")
+                                         .arg(QString::number(dayMenuId), QString::number(savedId)));
+            for (; !others->eof(); others->moveNext()) {
+                m_db.execute(QStringLiteral("update menutr set status=0 where idm=%1").arg(wholeNumber(others->value(0))));
+                m_db.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(wholeNumber(others->value(1))));
+            }
+        } else if (expenseId != 0) {
+            m_db.execute(
+                QStringLiteral("update expence_docum set status=%1 where id=%2").arg(QString::number(status), QString::number(expenseId)));
+        }
+    }
+
+    const long long store = options.storeId < 0 ? 0 : options.storeId;
+    if (DbRecordCount(&m_db, QStringLiteral("select * from menutm where idm=%1").arg(savedId)) > 0)
+        m_db.execute(QStringLiteral("update menutm set IDSkl=%1 where idm=%2").arg(QString::number(store), QString::number(savedId)));
+    else
+        m_db.execute(QStringLiteral("insert into menutm (IDM, ID_day_menu, IDSkl) values (%1, %2, %3)")
+                         .arg(QString::number(savedId), QString::number(dayMenuId), QString::number(store)));
+
+    // Every work line becomes its own saved line, so that loading gives the same lines back.
+    m_db.execute(QStringLiteral("delete * from menutr_point where idm=%1").arg(savedId));
+    m_db.execute(QStringLiteral("insert into menutr_point (id_product, id_type_eating, id_eating, id_card, kol, kolv, "
+                                "kolN, kolNv, output, IDM) select id_product, id_type_eating, %1, id_card, kol, kolv, "
+                                "kolN, kolNv, output, %2 from menutr_point1 where idm1=%3 order by idmp1")
+                     .arg(menuTypeStatus == 2 ? QStringLiteral("id_eating") : QStringLiteral("Null"), QString::number(savedId),
+                          QString::number(workId)));
+
+    if (!options.keepStatus && options.updateDayMenuStatus) {
+        int dayStatus = status;
+        if (status == 0) {
+            // The flag stays while another approved menu-requirement of the day menu (with its expense
+            // approved, when the store is kept) remains.
+            auto others = rows(m_db, QStringLiteral("select menutr.id_ex from menutr inner join menutm on "
+                                                    "menutr.idm=menutm.idm where menutm.id_day_menu=%1 and "
+                                                    "menutr.idm<>%2 and menutr.status=-1")
+                                         .arg(QString::number(dayMenuId), QString::number(savedId)));
+            const bool storeAccounting =
+                ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select * from inf"), QStringLiteral("VestSkl"))) != 0;
+            for (; !others->eof() && dayStatus == 0; others->moveNext()) {
+                if (!storeAccounting
+                    || ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select * from expence_docum where id=%1;")
+                                                       .arg(wholeNumber(others->value(0))),
+                                            QStringLiteral("status"))) != 0)
+                    dayStatus = -1;
+            }
+        }
+        m_db.execute(
+            QStringLiteral("update day_menu set status=%1 where id=%2").arg(QString::number(dayStatus), QString::number(dayMenuId)));
+    }
+    commit(transaction);
+    return savedId;
+}
+
+long long MenuRequirementWork::CreateExpenseHeader(db::Database& database, const QDate& date)
+{
+    auto header = database.openRecordset(QStringLiteral("expence_docum"), db::RecordsetType::Dynaset);
+    header->addNew();
+    header->setValue(QStringLiteral("№docum"), NextDocumentNumber(22, date));
+    header->setValue(QStringLiteral("ddate"), dateValue(date));
+    header->setValue(QStringLiteral("status"), 0);
+    const long long id = wholeNumber(header->value(QStringLiteral("id")));
+    header->update();
+    return id;
+}
+
+void MenuRequirementWork::writeScratchBalances(const std::vector<menureq::FifoBatch>& batches)
+{
+    QHash<long long, QString> productNames;
+    {
+        QStringList ids;
+        for (const menureq::FifoBatch& batch : batches)
+            ids << QString::number(batch.productId);
+        if (!ids.isEmpty()) {
+            auto rs = rows(m_db, QStringLiteral("select id, pname from products where id in (%1)").arg(ids.join(QLatin1Char(','))));
+            for (; !rs->eof(); rs->moveNext())
+                productNames.insert(wholeNumber(rs->value(0)), rs->value(1).toString());
+        }
+    }
+    // What each batch of the last issue has left, for the lists that show it until the next issue.
+    m_db.execute(QStringLiteral("delete * from VREM_tab_kol"));
+    auto scratch = m_db.openRecordset(QStringLiteral("VREM_TAB_KOL"), db::RecordsetType::Dynaset);
+    for (const menureq::FifoBatch& batch : batches) {
+        scratch->addNew();
+        scratch->setValue(QStringLiteral("PID"), batch.productId);
+        scratch->setValue(QStringLiteral("pname"), productNames.value(batch.productId));
+        scratch->setValue(QStringLiteral("kol"), batch.balance);
+        scratch->setValue(QStringLiteral("koef"), JetValue::roundHalfEven(batch.factor));
+        scratch->setValue(QStringLiteral("eid"), batch.batchId);
+        scratch->update();
+    }
+}
+
+QList<long long> MenuRequirementWork::shortProductsAtIssue(long long workId, long long dayMenuId, long long storeId)
+{
+    readProducts();
+    const DayMenu menu = readDayMenu(m_db, dayMenuId);
+    // The expense made from this work copy is issued anew, so its old lines do not count.
+    IssueScope scope;
+    scope.date = menu.date;
+    scope.storeId = storeId;
+    const long long own = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=%1;").arg(workId),
+                                                    QStringLiteral("id_ex")));
+    if (own > 0)
+        scope.leftOutExpenseIds << own;
+    // Only the batches of the products the menu needs.
+    {
+        auto products = rows(m_db, QStringLiteral("select distinct id_product from menutr_point1 where idm1=%1").arg(workId));
+        for (; !products->eof(); products->moveNext())
+            scope.productIds << wholeNumber(products->value(0));
+    }
+    QHash<long long, double> grams;
+    if (!scope.productIds.isEmpty())
+        for (const IssuableBatch& b : BatchBalance::issuable(m_db, scope))
+            grams[b.stock.productId] += b.available * b.factor;
+    QList<long long> shortOnes;
+    auto rs = rows(m_db, QStringLiteral("select id_product, sum(kolv) from menutr_point1 where idm1=%1 group by id_product "
+                                        "order by id_product")
+                             .arg(workId));
+    for (; !rs->eof(); rs->moveNext()) {
+        const long long productId = wholeNumber(rs->value(0));
+        const double balance = grams.value(productId) / product(productId).factor;
+        if (JetValue::roundHalfEven(balance - ValueOrZero(rs->value(1)), 5) < 0)
+            shortOnes << productId;
+    }
+    return shortOnes;
+}
+
+QList<long long> MenuRequirementWork::shortProducts(long long workId)
+{
+    QList<long long> shortOnes;
+    auto rs = rows(m_db, QStringLiteral("select ost-sum(kolv) as raz, id_product from menutr_point1 where idm1=%1 group by "
+                                        "id_product, ost order by id_product")
+                             .arg(workId));
+    for (; !rs->eof(); rs->moveNext())
+        if (JetValue::roundHalfEven(ValueOrZero(rs->value(0)), 5) < 0)
+            shortOnes << wholeNumber(rs->value(1));
+    return shortOnes;
+}
+
+MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, long long dayMenuId, long long savedId,
+                                                            const IssueOptions& options)
+{
+    if (!options.silent && !shortProductsAtIssue(workId, dayMenuId, options.storeId > 0 ? options.storeId : 0).isEmpty()
+        && !Messages::askYesNo(QStringLiteral("В меню-требовании используются продукты, которых либо нет на складе, либо нет "
+                                              "необходимого количества. Выполнить расход?"))) {
+        IssueResult declined;
+        declined.declined = true;
+        return declined;
+    }
+    CalculationTransaction transaction(&m_db);
+    readProducts();
+    IssueResult result;
+    const DayMenu menu = readDayMenu(m_db, dayMenuId);
+
+    // The expense document: the one linked to the work copy with its lines replaced, or a new one.
+    const long long linked = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=%1;").arg(workId),
+                                                       QStringLiteral("id_ex")));
+    if (linked > 0 && DbRecordCount(&m_db, QStringLiteral("select * from expence_docum where id=%1;").arg(linked)) > 0) {
+        result.expenseId = linked;
+        m_db.execute(QStringLiteral("delete * from expense where id_expence_docum=%1").arg(linked));
+        if (!options.silent)
+            m_db.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(linked));
+    } else {
+        result.expenseId = m_createExpense(m_db, menu.date);
+        m_db.execute(QStringLiteral("update menutr1 set id_ex=%1%2 where idm1=%3")
+                         .arg(QString::number(result.expenseId), options.silent ? QString() : QStringLiteral(", status=0"),
+                              QString::number(workId)));
+    }
+
+    // The needs in grams per eater type with eaters on the day menu.
+    std::vector<long long> eaterTypes;
+    {
+        auto rs = rows(m_db, QStringLiteral("select distinct q.id_type_eating from quantity_eating as q, day_menu_point as d "
+                                            "where d.id=q.id_day_menu_point and d.id_day_menu=%1 and q.quantity>0 order by "
+                                            "q.id_type_eating")
+                                 .arg(dayMenuId));
+        for (; !rs->eof(); rs->moveNext())
+            eaterTypes.push_back(wholeNumber(rs->value(0)));
+    }
+    std::vector<menureq::FifoNeed> needs;
+    menureq::ProductDigits digits;
+    // A product without a rounding rule is issued to the program's rounding setting.
+    const int settingDigits = static_cast<int>(
+        JetValue::toNumber(QStringLiteral("0") + GetSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("3")))
+            .value_or(3));
+    IssueScope scope;
+    scope.date = menu.date;
+    scope.storeId = options.storeId > 0 ? options.storeId : 0;
+    scope.leftOutExpenseIds = options.leftOutExpenseIds;
+    scope.leftOutExpenseIds << result.expenseId;
+    {
+        auto rs = rows(m_db, QStringLiteral("select id_product, id_type_eating, sum(kolv) from menutr_point1 where idm1=%1 "
+                                            "group by id_product, id_type_eating")
+                                 .arg(workId));
+        for (; !rs->eof(); rs->moveNext()) {
+            const long long productId = wholeNumber(rs->value(0));
+            const ProductInfo info = product(productId);
+            digits.insert(productId, info.hasRule ? info.digits : settingDigits);
+            needs.push_back({productId, wholeNumber(rs->value(1)), ValueOrZero(rs->value(2)) * info.factor});
+            if (!scope.productIds.contains(productId))
+                scope.productIds << productId;
+        }
+    }
+
+    // The batches the issue may take from: in stock at the day menu's date and in date there, less
+    // what approved issues of every date took.
+    std::vector<menureq::FifoBatch> batches;
+    if (!scope.productIds.isEmpty())
+        for (const IssuableBatch& b : BatchBalance::issuable(m_db, scope))
+            batches.push_back({b.stock.batchId, b.stock.productId, b.available, b.factor, b.useBy, b.batchDate});
+
+    std::vector<menureq::FifoBatch> scratch;
+    std::vector<menureq::FifoShortfall> shortfalls;
+    const std::vector<menureq::FifoLine> lines =
+        menureq::IssueByFifo(batches, eaterTypes, needs, digits, 3, &scratch, &shortfalls);
+    writeScratchBalances(scratch);
+    {
+        auto expense = m_db.openRecordset(QStringLiteral("expense"), db::RecordsetType::Dynaset);
+        for (const menureq::FifoLine& line : lines) {
+            expense->addNew();
+            expense->setValue(QStringLiteral("id_storage"), line.batchId);
+            expense->setValue(QStringLiteral("quantity"), line.quantity);
+            expense->setValue(QStringLiteral("id_expence_docum"), result.expenseId);
+            expense->setValue(QStringLiteral("id_type_eating"), line.eaterTypeId);
+            expense->update();
+        }
+    }
+    result.lines = static_cast<int>(lines.size());
+    std::map<long long, std::pair<double, double>> shortGrams;
+    for (const menureq::FifoShortfall& s : shortfalls) {
+        shortGrams[s.productId].first += s.neededGrams;
+        shortGrams[s.productId].second += s.issuedGrams;
+    }
+    result.shortages = ShortagesFromGrams(m_db, shortGrams);
+    result.overdrawn = !result.shortages.empty();
+    const std::optional<double> issuedCost = WriteDocumentTotal(m_db, 22, result.expenseId);
+
+    SaveOptions save;
+    // Issued, the menu-requirement costs what its expense took from the batches.
+    save.totalCost = issuedCost.value_or(options.totalCost);
+    save.approved = false;
+    save.updateDayMenuStatus = !options.storeAccounting;
+    save.keepStatus = options.silent;
+    save.storeId = options.storeId;
+    result.savedId = this->save(workId, dayMenuId, savedId, save);
+    commit(transaction);
+    if (!options.silent) {
+        ShortageReport report;
+        report.title = QStringLiteral("На складе не хватает продуктов для меню-требования на %1. Расход выдает только то, что "
+                                      "есть на складе:")
+                           .arg(menu.date.toString(QStringLiteral("dd.MM.yyyy")));
+        report.rows = result.shortages;
+        ShowShortageReport(report);
+    }
+    return result;
+}

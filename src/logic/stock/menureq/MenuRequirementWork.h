@@ -1,0 +1,121 @@
+#pragma once
+#include "logic/stock/ShortageReport.h"
+#include "logic/stock/menureq/FifoIssue.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+// The menu-requirement of a day menu, without any window: computing a work copy from the day menu's
+// dishes and eater counts, saving it, loading a saved one back into a new work copy, deleting a work
+// copy, and issuing its products from the store as one expense document. Every operation runs in one
+// transaction on the given database, which must be the working database (the dish expansion reads
+// it); a failure rolls everything of that operation back and is thrown as db::DbError.
+//
+// A work copy is a header in MENUTR1, its link to the day menu in MENUTM1 and one MENUTR_POINT1 line
+// per product of each dish line and eater type; a saved menu-requirement lives in MENUTR, MENUTM and
+// MENUTR_POINT with the same fields.
+class MenuRequirementWork {
+public:
+    explicit MenuRequirementWork(db::Database& database);
+
+    // Per product of the day menu's dishes and each eater type with eaters on the line: gross and net
+    // grams per eater, the quantities for all eaters in the product's unit and the product's balance
+    // at the day menu's date over all stores (leaving out the expense already made from an approved
+    // menu-requirement of the same day menu). Returns the new work copy's id; a day menu without
+    // eaters gives a copy without lines.
+    long long compute(long long dayMenuId, bool silent = false);
+
+    // A new work copy of the saved menu-requirement `savedId` of the day menu, each line with the
+    // product's balance at the day menu's date in the saved store (all stores when none).
+    long long load(long long dayMenuId, long long savedId);
+
+    // Deletes one work copy.
+    void clear(long long workId);
+
+    struct SaveOptions {
+        double totalCost = 0;
+        bool approved = false;            // the status to give the menu-requirement
+        bool updateDayMenuStatus = false; // the day menu's "expense done" flag follows the status
+        bool keepStatus = false;          // no status is written anywhere
+        long long storeId = 0;            // the store the products are issued from (negative: none)
+    };
+    // Writes work copy `workId` as the saved menu-requirement `savedId` of the day menu (0 or an id of
+    // no menu-requirement of that day menu: a new one) and returns the saved id. Every work line becomes
+    // its own saved line.
+    long long save(long long workId, long long dayMenuId, long long savedId, const SaveOptions& options);
+
+    // Creates the header of a new expense document dated `date` and returns its id.
+    using ExpenseCreator = std::function<long long(db::Database&, const QDate&)>;
+
+    struct IssueOptions {
+        long long storeId = 0;     // only this store's batches; 0 all stores
+        bool silent = false;       // the run of the batch recalculation: statuses stay as they are
+        double totalCost = 0;
+        bool storeAccounting = true;
+        // Approved expenses whose lines do not count against the batches (those a recalculation
+        // issues anew after this one).
+        QList<long long> leftOutExpenseIds;
+    };
+    struct IssueResult {
+        long long expenseId = 0;
+        long long savedId = 0;
+        int lines = 0;
+        bool overdrawn = false;    // some need went beyond the stock: `shortages` says what was missing
+        bool declined = false;     // the user answered No to the shortage question: nothing written
+        std::vector<ProductShortage> shortages;
+    };
+    // Issues the work copy's products batch by batch into its expense document (reused with its lines
+    // replaced, or created dated the day menu's date), totals the document and saves the
+    // menu-requirement with its link to the expense. The batches are those an issue at the day menu's
+    // date may take (BatchBalance::issuable): never one past its use-by date, never more than a batch
+    // holds after the approved issues of every date. Unless silent, a product short in the issue's
+    // store at the day menu's date first asks whether to go on; No writes nothing (`declined`); Yes
+    // issues what there is and shows, after the write, what could not be issued. The batches'
+    // balances left by the issue stay in the scratch table VREM_TAB_KOL until the next issue.
+    IssueResult issue(long long workId, long long dayMenuId, long long savedId, const IssueOptions& options);
+
+    // Products of the work copy whose balance is below their need (in the product's unit).
+    QList<long long> shortProducts(long long workId);
+    // The same against the balance the issue takes from: store `storeId` (0 every store) at the day
+    // menu's date, the work copy's own expense left out.
+    QList<long long> shortProductsAtIssue(long long workId, long long dayMenuId, long long storeId);
+
+    void setExpenseCreator(ExpenseCreator creator) { m_createExpense = std::move(creator); }
+    static long long CreateExpenseHeader(db::Database& database, const QDate& date);
+
+private:
+    struct ProductInfo {
+        int digits = 3;      // rule minus one; 3 for no rule
+        double factor = 1;   // grams per unit of the product
+        bool hasRule = false;
+    };
+    void writeScratchBalances(const std::vector<menureq::FifoBatch>& batches);
+    void readProducts();
+    // The products of one portion of a dish for one eater type: gross and net grams.
+    struct DishProduct {
+        long long productId = 0;
+        double gross = 0;
+        double net = 0;
+    };
+    struct DishProducts {
+        QHash<QPair<long long, long long>, std::vector<DishProduct>> direct;   // (dish, eater type)
+        QSet<long long> nested;                                               // dishes holding other dishes
+        QHash<QPair<long long, long long>, double> outputs;                   // (dish, eater type)
+    };
+    DishProducts readDishProducts(long long dayMenuId);
+    QHash<long long, double> productBalances(long long dayMenuId, const QDate& date, const QList<long long>& productIds);
+    ProductInfo product(long long productId) const;
+    long long approvedExpenseOf(long long dayMenuId, long long besidesSavedId = 0);
+
+    db::Database& m_db;
+    QHash<long long, ProductInfo> m_products;
+    ExpenseCreator m_createExpense;
+};

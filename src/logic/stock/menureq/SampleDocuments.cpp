@@ -1,0 +1,341 @@
+#include "logic/stock/menureq/SampleDocuments.h"
+
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/Transactions.h"
+#include "platform/core/Messages.h"
+#include "nutrition/SqlNumber.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/DocumentTotal.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
+
+#include <QTime>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <exception>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using db::JetValue;
+
+long long whole(const QVariant& value)
+{
+    return static_cast<long long>(ValueOrZero(value));
+}
+
+// The sample rows of one new database, written in the order the documents refer to each other.
+class SampleWriter {
+public:
+    SampleWriter(db::Database& database, const QDate& today) : m_db(database), m_today(today) {}
+
+    void run()
+    {
+        readStart();
+        dayMenu();
+        dayMenuLines();
+        eaterCounts();
+        menuRequirement();
+        suppliers();
+        order();
+        receipt();
+        expense();
+        writeOff();
+        vitaminJournal();
+        totals();
+    }
+
+private:
+    using Values = std::initializer_list<std::pair<const char*, QVariant>>;
+
+    // Adds one row of typed values and returns its key.
+    long long add(const QString& table, Values values)
+    {
+        auto rs = m_db.openRecordset(table, db::RecordsetType::Dynaset);
+        rs->addNew();
+        for (const auto& [field, value] : values)
+            rs->setValue(QString::fromUtf8(field), value);
+        const long long key = whole(rs->value(0));
+        rs->update();
+        return key;
+    }
+    std::unique_ptr<db::Recordset> rows(const QString& sql)
+    {
+        return m_db.openRecordset(sql, db::RecordsetType::Snapshot);
+    }
+    QVariant date(const QDate& day) const { return JetValue::toJetDate(day); }
+
+    void readStart()
+    {
+        m_planPresent = DbRecordCount(&m_db, QStringLiteral("select * from plan_menu")) > 0;
+        if (m_planPresent) {
+            m_menuType = whole(DbLookupValue(&m_db, QStringLiteral("select * from days order by id"), QStringLiteral("id_type_menu")));
+            m_firstPlanDay = whole(DbLookupValue(&m_db, QStringLiteral("select * from days order by id"), QStringLiteral("id")));
+        }
+        // The day menu and its eater types belong to one menu type: the plan day's, else the first one.
+        if (m_menuType <= 0)
+            m_menuType = whole(DbLookupValue(&m_db, QStringLiteral("select * from type_menu order by id"), QStringLiteral("id")));
+        if (m_menuType <= 0)
+            m_menuType = 1;
+        m_store = whole(DbLookupValue(&m_db, QStringLiteral("select * from storages order by idss"), QStringLiteral("IDSS")));
+        if (m_store <= 0)
+            m_store = 1;
+    }
+
+    void dayMenu()
+    {
+        m_dayMenu = add(QStringLiteral("day_menu"), {{"ddate", date(m_today)},
+                                                     {"status", -1},
+                                                     {"id_type_menu", m_menuType},
+                                                     {"nom", QStringLiteral("1")},
+                                                     {"filtr", 0},
+                                                     {"idd_tm", QStringLiteral("1*1")},
+                                                     {"SUM", 0}});
+    }
+
+    void dayMenuLines()
+    {
+        std::vector<std::pair<long long, QVariant>> lines;   // dish, meal
+        if (m_planPresent) {
+            auto rs = rows(QStringLiteral("select * from plan_menu where id_day=%1 order by id").arg(m_firstPlanDay));
+            for (; !rs->eof(); rs->moveNext()) {
+                const QVariant meal = rs->value(QStringLiteral("id_eating"));
+                lines.emplace_back(whole(rs->value(QStringLiteral("id_card_recipes"))),
+                                   ValueOrZero(meal) == 0 ? rs->value(QStringLiteral("id_type_meal")) : meal);
+            }
+        } else {
+            if (DbRecordCount(&m_db, QStringLiteral("select * from eating")) == 0)
+                add(QStringLiteral("eating"), {{"ename", QStringLiteral("ОБЕД")}, {"TIME", JetValue::toJetTime(QTime(8, 0))}});
+            const long long firstMeal = whole(DbLookupValue(&m_db, QStringLiteral("select * from eating order by id"), QStringLiteral("id")));
+            int status = static_cast<int>(
+                whole(DbLookupValue(&m_db, QStringLiteral("select * from type_menu where id=%1").arg(m_menuType), QStringLiteral("status"))));
+            if (status == 0)
+                status = 2;
+            for (const char* word : {"суп", "каша", "хлеб", "чай"}) {
+                auto rs = rows(QStringLiteral("select * from card_recipes where lcase(cname) like \"*%1*\" order by id;").arg(QString::fromUtf8(word)));
+                if (rs->eof())
+                    continue;
+                lines.emplace_back(whole(rs->value(QStringLiteral("id"))),
+                                   status == 2 ? QVariant(firstMeal) : rs->value(QStringLiteral("id_type_meal")));
+            }
+        }
+        for (const auto& [dish, meal] : lines)
+            m_lines.push_back(add(QStringLiteral("day_menu_point"),
+                                  {{"id_card_recipe", dish}, {"id_day_menu", m_dayMenu}, {"id_eating", meal}}));
+    }
+
+    void eaterCounts()
+    {
+        std::vector<long long> types;
+        auto rs = rows(QStringLiteral("select * from type_eating where id_type_menu=%1 order by id;").arg(m_menuType));
+        for (; !rs->eof(); rs->moveNext())
+            types.push_back(whole(rs->value(QStringLiteral("id"))));
+        for (long long line : m_lines)
+            for (long long type : types)
+                add(QStringLiteral("quantity_eating"), {{"id_day_menu_point", line}, {"id_type_eating", type}, {"quantity", 15}});
+    }
+
+    void menuRequirement()
+    {
+        AppState& app = appState();
+        app.currentDayMenuId = m_dayMenu;
+        MenuRequirementWork work(m_db);
+        const long long workId = work.compute(m_dayMenu, true);
+        MenuRequirementWork::SaveOptions options;
+        options.approved = true;
+        options.storeId = 0;
+        m_menuRequirement = work.save(workId, m_dayMenu, 0, options);
+        work.clear(workId);
+    }
+
+    void suppliers()
+    {
+        m_supplier = add(QStringLiteral("supplier"), {{"sname", QStringLiteral("ООО \"Молочная ферма\"")},
+                                                      {"phone", QStringLiteral("8 (495) 123-45-67")},
+                                                      {"contact", QStringLiteral("Иванова Мария Петровна")},
+                                                      {"address", QStringLiteral("г. Москва, ул. Полевая, д. 5")}});
+        add(QStringLiteral("supplier"), {{"sname", QStringLiteral("ИП Петров, овощи и фрукты")},
+                                         {"phone", QStringLiteral("8 (495) 765-43-21")},
+                                         {"contact", QStringLiteral("Петров Сергей Иванович")},
+                                         {"address", QStringLiteral("г. Москва, Овощной пр., д. 12, стр. 1")},
+                                         {"director", QStringLiteral("Петров Сергей Иванович")}});
+    }
+
+    // What the order and the receipt bring of a product: each eater type's need rounded up to the
+    // product's decimals, as the issue rounds each type's part, so the last type is not left short; 10
+    // when it needs none.
+    double orderedQuantity(long long productId)
+    {
+        const int rule = static_cast<int>(ValueOrZero(
+            DbLookupValue(&m_db, QStringLiteral("select rule_okr from products where id=%1").arg(productId), QStringLiteral("rule_okr"))));
+        const double scale = std::pow(10.0, rule >= 1 ? rule - 1 : 3);
+        double total = 0;
+        auto rs = rows(QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_product=%2 group by id_type_eating")
+                           .arg(QString::number(m_menuRequirement), QString::number(productId)));
+        for (; !rs->eof(); rs->moveNext())
+            total += std::ceil(ValueOrZero(rs->value(0)) * scale - 1e-9) / scale;
+        return total == 0 ? 10.0 : total;
+    }
+
+    void order()
+    {
+        m_order = add(QStringLiteral("orders"), {{"odate", date(m_today)},
+                                                 {"№docum", QStringLiteral("1")},
+                                                 {"SUM", 0},
+                                                 {"status", -1},
+                                                 {"status1", -1}});
+        std::vector<std::tuple<long long, QVariant, QVariant>> products;
+        // The products of the dishes' own recipe rows and those the menu-requirement takes from nested dishes.
+        auto rs = rows(QStringLiteral("select distinct id, id_ed_izmer, plpris from products where id in (select r.id_product from "
+                                      "day_menu_point as d, recipes as r where d.id_card_recipe = r.id_card_recipes and "
+                                      "r.iscard<>-1 and d.id_day_menu=%1) or id in (select id_product from menutr_point where "
+                                      "idm=%2) order by id")
+                           .arg(QString::number(m_dayMenu), QString::number(m_menuRequirement)));
+        for (; !rs->eof(); rs->moveNext())
+            products.emplace_back(whole(rs->value(0)), rs->value(1), rs->value(2));
+        for (const auto& [product, unit, price] : products)
+            add(QStringLiteral("order_point"), {{"id_product", product},
+                                                {"id_orders", m_order},
+                                                {"id_ed_izmer", unit},
+                                                {"cost", price},
+                                                {"IDSS", m_store},
+                                                {"quantity", orderedQuantity(product)}});
+    }
+
+    void receipt()
+    {
+        m_receipt = add(QStringLiteral("receipt"), {{"№docum", QStringLiteral("1")},
+                                                    {"id_supplier", m_supplier},
+                                                    {"rdate", date(m_today)},
+                                                    {"rtime", JetValue::toJetTime(QTime::currentTime())},
+                                                    {"SUM", 0},
+                                                    {"status", -1}});
+        std::vector<std::tuple<long long, QVariant, QVariant, QVariant>> lines;
+        auto rs = rows(QStringLiteral("select order_point.id_product, order_point.quantity, products.plpris, order_point.id_ed_izmer from "
+                                      "order_point, products where order_point.id_product = products.id and id_orders=%1 order by "
+                                      "order_point.id")
+                           .arg(m_order));
+        for (; !rs->eof(); rs->moveNext())
+            lines.emplace_back(whole(rs->value(0)), rs->value(1), rs->value(2), rs->value(3));
+        for (const auto& [product, quantity, price, unit] : lines)
+            m_batches.push_back(add(QStringLiteral("storage"), {{"id_product", product},
+                                                                {"quantity", quantity},
+                                                                {"date_realization", date(m_today.addDays(1))},
+                                                                {"id_receipt", m_receipt},
+                                                                {"cost", price},
+                                                                {"id_ed_izmer", unit},
+                                                                {"status", 0},
+                                                                {"IDSS", m_store},
+                                                                {"rddate", date(m_today)}}));
+    }
+
+    // The expense issues the menu-requirement from the batches as every expense of a menu-requirement
+    // is issued, and is approved.
+    void expense()
+    {
+        MenuRequirementWork work(m_db);
+        const long long workId = work.load(m_dayMenu, m_menuRequirement);
+        MenuRequirementWork::IssueOptions silent;
+        silent.silent = true;
+        m_expense = work.issue(workId, m_dayMenu, m_menuRequirement, silent).expenseId;
+        work.clear(workId);
+        m_db.execute(QStringLiteral("update expence_docum set status=-1 where id=%1").arg(m_expense));
+    }
+
+    void writeOff()
+    {
+        m_writeOff = add(QStringLiteral("spisanie"), {{"№docum", QStringLiteral("1")}, {"wdate", date(m_today)}, {"SUM", 0}, {"status", -1}});
+        if (m_batches.empty())
+            return;
+        // The write-off takes what the expense left of the first batch, at most 5, and never more.
+        BalanceScope scope;
+        scope.date = m_today;
+        const std::optional<BatchStock> stock = BatchBalance::ofBatch(m_db, m_batches.front(), scope);
+        const double quantity = stock ? std::min(5.0, stock->remainder()) : 0.0;
+        if (quantity > 0)
+            add(QStringLiteral("spisanie_point"), {{"id_spisanie", m_writeOff},
+                                                   {"id_storage", m_batches.front()},
+                                                   {"quantity", quantity},
+                                                   {"why", QStringLiteral("Истек срок реализации")}});
+    }
+
+    void vitaminJournal()
+    {
+        const QVariant dish = DbLookupValue(&m_db, QStringLiteral("select * from card_recipes where lcase(cname) like \"*компот*\" order by id;"),
+                                            QStringLiteral("id"));
+        // A compote is vitaminised with ascorbic acid: vitamin C, found by its short name.
+        const QVariant vitaminC = DbLookupValue(&m_db, QStringLiteral("select * from vitamin where shname=\"C\" order by id;"),
+                                                QStringLiteral("id"));
+        if (whole(dish) <= 0 || whole(vitaminC) <= 0)
+            return;
+        add(QStringLiteral("vitamin_report"), {{"id_vitamin", whole(vitaminC)},
+                                               {"id_cards_recipes", whole(dish)},
+                                               {"vdate", date(m_today)},
+                                               {"time1", JetValue::toJetTime(QTime(8, 0))},
+                                               {"time2", JetValue::toJetTime(QTime(8, 30))},
+                                               {"quantity_eatings", 40},
+                                               {"quantity_vita", 0.005},
+                                               {"qv", 0.2}});
+    }
+
+    // Every total is the sum of its document's lines; the menu-requirement costs what its expense
+    // issued, the day menu what its own cost basis gives.
+    void totals()
+    {
+        WriteDocumentTotal(m_db, 28, m_order);
+        WriteDocumentTotal(m_db, 24, m_receipt);
+        const double issued = WriteDocumentTotal(m_db, 22, m_expense).value_or(0.0);
+        WriteDocumentTotal(m_db, 25, m_writeOff);
+        m_db.execute(QStringLiteral("update menutr set STOIM=%1 where idm=%2")
+                         .arg(QString::number(issued, 'g', 15), QString::number(m_menuRequirement)));
+        WriteDocumentTotal(m_db, 11, m_dayMenu);
+    }
+
+    db::Database& m_db;
+    QDate m_today;
+    bool m_planPresent = false;
+    long long m_menuType = 0;
+    long long m_firstPlanDay = 0;
+    long long m_store = 1;
+    long long m_dayMenu = 0;
+    std::vector<long long> m_lines;
+    long long m_menuRequirement = 0;
+    long long m_supplier = 0;
+    long long m_order = 0;
+    long long m_receipt = 0;
+    std::vector<long long> m_batches;
+    long long m_expense = 0;
+    long long m_writeOff = 0;
+};
+
+} // namespace
+
+bool WriteSampleDocuments(const QDate& today)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return false;
+    AppState& app = appState();
+    app.silentCalculation = true;
+    try {
+        RunInTransaction(*database, [&] { SampleWriter(*database, today).run(); });
+        app.silentCalculation = false;
+        return true;
+    } catch (const db::DbError& e) {
+        app.silentCalculation = false;
+        Messages::warning(QStringLiteral("Произошла ошибка при создании файла базы данных. Ошибка: %1 %2.").arg(e.code()).arg(e.message()));
+    } catch (const std::exception& e) {
+        app.silentCalculation = false;
+        Messages::warning(QStringLiteral("Произошла ошибка при создании файла базы данных. Ошибка: 0 %1.").arg(QString::fromUtf8(e.what())));
+    }
+    return false;
+}

@@ -1,7 +1,0 @@
-#include "records/FieldDescriptor.h"
-
-FieldDescriptor Field(const QString& caption, int width, int controlType, const QString& name, int size, int locked,
-                      int numberFormat, int check)
-{
-    return FieldDescriptor{caption, width, controlType, name, size, locked, numberFormat, check};
-}

@@ -1,7 +1,0 @@
-#include "store/StoreDocumentHooks.h"
-
-StoreDocumentHooks& storeDocumentHooks()
-{
-    static StoreDocumentHooks hooks;
-    return hooks;
-}
