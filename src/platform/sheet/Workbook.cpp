@@ -670,6 +670,7 @@ void Workbook::fitToPaper(double smallestPoints)
             continue;
         sheet.raiseFontsTo(smallestPoints);
         sheet.widenForFigures();
+        sheet.wrapClippedTexts();
         sheet.widenForWords();
         sheet.growRowsForTexts();
         SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});

@@ -826,6 +826,37 @@ QList<std::pair<CellRange, int>> Worksheet::wrappedAndTurnedTexts() const
     return found;
 }
 
+void Worksheet::wrapClippedTexts()
+{
+    TextWidths widths(styles());
+    QHash<int, bool> plain;  // style → neither wraps nor turns its text
+    QList<std::pair<int, int>> clipped;
+    for (const Row& row : m_rows)
+        for (size_t i = 0; i < row.cells.size(); ++i) {
+            const Cell& cell = row.cells[i];
+            if (cell.kind != CellValue::Text || cell.formula)
+                continue;
+            // Only a text whose right neighbour shows something is clipped; others run on over empty cells.
+            const bool neighbour = i + 1 < row.cells.size() && row.cells[i + 1].col == cell.col + 1
+                && (row.cells[i + 1].kind != CellValue::Empty || row.cells[i + 1].formula);
+            if (!neighbour)
+                continue;
+            const int style = styleAt(row.index, cell.col);
+            auto known = plain.find(style);
+            if (known == plain.end()) {
+                const CellFormat f = styles().format(std::max(0, style));
+                known = plain.insert(style, !f.wrap && f.rotation == 0);
+            }
+            if (!*known || widths.line(cell.text, style) + 0.5 <= columnWidth(cell.col))
+                continue;
+            if (const auto area = mergedAreaAt(row.index, cell.col))
+                continue;
+            clipped.append({row.index, cell.col});
+        }
+    for (const auto& [r, c] : clipped)
+        setWrapText(CellRange::cell(r, c), true);
+}
+
 void Worksheet::widenForWords()
 {
     TextWidths widths(styles());

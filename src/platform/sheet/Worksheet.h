@@ -124,6 +124,9 @@ public:
     // Widens each column too narrow for a figure or date it shows (a spreadsheet shows "###" then); a
     // figure in a merged area widens the area's last column.
     void widenForFigures();
+    // Wraps each text too long for its column whose right neighbour shows something, so it is not cut
+    // there (merged areas left as they are).
+    void wrapClippedTexts();
     // Widens each column too narrow for a word of a text that wraps in it, so that words break only at
     // blanks; a text of a merged area widens the area's last column.
     void widenForWords();

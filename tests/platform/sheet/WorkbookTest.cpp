@@ -538,6 +538,9 @@ TEST(Workbook, FitToPaperMakesRowsTallAndColumnsWideEnoughForWrappedAndUprightTe
     sheet.setWrapText(CellRange::cell(2, 2), true);
     sheet.setText(6, 1, dish);                                     // a row of the sheet's height
     sheet.setWrapText(CellRange::cell(6, 1), true);
+    sheet.setText(8, 1, QStringLiteral("Стоит на довольствии"));   // cut by the text beside it
+    sheet.setText(8, 2, QStringLiteral("Да"));
+    sheet.setText(9, 1, QStringLiteral("Стоит на довольствии"));   // runs on over empty cells
     TempDir dir;
     ASSERT_TRUE(book.save(dir.file(QStringLiteral("before.xlsx"))));
     EXPECT_EQ(TextsCutByTheirRows(dir.file(QStringLiteral("before.xlsx"))).size(), 5);
@@ -547,6 +550,8 @@ TEST(Workbook, FitToPaperMakesRowsTallAndColumnsWideEnoughForWrappedAndUprightTe
     EXPECT_EQ(TextsCutByTheirRows(dir.file(QStringLiteral("after.xlsx"))).join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_GT(sheet.columnWidth(1), 5);
     EXPECT_EQ(sheet.columnWidth(4), 5);
+    EXPECT_TRUE(sheet.format(8, 1).wrap);
+    EXPECT_FALSE(sheet.format(9, 1).wrap);
     // The upright name stands whole in the rows, each of them at least its own height.
     EXPECT_GT(sheet.rowHeight(2) + sheet.rowHeight(3) + sheet.rowHeight(4), 36);
     EXPECT_EQ(sheet.rowHeight(2), 12);
