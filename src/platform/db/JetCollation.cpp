@@ -66,11 +66,28 @@ static int compareUnits(const Unit* pa, const Unit* ea, const Unit* pb, const Un
     return 0;
 }
 
+// The length of the units both texts begin with, cut back to a place where neither text is inside a
+// character (`inside` tells a unit that continues one): the characters before it are the same.
+template <typename Unit, typename Inside>
+static int commonStart(const Unit* a, int na, const Unit* b, int nb, Inside inside)
+{
+    const int n = na < nb ? na : nb;
+    int i = 0;
+    while (i < n && a[i] == b[i])
+        ++i;
+    while (i > 0 && ((i < na && inside(a[i])) || (i < nb && inside(b[i]))))
+        --i;
+    return i;
+}
+
 int JetCollation::compare(const char* a, int na, const char* b, int nb)
 {
-    const auto* pa = reinterpret_cast<const unsigned char*>(a);
-    const auto* pb = reinterpret_cast<const unsigned char*>(b);
-    return compareUnits(pa, pa + na, pb, pb + nb,
+    auto* pa = reinterpret_cast<const unsigned char*>(a);
+    auto* pb = reinterpret_cast<const unsigned char*>(b);
+    const int same = commonStart(pa, na, pb, nb, [](unsigned char c) { return (c & 0xC0) == 0x80; });
+    if (same == na && same == nb)
+        return 0;
+    return compareUnits(pa + same, pa + na, pb + same, pb + nb,
                         [](const unsigned char*& p, const unsigned char* e) { return decode(p, e); });
 }
 
@@ -79,7 +96,11 @@ int JetCollation::compare(const QString& a, const QString& b)
 {
     const auto* pa = reinterpret_cast<const char16_t*>(a.constData());
     const auto* pb = reinterpret_cast<const char16_t*>(b.constData());
-    return compareUnits(pa, pa + a.size(), pb, pb + b.size(), decode16);
+    const int na = int(a.size()), nb = int(b.size());
+    const int same = commonStart(pa, na, pb, nb, [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; });
+    if (same == na && same == nb)
+        return 0;
+    return compareUnits(pa + same, pa + na, pb + same, pb + nb, decode16);
 }
 
 std::u32string JetCollation::folded(const char* text, int length)

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace db {
@@ -139,12 +140,63 @@ QString JetValue::numberToText(double value, bool single)
     return s;
 }
 
-QString numberToPlainText(double value, bool single)
+namespace {
+
+// The significant digits of `magnitude` (finite, above 0) rounded to `precision` of them, trailing
+// zeros dropped, into `digits`, and the power of ten of the first one. False when the quick reading
+// cannot be sure of the rounding: a half exactly at the first digit dropped, which the caller rounds
+// the slow way.
+bool roundedDigits(double magnitude, int precision, char* digits, int& count, int& exponent)
 {
-    if (std::isnan(value))
-        return QString();
-    if (value == 0)
-        return QStringLiteral("0");
+    char text[40];
+    // The shortest text that reads back as the same number: with no more digits than asked for it is
+    // already the rounded one, since fifteen digits never tell two doubles apart (a subnormal number
+    // has fewer digits of its own: it is rounded below).
+    const bool subnormal = magnitude < std::numeric_limits<double>::min();
+    auto written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+    auto split = [&](const char* end) {
+        count = 0;
+        const char* p = text;
+        for (; p < end && *p != 'e'; ++p)
+            if (*p != '.')
+                digits[count++] = *p;
+        std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+    };
+    if (written.ec != std::errc())
+        return false;
+    split(written.ptr);
+    if (count > precision || subnormal) {
+        // One digit more than asked for, correctly rounded: unless it is a 5, it tells which way the
+        // exact number rounds.
+        written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, precision);
+        if (written.ec != std::errc())
+            return false;
+        split(written.ptr);
+        const char dropped = digits[precision];
+        if (dropped == '5')
+            return false;
+        count = precision;
+        if (dropped > '5') {
+            int i = precision - 1;
+            for (; i >= 0 && digits[i] == '9'; --i)
+                digits[i] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                digits[0] = '1';
+                count = 1;
+                ++exponent;
+            }
+        }
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    return true;
+}
+
+// The slow way, which rounds every number exactly (halves away from zero).
+QString plainTextByQt(double value, bool single)
+{
     QString s = QString::number(value, 'g', single ? 7 : 15);
     const int e = int(s.indexOf(QLatin1Char('e')));
     if (e >= 0) {
@@ -166,6 +218,45 @@ QString numberToPlainText(double value, bool single)
     }
     s.replace(QLatin1Char('.'), QLatin1Char(','));
     return s;
+}
+
+}  // namespace
+
+QString numberToPlainText(double value, bool single)
+{
+    if (std::isnan(value))
+        return QString();
+    if (value == 0)
+        return QStringLiteral("0");
+    // Whole numbers of no more digits than are shown are written as they are.
+    if (std::fabs(value) < (single ? 1e7 : 1e15) && value == std::trunc(value))
+        return QString::number(static_cast<qint64>(value));
+    char digits[40];
+    int count = 0, exponent = 0;
+    if (!std::isfinite(value) || !roundedDigits(std::fabs(value), single ? 7 : 15, digits, count, exponent))
+        return plainTextByQt(value, single);
+    // The digits written out in full around a decimal comma.
+    char out[400];
+    int n = 0;
+    if (value < 0)
+        out[n++] = '-';
+    if (exponent < 0) {
+        out[n++] = '0';
+        out[n++] = ',';
+        for (int z = -exponent - 1; z > 0; --z)
+            out[n++] = '0';
+        for (int i = 0; i < count; ++i)
+            out[n++] = digits[i];
+    } else {
+        for (int i = 0; i <= exponent; ++i)
+            out[n++] = i < count ? digits[i] : '0';
+        if (count > exponent + 1) {
+            out[n++] = ',';
+            for (int i = exponent + 1; i < count; ++i)
+                out[n++] = digits[i];
+        }
+    }
+    return QString::fromLatin1(out, n);
 }
 
 QString toPlainText(const QVariant& value)
@@ -340,6 +431,20 @@ double JetValue::singleValue(double value)
     const float single = float(value);
     if (!std::isfinite(single))
         return double(single);
+    // A Single that is a decimal of up to seven digits (a whole number, a half, a quarter...) reads
+    // back as itself: no shorter decimal is that close to it.
+    {
+        static constexpr double tens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+        const double exact = double(single);
+        double scaled = exact;
+        for (int k = 0; k <= 10; ++k, scaled *= 2) {
+            if (scaled == std::trunc(scaled)) {
+                if (std::fabs(exact) * tens[k] < 1e7)
+                    return exact;
+                break;
+            }
+        }
+    }
     char buf[64];
     const auto written = std::to_chars(buf, buf + sizeof buf, single);
     double result = double(single);

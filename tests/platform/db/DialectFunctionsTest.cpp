@@ -2,6 +2,8 @@
 // Like and the text order.
 
 #include "platform/db/JetCollation.h"
+
+#include <cstring>
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetLike.h"
 #include "platform/db/JetSqlWriter.h"
@@ -121,6 +123,25 @@ TEST(DialectFunctionsTest, TextOrderIsTheSameForTheProgramsTextsAsForTheStoredOn
             const int shown = db::JetCollation::compare(a, b);
             EXPECT_EQ((shown > 0) - (shown < 0), sign) << a.toStdString() << " / " << b.toStdString();
         }
+}
+
+// Texts that begin alike are told apart by the first character that differs, also when the first
+// byte that differs is inside a character ("Д" and "Ф" share their first byte; "д" sorts before "Ф").
+TEST(DialectFunctionsTest, TextsThatBeginAlikeCompareByTheirFirstDifferentCharacter)
+{
+    struct Case { const char* a; const char* b; int sign; };
+    const Case cases[] = {
+        {"Д", "Ф", -1}, {"д", "Ф", -1}, {"Продукт д", "Продукт Ф", -1}, {"Продукт Ё", "Продукт ж", -1},
+        {"Продукт Ё", "Продукт Е", 1}, {"Продукт 00002", "Продукт 00010", -1}, {"МОЛОКО 1", "молоко 1", 0},
+        {"Продукт", "Продукт", 0}, {"Продукт", "Продукты", -1}, {"Яблоко", "яблоко", 0}, {"Щи", "щи ", -1},
+    };
+    for (const Case& c : cases) {
+        const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
+        const int stored = db::JetCollation::compare(c.a, int(std::strlen(c.a)), c.b, int(std::strlen(c.b)));
+        const int shown = db::JetCollation::compare(a, b);
+        EXPECT_EQ((stored > 0) - (stored < 0), c.sign) << c.a << " / " << c.b;
+        EXPECT_EQ((shown > 0) - (shown < 0), c.sign) << c.a << " / " << c.b;
+    }
 }
 
 TEST(DialectFunctionsTest, DateLiteralsReadDayFirstWhenMonthCannotBe)

@@ -3,6 +3,10 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
 
+#include <charconv>
+#include <cmath>
+#include <random>
+
 using namespace db;
 
 class FieldConversionTest : public DbFixture {
@@ -137,6 +141,76 @@ TEST(JetValue, RoundHalfToEvenOnTheDecimalValue)
     // A Single-stored price times a half reckons as the kopecks typed: 12.13 × 0.5 = 6.065 → 6.06.
     EXPECT_EQ(JetValue::roundHalfEven(JetValue::singleValue(12.13) * 0.5, 2), 6.06);
     EXPECT_EQ(JetValue::roundHalfEven(JetValue::singleValue(0.165), 2), 0.16);
+}
+
+// Every number a list shows is written with the digits Qt's exact rounding gives (fifteen
+// significant, seven for a Single, halves away from zero), whichever way the text is made: numbers of
+// every size, both signs, long fractions, exact halves at the last digit kept, and Singles as read.
+TEST(JetValue, PlainNumbersHaveTheDigitsOfExactRounding)
+{
+    const auto reference = [](double value, bool single) {
+        QString s = QString::number(value, 'g', single ? 7 : 15);
+        const qsizetype e = s.indexOf(QLatin1Char('e'));
+        if (e >= 0) {
+            const bool negative = s.startsWith(QLatin1Char('-'));
+            QString digits = s.left(e).remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+            const int exponent = s.mid(e + 1).toInt();
+            if (exponent >= 0) {
+                digits = digits.leftJustified(exponent + 1, QLatin1Char('0'));
+                if (digits.size() > exponent + 1)
+                    digits.insert(exponent + 1, QLatin1Char('.'));
+            } else {
+                digits = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+            }
+            s = negative ? QLatin1Char('-') + digits : digits;
+        }
+        return s.replace(QLatin1Char('.'), QLatin1Char(','));
+    };
+    std::vector<double> values = {0.1 + 0.2, 2.0 / 3, 1e15, 1e15 + 1, 999999999999999.5, 1000000000000005,
+                                  1000000000000015, 0.30000000000000004, 9.9999999999999995, 123456789012345.67,
+                                  1.0000000000000002, 5e-324, 1.7976931348623157e308, 0.000123456789012345678,
+                                  12.13, 0.165, 2.675, 1e-5, 4.35, 1e22, 1e23};
+    std::mt19937_64 random(20261212);
+    for (int i = 0; i < 20000; ++i) {
+        const int magnitude = int(random() % 40) - 20;
+        values.push_back(std::ldexp(double(random() >> 11), -53) * std::pow(10.0, magnitude));
+        values.push_back(double(random() % 100000) / 100 * std::pow(10.0, magnitude / 4));
+    }
+    for (double v : values) {
+        for (double signed_ : {v, -v}) {
+            EXPECT_EQ(db::numberToPlainText(signed_), reference(signed_, false)) << signed_;
+            const double single = JetValue::singleValue(signed_);
+            EXPECT_EQ(db::numberToPlainText(double(float(signed_)), true), reference(double(float(signed_)), true)) << signed_;
+            EXPECT_EQ(db::numberToPlainText(single), reference(single, false)) << signed_;
+        }
+    }
+    EXPECT_EQ(db::toPlainText(QVariant(0.1f)), "0,1");
+    EXPECT_EQ(db::toPlainText(QVariant(1000000000000005.0)), reference(1000000000000005.0, false));
+}
+
+// A Single reads back as the shortest decimal that is that Single, whether it is a whole number, a
+// short binary fraction or neither.
+TEST(JetValue, SinglesReadBackAsTheirShortestDecimal)
+{
+    const auto reference = [](double value) {
+        const float single = float(value);
+        char text[64];
+        const auto written = std::to_chars(text, text + sizeof text, single);
+        double result = 0;
+        std::from_chars(text, written.ptr, result);
+        return result;
+    };
+    std::vector<double> values = {0, 1, -1, 0.5, 1.5, 2.25, 0.1, 12.13, 0.165, 9999999, 10000000, 16777216,
+                                  16777217, 1e10, 0.0009765625, 1e-7, 123.456, 3.4e38, 1234567.5, 123456.75};
+    std::mt19937 random(1212);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(double(random() % 4000000) / double(1u << (random() % 12)));
+        values.push_back(std::ldexp(double(random()), int(random() % 60) - 40));
+    }
+    for (double v : values)
+        for (double signed_ : {v, -v})
+            EXPECT_EQ(JetValue::singleValue(signed_), reference(signed_)) << signed_;
+    EXPECT_TRUE(std::signbit(JetValue::singleValue(-0.0)));
 }
 
 TEST(JetValue, NumbersAndDatesAsTextTheRussianWay)
