@@ -184,11 +184,7 @@ void frmSD1::fillCombo(ComboBoxControl& combo, int listId, int id1, bool useExtr
     }
     const QSignalBlocker quiet(&combo);
     combo.clearListItems();
-    combo.addItems(items.texts);
-    for (int n = 0; n < items.keys.size(); ++n) {
-        if (items.keys[n] != 0)
-            combo.setItemKey(n, items.keys[n]);
-    }
+    combo.addItems(items.texts, items.keys);
     combo.setCurrentIndex(-1);
 }
 

@@ -262,6 +262,13 @@ bool storeAccounting()
 // skipped), 0 when the text begins with none.
 int keyNumber(const QVariant& value)
 {
+    // Whole numbers, as keys mostly are, need no reading.
+    if (value.typeId() == QMetaType::Int)
+        return value.toInt();
+    if (value.typeId() == QMetaType::LongLong) {
+        const qint64 whole = value.toLongLong();
+        return whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max() ? 0 : int(whole);
+    }
     const double v = db::JetFunctions::val(db::JetValue::toText(value));
     if (!std::isfinite(v))
         return 0;

@@ -56,18 +56,19 @@ void SortListViewColumn(ListViewControl& lv, int column, bool descending, int co
         return;
     lv.setLastSort(column, descending);
     const int columns = lv.columnCount();
-    for (int row = 1; row <= lv.rowCount(); ++row) {
-        bool totals = false;
-        if (totalsColumn > 0 && totalsColumn + 1 <= columns)
-            totals = lv.text(row, totalsColumn + 1).toUpper() == QStringLiteral("ИТОГО:");
-        // A row without the chosen sub-item keeps its previous key.
-        if (column > columns)
-            continue;
-        const std::optional<ListSortKey> key = ListSortKey::make(columnKind, lv.text(row, column), totals);
-        if (!key)
-            continue;
-        lv.setText(row, 1, key->text());
-        lv.setSortKey(row, QVariant::fromValue(*key));
+    // A row without the chosen sub-item keeps its previous key.
+    if (column <= columns) {
+        std::vector<ListViewControl::RowSortKey> keys;
+        keys.reserve(static_cast<size_t>(lv.rowCount()));
+        for (int row = 1; row <= lv.rowCount(); ++row) {
+            bool totals = false;
+            if (totalsColumn > 0 && totalsColumn + 1 <= columns)
+                totals = lv.text(row, totalsColumn + 1).toUpper() == QStringLiteral("ИТОГО:");
+            const std::optional<ListSortKey> key = ListSortKey::make(columnKind, lv.text(row, column), totals);
+            if (key)
+                keys.push_back({row, key->text(), QVariant::fromValue(*key)});
+        }
+        lv.setSortKeys(1, keys);
     }
     lv.sortRows(&ListSortKey::lessVariant, descending);
 }

@@ -192,11 +192,13 @@ std::optional<QString> MasterListQuery(int code, const ListQueryInputs& in)
     case KindProducts:
         if (!one || !in.productsExist)
             return QStringLiteral("SELECT * FROM products as p WHERE p.id_product_group=0;");
-        return QStringLiteral("SELECT *, (time_storage & \" \" & IIf([time_period]=1,\"час.\",IIf([time_period]=2,"
+        // The columns the list shows, and no others.
+        return QStringLiteral("SELECT p.id, p.pname, e.ename, p.schif, p.protein, p.fat, p.carbohyd, p.calories, "
+                              "p.procNe, p.plpris, p.P_NDS, (time_storage & \" \" & IIf([time_period]=1,\"час.\",IIf([time_period]=2,"
                               "\"сут.\",IIf([time_period]=3,\"нед.\",IIf([time_period]=4,\"мес.\",IIf([time_period]=5,"
                               "\"г.\",\"\")))))) AS t_storage,IIf([rule_okr]=1,\"целых (1)\",IIf([rule_okr]=2,\"десятых "
                               "(1,5)\",IIf([rule_okr]=3,\"сотых (1,55)\",IIf([rule_okr]=4,\"тысячных (1,555)\",\"\")))) "
-                              "as rul, iif(trueVit,\"Да\",\"Нет\") as Tvit, iif(trueLak,\"Да\",\"Нет\") as Tlak FROM "
+                              "as rul FROM "
                               "products as p,ed_izmer as e WHERE p.id_ed_izmer=e.id and p.id_product_group=")
             + id(in.filter1) + QStringLiteral(" ORDER BY p.pname;");
     default:

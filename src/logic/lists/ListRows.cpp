@@ -18,6 +18,8 @@ QColor darkShadow() { return QColor(105, 105, 105); }
 
 QString OneLine(const QString& text)
 {
+    if (!text.contains(QLatin1Char('\r')))
+        return text;
     QString s = text;
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     return s;

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -24,14 +25,19 @@ class VitaminCells {
 public:
     VitaminCells(int code, const ColumnSet& columns)
     {
-        bool any = false;
+        // The vitamins the columns show, each by its place among them.
+        QHash<QString, int> places;
         for (size_t k = 1; k < columns.size(); ++k) {
             const QString& f = columns[k].field;
-            if (f.startsWith(QLatin1Char('$')) || (f.startsWith(QLatin1Char('#')) && code == KindTechCards))
-                any = true;
+            if (f.startsWith(QLatin1Char('$')) || (f.startsWith(QLatin1Char('#')) && code == KindTechCards)) {
+                const QString name = f.mid(1).toLower();
+                if (!places.contains(name))
+                    places.insert(name, static_cast<int>(places.size()));
+            }
         }
-        if (!any)
+        if (places.isEmpty())
             return;
+        m_names = places;
         QString sql;
         switch (code) {
         case KindProducts:
@@ -54,28 +60,54 @@ public:
             return;
         try {
             auto rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
+            // The place of each short name as the rows spell it, worked out once per spelling.
+            QHash<QString, int> spelt;
             for (; !rs->eof(); rs->moveNext()) {
-                const QString key = keyOf(rs->value(0).toLongLong(), rs->value(1).toString());
+                const QString name = rs->value(1).toString();
+                auto known = spelt.constFind(name);
+                if (known == spelt.constEnd())
+                    known = spelt.insert(name, m_names.value(name.toLower(), -1));
+                const int place = *known;
+                if (place < 0)
+                    continue;
+                const long long id = rs->value(0).toLongLong();
+                auto block = m_blocks.find(id);
+                if (block == m_blocks.end()) {
+                    block = m_blocks.emplace(id, m_cells.size()).first;
+                    m_cells.resize(m_cells.size() + static_cast<size_t>(m_names.size()));
+                }
+                Cell& cell = m_cells[block->second + static_cast<size_t>(place)];
                 // The first row of a record and vitamin counts, as the cell's own query would give it.
-                if (!m_values.contains(key))
-                    m_values.insert(key, {text(rs->value(2)), text(rs->value(3))});
+                if (!cell.present)
+                    cell = {true, text(rs->value(2)), text(rs->value(3))};
             }
         } catch (const std::exception& e) {
             WriteLog(QStringLiteral("Список: витамины не прочитаны: ") + QString::fromUtf8(e.what()));
         }
     }
+    // The place of the vitamin a column field ("$C", "#C") names, -1 for none.
+    int place(const QString& field) const { return m_names.value(field.mid(1).toLower(), -1); }
     // "0" when the record has no row for the vitamin.
-    QString cell(long long recordId, const QString& field) const
+    QString cell(long long recordId, int place, bool loss) const
     {
-        const auto it = m_values.constFind(keyOf(recordId, field.mid(1)));
-        if (it == m_values.constEnd())
+        const auto block = m_blocks.find(recordId);
+        if (place < 0 || block == m_blocks.end())
             return QStringLiteral("0");
-        return field.startsWith(QLatin1Char('#')) ? it->second : it->first;
+        const Cell& c = m_cells[block->second + static_cast<size_t>(place)];
+        if (!c.present)
+            return QStringLiteral("0");
+        return loss ? c.loss : c.content;
     }
 
 private:
-    static QString keyOf(long long id, const QString& shname) { return QString::number(id) + QLatin1Char('|') + shname.toLower(); }
-    QHash<QString, std::pair<QString, QString>> m_values;
+    struct Cell {
+        bool present = false;
+        QString content;
+        QString loss;
+    };
+    QHash<QString, int> m_names;                        // short name in lower case -> place
+    std::unordered_map<long long, size_t> m_blocks;     // record -> its first cell
+    std::vector<Cell> m_cells;
 };
 
 QString recordIdField(int code)
@@ -176,6 +208,10 @@ MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& sou
     for (int k = 1; k <= n; ++k)
         index[static_cast<size_t>(k)] = fieldIndex(*rs, columns[static_cast<size_t>(k)].field);
     const VitaminCells vitamins(code, columns);
+    std::vector<int> vitaminPlace(columns.size(), -1);
+    for (int k = 1; k <= n; ++k)
+        if (isVitaminColumn(code, columns[static_cast<size_t>(k)].field))
+            vitaminPlace[static_cast<size_t>(k)] = vitamins.place(columns[static_cast<size_t>(k)].field);
     const int idIndex = fieldIndex(*rs, recordIdField(code));
     QHash<QString, QString> menuTypeTexts;
 
@@ -194,7 +230,7 @@ MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& sou
             const int i = index[static_cast<size_t>(k)];
             QString cell;
             if (isVitaminColumn(code, f)) {
-                row.set(k, vitamins.cell(recordId, f));
+                row.set(k, vitamins.cell(recordId, vitaminPlace[static_cast<size_t>(k)], f.startsWith(QLatin1Char('#'))));
                 continue;
             }
             const QVariant v = i >= 0 ? rs->value(i) : QVariant();

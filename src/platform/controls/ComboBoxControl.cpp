@@ -3,6 +3,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStandardItemModel>
+
+#include <algorithm>
 
 ComboBoxControl::ComboBoxControl(QWidget* parent, bool typed)
     : QComboBox(parent)
@@ -61,6 +64,33 @@ bool ComboBoxControl::selectKey(int key)
         return false;
     setCurrentIndex(index);
     return true;
+}
+
+void ComboBoxControl::addItems(const QStringList& texts, const QList<int>& keys)
+{
+    auto* standard = qobject_cast<QStandardItemModel*>(model());
+    if (!standard || modelColumn() != 0 || rootModelIndex().isValid()) {
+        const int first = count();
+        QComboBox::addItems(texts);
+        for (int n = 0; n < texts.size() && n < keys.size(); ++n)
+            if (keys[n] != 0)
+                setItemKey(first + n, keys[n]);
+        return;
+    }
+    // The items are made whole before they join the list, so that the list takes them all at once.
+    const qsizetype room = std::max(0, maxCount() - count());
+    const qsizetype taken = std::min(room, texts.size());
+    if (taken == 0)
+        return;
+    QList<QStandardItem*> items;
+    items.reserve(taken);
+    for (qsizetype n = 0; n < taken; ++n) {
+        auto* item = new QStandardItem(texts[n]);
+        if (n < keys.size() && keys[n] != 0)
+            item->setData(keys[n], Qt::UserRole);
+        items.append(item);
+    }
+    standard->invisibleRootItem()->appendRows(items);
 }
 
 void ComboBoxControl::clearListItems()

@@ -27,6 +27,10 @@ public:
     int findKey(int key) const;
     // Selects the first item with the key; false (and the selection unchanged) when there is none.
     bool selectKey(int key);
+    // Appends items with their keys in one step (a list of thousands fills much faster than item by
+    // item); a text without a key (`keys` shorter) gets the key 0.
+    void addItems(const QStringList& texts, const QList<int>& keys);
+    using QComboBox::addItems;
 
     // ListTarget.
     void clearListItems() override;

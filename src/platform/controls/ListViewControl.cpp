@@ -5,12 +5,36 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <algorithm>
 
 namespace {
 constexpr int KeyRole = Qt::UserRole;
 constexpr int SortKeyRole = Qt::UserRole + 1;
+
+// A row added among many: a cell that is not left-aligned by its column takes the column's alignment
+// when it has none of its own, so that no row keeps a copy of it.
+class ColumnAlignedRow : public QTreeWidgetItem {
+public:
+    QVariant data(int column, int role) const override
+    {
+        QVariant own = QTreeWidgetItem::data(column, role);
+        if (role != Qt::TextAlignmentRole || own.isValid())
+            return own;
+        const auto* list = qobject_cast<const ListViewControl*>(treeWidget());
+        if (!list)
+            return own;
+        switch (list->columnAlignment(column + 1)) {
+        case ListViewControl::AlignRight:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        case ListViewControl::AlignCenter:
+            return int(Qt::AlignHCenter | Qt::AlignVCenter);
+        default:
+            return own;
+        }
+    }
+};
 }
 
 ListViewControl::ListViewControl(QWidget* parent)
@@ -172,17 +196,10 @@ void ListViewControl::appendRows(const std::vector<RowData>& rows)
     const int columns = static_cast<int>(m_columns.size());
     QFont boldFont = font();
     boldFont.setBold(true);
-    // Left is the items' own alignment: only the other columns need theirs written.
-    std::vector<int> aligned;
-    for (int c = 1; c <= columns; ++c)
-        if (columnAlignment(c) != AlignLeft)
-            aligned.push_back(c);
     for (const RowData& r : rows) {
-        auto* it = new QTreeWidgetItem;
+        auto* it = new ColumnAlignedRow;
         it->setData(0, KeyRole, r.key);
         const int n = std::min(columns, static_cast<int>(r.cells.size()));
-        for (int c : aligned)
-            it->setTextAlignment(c - 1, qtAlignment(c));
         for (int c = 1; c <= n; ++c) {
             const Cell& cell = r.cells[static_cast<size_t>(c - 1)];
             if (!cell.text.isEmpty())
@@ -329,6 +346,33 @@ void ListViewControl::setSortKey(int row, const QVariant& key)
 {
     if (QTreeWidgetItem* it = item(row))
         it->setData(0, SortKeyRole, key);
+}
+
+void ListViewControl::setSortKeys(int textColumn, const std::vector<RowSortKey>& keys)
+{
+    if (keys.empty())
+        return;
+    const bool writeText = validColumn(textColumn);
+    int first = topLevelItemCount(), last = -1;
+    {
+        // Each change would be announced to the view row by row, and the view looks every row up in
+        // all of its rows: the changes are announced once, for the whole range, below.
+        const QSignalBlocker quiet(model());
+        for (const RowSortKey& k : keys) {
+            QTreeWidgetItem* it = item(k.row);
+            if (!it)
+                continue;
+            if (writeText)
+                it->setText(textColumn - 1, k.text);
+            it->setData(0, SortKeyRole, k.key);
+            first = std::min(first, k.row - 1);
+            last = std::max(last, k.row - 1);
+        }
+    }
+    if (last >= first) {
+        emit model()->dataChanged(indexFromItem(topLevelItem(first), 0),
+                                  indexFromItem(topLevelItem(last), writeText ? textColumn - 1 : 0));
+    }
 }
 
 void ListViewControl::sortRows(const KeyLess& less, bool descending)

@@ -82,6 +82,14 @@ public:
     // order of rows whose keys are equal. Descending puts the greatest key first.
     using KeyLess = std::function<bool(const QVariant&, const QVariant&)>;
     void setSortKey(int row, const QVariant& key);
+    // Gives many rows their sort key and the text of column `textColumn` at once (a list of thousands
+    // takes them much faster than row by row); rows not named keep what they had.
+    struct RowSortKey {
+        int row = 0;
+        QString text;
+        QVariant key;
+    };
+    void setSortKeys(int textColumn, const std::vector<RowSortKey>& keys);
     void sortRows(const KeyLess& less, bool descending);
     // The column and direction of the last sort made through `setLastSort` (0 when none yet); callers
     // use them to turn the direction when the same header is clicked again.

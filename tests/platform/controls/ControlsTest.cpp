@@ -171,6 +171,54 @@ TEST_F(ControlsTest, ListViewSortRowsIsStableAndKeepsSelection)
     EXPECT_EQ(order, QStringList({"R0", "R2", "R1", "R3"}));
 }
 
+// Rows added at once carry their key, texts, bold flags and colours, and their cells are aligned as
+// their columns are.
+TEST_F(ControlsTest, ListViewRowsAddedAtOnce)
+{
+    ListViewControl lv;
+    fillThreeColumns(lv);
+    lv.addColumn(QStringLiteral("Вес"), ListViewControl::AlignCenter, 1440);
+    lv.appendRows({{QStringLiteral("R1"), {{}, {QStringLiteral("Молоко"), true, QColor(Qt::red)}, {QStringLiteral("12,5")}, {QStringLiteral("1")}}},
+                   {QStringLiteral("R2"), {{}, {QStringLiteral("Хлеб")}}}});
+    ASSERT_EQ(lv.rowCount(), 2);
+    EXPECT_EQ(lv.rowKey(2), QStringLiteral("R2"));
+    EXPECT_EQ(lv.text(1, 2), QStringLiteral("Молоко"));
+    EXPECT_TRUE(lv.isBold(1, 2));
+    EXPECT_EQ(lv.textColor(1, 2), QColor(Qt::red));
+    EXPECT_FALSE(lv.isBold(2, 2));
+    const auto alignment = [&](int row, int column) {
+        return lv.model()->index(row - 1, column - 1).data(Qt::TextAlignmentRole).toInt();
+    };
+    EXPECT_EQ(alignment(1, 3), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(alignment(2, 4), int(Qt::AlignHCenter | Qt::AlignVCenter));
+    EXPECT_EQ(alignment(1, 2) & int(Qt::AlignHorizontal_Mask & ~Qt::AlignLeft), 0);
+}
+
+// Sort keys given at once reach the rows named, with the text of their key column, leave the other
+// rows as they were, and are announced to the view once for the rows they span.
+TEST_F(ControlsTest, ListViewSortKeysGivenAtOnce)
+{
+    ListViewControl lv;
+    fillThreeColumns(lv);
+    for (int i = 0; i < 4; ++i) {
+        const int r = lv.addRow(QStringLiteral("R%1").arg(i), QStringLiteral("старый"));
+        lv.setSortKey(r, 10 + i);
+    }
+    QSignalSpy changed(lv.model(), &QAbstractItemModel::dataChanged);
+    lv.setSortKeys(1, {{2, QStringLiteral("в"), 3}, {4, QStringLiteral("а"), 1}, {9, QStringLiteral("нет"), 0}});
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 1);
+    EXPECT_EQ(changed.at(0).at(1).value<QModelIndex>().row(), 3);
+    EXPECT_EQ(lv.text(1, 1), QStringLiteral("старый"));
+    EXPECT_EQ(lv.text(2, 1), QStringLiteral("в"));
+    EXPECT_EQ(lv.text(4, 1), QStringLiteral("а"));
+    lv.sortRows([](const QVariant& a, const QVariant& b) { return a.toInt() < b.toInt(); }, false);
+    QStringList order;
+    for (int r = 1; r <= 4; ++r)
+        order << lv.rowKey(r);
+    EXPECT_EQ(order, QStringList({"R3", "R1", "R0", "R2"}));
+}
+
 TEST_F(ControlsTest, ComboItemKeysThroughTheListInterface)
 {
     ComboBoxControl cbo;
@@ -192,6 +240,27 @@ TEST_F(ControlsTest, ComboItemKeysThroughTheListInterface)
     target.clearListItems();
     EXPECT_EQ(cbo.count(), 0);
     EXPECT_EQ(cbo.selectedKey(-1), -1);
+}
+
+// Items added with their keys in one step follow the items already there, each with its own key
+// (0 for a text without one), announced as one insertion, and never beyond the box's item limit.
+TEST_F(ControlsTest, ComboItemsWithKeysAddedAtOnce)
+{
+    ComboBoxControl cbo;
+    cbo.addItem(QStringLiteral("Все склады"));
+    QSignalSpy inserted(cbo.model(), &QAbstractItemModel::rowsInserted);
+    cbo.addItems({QStringLiteral("Кладовая"), QStringLiteral("Склад"), QStringLiteral("Подвал")}, {7, 0});
+    EXPECT_EQ(inserted.size(), 1);
+    ASSERT_EQ(cbo.count(), 4);
+    EXPECT_EQ(cbo.itemText(1), QStringLiteral("Кладовая"));
+    EXPECT_EQ(cbo.itemKey(1), 7);
+    EXPECT_EQ(cbo.itemKey(2), 0);
+    EXPECT_EQ(cbo.itemKey(3), 0);
+    EXPECT_EQ(cbo.findKey(7), 1);
+    cbo.setMaxCount(5);
+    cbo.addItems({QStringLiteral("а"), QStringLiteral("б")}, {1, 2});
+    EXPECT_EQ(cbo.count(), 5);
+    EXPECT_EQ(cbo.itemKey(4), 1);
 }
 
 TEST_F(ControlsTest, TypedComboHasNoQtCompleter)
