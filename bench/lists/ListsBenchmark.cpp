@@ -3,7 +3,8 @@
 //  - TechCards: the tech cards list (code 32) of one category of 10,000 cards with 5 calculation
 //    vitamins (content and loss cells of each);
 // raw: the same rows read through the SQLite C API and the same texts put into a plain QTreeWidget,
-// one item per row. Before timing both are checked to show the same rows in the same order. After the
+// one item per row (the storage and rounding texts made by the query, numbers with a decimal comma).
+// Before timing both are checked to show the same texts in every row, in the same order. After the
 // runs the ratio window/raw is printed (target: within 2, and under 100 ms). Build with
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
@@ -23,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -106,6 +108,19 @@ void TechCards_Layer(benchmark::State& state)
     state.counters["rows"] = list->masterList().rowCount();
 }
 
+// The text of column `c` as the list shows it: numbers with a decimal comma and whole ones without a
+// fraction (SQLite's own fifteen digits, which the data here never writes with an exponent).
+QString rawText(sqlite3_stmt* st, int c)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    if (sqlite3_column_type(st, c) != SQLITE_FLOAT)
+        return QString::fromUtf8(text, sqlite3_column_bytes(st, c));
+    QString number = QString::fromLatin1(text, sqlite3_column_bytes(st, c));
+    if (number.endsWith(QLatin1String(".0")))
+        number.chop(2);
+    return number.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 // Reads the rows of `sql` as texts, one list per row.
 std::vector<QStringList> rawRows(sqlite3* h, const char* sql)
 {
@@ -117,7 +132,7 @@ std::vector<QStringList> rawRows(sqlite3* h, const char* sql)
         QStringList row;
         row.reserve(n);
         for (int c = 0; c < n; ++c)
-            row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+            row << rawText(st, c);
         rows.push_back(std::move(row));
     }
     sqlite3_finalize(st);
@@ -145,8 +160,11 @@ sqlite3* rawOpen()
 std::vector<QStringList> productRows(sqlite3* h)
 {
     return rawRows(h, "SELECT p.pname, e.ename, p.schif, p.protein, p.fat, p.carbohyd, p.calories, "
-                      "p.time_storage, p.rule_okr, p.procNe, p.plpris, p.P_NDS, p.id FROM products p, ed_izmer e "
-                      "WHERE p.id_ed_izmer=e.id AND p.id_product_group=1 ORDER BY p.pname");
+                      "ifnull(p.time_storage, '') || ' ' || CASE p.time_period WHEN 1 THEN 'час.' WHEN 2 THEN 'сут.' "
+                      "WHEN 3 THEN 'нед.' WHEN 4 THEN 'мес.' WHEN 5 THEN 'г.' ELSE '' END, CASE p.rule_okr WHEN 1 "
+                      "THEN 'целых (1)' WHEN 2 THEN 'десятых (1,5)' WHEN 3 THEN 'сотых (1,55)' WHEN 4 THEN "
+                      "'тысячных (1,555)' ELSE '' END, p.procNe, p.plpris, p.P_NDS, p.id FROM products p, "
+                      "ed_izmer e WHERE p.id_ed_izmer=e.id AND p.id_product_group=1 ORDER BY p.pname");
 }
 
 void Products_Raw(benchmark::State& state)
@@ -165,20 +183,31 @@ std::vector<QStringList> techCardRows(sqlite3* h)
 {
     const auto vitamins = rawRows(h, "SELECT cv.id_card_recipes, v.shname, cv.kol, cv.kolpr FROM card_vitamin cv, "
                                      "vitamin v WHERE cv.id_vitamin=v.id");
-    QHash<QString, std::pair<QString, QString>> byCard;
-    for (const QStringList& v : vitamins)
-        byCard.insert(v.at(0) + QLatin1Char('|') + v.at(1), {v.at(2), v.at(3)});
-    std::vector<QStringList> rows = rawRows(
+    // Content and loss of the five vitamins (short names V1001 to V1005) by card.
+    QHash<QString, std::array<std::pair<QString, QString>, 5>> byCard;
+    for (const QStringList& v : vitamins) {
+        const int slot = v.at(1).mid(1).toInt() - 1001;
+        if (slot >= 0 && slot < 5)
+            byCard[v.at(0)][size_t(slot)] = {v.at(2), v.at(3)};
+    }
+    const std::vector<QStringList> cards = rawRows(
         h, "SELECT c.number, c.numrec, c.cname, c.protein, c.fat, c.carbohyd, c.calories, tc.cname, r.namesh, c.cost, "
            "c.pr_protein, c.pr_fat, c.pr_carbohyd, c.pr_call, c.description, c.orgOc, c.id FROM card_recipes c "
            "LEFT JOIN type_culinary tc ON c.id_type_culinary=tc.id LEFT JOIN receptur r ON r.id=c.id_receptur "
            "WHERE c.id_type_meal=1 ORDER BY c.numrec");
-    for (QStringList& row : rows) {
-        const QString id = row.last();
-        for (int v = 1; v <= 5; ++v) {
-            const auto cell = byCard.value(id + QStringLiteral("|V") + QString::number(v));
-            row << cell.first << cell.second;
-        }
+    // In the list's order: the first seven columns, the contents, seven more, the losses, the last three.
+    std::vector<QStringList> rows;
+    rows.reserve(cards.size());
+    for (const QStringList& card : cards) {
+        const auto cells = byCard.value(card.last());
+        QStringList row = card.mid(0, 7);
+        for (const auto& cell : cells)
+            row << cell.first;
+        row << card.mid(7, 7);
+        for (const auto& cell : cells)
+            row << cell.second;
+        row << card.mid(14);
+        rows.push_back(std::move(row));
     }
     return rows;
 }
@@ -195,9 +224,9 @@ void TechCards_Raw(benchmark::State& state)
     appState().currentDatabase = db::Database::open(g_path, true);
 }
 
-// The list shows the raw rows in the same order: the names (column `rawColumn` of the raw rows) are the
-// texts of one column of the list, row by row, and the list holds nothing else.
-bool sameRows(const char* name, int code, int rawColumn, std::vector<QStringList> (*raw)(sqlite3*))
+// The list shows the raw rows in the same order: every shown column (the hidden key column aside) holds
+// the raw row's texts, row by row, and the list holds nothing else.
+bool sameRows(const char* name, int code, std::vector<QStringList> (*raw)(sqlite3*))
 {
     std::vector<QStringList> shown;
     {
@@ -206,7 +235,7 @@ bool sameRows(const char* name, int code, int rawColumn, std::vector<QStringList
         const ListViewControl& l = list->masterList();
         for (int r = 1; r <= l.rowCount(); ++r) {
             QStringList texts;
-            for (int c = 1; c <= l.columnCount(); ++c)
+            for (int c = 2; c <= l.columnCount(); ++c)
                 texts << l.text(r, c);
             shown.push_back(texts);
         }
@@ -217,11 +246,14 @@ bool sameRows(const char* name, int code, int rawColumn, std::vector<QStringList
     sqlite3_close(h);
     appState().currentDatabase = db::Database::open(g_path, true);
     bool same = shown.size() == rows.size() && !rows.empty();
-    const int column = same ? int(shown.front().indexOf(rows.front().at(rawColumn))) : -1;
-    same = same && column >= 0;
-    for (size_t r = 0; same && r < rows.size(); ++r)
-        same = shown[r].value(column) == rows[r].at(rawColumn);
-    return bench::Agree(name, same, std::to_string(rows.size()) + " rows");
+    std::string detail = std::to_string(rows.size()) + " rows";
+    for (size_t r = 0; same && r < rows.size(); ++r) {
+        same = shown[r] == rows[r];
+        if (!same)
+            detail += ", row " + std::to_string(r + 1) + ": " + shown[r].join(QLatin1Char('|')).toStdString() + " against "
+                + rows[r].join(QLatin1Char('|')).toStdString();
+    }
+    return bench::Agree(name, same, detail);
 }
 
 #define KORVEL_LIST_BENCH(name) \
@@ -238,7 +270,7 @@ bool prepare(const QString& path)
         return false;
     appState().currentDatabase = db::Database::open(g_path, true);
     fillDatabase();
-    return sameRows("Products", KindProducts, 0, productRows) & sameRows("TechCards", KindTechCards, 2, techCardRows);
+    return sameRows("Products", KindProducts, productRows) & sameRows("TechCards", KindTechCards, techCardRows);
 }
 
 }  // namespace
