@@ -605,6 +605,13 @@ public:
         return text.size() * f.size / m_baseSize * (f.bold ? 1.1 : 1.0);
     }
     double sizeOf(int style) { return fontOf(style).size; }
+    // Whether a line surely fits in `room` digits without measuring it: no letter is wider than a digit
+    // and a half at the base size.
+    bool surelyFits(const QString& text, int style, double room)
+    {
+        const Font& f = fontOf(style);
+        return text.size() * 1.5 * f.size / m_baseSize * (f.bold ? 1.1 : 1.0) <= room;
+    }
 
     // The lines a text takes wrapped at `room` digits: broken at blanks, and inside a word only where the
     // word alone is wider than the room.
@@ -613,7 +620,7 @@ public:
         int lines = 0;
         for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
             ++lines;
-            if (line(paragraph, style) <= room)
+            if (surelyFits(paragraph, style, room) || line(paragraph, style) <= room)
                 continue;
             const double blank = line(QStringLiteral(" "), style);
             double used = 0;
@@ -847,7 +854,8 @@ void Worksheet::wrapClippedTexts()
                 const CellFormat f = styles().format(std::max(0, style));
                 known = plain.insert(style, !f.wrap && f.rotation == 0);
             }
-            if (!*known || widths.line(cell.text, style) + 0.5 <= columnWidth(cell.col))
+            if (!*known || widths.surelyFits(cell.text, style, columnWidth(cell.col) - 0.5)
+                || widths.line(cell.text, style) + 0.5 <= columnWidth(cell.col))
                 continue;
             if (const auto area = mergedAreaAt(row.index, cell.col))
                 continue;
