@@ -193,10 +193,62 @@ bool executeExpenseLayer()
     return OkCommand::run(database(), s, form).kind == OkResult::Close;
 }
 
+// The approval's check as a hand-written program makes it: what the document takes from each batch,
+// with the names and dates a shortage question would show, then the balance of those batches at the
+// document's date with the document's own lines counted; then the document and its menu-requirement
+// are approved.
 void executeExpenseRaw(sqlite3* h)
 {
     const std::string id = std::to_string(g_expense);
-    benchmark::DoNotOptimize(rawBalance(h, "AND s.id IN (SELECT id_storage FROM expense WHERE id_expence_docum=" + id + ")").size());
+    const std::string day = std::to_string(QDate(1899, 12, 30).daysTo(g_today));
+    struct Taken {
+        long long batch;
+        double quantity;
+        std::string product, receipt;
+        double received, useBy;
+        int status;
+    };
+    std::vector<Taken> taken;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, ("SELECT l.id_storage, sum(l.quantity), p.pname, r.\"№docum\", CASE WHEN s.status=-1 THEN s.rddate ELSE "
+                           "r.rdate END, s.status, s.date_realization FROM expense l LEFT JOIN storage s ON s.id=l.id_storage LEFT JOIN "
+                           "products p ON p.id=s.id_product LEFT JOIN receipt r ON r.id=s.id_receipt WHERE l.id_expence_docum=" + id +
+                           " GROUP BY l.id_storage ORDER BY l.id_storage").c_str(),
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto text = [st](int i) {
+            const unsigned char* t = sqlite3_column_text(st, i);
+            return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+        };
+        taken.push_back({sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1), text(2), text(3), sqlite3_column_double(st, 4),
+                         sqlite3_column_double(st, 6), sqlite3_column_int(st, 5)});
+    }
+    sqlite3_finalize(st);
+    const std::string batches = "(SELECT id_storage FROM expense WHERE id_expence_docum=" + id + ")";
+    std::map<long long, double> rest;
+    int part = 0;
+    for (const std::string& sql : std::vector<std::string>{
+             "SELECT s.id, s.quantity FROM storage s LEFT JOIN receipt r ON s.id_receipt=r.id WHERE (CASE WHEN s.status=-1 THEN "
+             "s.status ELSE r.status END)=-1 AND (CASE WHEN s.status=-1 THEN coalesce(s.rddate, 32874) ELSE r.rdate END)<=" + day +
+                 " AND EXISTS (SELECT 1 FROM STORAGES st WHERE st.IDSS=s.IDSS) AND s.id IN " + batches + " ORDER BY s.id",
+             "SELECT l.id_storage, sum(l.quantity) FROM expense l JOIN expence_docum d ON l.id_expence_docum=d.id WHERE (d.id=" + id +
+                 " OR d.status=-1) AND l.id_storage IN " + batches + " GROUP BY l.id_storage",
+             "SELECT l.id_storage, sum(l.quantity) FROM spisanie_point l JOIN spisanie d ON l.id_spisanie=d.id WHERE d.status=-1 AND "
+             "l.id_storage IN " + batches + " GROUP BY l.id_storage"}) {
+        sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const long long batch = sqlite3_column_int64(st, 0);
+            if (part == 0)
+                rest[batch] = sqlite3_column_double(st, 1);
+            else if (rest.count(batch))
+                rest[batch] -= std::max(0.0, sqlite3_column_double(st, 1));
+        }
+        sqlite3_finalize(st);
+        ++part;
+    }
+    for (const Taken& t : taken)
+        if (!rest.count(t.batch) || rest[t.batch] < -1e-9)
+            return;   // a shortage: the program asks, the benchmark's data has none
     bench::RawExec(h, "BEGIN");
     bench::RawExec(h, "UPDATE menutr SET status=-1 WHERE id_ex=" + id);
     bench::RawExec(h, "UPDATE expence_docum SET status=-1 WHERE id=" + id);
