@@ -73,6 +73,9 @@ TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
         {"as shipped", "", "", "", nullptr},
         // A meat cutlet of twice the beef: far above the energy of a main dish.
         {"implausible energy", "collection/card_rows.tsv", "301\tГовядина 1 категории\t", "301\tГовядина 1 категории\t300\t300\t0", "карта 301"},
+        // A cucumber salad of a few grams of cucumber per 100 g: its rows together fall far below its output.
+        {"rows far below the output", "collection/card_rows.tsv", "505\tОгурцы свежие\t", "505\tОгурцы свежие\t5.25\t5\t0",
+         "г закладки на 100 г выхода, для класса salad"},
         // A liquid porridge served as 300 g to a child of 1-3 years.
         {"output above the portion masses", "collection/outputs.tsv", "101\t", "101\t300\t200\t150\t200", "карта 101"},
         // An omelette of more egg than the limit of its row.

@@ -187,8 +187,8 @@ TEST(ShippedPackages, EveryCardIsPlausibleForItsDishClass)
         ShippedPackageDatabase data;
         data.load(school, ShippedEditions().front());
         auto rs = appState().currentDatabase->openRecordset(
-            QStringLiteral("SELECT c.cname, c.calories, t.shname, o.output1 FROM card_recipes AS c, [output] AS o, type_eating AS t "
-                           "WHERE o.id_card_recipe = c.id AND o.id_type_eating = t.id"),
+            QStringLiteral("SELECT c.cname, c.calories, t.shname, o.output1, (SELECT sum(r.netto) FROM recipes AS r WHERE r.id_card_recipes = c.id) "
+                           "FROM card_recipes AS c, [output] AS o, type_eating AS t WHERE o.id_card_recipe = c.id AND o.id_type_eating = t.id"),
             db::RecordsetType::Snapshot);
         int checked = 0;
         for (; !rs->eof(); rs->moveNext()) {
@@ -199,6 +199,10 @@ TEST(ShippedPackages, EveryCardIsPlausibleForItsDishClass)
             const double kcal = rs->value(1).toDouble();
             EXPECT_GE(kcal, k.value(QStringLiteral("kcal_min")).toDouble()) << name.toStdString();
             EXPECT_LE(kcal, k.value(QStringLiteral("kcal_max")).toDouble()) << name.toStdString();
+            // The rows together, water and milk among them, against what a dish of the class takes per 100 g.
+            const double net = rs->value(4).toDouble();
+            EXPECT_GE(net, k.value(QStringLiteral("net_min")).toDouble()) << name.toStdString();
+            EXPECT_LE(net, k.value(QStringLiteral("net_max")).toDouble()) << name.toStdString();
             const QString column = ageColumn.value(rs->value(2).toString());
             if (column.isEmpty() || k.value(column + QStringLiteral("_min")).isEmpty())
                 continue;

@@ -26,9 +26,9 @@ constexpr int kDays = 10;
 // How far a solve may move the tables from where they stood when it began: each row's net within these
 // shares of it, each output of a class the act gives no portion masses for within these; and how many
 // turns (rows, then outputs) it takes.
-constexpr double kNetLow = 0.5, kNetHigh = 2.0;
+constexpr double kNetLow = 2.0 / 3, kNetHigh = 1.5;
 constexpr double kOutputLow = 0.6, kOutputHigh = 1.6;
-constexpr int kTurns = 40;
+constexpr int kTurns = 120;
 QList<int> agesOf(const QString& part) { return part == kKindergarten ? QList<int>{0, 1} : QList<int>{2, 3}; }
 
 struct Product {
@@ -54,6 +54,7 @@ struct Card {
 
 struct DishClass {
     double kcalMin = 0, kcalMax = 0;
+    double netMin = 0, netMax = 0;   // the rows' net grams together per 100 g of output
     bool hasMasses = false;
     double massMin[4] = {0, 0, 0, 0}, massMax[4] = {0, 0, 0, 0};
 };
@@ -170,6 +171,14 @@ public:
                             .arg(c.dishClass)
                             .arg(k.kcalMin)
                             .arg(k.kcalMax);
+            const double net = cardNet(c);
+            if (net < k.netMin - 1e-9 || net > k.netMax + 1e-9)
+                list << QStringLiteral("карта %1 «%2»: %3 г закладки на 100 г выхода, для класса %4 допустимо %5–%6 г")
+                            .arg(c.number, c.name)
+                            .arg(net, 0, 'f', 1)
+                            .arg(c.dishClass)
+                            .arg(k.netMin)
+                            .arg(k.netMax);
             for (int a = 0; a < 4 && k.hasMasses; ++a)
                 if (c.output[a] < k.massMin[a] - 1e-9 || c.output[a] > k.massMax[a] + 1e-9)
                     list << QStringLiteral("карта %1 «%2»: выход %3 г для %4 лет вне масс порций %5–%6 г")
@@ -234,12 +243,13 @@ public:
             for (const Card& c : m_cards) {
                 const DishClass& k = m_classes.value(c.dishClass);
                 lp.soften(cardLinear(c.number, [](const Product& p) { return p.kcal; }), k.kcalMin + 2, k.kcalMax - 2, 1e4);
+                lp.soften(netLinear(c), k.netMin + 2, k.netMax - 2, 1e4);
             }
         }
         // A rule is bought at a high price rather than imposed, so that a turn that cannot meet every rule
         // yet still moves towards them; the tables are written only when the last turn meets them all.
         for (const Measure& m : measures(true))
-            lp.soften(m.expression, m.targetLow, m.targetHigh, 1e4 / std::max(std::abs(m.low), 1.0));
+            lp.soften(m.expression, m.targetLow, m.targetHigh, 1e5 / std::max(std::abs(m.low), 1.0));
         std::vector<double> columns;
         if (!lp.solve(columns)) {
             if (why)
@@ -336,6 +346,19 @@ private:
         }
         return e;
     }
+    // The rows' net grams together per 100 g of the card (a nested dish's row by its own net).
+    static Linear netLinear(const Card& c)
+    {
+        Linear e;
+        for (const Row& r : c.rows) {
+            if (r.variable >= 0)
+                e.terms[r.variable] += 1;
+            else
+                e.constant += r.net;
+        }
+        return e;
+    }
+    static double cardNet(const Card& c) { return netLinear(c).constant; }
     double cardValue(const QString& number, const std::function<double(const Product&)>& weight) const
     {
         return cardLinear(number, weight).constant;
@@ -508,6 +531,8 @@ private:
             DishClass k;
             k.kcalMin = classes.number(i, QStringLiteral("kcal_min"));
             k.kcalMax = classes.number(i, QStringLiteral("kcal_max"));
+            k.netMin = classes.number(i, QStringLiteral("net_min"));
+            k.netMax = classes.number(i, QStringLiteral("net_max"));
             k.hasMasses = !classes.text(i, QStringLiteral("g_1_3_min")).isEmpty();
             for (int a = 0; a < 4 && k.hasMasses; ++a) {
                 k.massMin[a] = classes.number(i, kAgeColumns[a] + QStringLiteral("_min"));
@@ -613,6 +638,24 @@ private:
     QHash<int, double> m_present;   // a turn's columns at the tables' present values
 
 public:
+    // A card whose rows together lie outside its class's net range is first scaled whole to just inside
+    // it, its proportions kept; the bounds of the solve then lie around the scaled rows.
+    void scaleIntoNetRanges()
+    {
+        for (Card& c : m_cards) {
+            const DishClass& k = m_classes.value(c.dishClass);
+            const double net = cardNet(c);
+            if (net <= 0 || (net >= k.netMin && net <= k.netMax))
+                continue;
+            const double target = net < k.netMin ? std::min(k.netMin + 4, (k.netMin + k.netMax) / 2) : std::max(k.netMax - 4, (k.netMin + k.netMax) / 2);
+            for (Row& r : c.rows) {
+                r.net = round2(r.net * target / net);
+                r.gross = round2(r.gross * target / net);
+                r.start = r.net;
+            }
+        }
+    }
+
     // Cards outside their class's energy range may lose more of their heaviest rows.
     void loosenImplausibleCards()
     {
@@ -636,12 +679,22 @@ QStringList CheckReferenceData(const QString& dataFolder)
 QStringList SolveReferenceData(const QString& dataFolder)
 {
     ReferenceModel model(dataFolder);
+    // Tables that meet every rule stay as they are: solving again does not wander further from them.
+    if (model.faults().isEmpty()) {
+        std::fprintf(stderr, "таблицы выдерживают все правила; не изменены\n");
+        return {};
+    }
+    model.scaleIntoNetRanges();
     model.loosenImplausibleCards();
     for (int turn = 0; turn < kTurns; ++turn) {
         QString why;
         if (!model.solveTurn(turn % 2 == 0, &why))
             return {why};
-        std::fprintf(stderr, "ход %d: нарушений %lld\n", turn + 1, static_cast<long long>(model.faults().size()));
+        const qsizetype left = model.faults().size();
+        std::fprintf(stderr, "ход %d: нарушений %lld\n", turn + 1, static_cast<long long>(left));
+        // The turns may swing around a point where every rule holds: the first turn that reaches it ends the solve.
+        if (left == 0)
+            break;
     }
     const QStringList faults = model.faults();
     if (!faults.isEmpty())

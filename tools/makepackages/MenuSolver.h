@@ -3,7 +3,8 @@
 #include <QStringList>
 
 // The shipped recipe amounts and outputs against the rules the program's own analyses apply to the
-// cycle menus: every card's energy per 100 g within the range of its dish class, every output within
+// cycle menus: every card's energy per 100 g and its rows' net grams together per 100 g within the ranges
+// of its dish class, every output within
 // the act's portion masses of its class and age, every food group of the act within 95-105 % of its
 // norm over the cycle for every age the menu serves, the energy,
 // protein, fat and carbohydrate of the average day at least the day's share of the needs, each meal's
@@ -15,5 +16,6 @@ QStringList CheckReferenceData(const QString& dataFolder);
 
 // Solves linear programs over the card rows' net grams (outputs fixed) and the outputs (rows fixed),
 // in turns, each bounded around the tables' present values, so that every rule above holds. Writes card_rows.tsv and
-// outputs.tsv only when every rule holds afterwards; otherwise leaves them and returns what breaks.
+// outputs.tsv only when every rule holds afterwards; otherwise leaves them and returns what breaks. Tables that
+// already meet every rule are left as they are.
 QStringList SolveReferenceData(const QString& dataFolder);
