@@ -24,7 +24,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -115,10 +117,15 @@ QString rawText(sqlite3_stmt* st, int c)
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
     if (sqlite3_column_type(st, c) != SQLITE_FLOAT)
         return QString::fromUtf8(text, sqlite3_column_bytes(st, c));
-    QString number = QString::fromLatin1(text, sqlite3_column_bytes(st, c));
-    if (number.endsWith(QLatin1String(".0")))
-        number.chop(2);
-    return number.replace(QLatin1Char('.'), QLatin1Char(','));
+    char number[64];
+    int n = std::min(sqlite3_column_bytes(st, c), int(sizeof number));
+    std::memcpy(number, text, size_t(n));
+    if (n > 2 && number[n - 2] == '.' && number[n - 1] == '0')
+        n -= 2;
+    for (int i = 0; i < n; ++i)
+        if (number[i] == '.')
+            number[i] = ',';
+    return QString::fromLatin1(number, n);
 }
 
 // Reads the rows of `sql` as texts, one list per row.
