@@ -5,7 +5,8 @@
 //  - Product: loading a new product (code 12) with 40 vitamins, proposals over 10,000 products and three
 //    lists (raw: the vitamin rows, the three proposal queries and the group, unit, period and rounding
 //    lists stepped through the SQLite C API into plain combo boxes, one line edit per vitamin).
-// Before timing both sides are checked to list the same items. After the runs the ratio dialog/raw is
+// Before timing both sides are checked to list the same items (the product: the same groups, units and
+// vitamins). After the runs the ratio dialog/raw is
 // printed (target: within 2). Build with CMAKE_BUILD_TYPE=Release.
 
 #include "data/common/AppState.h"
@@ -165,6 +166,56 @@ bool sameItems()
                             std::to_string(raw.size()));
 }
 
+
+// The new product's dialog lists the groups and units the raw side reads and labels a field with each
+// vitamin's short name.
+bool sameProductLists()
+{
+    QStringList rawGroups, rawUnits, rawVitamins;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    const auto read = [h](const char* sql, QStringList& out) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    };
+    read("select pname from product_group", rawGroups);
+    read("select ename from ed_izmer", rawUnits);
+    read("select shname from vitamin", rawVitamins);
+    sqlite3_close(h);
+    rawGroups.sort();
+    rawUnits.sort();
+
+    appState().currentDatabase = db::Database::open(g_path, true);
+    appState().windowCode = KindProducts;
+    appState().currentRecordId = 0;
+    appState().presetId2 = 1;
+    bool groups = false, units = rawUnits.isEmpty();
+    QStringList labels;
+    {
+        frmSD1 dialog;
+        dialog.load();
+        for (int i = 0; i < dialog.fieldCount(); ++i) {
+            labels << dialog.labelText(i).trimmed();
+            QStringList items;
+            for (int k = 0; k < dialog.comboCount(i); ++k)
+                items << dialog.comboItemText(i, k);
+            items.sort();
+            groups = groups || (!items.isEmpty() && items == rawGroups);
+            units = units || (!items.isEmpty() && items == rawUnits);
+        }
+    }
+    appState().currentDatabase.reset();
+    int labelled = 0;
+    for (const QString& v : rawVitamins)
+        labelled += labels.contains(v) ? 1 : 0;
+    return bench::Agree("Product", groups && units && labelled == rawVitamins.size(),
+                        std::to_string(rawGroups.size()) + " groups, " + std::to_string(rawUnits.size()) + " units, " +
+                            std::to_string(labelled) + " of " + std::to_string(rawVitamins.size()) + " vitamins labelled");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -174,7 +225,8 @@ int main(int argc, char** argv)
         [](const QString& path) {
             g_path = path;
             makeDatabase(g_path);
-            return sameItems();
+            const bool replacement = sameItems();
+            return sameProductLists() && replacement;
         },
         {bench::Pair("Replacement", 2), bench::Pair("Product", 2)});
 }
