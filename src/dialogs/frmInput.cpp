@@ -17,6 +17,7 @@
 #include "dialogs/InputCodes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -522,4 +523,35 @@ bool frmInput::acceptStockReport(int code)
     state.stockReportWithSums = Check1->isChecked() ? -1 : 0;
     state.stockReportWithQuantities = Check2->isChecked() ? -1 : 0;
     return true;
+}
+
+bool AskReportParameters(int code, const QString& title, const std::function<void(frmInput&)>& prepare,
+                         const std::function<void(frmInput&)>& read)
+{
+    AppState& app = appState();
+    app.dialogResult = false;
+    app.windowCode = code;
+    frmInput dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    if (prepare)
+        prepare(dialog);
+    dialog.exec();
+    if (!app.dialogResult)
+        return false;
+    if (read)
+        read(dialog);
+    return true;
+}
+
+bool AskReportPeriod(const QString& title, QDate& from, QDate& to)
+{
+    const QDate today = QDate::currentDate();
+    if (!AskReportParameters(InputChoosePeriod, title, [&today](frmInput& dialog) {
+            dialog.DT1->setDate(QDate(today.year(), today.month(), 1));
+            dialog.DT2->setDate(today);
+        }))
+        return false;
+    from = appState().periodStart;
+    to = appState().periodEnd;
+    return from.isValid() && to.isValid();
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <QDate>
 #include <QDialog>
+#include <functional>
 
 class ComboBoxControl;
 class QCheckBox;
@@ -116,3 +118,12 @@ public:
     // The store chosen (code 15): the products that have a batch in it.
     void Cmb1_Click();
 };
+
+// Shows the report parameter dialog under window code `code` with `title` over the active window, after
+// `prepare` has set it up; on OK `read` takes the answers from the dialog (the program state holds them
+// too). True when the user pressed OK.
+bool AskReportParameters(int code, const QString& title, const std::function<void(frmInput&)>& prepare,
+                         const std::function<void(frmInput&)>& read = {});
+
+// The period of a report (the current month up to today preset): false when cancelled.
+bool AskReportPeriod(const QString& title, QDate& from, QDate& to);

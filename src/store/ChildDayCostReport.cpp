@@ -67,15 +67,7 @@ QString PrintChildDayCost(const QDate& from, const QDate& to)
 
 void ChildDayCostCommand()
 {
-    AppState& app = appState();
-    app.dialogResult = false;
-    app.windowCode = InputChoosePeriod;
-    frmInput dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("Анализ отклонения фактической себестоимости детодня от плана"));
-    const QDate today = QDate::currentDate();
-    dialog.DT1->setDate(QDate(today.year(), today.month(), 1));
-    dialog.DT2->setDate(today);
-    dialog.exec();
-    if (app.dialogResult)
-        PrintChildDayCost(app.periodStart, app.periodEnd);
+    QDate from, to;
+    if (AskReportPeriod(QStringLiteral("Анализ отклонения фактической себестоимости детодня от плана"), from, to))
+        PrintChildDayCost(from, to);
 }

@@ -57,15 +57,7 @@ QString PrintChildDaysReport(const QDate& from, const QDate& to)
 
 void ChildDaysReportCommand()
 {
-    AppState& app = appState();
-    app.dialogResult = false;
-    app.windowCode = InputChoosePeriod;
-    frmInput dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("Отчет по детодням"));
-    const QDate today = QDate::currentDate();
-    dialog.DT1->setDate(QDate(today.year(), today.month(), 1));
-    dialog.DT2->setDate(today);
-    dialog.exec();
-    if (app.dialogResult)
-        PrintChildDaysReport(app.periodStart, app.periodEnd);
+    QDate from, to;
+    if (AskReportPeriod(QStringLiteral("Отчет по детодням"), from, to))
+        PrintChildDaysReport(from, to);
 }

@@ -142,31 +142,28 @@ namespace {
 void askPeriodAndEaterType(const QString& title, const std::function<void(long long, const QDate&, const QDate&)>& print)
 {
     AppState& app = appState();
-    app.dialogResult = false;
-    app.windowCode = InputStockReportOptions;
     app.selectedId = 0;
-    frmInput dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(title);
-    const QDate today = QDate::currentDate();
-    dialog.DTP3->setDate(QDate(today.year(), today.month(), 1));
-    dialog.DTP1->setDate(today);
-    // Quantities per eater, no sums: the boxes of the statements stay out of sight, ticked for the OK.
-    for (QCheckBox* box : {dialog.Check1, dialog.Check2}) {
-        box->setChecked(true);
-        box->setVisible(false);
-    }
-    dialog.Label7->setVisible(false);
-    dialog.Label6->setText(QStringLiteral("Питающиеся:"));
-    dialog.Label6->adjustSize();
-    const int left = dialog.Label6->x() + dialog.Label6->width() + 6;
-    const int right = dialog.Frame4->width() - 8;
-    dialog.Cmb1->setGeometry(left, dialog.Cmb1->y(), right - left, dialog.Cmb1->height());
-    dialog.Cmb1->addItem(QStringLiteral("Все"));
-    dialog.Cmb1->setItemKey(0, 0);
-    FillList(*dialog.Cmb1, ListEaterTypes, true);
-    dialog.Cmb1->setCurrentIndex(0);
-    dialog.exec();
-    if (app.dialogResult)
+    const auto prepare = [](frmInput& dialog) {
+        const QDate today = QDate::currentDate();
+        dialog.DTP3->setDate(QDate(today.year(), today.month(), 1));
+        dialog.DTP1->setDate(today);
+        // Quantities per eater, no sums: the boxes of the statements stay out of sight, ticked for the OK.
+        for (QCheckBox* box : {dialog.Check1, dialog.Check2}) {
+            box->setChecked(true);
+            box->setVisible(false);
+        }
+        dialog.Label7->setVisible(false);
+        dialog.Label6->setText(QStringLiteral("Питающиеся:"));
+        dialog.Label6->adjustSize();
+        const int left = dialog.Label6->x() + dialog.Label6->width() + 6;
+        const int right = dialog.Frame4->width() - 8;
+        dialog.Cmb1->setGeometry(left, dialog.Cmb1->y(), right - left, dialog.Cmb1->height());
+        dialog.Cmb1->addItem(QStringLiteral("Все"));
+        dialog.Cmb1->setItemKey(0, 0);
+        FillList(*dialog.Cmb1, ListEaterTypes, true);
+        dialog.Cmb1->setCurrentIndex(0);
+    };
+    if (AskReportParameters(InputStockReportOptions, title, prepare))
         print(app.selectedId, app.stockReportPeriodStart, app.stockReportPeriodEnd);
 }
 

@@ -833,20 +833,26 @@ QString PrintStoreTransferNotes(long long storeId, const QDate& from, const QDat
 
 namespace {
 
-// Shows the report parameter dialog under `code` with `title` after `prepare`; `read` takes the answer
-// after OK.
-void askParameters(int code, const QString& title, const std::function<void(frmInput&)>& prepare,
-                   const std::function<void(frmInput&)>& read)
+// A report at one date (the balances): the period's start is not asked.
+void prepareOneDate(frmInput& dialog)
 {
-    AppState& app = appState();
-    app.dialogResult = false;
-    app.windowCode = code;
-    frmInput dialog(dialogParent());
-    dialog.setWindowTitle(title);
-    prepare(dialog);
-    dialog.exec();
-    if (app.dialogResult)
-        read(dialog);
+    dialog.Label5->setText(QStringLiteral("Дата:"));
+    dialog.Label4->setVisible(false);
+    dialog.DTP3->setVisible(false);
+    dialog.Label3->setText(QStringLiteral("На:"));
+    dialog.DTP3->setDate(QDate::currentDate());
+    dialog.DTP1->setDate(QDate::currentDate());
+    fillStores(dialog, false);
+    dialog.Cmb1_Click();
+}
+
+// A paper that always has both quantities and sums: the two ticks are set and cannot be taken off.
+void keepQuantitiesAndSums(frmInput& dialog)
+{
+    for (QCheckBox* box : {dialog.Check1, dialog.Check2}) {
+        box->setChecked(true);
+        box->setEnabled(false);
+    }
 }
 
 QDate monthStart()
@@ -865,25 +871,17 @@ QList<long long> chosenProducts()
 
 void StoreBalancesCommand()
 {
-    askParameters(
+    AskReportParameters(
         InputProductReportOptions, QStringLiteral("Остатки продуктов на выбранную дату"),
         [](frmInput& dialog) {
-            // One date: the period's start is not asked.
-            dialog.Label5->setText(QStringLiteral("Дата:"));
-            dialog.Label4->setVisible(false);
-            dialog.DTP3->setVisible(false);
-            dialog.Label3->setText(QStringLiteral("На:"));
-            dialog.DTP3->setDate(QDate::currentDate());
-            dialog.DTP1->setDate(QDate::currentDate());
-            fillStores(dialog, false);
-            dialog.Cmb1_Click();
+            prepareOneDate(dialog);
         },
         [](frmInput& dialog) { PrintStoreBalances(appState().selectedId, dialog.DTP1->date(), chosenProducts()); });
 }
 
 void StoreMovementJournalCommand()
 {
-    askParameters(
+    AskReportParameters(
         InputProductReportOptions, QStringLiteral("Журнал учета движения товаров на складе"),
         [](frmInput& dialog) {
             dialog.DTP3->setDate(monthStart());
@@ -900,7 +898,7 @@ void StoreMovementJournalCommand()
 void StoreTurnoverCommand()
 {
     appState().selectedId = 0;
-    askParameters(
+    AskReportParameters(
         InputStockReportOptions, QStringLiteral("Оборотно-сальдовая ведомость"),
         [](frmInput& dialog) {
             dialog.DTP3->setDate(monthStart());
@@ -917,16 +915,12 @@ void StoreTurnoverCommand()
 void StoreTurnoverOkudCommand()
 {
     appState().selectedId = 0;
-    askParameters(
+    AskReportParameters(
         InputStockReportOptions, QStringLiteral("Оборотно-сальдовая ведомость (ОКУД 0504035)"),
         [](frmInput& dialog) {
             dialog.DTP3->setDate(monthStart());
             dialog.DTP1->setDate(QDate::currentDate());
-            // The form always has both quantities and sums.
-            dialog.Check1->setChecked(true);
-            dialog.Check2->setChecked(true);
-            dialog.Check1->setEnabled(false);
-            dialog.Check2->setEnabled(false);
+            keepQuantitiesAndSums(dialog);
             fillStores(dialog, true);
         },
         [](frmInput&) {
@@ -938,16 +932,12 @@ void StoreTurnoverOkudCommand()
 void StoreMaterialBookCommand()
 {
     appState().selectedId = 0;
-    askParameters(
+    AskReportParameters(
         InputStockReportOptions, QStringLiteral("Книга учета материальных ценностей"),
         [](frmInput& dialog) {
             dialog.DTP3->setDate(monthStart());
             dialog.DTP1->setDate(QDate::currentDate());
-            // The book keeps both quantities and sums.
-            dialog.Check1->setChecked(true);
-            dialog.Check2->setChecked(true);
-            dialog.Check1->setEnabled(false);
-            dialog.Check2->setEnabled(false);
+            keepQuantitiesAndSums(dialog);
             fillStores(dialog, true);
         },
         [](frmInput&) {
@@ -958,17 +948,10 @@ void StoreMaterialBookCommand()
 
 void StoreStockStatementCommand()
 {
-    askParameters(
+    AskReportParameters(
         InputProductReportOptions, QStringLiteral("Ведомость учета остатков продуктов и товаров на складе"),
         [](frmInput& dialog) {
-            dialog.Label5->setText(QStringLiteral("Дата:"));
-            dialog.Label4->setVisible(false);
-            dialog.DTP3->setVisible(false);
-            dialog.Label3->setText(QStringLiteral("На:"));
-            dialog.DTP3->setDate(QDate::currentDate());
-            dialog.DTP1->setDate(QDate::currentDate());
-            fillStores(dialog, false);
-            dialog.Cmb1_Click();
+            prepareOneDate(dialog);
         },
         [](frmInput& dialog) { PrintStoreStockStatement(appState().selectedId, dialog.DTP1->date()); });
 }
@@ -984,7 +967,7 @@ void askOtherReport(const QString& title, const std::function<void(frmInput&)>& 
     const auto sums = app.stockReportWithSums;
     const auto quantities = app.stockReportWithQuantities;
     app.selectedId = 0;
-    askParameters(InputStockReportOptions, title, prepare, read);
+    AskReportParameters(InputStockReportOptions, title, prepare, read);
     app.stockReportWithSums = sums;
     app.stockReportWithQuantities = quantities;
 }
@@ -1141,7 +1124,7 @@ void StoreComparisonCommand()
 
 void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& productIds)
 {
-    askParameters(
+    AskReportParameters(
         InputChoosePeriod, QStringLiteral("Журнал учета движения товаров на складе"),
         [](frmInput& dialog) {
             dialog.DT1->setDate(monthStart());

@@ -212,25 +212,6 @@ QString PerishableJournalName(const QDate& from, const QDate& to)
 
 namespace {
 
-// The period of a journal, asked with the current month up to today preset; false when cancelled.
-bool askPeriod(const QString& title, QDate& from, QDate& to)
-{
-    AppState& app = appState();
-    app.dialogResult = false;
-    app.windowCode = InputChoosePeriod;
-    frmInput dialog(QApplication::activeWindow());
-    dialog.setWindowTitle(title);
-    const QDate today = QDate::currentDate();
-    dialog.DT1->setDate(QDate(today.year(), today.month(), 1));
-    dialog.DT2->setDate(today);
-    dialog.exec();
-    if (!app.dialogResult)
-        return false;
-    from = app.periodStart;
-    to = app.periodEnd;
-    return from.isValid() && to.isValid();
-}
-
 void printJournal(const QString& title, const QString& templateName,
                   JournalResult (*fill)(Workbook&, db::Database&, const QDate&, const QDate&), QString (*name)(const QDate&, const QDate&),
                   const QString& nothing)
@@ -239,7 +220,7 @@ void printJournal(const QString& title, const QString& templateName,
     if (!database)
         return;
     QDate from, to;
-    if (!askPeriod(title, from, to))
+    if (!AskReportPeriod(title, from, to))
         return;
     if (!paper::templateOrConsent(templateName, QStringLiteral("журнала ")))
         return;
