@@ -127,15 +127,15 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Справочник Продукты"), 15},                 // about 300 products with 13 vitamins
         {QStringLiteral("Справочник Физиологические нормы"), 2},
         {QStringLiteral("Химический состав блюд"), 3},
-        {QStringLiteral("Документ"), 3},                             // 30 lines
+        {QStringLiteral("Документ"), 2},                             // about 30 lines, from the first page on
         {QStringLiteral("Журнал учета движения"), 5},                // 30 products, five lines each
         {QStringLiteral("Книга учета материальных ценностей"), 6},   // 30 products, a page of the book each
         {QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037)"), 6},   // a column per product, about 40
         {QStringLiteral("Оборотная ведомость (ОКУД 0504035)"), 2},   // a line per product and price, about 40
         {QStringLiteral("Накопительная ведомость по расходу продуктов питания (ОКУД 0504038)"), 2},   // the signatures
         {QStringLiteral("Накопительная ведомость"), 2},              // 30 products, long names on two lines
-        {QStringLiteral("Ведомость контроля за рационом"), 4},
-        {QStringLiteral("Накладная на внутреннее перемещение"), 3},   // the sample expense, a line per product issued       // two eater types, their groups and products
+        {QStringLiteral("Ведомость контроля за рационом"), 4},       // two eater types, their groups and products
+        {QStringLiteral("Накладная на внутреннее перемещение"), 3},   // the sample expense, a line per product issued
         {QStringLiteral("Оборотно-сальдовая"), 3},
         {QStringLiteral("Оборотная ведомость"), 3},                  // a line for each product in stock
         {QStringLiteral("Меню-требование для повара"), 15},
