@@ -177,11 +177,117 @@ ReportTable::ReportTable(const QString& title, const QString& subtitle, std::vec
     for (const ReportColumn& c : m_columns)
         tableWidth += c.width;
     fitSubtitle(tableWidth, last);
+    writeHeader(4, landscape);
+}
 
+ReportTable::ReportTable(const QString& title, const QString& subtitle, std::vector<ReportColumn> columns, bool landscape,
+                         const StatementHead& head)
+    : m_landscape(landscape),
+      m_book(QStringList{QStringLiteral("Отчет")}),
+      m_sheet(*m_book.activeSheet()),
+      m_writer(m_sheet),
+      m_columns(std::move(columns)),
+      m_statement(true)
+{
+    // The title stands over the columns of the first page, where the requisites are read.
+    const int first = firstPageColumns();
+    m_writer.row = 1;
+    m_writer.line(title, first, true);
+    double width = 0;
+    for (int i = 0; i < first; ++i)
+        width += m_columns[static_cast<size_t>(i)].width;
+    // A bold title of 12 points takes about one and a half width units a letter.
+    m_sheet.setWrapText(CellRange::cell(1, 1), true);
+    if (title.size() * 1.5 > width * 0.95)
+        m_sheet.setRowHeight(1, 1, 16.0 * std::ceil(title.size() * 1.5 / std::max(10.0, width * 0.95)) + 2);
+    for (int i = 0; i < lastColumn(); ++i)
+        m_sheet.setColumnWidth(i + 1, i + 1, m_columns[static_cast<size_t>(i)].width);
+    m_sheet.setText(2, 1, subtitle);
+    writeHeader(writeHead(head) + 1, landscape);
+    SheetPageSetup page = m_sheet.pageSetup().value_or(SheetPageSetup{});
+    page.footerText = statementPageFooter(head.pageTitle.isEmpty() ? title : head.pageTitle);
+    m_sheet.setPageSetup(page);
+}
+
+int ReportTable::firstPageColumns() const
+{
+    // The widths of the columns an A4 page holds at full size, with room to spare; a table a little
+    // wider is printed smaller to fit the page.
+    const double page = m_landscape ? 140 : 95;
+    double total = 0;
+    for (const ReportColumn& c : m_columns)
+        total += c.width;
+    if (total <= page / 0.85)
+        return lastColumn();
+    double width = 0;
+    int fits = 0;
+    while (fits < lastColumn() && width + m_columns[static_cast<size_t>(fits)].width <= page)
+        width += m_columns[static_cast<size_t>(fits++)].width;
+    return std::max(1, fits);
+}
+
+int ReportTable::writeHead(const StatementHead& head)
+{
+    const int first = firstPageColumns();
+    const bool codes = !head.formCode.isEmpty() && first >= 5;
+    // The codes block takes the three right columns of the first page, its captions over two of them;
+    // the requisites stand at its left.
+    const int textEnd = codes ? first - 3 : first;
+    double width = 0;
+    for (int i = 0; i < textEnd; ++i)
+        width += m_columns[static_cast<size_t>(i)].width;
+    const QString blank = QStringLiteral("________________________");
+    const auto orBlank = [&blank](const QString& v) { return v.isEmpty() ? blank : v; };
+    QStringList lines;
+    if (!m_sheet.text(2, 1).isEmpty())
+        lines << m_sheet.text(2, 1);
+    lines << QStringLiteral("Учреждение: ") + orBlank(head.organisation)
+          << QStringLiteral("Структурное подразделение: ") + orBlank(head.subdivision)
+          << QStringLiteral("Склад: %1. Материально ответственное лицо: %2").arg(orBlank(head.store), orBlank(head.responsible));
+    if (!head.period.isEmpty())
+        lines << QStringLiteral("Период: ") + head.period;
+    if (!head.prices.isEmpty())
+        lines << QStringLiteral("Цены: ") + head.prices;
+    int r = 2;
+    for (const QString& text : lines) {
+        m_writer.row = r;
+        m_writer.paragraph(text, textEnd, std::max(10.0, width * 0.85));
+        m_sheet.setFontSize(CellRange::cell(r, 1), QStringLiteral("10"));
+        if (text.size() <= width * 0.85)
+            m_sheet.setRowHeight(r, r, 13.5);
+        ++r;
+    }
+    if (codes) {
+        const int label = first - 2, value = first;
+        const auto put = [&](int row, const QString& caption, const QVariant& v) {
+            m_sheet.merge({row, label, row, value - 1});
+            m_sheet.setText(row, label, caption);
+            m_sheet.setHorizontalAlignment(CellRange::cell(row, label), HAlign::Right);
+            if (v.typeId() == QMetaType::QDate && v.toDate().isValid()) {
+                m_sheet.setDate(row, value, v.toDate());
+                m_sheet.setNumberFormat(CellRange::cell(row, value), kDate);
+            } else {
+                m_sheet.setText(row, value, v.toString());
+            }
+            m_sheet.setHorizontalAlignment(CellRange::cell(row, value), HAlign::Center);
+            m_sheet.setFontSize({row, label, row, value}, QStringLiteral("10"));
+        };
+        put(2, QString(), QStringLiteral("Коды"));
+        put(3, QStringLiteral("Форма по ОКУД"), head.formCode);
+        put(4, QStringLiteral("Дата"), head.date);
+        put(5, QStringLiteral("по ОКПО"), head.okpo);
+        m_sheet.setBorders({2, value, 5, value}, QStringLiteral("medium"), QStringLiteral("thin"));
+        r = std::max(r, 6);
+    }
+    return r;
+}
+
+void ReportTable::writeHeader(int top, bool landscape)
+{
+    const int last = lastColumn();
     bool groups = false;
     for (const ReportColumn& c : m_columns)
         groups = groups || !c.group.isEmpty();
-    const int top = 4;
     m_headerEnd = groups ? top + 1 : top;
     for (int i = 0; i < last; ++i) {
         const ReportColumn& c = m_columns[static_cast<size_t>(i)];
@@ -212,7 +318,7 @@ ReportTable::ReportTable(const QString& title, const QString& subtitle, std::vec
     page.top = page.bottom = 0.5;
     m_sheet.setPageSetup(page);
     setA4(m_sheet, landscape);
-    m_book.setPrintTitleRows(0, 1, m_headerEnd);
+    m_book.setPrintTitleRows(0, m_statement ? top : 1, m_headerEnd);
     // A group caption over narrow columns wraps in the width of its columns together.
     if (groups) {
         int lines = 1;
@@ -290,6 +396,9 @@ void ReportTable::row(const QList<QVariant>& cells, bool bold, bool money)
 void ReportTable::repeatColumns(int first, int last)
 {
     m_book.setPrintTitleColumns(0, first, last);
+    // A statement's head already stands over the columns of its first page.
+    if (m_statement)
+        return;
     // The widths of the columns an A4 page holds at full size, with room to spare.
     const double page = m_landscape ? 140 : 95;
     double width = 0;
@@ -343,6 +452,27 @@ void ReportTable::footer(const QStringList& lines)
         m_sheet.setRowHeight(r, r, 20);
         m_sheet.setVerticalAlignment(line, VAlign::Bottom);
     }
+}
+
+void ReportTable::signatures(const QList<std::pair<QString, QString>>& people)
+{
+    QStringList lines;
+    for (const auto& [role, name] : people)
+        lines << signatureLine(role, name);
+    footer(lines);
+}
+
+QString statementPageFooter(const QString& pageTitle)
+{
+    QString named = pageTitle;
+    named.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("&L&10") + named + QStringLiteral("&R&10Лист &P из &N");
+}
+
+QString signatureLine(const QString& role, const QString& name)
+{
+    return role + QStringLiteral("  ______________ / ") + (name.isEmpty() ? QStringLiteral("________________________") : name)
+        + QStringLiteral(" /");
 }
 
 QString ReportTable::save(const QString& baseName)

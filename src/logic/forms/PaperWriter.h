@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/sheet/Workbook.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,6 +83,31 @@ struct ReportColumn {
     Kind kind = Text;
 };
 
+// The requisites an accounting statement carries on its first page, between its title and its table:
+// the organisation and its subdivision, the store and its materially responsible person, the period
+// or date and what its prices are; a unified form adds the codes block at the right (form code by
+// OKUD, date, OKPO). The foot of every page names the statement and its sheet, "Лист N из M".
+struct StatementHead {
+    QString organisation;
+    QString subdivision;
+    QString store;
+    QString responsible;   // the store's materially responsible person
+    QString period;        // "с 01.02.2026 по 28.02.2026", "на 20.02.2026"
+    QString prices;        // the basis of the prices; empty where the statement shows none
+    QString formCode;      // by OKUD; empty for a statement without one
+    QString okpo;
+    QDate date;            // of the codes block
+    QString pageTitle;     // named at the foot of each page
+};
+
+// The foot of each page of a statement: its title at the left, "Лист N из M" at the right (in the codes
+// of the page footer of the workbook format).
+QString statementPageFooter(const QString& pageTitle);
+
+// "Роль  ______________ / Фамилия И.О. /": a signature line, the name left blank to be written in by
+// hand when it is not known.
+QString signatureLine(const QString& role, const QString& name = QString());
+
 // One report on one sheet of its own, written through a Writer: the title and subtitle, the column
 // header (repeated on every printed page) and the rows under it, each cell a text, a date or a number
 // in its column's format (quantities to the thousandth, money "# ##0,00"). A4, as wide as one page, in
@@ -89,6 +115,11 @@ struct ReportColumn {
 class ReportTable {
 public:
     ReportTable(const QString& title, const QString& subtitle, std::vector<ReportColumn> columns, bool landscape);
+    // An accounting statement: the requisites of `head` stand on its first page under the title and
+    // subtitle; only the column header is repeated on the pages after it, whose foot names the
+    // statement and its sheet.
+    ReportTable(const QString& title, const QString& subtitle, std::vector<ReportColumn> columns, bool landscape,
+                const StatementHead& head);
 
     // A row of the table; an invalid QVariant leaves its cell empty, a text in a number column is
     // written as text (a caption such as "Итого"); a whole number is written without decimals. With
@@ -106,6 +137,8 @@ public:
     // Lines under the table, each over the whole width without borders (the signatures of a form),
     // after an empty line.
     void footer(const QStringList& lines);
+    // The signature lines of a statement, {role, name} each, kept together on one page.
+    void signatures(const QList<std::pair<QString, QString>>& people);
 
     // Saves the workbook in "Документы" under `baseName` as every print form and says so; the saved
     // path, or "" when nothing was saved.
@@ -117,6 +150,12 @@ private:
     int lastColumn() const { return static_cast<int>(m_columns.size()); }
     // Wraps the subtitle merged over columns 1..lastCol, `width` characters wide, when it is longer.
     void fitSubtitle(double width, int lastCol);
+    // Writes the column header from row `top` on and lays the sheet on A4.
+    void writeHeader(int top, bool landscape);
+    // The requisites rows from row 3 on; the row after them.
+    int writeHead(const StatementHead& head);
+    // The columns the first printed page holds at full size.
+    int firstPageColumns() const;
 
     bool m_landscape = false;
     Workbook m_book;
@@ -124,6 +163,7 @@ private:
     Writer m_writer;
     std::vector<ReportColumn> m_columns;
     int m_headerEnd = 4;
+    bool m_statement = false;
 };
 
 // A4 one page wide, landscape or not.

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 // How a sheet is laid out on paper: the orientation, the paper, the margins in inches and either a
 // fixed scale or "as wide as one page" (as many pages tall as it takes).
@@ -8,5 +9,8 @@ struct SheetPageSetup {
     double left = 0.7, right = 0.7, top = 0.75, bottom = 0.75, header = 0.3, footer = 0.3;
     int scale = 100;  // per cent, 10 to 400; used when not fitting to the width
     bool fitToWidth = false;
+    // The text printed at the foot of every page, in the codes of the workbook format ("&P" the page,
+    // "&N" the pages, "&L", "&C", "&R" the left, centre and right part); empty for none.
+    QString footerText;
     bool operator==(const SheetPageSetup&) const = default;
 };

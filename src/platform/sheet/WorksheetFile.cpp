@@ -507,6 +507,22 @@ bool Worksheet::setPageSetup(const SheetPageSetup& p)
         setAttr(setup, "fitToHeight", "0");
     }
     setAttr(setup, "orientation", p.landscape ? "landscape" : "portrait");
+    // Only the footer of the pages is the layout's; a template's other headers and footers stay.
+    pugi::xml_node headerFooter = ooxml::child(root, "headerFooter");
+    if (headerFooter)
+        removeChildren(headerFooter, "oddFooter");
+    if (!p.footerText.isEmpty()) {
+        if (!headerFooter)
+            headerFooter = placeChild(root, "headerFooter");
+        const QByteArray name = ooxml::prefixOf(root) + "oddFooter";
+        // The odd footer follows the odd header.
+        const pugi::xml_node header = ooxml::child(headerFooter, "oddHeader");
+        pugi::xml_node footer = header ? headerFooter.insert_child_after(name.constData(), header)
+                                       : headerFooter.prepend_child(name.constData());
+        footer.text().set(p.footerText.toUtf8().constData());
+    } else if (headerFooter && !headerFooter.first_child()) {
+        root.remove_child(headerFooter);
+    }
     touch();
     return true;
 }
@@ -531,5 +547,6 @@ std::optional<SheetPageSetup> Worksheet::pageSetup() const
         p.header = m.attribute("header").as_double(p.header);
         p.footer = m.attribute("footer").as_double(p.footer);
     }
+    p.footerText = QString::fromUtf8(ooxml::child(ooxml::child(root, "headerFooter"), "oddFooter").child_value());
     return p;
 }
