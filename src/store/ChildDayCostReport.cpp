@@ -7,6 +7,7 @@
 #include "dialogs/InputCodes.h"
 #include "dialogs/frmInput.h"
 #include "logic/forms/PaperWriter.h"
+#include "logic/forms/Requisites.h"
 #include "logic/stock/ChildDayCost.h"
 
 #include <QApplication>
@@ -50,7 +51,9 @@ QString PrintChildDayCost(const QDate& from, const QDate& to)
     }
     const QString title = QStringLiteral("Анализ отклонения фактической себестоимости детодня от плана");
     const QString perChildDay = QStringLiteral("Стоимость детодня");
-    paper::ReportTable sheet(title, QStringLiteral("Период: с %1 по %2").arg(dayText(from), dayText(to)),
+    const QString period = QStringLiteral("с %1 по %2").arg(dayText(from), dayText(to));
+    const paper::Requisites req = paper::LoadRequisites(*database);
+    paper::ReportTable sheet(title, QString(),
                       {{QStringLiteral("Тип питающихся"), {}, 26, paper::ReportColumn::Text},
                        {QStringLiteral("Детодней"), {}, 10, paper::ReportColumn::Quantity},
                        {QStringLiteral("Сумма расхода"), {}, 15, paper::ReportColumn::Money},
@@ -58,10 +61,14 @@ QString PrintChildDayCost(const QDate& from, const QDate& to)
                        {QStringLiteral("Плановая"), perChildDay, 12, paper::ReportColumn::Money},
                        {QStringLiteral("Отклонение"), perChildDay, 12, paper::ReportColumn::Money},
                        {QStringLiteral("Отклонение, %"), perChildDay, 15, paper::ReportColumn::Money}},
-                      false);
+                      false,
+                      paper::StoreStatementHead(req, QStringLiteral("все склады"), period,
+                                                QStringLiteral("фактическая — по ценам выданных партий, плановая — по плановым ценам продуктов"),
+                                                title + QLatin1Char(' ') + period));
     for (const ChildDayCostLine& line : table.lines)
         sheet.row(cellsOf(line));
     sheet.row(cellsOf(table.total), true);
+    sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(title + QStringLiteral(" с %1 по %2").arg(dayText(from), dayText(to)));
 }
 

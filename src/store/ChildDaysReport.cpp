@@ -7,6 +7,7 @@
 #include "dialogs/InputCodes.h"
 #include "dialogs/frmInput.h"
 #include "logic/forms/PaperWriter.h"
+#include "logic/forms/Requisites.h"
 #include "logic/stock/ChildDays.h"
 
 #include <QApplication>
@@ -38,8 +39,11 @@ QString PrintChildDaysReport(const QDate& from, const QDate& to)
         columns.push_back({type.name, QStringLiteral("Количество питающихся"), 12, paper::ReportColumn::Quantity});
     columns.push_back({QStringLiteral("Всего"), {}, 12, paper::ReportColumn::Quantity});
     const bool landscape = table.eaterTypes.size() > 5;
-    paper::ReportTable sheet(QStringLiteral("Отчет по детодням"),
-                      QStringLiteral("Период: с %1 по %2").arg(dayText(from), dayText(to)), std::move(columns), landscape);
+    const QString period = QStringLiteral("с %1 по %2").arg(dayText(from), dayText(to));
+    const paper::Requisites req = paper::LoadRequisites(*database);
+    paper::ReportTable sheet(QStringLiteral("Отчет по детодням"), QString(), std::move(columns), landscape,
+                             paper::StoreStatementHead(req, QStringLiteral("все склады"), period, QString(),
+                                                       QStringLiteral("Отчет по детодням ") + period));
     for (const ChildDaysDay& day : table.days) {
         QList<QVariant> cells = {day.date};
         for (long long n : day.eaters)
@@ -52,6 +56,7 @@ QString PrintChildDaysReport(const QDate& from, const QDate& to)
         totals << QVariant(n);
     totals << QVariant(table.total);
     sheet.row(totals, true);
+    sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Отчет по детодням с %1 по %2").arg(dayText(from), dayText(to)));
 }
 

@@ -9,6 +9,7 @@
 #include "dialogs/InputCodes.h"
 #include "dialogs/frmInput.h"
 #include "logic/forms/PaperWriter.h"
+#include "logic/forms/Requisites.h"
 #include "logic/stock/RationReports.h"
 
 #include <QApplication>
@@ -73,7 +74,10 @@ QString PrintRationControl(long long eaterTypeId, const QDate& from, const QDate
     columns.push_back({QStringLiteral("В среднем на 1 человека в день, г"), {}, 12, paper::ReportColumn::Money});
     columns.push_back({QStringLiteral("Отклонение от нормы, %"), {}, 11, paper::ReportColumn::Money});
     // Upright while the days leave room; a longer period is turned and runs on to pages at the right.
-    paper::ReportTable sheet(title, QStringLiteral("Период: с %1 по %2").arg(dayText(from), dayText(to)), columns, days.size() > 5);
+    const QString period = QStringLiteral("с %1 по %2").arg(dayText(from), dayText(to));
+    const paper::Requisites req = paper::LoadRequisites(*database);
+    paper::ReportTable sheet(title, QString(), columns, days.size() > 5,
+                             paper::StoreStatementHead(req, QStringLiteral("все склады"), period, QString(), title + QLatin1Char(' ') + period));
     sheet.repeatColumns(1, 3);
 
     const auto dayCells = [&](const RationEaterType& t, const auto& valueOf) {
@@ -103,6 +107,7 @@ QString PrintRationControl(long long eaterTypeId, const QDate& from, const QDate
             }
         }
     }
+    sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(title + QStringLiteral(" с %1 по %2").arg(dayText(from), dayText(to)));
 }
 
@@ -118,20 +123,24 @@ QString PrintChemicalComposition(long long eaterTypeId, const QDate& from, const
     const QString title = QStringLiteral("Отчет о химическом составе (%1)").arg(gross ? QStringLiteral("брутто") : QStringLiteral("нетто"));
     const QString source = gross ? QStringLiteral("по выданным продуктам") : QStringLiteral("по блюдам меню на день");
     const QString perEater = QStringLiteral("На 1 человека в день");
-    paper::ReportTable sheet(title, QStringLiteral("Период: с %1 по %2, %3").arg(dayText(from), dayText(to), source),
+    const QString period = QStringLiteral("с %1 по %2").arg(dayText(from), dayText(to));
+    const paper::Requisites req = paper::LoadRequisites(*database);
+    paper::ReportTable sheet(title, QStringLiteral("Рассчитано ") + source,
                       {{QStringLiteral("Показатель"), {}, 30, paper::ReportColumn::Text},
                        {QStringLiteral("Ед. изм."), {}, 7, paper::ReportColumn::Text},
                        {QStringLiteral("Норма"), perEater, 11, paper::ReportColumn::Quantity},
                        {QStringLiteral("Фактически"), perEater, 11, paper::ReportColumn::Quantity},
                        {QStringLiteral("% нормы"), perEater, 10, paper::ReportColumn::Money},
                        {QStringLiteral("Всего за период"), {}, 14, paper::ReportColumn::Quantity}},
-                      false);
+                      false,
+                      paper::StoreStatementHead(req, QStringLiteral("все склады"), period, QString(), title + QLatin1Char(' ') + period));
     for (const CompositionEaterType& t : types) {
         sheet.caption(sectionCaption(t.name, t.childDays));
         for (const CompositionRow& row : t.rows)
             sheet.row({row.name, row.unit, cell(row.norm), t.childDays > 0 ? QVariant(row.average) : QVariant(), cell(row.percent()),
                        row.amount});
     }
+    sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(title + QStringLiteral(" с %1 по %2").arg(dayText(from), dayText(to)));
 }
 

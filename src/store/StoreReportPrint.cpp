@@ -14,6 +14,7 @@
 #include "dialogs/InputCodes.h"
 #include "dialogs/frmInput.h"
 #include "logic/forms/PaperWriter.h"
+#include "logic/forms/Requisites.h"
 #include "store/InventoryCountDialog.h"
 #include "logic/stock/StoreReports.h"
 
@@ -22,6 +23,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLocale>
+#include <QHash>
 #include <QVariant>
 #include <functional>
 
@@ -63,6 +65,27 @@ QString nothingToPrint(const QString& text)
     return QString();
 }
 
+// The prices of the store's statements: each batch at the price it was received at.
+const QString kBatchPrices = QStringLiteral("фактическая стоимость (цены поступивших партий)");
+
+paper::Requisites requisites()
+{
+    db::Database* database = currentDatabase();
+    return database ? paper::LoadRequisites(*database) : paper::Requisites{};
+}
+
+QString periodText(const QDate& from, const QDate& to)
+{
+    return QStringLiteral("с %1 по %2").arg(dayText(from), dayText(to));
+}
+
+// The head of a statement of store `storeId`.
+paper::StatementHead headOf(const paper::Requisites& r, long long storeId, const QString& period, const QString& pageTitle,
+                            const QString& formCode = QString(), const QDate& date = QDate())
+{
+    return paper::StoreStatementHead(r, storeName(storeId), period, kBatchPrices, pageTitle, formCode, date);
+}
+
 QWidget* dialogParent()
 {
     return QApplication::activeWindow();
@@ -94,8 +117,9 @@ QString PrintStoreBalances(long long storeId, const QDate& date, const QList<lon
     const std::vector<StoreBalanceLine> lines = StoreBalancesAt(*database, storeId, date, productIds);
     if (lines.empty())
         return nothingToPrint(QStringLiteral("На складе нет остатков продуктов на %1.").arg(dayText(date)));
-    paper::ReportTable sheet(QStringLiteral("Остатки продуктов на складе на %1").arg(dayText(date)),
-                      QStringLiteral("Склад: ") + storeName(storeId),
+    const paper::Requisites req = requisites();
+    const QString title = QStringLiteral("Остатки продуктов на складе на %1").arg(dayText(date));
+    paper::ReportTable sheet(title, QString(),
                       {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
                        {QStringLiteral("Продукт"), {}, 28, paper::ReportColumn::Text},
                        {QStringLiteral("Ед. изм."), {}, 8, paper::ReportColumn::Text},
@@ -104,7 +128,7 @@ QString PrintStoreBalances(long long storeId, const QDate& date, const QList<lon
                        {QStringLiteral("Количество"), {}, 12, paper::ReportColumn::Quantity},
                        {QStringLiteral("Цена"), {}, 12, paper::ReportColumn::Money},
                        {QStringLiteral("Сумма"), {}, 14, paper::ReportColumn::Money}},
-                      false);
+                      false, headOf(req, storeId, QStringLiteral("на ") + dayText(date), title));
     long long store = -1;
     double storeSum = 0;
     double total = 0;
@@ -127,6 +151,7 @@ QString PrintStoreBalances(long long storeId, const QDate& date, const QList<lon
     }
     storeTotal();
     sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, {}, moneyCell(total)}, true);
+    sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Остатки продуктов на складе на ") + dayText(date));
 }
 
@@ -145,8 +170,8 @@ QString PrintStoreMovementJournal(long long storeId, const QList<long long>& pro
     const QString remainder = QStringLiteral("Остаток");
     const QString quantity = QStringLiteral("Количество");
     const QString sum = QStringLiteral("Сумма");
-    paper::ReportTable sheet(QStringLiteral("Журнал учета движения товаров на складе"),
-                      QStringLiteral("Склад: %1. Период: с %2 по %3").arg(storeName(storeId), dayText(from), dayText(to)),
+    const paper::Requisites req = requisites();
+    paper::ReportTable sheet(QStringLiteral("Журнал учета движения товаров на складе"), QString(),
                       {{QStringLiteral("Дата"), {}, 12, paper::ReportColumn::Date},
                        {QStringLiteral("Документ"), {}, 22, paper::ReportColumn::Text},
                        {quantity, receipt, 12, paper::ReportColumn::Quantity},
@@ -157,7 +182,10 @@ QString PrintStoreMovementJournal(long long storeId, const QList<long long>& pro
                        {sum, writeOff, 14, paper::ReportColumn::Money},
                        {quantity, remainder, 12, paper::ReportColumn::Quantity},
                        {sum, remainder, 14, paper::ReportColumn::Money}},
-                      true);
+                      true,
+                      headOf(req, storeId, periodText(from, to),
+                             QStringLiteral("Журнал учета движения товаров на складе ") + periodText(from, to)));
+    StoreAmount allIn, allOut, allOff;
     for (const StoreProductJournal& j : journals) {
         sheet.caption(QStringLiteral("%1, %2").arg(j.product, j.unit));
         sheet.row({from, QStringLiteral("Остаток на начало"), {}, {}, {}, {}, {}, {}, quantityCell(j.opening.quantity),
@@ -176,7 +204,15 @@ QString PrintStoreMovementJournal(long long storeId, const QList<long long>& pro
                    moneyCell(out.sum), quantityCell(off.quantity), moneyCell(off.sum), quantityCell(j.closing.quantity),
                    moneyCell(j.closing.sum)},
                   true);
+        allIn += in;
+        allOut += out;
+        allOff += off;
     }
+    // Products of different units are not added together: the journal's total is of money.
+    if (journals.size() > 1)
+        sheet.row({{}, QStringLiteral("Итого за период"), {}, moneyCell(allIn.sum), {}, moneyCell(allOut.sum), {}, moneyCell(allOff.sum), {}, {}},
+                  true);
+    sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Журнал учета движения товаров на складе с %1 по %2").arg(dayText(from), dayText(to)));
 }
 
@@ -194,8 +230,8 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
     const QString receipt = QStringLiteral("Приход");
     const QString expense = QStringLiteral("Расход");
     const QString remainder = QStringLiteral("Остаток");
-    paper::ReportTable sheet(QStringLiteral("Книга учета материальных ценностей"),
-                      QStringLiteral("Склад: %1. Период: с %2 по %3").arg(storeName(storeId), dayText(from), dayText(to)),
+    const paper::Requisites req = requisites();
+    paper::ReportTable sheet(QStringLiteral("Книга учета материальных ценностей"), QString(),
                       {{QStringLiteral("Дата"), {}, 11, paper::ReportColumn::Date},
                        {QStringLiteral("Документ"), {}, 16, paper::ReportColumn::Text},
                        {QStringLiteral("От кого получено или кому отпущено"), {}, 24, paper::ReportColumn::Text},
@@ -205,7 +241,9 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
                        {sum, expense, 13, paper::ReportColumn::Money},
                        {quantity, remainder, 11, paper::ReportColumn::Quantity},
                        {sum, remainder, 13, paper::ReportColumn::Money}},
-                      true);
+                      true,
+                      headOf(req, storeId, periodText(from, to), QStringLiteral("Книга учета материальных ценностей ") + periodText(from, to)));
+    StoreAmount allIn, allOut;
     // A page of the book per product, unit and price; expenses and write-offs are both what left the store.
     for (const StoreProductJournal& page : pages) {
         QString head = page.product;
@@ -228,7 +266,12 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
         sheet.row({to, QStringLiteral("Итого"), QStringLiteral("Остаток на конец"), quantityCell(in.quantity), moneyCell(in.sum),
                    quantityCell(out.quantity), moneyCell(out.sum), quantityCell(page.closing.quantity), moneyCell(page.closing.sum)},
                   true);
+        allIn += in;
+        allOut += out;
     }
+    if (pages.size() > 1)
+        sheet.row({{}, QStringLiteral("Итого по книге"), {}, {}, moneyCell(allIn.sum), {}, moneyCell(allOut.sum), {}, {}}, true);
+    sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Книга учета материальных ценностей с %1 по %2").arg(dayText(from), dayText(to)));
 }
 
@@ -253,9 +296,9 @@ QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to
         if (withSums)
             columns.push_back({QStringLiteral("Сумма"), group, 14, paper::ReportColumn::Money});
     }
-    paper::ReportTable sheet(QStringLiteral("Оборотно-сальдовая ведомость"),
-                      QStringLiteral("Склад: %1. Период: с %2 по %3").arg(storeName(storeId), dayText(from), dayText(to)),
-                      columns, true);
+    const paper::Requisites req = requisites();
+    paper::ReportTable sheet(QStringLiteral("Оборотно-сальдовая ведомость"), QString(), columns, true,
+                             headOf(req, storeId, periodText(from, to), QStringLiteral("Оборотно-сальдовая ведомость ") + periodText(from, to)));
     StoreAmount totals[5];
     int number = 0;
     for (const StoreTurnoverLine& line : lines) {
@@ -279,6 +322,7 @@ QString PrintStoreTurnover(long long storeId, const QDate& from, const QDate& to
         }
         sheet.row(cells, true);
     }
+    sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Оборотно-сальдовая ведомость с %1 по %2").arg(dayText(from), dayText(to)));
 }
 
@@ -297,10 +341,11 @@ QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate
     const QString debit = QStringLiteral("Обороты по дебету");
     const QString credit = QStringLiteral("Обороты по кредиту");
     const QString closing = QStringLiteral("Остаток на конец периода");
-    const QString organisation = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("Naim")).toString().simplified();
-    paper::ReportTable sheet(QStringLiteral("ОБОРОТНАЯ ВЕДОМОСТЬ по нефинансовым активам"),
-                      QStringLiteral("Форма по ОКУД 0504035. Учреждение: %1. Склад: %2. Период: с %3 по %4")
-                          .arg(organisation, storeName(storeId), dayText(from), dayText(to)),
+    const paper::Requisites req = requisites();
+    const QString title = QStringLiteral("ОБОРОТНАЯ ВЕДОМОСТЬ по нефинансовым активам");
+    if (!paper::RequisitesOrConsent(req, paper::UnifiedFormRequisites(), QStringLiteral("Оборотная ведомость (ОКУД 0504035)")))
+        return QString();
+    paper::ReportTable sheet(title, QString(),
                       {{QStringLiteral("Наименование"), QStringLiteral("Нефинансовый актив"), 26, paper::ReportColumn::Text},
                        {QStringLiteral("номенклатурный номер"), QStringLiteral("Нефинансовый актив"), 11, paper::ReportColumn::Text},
                        {QStringLiteral("Ед. изм."), {}, 7, paper::ReportColumn::Text},
@@ -313,7 +358,9 @@ QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate
                        {sum, credit, 12, paper::ReportColumn::Money},
                        {quantity, closing, 10, paper::ReportColumn::Quantity},
                        {sum, closing, 12, paper::ReportColumn::Money}},
-                      true);
+                      true,
+                      headOf(req, storeId, periodText(from, to), QStringLiteral("Оборотная ведомость (ОКУД 0504035) ") + periodText(from, to),
+                             QStringLiteral("0504035"), to));
     StoreAmount totals[4];
     for (const StoreTurnoverLine& line : lines) {
         StoreAmount out = line.expenses;
@@ -330,6 +377,7 @@ QString PrintStoreTurnoverOkud(long long storeId, const QDate& from, const QDate
     for (const StoreAmount& a : totals)
         cells << QVariant() << moneyCell(a.sum);
     sheet.row(cells, true);
+    sheet.signatures(paper::StoreStatementSignatures(req, true));
     return sheet.save(QStringLiteral("Оборотная ведомость (ОКУД 0504035) с %1 по %2").arg(dayText(from), dayText(to)));
 }
 
@@ -342,14 +390,15 @@ QString PrintStoreStockStatement(long long storeId, const QDate& date)
     const std::vector<StoreStockLine> lines = StoreStockStatement(*database, storeId, date);
     if (lines.empty())
         return nothingToPrint(QStringLiteral("На складе нет остатков продуктов на %1.").arg(dayText(date)));
-    paper::ReportTable sheet(QStringLiteral("Ведомость учета остатков продуктов и товаров на складе на %1").arg(dayText(date)),
-                      QStringLiteral("Склад: ") + storeName(storeId),
+    const paper::Requisites req = requisites();
+    const QString title = QStringLiteral("Ведомость учета остатков продуктов и товаров на складе на %1").arg(dayText(date));
+    paper::ReportTable sheet(title, QString(),
                       {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
                        {QStringLiteral("Продукт"), {}, 34, paper::ReportColumn::Text},
                        {QStringLiteral("Ед. изм."), {}, 8, paper::ReportColumn::Text},
                        {QStringLiteral("Количество"), {}, 13, paper::ReportColumn::Quantity},
                        {QStringLiteral("Сумма"), {}, 15, paper::ReportColumn::Money}},
-                      false);
+                      false, headOf(req, storeId, QStringLiteral("на ") + dayText(date), title));
     long long store = -1;
     double storeSum = 0, total = 0;
     int number = 0;
@@ -370,25 +419,15 @@ QString PrintStoreStockStatement(long long storeId, const QDate& date)
     }
     storeTotal();
     sheet.row({{}, QStringLiteral("Итого"), {}, {}, moneyCell(total)}, true);
+    sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Ведомость учета остатков продуктов на складе на ") + dayText(date));
 }
 
 namespace {
 
-QString organisationName()
-{
-    return DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("Naim")).toString().simplified();
-}
-
 QString supplierText(const QString& supplier)
 {
     return supplier.isEmpty() ? QStringLiteral("Без поставщика (остатки, приходы без поставщика)") : supplier;
-}
-
-// A signature line of a form.
-QString signature(const QString& role)
-{
-    return role + QStringLiteral("  ______________ / ________________________ /");
 }
 
 // An accumulation statement on paper: a line per product (and price), a column per day or supplier
@@ -396,11 +435,12 @@ QString signature(const QString& role)
 struct AccumulationPaper {
     QString title;
     QString subtitle;
+    paper::StatementHead head;
+    QList<std::pair<QString, QString>> signatures;
     QString columnGroup;
     QStringList columnCaptions;
     double columnWidth = 9;
     bool withCodeAndPrice = false;   // the statutory form's product code and price columns
-    QStringList footer;
     QString fileName;
 };
 
@@ -421,7 +461,7 @@ QString printAccumulation(const StoreAccumulation& statement, const Accumulation
     if (paper.withCodeAndPrice)
         columns.push_back({QStringLiteral("Цена"), QStringLiteral("Итого"), 10, paper::ReportColumn::Money});
     columns.push_back({QStringLiteral("Сумма"), QStringLiteral("Итого"), 12, paper::ReportColumn::Money});
-    paper::ReportTable sheet(paper.title, paper.subtitle, columns, true);
+    paper::ReportTable sheet(paper.title, paper.subtitle, columns, true, paper.head);
     sheet.repeatColumns(1, named);
     int number = 0;
     double total = 0;
@@ -444,15 +484,10 @@ QString printAccumulation(const StoreAccumulation& statement, const Accumulation
         cells << QVariant();
     cells << moneyCell(total);
     sheet.row(cells, true);
-    if (!paper.footer.isEmpty())
-        sheet.footer(paper.footer);
+    sheet.signatures(paper.signatures);
     return sheet.save(paper.fileName);
 }
 
-QString periodText(const QDate& from, const QDate& to)
-{
-    return QStringLiteral("с %1 по %2").arg(dayText(from), dayText(to));
-}
 
 }  // namespace
 
@@ -469,7 +504,9 @@ QString PrintStoreAccumulation(long long storeId, const QDate& from, const QDate
     AccumulationPaper paper;
     paper.title = QStringLiteral("Накопительная ведомость ") + (receipts ? QStringLiteral("прихода") : QStringLiteral("расхода"))
                   + QStringLiteral(" продуктов питания") + (runningTotal ? QStringLiteral(" нарастающим итогом") : QString());
-    paper.subtitle = QStringLiteral("Склад: %1. Период: %2").arg(storeName(storeId), periodText(from, to));
+    const paper::Requisites req = requisites();
+    paper.head = headOf(req, storeId, periodText(from, to), paper.title + QLatin1Char(' ') + periodText(from, to));
+    paper.signatures = paper::StoreStatementSignatures(req, false);
     paper.columnGroup = runningTotal ? QStringLiteral("Количество с начала периода по день") : QStringLiteral("Количество по дням");
     for (const QDate& day : statement.days)
         paper.columnCaptions << day.toString(QStringLiteral("dd.MM"));
@@ -490,7 +527,9 @@ QString PrintStoreAccumulationBySupplier(long long storeId, const QDate& from, c
     AccumulationPaper paper;
     paper.title = QStringLiteral("Накопительная ведомость ") + (receipts ? QStringLiteral("прихода") : QStringLiteral("расхода"))
                   + QStringLiteral(" продуктов питания по поставщикам");
-    paper.subtitle = QStringLiteral("Склад: %1. Период: %2").arg(storeName(storeId), periodText(from, to));
+    const paper::Requisites req = requisites();
+    paper.head = headOf(req, storeId, periodText(from, to), paper.title + QLatin1Char(' ') + periodText(from, to));
+    paper.signatures = paper::StoreStatementSignatures(req, false);
     paper.columnGroup = receipts ? QStringLiteral("Количество, полученное от поставщика")
                                  : QStringLiteral("Количество, выданное из партий поставщика");
     for (const StoreSupplierColumn& c : statement.suppliers)
@@ -509,16 +548,20 @@ QString PrintStoreExpenseAccumulationOkud(long long storeId, const QDate& from, 
     const StoreAccumulation statement = StoreAccumulationStatement(*database, storeId, from, to, false, false, true);
     if (statement.lines.empty())
         return nothingToPrint(QStringLiteral("За выбранный период со склада не выдавалось продуктов."));
+    const paper::Requisites req = requisites();
+    if (!paper::RequisitesOrConsent(req, paper::UnifiedFormRequisites(),
+                                    QStringLiteral("Накопительная ведомость по расходу продуктов питания (ОКУД 0504038)")))
+        return QString();
     AccumulationPaper paper;
     paper.title = QStringLiteral("НАКОПИТЕЛЬНАЯ ВЕДОМОСТЬ ПО РАСХОДУ ПРОДУКТОВ ПИТАНИЯ");
-    paper.subtitle = QStringLiteral("Форма по ОКУД 0504038. Учреждение: %1. Материально ответственное лицо: склад %2. Период: %3")
-                         .arg(organisationName(), storeName(storeId), periodText(from, to));
+    paper.head = headOf(req, storeId, periodText(from, to),
+                        QStringLiteral("Накопительная ведомость по расходу продуктов питания (ОКУД 0504038) ") + periodText(from, to),
+                        QStringLiteral("0504038"), to);
+    paper.signatures = paper::StoreStatementSignatures(req, true);
     paper.columnGroup = QStringLiteral("Количество по дням месяца");
     for (const QDate& day : statement.days)
         paper.columnCaptions << day.toString(QStringLiteral("dd.MM"));
     paper.withCodeAndPrice = true;
-    paper.footer = {signature(QStringLiteral("Материально ответственное лицо")), signature(QStringLiteral("Исполнитель")),
-                    signature(QStringLiteral("Главный бухгалтер"))};
     paper.fileName = QStringLiteral("Накопительная ведомость по расходу продуктов питания (ОКУД 0504038) ") + periodText(from, to);
     return printAccumulation(statement, paper);
 }
@@ -539,10 +582,15 @@ QString PrintStoreReceiptAccumulationOkud(long long storeId, const QDate& from, 
     for (const StoreReceiptColumn& c : reg.products)
         columns.push_back({c.product + QStringLiteral(", ") + c.unit, {}, 14, paper::ReportColumn::Quantity});
     columns.push_back({QStringLiteral("Сумма"), {}, 15, paper::ReportColumn::Money});
-    paper::ReportTable sheet(QStringLiteral("НАКОПИТЕЛЬНАЯ ВЕДОМОСТЬ ПО ПРИХОДУ ПРОДУКТОВ ПИТАНИЯ"),
-                      QStringLiteral("Форма по ОКУД 0504037. Учреждение: %1. Материально ответственное лицо: склад %2. Период: %3")
-                          .arg(organisationName(), storeName(storeId), periodText(from, to)),
-                      columns, true);
+    const paper::Requisites req = requisites();
+    if (!paper::RequisitesOrConsent(req, paper::UnifiedFormRequisites(),
+                                    QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037)")))
+        return QString();
+    paper::ReportTable sheet(QStringLiteral("НАКОПИТЕЛЬНАЯ ВЕДОМОСТЬ ПО ПРИХОДУ ПРОДУКТОВ ПИТАНИЯ"), QString(),
+                             columns, true,
+                             headOf(req, storeId, periodText(from, to),
+                                    QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037) ") + periodText(from, to),
+                                    QStringLiteral("0504037"), to));
     sheet.repeatColumns(1, 4);
     int number = 0;
     double total = 0;
@@ -563,8 +611,7 @@ QString PrintStoreReceiptAccumulationOkud(long long storeId, const QDate& from, 
     sheet.row(quantities, true);
     sums << moneyCell(total);
     sheet.row(sums, true, true);
-    sheet.footer({signature(QStringLiteral("Материально ответственное лицо")), signature(QStringLiteral("Исполнитель")),
-                  signature(QStringLiteral("Главный бухгалтер"))});
+    sheet.signatures(paper::StoreStatementSignatures(req, true));
     return sheet.save(QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037) ") + periodText(from, to));
 }
 
@@ -585,8 +632,10 @@ QString PrintStoreSupplierTurnover(long long storeId, const QDate& from, const Q
         columns.push_back({QStringLiteral("Количество"), group, 12, paper::ReportColumn::Quantity});
         columns.push_back({QStringLiteral("Сумма"), group, 12, paper::ReportColumn::Money});
     }
-    paper::ReportTable sheet(QStringLiteral("Оборотно-сальдовая ведомость по поставщикам"),
-                      QStringLiteral("Склад: %1. Период: %2").arg(storeName(storeId), periodText(from, to)), columns, true);
+    const paper::Requisites req = requisites();
+    paper::ReportTable sheet(QStringLiteral("Оборотно-сальдовая ведомость по поставщикам"), QString(), columns, true,
+                             headOf(req, storeId, periodText(from, to),
+                                    QStringLiteral("Оборотно-сальдовая ведомость по поставщикам ") + periodText(from, to)));
     StoreAmount supplierTotals[5], totals[5];
     bool started = false;
     long long supplier = 0;
@@ -620,6 +669,7 @@ QString PrintStoreSupplierTurnover(long long storeId, const QDate& from, const Q
     }
     totalRow(QStringLiteral("Итого по поставщику"), supplierTotals);
     totalRow(QStringLiteral("Итого"), totals);
+    sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Оборотно-сальдовая ведомость по поставщикам ") + periodText(from, to));
 }
 
@@ -687,13 +737,30 @@ QString nothingInStore(long long storeId, const QDate& date)
     return QStringLiteral("На складе «%1» на %2 нет остатков продуктов и ничего не пересчитано.").arg(storeName(storeId), dayText(date));
 }
 
-const QStringList& commissionSignatures()
+// The commission signs with its chairman and members, whom the store's papers do not know; the
+// materially responsible person signs that the counts were made in their presence, the head approves.
+QList<std::pair<QString, QString>> commissionSignatures(const paper::Requisites& r)
 {
-    static const QStringList lines = {signature(QStringLiteral("Председатель комиссии")), signature(QStringLiteral("Члены комиссии")),
-                                      signature(QString(QStringLiteral("Члены комиссии").size(), QLatin1Char(' '))),
-                                      signature(QStringLiteral("Материально ответственное лицо"))};
-    return lines;
+    return {{QStringLiteral("Председатель комиссии"), {}},
+            {QStringLiteral("Члены комиссии"), {}},
+            {QString(QStringLiteral("Члены комиссии").size(), QLatin1Char(' ')), {}},
+            {QStringLiteral("Материально ответственное лицо"), r.storekeeper},
+            {QStringLiteral("Руководитель учреждения"), r.head}};
 }
+
+// Quantities are added up only within one unit: a total per unit, in the order the units come.
+struct UnitTotals {
+    QStringList units;
+    QHash<QString, std::pair<double, double>> amounts;   // first and second quantity of each unit
+    void add(const QString& unit, double first, double second)
+    {
+        if (!amounts.contains(unit))
+            units << unit;
+        auto& a = amounts[unit];
+        a.first += first;
+        a.second += second;
+    }
+};
 
 }  // namespace
 
@@ -708,8 +775,8 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
         return nothingToPrint(nothingInStore(storeId, date));
     const QString book = QStringLiteral("По данным учета");
     const QString actual = QStringLiteral("Фактическое наличие");
-    paper::ReportTable sheet(QStringLiteral("ИНВЕНТАРИЗАЦИОННАЯ ВЕДОМОСТЬ"),
-                      QStringLiteral("Учреждение: %1. Склад: %2. На %3").arg(organisationName(), storeName(storeId), dayText(date)),
+    const paper::Requisites req = requisites();
+    paper::ReportTable sheet(QStringLiteral("ИНВЕНТАРИЗАЦИОННАЯ ВЕДОМОСТЬ"), QString(),
                       {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
                        {QStringLiteral("Продукт"), {}, 28, paper::ReportColumn::Text},
                        {QStringLiteral("Код"), {}, 8, paper::ReportColumn::Text},
@@ -719,17 +786,23 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
                        {QStringLiteral("Сумма"), book, 13, paper::ReportColumn::Money},
                        {QStringLiteral("Количество"), actual, 12, paper::ReportColumn::Quantity},
                        {QStringLiteral("Сумма"), actual, 13, paper::ReportColumn::Money}},
-                      true);
+                      true,
+                      headOf(req, storeId, QStringLiteral("на ") + dayText(date),
+                             QStringLiteral("Инвентаризационная ведомость склада %1 на %2").arg(storeName(storeId), dayText(date))));
     int number = 0;
     double total = 0;
+    UnitTotals units;
     for (const StoreInventoryLine& line : lines) {
         // The counted columns stay empty: the commission fills them in by hand while counting.
         sheet.row({++number, line.product, line.productCode, line.unit, moneyCell(line.price), quantityCell(line.book.quantity),
                    moneyCell(line.book.sum), {}, {}});
         total += line.book.sum;
+        units.add(line.unit, line.book.quantity, 0);
     }
+    for (const QString& unit : units.units)
+        sheet.row({{}, QStringLiteral("Итого количество"), {}, unit, {}, quantityCell(units.amounts[unit].first), {}, {}, {}}, true);
     sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, moneyCell(total), {}, {}}, true);
-    sheet.footer(commissionSignatures());
+    sheet.signatures(commissionSignatures(req));
     return sheet.save(QStringLiteral("Инвентаризационная ведомость склада %1 на %2").arg(storeName(storeId), dayText(date)));
 }
 
@@ -750,8 +823,8 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
     const QString shortage = QStringLiteral("Недостача");
     const QString quantity = QStringLiteral("Количество");
     const QString sum = QStringLiteral("Сумма");
-    paper::ReportTable sheet(QStringLiteral("СЛИЧИТЕЛЬНАЯ ВЕДОМОСТЬ результатов инвентаризации"),
-                      QStringLiteral("Учреждение: %1. Склад: %2. На %3").arg(organisationName(), storeName(storeId), dayText(date)),
+    const paper::Requisites req = requisites();
+    paper::ReportTable sheet(QStringLiteral("СЛИЧИТЕЛЬНАЯ ВЕДОМОСТЬ результатов инвентаризации"), QString(),
                       {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
                        {QStringLiteral("Продукт"), {}, 24, paper::ReportColumn::Text},
                        {QStringLiteral("Ед. изм."), {}, 7, paper::ReportColumn::Text},
@@ -764,8 +837,11 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
                        {sum, surplus, 12, paper::ReportColumn::Money},
                        {quantity, shortage, 12, paper::ReportColumn::Quantity},
                        {sum, shortage, 12, paper::ReportColumn::Money}},
-                      true);
+                      true,
+                      headOf(req, storeId, QStringLiteral("на ") + dayText(date),
+                             QStringLiteral("Сличительная ведомость склада %1 на %2").arg(storeName(storeId), dayText(date))));
     int number = 0, notCounted = 0;
+    UnitTotals units;
     double surplusSum = 0, shortageSum = 0;
     for (const StoreInventoryLine& line : lines) {
         if (!line.counted) {
@@ -781,13 +857,21 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
                    quantityCell(line.countedQuantity), moneyCell(countedSum), more ? quantityCell(d.quantity) : QVariant(),
                    more ? moneyCell(d.sum) : QVariant(), more ? QVariant() : quantityCell(-d.quantity), more ? QVariant() : moneyCell(-d.sum)});
         (more ? surplusSum : shortageSum) += std::abs(d.sum);
+        units.add(line.unit, more ? d.quantity : 0, more ? 0 : -d.quantity);
     }
     if (number == 0)
         sheet.caption(QStringLiteral("Расхождений между фактическим наличием и данными учета нет."));
+    // The surplus and the shortage in quantity for each unit, in money for the whole statement.
+    for (const QString& unit : units.units) {
+        const auto [more, less] = units.amounts[unit];
+        sheet.row({{}, QStringLiteral("Итого количество"), unit, {}, {}, {}, {}, {}, more != 0 ? quantityCell(more) : QVariant(), {},
+                   less != 0 ? quantityCell(less) : QVariant(), {}},
+                  true);
+    }
     sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, {}, {}, {}, moneyCell(surplusSum), {}, moneyCell(shortageSum)}, true);
     if (notCounted > 0)
         sheet.caption(QStringLiteral("Не пересчитано и в ведомость не включено продуктов: %1.").arg(notCounted));
-    sheet.footer(commissionSignatures());
+    sheet.signatures(commissionSignatures(req));
     return sheet.save(QStringLiteral("Сличительная ведомость склада %1 на %2").arg(storeName(storeId), dayText(date)));
 }
 
@@ -803,7 +887,7 @@ QString PrintStoreTransferNotes(long long storeId, const QDate& from, const QDat
         return nothingToPrint(QStringLiteral("Со склада «%1» %2 продукты не отпускались.").arg(storeName(storeId), period));
     paper::ReportTable sheet(QStringLiteral("НАКЛАДНАЯ на внутреннее перемещение, передачу товаров"),
                       QStringLiteral("Учреждение: %1. Отправитель: склад «%2». Получатель: пищеблок. Период: %3")
-                          .arg(organisationName(), storeName(storeId), period),
+                          .arg(requisites().organisation, storeName(storeId), period),
                       {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
                        {QStringLiteral("наименование"), QStringLiteral("Товар"), 34, paper::ReportColumn::Text},
                        {QStringLiteral("код"), QStringLiteral("Товар"), 9, paper::ReportColumn::Text},
@@ -827,7 +911,7 @@ QString PrintStoreTransferNotes(long long storeId, const QDate& from, const QDat
     }
     if (notes.size() > 1)
         sheet.row({{}, QStringLiteral("Всего за период"), {}, {}, {}, {}, moneyCell(money(total))}, true);
-    sheet.footer({signature(QStringLiteral("Отпустил")), signature(QStringLiteral("Получил"))});
+    sheet.footer({paper::signatureLine(QStringLiteral("Отпустил")), paper::signatureLine(QStringLiteral("Получил"))});
     return sheet.save(QStringLiteral("Накладная на внутреннее перемещение склада %1 %2").arg(storeName(storeId), period));
 }
 

@@ -4,6 +4,7 @@
 // output folder (KORVEL_TEST_OUTPUT/every-form) for a reviewer to look at.
 #include "OnAShippedDatabase.h"
 #include "support/PaperCheck.h"
+#include "support/StatementCheck.h"
 #include "support/PdfText.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
@@ -148,6 +149,16 @@ int pageBound(const QString& fileName)
             return bound;
     return 1;
 }
+
+// The store's statements and reports by the start of their file names, the journals of its documents
+// among them.
+const QStringList kStatements = {
+    QStringLiteral("Оборотно-сальдовая"), QStringLiteral("Оборотная ведомость"), QStringLiteral("Книга учета материальных ценностей"),
+    QStringLiteral("Журнал учета движения"), QStringLiteral("Ведомость учета остатков"), QStringLiteral("Остатки продуктов"),
+    QStringLiteral("Накопительная ведомость"), QStringLiteral("Ведомость контроля за рационом"), QStringLiteral("Отчет о химическом составе"),
+    QStringLiteral("Отчет по детодням"), QStringLiteral("Анализ отклонения"), QStringLiteral("Журнал документов Приход"),
+    QStringLiteral("Журнал документов Расход"), QStringLiteral("Журнал документов Списание"), QStringLiteral("Журнал документов Заказы"),
+};
 
 }  // namespace
 
@@ -355,6 +366,33 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         for (const QString& label : {QStringLiteral("Учреждение"), QStringLiteral("Структурное подразделение"), QStringLiteral("по ОКПО"),
                                      QStringLiteral("Кладовщик"), QStringLiteral("ИНН"), organisation})
             EXPECT_TRUE(first.contains(QString(label).remove(blanks))) << label.toStdString() << "\n" << text.pages[0].toStdString();
+    }
+    // The store's statements and reports and the journals of its documents are signed by an accountant:
+    // each names the organisation and the store's responsible person, has its signature lines and
+    // "Лист N из M" on every page; the unified forms carry their codes block.
+    {
+        StatementRequisites store, unified, commission;
+        store.organisation = unified.organisation = commission.organisation = organisation;
+        store.signatures = {QStringLiteral("Материально ответственное лицо"), QStringLiteral("Бухгалтер")};
+        unified.signatures = {QStringLiteral("Материально ответственное лицо"), QStringLiteral("Исполнитель"), QStringLiteral("Главный бухгалтер")};
+        commission.signatures = {QStringLiteral("Председатель комиссии"), QStringLiteral("Члены комиссии"),
+                                 QStringLiteral("Материально ответственное лицо"), QStringLiteral("Руководитель учреждения")};
+        QStringList statements, unifiedForms, inventory;
+        for (const Paper& p : papers) {
+            const QString name = QFileInfo(p.file).fileName();
+            if (!UnifiedFormCode(name).isEmpty() && !name.startsWith(QStringLiteral("Меню-требование")))
+                unifiedForms << p.file;
+            else if (name.startsWith(QStringLiteral("Инвентаризационная")) || name.startsWith(QStringLiteral("Сличительная")))
+                inventory << p.file;
+            else if (std::any_of(kStatements.begin(), kStatements.end(), [&name](const QString& start) { return name.startsWith(start); }))
+                statements << p.file;
+        }
+        EXPECT_EQ(unifiedForms.size(), 3) << unifiedForms.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(inventory.size(), 2);
+        EXPECT_GE(statements.size(), 20) << statements.join(QLatin1Char('\n')).toStdString();
+        CheckStatements(unifiedForms, unified, out);
+        CheckStatements(statements, store, out);
+        CheckStatements(inventory, commission, out);
     }
     // The pages of each form that runs to more than one repeat its header.
     for (const Paper& p : papers) {

@@ -4,6 +4,8 @@
 #include "OnAShippedDatabase.h"
 #include "support/AddRow.h"
 #include "support/PaperCheck.h"
+#include "support/PdfText.h"
+#include "support/StatementCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 #include "support/TempDir.h"
@@ -23,6 +25,7 @@
 #include "platform/controls/ListViewControl.h"
 #include "dialogs/frmInput.h"
 #include "store/InventoryCountDialog.h"
+#include "logic/forms/Requisites.h"
 #include "logic/stock/StoreReports.h"
 
 #include <QAction>
@@ -64,6 +67,27 @@ void chooseStore(frmInput* dialog, long long store)
         if (dialog->Cmb1->itemKey(i) == store)
             dialog->Cmb1->setCurrentIndex(i);
     dialog->Cmb1_Click();
+}
+
+// The organisation card as an accountant fills it in once.
+void fillOrganisationCard(db::Database& database)
+{
+    database.execute(QStringLiteral(
+        "UPDATE INF SET Naim='МБДОУ Детский сад № 7 Ромашка', struktur='Пищеблок', okpo='41234567', INN='6901012345', "
+        "FamDir='Кузнецова', ImDir='Елена', OtchDir='Викторовна', famB='Иванова', ImB='Мария', OtchB='Петровна', "
+        "famMat='Сидорова', ImMat='Ольга', OtchMat='Ивановна', famK='Петрова', ImK='Анна', OtchK='Сергеевна'"));
+}
+
+// What the statements of the filled card must show.
+StatementRequisites cardRequisites(bool unified)
+{
+    StatementRequisites r;
+    r.organisation = QStringLiteral("Ромашка");
+    r.okpo = QStringLiteral("41234567");
+    r.signatures = unified ? QStringList{QStringLiteral("Материально ответственное лицо"), QStringLiteral("Исполнитель"),
+                                         QStringLiteral("Главный бухгалтер")}
+                           : QStringList{QStringLiteral("Материально ответственное лицо"), QStringLiteral("Бухгалтер")};
+    return r;
 }
 
 class StoreReportsPrint : public OnAShippedDatabase {
@@ -140,6 +164,7 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
     db::Database& database = *appState().currentDatabase;
 
     const ReportStore data = makeReportStore(database);
+    fillOrganisationCard(database);
     const long long store = data.store, eggs = data.eggs;
     QList<Paper> papers;
     const auto run = [main](const char* item, const QString& saved, std::function<void(frmInput*)> answer) {
@@ -277,6 +302,22 @@ TEST_F(StoreReportsPrint, EachReportOfTheMenuPrintsTheServiceFigures)
     }
 
     CheckPapers(papers, dir.file(QStringLiteral("pdf")));
+    // Each is a statement an accountant signs: the organisation, the store's responsible person and the
+    // signature lines; the unified turnover statement carries its codes block.
+    QStringList files;
+    for (const Paper& p : papers)
+        files << p.file;
+    CheckStatements(files, cardRequisites(false), dir.file(QStringLiteral("pdf")));
+    for (const Paper& p : papers) {
+        const PdfText text = PdfText::load(dir.file(QStringLiteral("pdf/")) + QFileInfo(p.file).completeBaseName() + QStringLiteral(".pdf"));
+        ASSERT_FALSE(text.pages.isEmpty());
+        EXPECT_TRUE(text.contains(QStringLiteral("Петрова А.С."))) << QFileInfo(p.file).fileName().toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Пищеблок"))) << QFileInfo(p.file).fileName().toStdString();
+        if (!UnifiedFormCode(p.file).isEmpty()) {
+            EXPECT_TRUE(text.contains(QStringLiteral("Форма по ОКУД 0504035")));
+            EXPECT_TRUE(text.contains(QStringLiteral("Главный бухгалтер ______________ / Иванова М.П. /")));
+        }
+    }
 }
 
 TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigures)
@@ -286,6 +327,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
     ASSERT_NE(main, nullptr);
     db::Database& database = *appState().currentDatabase;
     const ReportStore data = makeReportStore(database);
+    fillOrganisationCard(database);
     const long long store = data.store;
     const auto period = [store](frmInput* d) {
         chooseStore(d, store);
@@ -457,6 +499,87 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
     }
 
     CheckPapers(papers, dir.file(QStringLiteral("pdf")));
+    QStringList unified, statements, inventory;
+    for (const Paper& p : papers) {
+        const QString name = QFileInfo(p.file).fileName();
+        if (!UnifiedFormCode(name).isEmpty())
+            unified << p.file;
+        else if (name.startsWith(QStringLiteral("Инвентаризационная")) || name.startsWith(QStringLiteral("Сличительная")))
+            inventory << p.file;
+        else if (!name.startsWith(QStringLiteral("Карточка")) && !name.startsWith(QStringLiteral("Накладная")))
+            statements << p.file;
+    }
+    EXPECT_EQ(unified.size(), 2);
+    EXPECT_EQ(inventory.size(), 3);
+    CheckStatements(unified, cardRequisites(true), dir.file(QStringLiteral("pdf")));
+    CheckStatements(statements, cardRequisites(false), dir.file(QStringLiteral("pdf")));
+    StatementRequisites commission = cardRequisites(false);
+    commission.signatures = QStringList{QStringLiteral("Председатель комиссии"), QStringLiteral("Члены комиссии"),
+                                        QStringLiteral("Материально ответственное лицо"), QStringLiteral("Руководитель учреждения")};
+    CheckStatements(inventory, commission, dir.file(QStringLiteral("pdf")));
+    // The comparison statement totals the surplus and the shortage in quantity for each unit, in money
+    // for the whole statement.
+    const PdfText comparison =
+        PdfText::load(dir.file(QStringLiteral("pdf/")) + QFileInfo(inventory.last()).completeBaseName() + QStringLiteral(".pdf"));
+    EXPECT_TRUE(comparison.contains(QStringLiteral("Итого количество кг"))) << comparison.all().toStdString();
+    EXPECT_TRUE(comparison.contains(QStringLiteral("Итого количество шт"))) << comparison.all().toStdString();
+}
+
+// The unified forms ask before they print without a requisite the organisation card leaves empty, naming
+// it; "Нет" prints nothing, "Да" prints the form with a blank in its place.
+TEST_F(StoreReportsPrint, AUnifiedFormNamesTheRequisitesTheCardLacks)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const ReportStore data = makeReportStore(database);
+    fillOrganisationCard(database);
+    database.execute(QStringLiteral("UPDATE INF SET okpo='', famB=''"));
+
+    const paper::Requisites card = paper::LoadRequisites(database);
+    EXPECT_EQ(card.storekeeper, QStringLiteral("Петрова А.С."));
+    EXPECT_EQ(card.head, QStringLiteral("Кузнецова Е.В."));
+    EXPECT_EQ(card.inn, QStringLiteral("6901012345"));
+    EXPECT_EQ(card.missing(paper::UnifiedFormRequisites()), (QStringList{QStringLiteral("ОКПО"), QStringLiteral("бухгалтер")}));
+
+    const long long store = data.store;
+    const auto period = [store](frmInput* d) {
+        chooseStore(d, store);
+        d->DTP3->setDate(kFrom);
+        d->DTP1->setDate(kTo);
+        d->bPrint_Click();
+    };
+    const QString question = QStringLiteral("В карточке организации (меню «Организация») не заполнено: ОКПО, бухгалтер. Без этого форма "
+                                            "«Оборотная ведомость (ОКУД 0504035)» будет напечатана с пустыми местами. Печатать?");
+    {
+        ScriptedMessages msgs;
+        msgs.expect(question, MsgAnswer::No);
+        const QString before = newestPrint();
+        whenModal<frmInput>(period);
+        main->menuItem(QStringLiteral("mnuObr2"))->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(newestPrint(), before);
+    }
+    {
+        ScriptedMessages msgs;
+        msgs.expect(question, MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Оборотная ведомость (ОКУД 0504035)"));
+        whenModal<frmInput>(period);
+        main->menuItem(QStringLiteral("mnuObr2"))->trigger();
+        QApplication::processEvents();
+    }
+    auto book = Workbook::open(newestPrint());
+    ASSERT_TRUE(book);
+    const Worksheet& sheet = *book->activeSheet();
+    QStringList texts;
+    for (int r = 1; r <= 8; ++r)
+        for (int c = 1; c <= 12; ++c)
+            texts << sheet.text(r, c);
+    EXPECT_TRUE(texts.contains(QStringLiteral("0504035")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("по ОКПО")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Склад: Склад отчетов. Материально ответственное лицо: Петрова А.С.")));
+    EXPECT_TRUE(sheet.pageSetup()->footerText.contains(QStringLiteral("Лист &P из &N")));
 }
 
 // Every store and catering report has a command of its own under its name in the menu tree, enabled and

@@ -15,6 +15,8 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PrintOutput.h"
+#include "logic/forms/Requisites.h"
+#include "platform/sheet/Worksheet.h"
 #include "dialogs/frmUrDial.h"
 #include "logic/forms/haccp/EquipmentList.h"
 #include "printing/haccp/InspectionJournals.h"
@@ -26,6 +28,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <cmath>
 #include <QWidget>
 
 namespace {
@@ -152,6 +155,40 @@ void printStockBalances(ListWindow& window)
         notCreated();
 }
 
+bool isStoreJournal(int code)
+{
+    return code == KindReceipts || code == KindExpense || code == KindWriteOffs || code == KindOrders;
+}
+
+// A journal of store documents is a statement the storekeeper and the accountant sign: the organisation
+// and the responsible person before the period, the signature lines under the total, "Лист N из M" at
+// the foot of every page.
+void writeStatementParts(Worksheet& sheet, const paper::Requisites& r, const QString& pageTitle)
+{
+    const QString blank = QStringLiteral("________________");
+    const auto orBlank = [&blank](const QString& v) { return v.isEmpty() ? blank : v; };
+    const QString head = QStringLiteral("Учреждение: %1. Структурное подразделение: %2. Материально ответственное лицо: %3. Период: %4")
+                             .arg(orBlank(r.organisation), orBlank(r.subdivision), orBlank(r.storekeeper), sheet.text(2, 1));
+    const auto [lastRow, lastColumn] = sheet.lastUsedCell();
+    double width = 0;
+    for (int c = 1; c <= lastColumn; ++c)
+        width += sheet.columnWidth(c);
+    sheet.setText(2, 1, head);
+    sheet.merge({2, 1, 2, lastColumn});
+    sheet.setWrapText(CellRange::cell(2, 1), true);
+    sheet.setRowHeight(2, 2, 14.0 * std::ceil(head.size() * 1.2 / std::max(10.0, width)) + 3);
+    int row = lastRow + 2;
+    for (const auto& [role, name] : paper::StoreStatementSignatures(r, false)) {
+        sheet.setText(row, 1, paper::signatureLine(role, name));
+        sheet.setRowHeight(row, row, 20);
+        sheet.setVerticalAlignment(CellRange::cell(row, 1), VAlign::Bottom);
+        ++row;
+    }
+    SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+    page.footerText = paper::statementPageFooter(pageTitle);
+    sheet.setPageSetup(page);
+}
+
 // Steps of the list print after its questions: the workbook, the sheet and the saving.
 void makeListPrint(ListWindow& window, const ListPrintLayout& layout, const QString& templateFile, bool allGroups, bool allEaterTypes,
                    const QString& outputBase)
@@ -184,6 +221,8 @@ void makeListPrint(ListWindow& window, const ListPrintLayout& layout, const QStr
         options.roundingDigits = ReadRoundingDigits();
         FillListBody(sheet, list, layout, options);
     }
+    if (database && isStoreJournal(layout.code))
+        writeStatementParts(sheet, paper::LoadRequisites(*database), outputBase);
     QString base = outputBase;
     SanitizeFileName(base);
     SavePrintForm(WorkbookPrintSaver(*book), base, QStringLiteral(".xlsx"),
