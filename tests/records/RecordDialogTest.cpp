@@ -86,6 +86,16 @@ TEST(RecordDialog, OrganisationCardShowsTheSettingsRow)
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(dialog.panel()->rect().contains(w->geometry())) << "field " << i;
     }
+    // Each person's surname, name and patronymic stand under their heading in one column: the columns
+    // break between the responsible executive and the accountant.
+    for (int heading : {7, 11, 15, 19, 23, 27}) {
+        SCOPED_TRACE(heading);
+        for (int i = heading + 1; i <= heading + 3; ++i) {
+            EXPECT_EQ(dialog.FieldControl(i)->x(), dialog.FieldControl(heading + 1)->x()) << "field " << i;
+            EXPECT_GT(dialog.FieldControl(i)->y(), dialog.FieldControl(i - 1)->y()) << "field " << i;
+        }
+    }
+    EXPECT_GT(dialog.FieldControl(16)->x(), dialog.FieldControl(14)->x());
     // The first "Фамилия" is the head's; a caption nobody has gives -1.
     EXPECT_EQ(dialog.FieldIndexByCaption("фамилия"), 8);
     EXPECT_EQ(dialog.FieldIndexByCaption("Телефон"), -1);

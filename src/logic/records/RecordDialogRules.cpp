@@ -37,6 +37,10 @@ FieldPanelLayout RecordDialogLayout(int code)
     default:
         break;
     }
+    // The organisation card breaks its columns between two persons, so that the accountant's surname,
+    // name and patronymic stand together under their heading.
+    if (code == KindOrganisation)
+        layout.maxRows = 16;
     if (code == KindTechCards) {
         layout.labelLefts.insert(18, 550);
         layout.labelLefts.insert(28, 550);
