@@ -12,10 +12,13 @@
 #include "logic/forms/haccp/HaccpDocuments.h"
 #include "printing/haccp/frmHASSP.h"
 #include "support/OfficeCheck.h"
+#include "support/PdfText.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <tuple>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -89,7 +92,8 @@ TEST_F(StoreDocumentPrintTest, ReceiptMergesEqualLinesAndFillsItsCells)
     EXPECT_EQ(s.text(18, 31), QStringLiteral("02.03.2026"));
     EXPECT_EQ(s.text(20, 9), QStringLiteral("ООО Ромашка"));
     EXPECT_EQ(s.text(35, 2), QStringLiteral("Молоко"));
-    EXPECT_TRUE(s.mergedAreas().contains(CellRange{35, 2, 35, 13}));
+    EXPECT_TRUE(s.mergedAreas().contains(CellRange{35, 2, 35, 29}));
+    EXPECT_EQ(s.text(35, 30), QStringLiteral("кг"));
     EXPECT_TRUE(s.mergedAreas().contains(CellRange{36, 46, 36, 49}));
     EXPECT_DOUBLE_EQ(s.value(35, 34).number, 3.5);
     EXPECT_DOUBLE_EQ(s.value(35, 46).number, 280);
@@ -288,4 +292,44 @@ TEST_F(StoreDocumentPrintTest, OfficeSuiteOpensEveryKind)
     ASSERT_TRUE(OfficeCheck::convert(files, QStringLiteral("pdf"), out, &log)) << log.toStdString();
     for (const char* name : {"Приход.pdf", "journal.pdf", "plan.pdf"})
         EXPECT_GT(QFileInfo(out + QLatin1Char('/') + QString::fromUtf8(name)).size(), 1000) << name << log.toStdString();
+}
+
+// A document of twenty lines prints on one page, and each of its line columns shows something: the
+// name, the unit, the quantity, the price and the sum, no empty columns between them.
+TEST_F(StoreDocumentPrintTest, TwentyLinesPrintOnOnePageWithoutEmptyColumns)
+{
+    if (!OfficeCheck::available())
+        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    QStringList files;
+    for (const auto& [code, kindWord, sumColumn] : {std::tuple{24, "Приход", 10}, {22, "Расход", 5}, {28, "Заказ", 5}}) {
+        SCOPED_TRACE(kindWord);
+        StoreDocumentPrintData d = document(code, sumColumn);
+        d.lines.clear();
+        for (int i = 1; i <= 20; ++i) {
+            const QByteArray name = QStringLiteral("Крупа гречневая ядрица быстроразваривающаяся, фасовка %1").arg(i).toUtf8();
+            d.lines << line(name.constData(), "12,5", "кг", "80", "1000", sumColumn);
+        }
+        auto book = Workbook::open(PrintTemplatePath(QStringLiteral("Документ ") + QString::fromUtf8(kindWord) + QStringLiteral(".xlsx")));
+        ASSERT_TRUE(book);
+        Worksheet& sheet = *book->activeSheet();
+        ASSERT_EQ(FillStoreDocument(sheet, data.database(), d), 20);
+        const int first = StoreDocumentCellsOf(code)->baseRow + 1;
+        for (int row = first; row < first + 20; ++row)
+            for (const CellRange& area : sheet.mergedAreas())
+                if (area.row1 == row)
+                    EXPECT_FALSE(sheet.text(row, area.col1).isEmpty()) << "row " << row << ", column " << area.col1;
+        const QString path = dir.file(QStringLiteral("Двадцать строк ") + QString::fromUtf8(kindWord) + QStringLiteral(".xlsx"));
+        ASSERT_TRUE(WorkbookPrintSaver(*book)(path, nullptr));
+        files << path;
+    }
+    const QString out = dir.file(QStringLiteral("twenty"));
+    QDir().mkpath(out);
+    QString log;
+    ASSERT_TRUE(OfficeCheck::convert(files, QStringLiteral("pdf"), out, &log)) << log.toStdString();
+    for (const QString& file : files) {
+        const PdfText text = PdfText::load(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+        ASSERT_TRUE(text.read) << file.toStdString();
+        EXPECT_EQ(text.pages.size(), 1) << file.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("фасовка 20"))) << file.toStdString();
+    }
 }

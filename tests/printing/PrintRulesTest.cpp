@@ -80,8 +80,10 @@ TEST(StoreDocumentLines, AdjacentEqualLinesMerge)
 
 TEST(StoreDocumentLines, RowHeightsAndDecimals)
 {
-    for (const auto& [length, height] : {std::pair{0, 12.0}, {28, 12.0}, {29, 24.0}, {56, 24.0}, {57, 36.0}})
-        EXPECT_DOUBLE_EQ(StoreLineRowHeight(QString(length, QLatin1Char('a'))), height) << length;
+    // The name of a receipt takes 28 columns (70 letters a line), of a write-off 24 (60 letters).
+    for (const auto& [length, height] : {std::pair{0, 12.0}, {70, 12.0}, {71, 24.0}, {140, 24.0}, {141, 36.0}})
+        EXPECT_DOUBLE_EQ(StoreLineRowHeight(QString(length, QLatin1Char('a')), 28), height) << length;
+    EXPECT_DOUBLE_EQ(StoreLineRowHeight(QString(61, QLatin1Char('a')), 24), 24.0);
     for (const auto& [rule, decimals] : {std::pair{QVariant(1), 0}, {QVariant(2), 1}, {QVariant(4), 3}, {QVariant(0), 3}, {QVariant(), 3},
                                          {QVariant(QString()), 3}})
         EXPECT_EQ(QuantityDecimals(rule), decimals) << rule.toString().toStdString();

@@ -12,6 +12,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PrintOutput.h"
+#include "logic/forms/Requisites.h"
 #include "logic/forms/SheetCellValue.h"
 
 #include <QFileInfo>
@@ -32,16 +33,19 @@ constexpr int kWriteOff = 25;
 constexpr int kReceipt = 24;
 constexpr int kOrder = 28;
 
-// The column groups merged in every line row.
+// The column groups merged in every line row, each one a column of the document that shows something:
+// the name, the unit, the quantity, (a write-off's reason,) the price and the sum.
 QList<QPair<int, int>> lineGroups(int code)
 {
-    QList<QPair<int, int>> groups = {{2, 13}, {14, 15}, {16, 18}, {19, 22}, {23, 25}, {26, 29}, {30, 33}};
     if (code == kWriteOff)
-        groups << qMakePair(34, 41);
-    else
-        groups << qMakePair(34, 37) << qMakePair(38, 41);
-    groups << qMakePair(42, 45) << qMakePair(46, 49);
-    return groups;
+        return {{2, 25}, {26, 29}, {30, 33}, {34, 41}, {42, 45}, {46, 49}};
+    return {{2, 29}, {30, 33}, {34, 41}, {42, 45}, {46, 49}};
+}
+
+// The column of the unit.
+int unitColumn(int code)
+{
+    return code == kWriteOff ? 26 : 30;
 }
 
 double number(const QString& text)
@@ -124,9 +128,9 @@ void writeLine(Worksheet& sheet, const StoreDocumentCells& cells, int n, const S
     const int row = cells.baseRow + n;
     sheet.setText(row, 2, line.name);
     sheet.setWrapText(CellRange::cell(row, 2), true);
-    sheet.setRowHeight(row, row, StoreLineRowHeight(line.name));
+    sheet.setRowHeight(row, row, StoreLineRowHeight(line.name, cells.code == kWriteOff ? 24 : 28));
     sheet.setNumberFormat(CellRange::cell(row, 30), QStringLiteral("@"));
-    sheet.setText(row, 19, line.unit);
+    sheet.setText(row, unitColumn(cells.code), line.unit);
     WriteCellByValueRule(sheet, row, 42, line.priceText);
     sheet.setNumber(row, 46, line.sum);
     sheet.setNumberFormat({row, 42, row, 49}, kMoney);
@@ -139,7 +143,7 @@ void writeLine(Worksheet& sheet, const StoreDocumentCells& cells, int n, const S
     sheet.setVerticalAlignment(CellRange::cell(row, 2), VAlign::Center);
     sheet.setNumber(row, 34, line.quantity);
     // A new row takes the format of the line above it, so the last line is unwrapped explicitly.
-    for (int col : {34, 19, 42, 46})
+    for (int col : {34, unitColumn(cells.code), 42, 46})
         sheet.setWrapText(CellRange::cell(row, col), wrap);
 }
 
@@ -169,10 +173,11 @@ QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, int sumCo
     return printed;
 }
 
-double StoreLineRowHeight(const QString& name)
+double StoreLineRowHeight(const QString& name, int nameColumns)
 {
-    // The name's merged cells hold about 28 letters a line.
-    const auto lines = static_cast<long>(std::ceil(name.size() / 28.0));
+    // A column of the name holds about two and a half letters.
+    const double letters = std::floor(nameColumns * 2.5);
+    const auto lines = static_cast<long>(std::ceil(name.size() / letters));
     return 12.0 * (lines < 1 ? 1 : lines);
 }
 
@@ -184,17 +189,7 @@ int QuantityDecimals(const QVariant& rule)
 
 QString HeadSurnameWithInitials(const QVariant& surname, const QVariant& name, const QVariant& patronymic)
 {
-    const QString fam = surname.toString();
-    if (fam.isEmpty())
-        return QString();
-    QString text = fam;
-    const QString im = name.toString(), otch = patronymic.toString();
-    if (!im.isEmpty()) {
-        text += QLatin1Char(' ') + im.left(1).toUpper() + QLatin1Char('.');
-        if (!otch.isEmpty())
-            text += otch.left(1).toUpper() + QLatin1Char('.');
-    }
-    return text;
+    return paper::SurnameWithInitials(surname.toString(), name.toString(), patronymic.toString());
 }
 
 int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocumentPrintData& document)

@@ -42,8 +42,9 @@ struct StorePrintLine {
 // `decimalsOf` gives the decimals of a product name.
 QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, int sumColumn,
                                       const std::function<int(const QString& name)>& decimalsOf);
-// 12 points for every line of 28 letters the name takes, at least 12.
-double StoreLineRowHeight(const QString& name);
+// 12 points for every line the name takes in its `nameColumns` columns (about two and a half letters
+// each), at least 12.
+double StoreLineRowHeight(const QString& name, int nameColumns);
 // Decimals of a quantity by the product's rounding rule (1 whole … 4 thousandths); 3 without a rule.
 int QuantityDecimals(const QVariant& rule);
 // "Фамилия И.О." of the head of the organisation; empty without a surname.
