@@ -50,6 +50,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 
@@ -437,6 +438,20 @@ bool frmSprav::Form_Activate()
     const QTime now = QTime::currentTime();
     const QTime second(now.hour(), now.minute(), now.second());
     if (second != m_lastActivationTime) {
+        // 6 (first, so that a list the restored filter fills reads its balances at today's date).
+        if (m_firstActivation) {
+            m_firstActivation = false;
+            m_pickers[0]->setVisible(spec.bothPickers || spec.balanceDate);
+            m_pickers[1]->setVisible(spec.bothPickers);
+            if (spec.balanceDate) {
+                m_pickers[0]->blockSignals(true);
+                m_pickers[0]->setDate(QDate::currentDate());
+                m_pickers[0]->blockSignals(false);
+                m_pickers[0]->setFocus();
+            }
+        }
+        // The filters chosen again here fill the rows once, below, not on each choice.
+        m_restoringFilters = true;
         refillFilters();                                   // 3
         if (spec.restoreFirst && !s.skipListRefresh)       // 4
             restoreFirstFilter();
@@ -457,17 +472,7 @@ bool frmSprav::Form_Activate()
         } else {
             m_filters[1]->setVisible(false);
         }
-        if (m_firstActivation) {                           // 6
-            m_firstActivation = false;
-            m_pickers[0]->setVisible(spec.bothPickers || spec.balanceDate);
-            m_pickers[1]->setVisible(spec.bothPickers);
-            if (spec.balanceDate) {
-                m_pickers[0]->blockSignals(true);
-                m_pickers[0]->setDate(QDate::currentDate());
-                m_pickers[0]->blockSignals(false);
-                m_pickers[0]->setFocus();
-            }
-        }
+        m_restoringFilters = false;
         m_listLoading = true;                              // 7
         masterClick();
         m_listLoading = false;
@@ -483,10 +488,20 @@ bool frmSprav::Form_Activate()
         setTabOrder(m_pickers[1], m_master);
         m_pickers[0]->setFocus();
     }
-    // 10. Reload, selecting the rows that were selected.
+    // 10. Reload, selecting the rows that were selected. The window system's activation that follows
+    // the opening within the same second finds the rows the opening filled: they are not read again.
+    const bool filledAtOpen = m_filledAtOpen && second == m_lastActivationTime;
+    const bool filterChosen = std::exchange(m_fillDeferred, false);
+    m_filledAtOpen = false;
     if (!m_loadInProgress) {
-        ref();
+        if (!filledAtOpen)
+            ref();
         reselectSaved();
+    } else if (filterChosen) {
+        // The opening: a restored filter fills the rows.
+        ref();
+        resetSearchToList();
+        m_filledAtOpen = true;
     }
     m_loadInProgress = false;                              // 11
     if (m_code == KindDishes && s.gotoProductMode)         // 12
@@ -629,6 +644,10 @@ void frmSprav::Cm1_Click(int index)
     // The store-balance list hands the chosen store on by its id, as the store documents read it.
     if (m_code == KindStoreBalances && index == 0)
         appState().currentStoreId = filterKey(0).value_or(0);
+    if (m_restoringFilters) {
+        m_fillDeferred = true;
+        return;
+    }
     ref();
     resetSearchToList();
     if (m_code == KindProducts && appState().gotoProductMode) {
@@ -727,6 +746,7 @@ QDate frmSprav::periodEnd() const { return m_pickers[1]->date(); }
 
 bool frmSprav::ref()
 {
+    ++m_fillCount;
     if (m_code == KindFoodNorms)
         TrimNormGroupNames();
     ListQueryInputs in;
@@ -741,20 +761,10 @@ bool frmSprav::ref()
         in.productsExist = DbRecordCount(QStringLiteral("select top 1 id from products")) > 0;
     if (const auto sql = MasterListQuery(m_code, in))
         m_masterSource = *sql;
-    if (m_code == KindStoreBalances && in.filter1) {
-        db::Database* database = currentDatabase();
-        try {
-            if (database) {
-                for (const QString& name : StoreBalanceQueryNames())
-                    database->deleteQueryDef(name);
-                for (const auto& [name, sql] : StoreBalanceQueries(*in.filter1, in.periodStart))
-                    database->createQueryDef(name, sql);
-            }
-        } catch (const std::exception& e) {
-            WriteLog(QStringLiteral("Список \"") + windowTitle() + QStringLiteral("\": ") + QString::fromUtf8(e.what()));
-        }
-    }
-    const MasterFill fill = FillMasterRows(m_code, m_setup.master, m_masterSource);
+    // The store's balances come from the batch-balance service, the other lists from their source.
+    const MasterFill fill = m_code == KindStoreBalances && in.filter1
+                                ? StoreBalanceRows(m_setup.master, *in.filter1, in.periodStart)
+                                : FillMasterRows(m_code, m_setup.master, m_masterSource);
     if (!fill.error.isEmpty())
         WriteLog(QStringLiteral("Список \"") + windowTitle() + QStringLiteral("\" не заполнен: ") + fill.error);
     m_master->setMultiSelect(m_code == KindFoodNorms ? true : m_setup.multiSelect);

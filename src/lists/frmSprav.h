@@ -49,6 +49,8 @@ public:
     QWidget* widget() override { return this; }
     int ownWindowCode() const override { return m_code; }
     ListViewControl& masterList() override { return *m_master; }
+    // How many times the rows were filled since the window was made.
+    int fillCount() const { return m_fillCount; }
     ListViewControl& detailList() override { return *m_detail; }
     Which commandList() const override;
     QList<long long> selectedIds(Which which) const override;
@@ -164,6 +166,10 @@ private:
     int m_detailSortColumn = 0;
     bool m_detailSortDescending = false;
     QTime m_lastActivationTime = QTime(0, 0);
+    int m_fillCount = 0;
+    bool m_filledAtOpen = false;     // the opening's own activation filled the rows
+    bool m_restoringFilters = false; // an activation chooses the filters again: the rows are filled after
+    bool m_fillDeferred = false;     // a filter was chosen while restoring
     QString m_masterSource;
 
     QToolBar* m_toolbar = nullptr;

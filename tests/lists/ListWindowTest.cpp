@@ -103,4 +103,34 @@ TEST_F(ListWindowTest, ProductsOpenFromTheMenuWithTheirGroupChosen)
     EXPECT_EQ(list->masterList().rowCount(), 1);
 }
 
+// Opening a list reads its rows once: the filter the opening chooses again and the window system's
+// activation that follows do not read them a second time, and the store's balances are those of today.
+TEST_F(ListWindowTest, ListsFillTheirRowsOnceWhenTheyOpen)
+{
+    m_db.exec({QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer) VALUES ('Морковь', 1, 1)"),
+               QStringLiteral("INSERT INTO storage (id_product, quantity, cost, IDSS, status, id_ed_izmer, rddate) VALUES "
+                              "(1, 5, 40, 1, -1, 1, Date())")});
+    const struct {
+        const char* item;
+        int rows;
+    } cases[] = {{"mnuProducts1", 1}, {"mnuOstatok", 1}, {"mnuPGroup", -1}, {"mnuStorage1", -1}, {"mnuReceip", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        frmSprav* list = openFromMenu(c.item);
+        ASSERT_NE(list, nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(list->fillCount(), 1);
+        if (c.rows >= 0) {
+            EXPECT_EQ(list->masterList().rowCount(), c.rows);
+        }
+        // Another filter choice reads them again, once.
+        if (list->filter(0)->isVisible() && list->filter(0)->count() > 1) {
+            list->filter(0)->setCurrentIndex(list->filter(0)->currentIndex() == 0 ? 1 : 0);
+            EXPECT_EQ(list->fillCount(), 2);
+        }
+        list->parentWidget()->close();
+        QApplication::processEvents();
+    }
+}
+
 }  // namespace
