@@ -45,7 +45,8 @@ TEST(MenuReqCostTest, TheFourBatchPriceVariantsPriceTheLatestBatchesOfOneEaterTy
     r.menuDate = MenuReqFixture::kDay;
     r.documentId = id;
     EXPECT_NEAR(BatchPriceCost(f.w.db(), BatchPriceVariant::EaterTypeCost, r), 18, 1e-9);
-    EXPECT_TRUE(f.w.db().hasQueryDef(QStringLiteral("dateCostsf")));
+    // The prices are read at once, without stored queries made for them.
+    EXPECT_FALSE(f.w.db().hasQueryDef(QStringLiteral("dateCostsf")));
     // The whole copy: children 18 and staff 0,09 kg at 60.
     EXPECT_NEAR(TotalCostByBatchPrices(f.w.db(), f.menu, id, 0, 2), 23.4, 1e-9);
     f.w.exec(QStringLiteral("update day_menu set filtr=0 where id=%1").arg(f.menu));

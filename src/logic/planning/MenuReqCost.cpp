@@ -6,6 +6,11 @@
 #include "logic/stock/StoreDocumentHooks.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QPair>
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -19,70 +24,106 @@ bool perEater(BatchPriceVariant v)
     return v == BatchPriceVariant::PerEaterCostWithMarkup || v == BatchPriceVariant::PerEaterCost;
 }
 
-QString linesQuery(BatchPriceVariant v, const BatchPriceRequest& r)
+QString linesTable(const BatchPriceRequest& r)
 {
-    const QString table = r.workCopy ? QStringLiteral("menutr_point1") : QStringLiteral("menutr_point");
-    const QString key = r.workCopy ? QStringLiteral("idm1=") : QStringLiteral("idm=");
-    QString sql;
+    return r.workCopy ? QStringLiteral("menutr_point1") : QStringLiteral("menutr_point");
+}
+
+QString linesKey(const BatchPriceRequest& r)
+{
+    return (r.workCopy ? QStringLiteral("idm1=") : QStringLiteral("idm=")) + SqlInteger(r.documentId);
+}
+
+// The date a batch counts from: its receipt's date, or its own delivery date when it was entered as a
+// balance (01.01.1990 without one).
+QString batchDate(const QString& s, const QString& r)
+{
+    return QStringLiteral("iif(%1.status=-1,iif(not %1.rddate is null,%1.rddate,#01/01/1990#),%2.rdate)").arg(s, r);
+}
+
+// The price of each product of the document's lines, in one query over its distinct products: the
+// highest price among its qualifying batches (entered directly, or of an approved receipt) of their
+// latest date up to the menu date, optionally of one store; per gram (`perGram`) or per the product's
+// unit. A product without a priced batch has none.
+QHash<long long, double> latestPrices(db::Database& database, const BatchPriceRequest& r, bool perGram)
+{
+    const QString price = perGram ? QStringLiteral("s.cost/e.koef") : QStringLiteral("s.cost*e2.koef/e.koef");
+    const QString known = perGram ? QStringLiteral("not (s.cost/e.koef) is null") : QStringLiteral("not s.cost is null");
+    const QString store = [&](const QString& s) {
+        return r.storeId != 0 ? QStringLiteral(" and %1.idss=%2").arg(s, SqlInteger(r.storeId)) : QString();
+    }(QStringLiteral("s0"));
+    const QString latest =
+        QStringLiteral("select s0.id_product as pid, max(%1) as dd from storage as s0 left join receipt as r0 on r0.id=s0.id_receipt "
+                       "where s0.id_product in (select id_product from %2 where %3) and iif(s0.status=-1,s0.status,r0.status)=-1 "
+                       "and %1<=%4%5 group by s0.id_product")
+            .arg(batchDate(QStringLiteral("s0"), QStringLiteral("r0")), linesTable(r), linesKey(r), SqlDate(r.menuDate), store);
+    const QString sql =
+        QStringLiteral("select m.pid, max(%1) as st from (((((%2) as m inner join storage as s on s.id_product=m.pid) left join "
+                       "receipt as r on r.id=s.id_receipt) left join ed_izmer as e on e.id=s.id_ed_izmer) left join products as p "
+                       "on p.id=s.id_product) left join ed_izmer as e2 on e2.id=p.id_ed_izmer where %3 and "
+                       "iif(s.status=-1,s.status,r.status)=-1 and %4=m.dd%5 group by m.pid")
+            .arg(price, latest, known, batchDate(QStringLiteral("s"), QStringLiteral("r")),
+                 r.storeId != 0 ? QStringLiteral(" and s.idss=") + SqlInteger(r.storeId) : QString());
+    QHash<long long, double> prices;
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        if (const std::optional<double> st = db::JetValue::toNumber(rs->value(1)))
+            prices.insert(rs->value(0).toLongLong(), *st);
+    return prices;
+}
+
+// The quantity of one product (per eater, or for all eaters in the product's unit) on the document's
+// lines of one eater type with one markup (percent; 0 without markup), products with a unit only.
+struct PricedQuantity {
+    long long productId = 0;
+    double markup = 0;
+    double quantity = 0;
+};
+
+std::vector<PricedQuantity> pricedQuantities(db::Database& database, BatchPriceVariant v, const BatchPriceRequest& r)
+{
+    const QString table = linesTable(r);
+    const QString quantity = perEater(v) ? QStringLiteral("l.kol") : QStringLiteral("l.kolv");
+    QString markup = QStringLiteral("0");
+    QString from = table + QStringLiteral(" as l, products, ed_izmer");
+    QString where;
     if (withMarkup(v)) {
-        const QString markupTest = v == BatchPriceVariant::EaterTypeCostWithMarkup
-                                       ? QStringLiteral("iif(iif(isnull(nacenka),0,nacenka)=0 , ")
-                                       : QStringLiteral("iif(nacenka is null, ");
-        sql = QStringLiteral("select id_product,pname,products.rule_okr,kol As brut,kolv AS brutt, id_card,  ") + markupTest
-            + SqlDouble(r.defaultMarkup) + QStringLiteral(",nacenka) as n from ") + table
-            + QStringLiteral(",products,ed_izmer, card_recipes where  card_recipes.id= ") + table + QStringLiteral(".id_card and ")
-            + key;
-    } else {
-        sql = QStringLiteral("select id_product,pname,products.rule_okr,kol As brut,kolv AS brutt from ") + table
-            + QStringLiteral(",products,ed_izmer where ") + key;
+        const QString test = v == BatchPriceVariant::EaterTypeCostWithMarkup ? QStringLiteral("iif(isnull(nacenka),0,nacenka)=0")
+                                                                             : QStringLiteral("nacenka is null");
+        markup = QStringLiteral("iif(%1,%2,nacenka)").arg(test, SqlDouble(r.defaultMarkup));
+        from += QStringLiteral(", card_recipes");
+        where = QStringLiteral(" and card_recipes.id=l.id_card");
     }
-    return sql + SqlInteger(r.documentId) + QStringLiteral(" and ") + table + QStringLiteral(".id_product=products.id and products.id_ed_izmer=ed_izmer.id and id_type_eating=")
-        + SqlInteger(r.eaterTypeId) + QLatin1Char(';');
+    const QString sql = QStringLiteral("select l.id_product, %1 as n, %2 as q from %3 where l.%4%5 and l.id_product=products.id and "
+                                       "products.id_ed_izmer=ed_izmer.id and l.id_type_eating=%6")
+                            .arg(markup, quantity, from, linesKey(r), where, SqlInteger(r.eaterTypeId));
+    std::vector<PricedQuantity> result;
+    QHash<QPair<long long, double>, size_t> at;
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        const QPair<long long, double> key(rs->value(0).toLongLong(), db::JetValue::toNumber(rs->value(1)).value_or(0));
+        const double q = db::JetValue::toNumber(rs->value(2)).value_or(0);
+        const auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            at.insert(key, result.size());
+            result.push_back({key.first, key.second, q});
+        } else {
+            result[*it].quantity += q;
+        }
+    }
+    return result;
 }
 
-QString latestDateQuery(const BatchPriceRequest& r)
+// What the quantities cost at the prices, each raised by its markup.
+double costAt(const std::vector<PricedQuantity>& quantities, const QHash<long long, double>& prices)
 {
-    QString sql = QStringLiteral(
-        "SELECT s.id_product, max(iif(s.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate)) AS dd FROM ((ccsf LEFT JOIN "
-        "storage AS s ON ccsf.[id_product]=s.id_product) LEFT JOIN receipt AS r ON r.id=s.id_receipt) LEFT JOIN ed_izmer AS e ON "
-        "e.id=s.id_ed_izmer Where IIf(s.Status = -1, s.Status, r.Status) = -1 And iif(s.status=-1,iif(not rddate is null,rddate,"
-        "#01/01/1990#),rdate) <=") + SqlDate(r.menuDate);
-    if (r.storeId != 0)
-        sql += QStringLiteral(" and idss=") + SqlInteger(r.storeId) + QStringLiteral(" GROUP BY ccsf.[id_product], s.id_product;");
-    else
-        sql += QStringLiteral("  GROUP BY ccsf.[id_product], s.id_product;");
-    return sql;
-}
-
-QString priceQuery(BatchPriceVariant v, const BatchPriceRequest& r)
-{
-    const QString price = perEater(v) ? QStringLiteral("(s.cost/e.koef) AS st1") : QStringLiteral("(s.cost)*e2.koef/e.koef AS st1");
-    const QString known = perEater(v) ? QStringLiteral("Not (s.cost / e.koef) Is Null") : QStringLiteral("Not (s.cost ) Is Null");
-    QString sql = QStringLiteral("select max(st1) as st,pid from (SELECT DISTINCT s.id_product AS pid, ") + price
-        + QStringLiteral(" FROM ((((dateMaxsf LEFT JOIN storage AS s ON dateMaxsf.[id_product]=s.id_product) LEFT JOIN ed_izmer AS e "
-                         "ON e.id=s.id_ed_izmer) LEFT JOIN receipt AS r ON r.id=s.id_receipt) LEFT JOIN products AS p ON "
-                         "p.id=s.id_product) LEFT JOIN ed_izmer AS e2 ON e2.id=p.id_ed_izmer Where ")
-        + known
-        + QStringLiteral(" And IIf(s.Status = -1, s.Status, r.Status) = -1 And IIf(s.Status = -1, IIf(Not rddate Is Null, rddate, "
-                         "#1/1/1990#), rdate) = dd");
-    if (r.storeId != 0)
-        sql += QStringLiteral(" and idss=") + SqlInteger(r.storeId);
-    else
-        sql += QStringLiteral(" ");
-    return sql + QStringLiteral(" GROUP BY s.id_product, s.cost, e.koef, e2.koef) group by pid");
-}
-
-QString resultQuery(BatchPriceVariant v)
-{
-    const QString quantity = perEater(v) ? QStringLiteral("sum(brut) as brutov") : QStringLiteral("sum(brutt) as brutov");
-    if (withMarkup(v))
-        return QStringLiteral("select   iif(not sum(stt*brutov) is null,(sum(stt*brutov)),0) AS stoimv From (SELECT st*n/100 + st "
-                              "as stt,")
-            + quantity
-            + QStringLiteral(" FROM ccsf  LEFT JOIN dateCostsf  ON ccsf.id_product=dateCostsf.pid group by "
-                             "ccsf.id_product,rule_okr,st*n/100 + st) ;");
-    return QStringLiteral("select   iif(not sum(st*brutov) is null,(sum(st*brutov)),0) AS stoimv From (SELECT st,") + quantity
-        + QStringLiteral(" FROM ccsf  LEFT JOIN dateCostsf  ON ccsf.id_product=dateCostsf.pid group by ccsf.id_product,rule_okr,st) ;");
+    double total = 0;
+    for (const PricedQuantity& q : quantities) {
+        const auto price = prices.constFind(q.productId);
+        if (price != prices.constEnd())
+            total += (*price * q.markup / 100 + *price) * q.quantity;
+    }
+    return total;
 }
 
 double lookupNumber(db::Database& database, const QString& sql, const QString& field)
@@ -156,15 +197,10 @@ double groupCost(db::Database& database, long long dayMenuId, long long workId, 
 double BatchPriceCost(db::Database& database, BatchPriceVariant variant, const BatchPriceRequest& request)
 {
     try {
-        for (const char* name : {"ccsf", "dateMaxsf", "dateCostsf"})
-            database.deleteQueryDef(QString::fromLatin1(name));
-        database.createQueryDef(QStringLiteral("ccsf"), linesQuery(variant, request));
-        database.createQueryDef(QStringLiteral("dateMaxsf"), latestDateQuery(request));
-        database.createQueryDef(QStringLiteral("dateCostsf"), priceQuery(variant, request));
+        return costAt(pricedQuantities(database, variant, request), latestPrices(database, request, perEater(variant)));
     } catch (const std::exception&) {
         return 0;
     }
-    return lookupNumber(database, resultQuery(variant), QStringLiteral("stoimv"));
 }
 
 double PerEaterCost(db::Database& database, long long eaterTypeId, const QDate& menuDate, long long savedId, long long storeId)
@@ -185,21 +221,24 @@ double TotalCostByBatchPrices(db::Database& database, long long dayMenuId, long 
     r.documentId = workId;
     r.storeId = storeId;
     double total = 0;
-    std::vector<long long> types;
     try {
+        // The prices of every product of the copy at once; then each eater type of the day menu with
+        // eater counts takes its lines at them.
+        const QHash<long long, double> prices = latestPrices(database, r, false);
         auto rs = database.openRecordset(
-            QStringLiteral("select t.id,t.shname,max(quantity) as q from type_eating as t, quantity_eating as qe,day_menu_point as dmp "
-                           "where  qe.id_type_eating=t.id and dmp.id_day_menu=%1 and dmp.id=qe.id_day_menu_point  group by "
-                           "t.id,t.shname order by t.id;")
+            QStringLiteral("select distinct t.id from type_eating as t, quantity_eating as qe, day_menu_point as dmp where "
+                           "qe.id_type_eating=t.id and dmp.id_day_menu=%1 and dmp.id=qe.id_day_menu_point order by t.id;")
                 .arg(dayMenuId),
             db::RecordsetType::Snapshot);
+        std::vector<long long> types;
         for (; !rs->eof(); rs->moveNext())
             types.push_back(rs->value(0).toLongLong());
+        rs.reset();
+        for (long long type : types) {
+            r.eaterTypeId = type;
+            total += costAt(pricedQuantities(database, BatchPriceVariant::EaterTypeCost, r), prices);
+        }
     } catch (const std::exception&) {
-    }
-    for (long long type : types) {
-        r.eaterTypeId = type;
-        total += BatchPriceCost(database, BatchPriceVariant::EaterTypeCost, r);
     }
     return db::JetValue::roundHalfEven(total, digits);
 }

@@ -27,8 +27,8 @@ struct BatchPriceRequest {
 
 // The cost of the lines of one eater type. A product prices at the highest price among its qualifying
 // batches of their latest date up to the menu date (a batch qualifies when entered directly or when
-// its receipt is approved); a product without a priced batch adds nothing. Builds the stored queries
-// "ccsf", "dateMaxsf" and "dateCostsf" anew on every call. A failing query gives 0.
+// its receipt is approved); a product without a priced batch adds nothing. The prices come from one
+// query over the distinct products of the document. A failing query gives 0.
 double BatchPriceCost(db::Database& database, BatchPriceVariant variant, const BatchPriceRequest& request);
 
 // The cost per eater of one eater type of a saved menu-requirement (`savedId`), for the print forms.
