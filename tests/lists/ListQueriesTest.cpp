@@ -46,11 +46,6 @@ protected:
     {
         detailCostServices() = DetailCostServices();
     }
-    void createBalanceQueries(int store)
-    {
-        for (const auto& [name, sql] : StoreBalanceQueries(store, ListFixture::balanceDate()))
-            appState().currentDatabase->createQueryDef(name, sql);
-    }
     ListFixture db;
 };
 
@@ -58,29 +53,27 @@ protected:
 // up to it, one row per product and unit.
 TEST_F(ListQueries, StoreBalancesAtADate)
 {
-    createBalanceQueries(1);
-    ListQueryInputs in;
-    in.filter1 = 1;
-    in.periodStart = ListFixture::balanceDate();
-    std::vector<ListRow> rows = masterRows(KindStoreBalances, in);
+    const ListCodeSetup setup = ListColumnSetup(KindStoreBalances, oneVitamin());
+    const ColumnSet& columns = setup.master;
+    MasterFill fill = StoreBalanceRows(columns, 1, ListFixture::balanceDate());
+    EXPECT_TRUE(fill.error.isEmpty());
     QStringList lines;
-    for (const ListRow& r : rows)
+    for (const ListRow& r : fill.rows)
         lines << r.text(1) + QLatin1Char('|') + r.text(2) + QLatin1Char('|') + r.text(3);
     lines.sort();
     EXPECT_EQ(lines, (QStringList{QStringLiteral("Молоко|кг|0,3"), QStringLiteral("Морковь|кг|4,5"),
                                   QStringLiteral("Морковь|шт|3")}));
 
-    // Without a store: nothing, and the stored queries stay.
-    in.filter1.reset();
+    // Without a store: nothing, and no stored query is made for the list.
+    ListQueryInputs in;
     EXPECT_TRUE(masterRows(KindStoreBalances, in).empty());
-    EXPECT_TRUE(appState().currentDatabase->hasQueryDef(QStringLiteral("ostatokStorOst")));
+    EXPECT_TRUE(StoreBalanceRows(columns, 0, ListFixture::balanceDate()).rows.empty());
+    EXPECT_FALSE(appState().currentDatabase->hasQueryDef(QStringLiteral("ostatokStorOst")));
 
     // The other store at a later date: its own batches.
-    createBalanceQueries(2);
-    in.filter1 = 2;
-    rows = masterRows(KindStoreBalances, in);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].text(3), QStringLiteral("101"));
+    fill = StoreBalanceRows(columns, 2, ListFixture::balanceDate());
+    ASSERT_EQ(fill.rows.size(), 1u);
+    EXPECT_EQ(fill.rows[0].text(3), QStringLiteral("101"));
 }
 
 TEST_F(ListQueries, BatchesOfAProductAtTheBalanceDate)
@@ -310,10 +303,9 @@ TEST_F(ListQueries, FoodNormsComeInGroups)
     EXPECT_EQ(rows[1].kind, RowKind::NormGroup);
 }
 
-// The stored queries the balance and dish lists leave behind read back through the developer tool.
+// The stored queries the dish list leaves behind read back through the developer tool.
 TEST_F(ListQueries, StoredQueriesReadBackThroughJetsql)
 {
-    createBalanceQueries(1);
     DetailInputs in;
     in.code = KindDishes;
     in.recordId = 1;
@@ -323,14 +315,11 @@ TEST_F(ListQueries, StoredQueriesReadBackThroughJetsql)
     appState().currentDatabase.reset();
     QProcess tool;
     tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/jetsql"),
-               {db.path(), QStringLiteral("select id, ostatok from ostatokStorOst order by id"),
-                QStringLiteral("select pid, st from dateCost order by pid"), QStringLiteral("select count(*) as n from cc")});
+               {db.path(), QStringLiteral("select pid, st from dateCost order by pid"), QStringLiteral("select count(*) as n from cc")});
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_TRUE(lines.contains(QStringLiteral("1\t4.5"))) << lines.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("4\t3")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("1\t0.08")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("1\t0.08"))) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("8")));   // four lines for each of two eater types
     appState().currentDatabase = db::Database::open(db.path(), true);
 }

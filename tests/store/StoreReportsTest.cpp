@@ -1,6 +1,7 @@
 #include "StoreDatabase.h"
 
-#include "logic/lists/ListQueryBuilder.h"
+#include "logic/lists/ListColumns.h"
+#include "logic/lists/MasterRows.h"
 #include "data/common/WindowCodes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -8,6 +9,7 @@
 #include "logic/stock/ChildDayCost.h"
 #include "logic/stock/StoreReports.h"
 
+#include <QLocale>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -831,16 +833,42 @@ TEST_F(StoreReportsTest, EveryReportClosesOnTheBalancesListAndTheService)
          }},
         {"store-balances list", false,
          [&](long long store, const QDate& date) {
-             for (const auto& [name, sql] : StoreBalanceQueries(static_cast<int>(store), date))
-                 w.db().createQueryDef(name, sql);
-             ListQueryInputs in;
-             in.filter1 = static_cast<int>(store);
-             in.periodStart = date;
+             const ListCodeSetup setup = ListColumnSetup(KindStoreBalances, {});
+             const ColumnSet& columns = setup.master;
+             const auto column = [&](const char* field) {
+                 for (size_t k = 1; k < columns.size(); ++k)
+                     if (columns[k].field == QLatin1String(field))
+                         return static_cast<int>(k);
+                 return -1;
+             };
              Figures f;
-             auto rs = w.db().openRecordset(*MasterListQuery(KindStoreBalances, in), db::RecordsetType::Snapshot);
+             for (const ListRow& row : StoreBalanceRows(columns, store, date).rows)
+                 f[{row.text(column("id_product")).toLongLong(), row.text(column("s.id_ed_izmer")).toLongLong()}] +=
+                     StoreAmount{QLocale(QLocale::Russian).toDouble(row.text(column("ost"))), 0};
+             return only(f);
+         }},
+        // The documents counted again without the service: each counted batch's quantity less its
+        // approved expense and write-off lines up to the date.
+        {"documents", false,
+         [&](long long store, const QDate& date) {
+             const QString d = date.toString(QStringLiteral("#MM/dd/yyyy#"));
+             Figures f;
+             auto rs = w.db().openRecordset(
+                 QStringLiteral("select s.id_product, s.id_ed_izmer, s.quantity-iif(x.r>0,x.r,0)-iif(y.q>0,y.q,0) as ost from "
+                                "((storage as s left join receipt as r on r.id=s.id_receipt) left join (select l.id_storage, "
+                                "sum(l.quantity) as r from expense as l inner join expence_docum as h on h.id=l.id_expence_docum "
+                                "where h.status=-1 and h.ddate<=%1 group by l.id_storage) as x on x.id_storage=s.id) left join "
+                                "(select l.id_storage, sum(l.quantity) as q from spisanie_point as l inner join spisanie as h on "
+                                "h.id=l.id_spisanie where h.status=-1 and h.wdate<=%1 group by l.id_storage) as y on "
+                                "y.id_storage=s.id where s.IDSS=%2 and iif(s.status=-1,s.status,r.status)=-1 and "
+                                "iif(s.status=-1,iif(not s.rddate is null,s.rddate,#01/01/1990#),r.rdate)<=%1")
+                     .arg(d)
+                     .arg(store),
+                 db::RecordsetType::Snapshot);
              for (; !rs->eof(); rs->moveNext())
-                 f[{rs->value(QStringLiteral("id_product")).toLongLong(), rs->value(QStringLiteral("s.id_ed_izmer")).toLongLong()}] +=
-                     StoreAmount{rs->value(QStringLiteral("ost")).toDouble(), 0};
+                 f[{rs->value(0).toLongLong(), rs->value(1).toLongLong()}] += StoreAmount{rs->value(2).toDouble(), 0};
+             for (auto& [key, amount] : f)
+                 amount.quantity = std::round(amount.quantity * 1000) / 1000;
              return only(f);
          }},
     };

@@ -100,12 +100,8 @@ std::optional<QString> MasterListQuery(int code, const ListQueryInputs& in)
                               "type_eating.status=0 and type_eating.id=")
             + id(in.filter1) + QStringLiteral(" ORDER BY norms.gname, products.pname;");
     case KindStoreBalances:
-        if (!one)
-            return QStringLiteral("SELECT * FROM storage AS s where id=0;");
-        return QStringLiteral("select * from (SELECT  ename, round(sum(ostatok),3) as ost, s.id_ed_izmer,s.id_product "
-                              "FROM ostatokStorOst AS o,  storage AS s, ed_izmer AS e Where o.id = s.id  And "
-                              "s.id_ed_izmer = e.id GROUP BY e.id, s.id_product, ename,s.id_ed_izmer) as s ,products AS p "
-                              "where p.id = s.id_product");
+        // The rows come from the batch-balance service (StoreBalanceRows); the source stays empty.
+        return QStringLiteral("SELECT * FROM storage AS s where id=0;");
     case KindRecipes:
     case KindOutputs:
         if (!both)
@@ -206,41 +202,3 @@ std::optional<QString> MasterListQuery(int code, const ListQueryInputs& in)
     }
 }
 
-const std::vector<QString>& StoreBalanceQueryNames()
-{
-    static const std::vector<QString> names = {QStringLiteral("prihodOst"), QStringLiteral("rashodOst"),
-                                               QStringLiteral("spisanoOst"), QStringLiteral("ostatokStorOst")};
-    return names;
-}
-
-std::vector<std::pair<QString, QString>> StoreBalanceQueries(int storeId, const QDate& date)
-{
-    const QString store = QString::number(storeId);
-    const QString d = JetDateLiteral(date);
-    return {
-        {QStringLiteral("prihodOst"),
-         QStringLiteral("SELECT storage.id_product, storage.id, storage.quantity FROM (storages left join storage on "
-                        "storages.IDSS=storage.IDSS) LEFT JOIN receipt ON storage.id_receipt=receipt.id WHERE "
-                        "storage.IDSS=")
-             + store
-             + QStringLiteral(" and (((IIf([storage].[status]=-1,[storage].[status],[receipt].[status]))=-1)) and "
-                              "iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate) <= ")
-             + d + QStringLiteral(";")},
-        {QStringLiteral("rashodOst"),
-         QStringLiteral("SELECT expense.id_storage, sum(expense.quantity) AS r FROM ((expense LEFT JOIN expence_docum ON "
-                        "expense.id_expence_docum=expence_docum.id) left join storage on expense.id_storage=storage.id) "
-                        "left join storages on storages.IDSS=storage.IDSS Where expence_docum.Status = -1 and "
-                        "storage.IDSS=")
-             + store + QStringLiteral(" and ddate <= ") + d + QStringLiteral(" GROUP BY expense.id_storage;")},
-        {QStringLiteral("spisanoOst"),
-         QStringLiteral("SELECT spisanie_point.id_storage, sum(spisanie_point.quantity) AS s FROM (((spisanie_point LEFT "
-                        "JOIN spisanie ON spisanie.id=spisanie_point.id_spisanie) left join storage on "
-                        "spisanie_point.id_storage=storage.id)left join storages on storages.IDSS=storage.IDSS) Where "
-                        "spisanie.Status = -1 and storage.IDSS=")
-             + store + QStringLiteral(" and wdate <= ") + d + QStringLiteral(" GROUP BY spisanie_point.id_storage;")},
-        {QStringLiteral("ostatokStorOst"),
-         QStringLiteral("SELECT [prihodOst].id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM (prihodOst LEFT JOIN "
-                        "rashodOst ON [prihodOst].id=rashodOst.id_storage) LEFT JOIN spisanoOst ON "
-                        "spisanoOst.id_storage=[prihodOst].id;")},
-    };
-}

@@ -29,9 +29,3 @@ std::optional<QString> MasterListQuery(int code, const ListQueryInputs& in);
 // The number pattern of the document sums for the digit setting d ("0.0" to "0.0000", else "0.00000").
 QString SumPattern(int digits);
 
-// The stored queries a store-balance list (code 19) rebuilds for one store and balance date, in the
-// order they must be created (later ones read earlier ones).
-std::vector<std::pair<QString, QString>> StoreBalanceQueries(int storeId, const QDate& date);
-
-// The names of those stored queries.
-const std::vector<QString>& StoreBalanceQueryNames();

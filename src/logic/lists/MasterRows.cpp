@@ -7,8 +7,11 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
+#include "logic/stock/BatchBalance.h"
 
 #include <QHash>
+#include <QStringList>
+#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -279,6 +282,65 @@ MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& sou
         }
         fill.rows.push_back(std::move(row));
         rs->moveNext();
+    }
+    return fill;
+}
+
+MasterFill StoreBalanceRows(const ColumnSet& columns, long long storeId, const QDate& date)
+{
+    MasterFill fill;
+    db::Database* database = currentDatabase();
+    if (!database || columns.empty() || storeId <= 0)
+        return fill;
+    BalanceScope scope;
+    scope.date = date;
+    scope.storeId = storeId;
+    // Each product and unit's balance: its batches' balances added up, then rounded to the thousandth.
+    std::map<std::pair<long long, long long>, double> balances;
+    for (const BatchStock& stock : BatchBalance::compute(*database, scope))
+        balances[{stock.productId, stock.unitId}] += stock.received - stock.expensed - stock.writtenOff;
+    if (balances.empty())
+        return fill;
+    QHash<long long, QVariant> products, units;
+    try {
+        QStringList ids;
+        for (const auto& [key, balance] : balances)
+            if (ids.isEmpty() || ids.back() != QString::number(key.first))
+                ids << QString::number(key.first);
+        auto rs = database->openRecordset(QStringLiteral("select id, pname from products where id in (%1)").arg(ids.join(QLatin1Char(','))),
+                                          db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            products.insert(rs->value(0).toLongLong(), rs->value(1));
+        rs = database->openRecordset(QStringLiteral("select id, ename from ed_izmer"), db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            units.insert(rs->value(0).toLongLong(), rs->value(1));
+    } catch (const std::exception& e) {
+        fill.error = QString::fromUtf8(e.what());
+        return fill;
+    }
+    const int n = static_cast<int>(columns.size()) - 1;
+    for (const auto& [key, balance] : balances) {
+        const auto product = products.constFind(key.first);
+        const auto unit = units.constFind(key.second);
+        if (product == products.constEnd() || unit == units.constEnd())
+            continue;
+        ListRow row(n + 1);
+        for (int k = 1; k <= n; ++k) {
+            const QString& f = columns[static_cast<size_t>(k)].field;
+            QVariant v;
+            if (f == QLatin1String("pname"))
+                v = *product;
+            else if (f == QLatin1String("ename"))
+                v = *unit;
+            else if (f == QLatin1String("ost"))
+                v = db::JetValue::roundHalfEven(balance, 3);
+            else if (f == QLatin1String("s.id_ed_izmer"))
+                v = key.second;
+            else if (f == QLatin1String("id_product"))
+                v = key.first;
+            row.set(k, OneLine(text(v)));
+        }
+        fill.rows.push_back(std::move(row));
     }
     return fill;
 }

@@ -2,6 +2,7 @@
 #include "logic/lists/ListColumns.h"
 #include "logic/lists/ListRows.h"
 
+#include <QDate>
 #include <QString>
 #include <vector>
 
@@ -18,6 +19,12 @@ struct MasterFill {
 // Opens `source` (a table name or a SELECT) on the working database and builds the rows. A source that
 // cannot be opened gives no rows and its message in `error`.
 MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& source);
+
+// The rows of the store-balances list: one per product and unit of the batches of store `storeId` that
+// count at the end of `date`, each with the balance of those batches (received less the approved issues
+// and write-offs up to the date, to the thousandth), as the batch-balance service counts it; a batch
+// whose product or unit no longer exists gives no row.
+MasterFill StoreBalanceRows(const ColumnSet& columns, long long storeId, const QDate& date);
 
 // Food norms: removes the leading and trailing blanks of every product-group name, in one transaction.
 void TrimNormGroupNames();

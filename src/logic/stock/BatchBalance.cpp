@@ -82,6 +82,8 @@ QHash<long long, double> issuedPerBatch(db::Database& database, const IssueTable
         sql += QStringLiteral(" and l.id_storage in (%1)").arg(idList(scope.batchIds));
     if (!scope.productIds.isEmpty())
         sql += QStringLiteral(" and l.id_storage in (select id from storage where id_product in (%1))").arg(idList(scope.productIds));
+    else if (scope.storeId > 0)
+        sql += QStringLiteral(" and l.id_storage in (select id from storage where IDSS=%1)").arg(scope.storeId);
     sql += QStringLiteral(" group by l.id_storage");
 
     QHash<long long, double> sums;
@@ -104,10 +106,13 @@ std::vector<BatchStock> BatchBalance::compute(db::Database& database, const Bala
     const QString day = SqlDate(scope.date.isValid() ? scope.date : QDate::currentDate());
     try {
         QString sql = QStringLiteral(
-                          "select s.id, s.id_product, s.IDSS, s.quantity from storage as s left join receipt as r on "
-                          "s.id_receipt=r.id where iif(s.status=-1,s.status,r.status)=-1 and "
+                          "select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, e.koef from (storage as s left join "
+                          "receipt as r on s.id_receipt=r.id) left join ed_izmer as e on e.id=s.id_ed_izmer where "
+                          "iif(s.status=-1,s.status,r.status)=-1 and "
                           "iif(s.status=-1,iif(not s.rddate is null,s.rddate,#01/01/1990#),r.rdate)<=%1 and %2")
                           .arg(day, kStoreExists);
+        if (scope.storeId > 0)
+            sql += QStringLiteral(" and s.IDSS=%1").arg(scope.storeId);
         if (!scope.batchIds.isEmpty())
             sql += QStringLiteral(" and s.id in (%1)").arg(idList(scope.batchIds));
         if (!scope.productIds.isEmpty())
@@ -120,6 +125,8 @@ std::vector<BatchStock> BatchBalance::compute(db::Database& database, const Bala
             stock.productId = wholeNumber(rs->value(1));
             stock.storeId = wholeNumber(rs->value(2));
             stock.received = number(rs->value(3));
+            stock.unitId = wholeNumber(rs->value(4));
+            stock.unitFactor = number(rs->value(5));
             result.push_back(stock);
         }
         rs.reset();
@@ -250,13 +257,17 @@ std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const 
         rs.reset();
         if (batchIds.isEmpty())
             return result;
-        // The products' batches are counted by product rather than by a list of every batch id, which
-        // grows with the store's history; those the issue may not take are passed over.
+        // The batches in date at the issue's day are counted by their ids while they are few (a use-by
+        // date keeps them so however long the history); else by product, as a list of every batch id
+        // would grow with the store's history. Those the issue may not take are passed over.
         BalanceScope scope;
         scope.date = day;
         scope.issuesOfAnyDate = true;
         scope.leftOutExpenseIds = issue.leftOutExpenseIds;
-        scope.productIds = issue.productIds;
+        if (batchIds.size() <= 2000)
+            scope.batchIds = batchIds;
+        else
+            scope.productIds = issue.productIds;
         for (const BatchStock& stock : compute(database, scope)) {
             if (!facts.contains(stock.batchId))
                 continue;

@@ -28,6 +28,8 @@ struct BatchStock {
     long long batchId = 0;
     long long productId = 0;
     long long storeId = 0;
+    long long unitId = 0;    // the batch's unit
+    double unitFactor = 0;   // grams per unit of the batch; 0 when its unit has none or no longer exists
     double received = 0;     // the batch's quantity
     double expensed = 0;     // issued by the counted expense lines
     double writtenOff = 0;   // written off by the counted write-off lines
@@ -60,6 +62,8 @@ struct BalanceScope {
     QList<long long> batchIds;
     // Only the batches of these products; empty: of every product.
     QList<long long> productIds;
+    // Only the batches of this store; 0: of every store.
+    long long storeId = 0;
 };
 
 // A batch an issue may take from: in stock, received by the issue's date and not past its use-by date

@@ -17,7 +17,6 @@
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/ShortageReport.h"
-#include "logic/stock/menureq/StockBalanceQueries.h"
 
 #include <QSet>
 #include <map>
@@ -98,6 +97,7 @@ void MenuRequirementWork::readProducts()
         info.hasRule = rule >= 1;
         const double factor = ValueOrZero(rs->value(2));
         info.factor = factor == 0 ? 1.0 : factor;   // a unit without a factor counts in grams
+        info.hasUnit = factor != 0;
         m_products.insert(wholeNumber(rs->value(0)), info);
     }
 }
@@ -121,47 +121,21 @@ long long MenuRequirementWork::approvedExpenseOf(long long dayMenuId, long long 
 QHash<long long, double> MenuRequirementWork::productBalances(long long dayMenuId, const QDate& date,
                                                               const QList<long long>& productIds)
 {
-    // The day menu's need (nn_MND) and the balance chain over every store at its date, the expense of
-    // its approved menu-requirement left out.
-    QString need;
-    {
-        auto types = rows(m_db, QStringLiteral("SELECT distinct id_type_eating from quantity_eating as q,day_menu_point as d where "
-                                               "d.id_day_menu=%1 and d.id=q.id_day_menu_point;")
-                                    .arg(dayMenuId));
-        for (; !types->eof(); types->moveNext()) {
-            nutritionState().accumulatedSql.clear();
-            BuildDayMenuProductsQuery(dayMenuId, wholeNumber(types->value(0)));
-            need += QStringLiteral("union all ") + nutritionState().accumulatedSql;
-        }
-    }
-    menureq::BalanceQueryRequest request;
-    request.family = menureq::BalanceFamily::Mnd;
-    request.date = date;
-    request.leftOutExpenseId = approvedExpenseOf(dayMenuId);
-    request.productIds = productIds;
-    request.needSql = need.mid(9);
-    if (request.needSql.trimmed().isEmpty())
-        request.needSql.clear();
-    menureq::BuildBalanceQueries(m_db, request);
-
-    // Each product's balance in its unit. The need leaves out eater types not on allowance, so a
-    // product only they need is not in rr_MND: its balance comes from the grams of the chain.
+    // Each product's balance over every store at the day menu's date, in its unit, from the batch-balance
+    // service: the grams of its batches (each in its own unit), the expense of the day menu's approved
+    // menu-requirement left out.
     QHash<long long, double> balances;
-    try {
-        auto rs = rows(m_db, QStringLiteral("select pid, ostEd from ostEd_izmer_MND"));
-        for (; !rs->eof(); rs->moveNext()) {
-            const long long productId = wholeNumber(rs->value(0));
-            balances.insert(productId, ValueOrZero(rs->value(1)) / product(productId).factor);
-        }
-        if (!request.needSql.isEmpty()) {
-            auto rr = rows(m_db, QStringLiteral("select id, os from rr_MND"));
-            for (; !rr->eof(); rr->moveNext())
-                if (!rr->value(1).isNull())
-                    balances.insert(wholeNumber(rr->value(0)), ValueOrZero(rr->value(1)));
-        }
-    } catch (const db::DbError&) {
-        // A chain the database refused gives no balance: the lines show 0.
-    }
+    if (productIds.isEmpty())
+        return balances;
+    BalanceScope scope;
+    scope.date = date;
+    scope.leftOutExpenseId = approvedExpenseOf(dayMenuId);
+    scope.productIds = productIds;
+    QHash<long long, double> grams;
+    for (const BatchStock& stock : BatchBalance::compute(m_db, scope))
+        grams[stock.productId] += (stock.received - stock.expensed - stock.writtenOff) * stock.unitFactor;
+    for (auto it = grams.cbegin(); it != grams.cend(); ++it)
+        balances.insert(it.key(), it.value() / product(it.key()).factor);
     return balances;
 }
 
@@ -359,22 +333,29 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId)
                                 "kol, kolv, kolN, kolNv, output, 0, %1 from menutr_point where idm=%2 order by idmp")
                      .arg(QString::number(workId), QString::number(savedId)));
     // Each product's balance in its unit (counted to whole grams) at the day menu's date in the saved
-    // store, leaving out the expense of the day menu's approved menu-requirement.
-    menureq::BalanceQueryRequest request;
-    request.family = menureq::BalanceFamily::Base;
-    request.date = menu.date;
-    request.storeId = storeId;
-    request.leftOutExpenseId = approvedExpenseOf(dayMenuId);
-    request.itemsId = savedId;
-    menureq::BuildBalanceQueries(m_db, request);
+    // store, leaving out the expense of the day menu's approved menu-requirement, from the batch-balance
+    // service for the saved products alone.
+    BalanceScope scope;
+    scope.date = menu.date;
+    scope.storeId = storeId;
+    scope.leftOutExpenseId = approvedExpenseOf(dayMenuId);
     {
-        std::vector<std::pair<long long, double>> balances;
-        auto rs = rows(m_db, QStringLiteral("select * from rr"));
-        for (; !rs->eof(); rs->moveNext())
-            balances.emplace_back(wholeNumber(rs->value(QStringLiteral("id_product"))), ValueOrZero(rs->value(QStringLiteral("os"))));
-        for (const auto& [productId, balance] : balances)
+        auto products = rows(m_db, QStringLiteral("select distinct id_product from menutr_point where idm=%1").arg(savedId));
+        for (; !products->eof(); products->moveNext())
+            scope.productIds << wholeNumber(products->value(0));
+    }
+    if (!scope.productIds.isEmpty()) {
+        std::map<long long, double> grams;
+        for (const BatchStock& stock : BatchBalance::compute(m_db, scope))
+            grams[stock.productId] += (stock.received - stock.expensed - stock.writtenOff) * stock.unitFactor;
+        for (const auto& [productId, balance] : grams) {
+            const ProductInfo info = product(productId);
+            if (!info.hasUnit)
+                continue;
             m_db.execute(QStringLiteral("update menutr_point1 set ost=%1 where idm1=%2 and id_product=%3")
-                             .arg(QString::number(balance, 'g', 17), QString::number(workId), QString::number(productId)));
+                             .arg(QString::number(JetValue::roundHalfEven(balance, 0) / info.factor, 'g', 17), QString::number(workId),
+                                  QString::number(productId)));
+        }
     }
     commit(transaction);
     return workId;

@@ -96,6 +96,7 @@ private:
         int digits = 3;      // rule minus one; 3 for no rule
         double factor = 1;   // grams per unit of the product
         bool hasRule = false;
+        bool hasUnit = false;   // the product's unit exists with a factor
     };
     void writeScratchBalances(const std::vector<menureq::FifoBatch>& batches);
     void readProducts();
