@@ -13,27 +13,43 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-ShortageReportDialog::ShortageReportDialog(const ShortageReport& report, QWidget* parent)
-    : QDialog(parent), m_report(report)
+namespace {
+
+// A quantity cell read back as a number.
+double quantityOf(const QString& text)
 {
-    setWindowTitle(QStringLiteral("Нехватка продуктов"));
+    QString plain = text;
+    plain.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
+    return plain.toDouble();
+}
+
+} // namespace
+
+ShortageReportDialog::ShortageReportDialog(const ShortageReport& report, QWidget* parent)
+    : ShortageReportDialog(ShortageTable(report), parent)
+{
+}
+
+ShortageReportDialog::ShortageReportDialog(const ReportTable& table, QWidget* parent)
+    : QDialog(parent), m_report(table)
+{
+    setWindowTitle(table.windowTitle.isEmpty() ? QStringLiteral("Нехватка продуктов") : table.windowTitle);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(report.title, this);
+    auto* title = new QLabel(table.title, this);
     title->setWordWrap(true);
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(title);
 
-    const QStringList lines = ShortageReportText(report).split(QLatin1Char('\n'));
-    const int headingLine = report.title.isEmpty() ? 0 : 1;
-    m_table = new QTableWidget(static_cast<int>(report.rows.size()), 5, this);
-    m_table->setHorizontalHeaderLabels(lines.value(headingLine).split(QLatin1Char('\t')));
+    const int columns = static_cast<int>(table.headings.size());
+    m_table = new QTableWidget(static_cast<int>(table.rows.size()), columns, this);
+    m_table->setHorizontalHeaderLabels(table.headings);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     for (int r = 0; r < m_table->rowCount(); ++r) {
-        const QStringList cells = lines.value(headingLine + 1 + r).split(QLatin1Char('\t'));
-        for (int c = 0; c < 5; ++c) {
+        const QStringList& cells = table.rows.at(r);
+        for (int c = 0; c < columns; ++c) {
             auto* item = new QTableWidgetItem(cells.value(c));
-            if (c >= 2)
+            if (table.numberColumns.contains(c))
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_table->setItem(r, c, item);
         }
@@ -54,12 +70,12 @@ ShortageReportDialog::ShortageReportDialog(const ShortageReport& report, QWidget
     connect(m_print, &QPushButton::clicked, this, [this] { print(); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     m_close->setDefault(true);
-    resize(640, 360);
+    resize(columns > 5 ? 860 : 640, 360);
 }
 
 void ShortageReportDialog::copyToClipboard()
 {
-    QApplication::clipboard()->setText(ShortageReportText(m_report));
+    QApplication::clipboard()->setText(ReportTableText(m_report));
 }
 
 QString ShortageReportDialog::print()
@@ -67,26 +83,30 @@ QString ShortageReportDialog::print()
     Workbook book;
     Worksheet& sheet = *book.activeSheet();
     sheet.setText(1, 1, m_report.title);
-    for (int c = 0; c < m_table->columnCount(); ++c)
-        sheet.setText(3, c + 1, m_table->horizontalHeaderItem(c)->text());
+    for (int c = 0; c < m_report.headings.size(); ++c)
+        sheet.setText(3, c + 1, m_report.headings.at(c));
     int row = 4;
-    for (const ProductShortage& s : m_report.rows) {
-        sheet.setText(row, 1, s.product);
-        sheet.setText(row, 2, s.unit);
-        sheet.setNumber(row, 3, s.need);
-        sheet.setNumber(row, 4, s.issued);
-        sheet.setNumber(row, 5, s.shortage());
+    for (const QStringList& cells : m_report.rows) {
+        for (int c = 0; c < cells.size(); ++c) {
+            if (m_report.numberColumns.contains(c))
+                sheet.setNumber(row, c + 1, quantityOf(cells.at(c)));
+            else
+                sheet.setText(row, c + 1, cells.at(c));
+        }
         ++row;
     }
-    return SavePrintForm(WorkbookPrintSaver(book),
-                         QStringLiteral("Нехватка продуктов"), QStringLiteral(".xlsx"),
-                         PrintResultTexts::forKind(QStringLiteral("документа ")));
+    return SavePrintForm(WorkbookPrintSaver(book), m_report.windowTitle.isEmpty() ? QStringLiteral("Нехватка продуктов") : m_report.windowTitle,
+                         QStringLiteral(".xlsx"), PrintResultTexts::forKind(QStringLiteral("документа ")));
 }
 
 void RegisterShortageReportDialog()
 {
     shortageReportViewer() = [](const ShortageReport& report) {
         ShortageReportDialog dialog(report, QApplication::activeWindow());
+        dialog.exec();
+    };
+    reportTableWindow() = [](const ReportTable& table) {
+        ShortageReportDialog dialog(table, QApplication::activeWindow());
         dialog.exec();
     };
 }

@@ -6,13 +6,14 @@
 class QTableWidget;
 class QPushButton;
 
-// The report of what an issue could not give out, as a table (product, unit, need, issued or balance,
-// missing) with "Копировать" (the table as text to the clipboard), "Печать" (a printed form saved in
-// "Документы" and opened) and "Закрыть".
+// A report of the store as a table: what an issue could not give out (document, product, unit, need,
+// issued or balance, missing), or what a re-issue changed. "Копировать" puts the table as text on the
+// clipboard, "Печать" saves a printed form in "Документы" and opens it, "Закрыть" closes.
 class ShortageReportDialog : public QDialog {
     Q_OBJECT
 public:
     explicit ShortageReportDialog(const ShortageReport& report, QWidget* parent = nullptr);
+    explicit ShortageReportDialog(const ReportTable& table, QWidget* parent = nullptr);
 
     QTableWidget* table() const { return m_table; }
     QPushButton* copyButton() const { return m_copy; }
@@ -24,12 +25,12 @@ public:
     QString print();
 
 private:
-    ShortageReport m_report;
+    ReportTable m_report;
     QTableWidget* m_table = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_close = nullptr;
 };
 
-// Makes the program show every shortage report in this dialog, modally.
+// Makes the program show every shortage report and report table in this dialog, modally.
 void RegisterShortageReportDialog();

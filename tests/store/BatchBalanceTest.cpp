@@ -104,8 +104,11 @@ TEST_F(BatchBalanceTest, ApprovalShortagesNameProductBatchRemainderAndQuantity)
     const long long scarce = w.batch(r, milk, 3, 85, kDay.addDays(30));
     const long long draftReceipt = w.receipt(QStringLiteral("П-8"), kDay.addDays(-5), false);
     const long long notReceived = w.batch(draftReceipt, milk, 3, 85, kDay.addDays(30));
-    const long long earlier = w.expenseDocument(QStringLiteral("1"), kDay.addDays(2), true);
+    const long long earlier = w.expenseDocument(QStringLiteral("1"), kDay.addDays(-2), true);
     w.expenseLine(earlier, scarce, 2);
+    // An approved expense dated later does not count: it is issued anew after this one.
+    const long long later = w.expenseDocument(QStringLiteral("3"), kDay.addDays(2), true);
+    w.expenseLine(later, enough, 5);
 
     const long long doc = w.expenseDocument(QStringLiteral("2"), kDay, false);
     w.expenseLine(doc, enough, 6);
@@ -117,7 +120,7 @@ TEST_F(BatchBalanceTest, ApprovalShortagesNameProductBatchRemainderAndQuantity)
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].batchId, scarce);
     EXPECT_TRUE(s[0].received);
-    EXPECT_DOUBLE_EQ(s[0].available, 1);      // the later approved expense counts too
+    EXPECT_DOUBLE_EQ(s[0].available, 1);      // the earlier approved expense counts
     EXPECT_DOUBLE_EQ(s[0].quantity, 1.5);
     EXPECT_EQ(s[1].batchId, notReceived);
     EXPECT_FALSE(s[1].received);

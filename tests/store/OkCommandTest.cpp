@@ -4,6 +4,7 @@
 #include "data/common/AppState.h"
 #include "platform/db/Database.h"
 #include "logic/stock/OkCommand.h"
+#include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/StoreDocumentState.h"
 #include "support/ScriptedMessages.h"
@@ -24,7 +25,11 @@ protected:
 
     void SetUp() override
     {
-        storeDocumentHooks().recalcBatchesAfterChange = [this](const QDate& date) { recalculated << date; };
+        // The later documents are issued anew with the approval: tried first, then for good.
+        storeDocumentHooks().reissueLaterDocuments = [this](int, long long, const QDate& date) {
+            recalculated << date;
+            return ReissueReport{};
+        };
         appState().expenseFromMenuReq = false;
         appState().batchRecalcNeeded = false;
     }
@@ -95,7 +100,7 @@ TEST_F(OkCommandTest, ExecutingTheSecondExpenseOfADayMenuMovesTheApprovalToIt)
     EXPECT_EQ(status(QStringLiteral("MENUTR"), m2, QStringLiteral("IDM")), -1);
     EXPECT_EQ(status(QStringLiteral("day_menu"), dm), -1);
     EXPECT_EQ(appState().currentDayMenuId, dm);
-    EXPECT_EQ(recalculated, QList<QDate>{kDay});
+    EXPECT_EQ(recalculated, (QList<QDate>{kDay, kDay}));
 }
 
 TEST_F(OkCommandTest, ShortageIsAskedAndNoKeepsADraft)
@@ -164,7 +169,7 @@ TEST_F(OkCommandTest, ReceiptBatchesTakeTheNewDateOnlyWithTheHeader)
     w.reopen();
     EXPECT_EQ(w.value(QStringLiteral("select rddate from storage where id=%1").arg(b)).toDateTime().date(), kDay.addDays(2));
     EXPECT_EQ(status(QStringLiteral("receipt"), draft), -1);
-    EXPECT_EQ(recalculated, QList<QDate>{kDay.addDays(2)});
+    EXPECT_EQ(recalculated, (QList<QDate>{kDay.addDays(2), kDay.addDays(2)}));
 }
 
 TEST_F(OkCommandTest, CancelKeepsTheWindowAndAnOrderIsApprovedWithoutRecalculation)

@@ -34,7 +34,7 @@ inline const QColor kMenuReqShortColour{255, 0, 0};
 inline const QColor kMenuReqExactColour{255, 0, 255};
 
 // Writes into every line of work copy `workId` the balance of its product that an issue dated `date`
-// may take (BatchBalance::issuable: batches in date, less the approved issues of every date), of
+// may take (BatchBalance::issuable: batches in date, less the approved issues dated up to it), of
 // store `storeId` (every store for 0), in the product's unit (grams for a product without a usable
 // unit), leaving out the lines of expense `leftOutExpenseId` (none for 0 or less). One transaction;
 // throws db::DbError when it fails, nothing then changed.

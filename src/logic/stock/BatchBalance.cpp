@@ -262,7 +262,6 @@ std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const 
         // would grow with the store's history. Those the issue may not take are passed over.
         BalanceScope scope;
         scope.date = day;
-        scope.issuesOfAnyDate = true;
         scope.leftOutExpenseIds = issue.leftOutExpenseIds;
         if (batchIds.size() <= 2000)
             scope.batchIds = batchIds;
@@ -307,13 +306,7 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
             s.batchId = wholeNumber(rs->value(0));
             s.quantity = number(rs->value(1));
             s.productName = db::JetValue::toText(rs->value(2));
-            const QString receiptNumber = db::JetValue::toText(rs->value(3));
-            const QString dateText = dayOf(rs->value(4)).toString(QStringLiteral("dd.MM.yyyy"));
-            if (number(rs->value(5)) != 0 || receiptNumber.isEmpty())
-                s.batchText = QStringLiteral("остаток") + (dateText.isEmpty() ? QString() : QStringLiteral(" от ") + dateText);
-            else
-                s.batchText = QStringLiteral("приход № ") + receiptNumber +
-                              (dateText.isEmpty() ? QString() : QStringLiteral(" от ") + dateText);
+            s.batchText = batchText(number(rs->value(5)) != 0, db::JetValue::toText(rs->value(3)), dayOf(rs->value(4)));
             const QDate useBy = dayOf(rs->value(6));
             if (documentKind == kExpenseKind && useBy.isValid() && documentDate.isValid() && useBy < documentDate)
                 s.expiredOn = useBy;
@@ -325,7 +318,6 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
 
         BalanceScope withDocument;
         withDocument.date = documentDate;
-        withDocument.issuesOfAnyDate = true;
         withDocument.documentKind = documentKind;
         withDocument.documentId = documentId;
         for (const BatchShortage& s : taken)
@@ -389,6 +381,14 @@ QStringList BatchBalance::issuingDocuments(db::Database& database, const QString
     if (earliest)
         *earliest = found.empty() ? QDate() : found.front().date;
     return names;
+}
+
+QString BatchBalance::batchText(bool enteredAsBalance, const QString& receiptNumber, const QDate& date)
+{
+    const QString on = date.isValid() ? QStringLiteral(" от ") + date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    if (enteredAsBalance || receiptNumber.isEmpty())
+        return QStringLiteral("остаток") + on;
+    return QStringLiteral("приход № ") + receiptNumber + on;
 }
 
 QString BatchBalance::shortageQuestion(const BatchShortage& shortage)

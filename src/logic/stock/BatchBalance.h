@@ -77,9 +77,12 @@ struct IssuableBatch {
 };
 
 // What an issue dated `date` may take: every batch received by that date whose use-by date is not
-// before it, less the approved issues of every date (an issue dated later keeps what it took), the
-// expenses `leftOutExpenseIds` left out. Only store `storeId` (0 every store) and only the products
-// `productIds` (empty: every product). A batch that holds nothing is left out.
+// before it, less the approved issues dated up to that day, the expenses `leftOutExpenseIds` left
+// out. Stock is allocated in date order, whatever order the documents are entered in: an issue
+// dated D takes what the store held on D before any issue dated after D, and the issues dated later
+// that took what D needs are issued again after it (ReissueLaterDocuments). Only store `storeId` (0
+// every store) and only the products `productIds` (empty: every product). A batch that holds nothing
+// is left out.
 struct IssueScope {
     QDate date;
     long long storeId = 0;
@@ -138,9 +141,10 @@ public:
     static std::vector<IssuableBatch> issuable(db::Database& database, const IssueScope& scope);
 
     // The batches an expense (22) or a write-off (25) would take below zero when it is approved as it
-    // stands: each batch of its lines must be received by `documentDate`, and the approved issues of
-    // every date together with this document's lines must stay within the received quantity; an
-    // expense may not take a batch past its use-by date at `documentDate`. Empty when every batch holds.
+    // stands: each batch of its lines must be received by `documentDate`, and the approved issues dated
+    // up to that day together with this document's lines must stay within the received quantity (the
+    // issues dated later are issued again after it); an expense may not take a batch past its use-by
+    // date at `documentDate`. Empty when every batch holds.
     static std::vector<BatchShortage> shortagesOnApproval(db::Database& database, int documentKind,
                                                           long long documentId, const QDate& documentDate);
     // The question that names one shortage ("... Продолжить? Документ возьмет только то, что есть на
@@ -152,6 +156,10 @@ public:
     // `approvedOnly`. `earliest` gets the first one's date (invalid when there is none).
     static QStringList issuingDocuments(db::Database& database, const QString& batchIds, bool approvedOnly,
                                         QDate* earliest = nullptr);
+
+    // How a batch is named to the user: "приход № 5 от 07.12.2026", or "остаток от 01.12.2026" for one
+    // entered as a balance (or without a receipt number); the date left out when there is none.
+    static QString batchText(bool enteredAsBalance, const QString& receiptNumber, const QDate& date);
 
     // A date as a Jet SQL literal, "#MM/dd/yyyy#": SqlDate of data/common, under the name the menu-requirement
     // code calls it by.

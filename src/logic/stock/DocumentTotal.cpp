@@ -3,7 +3,13 @@
 #include "data/common/AppState.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 #include <QString>
 
@@ -159,4 +165,37 @@ void UpdateDocumentTotal(int code, long long documentId)
         WriteDocumentTotal(*database, code, documentId);
     } catch (const std::exception&) {
     }
+}
+
+QStringList WriteTotalsOfIssuesFrom(db::Database& database, long long batchId)
+{
+    struct Issue {
+        QDate date;
+        int code = 0;
+        long long id = 0;
+        double total = 0;
+    };
+    std::vector<Issue> issues;
+    for (const auto& [code, date] : {std::pair{22, "ddate"}, std::pair{25, "wdate"}}) {
+        const TotalSource* source = sourceFor(code);
+        auto rs = database.openRecordset(QStringLiteral("select d.id, d.%1, d.[SUM] from %2 as d where d.id in (select u.id_%2 from "
+                                                        "%3 as u where u.id_storage=%4)")
+                                             .arg(QString::fromLatin1(date), QString::fromLatin1(source->header),
+                                                  QString::fromLatin1(source->lines), QString::number(batchId)),
+                                         db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            issues.push_back({rs->value(1).toDateTime().date(), code, static_cast<long long>(numberOf(rs->value(0))), numberOf(rs->value(2))});
+    }
+    std::sort(issues.begin(), issues.end(),
+              [](const Issue& a, const Issue& b) { return std::tie(a.date, a.code, a.id) < std::tie(b.date, b.code, b.id); });
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    QStringList changed;
+    for (const Issue& issue : issues) {
+        const double total = WriteDocumentTotal(database, issue.code, issue.id).value_or(0.0);
+        if (total != issue.total)
+            changed << QStringLiteral("%1: %2 -> %3")
+                           .arg(StoreDocumentName(database, issue.code, issue.id), ru.toString(issue.total, 'f', 2),
+                                ru.toString(total, 'f', 2));
+    }
+    return changed;
 }

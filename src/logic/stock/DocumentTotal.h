@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace db {
@@ -21,6 +22,12 @@ std::optional<double> WriteDocumentTotal(db::Database& database, int code, long 
 
 // The same on the working database with every error ignored (nothing is written then).
 void UpdateDocumentTotal(int code, long long documentId);
+
+// After the price of batch `batchId` changed: the expense and write-off lines that took from it are
+// priced by it, so their documents' totals are written again (and nothing else: no quantity changes).
+// Returns the documents whose total changed, earliest first, each as "Расход № 3 от 07.12.2026:
+// 528,00 -> 516,00". Throws db::DbError when the database refuses.
+QStringList WriteTotalsOfIssuesFrom(db::Database& database, long long batchId);
 
 // How a day menu prices a portion. `day_menu.filtr` with store accounting on: 0 the latest receipts, 1
 // the products' planned prices, 2 the tech cards' planned cost; off: 0 planned prices, 1 tech cards.

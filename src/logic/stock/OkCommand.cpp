@@ -299,10 +299,14 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
         }
     }
 
-    // Going on despite shortages issues what the store holds, never more.
+    // Going on despite shortages issues what the store holds, never more. An executed document dated D
+    // has what the store held on D: the approved documents dated later that took it are issued anew in
+    // the same transaction, after the user has been told which.
     std::vector<ProductShortage> missing;
+    ReissueReport reissued;
     const auto settle = storeDocumentHooks().settleIssueLines;
-    const bool written = inTransaction(database, [&] {
+    const auto reissue = execute && kind->movesStock() ? storeDocumentHooks().reissueLaterDocuments : nullptr;
+    const auto writes = [&] {
         if (execute && shortagesFound && settle)
             missing = settle(state.code, id, date);
         if (state.code == StoreKindExpense) {
@@ -313,8 +317,28 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
         }
         database.execute(QStringLiteral("update %1 set status=%2 where id=%3")
                              .arg(kind->headerTable, QString::number(execute ? -1 : 0), QString::number(id)));
-    });
-    if (!written)
+        if (reissue && date.isValid())
+            reissued = reissue(state.code, id, date);
+    };
+    if (reissue && date.isValid()) {
+        // What the approval would change is tried first and rolled back.
+        struct TrialOnly {};
+        try {
+            RunInTransaction(database, [&] {
+                writes();
+                throw TrialOnly{};
+            });
+        } catch (const TrialOnly&) {
+        } catch (const std::exception& error) {
+            showWriteFailure(error);
+            return r;
+        }
+        missing.clear();
+        if (!reissued.empty() && !Messages::askYesNo(ReissueQuestion(reissued, date)))
+            return r;
+        reissued = {};
+    }
+    if (!inTransaction(database, writes))
         return r;
     if (!missing.empty()) {
         ShortageReport report;
@@ -327,21 +351,18 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
         report.rows = missing;
         ShowShortageReport(report);
     }
+    if (!reissued.empty())
+        ShowReportTable(ReissueTable(reissued, QStringLiteral("Выданы заново документы:")));
 
     closeWritten(state);
     r.kind = OkResult::Close;
     const int code = state.code;
     const bool fromMenuRequirement = app.expenseFromMenuReq;
-    r.afterClose = [code, date, execute, fromMenuRequirement] {
+    r.afterClose = [code, execute, fromMenuRequirement] {
         AppState& app = appState();
-        // Only an executed document moves stock; a draft re-issues nothing.
-        if (execute && (code == StoreKindExpense || code == StoreKindReceipt || code == StoreKindWriteOff)) {
-            if (!(code == StoreKindExpense && app.batchRecalcNeeded))
-                app.batchRecalcNeeded = false;
-            if (storeDocumentHooks().recalcBatchesAfterChange && date.isValid())
-                storeDocumentHooks().recalcBatchesAfterChange(date);
+        // The later documents were issued anew with the approval; a draft re-issues nothing.
+        if (execute && (code == StoreKindExpense || code == StoreKindReceipt || code == StoreKindWriteOff))
             app.batchRecalcNeeded = false;
-        }
         if (!execute && code == StoreKindExpense && fromMenuRequirement) {
             app.windowCode = KindMenuRequirements;
             OpenReferenceWindow(false);

@@ -10,26 +10,31 @@ class Database;
 
 // The OK command of the store document editor: writes the header, settles the document's status with
 // the user (execute, draft or back), carries it to the linked menu-requirements, expenses and day
-// menus, and says what follows once the window has closed (the batch recalculation, the way of a day
-// menu into its menu-requirement). Questions come first; the writes of one answer go in one
-// transaction, so a refusal or a failed write leaves the document as it was and the window open.
+// menus, and says what follows once the window has closed (the way of a day menu into its
+// menu-requirement). Questions come first; the writes of one answer go in one transaction, so a
+// refusal or a failed write leaves the document as it was and the window open.
 //
 // Executing an expense or a write-off checks every batch it draws on: it must be received by the
-// document's date (for an expense, not past its use-by date there) and the approved issues of every
-// date, this document included, must stay within what the batch received. Each shortage is put to
-// the user; "Нет" saves the document as a draft; going on issues what the store holds, never more
-// (StoreDocumentHooks::settleIssueLines), and shows what is missing as one report. Executing a receipt
-// with batches already past their use-by date asks first. Only an executed receipt, expense or
-// write-off starts the batch recalculation; a draft re-issues nothing. A receipt that batches have
-// issued from may not be made a draft nor moved past its first issue.
-// A receipt without lines is not executed, and one without a supplier only when the user agrees.
+// document's date (for an expense, not past its use-by date there) and the approved issues dated up
+// to that day, this document included, must stay within what the batch received. Each shortage is
+// put to the user; "Нет" saves the document as a draft; going on issues what the store holds, never
+// more (StoreDocumentHooks::settleIssueLines), and shows what is missing as one report. Executing a
+// receipt with batches already past their use-by date asks first. Stock is allocated in date order:
+// executing a receipt, an expense or a write-off dated D issues anew, in the same transaction, the
+// approved documents dated later that took what D needs (for a receipt: that its batches change,
+// StoreDocumentHooks::reissueLaterDocuments). What that would change is tried first and put to the
+// user as one question naming the documents ("Нет" leaves everything as it was and the window open);
+// afterwards a table shows per document and product what it issued before and after. A draft
+// re-issues nothing. A receipt that batches have issued from may not be made a draft nor moved past
+// its first issue. A receipt without lines is not executed, and one without a supplier only when the
+// user agrees.
 struct OkResult {
     enum Kind {
         StayOpen,             // a refusal, "Отмена" or a failed write: the window stays
         Close,                // the document is written: the window closes
         CloseWithoutSaving,   // a food norm's group question was cancelled
     } kind = StayOpen;
-    // Runs after the window has closed (the recalculation, the menu-requirement).
+    // Runs after the window has closed (the menu-requirement).
     std::function<void()> afterClose;
 };
 

@@ -1,5 +1,6 @@
 #include "logic/stock/ShortageReport.h"
 
+#include "logic/stock/StoreDocumentKinds.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -9,31 +10,59 @@
 #include <QStringList>
 #include <algorithm>
 
-namespace {
-
-QString quantity(double value)
+QString ReportQuantity(double value)
 {
     return QLocale(QLocale::Russian, QLocale::Russia).toString(db::JetValue::roundHalfEven(value, 3), 'f', 3).remove(QChar(0xA0));
 }
 
-} // namespace
+ReportTable ShortageTable(const ShortageReport& report)
+{
+    const bool documents = std::any_of(report.rows.begin(), report.rows.end(), [](const ProductShortage& r) { return !r.document.isEmpty(); });
+    const bool types = std::any_of(report.rows.begin(), report.rows.end(), [](const ProductShortage& r) { return !r.eaterType.isEmpty(); });
+    ReportTable table;
+    table.windowTitle = QStringLiteral("Нехватка продуктов");
+    table.title = report.title;
+    if (documents)
+        table.headings << QStringLiteral("Документ");
+    table.headings << QStringLiteral("Продукт");
+    if (types)
+        table.headings << QStringLiteral("Тип питающихся");
+    table.headings << QStringLiteral("Ед. изм.");
+    const int firstNumber = static_cast<int>(table.headings.size());
+    table.headings << QStringLiteral("Требуется") << report.issuedCaption << QStringLiteral("Не хватает");
+    table.numberColumns = {firstNumber, firstNumber + 1, firstNumber + 2};
+    for (const ProductShortage& row : report.rows) {
+        QStringList cells;
+        if (documents)
+            cells << row.document;
+        cells << row.product;
+        if (types)
+            cells << row.eaterType;
+        cells << row.unit << ReportQuantity(row.need) << ReportQuantity(row.issued) << ReportQuantity(row.shortage());
+        table.rows << cells;
+    }
+    return table;
+}
 
-QString ShortageReportText(const ShortageReport& report)
+QString ReportTableText(const ReportTable& table)
 {
     QStringList lines;
-    if (!report.title.isEmpty())
-        lines << report.title;
-    lines << QStringList{QStringLiteral("Продукт"), QStringLiteral("Ед. изм."), QStringLiteral("Требуется"),
-                         report.issuedCaption, QStringLiteral("Не хватает")}
-                 .join(QLatin1Char('\t'));
-    for (const ProductShortage& row : report.rows)
-        lines << QStringList{row.product, row.unit, quantity(row.need), quantity(row.issued), quantity(row.shortage())}
-                     .join(QLatin1Char('\t'));
+    if (!table.title.isEmpty())
+        lines << table.title;
+    lines << table.headings.join(QLatin1Char('\t'));
+    for (const QStringList& row : table.rows)
+        lines << row.join(QLatin1Char('\t'));
     return lines.join(QLatin1Char('\n'));
 }
 
+QString ShortageReportText(const ShortageReport& report)
+{
+    return ReportTableText(ShortageTable(report));
+}
+
 std::vector<ProductShortage> ShortagesFromGrams(db::Database& database,
-                                                const std::map<long long, std::pair<double, double>>& grams)
+                                                const std::map<long long, std::pair<double, double>>& grams,
+                                                const QString& document)
 {
     std::vector<ProductShortage> rows;
     if (grams.empty())
@@ -58,11 +87,52 @@ std::vector<ProductShortage> ShortagesFromGrams(db::Database& database,
     }
     for (const auto& [productId, needIssued] : grams) {
         const Product p = products.count(productId) ? products[productId] : Product{QStringLiteral("Продукт %1").arg(productId), {}, 1};
-        rows.push_back({productId, p.name, p.unit, needIssued.first / p.factor, needIssued.second / p.factor});
+        ProductShortage row{productId, p.name, p.unit, needIssued.first / p.factor, needIssued.second / p.factor};
+        row.document = document;
+        rows.push_back(row);
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const ProductShortage& a, const ProductShortage& b) { return a.product.localeAwareCompare(b.product) < 0; });
     return rows;
+}
+
+QString StoreDocumentName(db::Database& database, int kind, long long documentId)
+{
+    const StoreKind* k = storeKind(kind);
+    if (!k || k->dateField.isEmpty())
+        return {};
+    auto rs = database.openRecordset(QStringLiteral("select [№docum], %1 from %2 where id=%3")
+                                         .arg(k->dateField, k->headerTable, QString::number(documentId)),
+                                     db::RecordsetType::Snapshot);
+    if (rs->eof())
+        return {};
+    const std::optional<double> date = db::JetValue::toDateNumber(rs->value(1));
+    return QStringLiteral("%1 № %2 от %3")
+        .arg(k->caption, db::JetValue::toText(rs->value(0)),
+             date ? db::JetValue::fromJetDate(*date).date().toString(QStringLiteral("dd.MM.yyyy")) : QString());
+}
+
+QString ReissueQuestion(const ReissueReport& report, const QDate& from)
+{
+    return QStringLiteral("Изменения этого документа затрагивают партионный учет продуктов на складе. Программа заново "
+                          "выдаст продукты по документам, начиная с даты %1, в порядке дат; изменятся документы: %2. "
+                          "Выполнить?")
+        .arg(from.toString(QStringLiteral("dd.MM.yyyy")), report.documents.join(QStringLiteral(", ")));
+}
+
+ReportTable ReissueTable(const ReissueReport& report, const QString& title)
+{
+    ReportTable table;
+    table.windowTitle = QStringLiteral("Документы, выданные заново");
+    table.title = title;
+    table.headings = QStringList{QStringLiteral("Документ"), QStringLiteral("Продукт"), QStringLiteral("Ед. изм."),
+                                 QStringLiteral("Было"), QStringLiteral("Стало"), QStringLiteral("Не хватает"),
+                                 QStringLiteral("Партии")};
+    table.numberColumns = {3, 4, 5};
+    for (const ReissueChange& c : report.changes)
+        table.rows << QStringList{c.document, c.product, c.unit, ReportQuantity(c.before), ReportQuantity(c.after),
+                                  ReportQuantity(c.missing), c.batchesAfter};
+    return table;
 }
 
 std::function<void(const ShortageReport&)>& shortageReportViewer()
@@ -93,4 +163,20 @@ void ShowShortageTable(const ShortageReport& report)
         shortageTableWindow()(report);
     else
         ShowShortageReport(report);
+}
+
+std::function<void(const ReportTable&)>& reportTableWindow()
+{
+    static std::function<void(const ReportTable&)> window;
+    return window;
+}
+
+void ShowReportTable(const ReportTable& table)
+{
+    if (table.rows.isEmpty())
+        return;
+    if (reportTableWindow())
+        reportTableWindow()(table);
+    else
+        Messages::info(ReportTableText(table));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct ProductShortage;
+struct ReissueReport;
 
 // What the print of a store document reads of the editor: the document, its header as shown and its
 // lines as displayed (cells[k] is the line's column k, the product name in 1).
@@ -24,8 +25,13 @@ struct StoreDocumentPrintData {
 // saved menu-requirement. Each is empty until its subsystem sets it at start; an empty hook does
 // nothing (and a hook with a result answers "nothing done").
 struct StoreDocumentHooks {
-    // Re-issues the approved menu-requirements dated on or after the date, after the user agrees.
+    // After a batch dated `changeDate` changed outside a document: issues anew the approved documents
+    // dated on or after it that change, after the user agrees (RecalcBatchesAfterChange).
     std::function<void(const QDate& changeDate)> recalcBatchesAfterChange;
+    // Issues anew, in the caller's transaction and in date order, the approved documents dated after
+    // the executed expense (22) or write-off (25) `documentId` dated `date` that took what it needs, or,
+    // for a receipt (24), those its batches give other batches; what changed.
+    std::function<ReissueReport(int code, long long documentId, const QDate& date)> reissueLaterDocuments;
     // Brings the lines of an expense (22) or write-off (25) dated `date` within the stock before it is
     // approved despite shortages, in the caller's transaction; what is still missing, per product.
     std::function<std::vector<ProductShortage>(int code, long long documentId, const QDate& date)> settleIssueLines;

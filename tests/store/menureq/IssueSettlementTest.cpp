@@ -32,7 +32,8 @@ TEST_F(IssueSettlementTest, AnExpenseKeepsWhatItsBatchesHoldAndTakesTheRestFromT
     const long long later = w.batch(receipt, milk, 1, 60, kDay.addDays(9));
     const long long latest = w.batch(receipt, milk, 4, 70, kDay.addDays(20));
     const long long elsewhere = w.batch(receipt, milk, 9, 40, kDay.addDays(2), secondStore);
-    // An approved expense of a later day already took 3.5 of the latest batch.
+    // An approved expense of a later day already took 3.5 of the latest batch: it does not keep it from
+    // this earlier day, whose settling takes what the store held on it (the later one is issued anew).
     const long long before = w.expenseDocument(QStringLiteral("1"), kDay.addDays(4), true);
     w.expenseLine(before, latest, 3.5, 1);
 
@@ -44,14 +45,21 @@ TEST_F(IssueSettlementTest, AnExpenseKeepsWhatItsBatchesHoldAndTakesTheRestFromT
     EXPECT_DOUBLE_EQ(taken("expense", "id_expence_docum", expense, first), 2);
     EXPECT_EQ(taken("expense", "id_expence_docum", expense, expired), 0);
     EXPECT_DOUBLE_EQ(taken("expense", "id_expence_docum", expense, later), 1);
-    EXPECT_DOUBLE_EQ(taken("expense", "id_expence_docum", expense, latest), 0.5);
+    EXPECT_DOUBLE_EQ(taken("expense", "id_expence_docum", expense, latest), 1);
     EXPECT_EQ(taken("expense", "id_expence_docum", expense, elsewhere), 0);
-    ASSERT_EQ(missing.size(), 1u);
-    EXPECT_EQ(missing[0].product, QStringLiteral("Молоко"));
-    EXPECT_DOUBLE_EQ(missing[0].need, 4);
-    EXPECT_DOUBLE_EQ(missing[0].issued, 3.5);
-    EXPECT_NEAR(w.value(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense)).toDouble(), 2 * 50 + 60 + 0.5 * 70,
-                0.001);
+    EXPECT_TRUE(missing.empty());
+    EXPECT_NEAR(w.value(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense)).toDouble(), 2 * 50 + 60 + 70, 0.001);
+
+    // With 1 more needed than the 7 in date the store held that day, the row names the document and holds
+    // its need.
+    const long long short_ = w.expenseDocument(QStringLiteral("3"), kDay, false);
+    w.expenseLine(short_, latest, 8, 1);
+    const std::vector<ProductShortage> rest = SettleIssueLines(w.db(), 22, short_, kDay);
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0].product, QStringLiteral("Молоко"));
+    EXPECT_EQ(rest[0].document, QStringLiteral("Расход № 3 от %1").arg(kDay.toString(QStringLiteral("dd.MM.yyyy"))));
+    EXPECT_DOUBLE_EQ(rest[0].need, 8);
+    EXPECT_DOUBLE_EQ(rest[0].issued, 7);
 }
 
 TEST_F(IssueSettlementTest, AWriteOffKeepsWhatEachBatchHoldsExpiredOrNot)

@@ -348,3 +348,37 @@ TEST_F(MenuRequirementWorkTest, ANeedSmallerThanTheBatchUnitIsIssuedAsAPartNotAs
     EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select kol from VREM_TAB_KOL where eid=%1").arg(batch)).toDouble(), 1.7);
     EXPECT_DOUBLE_EQ(BatchBalance::ofBatch(w.db(), batch, all)->remainder(), 1.7);
 }
+
+TEST_F(MenuRequirementWorkTest, AShortProductIsOneRowOfTheDocumentWithItsWholeNeed)
+{
+    // The pupils need 0.2 kg of groats and the staff 0.15 kg; 0.25 kg is in stock. The pupils' need is
+    // covered, the staff get 0.05 kg: the row holds the document's whole need, not the staff's part.
+    stockBatch(groats, 0.25, 80, QDate(2026, 6, 1), kg);
+    stockBatch(salt, 100, 1, QDate(2026, 6, 1), gram);
+    eaters(staff, 5);
+    MenuRequirementWork work(w.db());
+    const long long id = work.compute(menu);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("На складе не хватает продуктов для меню-требования на 10.03.2026."));
+    const MenuRequirementWork::IssueResult result = work.issue(id, menu, 0, {});
+    EXPECT_TRUE(messages.allUsed());
+    ASSERT_EQ(result.shortages.size(), 1u);
+    const QString document = QStringLiteral("Расход № %1 от 10.03.2026")
+                                 .arg(w.value(QStringLiteral("select [№docum] from expence_docum where id=%1").arg(result.expenseId)).toString());
+    EXPECT_EQ(result.shortages[0].document, document);
+    EXPECT_NEAR(result.shortages[0].need, 0.35, 1e-9);
+    EXPECT_NEAR(result.shortages[0].issued, 0.25, 1e-9);
+    const QString report = messages.shown().last();
+    EXPECT_TRUE(report.contains(QStringLiteral("Документ\tПродукт\tЕд. изм.\tТребуется\tВыдано\tНе хватает"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(document + QStringLiteral("\tКрупа\tu1000\t0,350\t0,250\t0,100"))) << report.toStdString();
+    // What the expense issued: the pupils' 0.2 kg and the staff's 0.05 kg from the one batch.
+    EXPECT_NEAR(w.value(QStringLiteral("select sum(e.quantity) from expense as e inner join storage as s on s.id=e.id_storage where "
+                                       "e.id_expence_docum=%1 and s.id_product=%2 and e.id_type_eating=%3")
+                            .arg(result.expenseId).arg(groats).arg(pupils)).toDouble(),
+                0.2, 1e-9);
+    EXPECT_NEAR(w.value(QStringLiteral("select sum(e.quantity) from expense as e inner join storage as s on s.id=e.id_storage where "
+                                       "e.id_expence_docum=%1 and s.id_product=%2 and e.id_type_eating=%3")
+                            .arg(result.expenseId).arg(groats).arg(staff)).toDouble(),
+                0.05, 1e-9);
+}

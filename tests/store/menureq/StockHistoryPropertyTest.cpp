@@ -1,8 +1,12 @@
-// Generated store histories: receipts (some back-dated, some with batches already out of date),
-// hand-made expenses and write-offs approved despite shortages, expenses from menu-requirements, each
-// followed by the recalculation from its date. After every step: no batch below zero, no approved
-// expense line on a batch past its use-by date or not yet received, no approved document of an
-// earlier day changed, and every approved document's total the sum of its lines.
+// Generated store histories. The first: receipts (some back-dated, some with batches already out of
+// date), hand-made expenses and write-offs approved despite shortages, expenses from menu-requirements,
+// each followed by the recalculation from its date. After every step: no batch below zero, no approved
+// expense line on a batch past its use-by date or not yet received, no approved document of an earlier
+// day changed, and every approved document's total the sum of its lines.
+// The second: receipts, expenses from menu-requirements and price corrections entered out of date
+// order, each approved as "OK" approves it. After every step the stored allocation is the one entering
+// everything in date order gives (each expense dated D issued what the store held on D before any
+// later issue), and only the documents the user was told of changed.
 #include "store/StoreDatabase.h"
 
 #include "platform/core/Messages.h"
@@ -10,14 +14,18 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
+#include "data/common/Transactions.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/ShortageReport.h"
 #include "logic/stock/menureq/BatchRecalculation.h"
 #include "logic/stock/menureq/IssueSettlement.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -213,4 +221,257 @@ TEST_F(StockHistory, NoBatchBelowZeroNoExpiredIssueNoEarlierDayChangedTotalsAddU
     EXPECT_GT(settled, 10);
     EXPECT_GT(reissued, 10);
     EXPECT_GT(shortIssues, 10);
+}
+
+namespace {
+
+// One document of a history as the user enters it.
+struct Entry {
+    enum Kind { Receipt, Menu, Price };
+    Kind kind = Receipt;
+    QDate date;
+    int number = 0;          // the receipt's or the day menu's number
+    struct Batch {
+        long long product = 0;
+        double quantity = 0;
+        double cost = 0;
+        QDate useBy;
+    };
+    std::vector<Batch> batches;   // a receipt's
+    int eaters = 0;               // a day menu's
+    int receipt = 0;              // a price correction: the receipt's number, its batch and the new price
+    int batch = 0;
+    double cost = 0;
+};
+
+class DateOrderHistory : public StockHistory {
+protected:
+    int changedSteps = 0, priceSteps = 0, backDated = 0;
+
+    // Approves as "OK" does: the status and, in the same transaction, the later documents issued anew.
+    ReissueReport approve(int kind, long long id, const QDate& date, const std::function<void()>& status)
+    {
+        ReissueReport report;
+        RunInTransaction(w.db(), [&] {
+            status();
+            report = ReissueLaterDocuments(w.db(), ReissueAfterApproval(w.db(), kind, id, date));
+        });
+        return report;
+    }
+
+    ReissueReport enter(const Entry& e)
+    {
+        switch (e.kind) {
+        case Entry::Receipt: {
+            const long long r = w.receipt(QStringLiteral("R%1").arg(e.number), e.date, false);
+            for (const Entry::Batch& b : e.batches) {
+                const long long id = w.batch(r, b.product, b.quantity, b.cost, b.useBy);
+                w.exec(QStringLiteral("update storage set id_ed_izmer=%1 where id=%2").arg(batchUnit(b.product)).arg(id));
+            }
+            return approve(24, r, e.date, [&] {
+                w.exec(QStringLiteral("update receipt set status=-1 where id=%1").arg(r));
+                WriteDocumentTotal(w.db(), 24, r);
+            });
+        }
+        case Entry::Menu: {
+            w.exec(QStringLiteral("insert into day_menu (ddate, nom, status, id_type_menu) values (%1, \"M%2\", 0, %3)")
+                       .arg(StoreDatabase::d(e.date)).arg(e.number).arg(menuType));
+            const long long menu = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
+            w.exec(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe) values (%1, %2)").arg(menu).arg(dish));
+            const long long point = w.value(QStringLiteral("select max(id) from day_menu_point")).toLongLong();
+            w.exec(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) values (%1, %2, %3)")
+                       .arg(point).arg(eaterType).arg(e.eaters));
+            // The menu-requirement window issues the expense as a draft; "OK" of the expense approves it.
+            MenuRequirementWork work(w.db());
+            const long long workId = work.compute(menu, true);
+            const MenuRequirementWork::IssueResult issued = work.issue(workId, menu, 0, {});
+            work.clear(workId);
+            return approve(22, issued.expenseId, e.date, [&] {
+                w.exec(QStringLiteral("update expence_docum set status=-1 where id=%1").arg(issued.expenseId));
+                w.exec(QStringLiteral("update menutr set status=-1 where idm=%1").arg(issued.savedId));
+                w.exec(QStringLiteral("update day_menu set status=-1 where id=%1").arg(menu));
+            });
+        }
+        case Entry::Price: {
+            const long long receipt = w.value(QStringLiteral("select id from receipt where [№docum]=\"R%1\"").arg(e.receipt)).toLongLong();
+            const long long batch = w.value(QStringLiteral("select min(id) from storage where id_receipt=%1").arg(receipt)).toLongLong() + e.batch;
+            RunInTransaction(w.db(), [&] {
+                w.exec(QStringLiteral("update storage set cost=%1 where id=%2").arg(e.cost).arg(batch));
+                WriteTotalsOfIssuesFrom(w.db(), batch);
+                WriteDocumentTotal(w.db(), 24, receipt);
+            });
+            return {};
+        }
+        }
+        return {};
+    }
+
+    // What each approved expense issued, by its day menu: the batch (receipt and product), the quantity and
+    // the expense's total.
+    std::map<QString, QString> allocation()
+    {
+        std::map<long long, QString> menuOf;
+        {
+            auto rs = w.db().openRecordset(QStringLiteral("select m.id_ex, dm.nom from (menutr as m inner join menutm as t on t.idm=m.idm) "
+                                                          "inner join day_menu as dm on dm.id=t.id_day_menu where m.status=-1"),
+                                           db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext())
+                menuOf[rs->value(0).toLongLong()] = rs->value(1).toString();
+        }
+        std::map<long long, QString> batchOf;
+        {
+            // A product's batches differ by their use-by dates.
+            auto rs = w.db().openRecordset(QStringLiteral("select s.id, r.[№docum], s.id_product, s.date_realization from storage as s "
+                                                          "inner join receipt as r on r.id=s.id_receipt"),
+                                           db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext())
+                batchOf[rs->value(0).toLongLong()] = QStringLiteral("%1/%2/%3")
+                                                         .arg(rs->value(1).toString())
+                                                         .arg(rs->value(2).toLongLong())
+                                                         .arg(rs->value(3).toDateTime().date().toString(Qt::ISODate));
+        }
+        std::map<QString, QStringList> lines;
+        std::map<QString, QString> totals;
+        {
+            auto rs = w.db().openRecordset(QStringLiteral("select d.id, d.[SUM], e.id_storage, e.quantity from expence_docum as d left join "
+                                                          "expense as e on e.id_expence_docum=d.id where d.status=-1"),
+                                           db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext()) {
+                const QString menu = menuOf.count(rs->value(0).toLongLong()) ? menuOf[rs->value(0).toLongLong()] : QStringLiteral("?");
+                totals[menu] = QString::number(rs->value(1).toDouble(), 'f', 2);
+                if (!rs->value(2).isNull())
+                    lines[menu] << QStringLiteral("%1=%2").arg(batchOf[rs->value(2).toLongLong()]).arg(rs->value(3).toDouble(), 0, 'f', 3);
+            }
+        }
+        std::map<QString, QString> result;
+        for (auto& [menu, total] : totals) {
+            QStringList l = lines[menu];
+            l.sort();
+            result[menu] = total + QStringLiteral(": ") + l.join(QLatin1Char(' '));
+        }
+        return result;
+    }
+
+    // The same documents entered in date order (on one day receipts first, else in the order entered),
+    // each receipt with its final prices, in a file with none of the history: tried and rolled back.
+    std::map<QString, QString> inDateOrder(const std::vector<Entry>& entries)
+    {
+        std::vector<Entry> sorted;
+        for (const Entry& e : entries)
+            if (e.kind != Entry::Price)
+                sorted.push_back(e);
+        for (const Entry& e : entries)
+            if (e.kind == Entry::Price)
+                for (Entry& r : sorted)
+                    if (r.kind == Entry::Receipt && r.number == e.receipt)
+                        r.batches[e.batch].cost = e.cost;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const Entry& a, const Entry& b) { return std::tie(a.date, a.kind) < std::tie(b.date, b.kind); });
+        w.db().beginTrans();
+        for (const char* table : {"expense", "expence_docum", "spisanie_point", "spisanie", "storage", "receipt", "menutr_point",
+                                  "menutr", "menutm", "quantity_eating", "day_menu_point", "day_menu"})
+            w.exec(QStringLiteral("delete * from %1").arg(QString::fromLatin1(table)));
+        for (const Entry& e : sorted)
+            enter(e);
+        std::map<QString, QString> result = allocation();
+        w.db().rollback();
+        return result;
+    }
+
+    // The approved expenses' lines by document name, with their dates.
+    std::map<QString, std::pair<QDate, QString>> expenseLines()
+    {
+        std::map<QString, std::pair<QDate, QString>> result;
+        auto rs = w.db().openRecordset(QStringLiteral("select d.id, e.id_storage, e.quantity from expence_docum as d left join expense as e "
+                                                      "on e.id_expence_docum=d.id where d.status=-1 order by d.id, e.id_storage, e.quantity"),
+                                       db::RecordsetType::Snapshot);
+        std::map<long long, QString> text;
+        for (; !rs->eof(); rs->moveNext()) {
+            QString& lines = text[rs->value(0).toLongLong()];
+            if (!rs->value(1).isNull())
+                lines += QStringLiteral("%1=%2 ").arg(rs->value(1).toLongLong()).arg(rs->value(2).toDouble(), 0, 'f', 3);
+        }
+        rs.reset();
+        for (const auto& [id, lines] : text)
+            result[StoreDocumentName(w.db(), 22, id)] = {w.value(QStringLiteral("select ddate from expence_docum where id=%1").arg(id)).toDateTime().date(), lines};
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(DateOrderHistory, DocumentsEnteredOutOfDateOrderIssueAsInDateOrderAndChangeOnlyWhatTheUserIsTold)
+{
+    const int histories = 25;
+    for (int history = 0; history < histories && !HasFatalFailure(); ++history) {
+        w.db().beginTrans();
+        std::vector<Entry> entries;
+        std::set<std::pair<long long, QDate>> useBys;   // one use-by date per product: the issue order is the same either way
+        const int steps = random.bounded(4, 9);
+        QDate latest;
+        for (int step = 0; step < steps && !HasFatalFailure(); ++step) {
+            SCOPED_TRACE(testing::Message() << "history " << history << " step " << step);
+            Entry e;
+            e.date = anyDay();
+            e.number = ++number;
+            const int what = random.bounded(10);
+            std::vector<const Entry*> receipts;
+            for (const Entry& x : entries)
+                if (x.kind == Entry::Receipt)
+                    receipts.push_back(&x);
+            if (what < 4 || entries.empty()) {
+                e.kind = Entry::Receipt;
+                for (int i = random.bounded(1, 4); i > 0; --i) {
+                    Entry::Batch b{products[random.bounded(3)], amount(3000), double(10 + random.bounded(90)), e.date.addDays(random.bounded(-1, 9))};
+                    while (useBys.count({b.product, b.useBy}))
+                        b.useBy = b.useBy.addDays(1);
+                    useBys.insert({b.product, b.useBy});
+                    e.batches.push_back(b);
+                }
+            } else if (what < 8 || receipts.empty()) {
+                e.kind = Entry::Menu;
+                e.eaters = random.bounded(1, 60);
+            } else {
+                e.kind = Entry::Price;
+                const Entry& r = *receipts[random.bounded(static_cast<int>(receipts.size()))];
+                e.receipt = r.number;
+                e.batch = random.bounded(static_cast<int>(r.batches.size()));
+                e.cost = 10 + random.bounded(90) + 0.5;
+                ++priceSteps;
+            }
+            if (latest.isValid() && e.date < latest && e.kind != Entry::Price)
+                ++backDated;
+            if (!latest.isValid() || e.date > latest)
+                latest = e.date;
+
+            const auto before = expenseLines();
+            const ReissueReport told = enter(e);
+            entries.push_back(e);
+            const auto after = expenseLines();
+            // Only the documents the user was told of changed, none dated before the document, and a price
+            // changed no quantity at all.
+            for (const auto& [name, dated] : before) {
+                const auto now = after.find(name);
+                if (now != after.end() && now->second.second == dated.second)
+                    continue;
+                ++changedSteps;
+                EXPECT_NE(e.kind, Entry::Price) << name.toStdString();
+                EXPECT_TRUE(told.documents.contains(name)) << name.toStdString();
+                EXPECT_TRUE(e.kind == Entry::Receipt ? dated.first >= e.date : dated.first > e.date) << name.toStdString();
+            }
+            for (const QString& name : told.documents)
+                EXPECT_TRUE(before.count(name)) << name.toStdString();
+            expectSoundStock(history, step);
+            // Each expense dated D issued what the store held on D before any later issue: the allocation
+            // entering everything in date order gives.
+            const auto stored = allocation();
+            const auto expected = inDateOrder(entries);
+            EXPECT_EQ(stored, expected);
+        }
+        w.db().rollback();
+    }
+    // The histories met what they are about.
+    EXPECT_GT(backDated, 20);
+    EXPECT_GT(changedSteps, 10);
+    EXPECT_GT(priceSteps, 5);
 }

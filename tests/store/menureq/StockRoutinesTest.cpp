@@ -11,6 +11,7 @@
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "data/common/AppState.h"
+#include "logic/stock/ShortageReport.h"
 #include "support/ScriptedMessages.h"
 
 #include <algorithm>
@@ -126,12 +127,12 @@ TEST(BatchRecalculation, ABackDatedReceiptReissuesLaterMenuRequirementsInDateOrd
     const long long oldBatch = w.batch(oldReceipt, milk, 1500, 1, QDate(2026, 12, 1));
     w.exec(QStringLiteral("update storage set id_ed_izmer=%1").arg(gram));
 
-    // Two day menus, each for 10 children drinking 100 g of milk: 1000 g a day. The 12th is issued
-    // first; the 10th then finds only what the 12th left of the batch and issues that much.
-    ScriptedMessages shortage;
-    shortage.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes).expect(QStringLiteral("не хватает продуктов"));
+    // Two day menus, each for 10 children drinking 100 g of milk: 1000 g a day. The 12th is issued and
+    // approved first; the 10th then takes what the store held on the 10th, and its approval issues the
+    // 12th anew from what is left: half of its milk is missing.
     MenuRequirementWork work(w.db());
     QList<long long> saved, expenses;
+    ReissueReport approvedTenth;
     for (const QDate& day : {QDate(2026, 3, 12), QDate(2026, 3, 10)}) {
         w.exec(QStringLiteral("insert into day_menu (ddate, nom, status) values (%1, \"1\", 0)").arg(StoreDatabase::d(day)));
         w.exec(QStringLiteral("update day_menu set id_type_menu=%1").arg(menuType));
@@ -143,30 +144,42 @@ TEST(BatchRecalculation, ABackDatedReceiptReissuesLaterMenuRequirementsInDateOrd
         const long long workId = work.compute(menu);
         EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point1 where idm1=%1").arg(workId)), 1);
         const MenuRequirementWork::IssueResult issued = work.issue(workId, menu, 0, {});
+        EXPECT_FALSE(issued.overdrawn);
+        // Approved as "OK" of the expense approves it: the later documents issued anew with it.
+        w.db().beginTrans();
         w.exec(QStringLiteral("update expence_docum set status=-1 where id=%1").arg(issued.expenseId));
         w.exec(QStringLiteral("update menutr set status=-1 where idm=%1").arg(issued.savedId));
+        approvedTenth = ReissueLaterDocuments(w.db(), ReissueAfterApproval(w.db(), 22, issued.expenseId, day));
+        w.db().commitTrans();
         work.clear(workId);
         saved << issued.savedId;
         expenses << issued.expenseId;
     }
-    EXPECT_TRUE(shortage.allUsed());
     auto taken = [&](long long expense, long long batch) {
         return w.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1 and id_storage=%2")
                            .arg(expense).arg(batch)).toDouble();
     };
-    EXPECT_DOUBLE_EQ(taken(expenses[0], oldBatch), 1000);
-    EXPECT_DOUBLE_EQ(taken(expenses[1], oldBatch), 500);
+    EXPECT_DOUBLE_EQ(taken(expenses[1], oldBatch), 1000);
+    EXPECT_DOUBLE_EQ(taken(expenses[0], oldBatch), 500);
+    ASSERT_EQ(approvedTenth.changes.size(), 1u);
+    EXPECT_EQ(approvedTenth.changes[0].document, QStringLiteral("Расход № %1 от 12.03.2026")
+                                                     .arg(w.value(QStringLiteral("select [№docum] from expence_docum where id=%1").arg(expenses[0])).toString()));
+    EXPECT_DOUBLE_EQ(approvedTenth.changes[0].before, 1000);
+    EXPECT_DOUBLE_EQ(approvedTenth.changes[0].after, 500);
+    EXPECT_DOUBLE_EQ(approvedTenth.changes[0].missing, 500);
 
     const long long backDated = w.receipt(QStringLiteral("2"), QDate(2026, 3, 5), true);
     const long long newBatch = w.batch(backDated, milk, 1000, 1, QDate(2026, 12, 5));
     w.exec(QStringLiteral("update storage set id_ed_izmer=%1").arg(gram));
     ScriptedMessages messages;
-    messages.expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
-        .expect(QStringLiteral("будут заполнены заново"), MsgAnswer::Yes)
-        .expect(QStringLiteral("успешно выполнена"));
+    messages.expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes).expect(QStringLiteral("успешно выполнена"));
+    const QString unchanged = QStringLiteral("Расход № %1 от 10.03.2026")
+                                  .arg(w.value(QStringLiteral("select [№docum] from expence_docum where id=%1").arg(expenses[1])).toString());
     const BatchRecalculationResult result = RecalcBatchesAfterChange(w.db(), QDate(2026, 3, 5));
-    EXPECT_EQ(result.reissued, 2);
+    // Only the 12th changes, and only it is named.
+    EXPECT_EQ(result.reissued, 1);
     EXPECT_EQ(result.failed, 0);
+    EXPECT_FALSE(messages.shown().value(0).contains(unchanged)) << messages.shown().value(0).toStdString();
     // Date order: the 10th takes the old batch, the 12th what is left of it and then the new one.
     EXPECT_DOUBLE_EQ(taken(expenses[1], oldBatch), 1000);
     EXPECT_DOUBLE_EQ(taken(expenses[0], oldBatch), 500);
@@ -178,19 +191,27 @@ TEST(BatchRecalculation, ABackDatedReceiptReissuesLaterMenuRequirementsInDateOrd
     EXPECT_TRUE(messages.allUsed());
 }
 
-TEST(BatchRecalculation, DecliningChangesNothing)
+TEST(BatchRecalculation, DecliningChangesNothingAndNothingToChangeAsksNothing)
 {
     StoreDatabase w;
+    const long long milk = w.product(QStringLiteral("Молоко"));
+    const long long batch = w.batch(w.receipt(QStringLiteral("1"), QDate(2026, 3, 1), true), milk, 2, 50);
     const long long expense = w.expenseDocument(QStringLiteral("1"), QDate(2026, 3, 10), true);
-    w.exec(QStringLiteral("insert into menutr ([date], status, id_ex) values (%1, -1, %2)").arg(StoreDatabase::d(QDate(2026, 3, 10))).arg(expense));
-    w.exec(QStringLiteral("insert into menutm (idm, id_day_menu) values (%1, 1)").arg(w.value(QStringLiteral("select max(idm) from menutr")).toLongLong()));
+    w.expenseLine(expense, batch, 1.5);
     const QString before = w.dump();
+    // Nothing on or after the date: no question at all; nor when every later document holds.
     ScriptedMessages messages;
+    EXPECT_EQ(RecalcBatchesAfterChange(w.db(), QDate(2026, 4, 1)).candidates, 0);
+    EXPECT_EQ(RecalcBatchesAfterChange(w.db(), QDate(2026, 3, 1)).candidates, 0);
+    EXPECT_EQ(w.dump(), before);
+    // The batch corrected to 1: the expense would keep only that; declined, nothing changes.
+    w.exec(QStringLiteral("update storage set quantity=1 where id=%1").arg(batch));
+    const QString corrected = w.dump();
     messages.expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::No).expect(QStringLiteral("не был выполнен"));
     EXPECT_TRUE(RecalcBatchesAfterChange(w.db(), QDate(2026, 3, 1)).declined);
-    EXPECT_EQ(w.dump(), before);
-    // Nothing on or after the date: no question at all.
-    EXPECT_EQ(RecalcBatchesAfterChange(w.db(), QDate(2026, 4, 1)).candidates, 0);
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_TRUE(messages.shown().value(0).contains(QStringLiteral("Расход № 1 от 10.03.2026"))) << messages.shown().value(0).toStdString();
+    EXPECT_EQ(w.dump(), corrected);
 }
 
 TEST(AutoOrderReminder, DueOrderIsAnnouncedAfterTheOfferedWriteOff)

@@ -9,13 +9,17 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/StoreDocumentHooks.h"
+#include "store/ShortageReportDialog.h"
 #include "store/frmPFSch.h"
 #include "logic/stock/menureq/BatchRecalculation.h"
 #include "logic/stock/menureq/ExpiredStock.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "support/ScriptedMessages.h"
+#include "support/WhenModal.h"
 
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTableWidget>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -80,6 +84,18 @@ protected:
         return w.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1 and id_storage=%2").arg(expense).arg(batchId))
             .toDouble();
     }
+    // What an expense stores: its status and total, then each line's batch, quantity and eater type.
+    QString issued(long long expense)
+    {
+        QString text = QStringLiteral("%1 %2:").arg(w.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense)).toInt())
+                           .arg(w.value(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense)).toDouble());
+        auto rs = w.db().openRecordset(QStringLiteral("select id_storage, quantity, id_type_eating from expense where id_expence_docum=%1 "
+                                                      "order by id").arg(expense),
+                                       db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            text += QStringLiteral(" %1/%2/%3").arg(rs->value(0).toLongLong()).arg(rs->value(1).toDouble()).arg(rs->value(2).toLongLong());
+        return text;
+    }
     void expectTotalOfLines(long long expense)
     {
         EXPECT_NEAR(w.value(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense)).toDouble(),
@@ -124,10 +140,10 @@ TEST_F(StockRulesTest, AReceiptOfTheSameDayReissuesItsExpenseInUseByOrderToTheLa
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
         .expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
-        .expect(QStringLiteral("будут заполнены заново"), MsgAnswer::Yes)
-        .expect(QStringLiteral("успешно выполнена"));
+        .expect(QStringLiteral("Выданы заново документы:"));
     EXPECT_TRUE(ok(24, receipt));
     EXPECT_TRUE(messages.allUsed());
+    EXPECT_TRUE(messages.shown().value(1).contains(QStringLiteral("Расход № 1 от 01.09.2026"))) << messages.shown().value(1).toStdString();
     // The earlier batch is taken whole, to its last thousandth; the rest from the sample batch.
     EXPECT_NEAR(linesOn(w.expenseId, earlier), 3.001, 1e-9);
     EXPECT_NEAR(linesOn(w.expenseId, w.issuedBatch()), sampleTaken - 3.001, 0.005);
@@ -160,11 +176,9 @@ TEST_F(StockRulesTest, AnExpiredBatchIsNeverIssuedAndTheExpiredWriteOffFindsItWh
     const long long receipt = w.receipt(QStringLiteral("2"), kSampleDay, false, w.insert(QStringLiteral("supplier"), {{"sname", QStringLiteral("Молокозавод")}}).toLongLong());
     const long long expired = batch(receipt, 2, kSampleDay.addDays(-1));
     ScriptedMessages messages;
+    // Issued anew, the expense would be the same: nothing is asked.
     messages.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes)
-        .expect(QStringLiteral("Срок реализации партии продукта"), MsgAnswer::Yes)
-        .expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
-        .expect(QStringLiteral("будут заполнены заново"), MsgAnswer::Yes)
-        .expect(QStringLiteral("успешно выполнена"));
+        .expect(QStringLiteral("Срок реализации партии продукта"), MsgAnswer::Yes);
     EXPECT_TRUE(ok(24, receipt));
     EXPECT_EQ(linesOn(w.expenseId, expired), 0);
     // Issued anew from the same batches, the expense is the same to the last line.
@@ -239,9 +253,7 @@ TEST_F(StockRulesTest, ARecalculationThatFailsLeavesEveryExpenseAsItWas)
     w.exec(QStringLiteral("drop table VREM_TAB_KOL"));
     const QString file = w.dump();
     ScriptedMessages messages;
-    messages.expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
-        .expect(QStringLiteral("будут заполнены заново"), MsgAnswer::Yes)
-        .expect(QStringLiteral("Не удалось выполнить перерасчет остатков партий продуктов"));
+    messages.expect(QStringLiteral("Не удалось выполнить перерасчет остатков партий продуктов"));
     const BatchRecalculationResult result = RecalcBatchesAfterChange(w.db(), kSampleDay);
     EXPECT_EQ(result.failed, 1);
     EXPECT_EQ(result.reissued, 0);
@@ -256,15 +268,102 @@ TEST_F(StockRulesTest, ARecalculationThatRunsShortIssuesWhatThereIsAndNamesTheEx
     w.exec(QStringLiteral("update storage set quantity=%1 where id=%2").arg(received / 2).arg(w.issuedBatch()));
     ScriptedMessages messages;
     messages.expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
-        .expect(QStringLiteral("будут заполнены заново"), MsgAnswer::Yes)
-        .expect(QStringLiteral("Продуктов на складе не хватило для документов: Расход № 1 от 01.09.2026."));
+        .expect(QStringLiteral("успешно выполнена"));
     const BatchRecalculationResult result = RecalcBatchesAfterChange(w.db(), kSampleDay);
     EXPECT_EQ(result.reissued, 1);
     EXPECT_EQ(result.overdrawn, 1);
     EXPECT_TRUE(messages.allUsed());
     const QString name = w.value(QStringLiteral("select pname from products where id=%1").arg(w.issuedProduct())).toString();
-    EXPECT_TRUE(messages.shown().last().contains(name + QLatin1Char('\t'))) << messages.shown().last().toStdString();
+    EXPECT_TRUE(messages.shown().first().contains(QStringLiteral("изменятся документы: Расход № 1 от 01.09.2026.")))
+        << messages.shown().first().toStdString();
+    EXPECT_TRUE(messages.shown().last().contains(QStringLiteral("Расход № 1 от 01.09.2026\t") + name + QLatin1Char('\t')))
+        << messages.shown().last().toStdString();
     EXPECT_NEAR(linesOn(w.expenseId, w.issuedBatch()), received / 2, 0.0006);
     expectTotalOfLines(w.expenseId);
     expectNoBatchBelowZero();
+}
+
+TEST_F(StockRulesTest, ABackDatedExpenseTakesWhatTheStoreHeldOnItsDayAndTheLaterOneIsIssuedAnewAsTold)
+{
+    // 10 l of milk received on 03.09. An expense of 07.09 is approved first and takes 6; then one of
+    // 05.09 that needs 7 is approved: the store held 10 on 05.09, so it takes 7, and the 07.09 expense
+    // is issued anew from what is left (3), the user told beforehand and shown what changed.
+    const long long milk = w.product(QStringLiteral("Молоко пастеризованное"));
+    const long long receipt = w.receipt(QStringLiteral("5"), kSampleDay.addDays(2), true);
+    const long long b = w.batch(receipt, milk, 10, 88, kSampleDay.addDays(30));
+    const long long later = w.expenseDocument(QStringLiteral("12"), kSampleDay.addDays(6), false);
+    w.expenseLine(later, b, 6, 1);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+    EXPECT_TRUE(ok(22, later));
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_EQ(issued(later), QStringLiteral("-1 528: %1/6/1").arg(b));
+
+    const long long earlier = w.expenseDocument(QStringLiteral("11"), kSampleDay.addDays(4), false);
+    w.expenseLine(earlier, b, 7, 1);
+    const std::unique_ptr<frmPFSch> editor = editorOf(22, earlier);
+    const QString file = w.dump();
+    // "Нет" to the question naming the later document leaves everything as it was and the window open.
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::No);
+    EXPECT_FALSE(ok(*editor));
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_TRUE(messages.shown().last().contains(QStringLiteral("начиная с даты 05.09.2026")));
+    EXPECT_TRUE(messages.shown().last().contains(QStringLiteral("изменятся документы: Расход № 12 от 07.09.2026.")))
+        << messages.shown().last().toStdString();
+    EXPECT_EQ(w.dump(), file);
+
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Выданы заново документы:"));
+    EXPECT_TRUE(ok(*editor));
+    EXPECT_TRUE(messages.allUsed());
+    // Stored: the 05.09 expense issues its 7 from the batch at 88, the 07.09 one keeps 3 of its 6.
+    EXPECT_EQ(issued(earlier), QStringLiteral("-1 616: %1/7/1").arg(b));
+    EXPECT_EQ(issued(later), QStringLiteral("-1 264: %1/3/1").arg(b));
+    const QString table = messages.shown().last();
+    EXPECT_TRUE(table.contains(QStringLiteral("Документ\tПродукт\tЕд. изм.\tБыло\tСтало\tНе хватает\tПартии")));
+    EXPECT_TRUE(table.contains(QStringLiteral("Расход № 12 от 07.09.2026\tМолоко пастеризованное\tкг\t6,000\t3,000\t3,000\t"
+                                              "приход № 5 от 03.09.2026: 3,000")))
+        << table.toStdString();
+    EXPECT_FALSE(table.contains(QStringLiteral("Расход № 11")));
+    expectNoBatchBelowZero();
+}
+
+TEST_F(StockRulesTest, TheShortageTableHasOneRowPerDocumentAndProductWithTheWholeNeed)
+{
+    // Two eater types' lines of one product, 0.6 each, on a batch holding 1: the table the editor shows
+    // is one row of the document, 1.2 needed, 1 issued, 0.2 missing.
+    RegisterShortageReportDialog();
+    const long long milk = w.product(QStringLiteral("Молоко пастеризованное"));
+    const long long b = w.batch(w.receipt(QStringLiteral("5"), kSampleDay, true), milk, 1, 50, kSampleDay.addDays(30));
+    const long long expense = w.expenseDocument(QStringLiteral("2"), kSampleDay.addDays(1), false);
+    w.expenseLine(expense, b, 0.6, 1);
+    w.expenseLine(expense, b, 0.6, 2);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes).expect(QStringLiteral("На складе не хватает продукта"), MsgAnswer::Yes);
+    QStringList heading;
+    QList<QStringList> rows;
+    whenModal<ShortageReportDialog>([&](ShortageReportDialog* dialog) {
+        for (int c = 0; c < dialog->table()->columnCount(); ++c)
+            heading << dialog->table()->horizontalHeaderItem(c)->text();
+        for (int r = 0; r < dialog->table()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < dialog->table()->columnCount(); ++c)
+                cells << dialog->table()->item(r, c)->text();
+            rows << cells;
+        }
+        dialog->closeButton()->click();
+    });
+    EXPECT_TRUE(ok(22, expense));
+    shortageReportViewer() = {};
+    reportTableWindow() = {};
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_EQ(heading, (QStringList{QStringLiteral("Документ"), QStringLiteral("Продукт"), QStringLiteral("Ед. изм."),
+                                    QStringLiteral("Требуется"), QStringLiteral("Выдано"), QStringLiteral("Не хватает")}));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], (QStringList{QStringLiteral("Расход № 2 от 02.09.2026"), QStringLiteral("Молоко пастеризованное"), QStringLiteral("кг"),
+                                    QStringLiteral("1,200"), QStringLiteral("1,000"), QStringLiteral("0,200")}));
+    // Stored: the first type's 0.6 and the 0.4 the batch had left for the second.
+    EXPECT_EQ(issued(expense), QStringLiteral("-1 50: %1/0.6/1 %1/0.4/2").arg(b));
 }

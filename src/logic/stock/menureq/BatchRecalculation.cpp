@@ -1,5 +1,6 @@
 #include "logic/stock/menureq/BatchRecalculation.h"
 
+#include "data/common/SqlLiterals.h"
 #include "data/common/Transactions.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
@@ -8,140 +9,357 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ShortageReport.h"
+#include "logic/stock/menureq/IssueSettlement.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <map>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-long long wholeNumber(const QVariant& value)
+using db::JetValue;
+
+double number(const QVariant& value)
 {
-    return static_cast<long long>(db::JetValue::toNumber(value).value_or(0));
+    return JetValue::toNumber(value).value_or(0.0);
 }
 
+long long whole(const QVariant& value)
+{
+    return static_cast<long long>(number(value));
+}
+
+QDate dayOf(const QVariant& value)
+{
+    const std::optional<double> date = JetValue::toDateNumber(value);
+    return date ? JetValue::fromJetDate(*date).date() : QDate();
+}
+
+QString idList(const QList<long long>& ids)
+{
+    QStringList parts;
+    for (long long id : ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+
+constexpr int kExpense = 22;
+constexpr int kWriteOff = 25;
+
+struct Candidate {
+    QDate date;
+    int kind = kExpense;
+    long long id = 0;
+};
+
+// The approved expenses and write-offs the request names, in the order they are issued anew.
+std::vector<Candidate> candidates(db::Database& database, const ReissueRequest& request)
+{
+    const QString from = QStringLiteral("%1%2").arg(request.stockAdded ? QStringLiteral(">=") : QStringLiteral(">"),
+                                                    SqlDate(request.date));
+    const QString products = idList(request.productIds);
+    std::vector<Candidate> found;
+    const auto read = [&](int kind, const QString& sql) {
+        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            found.push_back({dayOf(rs->value(1)), kind, whole(rs->value(0))});
+    };
+
+    QString expenses = QStringLiteral("select d.id, d.ddate from expence_docum as d where d.status=-1 and d.ddate%1").arg(from);
+    if (request.documentKind == kExpense)
+        expenses += QStringLiteral(" and d.id<>%1").arg(request.documentId);
+    if (!products.isEmpty())
+        expenses += QStringLiteral(" and (d.id in (select l.id_expence_docum from expense as l inner join storage as s on "
+                                   "s.id=l.id_storage where s.id_product in (%1)) or d.id in (select m.id_ex from menutr as m "
+                                   "inner join menutr_point as p on p.idm=m.idm where m.status=-1 and p.id_product in (%1)))")
+                        .arg(products);
+    if (request.leftOutDayMenuId != 0)
+        expenses += QStringLiteral(" and d.id not in (select menutr.id_ex from menutr inner join menutm on menutr.idm=menutm.idm "
+                                   "where menutm.id_day_menu=%1 and not menutr.id_ex is null)")
+                        .arg(request.leftOutDayMenuId);
+    read(kExpense, expenses);
+
+    QString writeOffs = QStringLiteral("select d.id, d.wdate from spisanie as d where d.status=-1 and d.wdate%1").arg(from);
+    if (request.documentKind == kWriteOff)
+        writeOffs += QStringLiteral(" and d.id<>%1").arg(request.documentId);
+    if (!products.isEmpty())
+        writeOffs += QStringLiteral(" and d.id in (select l.id_spisanie from spisanie_point as l inner join storage as s on "
+                                    "s.id=l.id_storage where s.id_product in (%1))")
+                         .arg(products);
+    read(kWriteOff, writeOffs);
+
+    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+        return std::tie(a.date, a.kind, a.id) < std::tie(b.date, b.kind, b.id);
+    });
+    return found;
+}
+
+// The approved menu-requirement an expense was made from.
+struct MenuLink {
+    long long savedId = 0;
+    long long dayMenuId = 0;
+    long long storeId = 0;
+    double cost = 0;
+};
+
+MenuLink menuLinkOf(db::Database& database, long long expenseId)
+{
+    MenuLink link;
+    auto rs = database.openRecordset(QStringLiteral("select menutr.idm, menutm.id_day_menu, menutm.IDSkl, menutr.stoim from "
+                                                    "menutr inner join menutm on menutr.idm=menutm.idm where menutr.id_ex=%1 "
+                                                    "and menutr.status=-1 order by menutr.idm")
+                                         .arg(expenseId),
+                                     db::RecordsetType::Snapshot);
+    if (!rs->eof())
+        link = {whole(rs->value(0)), whole(rs->value(1)), whole(rs->value(2)), number(rs->value(3))};
+    return link;
+}
+
+// What a document issues: per product, per batch, the quantity in the batch's unit to the thousandth.
+using Issued = std::map<long long, std::map<long long, double>>;
+
+Issued issuedBy(db::Database& database, const Candidate& c)
+{
+    const bool expense = c.kind == kExpense;
+    auto rs = database.openRecordset(
+        QStringLiteral("select l.id_storage, l.quantity, s.id_product from %1 as l left join storage as s on s.id=l.id_storage "
+                       "where l.%2=%3")
+            .arg(expense ? QStringLiteral("expense") : QStringLiteral("spisanie_point"),
+                 expense ? QStringLiteral("id_expence_docum") : QStringLiteral("id_spisanie"), QString::number(c.id)),
+        db::RecordsetType::Snapshot);
+    Issued issued;
+    for (; !rs->eof(); rs->moveNext()) {
+        double& q = issued[whole(rs->value(2))][whole(rs->value(0))];
+        q = JetValue::roundHalfEven(q + number(rs->value(1)), 3);
+    }
+    return issued;
+}
+
+bool sameBatches(const std::map<long long, double>& a, const std::map<long long, double>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+        if (x->first != y->first || std::abs(x->second - y->second) > 0.0005)
+            return false;
+    return true;
+}
+
+// The rows of the report for one document issued anew, when its lines changed.
+void addChanges(db::Database& database, ReissueReport& report, const Candidate& c, const Issued& before, const Issued& after,
+                const std::vector<ProductShortage>& missing)
+{
+    QList<long long> changed;
+    QList<long long> batches;
+    for (const Issued* side : {&before, &after})
+        for (const auto& [productId, perBatch] : *side) {
+            const auto other = (side == &before ? after : before).find(productId);
+            const bool same = other != (side == &before ? after : before).end() && sameBatches(perBatch, other->second);
+            if (!same && !changed.contains(productId))
+                changed << productId;
+            for (const auto& entry : perBatch)
+                batches << entry.first;
+        }
+    if (changed.isEmpty())
+        return;
+    struct Product {
+        QString name;
+        QString unit;
+        double factor = 1;
+    };
+    std::map<long long, Product> products;
+    {
+        auto rs = database.openRecordset(QStringLiteral("select p.id, p.pname, e.ename, e.koef from products as p left join ed_izmer "
+                                                        "as e on e.id=p.id_ed_izmer where p.id in (%1)")
+                                             .arg(idList(changed)),
+                                         db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            const double factor = number(rs->value(3));
+            products[whole(rs->value(0))] = {JetValue::toText(rs->value(1)), JetValue::toText(rs->value(2)), factor == 0 ? 1.0 : factor};
+        }
+    }
+    struct Batch {
+        QString text;
+        double factor = 1;
+    };
+    std::map<long long, Batch> batchOf;
+    {
+        auto rs = database.openRecordset(
+            QStringLiteral("select s.id, s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), e.koef from (storage as s left "
+                           "join receipt as r on r.id=s.id_receipt) left join ed_izmer as e on e.id=s.id_ed_izmer where s.id in (%1)")
+                .arg(idList(batches)),
+            db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            Batch b;
+            b.text = BatchBalance::batchText(number(rs->value(1)) != 0, JetValue::toText(rs->value(2)), dayOf(rs->value(3)));
+            const double factor = number(rs->value(4));
+            b.factor = factor == 0 ? 1.0 : factor;
+            batchOf[whole(rs->value(0))] = b;
+        }
+    }
+    const QString document = StoreDocumentName(database, c.kind, c.id);
+    report.documents << document;
+    std::vector<ReissueChange> rows;
+    for (long long productId : changed) {
+        const Product p = products.count(productId) ? products[productId] : Product{QStringLiteral("Продукт %1").arg(productId), {}, 1};
+        const auto quantity = [&](const Issued& side, QStringList* texts) {
+            double grams = 0;
+            const auto it = side.find(productId);
+            if (it == side.end())
+                return 0.0;
+            for (const auto& [batchId, q] : it->second) {
+                const Batch b = batchOf.count(batchId) ? batchOf[batchId] : Batch{};
+                grams += q * b.factor;
+                if (texts)
+                    *texts << QStringLiteral("%1: %2").arg(b.text, ReportQuantity(q));
+            }
+            return grams / p.factor;
+        };
+        ReissueChange row;
+        row.document = document;
+        row.product = p.name;
+        row.unit = p.unit;
+        QStringList texts;
+        row.before = quantity(before, nullptr);
+        row.after = quantity(after, &texts);
+        row.batchesAfter = texts.join(QStringLiteral("; "));
+        for (const ProductShortage& s : missing)
+            if (s.productId == productId)
+                row.missing = s.shortage();
+        rows.push_back(row);
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const ReissueChange& a, const ReissueChange& b) { return a.product.localeAwareCompare(b.product) < 0; });
+    report.changes.insert(report.changes.end(), rows.begin(), rows.end());
+}
+
+QList<long long> productsOf(db::Database& database, const QString& sql)
+{
+    QList<long long> ids;
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        ids << whole(rs->value(0));
+    return ids;
+}
+
+// Thrown to roll back a trial run.
+struct TrialOnly {};
+
 } // namespace
+
+ReissueRequest ReissueAfterApproval(db::Database& database, int kind, long long documentId, const QDate& date)
+{
+    ReissueRequest request;
+    request.date = date;
+    request.documentKind = kind;
+    request.documentId = documentId;
+    request.stockAdded = kind == 24;
+    if (kind == 24)
+        request.productIds = productsOf(database, QStringLiteral("select distinct id_product from storage where id_receipt=%1").arg(documentId));
+    else if (kind == kExpense || kind == kWriteOff)
+        request.productIds = productsOf(
+            database, QStringLiteral("select distinct s.id_product from %1 as l inner join storage as s on s.id=l.id_storage where l.%2=%3")
+                          .arg(kind == kExpense ? QStringLiteral("expense") : QStringLiteral("spisanie_point"),
+                               kind == kExpense ? QStringLiteral("id_expence_docum") : QStringLiteral("id_spisanie"),
+                               QString::number(documentId)));
+    return request;
+}
+
+ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest& request)
+{
+    ReissueReport report;
+    // A document without products touches no later one.
+    if (!request.date.isValid() || (request.documentId > 0 && request.productIds.isEmpty()))
+        return report;
+    const std::vector<Candidate> later = candidates(database, request);
+    if (later.empty())
+        return report;
+    StatusReporter& status = StatusReporter::current();
+    status.setProgressRange(static_cast<int>(later.size()));
+    MenuRequirementWork work(database);
+    for (size_t i = 0; i < later.size(); ++i) {
+        const Candidate& c = later[i];
+        status.setProgressValue(static_cast<int>(i) + 1);
+        const MenuLink link = c.kind == kExpense ? menuLinkOf(database, c.id) : MenuLink{};
+        const bool fromMenu = link.savedId > 0 && link.dayMenuId > 0;
+        const bool holds = BatchBalance::shortagesOnApproval(database, c.kind, c.id, c.date).empty();
+        if (holds && !fromMenu)
+            continue;
+        const Issued before = issuedBy(database, c);
+        std::vector<ProductShortage> missing;
+        if (fromMenu) {
+            const long long workId = work.load(link.dayMenuId, link.savedId);
+            MenuRequirementWork::IssueOptions options;
+            options.silent = true;
+            options.storeId = link.storeId;
+            options.totalCost = link.cost;
+            // The expenses of the same day issued anew after this one do not count yet.
+            for (size_t j = i + 1; j < later.size(); ++j)
+                if (later[j].kind == kExpense)
+                    options.leftOutExpenseIds << later[j].id;
+            missing = work.issue(workId, link.dayMenuId, link.savedId, options).shortages;
+            work.clear(workId);
+        } else {
+            missing = SettleIssueLines(database, c.kind, c.id, c.date);
+        }
+        addChanges(database, report, c, before, issuedBy(database, c), missing);
+    }
+    status.setProgressRange(0);
+    return report;
+}
 
 BatchRecalculationResult RecalcBatchesAfterChange(db::Database& database, const QDate& changeDate, long long leftOutDayMenuId)
 {
     BatchRecalculationResult result;
-    // The approved menu-requirements whose approved expense is dated on or after the date, oldest
-    // first: an expense of an earlier day is never touched.
-    struct Reissue {
-        long long savedId = 0;
-        long long dayMenuId = 0;
-        long long expenseId = 0;
-        QString name;
-    };
-    std::vector<Reissue> saved;
-    {
-        QString sql = QStringLiteral("select menutr.idm, menutm.id_day_menu, e.id, e.[№docum], e.ddate from (menutr inner join "
-                                     "menutm on menutr.idm=menutm.idm) inner join expence_docum as e on e.id=menutr.id_ex "
-                                     "where e.ddate>=%1 and e.status=-1 and menutr.status=-1")
-                          .arg(BatchBalance::dateLiteral(changeDate));
-        if (leftOutDayMenuId != 0)
-            sql += QStringLiteral(" and menutm.id_day_menu<>%1").arg(leftOutDayMenuId);
-        auto rs = database.openRecordset(sql + QStringLiteral(" order by e.ddate, menutr.idm"), db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext()) {
-            const std::optional<double> date = db::JetValue::toDateNumber(rs->value(4));
-            saved.push_back({wholeNumber(rs->value(0)), wholeNumber(rs->value(1)), wholeNumber(rs->value(2)),
-                             QStringLiteral("Расход № %1 от %2")
-                                 .arg(db::JetValue::toText(rs->value(3)),
-                                      date ? db::JetValue::fromJetDate(*date).date().toString(QStringLiteral("dd.MM.yyyy")) : QString())});
-        }
-    }
-    result.candidates = static_cast<int>(saved.size());
-    if (saved.empty())
+    ReissueRequest request;
+    request.date = changeDate;
+    request.stockAdded = true;
+    request.leftOutDayMenuId = leftOutDayMenuId;
+    // What would change, tried and rolled back: nothing asked when nothing would.
+    ReissueReport planned;
+    try {
+        RunInTransaction(database, [&] {
+            planned = ReissueLaterDocuments(database, request);
+            throw TrialOnly{};
+        });
+    } catch (const TrialOnly&) {
+    } catch (const std::exception&) {
+        StatusReporter::current().setProgressRange(0);
+        result.failed = 1;
+        Messages::warning(QStringLiteral("Не удалось выполнить перерасчет остатков партий продуктов: документы \"Расход\" "
+                                         "остались без изменений."));
         return result;
-    const QString day = QLocale().toString(changeDate, QLocale::ShortFormat);
-    const bool agreed =
-        Messages::askYesNo(QStringLiteral("Изменения этого документа затрагивают партионный учет продуктов на складе. Сейчас "
-                                          "программа будет заново заполнять и утверждать документы по расходу продуктов (на "
-                                          "основании утвержденных меню-требований), начиная с даты %1. Это может занять "
-                                          "несколько минут. Выполнить?")
-                               .arg(day))
-        && Messages::askYesNo(QStringLiteral("Внимание: документы \"Расход\" будут заполнены заново. Если Вы вручную "
-                                             "корректировали эти документы то изменения, внесенные вручную, начиная с даты %1 "
-                                             "будут потеряны. (Меню-требования, заказ, приход, списание остаются без "
-                                             "изменений.) Выполнить?")
-                                  .arg(day));
-    if (!agreed) {
+    }
+    result.candidates = static_cast<int>(planned.documents.size());
+    if (planned.empty())
+        return result;
+    if (!Messages::askYesNo(ReissueQuestion(planned, changeDate))) {
         result.declined = true;
         Messages::info(QStringLiteral("Поскольку перерасчет расходования партий продуктов не был выполнен, то остатки по "
                                       "складу по партиям товаров могут быть некорректны. Общее количество оставшихся "
                                       "продуктов по всем партиям остается верным."));
         return result;
     }
-
-    // One transaction: the expenses are issued anew all together or not at all. Each is issued from
-    // the stock the earlier ones left, while the later ones, issued anew after it, do not count yet.
-    StatusReporter& status = StatusReporter::current();
-    status.setProgressRange(result.candidates);
-    MenuRequirementWork work(database);
-    std::map<long long, ProductShortage> shortRows;   // per product, over every expense issued anew
-    QStringList shortDocuments;
+    ReissueReport done;
     try {
-        RunInTransaction(database, [&] {
-            for (size_t i = 0; i < saved.size(); ++i) {
-                const Reissue& r = saved[i];
-                status.setProgressValue(static_cast<int>(i) + 1);
-                if (r.dayMenuId <= 0)
-                    continue;
-                const long long workId = work.load(r.dayMenuId, r.savedId);
-                MenuRequirementWork::IssueOptions options;
-                options.silent = true;
-                for (size_t j = i + 1; j < saved.size(); ++j)
-                    options.leftOutExpenseIds << saved[j].expenseId;
-                options.storeId = wholeNumber(
-                    database.openRecordset(QStringLiteral("select IDSkl from menutm where idm=%1").arg(r.savedId), db::RecordsetType::Snapshot)
-                        ->value(0));
-                options.totalCost = db::JetValue::toNumber(
-                                        database.openRecordset(QStringLiteral("select stoim from menutr where idm=%1").arg(r.savedId),
-                                                               db::RecordsetType::Snapshot)
-                                            ->value(0))
-                                        .value_or(0);
-                const MenuRequirementWork::IssueResult issued = work.issue(workId, r.dayMenuId, r.savedId, options);
-                work.clear(workId);
-                ++result.reissued;
-                if (issued.overdrawn) {
-                    ++result.overdrawn;
-                    shortDocuments << r.name;
-                    for (const ProductShortage& s : issued.shortages) {
-                        auto [row, fresh] = shortRows.try_emplace(s.productId, s);
-                        if (!fresh) {
-                            row->second.need += s.need;
-                            row->second.issued += s.issued;
-                        }
-                    }
-                }
-            }
-        });
+        RunInTransaction(database, [&] { done = ReissueLaterDocuments(database, request); });
     } catch (const std::exception&) {
+        StatusReporter::current().setProgressRange(0);
         result.failed = result.candidates;
-        result.reissued = 0;
-        result.overdrawn = 0;
-        status.setProgressRange(0);
         Messages::warning(QStringLiteral("Не удалось выполнить перерасчет остатков партий продуктов: документы \"Расход\" "
                                          "остались без изменений."));
         return result;
     }
-    status.setProgressRange(0);
-    if (result.overdrawn == 0) {
-        Messages::info(QStringLiteral("Операция перерасчета остатков партий продуктов успешно выполнена."));
-        return result;
-    }
-    ShortageReport report;
-    report.title = QStringLiteral("Перерасчет остатков партий продуктов выполнен. Продуктов на складе не хватило для "
-                                  "документов: %1. Выдано только то, что было на складе:")
-                       .arg(shortDocuments.join(QStringLiteral(", ")));
-    for (const auto& entry : shortRows)
-        report.rows.push_back(entry.second);
-    std::stable_sort(report.rows.begin(), report.rows.end(),
-                     [](const ProductShortage& x, const ProductShortage& y) { return x.product.localeAwareCompare(y.product) < 0; });
-    ShowShortageReport(report);
+    result.reissued = static_cast<int>(done.documents.size());
+    for (const ReissueChange& c : done.changes)
+        if (c.missing > 0.0005) {
+            ++result.overdrawn;
+        }
+    ShowReportTable(ReissueTable(done, QStringLiteral("Операция перерасчета остатков партий продуктов успешно выполнена. "
+                                                      "Изменились документы:")));
     return result;
 }

@@ -1,21 +1,53 @@
 #pragma once
+#include "logic/stock/ShortageReport.h"
+
 #include <QDate>
-#include <functional>
+#include <QList>
 
 namespace db {
 class Database;
 }
 
-// After a store document or a batch dated `changeDate` changed, the approved expenses dated on or
-// after it made from approved menu-requirements may take the wrong batches. This asks the user twice
-// and then, oldest first, loads each such menu-requirement, issues its expense again from the batches
-// (its statuses stay) and deletes the work copy, all in one transaction: a failure leaves every
-// expense as it was and is named. Each expense is issued from what the earlier ones left, the later
-// ones not counting until their turn, so no batch is taken twice. An expense dated before
-// `changeDate` is never touched. What could not be issued is shown as one report at the end.
-// Progress goes to the status reporter. `leftOutDayMenuId` (not 0) leaves the menu-requirements of
-// that day menu out (the one whose expense the user is performing). The result counts what was
-// re-issued, what failed and what ran short of stock.
+// Stock is allocated in date order, whatever order the documents are entered in: an issue dated D
+// takes what the store held on D before any issue dated after D. So when a document dated D is
+// approved, or a batch received on D changes, the approved expenses and write-offs dated after D that
+// took what D needs are issued again, in date order, each from what the store holds on its own date.
+
+// What starts a re-issue.
+struct ReissueRequest {
+    QDate date;
+    // Stock was added or changed on `date` (a receipt approved, a batch edited): the documents dated
+    // that day are issued anew too. Otherwise (an expense or a write-off approved) only those dated
+    // after it.
+    bool stockAdded = false;
+    // The document that started it (22 expense, 24 receipt, 25 write-off): never issued anew.
+    int documentKind = 0;
+    long long documentId = 0;
+    // Only documents drawing on (or, from a menu-requirement, needing) these products; empty: every one.
+    QList<long long> productIds;
+    // The expenses of this day menu's menu-requirements are left alone (0 none).
+    long long leftOutDayMenuId = 0;
+};
+
+// The request an approved store document dated `date` makes: an expense or a write-off for the
+// products of its lines, a receipt for those of its batches.
+ReissueRequest ReissueAfterApproval(db::Database& database, int kind, long long documentId, const QDate& date);
+
+// Issues anew, in date order (on one day expenses before write-offs, then by id), the approved
+// documents the request names, each from what the store holds on its own date: an expense made from an
+// approved menu-requirement is issued again from the menu-requirement, so that it takes the batches in
+// issue order as if everything had been entered in date order; any other expense, and a write-off,
+// is left alone while its batches hold at its date, and otherwise keeps what they can give, an expense
+// taking the rest of a product from the product's other batches (SettleIssueLines). Runs in the
+// caller's transaction; throws db::DbError. Returns the documents whose lines changed, with the changes
+// per product.
+ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest& request);
+
+// After a batch dated `changeDate` changed outside a document (the store balances list): finds what
+// issuing the later documents anew would change (tried and rolled back); when something would, asks
+// once, naming the documents, and on "Да" issues them anew in one transaction and shows the table of
+// what changed; a failure leaves every document as it was and is named. Progress goes to the status
+// reporter. `leftOutDayMenuId` (not 0) leaves the expenses of that day menu alone.
 struct BatchRecalculationResult {
     int candidates = 0;
     int reissued = 0;

@@ -84,7 +84,6 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
     } else {
         BalanceScope scope;
         scope.date = date;
-        scope.issuesOfAnyDate = true;
         scope.documentKind = 25;
         scope.documentId = documentId;
         scope.batchIds = batchIds;
@@ -165,5 +164,5 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
     std::map<long long, std::pair<double, double>> grams;
     for (const auto& [productId, missing] : missingGrams)
         grams[productId] = {neededGrams[productId], neededGrams[productId] - missing};
-    return ShortagesFromGrams(database, grams);
+    return ShortagesFromGrams(database, grams, StoreDocumentName(database, kind, documentId));
 }

@@ -66,6 +66,10 @@ void RegisterMenuRequirementRoutines()
         db::Database* database = currentDatabase();
         return database ? SettleIssueLines(*database, code, documentId, date) : std::vector<ProductShortage>{};
     };
+    hooks.reissueLaterDocuments = [](int code, long long documentId, const QDate& date) {
+        db::Database* database = currentDatabase();
+        return database ? ReissueLaterDocuments(*database, ReissueAfterApproval(*database, code, documentId, date)) : ReissueReport{};
+    };
     hooks.recalcBatchesAfterChange = [](const QDate& changeDate) {
         AppState& app = appState();
         if (db::Database* database = currentDatabase())

@@ -19,6 +19,7 @@
 #include "logic/stock/ShortageReport.h"
 
 #include <QSet>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -608,7 +609,7 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     }
 
     // The batches the issue may take from: in stock at the day menu's date and in date there, less
-    // what approved issues of every date took.
+    // what the approved issues dated up to it took.
     std::vector<menureq::FifoBatch> batches;
     if (!scope.productIds.isEmpty())
         for (const IssuableBatch& b : BatchBalance::issuable(m_db, scope))
@@ -631,12 +632,19 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
         }
     }
     result.lines = static_cast<int>(lines.size());
+    // A short product's row holds the document's whole need of it, all eater types together, and what
+    // the document issues of it.
+    std::map<long long, double> needGrams;
+    for (const menureq::FifoNeed& need : needs)
+        if (std::find(eaterTypes.begin(), eaterTypes.end(), need.eaterTypeId) != eaterTypes.end())
+            needGrams[need.productId] += need.grams;
+    std::map<long long, double> missingGrams;
+    for (const menureq::FifoShortfall& s : shortfalls)
+        missingGrams[s.productId] += s.neededGrams - s.issuedGrams;
     std::map<long long, std::pair<double, double>> shortGrams;
-    for (const menureq::FifoShortfall& s : shortfalls) {
-        shortGrams[s.productId].first += s.neededGrams;
-        shortGrams[s.productId].second += s.issuedGrams;
-    }
-    result.shortages = ShortagesFromGrams(m_db, shortGrams);
+    for (const auto& [productId, missing] : missingGrams)
+        shortGrams[productId] = {needGrams[productId], std::max(0.0, needGrams[productId] - missing)};
+    result.shortages = ShortagesFromGrams(m_db, shortGrams, StoreDocumentName(m_db, 22, result.expenseId));
     result.overdrawn = !result.shortages.empty();
     const std::optional<double> issuedCost = WriteDocumentTotal(m_db, 22, result.expenseId);
 

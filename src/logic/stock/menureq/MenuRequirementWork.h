@@ -76,7 +76,7 @@ public:
     // replaced, or created dated the day menu's date), totals the document and saves the
     // menu-requirement with its link to the expense. The batches are those an issue at the day menu's
     // date may take (BatchBalance::issuable): never one past its use-by date, never more than a batch
-    // holds after the approved issues of every date. Unless silent, a product short in the issue's
+    // holds after the approved issues dated up to that day. Unless silent, a product short in the issue's
     // store at the day menu's date first asks whether to go on; No writes nothing (`declined`); Yes
     // issues what there is and shows, after the write, what could not be issued. The batches'
     // balances left by the issue stay in the scratch table VREM_TAB_KOL until the next issue.
