@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -69,6 +70,7 @@ struct SaveContext {
     bool newTechCardSaved = false;
     bool menuTypeStatusChanged = false;
     int oldMenuTypeStatus = 0;
+    std::optional<double> oldBatchCost;   // an edited batch's price before the press
     std::vector<std::function<void()>> afterCommit;   // windows to open once the press is stored
 
     // The refusal convention: the warning, the focus on its field; the press ends.

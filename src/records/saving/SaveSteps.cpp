@@ -554,6 +554,36 @@ R documentTotal(SaveContext& ctx)
     return go;
 }
 
+// The price of an edited batch before the press writes it.
+R batchCostBefore(SaveContext& ctx)
+{
+    if (!ctx.addsRow() && ctx.recordId > 0)
+        ctx.oldBatchCost = db::JetValue::toNumber(
+            DbLookupValue(QStringLiteral("select cost from storage where id=%1;").arg(ctx.recordId), QStringLiteral("cost")));
+    return go;
+}
+
+// A batch's new price reaches the lines issued from it, and nothing else: their documents' totals are
+// written again in the same press, and the user is told which changed.
+R issuedFromBatch(SaveContext& ctx)
+{
+    const long long batchId = ctx.recordId;
+    if (ctx.addsRow() || batchId <= 0 || !ctx.oldBatchCost)
+        return go;
+    const std::optional<double> cost = db::JetValue::toNumber(
+        DbLookupValue(QStringLiteral("select cost from storage where id=%1;").arg(batchId), QStringLiteral("cost")));
+    if (cost == ctx.oldBatchCost)
+        return go;
+    const QStringList changed = WriteTotalsOfIssuesFrom(*currentDatabase(), batchId);
+    if (!changed.isEmpty())
+        ctx.afterCommit.push_back([changed] {
+            Messages::info(QStringLiteral("Изменилась цена партии: цены и суммы строк, выданных из нее, пересчитаны, итоги "
+                                          "документов изменились: %1. Количества в документах не изменились.")
+                               .arg(changed.join(QStringLiteral("; "))));
+        });
+    return go;
+}
+
 // ---- Menu-requirement lines ----
 
 R menuRequirementMark(SaveContext& ctx)
@@ -601,6 +631,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::KindChecks, {KindRecipes}, recipeNesting},
         {SavePhase::KindChecks, {KindRecipes}, recipeNetWithinGross},
         {SavePhase::KindChecks, {KindExpense}, expenseAllowance},
+        {SavePhase::KindChecks, {KindReceipts, KindStoreBalances}, batchCostBefore},
         {SavePhase::KindChecks, {KindMenuRequirementDishes}, saveDishOutput},
         {SavePhase::KindChecks, {KindMenuRequirementProducts}, saveProductLine},
         {SavePhase::SeasonalLossCheck, {KindSeasonalLosses}, seasonalPeriodFree},
@@ -615,6 +646,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::DependentRows, {KindProducts, KindPhysiologicalNorms}, vitaminRows},
         {SavePhase::DependentRows, {KindDayMenus}, writeEaterCount},
         {SavePhase::DependentRows, {KindExpense, KindWriteOffs, KindReceipts, KindOrders, KindDayMenus}, documentTotal},
+        {SavePhase::DependentRows, {KindReceipts, KindStoreBalances}, issuedFromBatch},
         {SavePhase::DependentRows, {KindRecipes}, variantGroups},
         {SavePhase::DependentRows, {KindRecipes}, recipeRecalculation},
         {SavePhase::AfterSaveMarks, {KindMenuRequirementDishes, KindMenuRequirementProducts}, menuRequirementMark},

@@ -7,6 +7,7 @@
 #include "support/WhenModal.h"
 
 #include "data/common/AppState.h"
+#include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "records/frmSD1.h"
 #include "records/saving/SavingRules.h"
@@ -163,4 +164,69 @@ TEST_F(ReceiptLineDialog, EveryNumberTheLineShowsIsReadBackAndStored)
         EXPECT_EQ(file.dump(lineTables), untouched);
         window.close();
     }
+}
+
+TEST_F(ReceiptLineDialog, ANewPriceOfABatchReachesThePricesAndTotalsOfWhatItIssuedAndNoQuantity)
+{
+    // An approved receipt of 10 at 88, of which an approved expense issued 6 and a write-off 1.
+    openNewReceipt(QStringLiteral("5"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
+    const long long unit = file.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(product), QStringLiteral("id_ed_izmer")).toLongLong();
+    file.exec(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer, date_realization) "
+                             "values (%1, %2, 10, 88, 1, 0, %3, #%4#)")
+                  .arg(receipt).arg(product).arg(unit).arg(QDate::currentDate().addDays(20).toString(QStringLiteral("MM/dd/yyyy"))));
+    const long long batch = file.value(QStringLiteral("select max(id) as id from storage"), QStringLiteral("id")).toLongLong();
+    file.exec(QStringLiteral("update receipt set status=-1, [SUM]=880 where id=%1").arg(receipt));
+    file.exec(QStringLiteral("insert into expence_docum ([№docum], ddate, status, [SUM]) values (\"12\", #%1#, -1, 528)").arg(today));
+    const long long expense = file.value(QStringLiteral("select max(id) as id from expence_docum"), QStringLiteral("id")).toLongLong();
+    file.exec(QStringLiteral("insert into expense (id_expence_docum, id_storage, quantity, id_type_eating) values (%1, %2, 6, 0)").arg(expense).arg(batch));
+    file.exec(QStringLiteral("insert into spisanie ([№docum], wdate, status, [SUM]) values (\"3\", #%1#, -1, 88)").arg(today));
+    const long long writeOff = file.value(QStringLiteral("select max(id) as id from spisanie"), QStringLiteral("id")).toLongLong();
+    file.exec(QStringLiteral("insert into spisanie_point (id_spisanie, id_storage, quantity) values (%1, %2, 1)").arg(writeOff).arg(batch));
+    const auto issuedLines = [&] {
+        return QStringLiteral("%1 %2 | %3 %4")
+            .arg(file.value(QStringLiteral("select id_storage from expense where id_expence_docum=%1").arg(expense), QStringLiteral("id_storage")).toLongLong())
+            .arg(file.value(QStringLiteral("select quantity from expense where id_expence_docum=%1").arg(expense), QStringLiteral("quantity")).toDouble())
+            .arg(file.value(QStringLiteral("select id_storage from spisanie_point where id_spisanie=%1").arg(writeOff), QStringLiteral("id_storage")).toLongLong())
+            .arg(file.value(QStringLiteral("select quantity from spisanie_point where id_spisanie=%1").arg(writeOff), QStringLiteral("quantity")).toDouble());
+    };
+    ASSERT_EQ(issuedLines(), QStringLiteral("%1 6 | %1 1").arg(batch));
+
+    frmPFSch window;
+    ASSERT_TRUE(window.loaded());
+    window.show();
+    window.lines()->setCurrentRow(1);
+    window.lines()->setRowSelected(1, true);
+    ScriptedMessages messages;
+    messages.refuseUnexpected().answerBeyondScript(kUseByQuestion, MsgAnswer::No);
+    messages.expect(QStringLiteral("Изменилась цена партии"));
+    whenModal<frmSD1>([&](frmSD1* dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        dialog->focusField(Price);
+        QTest::qWait(1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        TypeKeys(QApplication::focusWidget(), QStringLiteral("86"));
+        tab();
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+
+    // The batch's price, the sums of what it issued and their documents' totals changed; no quantity did.
+    EXPECT_EQ(stored(QStringLiteral("cost"), batch), 86);
+    EXPECT_EQ(stored(QStringLiteral("quantity"), batch), 10);
+    EXPECT_EQ(issuedLines(), QStringLiteral("%1 6 | %1 1").arg(batch));
+    EXPECT_EQ(file.count(QStringLiteral("select * from expense where id_storage=%1").arg(batch)), 1);
+    EXPECT_EQ(file.count(QStringLiteral("select * from spisanie_point where id_storage=%1").arg(batch)), 1);
+    EXPECT_EQ(file.value(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense), QStringLiteral("SUM")).toDouble(), 516);
+    EXPECT_EQ(file.value(QStringLiteral("select [SUM] from spisanie where id=%1").arg(writeOff), QStringLiteral("SUM")).toDouble(), 86);
+    EXPECT_EQ(file.value(QStringLiteral("select [SUM] from receipt where id=%1").arg(receipt), QStringLiteral("SUM")).toDouble(), 860);
+    const QString day = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString told = messages.shown().filter(QStringLiteral("Изменилась цена партии")).value(0);
+    EXPECT_TRUE(told.contains(QStringLiteral("Расход № 12 от %1: 528,00 -> 516,00").arg(day))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Списание № 3 от %1: 88,00 -> 86,00").arg(day))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Количества в документах не изменились."))) << told.toStdString();
+    window.close();
 }
