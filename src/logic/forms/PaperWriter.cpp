@@ -443,14 +443,24 @@ void ReportTable::caption(const QString& text)
 void ReportTable::footer(const QStringList& lines)
 {
     ++m_writer.row;
+    double width = 0;
+    for (const ReportColumn& c : m_columns)
+        width += c.width;
     for (const QString& text : lines) {
         const int r = m_writer.row++;
         m_sheet.setText(r, 1, text);
         const CellRange line{r, 1, r, lastColumn()};
         m_sheet.merge(line);
         m_sheet.setFontSize(line, QStringLiteral("10"));
-        m_sheet.setRowHeight(r, r, 20);
         m_sheet.setVerticalAlignment(line, VAlign::Bottom);
+        // A line longer than a narrow table is wide wraps onto the lines it needs.
+        const double perLine = std::max(10.0, width * 0.85);
+        if (text.size() > perLine) {
+            m_sheet.setWrapText(line, true);
+            m_sheet.setRowHeight(r, r, 13.0 * std::ceil(text.size() / perLine) + 7);
+        } else {
+            m_sheet.setRowHeight(r, r, 20);
+        }
     }
 }
 
