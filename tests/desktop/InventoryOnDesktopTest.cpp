@@ -1,0 +1,148 @@
+// The inventory window on a real desktop: opened from the menu for a store and a day of the shipped
+// database, looked at on the screen (whole, readable, the focus in the count field), a count typed and
+// saved, the inventory and comparison statements printed from it and read back as LibreOffice prints
+// them: the counted quantity, the shortage it makes in quantity and money, and the signatures of the
+// commission. A screenshot of the window goes to the screens folder for a reviewer.
+#include "app/OnAShippedDatabase.h"
+#include "app/RunningProgram.h"
+#include "desktop/WhatTheUserSees.h"
+#include "support/OfficeCheck.h"
+#include "support/PdfText.h"
+#include "support/ScriptedMessages.h"
+#include "support/StatementCheck.h"
+#include "support/TypeKeys.h"
+#include "support/WhenModal.h"
+
+#include "data/common/OfficeHelpers.h"
+#include "dialogs/frmInput.h"
+#include "logic/stock/StoreReports.h"
+#include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "store/InventoryCountDialog.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QThread>
+#include <QWindow>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+void settleOnScreen(QWidget* window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000 && !(window->windowHandle() && window->windowHandle()->isExposed()))
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+}
+
+QString newestPrint(const QString& start)
+{
+    const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({start + QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+    return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+}
+
+class InventoryOnDesktop : public OnAShippedDatabase {};
+
+}  // namespace
+
+TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main.data(), nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const QDate day = ShippedDatabase::kSampleDay;
+    const long long store = database.openRecordset(QStringLiteral("select min(IDSS) as s from STORAGES"))->value(0).toLongLong();
+    const std::vector<StoreInventoryLine> before = StoreInventory(database, store, day);
+    ASSERT_FALSE(before.empty());
+    const StoreInventoryLine first = before.front();
+    ASSERT_GT(first.book.quantity, 0.002);
+    // Half of the book quantity counted on the first line; the others are not counted.
+    const double counted = std::round(first.book.quantity * 500) / 1000;
+    const double shortage = first.book.quantity - counted;
+
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Инвентаризационная ведомость склада"));
+    msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость склада"));
+    QStringList faults;
+    bool shown = false;
+    whenModal<frmInput>([&](frmInput* d) {
+        for (int i = 0; i < d->Cmb1->count(); ++i)
+            if (d->Cmb1->itemKey(i) == store)
+                d->Cmb1->setCurrentIndex(i);
+        d->DTP1->setDate(day);
+        whenModal<InventoryCountDialog>([&](InventoryCountDialog* w) {
+            shown = true;
+            settleOnScreen(w);
+            faults << seen::sizeFaults(w, QSize(600, 400)) << seen::unreadableTexts(w);
+            if (QApplication::focusWidget() != w->countField())
+                faults << QStringLiteral("the focus is on %1, not in the count field").arg(seen::focusHolder(w));
+            EXPECT_EQ(w->list()->currentRow(), 1);
+            QTest::keyClicks(w->countField(), QString::number(counted, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
+            QTest::keyClick(w->countField(), Qt::Key_Return);
+            settleOnScreen(w);
+            QDir().mkpath(QStringLiteral(KORVEL_DESKTOP_SCREENS));
+            w->screen()->grabWindow(0).save(QStringLiteral(KORVEL_DESKTOP_SCREENS) + QStringLiteral("/inventory-count.png"));
+            QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+            EXPECT_FALSE(w->modified());
+            QTest::mouseClick(w->printButton(), Qt::LeftButton);
+            QTest::mouseClick(w->comparisonButton(), Qt::LeftButton);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        d->bPrint_Click();
+    });
+    program.main->menuItem(QStringLiteral("mnuInVed"))->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(faults.join(QLatin1Char('\n')).toStdString(), "");
+
+    // Exactly the counted line is stored.
+    auto rs = database.openRecordset(QStringLiteral("select id_product, kolf from INVENT where IDSS=%1").arg(store));
+    ASSERT_FALSE(rs->eof());
+    EXPECT_EQ(rs->value(0).toLongLong(), first.productId);
+    EXPECT_NEAR(rs->value(1).toDouble(), counted, 1e-9);
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+
+    const QString inventory = newestPrint(QStringLiteral("Инвентаризационная ведомость"));
+    const QString comparison = newestPrint(QStringLiteral("Сличительная ведомость"));
+    ASSERT_FALSE(inventory.isEmpty());
+    ASSERT_FALSE(comparison.isEmpty());
+    if (!OfficeCheck::available())
+        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    const QString out = dir.file(QStringLiteral("pdf"));
+    QDir().mkpath(out);
+    QString log;
+    ASSERT_TRUE(OfficeCheck::convert({inventory, comparison}, QStringLiteral("pdf"), out, &log)) << log.toStdString();
+    const auto pdf = [&out](const QString& file) {
+        return PdfText::load(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+    };
+    const QLocale english(QLocale::English);
+    const PdfText compared = pdf(comparison);
+    const StoreInventoryLine after = StoreInventory(database, store, day).front();
+    // The counted quantity, the shortage and its sum at the line's price, and the totals.
+    EXPECT_TRUE(compared.contains(english.toString(counted, 'f', 3))) << compared.all().toStdString();
+    EXPECT_TRUE(compared.contains(QStringLiteral("Итого количество ") + first.unit + QLatin1Char(' ') + english.toString(shortage, 'f', 3)))
+        << compared.all().toStdString();
+    EXPECT_TRUE(compared.contains(english.toString(-after.difference().sum, 'f', 2))) << compared.all().toStdString();
+    EXPECT_TRUE(pdf(inventory).contains(english.toString(first.book.quantity, 'f', 3)));
+    StatementRequisites commission;
+    commission.organisation = database.openRecordset(QStringLiteral("select Naim from INF"))->value(0).toString().simplified();
+    commission.signatures = {QStringLiteral("Председатель комиссии"), QStringLiteral("Члены комиссии"),
+                             QStringLiteral("Материально ответственное лицо"), QStringLiteral("Руководитель учреждения")};
+    CheckStatements({inventory, comparison}, commission, out);
+}
