@@ -26,6 +26,7 @@
 #include "nutrition/CardRecalculation.h"
 #include "nutrition/SeasonalLosses.h"
 #include "platform/core/Messages.h"
+#include "platform/core/SavedFileMessage.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "logic/forms/PrintOutput.h"
@@ -210,7 +211,7 @@ void WireProgram()
             dialog.exec();
             return appState().dialogResult != 0;
         };
-        dialogs.openProtocol = [](const QString& path) { DesktopLinks::open(QUrl::fromLocalFile(path)); };
+        dialogs.openProtocol = [](const QString& path) { DesktopLinks::openFile(path); };
         RunLegalActTransition(code, flag, dialogs);
     };
     // Tech cards exchanged as XML files in the collections' card format: the tech card list's import
@@ -276,7 +277,10 @@ void WireProgram()
     RegisterPlanMenuPrints();
     RegisterAnalysisPaper();
     statutory::RegisterStatutoryForms();
-    printedFileOpener() = [](const QString& path) { DesktopLinks::open(QUrl::fromLocalFile(path)); };
+    // A saved file opens in the desktop's program for it, and a "saved" message's button opens its
+    // folder; where no program takes it the user is told what to install.
+    printedFileOpener() = [](const QString& path) { DesktopLinks::openFile(path); };
+    SavedFileMessage::folderOpener() = [](const QString& folder) { DesktopLinks::openFolder(folder); };
 }
 
 void PrepareApplication()

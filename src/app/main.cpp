@@ -1,20 +1,82 @@
+#include "app/CommandLine.h"
 #include "app/ProgramWiring.h"
 #include "shell/StartUp.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void writeTo(FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// One line on the error stream: how a start that ends tells whoever started the program.
+void tellFailure(const QString& reason)
+{
+    writeTo(stderr, QStringLiteral("korvel: ") + reason.simplified() + QLatin1Char('\n'));
+}
+
+// While the application object is being made, Qt's complaints are held back: when it cannot open the
+// display it ends the process, and then the user gets one line saying so, not Qt's several.
+QString& heldQtMessage()
+{
+    static QString message;
+    return message;
+}
+
+void holdStartMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        const QString cause = heldQtMessage().isEmpty() ? message.section(QLatin1Char('\n'), 0, 0) : heldQtMessage();
+        tellFailure(QStringLiteral("не удалось открыть окно программы: ") + cause);
+        ::_exit(kExitStartFailed);
+    }
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        heldQtMessage() = message.simplified();
+}
+
+bool hasDisplay(const QStringList& arguments)
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || arguments.contains(QStringLiteral("-platform"));
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    // The command line is read before the application object, which needs a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = CommandLine::parse(arguments);
+    switch (line.action) {
+    case CommandLine::Action::Help: writeTo(stdout, CommandLine::helpText()); return 0;
+    case CommandLine::Action::Version: writeTo(stdout, CommandLine::versionText()); return 0;
+    case CommandLine::Action::Refuse: tellFailure(line.problem); return line.status;
+    case CommandLine::Action::Start: break;
+    }
+    if (!hasDisplay(arguments)) {
+        tellFailure(QStringLiteral("нет графического экрана (не заданы DISPLAY и WAYLAND_DISPLAY): запустите программу "
+                                   "в графическом сеансе рабочего стола"));
+        return kExitStartFailed;
+    }
+
+    const QtMessageHandler previous = qInstallMessageHandler(holdStartMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
     PrepareApplication();
     WireProgram();
 
-    // The command line without the program's own path.
-    QStringList arguments = QApplication::arguments();
-    if (!arguments.isEmpty())
-        arguments.removeFirst();
-    if (!StartUp::Main(arguments))
-        return 0;
+    QString failure;
+    if (!StartProgram(line, StartUp::Options(), &failure)) {
+        tellFailure(failure);
+        return kExitStartFailed;
+    }
     return QApplication::exec();
 }

@@ -9,6 +9,7 @@ const std::vector<MenuItemDef> kItems = {
     {1, u"mnuFileCr", u"&Создать базу данных...", u"Ctrl+N", 0, MenuCommand::Command, -1},
     {1, u"mnuFileOpen", u"&Открыть базу данных...", u"Ctrl+O", 0, MenuCommand::Command, -1},
     {1, u"mnuFileOpenR", u"&Открыть расположение базы данных...", u"", 0, MenuCommand::Command, -1},
+    {1, u"mnuFileDocs", u"Открыть папку «&Документы»", u"", 0, MenuCommand::Command, -1},
     {1, u"mnuFileClose", u"&Закрыть окно", u"", 0, MenuCommand::Command, -1},
     {1, u"mnuFileBar0", u"-", u"", 0, MenuCommand::Separator, -1},
     {1, u"mnu1C", u"Экспорт данных в XML...", u"", 0, MenuCommand::NoCommand, -1},

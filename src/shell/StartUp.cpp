@@ -160,7 +160,7 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
         state.multiUserMode = false;
         state.comboAutoComplete = true;
         state.assistantPagePath = assistantPagePath();
-        state.databasePath = databasePathSetting();
+        state.databasePath = options.databasePath.isEmpty() ? databasePathSetting() : options.databasePath;
         db::setDatabaseFileGoneHandler(&OfferCopyOfVanishedDatabase);
         protectDataFolder();
         if (options.showSplash)

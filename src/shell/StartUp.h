@@ -10,6 +10,7 @@ class StartUp {
 public:
     struct Options {
         bool showSplash = true;   // tests start without the splash window
+        QString databasePath;     // the database file named on the command line; empty: the settings' one
     };
     // Runs the start-up. Returns the main window when it is shown; nullptr when the start ended (the
     // password dialog was not passed or the database could not be prepared): the program then ends.

@@ -1,6 +1,7 @@
 #include "shell/VanishedDatabase.h"
 
 #include "platform/core/Messages.h"
+#include "platform/core/SavedFileMessage.h"
 #include "platform/core/Settings.h"
 
 #include <QDir>
@@ -36,9 +37,10 @@ void OfferCopyOfVanishedDatabase(const QString& path, const db::SaveDatabaseCopy
         }
         // The next start opens the copy.
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), target);
-        Messages::info(QStringLiteral("Копия базы данных сохранена в файле \"%1\". Закройте программу и запустите её снова: "
-                                      "она откроет эту копию, и работу можно будет продолжить.")
-                           .arg(QDir::toNativeSeparators(target)));
+        SavedFileMessage::show(QStringLiteral("Копия базы данных сохранена в файле \"%1\". Закройте программу и запустите её снова: "
+                                               "она откроет эту копию, и работу можно будет продолжить.")
+                                    .arg(QDir::toNativeSeparators(target)),
+                                target);
         return;
     }
     Messages::warning(QStringLiteral("Копия не сохранена. Пока файл базы данных недоступен, изменения не записываются."));

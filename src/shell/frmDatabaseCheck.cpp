@@ -2,9 +2,11 @@
 
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
+#include "platform/core/SavedFileMessage.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -79,5 +81,5 @@ void frmDatabaseCheck::saveCommand()
                         + QStringLiteral(": ") + file.errorString());
         return;
     }
-    Messages::info(QStringLiteral("Отчет сохранен в файл ") + QDir::toNativeSeparators(path));
+    SavedFileMessage::show(QStringLiteral("Отчет сохранен в файл ") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), path);
 }

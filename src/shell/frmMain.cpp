@@ -193,10 +193,9 @@ void frmMain::registerCommands()
     const CommandHooks& hooks = commandHooks();
 
     // File menu.
-    command(QStringLiteral("mnuFileOpenR"), [] {
-        const QFileInfo file(appState().databasePath);
-        DesktopLinks::open(QUrl::fromLocalFile(file.absolutePath()));
-    });
+    command(QStringLiteral("mnuFileOpenR"), [] { DesktopLinks::openFolder(QFileInfo(appState().databasePath).absolutePath()); });
+    // The printed forms are saved in "Документы" of the data folder.
+    command(QStringLiteral("mnuFileDocs"), [] { DesktopLinks::openFolder(Folders::dataSubfolder(QStringLiteral("Документы"))); });
     commandWhile(QStringLiteral("mnuFileClose"), hasActiveChild, [this] {
         if (QMdiSubWindow* sub = m_mdi->activeSubWindow())
             sub->close();

@@ -559,7 +559,7 @@ TEST_F(KitchenPapers, TheEquipmentListIsPrintedWithTheHaccpDocumentsAndFromItsWi
     });
     {
         ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Печатные формы документов по ХАССП выполнены."));
+        msgs.expect(QStringLiteral("Печатные формы документов по ХАССП выполнены и сохранены в папке"));
         main->menuItem(QStringLiteral("keyHass"))->trigger();
         QApplication::processEvents();
     }

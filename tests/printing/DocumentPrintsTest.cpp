@@ -207,7 +207,7 @@ TEST(HaccpDocuments, AllSevenAreFilledAndAMissingTemplateIsReported)
     data.organisation(QStringLiteral("Детский сад № 5"), QStringLiteral("Иванова"), QStringLiteral("Мария"), QVariant());
     {
         ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Печатные формы документов по ХАССП выполнены."));
+        msgs.expect(QStringLiteral("Печатные формы документов по ХАССП выполнены и сохранены в папке"));
         const QStringList saved = MakeHaccpDocuments(HaccpAllDocuments);
         ASSERT_EQ(saved.size(), 7);
         for (const QString& path : saved) {
@@ -259,7 +259,7 @@ TEST(HaccpWindow, ButtonsMakeOneDocumentOrAll)
     const qsizetype before = QDir(folder).entryList({QStringLiteral("*.docx")}).size();
     {
         ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Печатные формы документов по ХАССП выполнены."));
+        msgs.expect(QStringLiteral("Печатные формы документов по ХАССП выполнены и сохранены в папке"));
         window.Command1[8]->click();
     }
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.docx")}).size(), before + 7);

@@ -148,7 +148,7 @@ TEST_F(MainWindow, EveryItemOfTheTreeIsBuiltAndNoItemWithoutACommandIsEnabled)
             EXPECT_FALSE(w->menuItem(name)->isEnabled()) << name.toStdString();
         }
     }
-    EXPECT_EQ(MenuTree::items().size(), 220u);
+    EXPECT_EQ(MenuTree::items().size(), 221u);
     EXPECT_GE(withoutCommand, 4);   // the items hidden for good among them
 }
 
@@ -426,9 +426,17 @@ TEST_F(MainWindow, DatabaseLocationOpensItsFolderAndTheWindowMenuListsTheChildre
     });
     frmMain* w = open();
     w->menuItem(QStringLiteral("mnuFileOpenR"))->trigger();
+    // The printed forms' folder is a menu item of its own.
+    QAction* documents = w->menuItem(QStringLiteral("mnuFileDocs"));
+    ASSERT_NE(documents, nullptr);
+    EXPECT_TRUE(documents->isEnabled());
+    EXPECT_EQ(documents->text(), QStringLiteral("Открыть папку «&Документы»"));
+    documents->trigger();
     DesktopLinks::setOpener({});
-    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened.first().toLocalFile(), QFileInfo(appState().databasePath).absolutePath());
+    EXPECT_EQ(opened.at(1).toLocalFile(), Folders::dataFolder() + QStringLiteral("/Документы"));
+    EXPECT_TRUE(QFileInfo(opened.at(1).toLocalFile()).isDir());
 
     auto* child = new QWidget;
     child->setWindowTitle(QStringLiteral("Продукты"));

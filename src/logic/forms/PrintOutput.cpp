@@ -7,6 +7,7 @@
 #include "data/common/OfficeHelpers.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
+#include "platform/core/SavedFileMessage.h"
 #include "platform/core/StatusReporter.h"
 
 #include <QDir>
@@ -80,7 +81,10 @@ QString SavePrintForm(const PrintSaver& save, const QString& baseName, const QSt
         }
     }
     if (announce)
-        Messages::info(texts.savedMessage + QLatin1Char('"') + QFileInfo(path).fileName() + QStringLiteral("\"."));
+        SavedFileMessage::show(texts.savedMessage + QLatin1Char('"') + QFileInfo(path).fileName() + QStringLiteral("\".\n")
+                                    + QStringLiteral("Полный путь к файлу: ")
+                                    + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                path);
     StatusReporter::current().setStatusText(texts.savedStatus);
     if (printedFileOpener())
         printedFileOpener()(path);

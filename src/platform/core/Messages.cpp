@@ -1,7 +1,10 @@
 #include "platform/core/Messages.h"
+#include "platform/core/SavedFileMessage.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -16,6 +19,12 @@ QPointer<QWidget>& parentWindow()
 {
     static QPointer<QWidget> p;
     return p;
+}
+
+QString& lastProblemText()
+{
+    static QString text;
+    return text;
 }
 
 QMessageBox::StandardButton toStandard(MsgAnswer a)
@@ -46,6 +55,8 @@ MsgAnswer Messages::show(const QString& text, MsgIcon icon, MsgButtons buttons, 
     req.icon = icon;
     req.buttons = buttons;
     req.defaultButton = defaultButton;
+    if (icon == MsgIcon::Error || icon == MsgIcon::Warning)
+        lastProblemText() = text.simplified();
     if (responder())
         return responder()(req).answer;
 
@@ -120,4 +131,38 @@ void Messages::setResponder(Responder r)
 void Messages::setParentWindow(QWidget* parent)
 {
     parentWindow() = parent;
+}
+
+void SavedFileMessage::show(const QString& text, const QString& path)
+{
+    if (responder() || !folderOpener()) {
+        Messages::show(text, MsgIcon::Information);
+        return;
+    }
+    QMessageBox box(parentWindow());
+    box.setWindowTitle(Messages::appTitle());
+    box.setText(text);
+    box.setIcon(QMessageBox::Information);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    QAbstractButton* openFolder = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
+    box.exec();
+    if (box.clickedButton() == openFolder)
+        folderOpener()(QFileInfo(path).absolutePath());
+}
+
+std::function<void(const QString& folder)>& SavedFileMessage::folderOpener()
+{
+    static std::function<void(const QString&)> opener;
+    return opener;
+}
+
+QString ShownProblems::last()
+{
+    return lastProblemText();
+}
+
+void ShownProblems::forget()
+{
+    lastProblemText().clear();
 }

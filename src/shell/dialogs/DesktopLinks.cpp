@@ -1,7 +1,15 @@
 #include "shell/dialogs/DesktopLinks.h"
 
+#include "platform/core/Messages.h"
+
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeDatabase>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 DesktopLinks::Opener& opener()
@@ -14,7 +22,32 @@ DesktopLinks::Starter& starter()
     static DesktopLinks::Starter s;
     return s;
 }
+
+// What a user installs on Debian to open a kind of file: the kind's name and the package.
+struct MissingProgram {
+    QString kind;
+    QString package;
+};
+
+MissingProgram missingProgramFor(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (QFileInfo(path).isDir())
+        return {QStringLiteral("папок"), QStringLiteral("nautilus")};
+    if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xls") || suffix == QLatin1String("ods")
+        || suffix == QLatin1String("csv"))
+        return {QStringLiteral("электронных таблиц (.") + suffix + QLatin1Char(')'), QStringLiteral("libreoffice-calc")};
+    if (suffix == QLatin1String("docx") || suffix == QLatin1String("doc") || suffix == QLatin1String("odt")
+        || suffix == QLatin1String("rtf"))
+        return {QStringLiteral("текстовых документов (.") + suffix + QLatin1Char(')'), QStringLiteral("libreoffice-writer")};
+    if (suffix == QLatin1String("pdf"))
+        return {QStringLiteral("PDF"), QStringLiteral("evince")};
+    if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
+        return {QStringLiteral("веб-страниц (.") + suffix + QLatin1Char(')'), QStringLiteral("firefox-esr")};
+    return {QStringLiteral("вида .") + suffix, QStringLiteral("mousepad")};
 }
+
+}  // namespace
 
 bool DesktopLinks::open(const QUrl& url)
 {
@@ -39,3 +72,150 @@ void DesktopLinks::setStarter(Starter s)
 {
     starter() = std::move(s);
 }
+
+namespace {
+
+QStringList xdgDirs(const char* homeVariable, const QString& homeDefault, const char* dirsVariable,
+                    const QString& dirsDefault, const QString& below)
+{
+    QStringList dirs;
+    const QString home = qEnvironmentVariable(homeVariable);
+    dirs << (home.isEmpty() ? QDir::homePath() + homeDefault : home) + below;
+    QString more = qEnvironmentVariable(dirsVariable);
+    if (more.isEmpty())
+        more = dirsDefault;
+    for (const QString& d : more.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        dirs << d + below;
+    return dirs;
+}
+
+// The value of `key` in `group` of a desktop-entry style file; empty when it has none.
+QString desktopFileValue(const QString& path, const QString& group, const QString& key)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    bool inGroup = false;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == QLatin1Char('[') + group + QLatin1Char(']');
+            continue;
+        }
+        if (!inGroup)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed() == key)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+QString applicationExec(const QStringList& applicationDirs, const QString& desktopId)
+{
+    for (const QString& dir : applicationDirs) {
+        const QString path = dir + QLatin1Char('/') + desktopId;
+        if (QFileInfo::exists(path))
+            return desktopFileValue(path, QStringLiteral("Desktop Entry"), QStringLiteral("Exec"));
+    }
+    return {};
+}
+
+// Whether the program an Exec line starts is installed (an entry may outlive its program).
+bool execInstalled(const QString& exec)
+{
+    QStringList words = QProcess::splitCommand(exec);
+    if (!words.isEmpty() && QFileInfo(words.first()).fileName() == QLatin1String("env")) {
+        words.removeFirst();
+        while (!words.isEmpty() && words.first().contains(QLatin1Char('=')))
+            words.removeFirst();
+    }
+    return !words.isEmpty() && !QStandardPaths::findExecutable(words.first()).isEmpty();
+}
+
+}  // namespace
+
+QString DesktopLinks::programFor(const QString& path)
+{
+    // Without xdg-open Qt has no way to hand a file to the desktop.
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return {};
+    const QFileInfo info(path);
+    const QString mime = info.isDir() ? QStringLiteral("inode/directory")
+                                      : QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).name();
+    const QString exec = defaultApplicationExec(mime);
+    return execInstalled(exec) ? exec : QString();
+}
+
+QString DesktopLinks::whyNotOpened(const QString& path)
+{
+    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return QStringLiteral("Не удается открыть ") + native
+               + QStringLiteral(": на компьютере нет программы xdg-open, через которую открываются файлы и папки. ") + installAdvice(path);
+    return QStringLiteral("Не удается открыть ") + native + QStringLiteral(": на компьютере нет программы для ")
+           + missingProgramFor(path).kind + QStringLiteral(". ") + installAdvice(path);
+}
+
+QString DesktopLinks::installAdvice(const QString& path)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return QStringLiteral("Установите ее командой «sudo apt install xdg-utils».");
+    const MissingProgram missing = missingProgramFor(path);
+    return QStringLiteral("Установите программу для ") + missing.kind + QStringLiteral(", например командой «sudo apt install ")
+           + missing.package + QStringLiteral("», или выберите программу для таких файлов в файловом менеджере, затем откройте файл снова.");
+}
+
+bool DesktopLinks::openFile(const QString& path, bool tell)
+{
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    // A recorder (tests) answers for the desktop. Without a screen there is nothing to open a file on and
+    // nobody to tell: that counts as done. Otherwise a program must be there to take the file, since the
+    // desktop's opener starts and fails on its own, out of the user's sight.
+    bool opened = false;
+    if (opener())
+        opened = opener()(url);
+    else if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return true;
+    else
+        opened = !programFor(path).isEmpty() && QDesktopServices::openUrl(url);
+    if (!opened && tell)
+        Messages::show(whyNotOpened(path), MsgIcon::Warning);
+    return opened;
+}
+
+bool DesktopLinks::openFolder(const QString& folder)
+{
+    return openFile(folder);
+}
+
+QString DesktopLinks::defaultApplicationExec(const QString& mime)
+{
+    const QStringList applications = xdgDirs("XDG_DATA_HOME", QStringLiteral("/.local/share"), "XDG_DATA_DIRS",
+                                             QStringLiteral("/usr/local/share:/usr/share"), QStringLiteral("/applications"));
+    QStringList lists;
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toLower().split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& dir : xdgDirs("XDG_CONFIG_HOME", QStringLiteral("/.config"), "XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"), QString())
+                                  + applications) {
+        for (const QString& desktop : desktops)
+            lists << dir + QLatin1Char('/') + desktop + QStringLiteral("-mimeapps.list");
+        lists << dir + QStringLiteral("/mimeapps.list");
+    }
+    for (const QString& list : lists) {
+        for (const QString& id : desktopFileValue(list, QStringLiteral("Default Applications"), mime).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString exec = applicationExec(applications, id.trimmed());
+            if (!exec.isEmpty())
+                return exec;
+        }
+    }
+    for (const QString& dir : applications) {
+        const QString ids = desktopFileValue(dir + QStringLiteral("/mimeinfo.cache"), QStringLiteral("MIME Cache"), mime);
+        for (const QString& id : ids.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString exec = applicationExec(applications, id.trimmed());
+            if (!exec.isEmpty())
+                return exec;
+        }
+    }
+    return {};
+}
+

@@ -84,85 +84,9 @@ PdfViewerLaunch pdfViewerLaunch(const QString& execLine, const QString& file, in
     return {};
 }
 
-namespace {
-
-QStringList xdgDirs(const char* homeVariable, const QString& homeDefault, const char* dirsVariable,
-                    const QString& dirsDefault, const QString& below)
-{
-    QStringList dirs;
-    const QString home = qEnvironmentVariable(homeVariable);
-    dirs << (home.isEmpty() ? QDir::homePath() + homeDefault : home) + below;
-    QString more = qEnvironmentVariable(dirsVariable);
-    if (more.isEmpty())
-        more = dirsDefault;
-    for (const QString& d : more.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        dirs << d + below;
-    return dirs;
-}
-
-// The value of `key` in `group` of a desktop-entry style file; empty when it has none.
-QString desktopFileValue(const QString& path, const QString& group, const QString& key)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    bool inGroup = false;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inGroup = line == QLatin1Char('[') + group + QLatin1Char(']');
-            continue;
-        }
-        if (!inGroup)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && line.left(eq).trimmed() == key)
-            return line.mid(eq + 1).trimmed();
-    }
-    return {};
-}
-
-QString applicationExec(const QStringList& applicationDirs, const QString& desktopId)
-{
-    for (const QString& dir : applicationDirs) {
-        const QString path = dir + QLatin1Char('/') + desktopId;
-        if (QFileInfo::exists(path))
-            return desktopFileValue(path, QStringLiteral("Desktop Entry"), QStringLiteral("Exec"));
-    }
-    return {};
-}
-
-}  // namespace
-
 QString defaultPdfViewerExec()
 {
-    const QString mime = QStringLiteral("application/pdf");
-    const QStringList applications = xdgDirs("XDG_DATA_HOME", QStringLiteral("/.local/share"), "XDG_DATA_DIRS",
-                                             QStringLiteral("/usr/local/share:/usr/share"), QStringLiteral("/applications"));
-    QStringList lists;
-    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toLower().split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString& dir : xdgDirs("XDG_CONFIG_HOME", QStringLiteral("/.config"), "XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"), QString())
-                                  + applications) {
-        for (const QString& desktop : desktops)
-            lists << dir + QLatin1Char('/') + desktop + QStringLiteral("-mimeapps.list");
-        lists << dir + QStringLiteral("/mimeapps.list");
-    }
-    for (const QString& list : lists) {
-        for (const QString& id : desktopFileValue(list, QStringLiteral("Default Applications"), mime).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QString exec = applicationExec(applications, id.trimmed());
-            if (!exec.isEmpty())
-                return exec;
-        }
-    }
-    for (const QString& dir : applications) {
-        const QString ids = desktopFileValue(dir + QStringLiteral("/mimeinfo.cache"), QStringLiteral("MIME Cache"), mime);
-        for (const QString& id : ids.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QString exec = applicationExec(applications, id.trimmed());
-            if (!exec.isEmpty())
-                return exec;
-        }
-    }
-    return {};
+    return DesktopLinks::defaultApplicationExec(QStringLiteral("application/pdf"));
 }
 
 void OpenUserManual(const QString& chapter)
@@ -204,12 +128,13 @@ void OpenUserManual(const QString& chapter)
         if (!launch.program.isEmpty() && DesktopLinks::startProgram(launch.program, launch.arguments))
             return;
     }
-    if (!DesktopLinks::open(QUrl::fromLocalFile(path))) {
+    if (!DesktopLinks::openFile(path, false)) {
         Messages::show(QStringLiteral("Не удается открыть Руководство пользователя: для файлов PDF не выбрана программа "
                                       "просмотра. Откройте файл ")
                            + QDir::toNativeSeparators(path)
                            + QStringLiteral(" с помощью файлового менеджера, либо, выбрав программу просмотра PDF, "
-                                            "снова через меню программы Справка - Руководство пользователя."),
+                                            "снова через меню программы Справка - Руководство пользователя. ")
+                           + DesktopLinks::installAdvice(path),
                        MsgIcon::None);
     }
 }

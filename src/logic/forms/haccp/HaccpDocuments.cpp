@@ -4,6 +4,7 @@
 #include "data/common/AppState.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
+#include "platform/core/SavedFileMessage.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -12,6 +13,7 @@
 #include "logic/forms/PrintOutput.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -140,7 +142,12 @@ QStringList MakeHaccpDocuments(int index)
             return saved;
     if (all) {
         PrintEquipmentList(false);
-        Messages::info(QStringLiteral("Печатные формы документов по ХАССП выполнены."));
+        if (saved.isEmpty())
+            Messages::info(QStringLiteral("Печатные формы документов по ХАССП выполнены."));
+        else
+            SavedFileMessage::show(QStringLiteral("Печатные формы документов по ХАССП выполнены и сохранены в папке \"")
+                                        + QDir::toNativeSeparators(QFileInfo(saved.first()).absolutePath()) + QStringLiteral("\"."),
+                                    saved.first());
     }
     return saved;
 }

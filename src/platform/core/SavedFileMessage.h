@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// The message that tells the user a file was saved: its text names the file's whole path, and besides
+// "OK" it has "Открыть папку", which opens the file's folder in the desktop's file manager. A responder
+// (tests) is asked as for an information box with "OK".
+namespace SavedFileMessage {
+
+void show(const QString& text, const QString& path);
+
+// Opens a folder (or says why it cannot); the program sets it at start. Without it the button is not
+// offered.
+std::function<void(const QString& folder)>& folderOpener();
+
+}  // namespace SavedFileMessage
+
+// The last error or warning box shown, on one line: what a start that ends reports to whoever started
+// the program. `forget` clears it before the start.
+namespace ShownProblems {
+QString last();
+void forget();
+}  // namespace ShownProblems
