@@ -7,6 +7,7 @@
 #include "shell/VanishedDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -62,6 +63,8 @@ TEST_F(VanishedDatabase, TheUserSavesACopyThatTheNextStartOpens)
     }
     EXPECT_EQ(QFileInfo(m_suggested).fileName(), QStringLiteral("revoded.db"));
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString()), copy);
+    // The rescue copy is its owner's only, as every other copy of the database.
+    EXPECT_EQ(QFile::permissions(copy) & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
     m_database->close();
     auto opened = db::Database::open(copy);
     auto rs = opened->openRecordset(QStringLiteral("SELECT name FROM t"), db::RecordsetType::Snapshot);

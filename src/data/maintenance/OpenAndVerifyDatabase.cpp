@@ -18,6 +18,7 @@
 #include "data/schema/SchemaEngine.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 
@@ -77,6 +78,18 @@ OpeningFailure noPermission(const QString& path)
                           MsgIcon::Error);
 }
 
+// Triggers and views run or answer in place of the tables during ordinary work, and the program makes
+// none: a file that brings some is opened only when the user lets them be removed first.
+bool askToRemoveForeignObjects(const QString& path, const QStringList& objects)
+{
+    return Messages::askYesNo(QStringLiteral("В файле базы данных ") + QDir::toNativeSeparators(path)
+                                  + QStringLiteral(" есть объекты, которых программа не создает: ") + objects.join(QStringLiteral(", "))
+                                  + QStringLiteral(". Они могут изменять или подменять данные во время работы. Удалить их и "
+                                                   "открыть базу данных? При ответе \"Нет\" файл не будет открыт и останется без "
+                                                   "изменений."),
+                              MsgAnswer::No);
+}
+
 // Opens an existing file, telling apart why it cannot be opened: another program holds it, it is not
 // a database (an empty file included: it is never written to), or the user may not read and write it.
 std::unique_ptr<db::Database> openExisting(const QString& path, bool exclusive)
@@ -90,7 +103,14 @@ std::unique_ptr<db::Database> openExisting(const QString& path, bool exclusive)
     if (::access(native.constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
         throw noPermission(path);
     try {
+        // Checked before anything is written: a file refused here or below keeps its journal mode.
+        const db::CheckedOpening checking(&askToRemoveForeignObjects);
         return db::Database::open(path, exclusive);
+    } catch (const db::ForeignSchemaError&) {
+        throw OpeningFailure(QStringLiteral("Файл базы данных ") + QDir::toNativeSeparators(path)
+                                 + QStringLiteral(" не открыт: в нем есть триггеры или представления, которых программа не "
+                                                  "создает. Файл оставлен без изменений."),
+                             MsgIcon::Warning);
     } catch (const db::DatabaseLockedError&) {
         throw openFailure(path, exclusive);
     } catch (const db::DatabaseDamagedError&) {

@@ -372,8 +372,13 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
         // index lives in memory (no shared-memory file). The file keeps the log mode from one opening
         // to the next, so opening costs no rewrite of its header; closing folds the log back into the
         // file and removes it.
-        if (exclusive)
+        // A file opened to be checked keeps its journal mode until it is accepted: one that is refused
+        // (another program's database) is left as it was.
+        const CheckedOpening::Decide* checking = create ? nullptr : currentCheck();
+        if (exclusive && !checking)
             core->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
+        else if (exclusive)
+            core->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
         // The page cache holds the whole file up to 256 MB, and reads go through a memory map of up to
         // 1 GB, so that a grown store is read from memory instead of page by page (SQLite's default
         // cache is 2 MB). Decided here once, for every connection; the cache grows only as pages are
@@ -388,7 +393,12 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
         // also takes the file's lock at once.
         core->exec(QStringLiteral("BEGIN IMMEDIATE; COMMIT"));
         core->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (checking)
+            core->settleForeignSchemaObjects(*checking);
         core->loadQueries();
+    } catch (const ForeignSchemaError&) {
+        core->close();
+        throw;
     } catch (const DbError& e) {
         core->close();
         if ((e.code() & 0xff) == SQLITE_BUSY || (e.code() & 0xff) == SQLITE_LOCKED)
@@ -446,6 +456,25 @@ void DatabaseCore::close()
         ::close(m_lockFd);
         m_lockFd = -1;
     }
+}
+
+namespace {
+thread_local const CheckedOpening::Decide* t_check = nullptr;
+}
+
+const CheckedOpening::Decide* DatabaseCore::currentCheck()
+{
+    return t_check;
+}
+
+CheckedOpening::CheckedOpening(Decide decide) : m_decide(std::move(decide)), m_outer(t_check)
+{
+    t_check = &m_decide;
+}
+
+CheckedOpening::~CheckedOpening()
+{
+    t_check = m_outer;
 }
 
 void setDatabaseFileGoneHandler(DatabaseFileGoneHandler handler)
@@ -522,6 +551,11 @@ void DatabaseCore::backupTo(const QString& target)
         throw DbError(QStringLiteral("Копию базы данных нельзя сделать во время незавершённой транзакции."));
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
+    // A copy holds the organisation's data: readable by its owner only from its first byte (the engine
+    // gives its journal the same permissions).
+    const int fd = ::open(QFile::encodeName(partial).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
     sqlite3* copy = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &copy,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -581,6 +615,36 @@ QStringList DatabaseCore::integrityProblems()
             problems << line;
     }
     return problems;
+}
+
+void DatabaseCore::settleForeignSchemaObjects(const CheckedOpening::Decide& decide)
+{
+    std::vector<std::pair<QString, QString>> objects;
+    QStringList named;
+    {
+        Statement st = prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') "
+                                              "ORDER BY type, name"));
+        while (st.step()) {
+            objects.emplace_back(columnText(st.get(), 0), columnText(st.get(), 1));
+            named << (objects.back().first == QLatin1String("trigger") ? QStringLiteral("триггер «")
+                                                                       : QStringLiteral("представление «"))
+                         + objects.back().second + QStringLiteral("»");
+        }
+    }
+    if (objects.empty())
+        return;
+    if (!decide(m_path, named))
+        throw ForeignSchemaError(QStringLiteral("В файле \"%1\" есть объекты, которых программа не создает: %2.")
+                                     .arg(m_path, named.join(QStringLiteral(", "))));
+    atomically([&] {
+        for (const auto& [type, name] : objects) {
+            QString quoted = name;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            exec((type == QLatin1String("trigger") ? QStringLiteral("DROP TRIGGER \"") : QStringLiteral("DROP VIEW \"")) + quoted
+                 + QLatin1Char('"'));
+        }
+    });
+    schemaChanged();
 }
 
 sqlite3* DatabaseCore::handle() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/db/DatabaseFile.h"
 #include "platform/db/JetSql.h"
 #include "platform/db/JetSqlCache.h"
 #include "platform/db/TableDef.h"
@@ -72,6 +73,9 @@ public:
     void backupTo(const QString& target);
     qint64 compact(qint64* sizeBefore);
     QStringList integrityProblems();
+    // The opening's check of a file's triggers and views (see CheckedOpening).
+    void settleForeignSchemaObjects(const CheckedOpening::Decide& decide);
+    static const CheckedOpening::Decide* currentCheck();
     // The bytes of the file and of its write-ahead log.
     qint64 storedSize() const;
 

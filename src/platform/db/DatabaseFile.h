@@ -2,6 +2,7 @@
 #include "platform/db/DbError.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace db {
@@ -22,6 +23,30 @@ public:
 using SaveDatabaseCopy = std::function<void(const QString& target)>;   // throws DbError on failure
 using DatabaseFileGoneHandler = std::function<void(const QString& path, const SaveDatabaseCopy& saveCopy)>;
 void setDatabaseFileGoneHandler(DatabaseFileGoneHandler handler);
+
+// While one lives (the opening of a database file to check it), an existing file opened exclusively on
+// this thread keeps its journal mode: one that is then refused (another program's database) is not
+// switched to the write-ahead log. Its triggers and views, which the program never makes and which would
+// run or answer in place of its tables during ordinary work, are given to `decide` with the file's path:
+// true removes them (in one transaction) before the open returns, false refuses the file with
+// ForeignSchemaError and leaves it as it was.
+class CheckedOpening {
+public:
+    using Decide = std::function<bool(const QString& path, const QStringList& objects)>;
+    explicit CheckedOpening(Decide decide);
+    ~CheckedOpening();
+    CheckedOpening(const CheckedOpening&) = delete;
+    CheckedOpening& operator=(const CheckedOpening&) = delete;
+
+private:
+    Decide m_decide;
+    const Decide* m_outer;
+};
+
+class ForeignSchemaError : public DbError {
+public:
+    using DbError::DbError;
+};
 
 // Removes the database file at `path` with its journal, log and shared-memory files, unless a
 // connection (of this program or another running one) has the file open. False when something stays.

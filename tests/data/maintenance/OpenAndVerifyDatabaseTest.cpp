@@ -1,11 +1,13 @@
 #include "MaintenanceFixture.h"
 
 #include "data/common/AppState.h"
+#include "data/maintenance/CurrentSchema.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "support/ScriptedMessages.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace {
@@ -307,3 +309,103 @@ TEST_F(OpenAndVerifyDatabaseTest, DroppedLaterTablesAreMadeAgainWithTheirLaterCo
 }
 
 } // namespace
+
+namespace {
+
+QByteArray fileBytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs SQL on a file as another program would, outside the program's database layer.
+void runOutside(const QString& file, const char* sql)
+{
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(raw);
+}
+
+}  // namespace
+
+// A file that brings a trigger (here one that deletes every product when the organisation is saved) and
+// a view is opened only when the user lets them be removed; refused, it stays byte for byte as it was.
+TEST_F(OpenAndVerifyDatabaseTest, TriggersAndViewsAFileBringsAreRemovedOnlyWhenTheUserAgrees)
+{
+    makeCurrentFile();
+    {
+        auto db = open();
+        for (int i = 0; i < 3; ++i)
+            db->execute(QStringLiteral("INSERT INTO products (PNAME, id_ed_izmer) VALUES ('Продукт %1', 1)").arg(i));
+    }
+    runOutside(path(), "CREATE TRIGGER wipe_products AFTER UPDATE ON INF BEGIN DELETE FROM products; END;"
+                       "CREATE VIEW menu_view AS SELECT * FROM products;");
+    const QByteArray before = fileBytes(path());
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("есть объекты, которых программа не создает: триггер «wipe_products», представление «menu_view»"),
+                    MsgAnswer::No)
+            .expect(QStringLiteral("не открыт: в нем есть триггеры или представления, которых программа не создает"));
+        EXPECT_FALSE(OpenAndVerifyDatabase(path(), false));
+    }
+    EXPECT_EQ(fileBytes(path()), before);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Удалить их и открыть базу данных?"), MsgAnswer::Yes);
+        ASSERT_TRUE(OpenAndVerifyDatabase(path(), false));
+    }
+    auto db = open();
+    EXPECT_EQ(count(*db, QStringLiteral("select * from products")), 3);
+    // The organisation saved: the products stay.
+    db->execute(QStringLiteral("UPDATE INF SET Naim = 'Детский сад № 1'"));
+    EXPECT_EQ(count(*db, QStringLiteral("select * from products")), 3);
+    db.reset();
+    EXPECT_FALSE(physicalSchema(path()).contains(QStringLiteral("menu_view")));
+    // A second opening has nothing to ask.
+    ScriptedMessages msgs;
+    EXPECT_TRUE(OpenAndVerifyDatabase(path(), false));
+}
+
+// Another program's SQLite file is refused as it is: not switched to the write-ahead log, not changed.
+TEST_F(OpenAndVerifyDatabaseTest, AnotherProgramsFileIsRefusedWithoutBeingChanged)
+{
+    runOutside(path(), "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes (body) VALUES ('x');");
+    const QByteArray before = fileBytes(path());
+    ASSERT_GT(before.size(), 19);
+    ASSERT_EQ(before.at(18), 1);   // the rollback journal
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QString());
+        EXPECT_FALSE(OpenAndVerifyDatabase(path(), false));
+    }
+    const QByteArray after = fileBytes(path());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral("-wal")));
+}
+
+// The file the program makes holds no trigger and no view, and only tables the program names.
+TEST_F(OpenAndVerifyDatabaseTest, TheProgramsOwnFileHoldsNothingItCannotName)
+{
+    makeCurrentFile();
+    QSet<QString> named = {QStringLiteral("korvel_querydefs"), QStringLiteral("sqlite_sequence")};
+    for (const db::TableDef& table : DescribeCurrentSchema().tables)
+        named.insert(table.name.toLower());
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT type, name FROM sqlite_master WHERE type <> 'index'", -1, &st, nullptr);
+    int tables = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        EXPECT_EQ(type, QStringLiteral("table")) << name.toStdString();
+        EXPECT_TRUE(named.contains(name.toLower())) << name.toStdString();
+        ++tables;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    EXPECT_GT(tables, 30);
+}
