@@ -60,7 +60,8 @@ QString CellValue::toText() const
     case Number:
         break;
     }
-    if (!isDate)
+    // A serial past 31.12.9999 23:59:59 (or before the serials' start) is no date: it reads as the number.
+    if (!isDate || !(number >= 0 && number < 2958466.0))
         return formatSheetNumber(number);
     const double days = std::floor(number);
     const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
@@ -68,7 +69,8 @@ QString CellValue::toText() const
     if (secs == 0)
         return date.toString(QStringLiteral("dd.MM.yyyy"));
     if (secs >= 86400)
-        return date.addDays(1).toString(QStringLiteral("dd.MM.yyyy"));
+        return date.year() >= 9999 && date.month() == 12 && date.day() == 31 ? formatSheetNumber(number)
+                                                                             : date.addDays(1).toString(QStringLiteral("dd.MM.yyyy"));
     const QTime t = QTime(0, 0).addSecs(static_cast<int>(secs));
     return date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') + t.toString(QStringLiteral("H:mm:ss"));
 }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -165,10 +166,26 @@ bool Worksheet::load(const QByteArray& xml, const QStringList& sharedStrings, QS
                 row.attributes.append({QByteArray(n), QByteArray(a.value())});
         }
         int colNumber = 0;
+        // A cell whose address or value the file gets wrong refuses the sheet, with the cell and the
+        // reason: read as something else it would put a wrong value where the user does not see it.
+        const auto refuse = [&](const QString& place, const QString& reason) {
+            if (error)
+                *error = QStringLiteral("лист «%1», %2: %3").arg(m_name, place, reason);
+            return false;
+        };
         for (pugi::xml_node cn = ooxml::child(rn, "c"); cn; cn = ooxml::nextSibling(cn, "c")) {
             int r = rowNumber, c = colNumber + 1;
-            if (const char* ref = cn.attribute("r").value(); *ref)
-                parseCellAddress(QString::fromLatin1(ref), &r, &c);
+            if (const char* ref = cn.attribute("r").value(); *ref) {
+                if (!parseCellAddress(QString::fromLatin1(ref), &r, &c))
+                    return refuse(QStringLiteral("строка %1").arg(rowNumber),
+                                  QStringLiteral("адрес ячейки «%1» неверен или лежит за пределами листа").arg(QString::fromUtf8(ref)));
+                if (r != rowNumber)
+                    return refuse(QStringLiteral("ячейка %1").arg(QString::fromUtf8(ref)),
+                                  QStringLiteral("ячейка записана в строке %1").arg(rowNumber));
+            } else if (c > kSheetMaxColumn) {
+                return refuse(QStringLiteral("строка %1").arg(rowNumber), QStringLiteral("в строке больше ячеек, чем столбцов на листе"));
+            }
+            const QString place = QStringLiteral("ячейка ") + columnLetters(c) + QString::number(r);
             if (c <= colNumber)
                 continue;
             colNumber = c;
@@ -178,12 +195,18 @@ bool Worksheet::load(const QByteArray& xml, const QStringList& sharedStrings, QS
             const char* t = cn.attribute("t").value();
             const pugi::xml_node v = ooxml::child(cn, "v");
             if (std::strcmp(t, "s") == 0) {
-                const int idx = v.text().as_int(-1);
-                if (idx >= 0 && idx < sharedStrings.size()) {
-                    cell.kind = CellValue::Text;
-                    cell.text = sharedStrings.at(idx);
-                    cell.sharedString = idx;
-                }
+                const QByteArray index = QByteArray(v.child_value()).trimmed();
+                bool ok = !index.isEmpty();
+                for (const char ch : index)
+                    ok = ok && ch >= '0' && ch <= '9';
+                const qlonglong idx = ok ? index.toLongLong(&ok) : -1;
+                if (!ok || idx < 0 || idx >= sharedStrings.size())
+                    return refuse(place, QStringLiteral("номер общей строки «%1» не является номером одной из %2 строк книги")
+                                             .arg(QString::fromUtf8(index))
+                                             .arg(sharedStrings.size()));
+                cell.kind = CellValue::Text;
+                cell.text = sharedStrings.at(int(idx));
+                cell.sharedString = int(idx);
             } else if (std::strcmp(t, "inlineStr") == 0) {
                 cell.kind = CellValue::Text;
                 cell.text = innerText(ooxml::child(cn, "is"));
@@ -204,9 +227,14 @@ bool Worksheet::load(const QByteArray& xml, const QStringList& sharedStrings, QS
                     const QTime tm = dt.time();
                     cell.number = dateToSerial(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second());
                 }
-            } else if (v) {
+            } else if (v && !QByteArray(v.child_value()).trimmed().isEmpty()) {
+                bool ok = false;
+                const QByteArray text = QByteArray(v.child_value()).trimmed();
+                const double number = text.toDouble(&ok);
+                if (!ok || !std::isfinite(number))
+                    return refuse(place, QStringLiteral("значение «%1» не является числом").arg(QString::fromUtf8(text.left(40))));
                 cell.kind = CellValue::Number;
-                cell.number = v.text().as_double();
+                cell.number = number;
             }
             if (const pugi::xml_node f = ooxml::child(cn, "f")) {
                 const size_t length = std::strlen(f.child_value());

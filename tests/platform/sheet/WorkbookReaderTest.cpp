@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace {
 QString dataFile(const char* name)
@@ -75,4 +76,68 @@ TEST(WorkbookReader, OtherFilesAreRefusedWithAMessage)
     EXPECT_FALSE(WorkbookReader::open(broken.fileName(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(WorkbookReader::open(dir.file(QStringLiteral("none.xlsx")), &error));
+}
+
+// An .xls is read in a child process that ends with the reading: the file that made the library read
+// out of bounds is refused or read without touching this process, and no process is left behind.
+TEST(WorkbookReader, AnXlsIsReadInAChildProcessThatEndsWithTheReading)
+{
+    QString error;
+    const QString hostile = QStringLiteral(KORVEL_SHEET_TEST_DATA "/hostile/xls_freexl_stack_read.xls");
+    for (int i = 0; i < 3; ++i) {
+        if (auto r = WorkbookReader::open(hostile, &error)) {
+            for (int s = 0; s < r->sheetNames().size(); ++s) {
+                ASSERT_TRUE(r->selectSheet(s));
+                const auto [rows, cols] = r->lastUsedCell();
+                EXPECT_LE(rows, 65536);
+                EXPECT_LE(cols, 256);
+                r->value(rows, cols);
+            }
+        } else {
+            EXPECT_FALSE(error.isEmpty());
+        }
+        auto good = WorkbookReader::open(dataFile("import.xls"), &error);
+        ASSERT_TRUE(good) << error.toStdString();
+        EXPECT_EQ(good->value(2, 1).text, QStringLiteral("Мука пшеничная"));
+    }
+    // No ended reading process is left for this one to collect.
+    int status = 0;
+    EXPECT_LE(::waitpid(-1, &status, WNOHANG), 0) << "a reading process was left behind";
+}
+
+// A cell the file gets wrong refuses the workbook, naming the file, the cell and the reason, instead of
+// being read as another cell's or another string's value.
+TEST(WorkbookReader, ImpossibleCellsAreRefusedWithTheirPlace)
+{
+    TempDir dir;
+    struct Case {
+        const char* sheetData;
+        const char* refusal;
+    } const cases[] = {
+        {"<row r=\"1\"><c r=\"A1\" t=\"s\"><v>x</v></c></row>", "лист «Лист1», ячейка A1: номер общей строки «x»"},
+        {"<row r=\"2\"><c r=\"B2\" t=\"s\"><v>7</v></c></row>", "лист «Лист1», ячейка B2: номер общей строки «7»"},
+        {"<row r=\"1\"><c r=\"XFE1\"><v>5</v></c></row>", "лист «Лист1», строка 1: адрес ячейки «XFE1» неверен или лежит за пределами листа"},
+        {"<row r=\"3\"><c r=\"A1048577\"><v>5</v></c></row>", "адрес ячейки «A1048577»"},
+        {"<row r=\"3\"><c r=\"C4\"><v>5</v></c></row>", "лист «Лист1», ячейка C4: ячейка записана в строке 3"},
+        {"<row r=\"1\"><c r=\"A1\"><v>NaN</v></c></row>", "лист «Лист1», ячейка A1: значение «NaN» не является числом"},
+    };
+    for (const Case& c : cases) {
+        HandMadeWorkbook t;
+        t.sharedStrings = {"<si><t>первая</t></si>"};
+        t.sheets.append({QStringLiteral("Лист1"), c.sheetData, {}});
+        const QString path = dir.file(QStringLiteral("book.xlsx"));
+        ASSERT_TRUE(t.write(path));
+        QString error;
+        EXPECT_FALSE(WorkbookReader::open(path, &error)) << c.sheetData;
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.refusal))) << error.toStdString();
+    }
+    // The last moment of 31.12.9999 rounds to no date: it reads as its number, which no date column takes.
+    CellValue late = CellValue::fromNumber(2958465.99999999);
+    late.isDate = true;
+    EXPECT_FALSE(late.toText().contains(QStringLiteral("10000"))) << late.toText().toStdString();
+    EXPECT_FALSE(late.toText().contains(QLatin1Char('.'))) << late.toText().toStdString();
+    CellValue last = CellValue::fromNumber(2958465.5);
+    last.isDate = true;
+    EXPECT_EQ(last.toText(), QStringLiteral("31.12.9999 12:00:00"));
 }
