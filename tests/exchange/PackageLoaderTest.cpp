@@ -623,3 +623,54 @@ TEST_F(PackageLoaderTest, FilesNestedPastAnyRealDepthAreRefusedByNameAndTheOther
 }
 
 }  // namespace
+
+// Amounts no kitchen has (a unit of 1e308 or -0 base units, NaN, a gross weight of -150 g, a cost of
+// INF) and dishes that contain each other are refused with the file, the record and the reason, and
+// nothing of the refused record is stored; the good records of the same file load.
+TEST_F(PackageLoaderTest, ImpossibleAmountsAndDishesWithinThemselvesAreRefusedByPlace)
+{
+    const QByteArray products = kDeclaration + R"(<entities><ed_izmers>
+      <ed_izmer><ename>г</ename><koef>1</koef></ed_izmer>
+      <ed_izmer><ename>огромная</ename><koef>1e308</koef></ed_izmer>
+      <ed_izmer><ename>нечисло</ename><koef>NaN</koef></ed_izmer>
+      <ed_izmer><ename>бесконечная</ename><koef>Infinity</koef></ed_izmer>
+      <ed_izmer><ename>минус ноль</ename><koef>-0</koef></ed_izmer>
+    </ed_izmers></entities>)";
+    const auto recipe = [](const char* name, const QByteArray& inside) {
+        return QByteArray("<recipe><name>") + name + "</name><type>Каши</type><author><namev>Сборник</namev><namesh>С</namesh></author>"
+               "<weight><type>1-3</type><output1>200</output1></weight>" + inside + "</recipe>";
+    };
+    const QByteArray milk = "<ingredient><name>Молоко 3,2%</name><brutto>100</brutto><netto>100</netto></ingredient>";
+    const QByteArray collection = kDeclaration + "<entities>" + recipe("Каша", milk)
+        + recipe("Минус", "<ingredient><name>Молоко 3,2%</name><brutto>-150</brutto><netto>100</netto></ingredient>")
+        + recipe("Дорогая", "<cost>INF</cost>" + milk) + recipe("Пустая", "<nutrition><fat>NaN</fat></nutrition>" + milk)
+        + recipe("Первое", "<ingredient><name>Второе</name><isCard>1</isCard><brutto>10</brutto><netto>10</netto></ingredient>")
+        + recipe("Второе", "<ingredient><name>Первое</name><isCard>1</isCard><brutto>10</brutto><netto>10</netto></ingredient>")
+        + recipe("Третье", "<ingredient><name>Первое</name><isCard>1</isCard><brutto>10</brutto><netto>10</netto></ingredient>")
+        + "</entities>";
+    const QString path = package({{QStringLiteral("Продукты.xml"), products},
+                                  {QStringLiteral("СанПиН.xml"), kLegalAct},
+                                  {QStringLiteral("Сборник.xml"), collection}});
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Из файла \"Продукты.xml\" не загружены записи с невозможными значениями:\n"
+                               "раздел «ed_izmers», запись 2 «огромная», коэффициент: значение «1e308» больше возможного (1000000)\n"
+                               "раздел «ed_izmers», запись 3 «нечисло», коэффициент: «NaN» не является числом\n"
+                               "раздел «ed_izmers», запись 4 «бесконечная», коэффициент: «Infinity» не является числом\n"
+                               "раздел «ed_izmers», запись 5 «минус ноль», коэффициент: значение «-0» отрицательно"))
+        .expect(QStringLiteral("Из файла \"Сборник.xml\" не загружены технологические карты с невозможными значениями:\n"
+                               "рецептура 2 «Минус»: строка 1 («Молоко 3,2%»), brutto: значение «-150» отрицательно\n"
+                               "рецептура 3 «Дорогая»: стоимость: «INF» не является числом\n"
+                               "рецептура 4 «Пустая»: состав, «fat»: «NaN» не является числом\n"
+                               "рецептура 5 «Первое»: блюдо входит само в себя через вложенные блюда\n"
+                               "рецептура 6 «Второе»: блюдо входит само в себя через вложенные блюда\n"
+                               "рецептура 7 «Третье»: вложенное блюдо «Первое» не загружено"));
+    LoadReferencePackage(m_context, path, QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM ed_izmer")), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT koef FROM ed_izmer WHERE ename = \"г\""), "koef").toDouble(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM card_recipes")), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT cname FROM card_recipes"), "cname").toString(), QStringLiteral("Каша"));
+    // Nothing of a refused card: no rows, outputs or vitamins point at a card that is not there.
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM recipes WHERE id_card_recipes NOT IN (SELECT id FROM card_recipes)")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM recipes WHERE isCard <> 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM [output] WHERE id_card_recipe NOT IN (SELECT id FROM card_recipes)")), 0);
+}

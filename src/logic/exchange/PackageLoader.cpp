@@ -159,12 +159,17 @@ bool ImportProductsFile(PackageLoadContext& context, const QString& path)
     XmlDocument document;
     if (!openPackageFile(document, path, QStringLiteral("Не заполнены справочники.")))
         return false;
-    return importInTransaction(context, path, [&] {
+    QStringList refusals;
+    const bool imported = importInTransaction(context, path, [&] {
         for (const char* section : {"vitamins", "ed_izmers", "eatings", "type_culinarys", "products"}) {
-            ImportReferenceSection(*context.database, document, QString::fromLatin1(section));
+            ImportReferenceSection(*context.database, document, QString::fromLatin1(section), &refusals);
             context.progressStep();
         }
     });
+    if (imported && !refusals.isEmpty())
+        Messages::warning(QStringLiteral("Из файла \"%1\" не загружены записи с невозможными значениями:\n").arg(QFileInfo(path).fileName())
+                          + refusals.join(QLatin1Char('\n')));
+    return imported;
 }
 
 bool ImportLegalActFile(PackageLoadContext& context, const QString& path, bool kindergartenPart)
@@ -188,15 +193,21 @@ bool ImportRecipeCollectionFile(PackageLoadContext& context, const QString& path
     XmlDocument document;
     if (!openPackageFile(document, path, kNoCardBooks))
         return false;
-    return importInTransaction(context, path, [&] {
+    QStringList refusals;
+    const bool imported = importInTransaction(context, path, [&] {
         ImportCollectionEaterTypes(*context.database, document, kindergartenPart);
         context.progressStep();
-        ImportCollectionRecipes(*context.database, document);
+        ImportCollectionRecipes(*context.database, document, &refusals);
         context.progressStep();
         if (context.fillPlanMenu)
             ImportCollectionPlans(*context.database, document);
         context.progressStep();
     });
+    if (imported && !refusals.isEmpty())
+        Messages::warning(QStringLiteral("Из файла \"%1\" не загружены технологические карты с невозможными значениями:\n")
+                              .arg(QFileInfo(path).fileName())
+                          + refusals.join(QLatin1Char('\n')));
+    return imported;
 }
 
 bool LoadReferencePackage(PackageLoadContext& context, const QString& archivePath, const QString& legalActName,

@@ -153,8 +153,11 @@ struct ProductLookups {
     PackageNameIndex groups;
 };
 
+// The largest factor of a unit: a unit of a million base units is already beyond any kitchen.
+constexpr double kMaxUnitFactor = 1e6;
+
 long long importRecord(db::Database& database, db::Recordset& rs, const SectionDescriptor& d, const XmlNode& record,
-                       PackageNameIndex& names, ProductLookups* lookups)
+                       PackageNameIndex& names, ProductLookups* lookups, int position, QStringList* refusals)
 {
     const SectionField& key = d.fields.front();
     const XmlNode keyElement = fieldElement(record, QString::fromLatin1(key.element));
@@ -162,6 +165,14 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
     // A nameless record could never be recognised again, so every later load would add it once more.
     if (name.isEmpty())
         return 0;
+    if (std::strcmp(d.table, "ed_izmer") == 0) {
+        const XmlNode factor = fieldElement(record, QStringLiteral("koef"));
+        if (const QString why = factor.isNull() ? QString() : impossibleAmount(factor.text(), true, kMaxUnitFactor); !why.isEmpty()) {
+            if (refusals)
+                refusals->append(QStringLiteral("раздел «%1», запись %2 «%3», коэффициент: %4").arg(QString::fromLatin1(d.section)).arg(position).arg(name, why));
+            return 0;
+        }
+    }
     const bool isNew = names.id(name) == 0;
     QList<QPair<QString, QVariant>> values;
     for (const SectionField& f : d.fields) {
@@ -211,7 +222,7 @@ double PackageLeadingNumber(const QString& text, bool commaIsPoint)
     return db::JetFunctions::val(t);
 }
 
-void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName)
+void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName, QStringList* refusals)
 {
     const SectionDescriptor* d = descriptorOf(sectionName);
     if (!d)
@@ -226,10 +237,11 @@ void ImportReferenceSection(db::Database& database, const XmlDocument& document,
     if (products)
         lookups.emplace(ProductLookups{PackageNameIndex(database, QStringLiteral("ed_izmer"), QStringLiteral("ename")),
                                        PackageNameIndex(database, QStringLiteral("product_group"), QStringLiteral("pname"))});
+    int position = 0;
     for (const XmlNode& record : section.childNodes()) {
         if (!record.isElement())
             continue;
-        const long long id = importRecord(database, *rs, *d, record, names, lookups ? &*lookups : nullptr);
+        const long long id = importRecord(database, *rs, *d, record, names, lookups ? &*lookups : nullptr, ++position, refusals);
         if (products && id != 0) {
             addVitaminContents(database, record, id);
             addSeasonalPeriods(database, record, id);

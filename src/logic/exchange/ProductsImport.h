@@ -2,6 +2,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Database;
@@ -15,7 +16,10 @@ class Database;
 // products file `document` into `database`. An absent section imports nothing. A text the database
 // cannot convert to its column leaves that column unset; a record without a name is skipped. Database
 // failures other than conversions are thrown (db::DbError) so that the caller can undo the file.
-void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName);
+// A record holding an impossible amount (a unit's factor that is not a finite number above zero and at
+// most a million) is not stored: its place and reason go to `refusals`.
+void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName,
+                            QStringList* refusals = nullptr);
 
 // The number at the start of a package text. With `commaIsPoint` every comma counts as the decimal
 // point ("12,5" gives 12.5), else a comma ends the number ("3,5" gives 3). Text without a number gives 0.

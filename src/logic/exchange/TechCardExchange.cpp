@@ -7,6 +7,7 @@
 #include "data/common/OfficeHelpers.h"
 #include "logic/exchange/TechCardImport.h"
 #include "platform/core/Messages.h"
+#include "platform/core/SavedFileMessage.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JetValue.h"
@@ -320,6 +321,7 @@ TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& pa
         Messages::warning(QStringLiteral("Файл \"%1\" не является файлом технологических карт. Технологические карты не загружены.").arg(shown));
         return result;
     }
+    QStringList refusals;
     database.beginTrans();
     try {
         QList<CollectionRecipe> recipes = ReadCollectionRecipes(database, document);
@@ -330,8 +332,9 @@ TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& pa
         }
         const long long before = DbRecordCount(&database, QStringLiteral("SELECT id FROM card_recipes"));
         ImportRecipesInOrder(database, recipes);
+        refusals = RecipeRefusals(recipes);
         result.added = static_cast<int>(DbRecordCount(&database, QStringLiteral("SELECT id FROM card_recipes")) - before);
-        result.known = static_cast<int>(recipes.size()) - result.added;
+        result.known = static_cast<int>(recipes.size() - refusals.size()) - result.added;
         result.firstName = recipes.front().name;
         database.commitTrans();
     } catch (const std::exception& e) {
@@ -341,6 +344,9 @@ TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& pa
         return TechCardFileImport{};
     }
     result.imported = true;
+    if (!refusals.isEmpty())
+        Messages::warning(QStringLiteral("Из файла \"%1\" не загружены технологические карты с невозможными значениями:\n").arg(shown)
+                          + refusals.join(QLatin1Char('\n')));
     return result;
 }
 
@@ -371,7 +377,10 @@ void ExportTechCards(const QList<long long>& cardIds)
     if (!path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
         path += QStringLiteral(".xml");
     if (ExportTechCardsFile(*database, cardIds, path))
-        Messages::info(QStringLiteral("Технологические карты (%1) выгружены в файл \"%2\".").arg(cardIds.size()).arg(QDir::toNativeSeparators(path)));
+        SavedFileMessage::show(QStringLiteral("Технологические карты (%1) выгружены в файл \"%2\".")
+                                    .arg(cardIds.size())
+                                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                                path);
 }
 
 bool ImportTechCardsFromChosenFile(TechCardFileImport* result)

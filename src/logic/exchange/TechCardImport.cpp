@@ -11,6 +11,7 @@
 #include "platform/db/Recordset.h"
 
 #include <QHash>
+#include <QSet>
 #include <memory>
 #include <unordered_map>
 
@@ -446,6 +447,117 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
             addRecipeRow(database, *rs, card, child, recipes);
 }
 
+namespace {
+
+// The largest amount a card may hold: grams of a row, the cost of 100 g, its composition.
+constexpr double kMaxCardAmount = 1e6;
+
+// Why a recipe's amounts cannot be stored, with the place; "" when they can.
+QString impossibleRecipeAmount(const XmlNode& recipe)
+{
+    if (const XmlNode cost = at(recipe, QStringLiteral("entities/recipe/cost")); !cost.isNull())
+        if (const QString why = impossibleAmount(cost.text(), false, kMaxCardAmount); !why.isEmpty())
+            return QStringLiteral("стоимость: ") + why;
+    if (const XmlNode nutrition = at(recipe, QStringLiteral("entities/recipe/nutrition")); !nutrition.isNull())
+        for (const XmlNode& child : elementChildren(nutrition))
+            if (const QString why = impossibleAmount(child.text(), false, kMaxCardAmount); !why.isEmpty())
+                return QStringLiteral("состав, «%1»: ").arg(child.baseName()) + why;
+    int row = 0;
+    for (const XmlNode& part : elementChildren(recipe)) {
+        if (part.baseName() != QLatin1String("ingredient"))
+            continue;
+        ++row;
+        for (const char* f : {"brutto", "netto", "brutto2", "netto2", "vih_kol"}) {
+            const XmlNode e = at(part, kIngredient + QString::fromLatin1(f));
+            if (e.isNull())
+                continue;
+            if (const QString why = impossibleAmount(e.text(), false, kMaxCardAmount); !why.isEmpty())
+                return QStringLiteral("строка %1 («%2»), %3: ").arg(row).arg(textAt(part, kIngredient + QStringLiteral("name")), QString::fromLatin1(f))
+                       + why;
+        }
+    }
+    return QString();
+}
+
+// The names of the dishes a recipe nests.
+QStringList nestedNames(const XmlNode& recipe)
+{
+    QStringList names;
+    for (const XmlNode& part : elementChildren(recipe)) {
+        if (part.baseName() != QLatin1String("ingredient"))
+            continue;
+        const XmlNode isCard = at(part, kIngredient + QStringLiteral("isCard"));
+        if (!isCard.isNull() && flag(isCard.text()))
+            names << textAt(part, kIngredient + QStringLiteral("name"));
+    }
+    return names;
+}
+
+// Refuses the recipes that contain themselves through nested dishes of the file, then those that nest
+// a refused recipe, until none is left to refuse.
+void refuseImpossibleNesting(QList<CollectionRecipe>& recipes)
+{
+    QHash<QString, int> byName;
+    for (int i = 0; i < recipes.size(); ++i)
+        if (!recipes[i].name.isEmpty() && !byName.contains(recipes[i].name))
+            byName.insert(recipes[i].name, i);
+    QList<QStringList> nested;
+    for (const CollectionRecipe& r : recipes)
+        nested << (r.hasNestedDish ? nestedNames(r.element) : QStringList());
+    // A recipe lies on a cycle when it reaches itself; walked with a list, so depth costs no stack.
+    for (int start = 0; start < recipes.size(); ++start) {
+        if (nested[start].isEmpty() || !recipes[start].refusal.isEmpty())
+            continue;
+        QList<int> todo;
+        QSet<int> seen;
+        for (const QString& n : nested[start])
+            if (byName.contains(n))
+                todo << byName.value(n);
+        QString through;
+        while (!todo.isEmpty()) {
+            const int k = todo.takeLast();
+            if (k == start) {
+                through = recipes[start].name;
+                break;
+            }
+            if (seen.contains(k))
+                continue;
+            seen.insert(k);
+            for (const QString& n : nested[k])
+                if (byName.contains(n))
+                    todo << byName.value(n);
+        }
+        if (!through.isEmpty())
+            recipes[start].refusal = QStringLiteral("блюдо входит само в себя через вложенные блюда");
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i < recipes.size(); ++i) {
+            if (!recipes[i].refusal.isEmpty())
+                continue;
+            for (const QString& n : nested[i]) {
+                const int k = byName.value(n, -1);
+                if (k >= 0 && !recipes[k].refusal.isEmpty()) {
+                    recipes[i].refusal = QStringLiteral("вложенное блюдо «%1» не загружено").arg(n);
+                    changed = true;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+QStringList RecipeRefusals(const QList<CollectionRecipe>& recipes)
+{
+    QStringList lines;
+    for (int i = 0; i < recipes.size(); ++i)
+        if (!recipes[i].refusal.isEmpty())
+            lines << QStringLiteral("рецептура %1 «%2»: ").arg(i + 1).arg(recipes[i].name) + recipes[i].refusal;
+    return lines;
+}
+
 QList<CollectionRecipe> ReadCollectionRecipes(db::Database& database, const XmlDocument& document)
 {
     QList<CollectionRecipe> recipes;
@@ -464,11 +576,16 @@ QList<CollectionRecipe> ReadCollectionRecipes(db::Database& database, const XmlD
                         r.hasNestedDish = true;
             }
         }
+        r.refusal = impossibleRecipeAmount(child);
         recipes.append(r);
     }
+    refuseImpossibleNesting(recipes);
+    for (CollectionRecipe& r : recipes)
+        if (!r.refusal.isEmpty())
+            r.ready = r.hasNestedDish = false;
     // A recipe without a name can only be a stored card of a known collection whose name is empty.
     for (CollectionRecipe& r : recipes) {
-        if (r.ready)
+        if (r.ready || !r.refusal.isEmpty())
             continue;
         const long long id = idOf(database, QStringLiteral("SELECT card_recipes.id AS cid FROM card_recipes, receptur WHERE "
                                                            "card_recipes.id_receptur = receptur.id AND cname = ")
@@ -498,10 +615,12 @@ void ImportRecipesInOrder(db::Database& database, QList<CollectionRecipe>& recip
             ImportTechCard(database, r, recipes);
 }
 
-bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document)
+bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document, QStringList* refusals)
 {
     const SessionScope session(database);
     QList<CollectionRecipe> recipes = ReadCollectionRecipes(database, document);
+    if (refusals)
+        *refusals << RecipeRefusals(recipes);
     if (recipes.isEmpty()) {
         Messages::info(QStringLiteral("В файле нет данных о технологических картах. Заполнение технологических карт невозможно."));
         StatusReporter::current().setStatusText(QStringLiteral("База данных будет создана без справочника технологических карт."));

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Database;
@@ -19,15 +20,23 @@ struct CollectionRecipe {
     bool hasNestedDish = false;
     QString name;
     long long cardId = 0;
+    QString refusal;   // why the recipe is not imported (an impossible amount, a dish within itself); "" when it is
 };
 
 // Imports the recipes of the collection file. Returns false (after a message) when the file has no
 // recipe or the database has no eater type; nothing is then imported. Database failures are thrown
 // (db::DbError) so the caller can undo the file.
-bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document);
+// Recipes the file gets impossible (see ReadCollectionRecipes) are not imported: their places and
+// reasons go to `refusals`.
+bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document, QStringList* refusals = nullptr);
 
 // The recipes of a collection file in file order, each with its name and whether it holds a nested dish.
+// A recipe whose cost, composition or row amounts (gross, net, output) are not finite non-negative
+// numbers within reason, a dish that contains itself through its nested dishes, and a dish that nests
+// such a refused dish get their `refusal` and are left out of the import.
 QList<CollectionRecipe> ReadCollectionRecipes(db::Database& database, const XmlDocument& document);
+// The refused recipes as lines of a report: "рецептура N «name»: reason".
+QStringList RecipeRefusals(const QList<CollectionRecipe>& recipes);
 
 // Imports the recipes: those without a nested dish first, then the others in file order (a file
 // lists a nested dish before the dishes that use it).

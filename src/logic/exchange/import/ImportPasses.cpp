@@ -176,7 +176,7 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
                 if (keys[k].contains(keyText(t)))
                     reason = QStringLiteral("\"%1\" уже есть в справочнике").arg(t);
                 else if (const auto first = listedKeys[k].constFind(keyText(t)); first != listedKeys[k].constEnd())
-                    reason = QStringLiteral("\"%1\" уже есть в строке %2").arg(t).arg(first.value());
+                    reason = QStringLiteral("\"%1\" уже есть в строке %2").arg(t, QString::number(first.value()));
             }
             if (windowCode == KindStoreBalances) {
                 rs->setValue(QStringLiteral("status"), true);
