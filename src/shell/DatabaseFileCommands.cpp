@@ -10,6 +10,7 @@
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
+#include "platform/core/SavedFileMessage.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "shell/WorkingDatabase.h"
@@ -208,8 +209,9 @@ void saveAs()
         return;
     }
     WriteLog(QStringLiteral("Сохранена копия базы данных ") + native(path));
-    Messages::info(QStringLiteral("Копия базы данных сохранена в файл ") + native(path)
-                   + QStringLiteral(". Работа продолжается с базой данных ") + native(database->path()) + QLatin1Char('.'));
+    SavedFileMessage::show(QStringLiteral("Копия базы данных сохранена в файл ") + native(path)
+                                + QStringLiteral(". Работа продолжается с базой данных ") + native(database->path()) + QLatin1Char('.'),
+                            path);
 }
 
 void copyToRemovable()
@@ -230,7 +232,7 @@ void copyToRemovable()
         return;
     }
     WriteLog(QStringLiteral("Копия базы данных на съемный диск ") + native(target));
-    Messages::info(QStringLiteral("Копия базы данных записана в файл ") + native(target));
+    SavedFileMessage::show(QStringLiteral("Копия базы данных записана в файл ") + native(target), target);
 }
 
 void restoreFromRemovable()
@@ -315,6 +317,20 @@ void restoreFromRemovable()
                    + QStringLiteral(". Прежняя база данных сохранена в архив ") + native(safety.path) + QLatin1Char('.'));
 }
 
+QString compactionFailure(const std::exception& failure, const QString& databasePath)
+{
+    const auto* error = dynamic_cast<const db::DbError*>(&failure);
+    const QString what = error ? error->message() : QString::fromUtf8(failure.what());
+    constexpr int kDiskFull = 13;   // the engine's code for a full disk
+    if (error && (error->code() & 0xff) == kDiskFull)
+        return QStringLiteral("Не удалось сжать базу данных: на диске недостаточно места. Данные не изменены. Для сжатия "
+                              "нужно свободное место не меньше размера базы данных (%1) на диске с ней (папка %2) и во "
+                              "временной папке %3. Освободите место на диске и повторите сжатие.")
+            .arg(sizeText(QFileInfo(databasePath).size()), native(QFileInfo(databasePath).absolutePath()), native(QDir::tempPath()));
+    return QStringLiteral("Не удалось сжать базу данных: ") + what
+           + QStringLiteral(" Данные не изменены. Закройте окна программы и повторите сжатие.");
+}
+
 void compact()
 {
     db::Database* database = currentDatabase();
@@ -327,13 +343,12 @@ void compact()
     try {
         sizes = database->compact();
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = compactionFailure(e, database->path());
     }
     QApplication::restoreOverrideCursor();
     finishedStatus(QStringLiteral("Готово"));
     if (!failure.isEmpty()) {
-        Messages::error(QStringLiteral("Не удалось сжать базу данных: ") + failure
-                        + QStringLiteral(" Данные не изменены. Закройте окна программы и повторите сжатие."));
+        Messages::error(failure);
         return;
     }
     WriteLog(QStringLiteral("Сжатие базы данных"));
@@ -354,8 +369,9 @@ void archive()
         return;
     }
     WriteLog(QStringLiteral("Архивирование базы данных ") + native(copy.path));
-    Messages::info(QStringLiteral("Архивная копия базы данных сохранена в файл ") + native(copy.path)
-                   + QStringLiteral(". Хранятся последние %1 архивных копий.").arg(DatabaseCopies::archivesKept()));
+    SavedFileMessage::show(QStringLiteral("Архивная копия базы данных сохранена в файл ") + native(copy.path)
+                                + QStringLiteral(". Хранятся последние %1 архивных копий.").arg(DatabaseCopies::archivesKept()),
+                            copy.path);
 }
 
 void mail(QWidget* owner)

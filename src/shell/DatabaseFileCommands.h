@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <exception>
 #include <QString>
 
 class DriveList;
@@ -22,6 +23,10 @@ void copyToRemovable();
 void restoreFromRemovable();
 // "&Сжать базу данных".
 void compact();
+// What the user is told when the compaction of `databasePath` fails with `failure`: a full disk asks
+// to free space (the rebuilt copy needs about as much again, on the database's disk and in the
+// temporary folder), anything else to close the program's windows and try again.
+QString compactionFailure(const std::exception& failure, const QString& databasePath);
 // "&Архивировать базу данных": a zipped copy into "Архив".
 void archive();
 // "&Вложить в письмо базу данных": the letter to technical support with a zipped copy attached.

@@ -178,6 +178,11 @@ TEST_F(PlanMenuEditingTest, DishQueriesListTheValuesOfAPortion)
         {"a quote in the name", DishQuery(DishQueryMode::Search, 7, 0, 0, QStringLiteral("й \"л")), {QStringLiteral("Чай \"Липа\" - 30|0|0|9|36|180|11")}},
         {"by product, each dish once", DishQuery(DishQueryMode::Search, 7, 0, 0, QStringLiteral("КАПУСТ"), true),
          {QStringLiteral("Щи - 12 (7)|4|2|12|100|10")}},
+        // What is typed is looked for as it stands: no character is a wildcard.
+        {"a typed ? is a question mark", DishQuery(DishQueryMode::Search, 7, 0, 0, QStringLiteral("?")), {}},
+        {"a typed * is an asterisk", DishQuery(DishQueryMode::Search, 7, 0, 0, QStringLiteral("*")), {}},
+        {"a typed # is a number sign", DishQuery(DishQueryMode::Search, 7, 0, 0, QStringLiteral("#")), {}},
+        {"a typed [ is a bracket", DishQuery(DishQueryMode::Search, 7, 0, 0, QStringLiteral("[а-я]")), {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fetch(c.request), c.expected) << c.name;

@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "platform/db/JetLike.h"
 #include "data/common/Transactions.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -77,7 +78,7 @@ QString BuildDishQuery(const DishQueryRequest& r)
         break;
     case DishQueryMode::Search:
         sql += QStringLiteral(" where lcase(") + (byProduct ? QStringLiteral("pname") : QStringLiteral("card_recipes.cname"))
-            + QStringLiteral(") like \"*") + SqlEscape(r.searchText.toLower()) + QStringLiteral("*\"");
+            + QStringLiteral(") like \"*") + SqlEscape(db::JetLike::literal(r.searchText.toLower())) + QStringLiteral("*\"");
         break;
     case DishQueryMode::All:
         break;

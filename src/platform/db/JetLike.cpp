@@ -15,6 +15,19 @@ JetLike::JetLike(const char* utf8Pattern, int length)
     compile(JetCollation::folded(utf8Pattern, length));
 }
 
+QString JetLike::literal(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('['))
+            out += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}
+
 void JetLike::compile(const std::u32string& p)
 {
     for (size_t i = 0; i < p.size(); ++i) {

@@ -17,6 +17,9 @@ public:
     bool matches(const char* utf8, int length) const;
 
     static bool matches(const QString& text, const QString& pattern) { return JetLike(pattern).matches(text); }
+    // A pattern that matches `text` itself: the characters the pattern reads as wildcards (* ? # [)
+    // stand in brackets, so what a user types to search for is searched for.
+    static QString literal(const QString& text);
 
 private:
     struct Item {

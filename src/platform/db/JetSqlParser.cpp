@@ -498,11 +498,16 @@ JetExpr* JetSqlParser::parseNot()
 JetExpr* JetSqlParser::parseComparison()
 {
     JetExpr* e = parseConcat();
+    // a = b = c compares a truth value with c: a chain of comparisons is nested as deep as it is long,
+    // so a long one is refused here at once rather than by the engine after a long while
+    int comparisons = 0;
     for (;;) {
         const JetToken& t = peek();
         if (t.kind == JetToken::Symbol
             && (t.text == QLatin1String("=") || t.text == QLatin1String("<>") || t.text == QLatin1String("<")
                 || t.text == QLatin1String(">") || t.text == QLatin1String("<=") || t.text == QLatin1String(">="))) {
+            if (++comparisons > kMaxNesting)
+                tooDeep();
             const QString op = next().text;
             e = binary(op, e, parseConcat());
             continue;

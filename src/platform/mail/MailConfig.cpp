@@ -34,6 +34,7 @@ MailConfig MailConfig::load(const QString& path)
     c.server = s.value(QStringLiteral("server")).toString().trimmed();
     c.port = s.value(QStringLiteral("port"), 465).toInt();
     c.ssl = s.value(QStringLiteral("ssl"), true).toBool();
+    c.insecure = s.value(QStringLiteral("insecure"), false).toBool();
     c.account = s.value(QStringLiteral("account")).toString().trimmed();
     c.password = s.value(QStringLiteral("password")).toString();
     c.mailbox = s.value(QStringLiteral("mailbox")).toString().trimmed();
@@ -48,6 +49,10 @@ void MailConfig::save(const QString& path) const
     s.setValue(QStringLiteral("server"), server);
     s.setValue(QStringLiteral("port"), port);
     s.setValue(QStringLiteral("ssl"), ssl);
+    if (insecure)
+        s.setValue(QStringLiteral("insecure"), true);
+    else
+        s.remove(QStringLiteral("insecure"));
     s.setValue(QStringLiteral("account"), account);
     s.setValue(QStringLiteral("password"), password);
     s.setValue(QStringLiteral("mailbox"), mailbox);

@@ -8,8 +8,8 @@
 //   [Mail]
 //   server=smtp.example.ru
 //   port=465
-//   ssl=true            ; SMTP over SSL (port 465); false starts plain SMTP and turns to TLS (STARTTLS)
-//                       ; whenever the server offers it
+//   ssl=true            ; SMTP over SSL (port 465); false starts plain SMTP and requires TLS (STARTTLS)
+//   insecure=false      ; true lets a server without TLS have the letter and the password in the clear
 //   account=sender@example.ru
 //   password=...
 //   mailbox=support@example.ru
@@ -17,6 +17,7 @@ struct MailConfig {
     QString server;
     int port = 465;
     bool ssl = true;
+    bool insecure = false;   // without ssl: send in the clear when the server offers no TLS
     QString account;
     QString password;
     QString mailbox;

@@ -37,6 +37,8 @@ MailResult::Code classify(CURLcode rc)
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING:
         return MailResult::ConnectionFailed;
+    case CURLE_USE_SSL_FAILED:
+        return MailResult::TlsUnavailable;
     case CURLE_LOGIN_DENIED:
     case CURLE_UPLOAD_FAILED:
         return MailResult::Refused;
@@ -107,10 +109,10 @@ MailResult MailSender::send(const MailConfig& config, MailMessage message, int t
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-        // Without "ssl" the connection still turns to TLS when the server offers it, so that the password
-        // crosses the network in the clear only where the server leaves no other way.
+        // Without "ssl" the connection must turn to TLS (STARTTLS) before the login: the password crosses
+        // the network in the clear only when the user has set "insecure" for a server without TLS.
         if (!config.ssl)
-            curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+            curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(config.insecure ? CURLUSESSL_TRY : CURLUSESSL_ALL));
         const CURLcode rc = curl_easy_perform(curl);
         if (rc == CURLE_OK) {
             result.code = MailResult::Sent;
@@ -119,7 +121,7 @@ MailResult MailSender::send(const MailConfig& config, MailMessage message, int t
             long response = 0;
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response);
             // A server that answered with an error code refused the letter, whatever step it was.
-            if (response >= 400) {
+            if (response >= 400 && result.code != MailResult::TlsUnavailable) {
                 result.code = MailResult::Refused;
                 result.serverCode = response;
             }

@@ -12,6 +12,7 @@ struct MailResult {
         AttachmentUnreadable,  // a file to attach could not be read: nothing was sent
         ConnectionFailed,      // the server could not be reached (no connection, timeout, TLS failure)
         Refused,               // the server refused the login, the sender, a recipient or the letter
+        TlsUnavailable,        // without ssl the server offered no TLS, and "insecure" is not set: nothing was sent
         OtherError,
     };
     Code code = OtherError;

@@ -170,6 +170,14 @@ SupportLetter::Outcome SupportLetter::outcome(const MailResult& r)
         else
             o.message = QStringLiteral("SMTP сервер ответил отказом. Сообщение не отправлено: ") + r.detail;
         break;
+    case MailResult::TlsUnavailable:
+        o.statusFirst = true;
+        o.message = QStringLiteral("Сообщение не отправлено: почтовый сервер не предложил защищенное соединение (TLS), а без "
+                                   "него пароль почтового ящика ушел бы по сети открытым текстом. Укажите в файле ")
+            + QDir::toNativeSeparators(MailConfig::defaultPath())
+            + QStringLiteral(" ssl=true и порт сервера для SSL (обычно 465). Отправлять без защиты можно, только указав там "
+                             "insecure=true.");
+        break;
     case MailResult::OtherError:
         o.statusFirst = true;
         o.message = QStringLiteral("Произошел сбой при отправке. Сообщение не отправлено: ") + r.detail;

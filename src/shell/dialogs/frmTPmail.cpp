@@ -263,13 +263,14 @@ void frmTPmail::okCommand()
         return;
     }
 
+    // The file holds the mailbox's password: nothing is sent while others may read it.
     if (MailConfig::readableByOthers()) {
         const QString file = QDir::toNativeSeparators(MailConfig::defaultPath());
-        Messages::warning(QStringLiteral("Файл настроек почты ") + file
+        Messages::warning(QStringLiteral("Сообщение не отправлено: файл настроек почты ") + file
                           + QStringLiteral(" доступен для чтения другим пользователям компьютера, а в нем хранится пароль "
-                                           "почтового ящика. Закройте к нему доступ другим пользователям (команда "
-                                           "chmod 600 ")
-                          + file + QStringLiteral(")."));
+                                           "почтового ящика. Закройте к нему доступ командой «chmod 600 ")
+                          + file + QStringLiteral("» и отправьте сообщение снова."));
+        return;
     }
     WriteLog(QStringLiteral("Отправка письма в ТП"));
     Ok->setEnabled(false);

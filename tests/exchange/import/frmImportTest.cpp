@@ -28,15 +28,16 @@ struct HookReset {
 
 TEST(frmImportWindow, ChecksThenImportsSuppliersFromAWorkbook)
 {
+    // A name with "%1" in it is quoted as it stands in the refusal.
     ListTestDatabase database;
     database.exec({QStringLiteral("INSERT INTO supplier (sname) VALUES (\"Хлебозавод\")")});
     QTemporaryDir dir;
     const QString path = WriteTestWorkbook(dir.path(), {
         {QStringLiteral("Наименование"), QStringLiteral("Телефон"), QStringLiteral("Адрес")},
-        {QStringLiteral("Молокозавод"), QStringLiteral("22-33-44"), QStringLiteral("ул. Садовая, 1")},
+        {QStringLiteral("Молокозавод %1"), QStringLiteral("22-33-44"), QStringLiteral("ул. Садовая, 1")},
         {QStringLiteral("ХЛЕБОЗАВОД")},
         {QStringLiteral("Овощебаза")},
-        {QStringLiteral("Молокозавод")},
+        {QStringLiteral("Молокозавод %1")},
     });
     HookReset reset;
     QString afterLoad, afterCheck;
@@ -51,15 +52,15 @@ TEST(frmImportWindow, ChecksThenImportsSuppliersFromAWorkbook)
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Не приняты строки: 2.\n"
                                    "Строка 3, столбец \"Наименование\": \"ХЛЕБОЗАВОД\" уже есть в справочнике.\n"
-                                   "Строка 5, столбец \"Наименование\": \"Молокозавод\" уже есть в строке 2."));
+                                   "Строка 5, столбец \"Наименование\": \"Молокозавод %1\" уже есть в строке 2."));
     messages.expect(QStringLiteral("Импортировано строк: 2."));
     EXPECT_TRUE(frmImport::run(29, 0, QString(), chooserOf(path)));
     EXPECT_EQ(afterLoad, QStringLiteral("Строк: 4. Требуется проверка качества данных. Нажмите кнопку \"Проверка\"."));
     EXPECT_EQ(afterCheck, QStringLiteral("Строк к добавлению: 2"));
     EXPECT_EQ(rowsAfterCheck, 2);
     EXPECT_EQ(database.column(QStringLiteral("SELECT sname FROM supplier ORDER BY id"), QStringLiteral("sname")),
-              (QStringList{QStringLiteral("Хлебозавод"), QStringLiteral("Молокозавод"), QStringLiteral("Овощебаза")}));
-    EXPECT_EQ(database.column(QStringLiteral("SELECT address FROM supplier WHERE sname=\"Молокозавод\""), QStringLiteral("address")),
+              (QStringList{QStringLiteral("Хлебозавод"), QStringLiteral("Молокозавод %1"), QStringLiteral("Овощебаза")}));
+    EXPECT_EQ(database.column(QStringLiteral("SELECT address FROM supplier WHERE sname=\"Молокозавод %1\""), QStringLiteral("address")),
               QStringList{QStringLiteral("ул. Садовая, 1")});
 }
 

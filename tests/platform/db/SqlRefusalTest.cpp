@@ -288,6 +288,28 @@ TEST_F(SqlRefusal, ALongRunOfConditionsRunsUpToTheLimitAndBeyondIsRefusedAtOnce)
     EXPECT_LT(clock.elapsed(), 10000) << "the time grows in proportion to the text (was 16.6 s for one refusal)";
 }
 
+TEST_F(SqlRefusal, AChainOfThousandsOfComparisonsIsRefusedAtOnce)
+{
+    const std::string before = rows();
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& op : {QStringLiteral(" = "), QStringLiteral(" <> "), QStringLiteral(" < ")}) {
+        QString chain = QStringLiteral("id");
+        for (int i = 0; i < 5000; ++i)
+            chain += op + QStringLiteral("1");
+        for (const QString& sql : {QStringLiteral("SELECT * FROM t WHERE ") + chain, QStringLiteral("DELETE FROM p WHERE ") + chain}) {
+            try {
+                db->execute(sql);
+                ADD_FAILURE() << "a chain of 5,000 comparisons was carried out";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.message(), JetSqlParser::kTooComplex);
+            }
+        }
+    }
+    EXPECT_EQ(rows(), before);
+    EXPECT_LT(clock.elapsed(), 1000) << "was 12 s for one refusal";
+}
+
 TEST_F(SqlRefusal, LongFlatChainsWithinTheLimitsRun)
 {
     // a chain is written for the engine without brackets around its left part

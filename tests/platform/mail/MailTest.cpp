@@ -18,6 +18,7 @@ MailConfig loopbackConfig(quint16 port)
     c.server = QStringLiteral("127.0.0.1");
     c.port = port;
     c.ssl = false;
+    c.insecure = true;   // the loopback server has no TLS
     c.account = QStringLiteral("sender@example.ru");
     c.password = QStringLiteral("secret");
     c.mailbox = QStringLiteral("support@example.ru");
@@ -136,6 +137,32 @@ TEST(MailSender, WithoutSslTheConnectionAsksForTlsWhenTheServerOffersIt)
     LoopbackSmtpServer plain;
     EXPECT_EQ(MailSender::send(loopbackConfig(plain.port()), letter(), 20).code, MailResult::Sent);
     EXPECT_FALSE(plain.tlsRequested());
+}
+
+// Without ssl the letter goes only over TLS unless "insecure" is set: a server that offers none, or
+// declines it, gets neither the letter nor the password.
+TEST(MailSender, WithoutSslOrInsecureTheLetterNeedsTls)
+{
+    for (const LoopbackSmtpServer::Mode mode : {LoopbackSmtpServer::Mode::Accept, LoopbackSmtpServer::Mode::OfferTls}) {
+        LoopbackSmtpServer server(mode);
+        MailConfig config = loopbackConfig(server.port());
+        config.insecure = false;
+        const MailResult r = MailSender::send(config, letter(), 20);
+        EXPECT_EQ(r.code, MailResult::TlsUnavailable) << r.detail.toStdString();
+        EXPECT_TRUE(server.letters().isEmpty());
+        EXPECT_FALSE(server.authentication().contains("secret"));
+    }
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("mail.ini"));
+    MailConfig config = loopbackConfig(25);
+    config.save(path);
+    EXPECT_TRUE(MailConfig::load(path).insecure);
+    config.insecure = false;
+    config.save(path);
+    EXPECT_FALSE(MailConfig::load(path).insecure);
+    QFile ini(path);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("insecure"));
 }
 
 TEST(MailConfig, TheSavedFileIsTheOwnersOnly)

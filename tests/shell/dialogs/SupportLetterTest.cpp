@@ -54,6 +54,7 @@ struct SupportLetterDialog : ::testing::Test {
         c.server = QStringLiteral("127.0.0.1");
         c.port = port;
         c.ssl = false;
+        c.insecure = true;   // the loopback server has no TLS
         c.account = QStringLiteral("korvel@example.ru");
         c.password = QStringLiteral("pw");
         c.mailbox = QStringLiteral("help@example.ru");
@@ -341,7 +342,7 @@ TEST_F(SupportLetterDialog, ClearingAnAttachmentAsksFirst)
     d.Command2[1]->click();   // an empty row asks nothing
 }
 
-TEST_F(SupportLetterDialog, AMailConfigurationOthersMayReadIsNamedBeforeSending)
+TEST_F(SupportLetterDialog, AMailConfigurationOthersMayReadIsRefusedUntilItIsTheOwnersOnly)
 {
     LoopbackSmtpServer server;
     configure(server.port());
@@ -353,8 +354,15 @@ TEST_F(SupportLetterDialog, AMailConfigurationOthersMayReadIsNamedBeforeSending)
     d.show();
     fill(d);
     ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("Файл настроек почты ") + MailConfig::defaultPath()
-                + QStringLiteral(" доступен для чтения другим пользователям"));
+    msgs.expect(QStringLiteral("Сообщение не отправлено: файл настроек почты ") + MailConfig::defaultPath()
+                + QStringLiteral(" доступен для чтения другим пользователям компьютера, а в нем хранится пароль почтового ящика. "
+                                 "Закройте к нему доступ командой «chmod 600 ")
+                + MailConfig::defaultPath());
+    d.Ok->click();
+    EXPECT_TRUE(server.letters().isEmpty());
+    EXPECT_TRUE(server.authentication().isEmpty());
+    // As the message says: the file made the owner's only, the letter goes.
+    QFile::setPermissions(MailConfig::defaultPath(), QFile::ReadOwner | QFile::WriteOwner);
     msgs.expect(QStringLiteral("Сообщение успешно отправлено."));
     d.Ok->click();
     EXPECT_EQ(server.letters().size(), 1);

@@ -1,0 +1,185 @@
+// What the user is told about the files the program saves and opens: the whole path, a button that
+// opens the folder, and, where no program on the computer opens the file, what to install.
+#include "RunningProgram.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+#include "support/WhenModal.h"
+
+#include "data/common/OfficeHelpers.h"
+#include "logic/forms/PrintOutput.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
+#include "shell/DatabaseFileCommands.h"
+#include "shell/dialogs/DesktopLinks.h"
+#include "shell/dialogs/UserManual.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small print form saved as the print commands save theirs.
+QString printSample(const QString& baseName)
+{
+    Workbook book;
+    book.sheet(0)->setText(1, 1, QStringLiteral("Проба"));
+    return SavePrintForm(WorkbookPrintSaver(book), baseName, QStringLiteral(".xlsx"), PrintResultTexts::forKind(QStringLiteral("отчета ")),
+                         true);
+}
+
+// The desktop as a computer with xdg-open but without any program for files: no applications, no
+// default choices.
+class BareDesktop {
+public:
+    BareDesktop()
+    {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "PATH"}) {
+            m_saved.push_back({name, qgetenv(name)});
+            if (qstrcmp(name, "PATH") != 0) {
+                qputenv(name, QFile::encodeName(m_dir.file(QString::fromLatin1(name))));
+                QDir().mkpath(m_dir.file(QString::fromLatin1(name)));
+            }
+        }
+        // The kinds of files stay known: the desktop's MIME database is there, its applications are not.
+        QFile::link(QStringLiteral("/usr/share/mime"), m_dir.file(QStringLiteral("XDG_DATA_DIRS/mime")));
+        const QString bin = m_dir.file(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        QFile opener(bin + QStringLiteral("/xdg-open"));
+        if (opener.open(QIODevice::WriteOnly))
+            opener.write("#!/bin/sh\nexit 3\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+    }
+    ~BareDesktop()
+    {
+        for (const auto& [name, value] : m_saved)
+            qputenv(name, value);
+    }
+
+private:
+    TempDir m_dir;
+    std::vector<std::pair<const char*, QByteArray>> m_saved;
+};
+
+}  // namespace
+
+// The "saved" message of a print names the whole path; its "Открыть папку" opens the folder, then the
+// form opens in the desktop's program.
+TEST(SavedFiles, APrintsMessageGivesTheWholePathAndOpensTheFolder)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    QList<QUrl> opened;
+    DesktopLinks::setOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    Messages::setResponder({});
+    QString shown;
+    whenModal<QMessageBox>([&shown](QMessageBox* box) {
+        shown = box->text();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("Открыть папку"))
+                button->click();
+    });
+    const QString path = printSample(QStringLiteral("Проба печати"));
+    DesktopLinks::setOpener({});
+    ScriptedMessages::installStrict();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(DocumentsFolder()).absoluteFilePath());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"") + QFileInfo(path).fileName()))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Полный путь к файлу: ") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())))
+        << shown.toStdString();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.at(0).toLocalFile(), QFileInfo(path).absolutePath());
+    EXPECT_EQ(opened.at(1).toLocalFile(), QFileInfo(path).absoluteFilePath());
+}
+
+// Where no program opens the form or the manual, the program says so, with the file and what to install;
+// the form stays saved.
+TEST(SavedFiles, WithoutAProgramForTheFileTheUserIsToldWhatToInstall)
+{
+    RunningProgram program;
+    BareDesktop bare;
+    // The desktop as it answers on this computer: a file opens when a program takes its kind.
+    DesktopLinks::setOpener([](const QUrl& url) { return !DesktopLinks::programFor(url.toLocalFile()).isEmpty(); });
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Без программы"))
+            .expect(QStringLiteral("на компьютере нет программы для электронных таблиц (.xlsx). Установите программу для "
+                                   "электронных таблиц (.xlsx), например командой «sudo apt install libreoffice-calc»"));
+        const QString path = printSample(QStringLiteral("Без программы"));
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_TRUE(DesktopLinks::programFor(path).isEmpty());
+    }
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Руководство пользователя.pdf с помощью файлового менеджера, либо, выбрав программу просмотра PDF, "
+                                   "снова через меню программы Справка - Руководство пользователя. Установите программу для PDF, "
+                                   "например командой «sudo apt install evince»"));
+        OpenUserManual(QString());
+    }
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("на компьютере нет программы для папок"));
+        EXPECT_FALSE(DesktopLinks::openFolder(DocumentsFolder()));
+    }
+    // Without xdg-open nothing can be handed to the desktop at all.
+    const QByteArray path = qgetenv("PATH");
+    TempDir empty;
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("на компьютере нет программы xdg-open, через которую открываются файлы и папки. Установите ее "
+                                   "командой «sudo apt install xdg-utils»"));
+        EXPECT_FALSE(DesktopLinks::openFile(DocumentsFolder()));
+    }
+    qputenv("PATH", path);
+    DesktopLinks::setOpener({});
+}
+
+// A program registered for the kind of file is the one that opens it.
+TEST(SavedFiles, TheDesktopsProgramForAKindOfFileIsFound)
+{
+    BareDesktop bare;
+    const QString applications = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/applications");
+    QDir().mkpath(applications);
+    const auto write = [](const QString& file, const QByteArray& text) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(applications + QStringLiteral("/calc.desktop"), "[Desktop Entry]\nType=Application\nName=Calc\nExec=sh %U\n");
+    write(applications + QStringLiteral("/gone.desktop"), "[Desktop Entry]\nType=Application\nName=Gone\nExec=no-such-viewer %U\n");
+    write(applications + QStringLiteral("/mimeinfo.cache"),
+          "[MIME Cache]\napplication/vnd.openxmlformats-officedocument.spreadsheetml.sheet=calc.desktop;\n"
+          "application/pdf=gone.desktop;\n");
+    EXPECT_EQ(DesktopLinks::programFor(QStringLiteral("/tmp/форма.xlsx")), QStringLiteral("sh %U"));
+    // An entry whose program is no longer installed opens nothing.
+    EXPECT_TRUE(DesktopLinks::programFor(QStringLiteral("/tmp/руководство.pdf")).isEmpty());
+    EXPECT_EQ(DesktopLinks::defaultApplicationExec(QStringLiteral("application/pdf")), QStringLiteral("no-such-viewer %U"));
+}
+
+// A full disk during the compaction asks to free space; other failures to close the windows.
+TEST(SavedFiles, ACompactionThatFillsTheDiskAsksToFreeSpace)
+{
+    const QString path = QStringLiteral("/home/user/.local/share/Korvel/revoded.db");
+    const QString full = DatabaseFileCommands::compactionFailure(db::DbError(QStringLiteral("database or disk is full"), {}, 13), path);
+    EXPECT_TRUE(full.contains(QStringLiteral("на диске недостаточно места"))) << full.toStdString();
+    EXPECT_TRUE(full.contains(QStringLiteral("Освободите место на диске")));
+    EXPECT_TRUE(full.contains(QStringLiteral("/home/user/.local/share/Korvel")));
+    EXPECT_FALSE(full.contains(QStringLiteral("Закройте окна")));
+    const QString busy = DatabaseFileCommands::compactionFailure(db::DbError(QStringLiteral("database is locked"), {}, 5), path);
+    EXPECT_TRUE(busy.contains(QStringLiteral("Закройте окна программы"))) << busy.toStdString();
+}
