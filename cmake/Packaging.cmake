@@ -4,7 +4,12 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvel)
 set(CPACK_PACKAGE_VENDOR "Korvel")
-set(CPACK_PACKAGE_CONTACT "Korvel <korvel@localhost>")
+# The maintainer named in the package and its changelog: the address the project's maintainers commit
+# under, unless the build names another.
+set(KORVEL_PACKAGE_MAINTAINER "Korvel maintainers <maintainers@users.noreply.c-seed-0c858831.example>"
+    CACHE STRING "The maintainer of the Debian package: name <address>")
+set(CPACK_PACKAGE_CONTACT "${KORVEL_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KORVEL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "организация питания детей в детском саду и школе и учет продуктов на складе")
 set(CPACK_PACKAGE_DESCRIPTION
     "Korvel ведет справочники продуктов и блюд, технологические карты, нормы питания, план-меню, меню на день и меню-требования, приходы, расходы, списания, заказы и остатки склада, делает анализы меню и печатные формы.")
@@ -16,7 +21,22 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the pictures and letters of the icons and printed forms are drawn in DejaVu Sans.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6 (>= 6.2), libqt6gui6 (>= 6.2), libqt6widgets6 (>= 6.2), libqt6network6 (>= 6.2), qt6-qpa-plugins, libsqlite3-0 (>= 3.37), libzip4, libpugixml1v5, libfreexl1, libcurl4, libstdc++6 (>= 12), libc6, fonts-dejavu-core")
-# Opening printed forms, folders and the manual goes through the desktop's default programs.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-calc, libreoffice-writer, evince | okular | atril")
+# Opening printed forms, folders and the manual goes through the desktop's default programs: the office
+# program that opens the .xlsx and .docx forms and a PDF viewer for the manual are recommended, so that
+# apt installs them with the program unless told not to.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libreoffice-calc, libreoffice-writer, evince | atril | okular | qpdfview, xdg-utils, qt6-translations-l10n")
+# The installed program is stripped; its debugging symbols stay in the build tree.
+set(CPACK_STRIP_FILES ON)
+# The copyright file and the changelog every Debian package carries in /usr/share/doc/korvel.
+string(TIMESTAMP KORVEL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_SOURCE_DIR}/data/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog.Debian @ONLY)
+find_program(GZIP_PROGRAM gzip REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz
+                   COMMAND ${GZIP_PROGRAM} -9nf -k ${CMAKE_BINARY_DIR}/debian/changelog.Debian
+                   DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.Debian
+                   COMMENT "Compressing the package changelog")
+add_custom_target(korvel_package_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/data/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz
+        DESTINATION share/doc/korvel)
 include(CPack)

@@ -24,7 +24,14 @@ else
   key() { sed -n "s/^$1=//p" "$entry" | head -n1; }
   [ -x "$prefix/bin/$(key Exec | cut -d' ' -f1)" ] || fail "Exec names no installed program: $(key Exec)"
   [ "$(key Icon)" = korvel ] || fail "Icon is '$(key Icon)', expected korvel"
-  [ "$(key Categories)" = "Office;Education;" ] || fail "Categories are '$(key Categories)'"
+  [ "$(key Categories)" = "Office;Finance;" ] || fail "Categories are '$(key Categories)'"
+  # One main category only: each main category is a menu of its own, and the program would stand twice.
+  main=0
+  for c in $(key Categories | tr ';' ' '); do
+    case $c in AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility)
+      main=$((main + 1));; esac
+  done
+  [ "$main" = 1 ] || fail "Categories name $main main categories: $(key Categories)"
   grep -q '^Name\[ru\]=\|^Name=' "$entry" || fail "no Name"
   grep -qP '^Comment\[ru\]=.*[^\x00-\x7F]' "$entry" || fail "no Russian comment"
 fi
@@ -60,11 +67,30 @@ else
   for lib in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libsqlite3-0 libzip4 libpugixml1v5 libfreexl1 libcurl4; do
     grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
   done
+  # The office program for the printed forms and a PDF viewer for the manual come with the package.
+  recommends=$(sed -n 's/^ Recommends: //p' <<<"$info")
+  for p in libreoffice-calc libreoffice-writer "evince |"; do
+    grep -qF "$p" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
+  done
+  maintainer=$(sed -n 's/^ Maintainer: //p' <<<"$info")
+  grep -Eq '^[^<>]+ <[^@<> ]+@[^@<> ]+\.[a-z]+>$' <<<"$maintainer" || fail "Maintainer is not a name and address: $maintainer"
+  grep -q 'localhost' <<<"$maintainer" && fail "Maintainer is a placeholder: $maintainer"
   contents=$(dpkg-deb --contents "$deb")
   for f in ./usr/bin/korvel ./usr/share/applications/korvel.desktop ./usr/share/icons/hicolor/48x48/apps/korvel.png \
-           "./usr/share/korvel/Руководство пользователя.pdf"; do
+           "./usr/share/korvel/Руководство пользователя.pdf" ./usr/share/doc/korvel/copyright \
+           ./usr/share/doc/korvel/changelog.Debian.gz; do
     grep -qF " $f" <<<"$contents" || fail "the package lacks $f"
   done
+  unpacked=$work/unpacked
+  dpkg-deb -x "$deb" "$unpacked"
+  if [ -f "$unpacked/usr/bin/korvel" ]; then
+    readelf -S "$unpacked/usr/bin/korvel" | grep -qE '\.(symtab|debug_info)' && fail "the packaged program is not stripped"
+  fi
+  if [ -f "$unpacked/usr/share/doc/korvel/changelog.Debian.gz" ]; then
+    head -n1 <(gzip -dc "$unpacked/usr/share/doc/korvel/changelog.Debian.gz") | grep -Eq '^korvel \([0-9.]+\) ' \
+      || fail "the changelog does not start with the package and its version"
+  fi
+  grep -q '^Files: \*' "$unpacked/usr/share/doc/korvel/copyright" 2>/dev/null || fail "the copyright file has no Files: stanza"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -37,8 +37,13 @@ QString Folders::programFolder()
 QString Folders::dataFolder()
 {
     QString dir = qEnvironmentVariable("KORVEL_HOME");
-    if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/.local/share/Korvel");
+    if (dir.isEmpty()) {
+        // The desktop's data folder: $XDG_DATA_HOME when it is set to an absolute path, else ~/.local/share.
+        QString base = qEnvironmentVariable("XDG_DATA_HOME");
+        if (base.isEmpty() || !QDir::isAbsolutePath(base))
+            base = QDir::homePath() + QStringLiteral("/.local/share");
+        dir = base + QStringLiteral("/Korvel");
+    }
     dir = QDir::cleanPath(QDir(dir).absolutePath());
     QDir().mkpath(dir);
     return dir;

@@ -44,6 +44,40 @@ TEST(Folders, DataFolderIsKorvelHomeAndSubfoldersAreMadeOnDemand)
     EXPECT_EQ(Folders::dataFile(QStringLiteral("logger")), home + QStringLiteral("/logger"));
 }
 
+TEST(Folders, WithoutKorvelHomeTheDataFolderFollowsTheDesktopsDataHome)
+{
+    const QByteArray korvelHome = qgetenv("KORVEL_HOME");
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray home = qgetenv("HOME");
+    const QString scratch = QDir::cleanPath(QString::fromLocal8Bit(korvelHome)) + QStringLiteral("/xdg-data-home");
+    qunsetenv("KORVEL_HOME");
+    qputenv("HOME", QFile::encodeName(scratch + QStringLiteral("/home")));
+    struct Case {
+        QByteArray dataHome;
+        QString expected;
+    } const cases[] = {
+        {QFile::encodeName(scratch + QStringLiteral("/data")), scratch + QStringLiteral("/data/Korvel")},
+        // Unset or relative: the desktop's rule falls back to ~/.local/share.
+        {QByteArray(), scratch + QStringLiteral("/home/.local/share/Korvel")},
+        {QByteArrayLiteral("relative/data"), scratch + QStringLiteral("/home/.local/share/Korvel")},
+    };
+    for (const Case& c : cases) {
+        if (c.dataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(Folders::dataFolder(), c.expected) << c.dataHome.constData();
+        EXPECT_TRUE(QFileInfo(c.expected).isDir());
+    }
+    qputenv("KORVEL_HOME", korvelHome);
+    qputenv("HOME", home);
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
+    QDir(scratch).removeRecursively();
+}
+
 TEST(Folders, ProgramFolderHoldsTheShippedFolders)
 {
     const QString dir = Folders::programFolder();
