@@ -52,7 +52,8 @@ in_root env HOME=$home KORVEL_HOME=$home/data timeout 20 xvfb-run -a korvel >/de
 [ "$status" = 124 ] || fail "the program ended with status $status: $(cat "$root$home/start.txt")"
 
 step "the installed office program opens the program's printed forms"
-forms=$(find "$build/test-output" -name '*.xlsx' 2>/dev/null | head -n 3)
+# The forms the program printed in the tests (test_app, EveryFormOnPaper), kept beside their PDFs.
+forms=$(find "$build/test-output/every-form" -name '*.xlsx' 2>/dev/null | head -n 3)
 [ -n "$forms" ] || fail "no printed forms in $build/test-output (run the tests first)"
 mkdir -p "$root$home/forms"
 n=0

@@ -7,6 +7,7 @@
 #include "platform/sheet/Worksheet.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <algorithm>
@@ -108,6 +109,12 @@ void CheckPapers(const QList<Paper>& papers, const QString& outDir)
     for (const Paper& p : papers)
         files << p.file;
     QDir().mkpath(outDir);
+    // The forms themselves stay beside their PDFs, for a reviewer and for the check of the installed package.
+    for (const QString& file : files) {
+        const QString kept = outDir + QLatin1Char('/') + QFileInfo(file).fileName();
+        QFile::remove(kept);
+        QFile::copy(file, kept);
+    }
     QString log;
     ASSERT_TRUE(OfficeCheck::convert(files, QStringLiteral("pdf"), outDir, &log)) << log.toStdString();
     for (const Paper& p : papers) {
