@@ -79,6 +79,16 @@ QDate batchDate(long long batchId)
         .date();
 }
 
+// What the store's allocation depends on in a batch: its quantity, product, unit, store, dates and
+// status. A new price alone issues nothing anew: it only reprices what the batch issued.
+QString batchStockFacts(long long batchId)
+{
+    QStringList facts;
+    for (const char* field : {"quantity", "id_product", "id_ed_izmer", "IDSS", "date_realization", "rddate", "status", "id_receipt"})
+        facts << DbLookupValue(QStringLiteral("select * from storage where id=%1;").arg(batchId), QString::fromLatin1(field)).toString();
+    return facts.join(QLatin1Char('|'));
+}
+
 void fillFromStock()
 {
     if (listEditingHooks().fillMenuRequirementFromStock)
@@ -155,6 +165,8 @@ void openDialog(ListWindow& window, int code, Which list)
         s.presetId1 = s.presetId2;
         s.parentRecordId = s.presetId2;
     }
+    const bool editsBatch = code == KindStoreBalances && !s.copyRecord && s.currentRecordId > 0;
+    const QString batchBefore = editsBatch ? batchStockFacts(s.currentRecordId) : QString();
     bool saved = false;
     if (isDocumentCode(code)) {
         s.currentDocumentId = s.currentRecordId;
@@ -170,7 +182,8 @@ void openDialog(ListWindow& window, int code, Which list)
     if (saved) {
         if (code == KindFoodNorms)
             chooseOwner(window, s.presetId1);
-        if (code == KindStoreBalances && hooks.recalcBatchesAfterChange)
+        if (code == KindStoreBalances && hooks.recalcBatchesAfterChange
+            && !(editsBatch && batchStockFacts(s.currentRecordId) == batchBefore))
             hooks.recalcBatchesAfterChange(batchDate(s.currentRecordId));
         if (code == KindOutputs || code == KindVitaminContents || code == KindReplacements) {
             window.FillDetailList();
