@@ -140,9 +140,9 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Оборотно-сальдовая"), 3},
         {QStringLiteral("Оборотная ведомость"), 3},                  // a line for each product in stock
         {QStringLiteral("Меню-требование для повара"), 15},
-        {QStringLiteral("Меню-требование (форма № 299)"), 12},
-        {QStringLiteral("Меню-требование (ОКУД 0504202)"), 12},
-        {QStringLiteral("Меню-требование на"), 15},                  // dish names on two lines
+        {QStringLiteral("Меню-требование (форма № 299"), 12},
+        {QStringLiteral("Меню-требование (ОКУД 0504202"), 12},
+        {QStringLiteral("Меню-требование ("), 15},                   // dish names on two lines
     };
     for (const auto& [start, bound] : bounds)
         if (fileName.startsWith(start))
@@ -358,7 +358,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     const QString organisation = database.openRecordset(QStringLiteral("select naim from INF"))->value(0).toString().simplified();
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     for (const Paper& p : papers) {
-        if (!QFileInfo(p.file).fileName().startsWith(QStringLiteral("Меню-требование (форма № 299)")))
+        if (!QFileInfo(p.file).fileName().startsWith(QStringLiteral("Меню-требование (форма № 299")))
             continue;
         const PdfText text = PdfText::load(out + QLatin1Char('/') + QFileInfo(p.file).completeBaseName() + QStringLiteral(".pdf"));
         ASSERT_FALSE(text.pages.isEmpty());

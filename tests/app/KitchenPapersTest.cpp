@@ -29,6 +29,8 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/JetValue.h"
+#include "platform/sheet/Worksheet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +44,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,9 +99,12 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         }
         Paper paper{savedPrint(QStringLiteral("Технологические карты")), {}, 2 * static_cast<int>(ids.size())};
         ASSERT_TRUE(QFileInfo(paper.file).fileName().startsWith(QStringLiteral("Технологические карты"))) << paper.file.toStdString();
-        paper.mustShow << QStringLiteral("Технологическая карта №");
+        // Each card carries the head's approval and the recipe number of the shipped collection.
+        paper.mustShow << QStringLiteral("Технологическая карта №") << QStringLiteral("УТВЕРЖДАЮ");
         for (long long id : ids) {
-            auto rs = database.openRecordset(QStringLiteral("select cname, protein from card_recipes where id=%1").arg(id));
+            auto rs = database.openRecordset(QStringLiteral("select cname, protein, numRec from card_recipes where id=%1").arg(id));
+            EXPECT_FALSE(rs->value(QStringLiteral("numRec")).toString().trimmed().isEmpty()) << id;
+            paper.mustShow << QStringLiteral("Номер рецептуры: ") + rs->value(QStringLiteral("numRec")).toString().trimmed();
             // The name and the protein of 100 g of the dish, as the office suite shows numbers here.
             paper.mustShow << rs->value(QStringLiteral("cname")).toString().trimmed()
                            << QString::number(rs->value(QStringLiteral("protein")).toDouble(), 'f', 2);
@@ -110,6 +116,24 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         }
         paper.minPages = static_cast<int>(ids.size());
         papers << paper;
+        // The kindergarten's cards show the kindergarten's eater types only.
+        {
+            QStringList kindergarten, school;
+            for (auto rs = database.openRecordset(QStringLiteral("select shname, tip from type_eating where status=true")); !rs->eof(); rs->moveNext())
+                (rs->value(1).toInt() == 0 ? kindergarten : school) << rs->value(0).toString().trimmed();
+            ASSERT_FALSE(kindergarten.isEmpty());
+            auto book = Workbook::open(paper.file);
+            ASSERT_TRUE(book);
+            const Worksheet& sheet = *book->activeSheet();
+            QStringList portions;
+            for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+                for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+                    if (sheet.text(r, c).startsWith(QStringLiteral("Расход на 1 порцию ")))
+                        portions << sheet.text(r, c).mid(19).section(QStringLiteral(" (выход"), 0, 0);
+            ASSERT_FALSE(portions.isEmpty());
+            for (const QString& type : portions)
+                EXPECT_TRUE(kindergarten.contains(type) && !school.contains(type)) << type.toStdString();
+        }
 
         // The chemical composition of the same dishes from the list's print menu.
         {
@@ -142,10 +166,12 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         ASSERT_GT(card, 0);
         const QString name = database.openRecordset(QStringLiteral("select cname from card_recipes where id=%1").arg(card))
                                  ->value(QStringLiteral("cname")).toString().trimmed();
+        // The card is checked by hand: each printed sum is the printed norm times the printed price.
         double total = 0;
         QStringList products;
         for (const CardCostLine& line : CardPlannedCostLines(card)) {
-            total += line.sum;
+            const double price = db::JetValue::roundHalfEven(line.pricePerKilogram, 2);
+            total += db::JetValue::roundHalfEven(db::JetValue::roundHalfEven(line.grams / 1000.0, 3) * price, 2);
             products << line.name;
         }
         ASSERT_FALSE(products.isEmpty());
@@ -173,6 +199,21 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
                 QApplication::processEvents();
             }
             Paper paper{savedPrint(QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г") : QStringLiteral("по выходам"))), {name, products.first(), products.last(), QStringLiteral("Цена продажи")}, 1};
+            {
+                auto book = Workbook::open(paper.file);
+                ASSERT_TRUE(book);
+                const Worksheet& sheet = *book->activeSheet();
+                int lines = 0;
+                for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+                    if (sheet.value(r, 3).kind != CellValue::Number || sheet.value(r, 1).kind != CellValue::Number)
+                        continue;
+                    ++lines;
+                    for (int c = 4; c + 1 <= sheet.lastUsedCell().second; c += 2)
+                        EXPECT_NEAR(sheet.value(r, c + 1).number, db::JetValue::roundHalfEven(sheet.value(r, c).number * sheet.value(r, 3).number, 2), 1e-9)
+                            << "row " << r << " column " << c;
+                }
+                EXPECT_EQ(lines, products.size());
+            }
             if (per100)
                 paper.mustShow << QString::number(total, 'f', 2) << QStringLiteral("по плановым ценам");
             else {
@@ -351,6 +392,25 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
         }
         Paper paper{savedPrint(QString::fromUtf8(j.file)), j.shows, 4};
         paper.mustShow << QStringLiteral("01.09.2026") << QStringLiteral("30.09.2026");
+        // The perishable journal's rows: the day and hour of the receipt, the packaging left for the hand, the
+        // safety document as the batch records it (the sample batches record none; a waybill is none).
+        if (QByteArray(j.item) == "mnuKeyBrSkorProd") {
+            paper.mustShow << QStringLiteral("Условия хранения, конечный срок реализации");
+            auto book = Workbook::open(paper.file);
+            ASSERT_TRUE(book);
+            const Worksheet& sheet = *book->activeSheet();
+            int rows = 0;
+            for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+                if (sheet.value(r, 1).kind != CellValue::Number || !received.contains(sheet.text(r, 2).trimmed()))
+                    continue;
+                ++rows;
+                EXPECT_EQ(sheet.format(r, 1).numberFormat, QStringLiteral("dd.mm.yyyy hh:mm")) << r;
+                EXPECT_GT(sheet.value(r, 1).number - std::floor(sheet.value(r, 1).number), 0.0) << r;
+                EXPECT_TRUE(sheet.value(r, 3).isEmpty()) << r;
+                EXPECT_TRUE(sheet.value(r, 8).isEmpty()) << r;
+            }
+            EXPECT_EQ(rows * 2, received.size());
+        }
         paper.onEveryPage = QString::fromUtf8(j.header);
         papers << paper;
     }

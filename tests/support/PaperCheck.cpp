@@ -101,13 +101,20 @@ QStringList TextsCutByTheirRows(const QString& file)
     return cut;
 }
 
-void CheckPapers(const QList<Paper>& papers, const QString& outDir)
+namespace {
+
+// Converts the papers' files to PDF in `outDir` in one LibreOffice run. False when the check cannot go
+// on: LibreOffice is not installed (the test is skipped, saying so) or the run failed (a failure).
+template <typename Papers>
+bool convertToPdf(const Papers& papers, const QString& outDir)
 {
-    if (!OfficeCheck::available())
-        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
     QStringList files;
-    for (const Paper& p : papers)
+    for (const auto& p : papers)
         files << p.file;
+    if (!OfficeCheck::available()) {
+        [] { GTEST_SKIP() << OfficeCheck::missingMessage().toStdString(); }();
+        return false;
+    }
     QDir().mkpath(outDir);
     // The forms themselves stay beside their PDFs, for a reviewer and for the check of the installed package.
     for (const QString& file : files) {
@@ -116,12 +123,27 @@ void CheckPapers(const QList<Paper>& papers, const QString& outDir)
         QFile::copy(file, kept);
     }
     QString log;
-    ASSERT_TRUE(OfficeCheck::convert(files, QStringLiteral("pdf"), outDir, &log)) << log.toStdString();
+    const bool converted = OfficeCheck::convert(files, QStringLiteral("pdf"), outDir, &log);
+    EXPECT_TRUE(converted) << log.toStdString();
+    return converted;
+}
+
+QString pdfOf(const QString& file, const QString& outDir)
+{
+    return outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
+}
+
+}  // namespace
+
+void CheckPapers(const QList<Paper>& papers, const QString& outDir)
+{
+    if (!convertToPdf(papers, outDir))
+        return;
     for (const Paper& p : papers) {
         SCOPED_TRACE(QFileInfo(p.file).fileName().toStdString());
         if (p.file.endsWith(QStringLiteral(".xlsx")))
             EXPECT_EQ(TextsCutByTheirRows(p.file).join(QStringLiteral("; ")).toStdString(), "");
-        const QString pdf = outDir + QLatin1Char('/') + QFileInfo(p.file).completeBaseName() + QStringLiteral(".pdf");
+        const QString pdf = pdfOf(p.file, outDir);
         const PdfText text = PdfText::load(pdf);
         EXPECT_TRUE(text.read) << pdf.toStdString();
         if (!text.read)
@@ -141,5 +163,52 @@ void CheckPapers(const QList<Paper>& papers, const QString& outDir)
                 << either.join(QStringLiteral(" | ")).toStdString() << "\n" << text.all().left(3000).toStdString();
         for (const double sum : p.sums)
             EXPECT_TRUE(showsMoney(text, sum)) << money(sum).toStdString() << "\n" << text.all().left(3000).toStdString();
+    }
+}
+
+QStringList FormPaperFaults(const FormPaper& form, const PdfText& pdf)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const auto bare = [](QString t) { return t.remove(space); };
+    QStringList faults;
+    if (!pdf.read || pdf.pages.isEmpty())
+        return {QStringLiteral("the PDF cannot be read")};
+    const int pages = static_cast<int>(pdf.pages.size());
+    if (pages > form.maxPages)
+        faults << QStringLiteral("%1 pages, more than %2").arg(pages).arg(form.maxPages);
+    const QString first = bare(pdf.pages.first());
+    if (!form.title.isEmpty() && !first.contains(bare(form.title)))
+        faults << QStringLiteral("page 1: no title «%1»").arg(form.title);
+    for (const QString& requisite : form.requisites)
+        if (!first.contains(bare(requisite)))
+            faults << QStringLiteral("page 1: no requisite «%1»").arg(requisite);
+    for (int i = 0; i < pages; ++i) {
+        const QString page = bare(pdf.pages[i]);
+        if (!page.contains(QStringLiteral("Лист%1из%2").arg(i + 1).arg(pages)))
+            faults << QStringLiteral("page %1: no «Лист %1 из %2»").arg(i + 1).arg(pages);
+        if (!form.header.isEmpty() && !page.contains(bare(form.header)))
+            faults << QStringLiteral("page %1: no column header «%2»").arg(i + 1).arg(form.header);
+        if (!form.rowNames.isEmpty()
+            && std::none_of(form.rowNames.cbegin(), form.rowNames.cend(), [&](const QString& name) { return page.contains(bare(name)); }))
+            faults << QStringLiteral("page %1: no row name").arg(i + 1);
+    }
+    if (form.totalSum && !showsMoney(pdf, *form.totalSum))
+        faults << QStringLiteral("no total sum %1").arg(money(*form.totalSum));
+    if (!form.weights.isEmpty()) {
+        if (!QFileInfo(form.file).fileName().contains(form.weights, Qt::CaseInsensitive))
+            faults << QStringLiteral("the file name does not say «%1»").arg(form.weights);
+        if (!form.title.contains(form.weights, Qt::CaseInsensitive))
+            faults << QStringLiteral("the title does not say «%1»").arg(form.weights);
+    }
+    return faults;
+}
+
+void CheckFormPapers(const QList<FormPaper>& forms, const QString& outDir)
+{
+    if (!convertToPdf(forms, outDir))
+        return;
+    for (const FormPaper& f : forms) {
+        const PdfText pdf = PdfText::load(pdfOf(f.file, outDir));
+        EXPECT_EQ(FormPaperFaults(f, pdf).join(QLatin1Char('\n')).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
     }
 }

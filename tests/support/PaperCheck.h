@@ -2,6 +2,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+struct PdfText;
 
 // A print file of the program with what its paper must show once LibreOffice prints it to PDF.
 struct Paper {
@@ -24,3 +27,25 @@ QStringList TextsCutByTheirRows(const QString& file);
 // PDF: no text cut by its row (the workbooks), between its page bounds, no "###", no text under 8 pt, every `mustShow` text, `onEveryPage` on
 // every page, every sum. Skips the test, saying so, where LibreOffice is not installed. Call it last in a test.
 void CheckPapers(const QList<Paper>& papers, const QString& outDir);
+
+// A form that is signed off (a menu-requirement, a statutory form): beyond what every paper shows, each
+// of its pages can be read alone. Empty fields are not checked.
+struct FormPaper {
+    QString file;
+    QString title;                     // the title line with its number and date, read as one line on page 1
+    QStringList requisites;            // the requisites block, whole on page 1
+    QString header;                    // a caption of the column header, on every page
+    QStringList rowNames;              // the names of the table's rows: every page shows at least one of them
+    std::optional<double> totalSum;    // the total sum of the money column, "# ##0,00"
+    int maxPages = 4;                  // the page budget
+    QString weights;                   // "нетто" or "брутто": said in the title and in the file name
+};
+
+// What keeps one form's PDF from being accepted, one line a fault ("page 3: no row name"); empty when
+// it passes: the title and the requisites on page 1, "Лист N из M" on each page, the column header and a
+// row name on every page, the total sum, the page budget, the weights in the title and the file name.
+QStringList FormPaperFaults(const FormPaper& form, const PdfText& pdf);
+
+// Converts every form in one LibreOffice run into `outDir` and expects no fault in any of them. Skips,
+// saying so, where LibreOffice is not installed.
+void CheckFormPapers(const QList<FormPaper>& forms, const QString& outDir);

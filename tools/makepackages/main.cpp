@@ -467,6 +467,8 @@ private:
             pugi::xml_node r = add(root, "recipe");
             add(r, "name", card.name);
             add(r, "number", card.number);
+            // The collection is ours: a card's number in it is its recipe number.
+            add(r, "numrec", card.number);
             add(r, "type", card.category);
             add(r, "sub-type", card.processing);
             pugi::xml_node author = add(r, "author");

@@ -692,6 +692,9 @@ void Workbook::fitToPaper(double smallestPoints)
             page.scale = std::clamp(static_cast<int>(std::ceil(leastScale * 100)), 10, 100);
         }
         sheet.setPageSetup(page);
+        // Each page can be read alone: it says which sheet of how many it is.
+        if (sheet.pageFooter().isEmpty())
+            sheet.setPageFooter(QStringLiteral("Лист &P из &N"));
     }
 }
 

@@ -67,7 +67,8 @@ public:
     // rows tall enough for their wrapped and upright texts, and the sheet one page wide (portrait, or
     // landscape when the table needs it) as long as its smallest text stays at `smallestPoints` printed;
     // a table wider than that keeps its text at that size and runs on to further pages to the right,
-    // with its title columns repeated. Margins, title rows and a landscape layout the sheet has are kept.
+    // with its title columns repeated. Margins, title rows and a landscape layout the sheet has are kept;
+    // a sheet without a page footer gets "Лист N из M".
     void fitToPaper(double smallestPoints = 8);
 
 private:

@@ -13,6 +13,7 @@
 #include "dialogs/frmInput.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QDateEdit>
 
 namespace {
@@ -157,14 +158,14 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
                                QStringLiteral("Количество поступившего продукта (в килограммах, литрах, штуках)"),
                                QStringLiteral("Номер документа, подтверждающего безопасность принятой пищевой продукции"),
                                QStringLiteral("Результаты органолептической оценки поступившей пищевой продукции"),
-                               QStringLiteral("Конечный срок реализации"),
+                               QStringLiteral("Условия хранения, конечный срок реализации"),
                                QStringLiteral("Дата и час фактической реализации пищевой продукции по дням"),
                                QStringLiteral("Подпись ответственного лица"),
                                QStringLiteral("Примечание")};
     const int lastCol = static_cast<int>(captions.size());
     const int top = writeHead(w, book, database, QStringLiteral("Журнал бракеража скоропортящейся пищевой продукции"), from, to, captions, 92);
     auto rs = database.openRecordset(
-        QStringLiteral("select r.rdate as rd, r.[№docum] as doc, p.pname as pn, e.ename as un, s.date_izg as made, s.izg as maker, "
+        QStringLiteral("select r.rdate as rd, r.rtime as rt, p.pname as pn, e.ename as un, s.date_izg as made, s.izg as maker, "
                        "sp.sname as supplier, s.quantity as q, s.nom_sert as cert, s.date_realization as useby from "
                        "((((receipt as r inner join storage as s on s.id_receipt=r.id) inner join products as p on p.id=s.id_product) "
                        "left join ed_izmer as e on e.id=s.id_ed_izmer) left join supplier as sp on sp.id=r.id_supplier) "
@@ -172,20 +173,28 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
             SqlDate(from) + QStringLiteral(" and r.rdate<=") + SqlDate(to) + QStringLiteral(" order by r.rdate, r.id, s.id;"),
         db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext()) {
+        // The day and the hour the receipt came, as it records them.
         const QDate came = dateOf(rs->value(QStringLiteral("rd")));
         w.date(1, came);
+        if (const std::optional<double> time = db::JetValue::toDateNumber(rs->value(QStringLiteral("rt"))); time && came.isValid()) {
+            const double day = static_cast<double>(QDate(1899, 12, 30).daysTo(came));
+            w.sheet().setNumber(w.row, 1, day + std::abs(*time - std::trunc(*time)));
+            w.sheet().setNumberFormat(CellRange::cell(w.row, 1), QStringLiteral("dd.mm.yyyy hh:mm"));
+        }
         const QString name = rs->value(QStringLiteral("pn")).toString().trimmed();
         w.text(2, name);
-        w.text(3, rs->value(QStringLiteral("un")).toString().trimmed());
+        // The packaging is seen on the goods and written by hand; the unit of the quantity is column 7's.
+        const QString unit = rs->value(QStringLiteral("un")).toString().trimmed();
         w.date(4, dateOf(rs->value(QStringLiteral("made"))));
         const QString maker = rs->value(QStringLiteral("maker")).toString().trimmed();
         w.text(5, maker);
         const QString supplier = rs->value(QStringLiteral("supplier")).toString().trimmed();
         w.text(6, supplier);
         w.number(7, rs->value(QStringLiteral("q")).toDouble(), paper::kThousandths);
-        QString document = rs->value(QStringLiteral("cert")).toString().trimmed();
-        if (document.isEmpty())
-            document = QStringLiteral("накладная № ") + rs->value(QStringLiteral("doc")).toString().trimmed() + QStringLiteral(" от ") + dayText(came);
+        if (!unit.isEmpty())
+            w.sheet().setNumberFormat(CellRange::cell(w.row, 7), QStringLiteral("0.000 \"") + unit + QLatin1Char('"'));
+        // The safety document (a certificate or declaration) as the batch records it; a waybill is none.
+        const QString document = rs->value(QStringLiteral("cert")).toString().trimmed();
         w.text(8, document);
         w.date(10, dateOf(rs->value(QStringLiteral("useby"))));
         w.fitRow({{2, name}, {5, maker}, {6, supplier}, {8, document}});

@@ -10,6 +10,8 @@
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "logic/forms/menureq/SignatureBlock.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PaperWriter.h"
@@ -88,12 +90,15 @@ struct Portion {
     double grams = 0;
 };
 
-QList<Portion> readPortions(db::Database& database, long long cardId)
+// The portions of a card for the active eater types, of one institution kind (0 a kindergarten, 1 a
+// school) when it is given and the card has outputs for it.
+QList<Portion> readPortions(db::Database& database, long long cardId, std::optional<int> kind = std::nullopt)
 {
     QList<Portion> out;
     auto rs = database.openRecordset(QStringLiteral("select o.output1, o.output2, o.output3, t.shname, t.ename from output as o, type_eating as t "
-                                                    "where o.id_type_eating=t.id and t.status=-1 and o.id_card_recipe=%1 order by t.id;")
-                                         .arg(cardId),
+                                                    "where o.id_type_eating=t.id and t.status=-1 and o.id_card_recipe=%1%2 order by t.id;")
+                                         .arg(cardId)
+                                         .arg(kind ? QStringLiteral(" and t.tip=%1").arg(*kind) : QString()),
                                      db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext()) {
         QStringList parts;
@@ -112,6 +117,8 @@ QList<Portion> readPortions(db::Database& database, long long cardId)
             name = fieldText(*rs, "ename");
         out.append({name, parts.join(QLatin1Char('/')), grams});
     }
+    if (out.isEmpty() && kind)
+        return readPortions(database, cardId);
     return out;
 }
 
@@ -203,6 +210,23 @@ using CardWriter = paper::Writer;
 
 using paper::organisationName;
 
+// The head's approval over a card, at its right: "УТВЕРЖДАЮ", the post, a line for the signature with the
+// head's name and a line for the date.
+void writeApproval(CardWriter& w, db::Database& database, int lastCol)
+{
+    const int col = std::max(1, lastCol - 2);
+    const QString head = menureqprint::SignatureName(DbLookupValue(&database, QStringLiteral("select * from INF"), QStringLiteral("FamDir")),
+                                                     DbLookupValue(&database, QStringLiteral("select * from INF"), QStringLiteral("ImDir")),
+                                                     DbLookupValue(&database, QStringLiteral("select * from INF"), QStringLiteral("OtchDir")));
+    for (const QString& line : {QStringLiteral("УТВЕРЖДАЮ"), QStringLiteral("Руководитель"), QStringLiteral("__________ ") + head,
+                                QStringLiteral("«___» ____________ 20___ г.")}) {
+        w.text(col, line, line == QStringLiteral("УТВЕРЖДАЮ"));
+        w.sheet().merge({w.row, col, w.row, lastCol});
+        ++w.row;
+    }
+    ++w.row;
+}
+
 // The line under the card's title that tells the form apart: the institution kind and the rules it follows.
 QString formLine(const TechCardForm& form)
 {
@@ -221,10 +245,11 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     const CardHead head = readHead(database, cardId);
     if (!head.found)
         return;
-    const QList<Portion> portions = readPortions(database, cardId);
+    const QList<Portion> portions = readPortions(database, cardId, form.school ? 1 : 0);
     const int lastCol = std::max(kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1, 8);
     const double charsPerLine = 30 + 9.0 * (lastCol - 2);
 
+    writeApproval(w, database, lastCol);
     w.text(1, organisation);
     w.sheet().merge({w.row, 1, w.row, lastCol});
     ++w.row;
@@ -428,7 +453,7 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
         writeTechCard(w, database, id, organisation, form);
         if (w.row == first)
             continue;
-        widest = std::max<int>(widest, readPortions(database, id).size());
+        widest = std::max<int>(widest, readPortions(database, id, form.school ? 1 : 0).size());
         sheet.addPageBreakAfter(w.row - 1);
         ++w.row;
     }
@@ -497,6 +522,7 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
         portions = readPortions(database, cardId);
     const int lastCol = std::max(5, 3 + 2 * static_cast<int>(portions.size()));
     CardWriter w(sheet, 3);
+    writeApproval(w, database, lastCol);
     w.text(1, organisationName(database));
     sheet.merge({w.row, 1, w.row, lastCol});
     ++w.row;
@@ -543,12 +569,16 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
         w.number(1, ++n, QStringLiteral("0"));
         w.text(2, line.name, line.dish);
         w.fitRow({{2, line.name}});
-        w.number(3, line.pricePerKilogram, kMoney);
+        // The card is checked by hand: each sum is the printed norm times the printed price.
+        const double price = db::JetValue::roundHalfEven(line.pricePerKilogram, 2);
+        w.number(3, price, kMoney);
         for (int i = 0; i < portions.size(); ++i) {
             const double share = portions[i].grams / 100.0;
-            w.number(4 + 2 * i, line.grams * share / 1000.0, kKilograms);
-            w.number(5 + 2 * i, line.sum * share, kMoney);
-            totals[i] += line.sum * share;
+            const double norm = db::JetValue::roundHalfEven(line.grams * share / 1000.0, 3);
+            const double sum = db::JetValue::roundHalfEven(norm * price, 2);
+            w.number(4 + 2 * i, norm, kKilograms);
+            w.number(5 + 2 * i, sum, kMoney);
+            totals[i] += sum;
         }
         ++w.row;
     }

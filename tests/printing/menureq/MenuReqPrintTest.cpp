@@ -375,12 +375,12 @@ TEST(MenuReqPrintForms, CookFormOnTheSecondSheet)
         const CookTableLayout layout = FillCookTable(*book, data, 2, false);
         EXPECT_EQ(layout.productCodeColumn, 18);
         EXPECT_EQ(layout.tableLastRow, 31);
-        FinishCookForm(*book, data, layout, 2);
+        FinishCookForm(*book, data, layout, 2, false);
         auto back = roundTrip(*book, dir, QStringLiteral("cook%1.xlsx").arg(byCode));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->sheetNames(), QStringList{QStringLiteral("Лист2")});
         const Worksheet& ws = *back->sheet(0);
-        EXPECT_EQ(text(ws, 2, 3), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ №7 на 10.03.2026"));
+        EXPECT_EQ(text(ws, 2, 3), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА (нетто) № 7 от 10.03.2026"));
         EXPECT_TRUE(merged(ws, CellRange{2, 3, 3, 18}));
         // Columns: cocoa/children, its total, porridge children and staff, porridge total, soup, soup total.
         EXPECT_EQ(text(ws, 6, 10), QStringLiteral("Завтрак"));
@@ -448,10 +448,10 @@ TEST(MenuReqPrintFrame, TheFourPrintItemsReachTheirForms)
         QString file;
         bool cook;
     } cases[] = {
-        {"keyDen", "Печать меню-требования (нетто)", QStringLiteral("Меню-требование на 10.03.2026.xlsx"), false},
-        {"keyDenBrut", "Печать меню-требования (брутто)", QStringLiteral("Меню-требование на 10.03.2026 (1).xlsx"), false},
-        {"keyPrintPovar", "Печать меню для повара (нетто)", QStringLiteral("Меню-требование для повара на 10.03.2026.xlsx"), true},
-        {"keyPrintPovarBrut", "Печать меню для повара (брутто)", QStringLiteral("Меню-требование для повара на 10.03.2026 (1).xlsx"), true},
+        {"keyDen", "Печать меню-требования (нетто)", QStringLiteral("Меню-требование (нетто) на 10.03.2026.xlsx"), false},
+        {"keyDenBrut", "Печать меню-требования (брутто)", QStringLiteral("Меню-требование (брутто) на 10.03.2026.xlsx"), false},
+        {"keyPrintPovar", "Печать меню для повара (нетто)", QStringLiteral("Меню-требование для повара (нетто) на 10.03.2026.xlsx"), true},
+        {"keyPrintPovarBrut", "Печать меню для повара (брутто)", QStringLiteral("Меню-требование для повара (брутто) на 10.03.2026.xlsx"), true},
     };
     const MenuReqPrintContext context{f.menu, 0, f.saved, 0};
     for (const Case& c : cases) {
@@ -620,7 +620,7 @@ TEST(MenuReqPrintOffice, LibreOfficeOpensBothFormsWithTheirTotals)
     FillGeneralForm(*general, data, false);
     ASSERT_TRUE(general->save(dir.file(QStringLiteral("general.xlsx"))));
     const CookTableLayout layout = FillCookTable(*cook, data, 2, false);
-    FinishCookForm(*cook, data, layout, 2);
+    FinishCookForm(*cook, data, layout, 2, false);
     ASSERT_TRUE(cook->save(dir.file(QStringLiteral("cook.xlsx"))));
     QString log;
     ASSERT_TRUE(OfficeCheck::convert({dir.file(QStringLiteral("general.xlsx")), dir.file(QStringLiteral("cook.xlsx"))},

@@ -178,10 +178,10 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     Worksheet& w = *book->activeSheet();
     // Header.
     EXPECT_EQ(w.text(2, 5), QStringLiteral("Иванова М.П."));
-    EXPECT_EQ(w.text(10, 23), QStringLiteral("Петров О."));
-    EXPECT_EQ(w.text(1, 18), QStringLiteral("Детский сад №5"));
-    EXPECT_EQ(w.text(2, 18), QStringLiteral("Пищеблок"));
-    EXPECT_EQ(w.text(4, 18), QStringLiteral("15.03.2026"));
+    EXPECT_EQ(w.text(4, 11), QStringLiteral("Петров О."));
+    EXPECT_EQ(w.text(1, 17), QStringLiteral("Детский сад №5"));
+    EXPECT_EQ(w.text(2, 17), QStringLiteral("Пищеблок"));
+    EXPECT_EQ(w.text(4, 14), QStringLiteral("15.03.2026"));
     EXPECT_EQ(w.text(3, 19), QStringLiteral("15.03.2026"));
     EXPECT_EQ(w.text(3, 17), QStringLiteral("7"));
     // Eater types: three (staff listed too), totals row 10.
@@ -212,9 +212,17 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     EXPECT_EQ(w.value(23, 21).number, 40);
     EXPECT_EQ(w.formulaLocal(24, 22), QStringLiteral("=R23C21*R24C16"));
     EXPECT_EQ(w.formulaLocal(23, 22), QStringLiteral("=(R23C21*R23C16)/1000"));
-    EXPECT_EQ(w.format(24, 22).numberFormat, QStringLiteral("#0.00"));
+    // Prices and sums are money; the total sum of the products for all their eaters stands under them.
+    EXPECT_EQ(w.format(24, 22).numberFormat, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(w.format(23, 21).numberFormat, QStringLiteral("#,##0.00"));
     EXPECT_EQ(w.value(25, 21).number, 0);        // no batch: price 0
-    EXPECT_EQ(signatureRow, 30);                 // two rows under the last product row 28
+    EXPECT_EQ(w.text(29, 4), QStringLiteral("Итого"));
+    EXPECT_EQ(w.formulaLocal(29, 22), QStringLiteral("=R24C22+R26C22+R28C22"));
+    EXPECT_EQ(w.format(29, 22).numberFormat, QStringLiteral("#,##0.00"));
+    // The title reads on as one line into the number and the date, and says the weights.
+    EXPECT_EQ(w.text(3, 3), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) №"));
+    EXPECT_EQ(w.format(3, 3).horizontal, HAlign::Right);
+    EXPECT_EQ(signatureRow, 30);                 // two rows under the last product row 28, under the total
     EXPECT_EQ(w.text(30, 2), QStringLiteral("Бухгалтер"));
 }
 
@@ -237,6 +245,7 @@ TEST_F(Form299Print, ByCategoriesTotalsOnlyGross)
     EXPECT_EQ(w.value(23, 21).number, 50.5);     // planned price
     EXPECT_TRUE(w.value(27, 21).isEmpty());      // sugar has no planned price
     EXPECT_EQ(w.mergedAreaAt(23, 25), (CellRange{23, 25, 24, 25}));
+    EXPECT_EQ(w.formulaLocal(29, 22), QStringLiteral("=R23C22+R25C22+R27C22"));
 }
 
 TEST_F(Form299Print, RefusalsShowTheirMessage)
@@ -285,14 +294,14 @@ TEST(StatutoryPrintEntry, MenuRequirementPrintFollowsTheChosenForm)
     f.exec(QStringLiteral("update INF set schab=1"));
     menuReqPrintEntries().bPrint(context, 0, true, false);
     menuReqPrintEntries().bPrint(context, 1, true, false);
-    const QString saved = DocumentsFolder() + QStringLiteral("/Меню-требование (форма № 299) на 15.03.2026.xlsx");
+    const QString saved = DocumentsFolder() + QStringLiteral("/Меню-требование (форма № 299, брутто) на 15.03.2026.xlsx");
     ASSERT_TRUE(QFileInfo::exists(saved));
     auto book = Workbook::open(saved);
     ASSERT_TRUE(book);
     EXPECT_EQ(book->activeSheet()->text(23, 4), QStringLiteral("Крупа"));
     // Form OKUD 0504202 asks its print parameters first: Cancel prints nothing, OK prints the form.
     f.exec(QStringLiteral("update INF set schab=2"));
-    const QString okud = DocumentsFolder() + QStringLiteral("/Меню-требование (ОКУД 0504202) на 15.03.2026.xlsx");
+    const QString okud = DocumentsFolder() + QStringLiteral("/Меню-требование (ОКУД 0504202, брутто) на 15.03.2026.xlsx");
     whenModal<menureqprint::FrmParamMT>([](menureqprint::FrmParamMT* d) { d->Cancel_Click(); });
     menuReqPrintEntries().bPrint(context, 0, true, false);
     EXPECT_FALSE(QFileInfo::exists(okud));

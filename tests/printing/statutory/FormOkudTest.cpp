@@ -141,8 +141,9 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
     // Header and eater block: two children's types, totals row 11 (inserted), staff headcount 3.
     // Column 1 is gone on the finished sheet: every cell stands one column left of where it was written.
     EXPECT_EQ(w.text(2, 9), QStringLiteral("Иванова М.П."));
-    EXPECT_EQ(w.text(6, 21), QStringLiteral("Детский сад №5"));
-    EXPECT_EQ(w.text(1, 28), QStringLiteral("7"));
+    EXPECT_EQ(w.text(4, 6), QStringLiteral("Детский сад №5"));
+    EXPECT_EQ(w.text(6, 19), QStringLiteral("7"));
+    EXPECT_EQ(w.text(3, 2), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));
     EXPECT_EQ(w.text(11, 2), QStringLiteral("Всего"));
     EXPECT_EQ(w.value(11, 9).number, 22);
     EXPECT_EQ(w.value(11, 16).number, 3);

@@ -328,7 +328,7 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
     return layout;
 }
 
-void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTableLayout& layout, int n)
+void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTableLayout& layout, int n, bool gross)
 {
     Worksheet* first = book.sheet(QStringLiteral("Лист1"));
     Worksheet* second = book.sheet(QStringLiteral("Лист2"));
@@ -353,8 +353,7 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
     second->deleteRows(1, 10);
     const PrintDayMenu menu = data.dayMenu();
     second->merge(CellRange{2, 3, 3, C});
-    second->setText(2, 3, QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ №") + menu.number + QStringLiteral(" на ")
-                              + menu.date.toString(QStringLiteral("dd.MM.yyyy")));
+    second->setText(2, 3, MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross, menu.number, menu.date));
     second->setHorizontalAlignment(CellRange::cell(2, 3), HAlign::Center);
     second->setBold(CellRange::cell(2, 3), true);
     PrintSignatureBlock(book, data.database(), last - 6);

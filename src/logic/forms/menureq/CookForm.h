@@ -18,6 +18,6 @@ struct CookTableLayout {
 CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int eaterTypeCount, bool printBrut);
 
 // Carries the finished table onto "Лист2" with its title and signature block and drops "Лист1".
-void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTableLayout& layout, int eaterTypeCount);
+void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTableLayout& layout, int eaterTypeCount, bool gross);
 
 }  // namespace menureqprint

@@ -99,6 +99,19 @@ void writeHeader(Worksheet& ws, const MenuReqPrintData& data, const PrintDayMenu
     if (menu.date.isValid())
         ws.setDate(5, 34, menu.date);
     textCell(ws, 4, 21, menu.number, size);
+    // The requisites once more under the title, where the first page shows them whole however many
+    // product columns run on to further pages.
+    QStringList requisites;
+    for (const auto& [label, field] : {std::pair{"ОКПО", "okpo"}, {"ИНН", "INN"}, {"Структурное подразделение:", "struktur"}}) {
+        const QString value = inf(QString::fromLatin1(field)).toString().simplified();
+        if (!value.isEmpty())
+            requisites << QString::fromUtf8(label) + QLatin1Char(' ') + value;
+    }
+    const QString head = SignatureName(inf(QStringLiteral("FamDir")), inf(QStringLiteral("ImDir")), inf(QStringLiteral("OtchDir")));
+    if (!head.isEmpty())
+        requisites << QStringLiteral("Утверждаю: ____________ ") + head;
+    if (!requisites.isEmpty())
+        textCell(ws, 3, 3, requisites.join(QStringLiteral("    ")), size);
 }
 
 // The fixed planned cost of one eater of a type valid on `date`; 0 when none applies.
@@ -326,6 +339,7 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     const PrintDayMenu menu = data.dayMenu();
     const MenuReqPrintDocument& doc = data.document();
     writeHeader(ws, data, menu, f.schrif);
+    ws.setText(2, 3, MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), printBrut, menu.number, menu.date));
 
     // The eater-type block, left selected for its borders.
     if (doc.typeMenuStatus == 2) {

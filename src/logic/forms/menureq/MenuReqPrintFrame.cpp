@@ -13,6 +13,7 @@
 #include "logic/forms/PrintOutput.h"
 #include "logic/forms/menureq/CookForm.h"
 #include "logic/forms/menureq/GeneralForm.h"
+#include "logic/forms/menureq/SignatureBlock.h"
 
 #include <QFileInfo>
 
@@ -99,7 +100,7 @@ QString PrintMenuRequirementForm(const MenuReqPrintDocument& document, bool prin
     Worksheet& ws = *book->activeSheet();
     ws.setWrapText(CellRange::columns(8, 9), true);
     ws.setActiveCell(4, 13);
-    return save(*book, QStringLiteral("Меню-требование на "), data.dayMenu().date, true);
+    return save(*book, QStringLiteral("Меню-требование (") + WeightsWord(printBrut) + QStringLiteral(") на "), data.dayMenu().date, true);
 }
 
 QString PrintCookForm(const MenuReqPrintDocument& document, bool notMsg, bool printBrut)
@@ -125,8 +126,8 @@ QString PrintCookForm(const MenuReqPrintDocument& document, bool notMsg, bool pr
     book->selectSheet(QStringLiteral("Лист1"));
     const CookTableLayout layout = FillCookTable(*book, data, eaterTypeCount, printBrut);
     StatusReporter::current().setStatusText(kProgress + QStringLiteral("100%"));
-    FinishCookForm(*book, data, layout, eaterTypeCount);
-    return save(*book, QStringLiteral("Меню-требование для повара на "), data.dayMenu().date, !notMsg);
+    FinishCookForm(*book, data, layout, eaterTypeCount, printBrut);
+    return save(*book, QStringLiteral("Меню-требование для повара (") + WeightsWord(printBrut) + QStringLiteral(") на "), data.dayMenu().date, !notMsg);
 }
 
 void RegisterMenuReqPrintForms()

@@ -9,11 +9,11 @@ inline const QString kGeneralTemplate = QStringLiteral("Меню-требова�
 inline const QString kCookTemplate = QStringLiteral("Меню-требование.xlsx");
 
 // The general form of the window's menu-requirement: checks its template and its eaters, fills the
-// template, saves it in "Документы" as "Меню-требование на dd.MM.yyyy[ (n)].xlsx", says so and opens
+// template, saves it in "Документы" as "Меню-требование (нетто) на dd.MM.yyyy[ (n)].xlsx" (or "брутто"), says so and opens
 // it. Returns the saved path, "" when nothing was saved.
 QString PrintMenuRequirementForm(const MenuReqPrintDocument& document, bool printBrut);
 
-// The cook's form, saved as "Меню-требование для повара на dd.MM.yyyy[ (n)].xlsx"; `notMsg` keeps the
+// The cook's form, saved as "Меню-требование для повара (нетто) на dd.MM.yyyy[ (n)].xlsx" (or "брутто"); `notMsg` keeps the
 // success message back.
 QString PrintCookForm(const MenuReqPrintDocument& document, bool notMsg, bool printBrut);
 

@@ -146,4 +146,19 @@ void PrintSignatureBlock(Workbook& book, db::Database& database, int r)
     }
 }
 
+QString WeightsWord(bool gross)
+{
+    return gross ? QStringLiteral("брутто") : QStringLiteral("нетто");
+}
+
+QString MenuRequirementTitle(const QString& head, bool gross, const QString& number, const QDate& date)
+{
+    QString title = head + QStringLiteral(" (") + WeightsWord(gross) + QLatin1Char(')');
+    if (!number.trimmed().isEmpty())
+        title += QStringLiteral(" № ") + number.trimmed();
+    if (date.isValid())
+        title += QStringLiteral(" от ") + date.toString(QStringLiteral("dd.MM.yyyy"));
+    return title;
+}
+
 }  // namespace menureqprint

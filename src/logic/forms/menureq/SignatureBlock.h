@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -20,5 +21,12 @@ QString SignatureName(const QVariant& surname, const QVariant& firstName, const 
 // and storekeeper on the right (O to Z), each with its signature line, the holder's name from the
 // settings row INF and the captions under them. Font size "Schrif". The statutory forms use it too.
 void PrintSignatureBlock(Workbook& book, db::Database& database, int startRow);
+
+// The weights a menu-requirement form prints, as its title and file name say them: "брутто" or "нетто".
+QString WeightsWord(bool gross);
+
+// The title line of a menu-requirement form: "<head> (нетто) № 7 от 15.03.2026", the number and the
+// date left out when unknown.
+QString MenuRequirementTitle(const QString& head, bool gross, const QString& number, const QDate& date);
 
 }  // namespace menureqprint

@@ -14,6 +14,7 @@ namespace statutory {
 namespace {
 
 const QString kProgress = QStringLiteral("Идет создание печатной формы меню-требования...");
+const QString kMoneyFormat = QStringLiteral("#,##0.00");
 
 void status(const QString& suffix) { StatusReporter::current().setStatusText(kProgress + suffix); }
 
@@ -53,25 +54,43 @@ void WriteHeader299(Worksheet& sheet, const StatutorySnapshot& snap, const Statu
         if (v.isValid() && !v.isNull())
             x.text(r, c, v.toString());
     };
-    x.font(1, 18, fonts.schrif);
+    // The organisation's block stands whole within the first page's width, above the eater types and
+    // left of the dish columns that run on to further pages: the organisation and its subdivision
+    // (wrapped in their areas), the date and OKPO code beside them, the taxpayer number and the
+    // storekeeper under the head.
+    x.font(1, 17, fonts.schrif);
     x.font(2, 5, fonts.schrif);
-    // The organisation has a cell of its own; the structural subdivision keeps (2, 18).
     if (o.naim.isValid() && !o.naim.isNull())
-        x.text(1, 18, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        x.text(1, 17, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    x.wrap(1, 17);
     x.text(2, 5, menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir));
-    x.text(10, 23, menureqprint::SignatureName(o.famK, o.imK, o.otchK));
-    x.font(10, 23, fonts.schrif);
-    put(4, 23, o.okpo);
-    x.font(2, 18, fonts.schrif);
-    put(2, 18, o.struktur);
-    put(11, 23, o.inn);
+    x.text(4, 11, menureqprint::SignatureName(o.famK, o.imK, o.otchK));
+    x.font(4, 11, fonts.schrif);
+    put(4, 19, o.okpo);
+    x.font(4, 19, fonts.schrif);
+    x.font(2, 17, fonts.schrif);
+    put(2, 17, o.struktur);
+    x.wrap(2, 17);
+    put(4, 5, o.inn);
+    x.font(4, 5, fonts.schrif);
     if (snap.date.isValid()) {
         sheet.setDate(3, 19, snap.date);
-        sheet.setDate(4, 18, snap.date);
+        sheet.setDate(4, 14, snap.date);
     }
     x.font(3, 19, fonts.schrif);
     x.font(3, 17, fonts.schrif);
     put(3, 17, snap.number);
+    // The title reads as one line with its number and date; the quantities are the gross ones the store
+    // issues, and the title says so.
+    x.text(3, 3, QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (") + menureqprint::WeightsWord(true) + QStringLiteral(") №"));
+    x.align(3, 3, HAlign::Right);
+    x.align(3, 17, HAlign::Left);
+    x.center(3, 18);
+    x.align(3, 19, HAlign::Left);
+    for (int c : {17, 18, 19}) {
+        x.bold(3, c);
+        x.font(3, c, QStringLiteral("12"));
+    }
 }
 
 EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts)
@@ -103,11 +122,13 @@ EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& s
         x.merge(r, 13, r, 14);
         x.font(r, 13, fonts.schrif);
         x.number(r, 13, t.planned);
+        sheet.setNumberFormat(CellRange::cell(r, 13), kMoneyFormat);
         x.merge(r, 15, r, 16);
         status(QStringLiteral("3%"));
         x.merge(r, 17, r, 18);
         x.font(r, 17, fonts.schrif);
         x.number(r, 17, t.actual);
+        sheet.setNumberFormat(CellRange::cell(r, 17), kMoneyFormat);
         x.merge(r, 19, r, 20);
         ++r;
     }
@@ -241,6 +262,7 @@ ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapsho
     x.center(s + 12, c);
     x.bold(s + 12, c);
     x.text(s + 12, c, QStringLiteral("Снятие (-) добавление (+)"));
+    x.wrap(s + 12, c);
     for (const StatEaterType& t : snap.childTypes) {
         typeCell(c, t.shortName, true);
         numberCell(c);
@@ -262,6 +284,7 @@ ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapsho
         x.orient(s + 12, c, 0);
         x.bold(s + 12, c);
         x.text(s + 12, c, QString::fromUtf8(heading));
+        x.wrap(s + 12, c);
         numberCell(c);
         ++c;
     }
@@ -286,6 +309,7 @@ int WriteStaffColumns299(Worksheet& sheet, const StatutoryFonts& fonts, int s, i
         x.font(r1, c1, fonts.schrif);
         x.text(r1, c1, QString::fromUtf8(text));
         x.bold(r1, c1);
+        x.wrap(r1, c1);
     };
     title(s + 12, D, s + 12, L, "Меню сотрудников", false);
     for (int r = s + 13; r <= s + 16; ++r)
@@ -312,9 +336,9 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
     SheetSteps x(sheet);
     const int P = L - 7;
     const int Q = L - 6;
-    const int digits = snap.request.roundingDigits;
     sheet.setColumnWidth(L - 8, L - 6, 10);
-    const QString amountFormat = QStringLiteral("#0.") + QString(digits, QLatin1Char('0'));
+    // Prices and sums are money: two decimals, thousands grouped.
+    const QString amountFormat = kMoneyFormat;
     // Price times quantity in the product's row: one text for every product.
     const QString amount = QStringLiteral("=(%1*%2)").arg(inRow(P - Q), inRow(X - Q));
     const QString amountOfAll = QStringLiteral("=R[-1]C[%1]*%2").arg(QString::number(P - Q), inRow(X - Q));
@@ -340,6 +364,7 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         x.number(r, 3, k);
         if (p.price.isValid() && !p.price.isNull())
             x.number(r, P, p.price.toDouble());
+        sheet.setNumberFormat(CellRange::cell(r, P), kMoneyFormat);
         x.font(r, P, fonts.schrif);
         x.font(r, Q, fonts.schrif);
         x.merge(r, P, r + 1, P);
@@ -464,8 +489,30 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     sheet.deleteRows(s + 23, s + 25);
     for (int r = s + 23; r <= Z; ++r)
         sheet.clearValue(r, 1);
+    // The total sum under the sums of the products: each product's sum for all its eaters.
+    const int lastProduct = Z - 3;
+    const int T = lastProduct + 1;
+    const int Q = L - 6;
+    if (lastProduct >= s + 23) {
+        QString total = QStringLiteral("=");
+        for (int r = s + 23 + (fonts.perPortion ? 1 : 0); r <= lastProduct; r += 2)
+            total += QStringLiteral("R%1C%2+").arg(r).arg(Q);
+        total.chop(1);
+        x.merge(T, 4, T, 8);
+        x.text(T, 4, QStringLiteral("Итого"));
+        x.bold(T, 4);
+        x.font(T, 4, fonts.schrif);
+        x.formula(T, Q, total);
+        sheet.setNumberFormat(CellRange::cell(T, Q), kMoneyFormat);
+        x.bold(T, Q);
+        x.font(T, Q, fonts.schrif);
+        x.frame(T, Q, T, Q);
+    }
     if (signatureBlock)
         signatureBlock(book, Z - 1);
+    // The staff columns are filled by hand; a day without staff eaters prints none.
+    if (snap.staffTypeCount == 0)
+        sheet.deleteColumns(L - 5, L);
     // Pages that the dish columns run on to repeat the table head and each product's number, name and
     // unit.
     const int sheetIndex = book.sheetNames().indexOf(sheet.name());

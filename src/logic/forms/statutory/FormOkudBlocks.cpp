@@ -28,21 +28,29 @@ void WriteHeaderOkud(Worksheet& sheet, const StatutorySnapshot& snap, const Stat
         if (v.isValid() && !v.isNull())
             x.text(r, c, v.toString());
     };
-    x.font(6, 22, fonts.schrif);
+    // The requisites stand whole within the first page's width, above the eater types and left of the dish
+    // columns that run on to further pages: the organisation, its subdivision, taxpayer number and
+    // responsible executive on the left, the codes block (form, date, OKPO, number) on the right.
+    x.font(4, 7, fonts.schrif);
     x.font(2, 10, fonts.schrif);
     if (o.naim.isValid() && !o.naim.isNull())
-        x.text(6, 22, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        x.text(4, 7, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    x.wrap(4, 7);
     x.text(2, 10, menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir));
-    x.text(9, 25, menureqprint::SignatureName(o.famMat, o.imMat, o.otchMat));
-    put(7, 32, o.okpo);
-    put(8, 24, o.struktur);
-    put(7, 24, o.inn);
-    if (snap.date.isValid()) {
-        sheet.setDate(5, 21, snap.date);
-        sheet.setDate(6, 32, snap.date);
-    }
-    x.font(5, 21, fonts.schrif);
-    put(1, 29, snap.number);
+    x.text(6, 7, menureqprint::SignatureName(o.famMat, o.imMat, o.otchMat));
+    put(5, 20, o.okpo);
+    put(5, 8, o.struktur);
+    x.wrap(5, 8);
+    put(5, 13, o.inn);
+    if (snap.date.isValid())
+        sheet.setDate(4, 20, snap.date);
+    for (auto [r, c] : {std::pair{6, 7}, {5, 20}, {5, 8}, {5, 13}, {4, 20}, {6, 20}})
+        x.font(r, c, fonts.schrif);
+    put(6, 20, snap.number);
+    // The title reads as one line with its number and date; the quantities are the gross ones the store
+    // issues, and the title says so.
+    x.text(3, 3, menureqprint::MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), true,
+                                                    snap.number.isNull() ? QString() : snap.number.toString(), snap.date));
 }
 
 int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts)

@@ -17,8 +17,8 @@ namespace statutory {
 
 inline const QString kTemplate299 = QStringLiteral("Меню-требование№299.xlsx");
 inline const QString kTemplateOkud = QStringLiteral("Меню-требование (ОКУД 0504202).xlsx");
-inline const QString kPrefix299 = QStringLiteral("Меню-требование (форма № 299) на ");
-inline const QString kPrefixOkud = QStringLiteral("Меню-требование (ОКУД 0504202) на ");
+inline const QString kPrefix299 = QStringLiteral("Меню-требование (форма № 299, брутто) на ");
+inline const QString kPrefixOkud = QStringLiteral("Меню-требование (ОКУД 0504202, брутто) на ");
 
 struct StatutoryRunOptions {
     QString templatePath;    // the form's template file
