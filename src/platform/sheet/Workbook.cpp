@@ -691,10 +691,10 @@ void Workbook::fitToPaper(double smallestPoints)
             page.fitToWidth = false;
             page.scale = std::clamp(static_cast<int>(std::ceil(leastScale * 100)), 10, 100);
         }
+        // Each page can be read alone: it says which sheet of how many it is, unless the form has a footer.
+        if (page.footerText.isEmpty())
+            page.footerText = QStringLiteral("&CЛист &P из &N");
         sheet.setPageSetup(page);
-        // Each page can be read alone: it says which sheet of how many it is.
-        if (sheet.pageFooter().isEmpty())
-            sheet.setPageFooter(QStringLiteral("Лист &P из &N"));
     }
 }
 

@@ -117,10 +117,6 @@ public:
     bool setPageSetup(const SheetPageSetup& setup);
     // The paper layout the sheet has, nothing when it describes none.
     std::optional<SheetPageSetup> pageSetup() const;
-    // The text printed at the foot of every page, centred; "&P" the page's number and "&N" the number of
-    // pages. An empty text removes it.
-    void setPageFooter(const QString& text);
-    QString pageFooter() const;
 
     // ---- fitting a filled form to paper (Workbook::fitToPaper)
     // Raises every font of a cell that shows something under `points` to `points`.

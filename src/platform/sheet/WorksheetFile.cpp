@@ -555,26 +555,6 @@ bool Worksheet::setPageSetup(const SheetPageSetup& p)
     return true;
 }
 
-void Worksheet::setPageFooter(const QString& text)
-{
-    pugi::xml_node root = m_doc->document_element();
-    if (!ooxml::is(root, "worksheet"))
-        return;
-    removeChildren(root, "headerFooter");
-    if (!text.isEmpty()) {
-        pugi::xml_node footer = placeChild(root, "headerFooter").append_child((ooxml::prefixOf(root) + "oddFooter").constData());
-        footer.text().set((QStringLiteral("&C") + text).toUtf8().constData());
-    }
-    touch();
-}
-
-QString Worksheet::pageFooter() const
-{
-    const pugi::xml_node footer = ooxml::child(ooxml::child(m_doc->document_element(), "headerFooter"), "oddFooter");
-    QString text = QString::fromUtf8(footer.text().get());
-    return text.startsWith(QStringLiteral("&C")) ? text.mid(2) : text;
-}
-
 std::optional<SheetPageSetup> Worksheet::pageSetup() const
 {
     const pugi::xml_node root = m_doc->document_element();

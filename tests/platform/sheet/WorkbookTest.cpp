@@ -447,15 +447,13 @@ TEST(Workbook, FitToPaperNumbersThePagesAndKeepsAFooterOfTheForm)
     Workbook book({QStringLiteral("Лист1"), QStringLiteral("Лист2")});
     book.sheet(0)->setText(1, 1, QStringLiteral("x"));
     book.sheet(1)->setText(1, 1, QStringLiteral("y"));
-    book.sheet(1)->setPageFooter(QStringLiteral("Страница &P"));
+    ASSERT_TRUE(book.sheet(1)->setPageSetup(SheetPageSetup{.footerText = QStringLiteral("&RСтраница &P")}));
     book.fitToPaper();
     auto back = roundTrip(book, dir);
-    EXPECT_EQ(back->sheet(0)->pageFooter(), QStringLiteral("Лист &P из &N"));
-    EXPECT_EQ(back->sheet(1)->pageFooter(), QStringLiteral("Страница &P"));
+    EXPECT_EQ(back->sheet(0)->pageSetup()->footerText, QStringLiteral("&CЛист &P из &N"));
+    EXPECT_EQ(back->sheet(1)->pageSetup()->footerText, QStringLiteral("&RСтраница &P"));
     const QByteArray xml = entry(dir.file(QStringLiteral("book.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_LT(xml.indexOf("<pageSetup"), xml.indexOf("<headerFooter><oddFooter>&amp;CЛист &amp;P из &amp;N</oddFooter></headerFooter>"));
-    back->sheet(0)->setPageFooter(QString());
-    EXPECT_EQ(roundTrip(*back, dir, QStringLiteral("plain.xlsx"))->sheet(0)->pageFooter(), QString());
 }
 
 TEST(Workbook, PrintTitleRowsAreKeptPerSheetAndReadBack)

@@ -380,8 +380,8 @@ TEST(MenuReqPrintForms, CookFormOnTheSecondSheet)
         ASSERT_TRUE(back);
         EXPECT_EQ(back->sheetNames(), QStringList{QStringLiteral("Лист2")});
         const Worksheet& ws = *back->sheet(0);
-        EXPECT_EQ(text(ws, 2, 3), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА (нетто) № 7 от 10.03.2026"));
-        EXPECT_TRUE(merged(ws, CellRange{2, 3, 3, 18}));
+        EXPECT_EQ(text(ws, 2, 1), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА (нетто) № 7 от 10.03.2026"));
+        EXPECT_TRUE(merged(ws, CellRange{2, 1, 3, 9}));
         // Columns: cocoa/children, its total, porridge children and staff, porridge total, soup, soup total.
         EXPECT_EQ(text(ws, 6, 10), QStringLiteral("Завтрак"));
         EXPECT_EQ(text(ws, 7, 10), QStringLiteral("Какао"));

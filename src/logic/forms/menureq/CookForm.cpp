@@ -352,10 +352,12 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
     second->setWrapText({23, 2, last, 7}, true);
     second->deleteRows(1, 10);
     const PrintDayMenu menu = data.dayMenu();
-    second->merge(CellRange{2, 3, 3, C});
-    second->setText(2, 3, MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross, menu.number, menu.date));
-    second->setHorizontalAlignment(CellRange::cell(2, 3), HAlign::Center);
-    second->setBold(CellRange::cell(2, 3), true);
+    // The title stands over the products' names, which every page repeats, so the first page shows it whole.
+    second->merge(CellRange{2, 1, 3, 9});
+    second->setText(2, 1, MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross, menu.number, menu.date));
+    second->setHorizontalAlignment(CellRange::cell(2, 1), HAlign::Left);
+    second->setWrapText(CellRange::cell(2, 1), true);
+    second->setBold(CellRange::cell(2, 1), true);
     PrintSignatureBlock(book, data.database(), last - 6);
     book.deleteSheet(QStringLiteral("Лист1"));
     // Pages that the dish columns run on to repeat the table head and each product's name and unit.
