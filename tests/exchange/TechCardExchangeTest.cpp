@@ -13,7 +13,8 @@
 #include <gtest/gtest.h>
 
 // Tech cards leave one kitchen's database as an XML file in the collections' card format and arrive
-// in another's as the same stored rows.
+// in another's as the same stored rows, field by field: heat losses per nutrient and vitamin, the
+// composition as typed for the base weight, the products' seasonal losses included.
 
 namespace {
 
@@ -93,6 +94,7 @@ QStringList cardRows(db::Database& d, const QStringList& cardNames)
         const QString products = QStringLiteral("SELECT id_product FROM recipes WHERE isCard = 0 AND isComment = 0 AND id_card_recipes = ") + card;
         text << rowsText(d, QStringLiteral("SELECT * FROM products WHERE id IN (%1)").arg(products), links, "id");
         text << rowsText(d, QStringLiteral("SELECT * FROM vitamin_quantity WHERE id_product IN (%1)").arg(products), links, "id");
+        text << rowsText(d, QStringLiteral("SELECT * FROM SEZON WHERE id_PRODUCT IN (%1)").arg(products), links, "idsez");
     }
     return text;
 }
@@ -126,9 +128,10 @@ TEST(TechCardExchange, ExportedCardsImportIntoAnotherDatabaseAsTheSameRows)
         a.insert(QStringLiteral("vitamin_quantity"), {{"id_product", product}, {"id_vitamin", vitaminC}, {"quantity", 0.5}});
         const long long own = a.value(QStringLiteral("SELECT id FROM card_recipes WHERE cname = \"Котлеты рыбные\""), "id").toLongLong();
         a.exec(QStringLiteral("INSERT INTO card_recipes (cname, id_type_meal, id_type_culinary, id_receptur, number, numRec, description, ORGOC, "
-                              "fat, protein, carbohyd, calories, cost, pr_fat, pr_protein, pr_carbohyd, pr_call) SELECT \"Своя запеканка\", id_type_meal, id_type_culinary, id_receptur, "
-                              "\"К-1\", \"12\", \"Запекают; подают с соусом.\", \"Корочка румяная\", 7.125, 12.5, 20.75, 196.3, 31.47, 0, 0, 0, 0 FROM "
-                              "card_recipes WHERE id = %1")
+                              "fat, protein, carbohyd, calories, cost, pr_fat, pr_protein, pr_carbohyd, pr_call, pr_calories, fat_vih, protein_vih, "
+                              "carbohyd_vih, calories_vih, vih, nacenka) SELECT \"Своя запеканка\", id_type_meal, id_type_culinary, id_receptur, "
+                              "\"К-1\", \"12\", \"Запекают; подают с соусом.\", \"Корочка румяная\", 7.125, 12.5, 20.75, 196.3, 31.47, 12, 10, "
+                              "4.5, 7, 8.25, 10.69, 18.75, 31.13, 294.45, 150, 15 FROM card_recipes WHERE id = %1")
                    .arg(own));
         const long long card = a.value(QStringLiteral("SELECT id FROM card_recipes WHERE cname = \"Своя запеканка\""), "id").toLongLong();
         const long long curdRow = a.insert(QStringLiteral("recipes"), {{"id_card_recipes", card}, {"id_product", product}, {"isCard", 0},
@@ -145,7 +148,12 @@ TEST(TechCardExchange, ExportedCardsImportIntoAnotherDatabaseAsTheSameRows)
         a.insert(QStringLiteral("recipes"), {{"id_card_recipes", card}, {"id_product", 0}, {"isCard", 0}, {"isComment", -1},
                                              {"isVariant", 0}, {"id_MainCard", sauceRow}, {"brutto", 0}, {"netto", 0},
                                              {"comment", QStringLiteral("соус подают отдельно")}, {"brutto2", 0}, {"netto2", 0}, {"vih_kol", 0}});
-        a.insert(QStringLiteral("CARD_VITAMIN"), {{"id_vitamin", vitaminC}, {"id_card_recipes", card}, {"kol", 0.123456}, {"kolpr", 0}});
+        // Vitamin C after a 40 % heat loss, typed for 150 g.
+        a.insert(QStringLiteral("CARD_VITAMIN"), {{"id_vitamin", vitaminC}, {"id_card_recipes", card}, {"kol", 4.47}, {"kolpr", 40},
+                                                  {"kol_vih", 6.705}, {"vih", 150}});
+        // The curd loses more in the winter months.
+        a.insert(QStringLiteral("SEZON"), {{"id_PRODUCT", product}, {"DAY_N", 1}, {"MES_N", 12}, {"DAY_O", 28}, {"MES_O", 2}, {"PROZ", 25}});
+        a.insert(QStringLiteral("SEZON"), {{"id_PRODUCT", product}, {"DAY_N", 1}, {"MES_N", 3}, {"DAY_O", 30}, {"MES_O", 11}, {"PROZ", 20}});
         a.exec(QStringLiteral("INSERT INTO [output] (id_card_recipe, id_type_eating, output1, output2, output3) SELECT %1, id, 150, 0, 0 FROM "
                               "type_eating")
                    .arg(card));

@@ -83,6 +83,32 @@ Row rowOf(db::Database& database, const QString& sql)
 
 QString id(const QVariant& value) { return QString::number(value.toLongLong()); }
 
+// Every column of a stored row the file does not carry in its own elements, under `name`, one element
+// per column in the order of the names: a number as the reader takes it back, a date in ISO form, a
+// Null as an empty element marked null="1". The receiving database stores each in its own column.
+void storedColumns(pugi::xml_node parent, const char* name, const Row& row, const QSet<QString>& carriedElsewhere)
+{
+    pugi::xml_node stored = parent.append_child(name);
+    QStringList columns = row.keys();
+    columns.sort();
+    for (const QString& column : columns) {
+        if (carriedElsewhere.contains(column))
+            continue;
+        const QVariant v = row.value(column);
+        pugi::xml_node node = stored.append_child(column.toUtf8().constData());
+        if (v.isNull() || !v.isValid())
+            node.append_attribute("null").set_value("1");
+        else if (v.typeId() == QMetaType::QString)
+            node.text().set(v.toString().toUtf8().constData());
+        else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+            node.text().set(v.toDateTime().toString(Qt::ISODate).toUtf8().constData());
+        else if (v.typeId() == QMetaType::Bool)
+            node.text().set(v.toBool() ? "-1" : "0");
+        else
+            node.text().set(exactText(v.toDouble()).toUtf8().constData());
+    }
+}
+
 class CardWriter {
 public:
     CardWriter(db::Database& database, pugi::xml_node root) : m_database(database), m_root(root) {}
@@ -141,6 +167,21 @@ public:
                 return;
             }
             addNumber(nutrition, name.toUtf8().constData(), v.value(QStringLiteral("kol")));
+        }
+        // What the elements above leave out: the heat losses, the composition as typed for the base
+        // weight, the base weight and the rest of the card's columns; each vitamin row whole.
+        storedColumns(recipe, "stored", c,
+                      {QStringLiteral("id"), QStringLiteral("cname"), QStringLiteral("number"), QStringLiteral("numrec"),
+                       QStringLiteral("id_type_meal"), QStringLiteral("id_type_culinary"), QStringLiteral("id_receptur"),
+                       QStringLiteral("description"), QStringLiteral("orgoc")});
+        pugi::xml_node vitamins = recipe.append_child("vitamins");
+        for (const Row& v : rowsOf(m_database, QStringLiteral("SELECT CARD_VITAMIN.*, vitamin.shname AS vshname FROM CARD_VITAMIN, vitamin "
+                                                              "WHERE CARD_VITAMIN.id_vitamin = vitamin.id AND id_card_recipes = %1 ORDER BY IDcv")
+                                                   .arg(card))) {
+            pugi::xml_node vitamin = vitamins.append_child("vitamin");
+            add(vitamin, "shname", textOf(v.value(QStringLiteral("vshname"))));
+            storedColumns(vitamin, "stored", v,
+                          {QStringLiteral("idcv"), QStringLiteral("id_vitamin"), QStringLiteral("id_card_recipes"), QStringLiteral("vshname")});
         }
         for (const Row& r : rows)
             ingredient(recipe, r);
@@ -215,6 +256,11 @@ private:
         add(g, "comment", textOf(row.value(QStringLiteral("comment"))));
         for (const char* f : {"brutto", "netto", "brutto2", "netto2", "vih_kol"})
             addNumber(g, f, row.value(QString::fromLatin1(f).toLower()));
+        storedColumns(g, "stored", row,
+                      {QStringLiteral("id"), QStringLiteral("id_card_recipes"), QStringLiteral("id_product"), QStringLiteral("id_maincard"),
+                       QStringLiteral("iscard"), QStringLiteral("iscomment"), QStringLiteral("isvariant"), QStringLiteral("comment"),
+                       QStringLiteral("brutto"), QStringLiteral("netto"), QStringLiteral("brutto2"), QStringLiteral("netto2"),
+                       QStringLiteral("vih_kol")});
         if (!comment && !what.dish && !what.name.isEmpty())
             product(g, row.value(QStringLiteral("id_product")));
     }
@@ -255,6 +301,9 @@ private:
             }
             addNumber(node, name.toUtf8().constData(), v.value(QStringLiteral("quantity")));
         }
+        // The seasonal losses of the product, by which the card's gross weight changes with the month.
+        for (const Row& period : rowsOf(m_database, QStringLiteral("SELECT * FROM SEZON WHERE id_PRODUCT = %1 ORDER BY idSEZ").arg(id(productId))))
+            storedColumns(node, "sezon", period, {QStringLiteral("idsez"), QStringLiteral("id_product")});
     }
 
     db::Database& m_database;

@@ -11,8 +11,11 @@ class Database;
 // Tech cards exchanged between kitchens as XML files in the card format of the recipe-collection
 // package ("entities" holding one "recipe" per card). The export writes each chosen card with its
 // collection, category, processing type, composition, vitamins, outputs per eater type and recipe
-// rows, every product a row uses described in full and every nested dish written before the dishes
-// that use it; the import reads such a file through the collection package's card reader.
+// rows, every product a row uses described in full (its seasonal losses included) and every nested
+// dish written before the dishes that use it; besides the package's elements each card, vitamin row
+// and recipe row carries its other columns ("stored": heat losses, the composition as typed for its
+// base weight, the base weight), so that the card arrives as it is here. The import reads such a file
+// through the collection package's card reader.
 
 // The file of chosen cards. Throws db::DbError on a database failure; `error` (when given) names a
 // card that cannot be written (a vitamin short name that cannot be an XML element name) and the

@@ -10,6 +10,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <memory>
@@ -113,6 +114,40 @@ long long vitaminId(db::Database& database, const QString& shortName, bool usedI
 
 XmlNode at(const XmlNode& from, const QString& path) { return FindXmlElementByPath(from, path); }
 QString textAt(const XmlNode& from, const QString& path) { return at(from, path).text(); }
+
+// The columns a tech card file carries under "stored" (one element per column, an empty element
+// marked null="1" for a Null), each into the column of that name where the row has one; the row's
+// keys (`keys`, in small letters) are never taken from a file.
+void applyStored(db::Recordset& rs, const XmlNode& stored, const QStringList& keys)
+{
+    if (stored.isNull())
+        return;
+    for (const XmlNode& child : elementChildren(stored)) {
+        const QString column = child.baseName();
+        if (keys.contains(column.toLower()) || !rs.hasField(column))
+            continue;
+        if (child.attribute(QStringLiteral("null")) == QLatin1String("1")) {
+            rs.setValue(column, QVariant());
+            continue;
+        }
+        const QString text = child.text();
+        switch (rs.field(column).type()) {
+        case db::DaoType::Text:
+        case db::DaoType::Memo:
+            rs.setValue(column, text);
+            break;
+        case db::DaoType::Date:
+            rs.setValue(column, QDateTime::fromString(text, Qt::ISODate));
+            break;
+        case db::DaoType::Boolean:
+            rs.setValue(column, decimal(text) != 0);
+            break;
+        default:
+            rs.setValue(column, decimal(text));
+            break;
+        }
+    }
+}
 
 struct Output {
     long long eaterType = 0;
@@ -229,10 +264,32 @@ long long createCard(db::Database& database, const XmlNode& recipe, const CardHe
     if (!h.recipeNumber.isEmpty())
         rs->setValue(QStringLiteral("numRec"), h.recipeNumber);
     rs->setValue(QStringLiteral("id_receptur"), collection);
+    // A file of cards exchanged between kitchens carries the card's other columns (heat losses, the
+    // composition for its base weight) and its vitamin rows whole.
+    applyStored(*rs, at(recipe, QStringLiteral("entities/recipe/stored")),
+                {QStringLiteral("id"), QStringLiteral("cname"), QStringLiteral("number"), QStringLiteral("numrec"), QStringLiteral("id_type_meal"),
+                 QStringLiteral("id_type_culinary"), QStringLiteral("id_receptur")});
     rs->update();
     g_session->names("card_recipes", "cname").added(h.name, id);
     // The card is saved before its vitamin rows, so no row ever points at a card that is not there.
     auto* cv = &newRows(database, QStringLiteral("CARD_VITAMIN"));
+    if (const XmlNode whole = at(recipe, QStringLiteral("entities/recipe/vitamins")); !whole.isNull()) {
+        for (const XmlNode& v : elementChildren(whole)) {
+            if (v.baseName() != QLatin1String("vitamin"))
+                continue;
+            const QString shortName = v.firstChildElement(QStringLiteral("shname")).text();
+            if (shortName.isEmpty())
+                continue;
+            const long long vitamin = vitaminId(database, shortName, true);
+            cv->addNew();
+            cv->setValue(QStringLiteral("id_vitamin"), vitamin);
+            cv->setValue(QStringLiteral("id_card_recipes"), id);
+            applyStored(*cv, v.firstChildElement(QStringLiteral("stored")),
+                        {QStringLiteral("idcv"), QStringLiteral("id_vitamin"), QStringLiteral("id_card_recipes")});
+            cv->update();
+        }
+        return id;
+    }
     for (const auto& [vitamin, amount] : vitamins) {
         cv->addNew();
         cv->setValue(QStringLiteral("id_vitamin"), vitamin);
@@ -321,7 +378,7 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
 
     const XmlNode product = at(ingredient, kIngredient + QStringLiteral("product"));
     static const QStringList known = {"fat", "protein", "carbohyd", "calories", "time_storage", "time_period", "schif", "plpris",
-                                      "rule_okr", "procNe", "product_group", "ed_izmer"};
+                                      "rule_okr", "procNe", "product_group", "ed_izmer", "sezon"};
     auto* vq = &newRows(database, QStringLiteral("vitamin_quantity"));
     for (const XmlNode& child : elementChildren(product)) {
         if (known.contains(child.baseName()))
@@ -332,6 +389,16 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
         vq->setValue(QStringLiteral("id_vitamin"), vitamin);
         vq->setValue(QStringLiteral("quantity"), decimal(child.text()));
         vq->update();
+    }
+    // Its seasonal losses, when the file describes them.
+    for (const XmlNode& child : elementChildren(product)) {
+        if (child.baseName() != QLatin1String("sezon"))
+            continue;
+        auto* periods = &newRows(database, QStringLiteral("SEZON"));
+        periods->addNew();
+        periods->setValue(QStringLiteral("id_PRODUCT"), id);
+        applyStored(*periods, child, {QStringLiteral("idsez"), QStringLiteral("id_product")});
+        periods->update();
     }
 }
 
@@ -416,6 +483,9 @@ void addRecipeRow(db::Database& database, db::Recordset& rs, long long card, con
     rs.setValue(QStringLiteral("comment"), present("comment").text());
     for (const char* f : {"brutto", "netto", "brutto2", "netto2", "vih_kol"})
         rs.setValue(QString::fromLatin1(f), decimal(present(f).text()));
+    applyStored(rs, present("stored"),
+                {QStringLiteral("id"), QStringLiteral("id_card_recipes"), QStringLiteral("id_product"), QStringLiteral("id_maincard"),
+                 QStringLiteral("iscard"), QStringLiteral("iscomment"), QStringLiteral("isvariant")});
     rs.update();
 }
 
