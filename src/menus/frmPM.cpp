@@ -421,7 +421,11 @@ void frmPM::Cm1_Click()
         FillList(*m_eaterType, ListMenuEaterTypes);
         m_eaterType->setCurrentIndex(m_eaterType->count() > 0 ? 0 : -1);
         m_selecting = false;
+        m_keepCopy = true;
         FillPlanMenuGrid(false, false);
+        m_keepCopy = false;
+        if (m_copyPending)
+            setStatus(QStringLiteral("Скопированное можно вставить в этот план-меню: укажите ячейку и выберите \"Вставить\""));
     } else {
         ref();
     }
@@ -477,7 +481,13 @@ void frmPM::FillPlanMenuGrid(bool restoreCell, bool keepFocus)
 {
     setStatus(QStringLiteral("Идет заполнение планшета."));
     m_filling = true;
-    clearPending();
+    // Another plan-menu chosen keeps a pending copy (its marked cell belonged to the other grid).
+    if (m_keepCopy && m_copyPending) {
+        m_cutPending = false;
+        m_markRow = m_markColumn = -1;
+    } else {
+        clearPending();
+    }
     const int width = GetSetting(kUser, QStringLiteral("minWidthRows"), QStringLiteral("2450")).toInt();
     const long long eater = m_eaterType->currentIndex() >= 0 ? m_eaterType->selectedKey(0) : 0;
     m_gridModel = BuildPlanMenuGrid(menuTypeId(), eater, restoreCell ? appState().planMenuCellId : 0, keepFocus,

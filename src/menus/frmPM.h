@@ -156,6 +156,10 @@ private:
     QLabel* m_tooltip = nullptr;   // the ingredients of the dish under the mouse
     bool m_copyPending = false;
     bool m_cutPending = false;
+    // What a copy took (dish line, meal, plan day): it stays when another plan-menu is chosen, so a
+    // day or a dish can be pasted into that plan-menu.
+    long long m_copiedCard = 0, m_copiedMeal = 0, m_copiedDay = 0, m_copiedLine = 0;
+    bool m_keepCopy = false;
     int m_markRow = -1;
     int m_markColumn = -1;
     bool m_filling = false;

@@ -290,6 +290,10 @@ void frmPM::CutOrCopyCell(bool isCopy)
     }
     setStatus(QStringLiteral("Укажите ячейку и выберите \"Вставить\""));
     (isCopy ? m_copyPending : m_cutPending) = true;
+    m_copiedCard = ids.cardId;
+    m_copiedMeal = ids.mealId;
+    m_copiedDay = ids.dayId;
+    m_copiedLine = ids.lineId;
     markCell(m_grid->currentRow(), m_grid->currentColumn());
     if (QAction* paste = toolAction(QStringLiteral("keyPaste")))
         paste->setEnabled(true);
@@ -305,6 +309,13 @@ void frmPM::PasteDish()
         return;
     }
     AppState& s = appState();
+    if (m_copyPending) {
+        // What was copied, whichever plan-menu the grid shows now.
+        s.planMenuCardId = m_copiedCard;
+        s.planMenuEatingId = m_copiedMeal;
+        s.planMenuDayId = m_copiedDay;
+        s.planMenuCellId = m_copiedLine;
+    }
     const PlanMenuCellIds target = currentCellIds();
     // A cell without a plan day has nowhere to put a dish: a line written there would belong to no day.
     if ((s.planMenuDayId == 0 && s.planMenuEatingId == 0 && s.planMenuCardId == 0) || target.dayId == 0) {
@@ -334,7 +345,25 @@ void frmPM::PasteDish()
         } else if (s.planMenuEatingId != 0) {
             s.planMenuCellId = PasteMealLines(s.planMenuDayId, s.planMenuEatingId, target.dayId, targetMeal);
         } else {
-            s.planMenuCellId = PasteDayLines(s.planMenuDayId, target.dayId);
+            // A day that holds dishes already: its dishes are replaced or kept, as the user says.
+            bool replace = false;
+            if (target.dayId != s.planMenuDayId &&
+                DbRecordCount(currentDatabase(), QStringLiteral("SELECT id FROM plan_menu WHERE id_day=%1").arg(target.dayId)) > 0) {
+                const QString day =
+                    DbLookupValue(QStringLiteral("select dname from days where id=%1").arg(target.dayId), QStringLiteral("dname")).toString();
+                const MsgAnswer answer = Messages::show(
+                    QStringLiteral("В плановом дне \"%1\" уже есть блюда. Заменить их блюдами скопированного дня? \"Да\" – заменить, "
+                                   "\"Нет\" – добавить к ним, \"Отмена\" – не вставлять.")
+                        .arg(day),
+                    MsgIcon::Question, MsgButtons::YesNoCancel);
+                if (answer != MsgAnswer::Yes && answer != MsgAnswer::No) {
+                    FillPlanMenuGrid(true, false);
+                    setStatus(QStringLiteral("Вставка отменена"));
+                    return;
+                }
+                replace = answer == MsgAnswer::Yes;
+            }
+            s.planMenuCellId = PasteDayLines(s.planMenuDayId, target.dayId, replace);
         }
     } catch (const db::DbError& error) {
         Messages::warning(QStringLiteral("Не удалось вставить: ") + error.message());
@@ -353,9 +382,12 @@ bool frmPM::MoveDish(bool countEveryRow)
     s.copyRecord = false;
     const PlanMenuCellIds target = currentCellIds();
     const long long targetMeal = target.mealId != 0 ? target.mealId : s.planMenuEatingId;
+    // A dish moved within its own day stands on the same days as before: there is no repeat to ask about.
+    const long long fromDay = DbLookupValue(QStringLiteral("select id_day from plan_menu where id=%1").arg(s.planMenuCellId),
+                                            QStringLiteral("id_day")).toLongLong();
     if (!CheckDishNotInDay(target.dayId, s.planMenuCardId, targetMeal)
-        || repeatDeclined(s.planMenuCardId, target.dayId, countEveryRow,
-                          QStringLiteral("Блюдо включено в План-меню в предыдущие или последующие два дня. Все равно добавить?")))
+        || (fromDay != target.dayId && repeatDeclined(s.planMenuCardId, target.dayId, countEveryRow,
+                          QStringLiteral("Блюдо включено в План-меню в предыдущие или последующие два дня. Все равно добавить?"))))
         return false;
     const long long line = MovePlanMenuDish(s.planMenuCellId, s.planMenuCardId,
                                             {target.lineId, target.cardId, target.mealId, target.dayId});

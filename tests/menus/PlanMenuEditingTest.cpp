@@ -497,6 +497,65 @@ TEST_F(PlanMenuWindowTest, TheRepeatQuestionGuardsAPasteWhenAsked)
     EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("PMPB"), QString()), QStringLiteral("1"));
 }
 
+// A plan day copied stays to be pasted when another plan-menu is chosen; pasted onto a day that holds
+// dishes it asks whether to replace them or to add to them ("Отмена" pastes nothing).
+TEST_F(PlanMenuWindowTest, ADayGoesIntoAnotherPlanMenuAndAPastedDayAsksToReplaceOrAdd)
+{
+    for (const char* sql : {"INSERT INTO type_eating (id, ename, shname, status, id_type_menu, tip) VALUES (8, 'Сад', 'З', -1, 3, 0)",
+                            "INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (10, 8, 200)",
+                            "INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (11, 8, 180)",
+                            "INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (12, 8, 150)",
+                            "INSERT INTO plan_menu (id, id_day, id_eating, id_card_recipes, id_type_meal) VALUES (20, 4, 1, 12, 2)",
+                            "INSERT INTO plan_menu (id, id_day, id_eating, id_card_recipes, id_type_meal) VALUES (21, 5, 1, 12, 2)"})
+        m_db.exec(QString::fromUtf8(sql));
+    const QString dayLines = QStringLiteral("select id_eating, id_card_recipes from plan_menu where id_day=%1 order by id");
+    // Day 1 of "Осень" copied by its header; "Зима" chosen: the copy waits to be pasted there.
+    key(0, 1, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(m_window->copyPending());
+    m_window->menuTypeCombo()->setCurrentIndex(m_window->menuTypeCombo()->findKey(3));
+    ASSERT_TRUE(m_window->gridViewMode());
+    EXPECT_TRUE(m_window->copyPending());
+    EXPECT_TRUE(m_window->toolAction(QStringLiteral("keyPaste"))->isEnabled());
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("В плановом дне \"День 1\" уже есть блюда. Заменить их блюдами скопированного дня?"), MsgAnswer::Yes);
+        key(0, 1, Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_EQ(rows(dayLines.arg(4)), (QStringList{QStringLiteral("2|10"), QStringLiteral("1|11"), QStringLiteral("2|11")}));
+    // That day copied onto day 2 of "Зима", whose Каша stays with "Нет".
+    key(0, 1, Qt::Key_C, Qt::ControlModifier);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("В плановом дне \"День 2\" уже есть блюда."), MsgAnswer::No);
+        key(0, 4, Qt::Key_V, Qt::ControlModifier);
+    }
+    const QStringList added = {QStringLiteral("1|12"), QStringLiteral("2|10"), QStringLiteral("1|11"), QStringLiteral("2|11")};
+    EXPECT_EQ(rows(dayLines.arg(5)), added);
+    key(0, 1, Qt::Key_C, Qt::ControlModifier);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("В плановом дне \"День 2\" уже есть блюда."), MsgAnswer::Cancel);
+        key(0, 4, Qt::Key_V, Qt::ControlModifier);
+    }
+    EXPECT_EQ(rows(dayLines.arg(5)), added);
+    // "Осень" is as it was.
+    EXPECT_EQ(rows(QStringLiteral("select id, id_day, id_eating, id_card_recipes, id_type_meal from plan_menu where id_day in (1, 2) order by id")),
+              kStart);
+}
+
+// A dish moved within its own day stands on the same days as before: the repeat check asks nothing.
+TEST_F(PlanMenuWindowTest, ADishMovedWithinItsDayIsNoRepeat)
+{
+    m_window->repeatCheck()->setChecked(true);
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected();
+    // Щи cut from Обед and pasted on the empty place of Завтрак, day 1.
+    key(7, 1, Qt::Key_X, Qt::ControlModifier);
+    key(3, 1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(lines().first(), QStringLiteral("1|1|1|10|1"));
+    EXPECT_EQ(lines().size(), 3);
+}
+
 TEST_F(PlanMenuWindowTest, DraggingADishOntoAnotherExchangesThem)
 {
     // A press and release without moving is a click, not a drag.

@@ -85,12 +85,15 @@ long long PasteMealLines(long long sourceDay, long long sourceMeal, long long ta
     return first;
 }
 
-long long PasteDayLines(long long sourceDay, long long targetDay)
+long long PasteDayLines(long long sourceDay, long long targetDay, bool replace)
 {
     db::Database& d = database();
     long long first = 0;
     RunInTransaction(d, [&] {
-        for (const PlanLine& line : readLines(d, QStringLiteral("id_day=") + n(sourceDay)))
+        const std::vector<PlanLine> lines = readLines(d, QStringLiteral("id_day=") + n(sourceDay));
+        if (replace && sourceDay != targetDay)
+            d.execute(QStringLiteral("DELETE FROM plan_menu WHERE id_day=") + n(targetDay));
+        for (const PlanLine& line : lines)
             appendLine(d, targetDay, line.mealId, line.cardId);
         first = firstLine(d, QStringLiteral("id_day=") + n(targetDay));
     });

@@ -13,9 +13,10 @@ long long InsertPlanMenuRow(long long dayId, long long mealId, long long cardId)
 // `sourceDay`, in the order of their ids; returns the first line of the target meal (0 when it has none).
 long long PasteMealLines(long long sourceDay, long long sourceMeal, long long targetDay, long long targetMeal);
 
-// Appends to day `targetDay` a line for every dish of day `sourceDay`, each in its own meal; returns the
+// Appends to day `targetDay` a line for every dish of day `sourceDay`, each in its own meal; with
+// `replace` the target day's own lines go first (a day pasted onto itself keeps them). Returns the
 // first line of the target day (0 when it has none).
-long long PasteDayLines(long long sourceDay, long long targetDay);
+long long PasteDayLines(long long sourceDay, long long targetDay, bool replace = false);
 
 // Where a dragged or cut dish goes: the target cell's dish line (0 for none), meal and plan day.
 struct PlanMenuMoveTarget {
