@@ -117,6 +117,16 @@ void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long lo
 
 }  // namespace
 
+namespace {
+
+// What the fill needs and where the user puts it.
+const QString kVitaminSetUp = QStringLiteral(
+    "Чтобы заполнить журнал, заведите в справочнике \"Группы продуктов\" группу \"Витамины\", внесите в нее в справочнике "
+    "\"Продукты\" витаминный препарат (например, \"Кислота аскорбиновая\"), добавьте его строкой в технологические карты "
+    "витаминизируемых блюд (компот, кисель, напиток) и утвердите меню-требования с этими блюдами; затем повторите заполнение.");
+
+}  // namespace
+
 int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
 {
     AppState& s = appState();
@@ -125,7 +135,8 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
         return 0;
     const QVariant group = DbLookupValue(QStringLiteral("select * from product_group where pname like \"*Витамин*\";"), QStringLiteral("id"));
     if (group.isNull() || group.toString().isEmpty()) {
-        Messages::info(QStringLiteral("Нет группы продуктов \"Витамины\". Для корректного расчета внесите данную информацию."));
+        // A new database has no such group: the message says how to set the journal up.
+        Messages::info(QStringLiteral("Нет группы продуктов \"Витамины\". ") + kVitaminSetUp);
         return 0;
     }
     s.periodStart = periodStart;
@@ -151,7 +162,7 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
     }
     if (products.isEmpty()) {
         Messages::info(
-            QStringLiteral("Нет ни одного продукта в группе продуктов \"Витамины\". Для корректного расчета внесите данную информацию."));
+            QStringLiteral("Нет ни одного продукта в группе продуктов \"Витамины\". ") + kVitaminSetUp);
         return 0;
     }
     // Taken before the fill writes anything, so that every row of the run gets the same.

@@ -79,10 +79,12 @@ TEST_F(VitaminisationFill, RowsPerDishProductDateAndMealAndNoNewRowsOnARerun)
 
 TEST_F(VitaminisationFill, RefusalsNameWhatIsMissing)
 {
-    msgs.expect(QStringLiteral("Нет группы продуктов \"Витамины\". Для корректного расчета внесите данную информацию."));
+    // Each refusal says what to set up and where.
+    msgs.expect(QStringLiteral("Нет группы продуктов \"Витамины\". Чтобы заполнить журнал, заведите в справочнике \"Группы продуктов\" "
+                               "группу \"Витамины\", внесите в нее в справочнике \"Продукты\" витаминный препарат"));
     FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7));
     vitaminGroup(false);
-    msgs.expect(QStringLiteral("Нет ни одного продукта в группе продуктов \"Витамины\"."));
+    msgs.expect(QStringLiteral("Нет ни одного продукта в группе продуктов \"Витамины\". Чтобы заполнить журнал, заведите"));
     FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7));
     msgs.expect(QStringLiteral("Нет ни одного утвержденного меню-требования на выбранный период 01 февраля 2024 - 07 февраля 2024."));
     FillVitaminisationJournal(QDate(2024, 2, 1), QDate(2024, 2, 7));

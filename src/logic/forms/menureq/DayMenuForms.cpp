@@ -4,6 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/SqlLiterals.h"
 #include "logic/planning/MenuReqPrint.h"
+#include "nutrition/SeasonalLosses.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
@@ -110,7 +111,8 @@ long long portionsOf(const MenuReqPrintData& data, const MenuDish& dish, long lo
     return data.portions(dish.cardId, typeId, data.byCategories() ? 0 : dish.groupId).toLongLong();
 }
 
-void writeHead(paper::Writer& w, const MenuReqPrintData& data, const QString& title, int lastCol, const std::vector<PrintEaterType>& types)
+void writeHead(paper::Writer& w, const MenuReqPrintData& data, const QString& title, int lastCol, const std::vector<PrintEaterType>& types,
+               bool gross = false)
 {
     const PrintDayMenu menu = data.dayMenu();
     w.text(1, paper::organisationName(data.database()));
@@ -134,6 +136,12 @@ void writeHead(paper::Writer& w, const MenuReqPrintData& data, const QString& ti
     }
     w.text(1, eatersLine(types));
     w.sheet().merge({w.row, 1, w.row, lastCol});
+    // Gross quantities say which month's seasonal loss they carry.
+    if (const QString statement = gross ? SeasonalGrossStatement(menu.date) : QString(); !statement.isEmpty()) {
+        ++w.row;
+        w.text(1, statement);
+        w.sheet().merge({w.row, 1, w.row, lastCol});
+    }
     w.row += 2;
 }
 
@@ -167,7 +175,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         sheet.setColumnWidth(totalCol + 1, totalCol + 1, 10);
         sheet.setColumnWidth(totalCol + 2, totalCol + 2, 12);
     }
-    writeHead(w, data, QStringLiteral("Требование на выдачу продуктов питания"), lastCol, types);
+    writeHead(w, data, QStringLiteral("Требование на выдачу продуктов питания"), lastCol, types, gross);
     const int top = w.row;
     QStringList captions{QStringLiteral("№"), QStringLiteral("Наименование продукта"), QStringLiteral("Ед. изм.")};
     for (const PrintEaterType& t : types)
@@ -248,7 +256,8 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
         sheet.setColumnWidth(allCol + 1, allCol + 1, 10);
         sheet.setColumnWidth(allCol + 2, allCol + 2, 12);
     }
-    writeHead(w, data, QStringLiteral("Меню (форма N 3-ОПит), ") + (gross ? QStringLiteral("брутто") : QStringLiteral("нетто")), lastCol, types);
+    writeHead(w, data, QStringLiteral("Меню (форма N 3-ОПит), ") + (gross ? QStringLiteral("брутто") : QStringLiteral("нетто")), lastCol, types,
+              gross);
     const int top = w.row;
     w.text(1, QStringLiteral("Наименование блюд и продуктов"));
     w.text(2, QStringLiteral("Ед. изм."));
@@ -358,12 +367,14 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     paper::Writer w(sheet, data.document().roundingDigits);
     const std::vector<PrintEaterType> types = fedTypes(data);
     const int typeCount = static_cast<int>(types.size());
-    const int perType = costing ? 3 : 2;
+    // Per eater type: the output, the energy value of the portion (what the menu posted for parents
+    // must show), the portions and with costing the price of a portion.
+    const int perType = costing ? 4 : 3;
     const int lastCol = 1 + perType * typeCount;
     for (int i = 0; i < typeCount; ++i) {
-        sheet.setColumnWidth(2 + perType * i, 2 + perType * i + 1, 8);
+        sheet.setColumnWidth(2 + perType * i, 2 + perType * i + 2, 8);
         if (costing)
-            sheet.setColumnWidth(2 + perType * i + 2, 2 + perType * i + 2, 11);
+            sheet.setColumnWidth(2 + perType * i + 3, 2 + perType * i + 3, 11);
     }
     writeHead(w, data, costing ? QStringLiteral("Меню с калькуляцией") : QStringLiteral("Меню"), lastCol, types);
     const int top = w.row;
@@ -377,9 +388,10 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     for (int i = 0; i < typeCount; ++i) {
         const int c = 2 + perType * i;
         w.text(c, QStringLiteral("Выход, г"));
-        w.text(c + 1, QStringLiteral("Порций"));
+        w.text(c + 1, QStringLiteral("Энерг. ценность, ккал"));
+        w.text(c + 2, QStringLiteral("Порций"));
         if (costing)
-            w.text(c + 2, QStringLiteral("Цена порции, руб."));
+            w.text(c + 3, QStringLiteral("Цена порции, руб."));
     }
     sheet.merge({top, 1, top + 1, 1});
     sheet.setRowHeight(top, top, 18);
@@ -389,8 +401,12 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     w.beginPages(book, typeCount * perType > 8, lastCol, top, top + 1);
     const QHash<long long, double> prices = costing ? unitPrices(data) : QHash<long long, double>();
     std::map<long long, double> dayCost;
+    std::map<long long, double> dayEnergy;
     long long group = -1;
     for (const MenuDish& dish : menuDishes(data)) {
+        const double energyPer100 = DbLookupValue(&data.database(), QStringLiteral("select calories from card_recipes where id=") + SqlInteger(dish.cardId),
+                                                  QStringLiteral("calories"))
+                                        .toDouble();
         const int first = w.row;
         if (dish.groupId != group) {
             group = dish.groupId;
@@ -407,7 +423,10 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
                 continue;
             const int c = 2 + perType * i;
             w.number(c, out->second, outputFormat(out->second));
-            w.number(c + 1, static_cast<double>(portionsOf(data, dish, t.id)), paper::kWhole);
+            const double energy = out->second * energyPer100 / 100;
+            w.number(c + 1, energy, paper::kTenths);
+            dayEnergy[t.id] += energy;
+            w.number(c + 2, static_cast<double>(portionsOf(data, dish, t.id)), paper::kWhole);
             if (costing) {
                 // The cost of a portion: what the dish's products cost for all its eaters, shared out.
                 const long long portions = portionsOf(data, dish, t.id);
@@ -416,7 +435,7 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
                 for (auto it = q.cbegin(); it != q.cend(); ++it)
                     cost += it->allEaters * prices.value(it.key());
                 cost = portions > 0 ? cost / static_cast<double>(portions) : 0.0;
-                w.number(c + 2, cost, paper::kMoney);
+                w.number(c + 3, cost, paper::kMoney);
                 dayCost[t.id] += cost;
             }
         }
@@ -424,17 +443,23 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
         ++w.row;
         w.keep(first);
     }
+    // The day's energy value of one eater's portions.
+    w.text(1, QStringLiteral("Энергетическая ценность за день, ккал"), true);
+    w.fitRow({{1, QStringLiteral("Энергетическая ценность за день, ккал")}});
+    for (int i = 0; i < typeCount; ++i) {
+        w.number(2 + perType * i + 1, dayEnergy[types[static_cast<size_t>(i)].id], paper::kTenths);
+        sheet.setBold(CellRange::cell(w.row, 2 + perType * i + 1), true);
+    }
     if (costing) {
+        ++w.row;
         w.text(1, QStringLiteral("Стоимость питания одного человека за день, руб."), true);
         w.fitRow({{1, QStringLiteral("Стоимость питания одного человека за день, руб.")}});
         for (int i = 0; i < typeCount; ++i) {
             const double cost = dayCost[types[static_cast<size_t>(i)].id];
-            w.number(2 + perType * i + 2, cost, paper::kMoney);
-            sheet.setBold(CellRange::cell(w.row, 2 + perType * i + 2), true);
+            w.number(2 + perType * i + 3, cost, paper::kMoney);
+            sheet.setBold(CellRange::cell(w.row, 2 + perType * i + 3), true);
             result.total += cost;
         }
-    } else {
-        --w.row;
     }
     w.frame(top, lastCol);
     writeSignatures(w, {QStringLiteral("Заведующий производством"), QStringLiteral("Утверждаю")});
