@@ -3,6 +3,9 @@
 
 #include "cards/CardWindows.h"
 #include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "logic/cards/CardSnapshot.h"
+#include "printing/lists/KitchenCardPrints.h"
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
 #include "data/maintenance/NewDatabaseCreation.h"
@@ -229,6 +232,12 @@ void WireProgram()
     // Printing: the list windows' print button, drop-down and "Печать..."; the store documents'
     // "Печать"; the HACCP documents. Finished forms open in the desktop's program for them.
     RegisterListPrints();
+    // The tech card editor prints its card as the tech card list does, in the form of the legal act
+    // in force for kindergartens.
+    techCardPrintHook() = [](long long cardId) {
+        const int act = DbLookupValue(QStringLiteral("select * from INF"), QStringLiteral("NewSanpin")).toInt();
+        PrintTechCardsOf({cardId}, TechCardFormFor(false, act));
+    };
     storeDocumentHooks().printDocument = [](const StoreDocumentPrintData& document) { PrintStoreDocument(document); };
     commandHooks().showHaccpDocuments = [] { ShowHaccpDocuments(); };
     // The store reports, from the menu and from the print of the balances list.

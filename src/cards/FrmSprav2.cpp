@@ -12,8 +12,10 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
+#include "nutrition/CardNutrients.h"
 #include "nutrition/CardRecalculation.h"
 #include "nutrition/NutritionState.h"
+#include "nutrition/SeasonalLosses.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
@@ -31,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -96,6 +99,8 @@ FrmSprav2::FrmSprav2(QWidget* parent)
     }
     buildWindow();
     loadCard();
+    if (!m_state.copyMark)
+        m_opened = TakeCardSnapshot(m_state.cardId);
 }
 
 QAction* FrmSprav2::toolAction(const QString& key) const
@@ -114,9 +119,12 @@ void FrmSprav2::buildWindow()
         {QStringLiteral("keyAdd"), QStringLiteral("Новая запись")}, {QStringLiteral("keyEdit"), QStringLiteral("Изменить")},
         {QStringLiteral("keyCopy"), QStringLiteral("Копировать")},  {QStringLiteral("keyDel"), QStringLiteral("Удалить")},
         {QString(), QString()},                                      {QStringLiteral("keyMemo"), QStringLiteral("Изменить")},
+        {QString(), QString()},
+        {QStringLiteral("keyRevert"), QStringLiteral("Вернуть карту к виду при открытии окна (строки тоже)")},
+        {QStringLiteral("keyPrint"), QStringLiteral("Печать технологической карты")},
     };
     const QStringList glyphs = {QStringLiteral("+"), QStringLiteral("✎"), QStringLiteral("⧉"), QStringLiteral("✕"), QString(),
-                                QStringLiteral("¶")};
+                                QStringLiteral("¶"), QString(), QStringLiteral("↺"), QStringLiteral("Печать")};
     for (int i = 0; i < buttons.size(); ++i) {
         if (buttons[i].first.isEmpty()) {
             m_toolbar->addSeparator();
@@ -130,6 +138,9 @@ void FrmSprav2::buildWindow()
     }
     for (QWidget* w : m_toolbar->findChildren<QWidget*>())
         w->setFocusPolicy(Qt::NoFocus);
+    // The card is printed as the list prints it, when a print is installed.
+    if (QAction* print = toolAction(QStringLiteral("keyPrint")))
+        print->setEnabled(bool(techCardPrintHook()));
 
     m_okFrame = new QWidget(this);
     m_ok = new QPushButton(QStringLiteral("Сохранить карту"), m_okFrame);
@@ -161,6 +172,27 @@ void FrmSprav2::buildWindow()
 
     m_ingredients = new ListViewControl(this);
     m_ingredients->setObjectName(QStringLiteral("Спр2"));
+    // The card's gross is that of each product's smallest seasonal loss; the menu-requirement and the
+    // costing card take the loss of their date's month. The list can show the gross of any month.
+    m_grossMonth = new ComboBoxControl(this);
+    m_grossMonth->setObjectName(QStringLiteral("grossMonth"));
+    {
+        QStringList texts{QStringLiteral("при наименьших сезонных потерях")};
+        QList<int> keys{0};
+        for (int m = 1; m <= 12; ++m) {
+            texts << QStringLiteral("по потерям месяца: ") + QLocale(QLocale::Russian).standaloneMonthName(m).toLower();
+            keys << m;
+        }
+        m_grossMonth->addItems(texts, keys);
+        m_grossMonth->setCurrentIndex(0);
+    }
+    m_grossNote = new QLabel(this);
+    m_grossNote->setObjectName(QStringLiteral("grossNote"));
+    connect(m_grossMonth, &QComboBox::currentIndexChanged, this, [this](int) { fillLists(); });
+    // Without seasonal losses every paper takes the gross as stored: there is nothing to choose.
+    const bool seasonal = SeasonalLossesSwitchedOn();
+    m_grossMonth->setVisible(seasonal);
+    m_grossNote->setVisible(seasonal);
     m_outputs = new ListViewControl(this);
     m_outputs->setObjectName(QStringLiteral("Спр3"));
     const QStringList ingredientCaptions = {QString(), QString(), QStringLiteral("Ингредиент"), QStringLiteral("Вес-брутто, г"),
@@ -231,8 +263,17 @@ void FrmSprav2::buildWindow()
     panels->addWidget(m_composition, 0, Qt::AlignTop);
     panels->addWidget(m_loss, 0, Qt::AlignTop);
     panels->addStretch(1);
+    auto* grossRow = new QHBoxLayout;
+    auto* grossLabel = new QLabel(QStringLiteral("Брутто в рецептуре:"), this);
+    grossLabel->setVisible(m_grossMonth->isVisibleTo(this));
+    grossRow->addWidget(grossLabel);
+    grossRow->addWidget(m_grossMonth);
+    grossRow->addWidget(m_grossNote, 1);
+    auto* ingredientColumn = new QVBoxLayout;
+    ingredientColumn->addLayout(grossRow);
+    ingredientColumn->addWidget(m_ingredients, 1);
     auto* lists = new QHBoxLayout;
-    lists->addWidget(m_ingredients, 1);
+    lists->addLayout(ingredientColumn, 1);
     lists->addWidget(m_outputs, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
@@ -366,9 +407,15 @@ void FrmSprav2::fillLists()
 {
     m_ingredients->clearRows();
     m_outputs->clearRows();
+    const int month = m_grossMonth->selectedKey(0);
+    m_grossNote->setText(month == 0 ? QStringLiteral("брутто карты: период наименьших сезонных потерь продуктов; меню-требование и "
+                                                     "калькуляция берут потери месяца своей даты")
+                                    : QStringLiteral("брутто с сезонными потерями месяца \"%1\" (как в меню-требовании и калькуляции "
+                                                     "на дату этого месяца)")
+                                          .arg(QLocale(QLocale::Russian).standaloneMonthName(month).toLower()));
     if (m_state.cardId < 1)
         return;
-    for (const IngredientRow& r : ReadIngredientRows(m_state.cardId)) {
+    for (const IngredientRow& r : ReadIngredientRows(m_state.cardId, month)) {
         const int row = m_ingredients->addRow(QString::number(r.rowId));
         const QStringList cells = {r.label, r.name, r.brutto, r.netto, QString::number(r.itemId),
                                    r.rowId > 0 ? QString::number(r.rowId) : QString()};
@@ -475,6 +522,68 @@ bool FrmSprav2::Ok_Click()
     m_changed = m_state.changed;
     setCaptionFromName();
     fillLists();
+    // What "Нет" and "Вернуть карту" go back to from now on.
+    m_opened = TakeCardSnapshot(m_state.cardId);
+    return true;
+}
+
+void FrmSprav2::printCard()
+{
+    if (!techCardPrintHook())
+        return;
+    // The print shows the card as stored: unsaved changes are saved first or left out, as the user says.
+    if (!EnsureCardSaved(false, false) || m_state.cardId < 1 || m_state.copyMark)
+        return;
+    techCardPrintHook()(m_state.cardId);
+}
+
+bool FrmSprav2::rowsStoredSinceOpened() const
+{
+    return !m_opened.empty() && !m_opened.sameRows(TakeCardSnapshot(m_opened.cardId));
+}
+
+void FrmSprav2::reloadCard()
+{
+    std::unique_ptr<db::Recordset> record;
+    try {
+        record = currentDatabase()->openRecordset(QStringLiteral("SELECT * FROM card_recipes WHERE id=%1;").arg(m_state.cardId));
+    } catch (const std::exception&) {
+    }
+    m_loading = true;
+    loadFieldValues(record.get(), card_field::Category, m_state.categoryId, {card_field::Processing, card_field::Collection},
+                    {card_field::Cost});
+    loadCompositionBoxes(true);
+    m_loading = false;
+    nutritionState().lossFieldList.clear();
+    fillLists();
+    applyProcessingRule();
+    m_composition->setTitle(BaseWeightCaption.arg(m_baseWeight->text()));
+    m_changed = false;
+    m_state.changed = false;
+    setWindowTitle(title() + QStringLiteral(": ") + CardCaptionName(m_state.cardId));
+}
+
+bool FrmSprav2::revertCard()
+{
+    if (m_opened.empty()) {
+        Messages::warning(QStringLiteral("Карта еще не сохранена: возвращать нечего."));
+        return false;
+    }
+    if (!windowTitle().endsWith(QLatin1Char('*')) && !rowsStoredSinceOpened()) {
+        Messages::info(QStringLiteral("Карта не изменялась с открытия окна (или с последнего сохранения)."));
+        return false;
+    }
+    if (Messages::show(QStringLiteral("Вернуть карту к виду при открытии окна (или при последнем сохранении)? Будут отменены "
+                                      "изменения полей карты, строки рецептуры и выходы, записанные в их окнах, и "
+                                      "пересчитанный состав."),
+                       MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+        return false;
+    if (!RestoreCardSnapshot(m_opened)) {
+        Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Карта осталась как была."));
+        return false;
+    }
+    reloadCard();
+    StatusReporter::current().setStatusText(QStringLiteral("Карта возвращена к виду при открытии окна."));
     return true;
 }
 
@@ -560,6 +669,10 @@ void FrmSprav2::Toolbar1_ButtonClick(const QString& key)
         openListRow(active);
     } else if (key == QLatin1String("keyCopy")) {
         copyListRow(active);
+    } else if (key == QLatin1String("keyRevert")) {
+        revertCard();
+    } else if (key == QLatin1String("keyPrint")) {
+        printCard();
     } else if (key == QLatin1String("keyDel")) {
         const int column = active == m_ingredients ? IngredientIdColumn : OutputIdColumn;
         if (active->currentRow() > 0 && rowId(active, active->currentRow(), column) > 0)
@@ -698,6 +811,11 @@ void FrmSprav2::cmdCallc_Click()
         baseWeightLeft();
         return;
     }
+    // The composition is worked out anew from the card's rows (their products, net weights and the
+    // stored heat losses), so a value typed over it gives way to the computed one; then it is shown for
+    // the grams typed. What this stores, "Нет" at closing and "Вернуть карту" put back.
+    if (m_state.cardId > 0 && !m_state.copyMark && m_ingredients->rowCount() > 0)
+        ComputeCardNutrients(m_state.cardId, false);
     if (const auto recalculated = RecalculateForGrams(m_state.cardId, m_entries, grams, m_composition->texts())) {
         m_figures = recalculated->figures;
         m_composition->setTexts(recalculated->amounts, false);
@@ -769,10 +887,17 @@ bool FrmSprav2::closeWindow()
     handOver();
     // A new card nobody has typed into has nothing to lose: it closes without the question.
     const bool untouchedNewCard = m_state.cardId == 0 && !m_changed;
-    if (windowTitle().endsWith(QLatin1Char('*')) && !untouchedNewCard) {
+    // Rows and outputs are stored at their own dialog's OK: the question says so, and "Нет" puts them
+    // back with the card, so that the file is as it was when the window opened.
+    const bool rowsStored = rowsStoredSinceOpened();
+    if ((windowTitle().endsWith(QLatin1Char('*')) && !untouchedNewCard) || rowsStored) {
         const MsgAnswer answer = Messages::show(
-            QStringLiteral("Были внесены изменения. Сохранить и закрыть? \"Да\" – сохранить, \"Нет\" – не сохранять, "
-                           "\"Отмена\" – не выходить."),
+            rowsStored ? QStringLiteral("Были внесены изменения. Сохранить и закрыть? Строки рецептуры и выходы уже записаны "
+                                        "при нажатии \"ОК\" в их окнах, с ними пересчитанный состав. \"Да\" – сохранить "
+                                        "карту, \"Нет\" – не сохранять и вернуть карту, ее строки, выходы и состав к виду "
+                                        "при открытии окна, \"Отмена\" – не выходить.")
+                       : QStringLiteral("Были внесены изменения. Сохранить и закрыть? \"Да\" – сохранить, \"Нет\" – не "
+                                        "сохранять, \"Отмена\" – не выходить."),
             MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::Yes) {
             m_state.saveCompleted = false;
@@ -782,6 +907,9 @@ bool FrmSprav2::closeWindow()
             m_changed = false;
             handOver();
         } else if (answer != MsgAnswer::No) {
+            return false;
+        } else if (rowsStored && !RestoreCardSnapshot(m_opened)) {
+            Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Окно остается открытым."));
             return false;
         }
     } else if (m_changed && (m_ingredients->rowCount() == 0 || m_outputs->rowCount() == 0)) {

@@ -1,7 +1,9 @@
 #pragma once
 #include "cards/CardEditorBase.h"
+#include "logic/cards/CardSnapshot.h"
 #include "logic/cards/TechCardStore.h"
 
+class ComboBoxControl;
 class CompositionPanel;
 class ListViewControl;
 class QAction;
@@ -28,6 +30,10 @@ public:
     QPushButton* recalculateButton() const { return m_recalculate; }
     ListViewControl* ingredientList() const { return m_ingredients; }
     ListViewControl* outputList() const { return m_outputs; }
+    // The month whose seasonal loss the ingredient list's gross shows (key 0: as stored, the smallest
+    // loss), and the line that says which it is.
+    ComboBoxControl* grossMonthBox() const { return m_grossMonth; }
+    QLabel* grossNote() const { return m_grossNote; }
     QToolBar* toolBar() const { return m_toolbar; }
     QAction* toolAction(const QString& key) const;
     QMenu* rowMenu() const { return m_rowMenu; }
@@ -36,12 +42,17 @@ public:
     bool Ok_Click();
     // What runs each time the window comes to the front again.
     void Form_Activate();
-    // The toolbar's commands by key ("keyAdd", "keyEdit", "keyCopy", "keyDel", "keyMemo").
+    // The toolbar's commands by key ("keyAdd", "keyEdit", "keyCopy", "keyDel", "keyMemo", "keyRevert").
     void Toolbar1_ButtonClick(const QString& key);
     // "Пересчитать".
     void cmdCallc_Click();
     // The closing procedure; true when the window closed.
     bool closeWindow();
+    // "Вернуть карту": after a question, the card and its rows go back to what was stored when the
+    // window opened (or at its last save); true when they did.
+    bool revertCard();
+    // "Печать": the card as the tech card list prints it (after the save question when it is changed).
+    void printCard();
 
     void FocusNextField(int index, int area) override;
     void reject() override;
@@ -82,7 +93,11 @@ private:
     void baseWeightLeft();
     bool handleListKey(ListViewControl* list, QKeyEvent* key);
 
+    // Rows of the card stored since the window opened or last saved (by the row dialogs).
+    bool rowsStoredSinceOpened() const;
+    void reloadCard();
     TechCardState m_state;
+    CardSnapshot m_opened;   // the card as stored when the window opened, renewed by each save
     CompositionEntries m_entries;
     CompositionFigures m_figures;   // what the program put into the amount boxes
     bool m_loaded = true;
@@ -98,6 +113,8 @@ private:
     QWidget* m_baseFrame = nullptr;
     ListViewControl* m_ingredients = nullptr;
     ListViewControl* m_outputs = nullptr;
+    ComboBoxControl* m_grossMonth = nullptr;
+    QLabel* m_grossNote = nullptr;
     QMenu* m_rowMenu = nullptr;
     ListViewControl* m_lastList = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "nutrition/SeasonalLosses.h"
 
+#include <QLocale>
+
 #include "data/common/Transactions.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -140,4 +142,20 @@ int SeedSeasonalLosses()
         Messages::info(QStringLiteral("Проверьте, пожалуйста, справочник \"Сезонные проценты потерь\" на ввод корректных "
                                       "данных, если Вы будете использовать при расчетах сезонность."));
     return written;
+}
+
+QString StoredGrossStatement()
+{
+    if (!SeasonalLossesSwitchedOn())
+        return QString();
+    return QStringLiteral("Масса брутто овощей указана при наименьших сезонных потерях (отходах); меню-требование и калькуляция "
+                          "берут потери месяца своей даты.");
+}
+
+QString SeasonalGrossStatement(const QDate& date)
+{
+    if (!SeasonalLossesSwitchedOn() || !date.isValid())
+        return QString();
+    return QStringLiteral("Масса брутто овощей — с сезонными потерями (отходами) месяца \"%1\" (на %2).")
+        .arg(QLocale(QLocale::Russian).standaloneMonthName(date.month()).toLower(), date.toString(QStringLiteral("dd.MM.yyyy")));
 }

@@ -14,6 +14,12 @@
 // True when the organisation uses seasonal losses in its quantity and cost calculations (INF.Sezonnost).
 bool SeasonalLossesSwitchedOn();
 
+// What a paper says of the gross weights it shows, when the organisation uses seasonal losses (else
+// ""): a tech card's gross is that of each product's smallest seasonal loss; the menu-requirement and
+// the costing card reckon the loss of the month of their date.
+QString StoredGrossStatement();
+QString SeasonalGrossStatement(const QDate& date);
+
 // The quantity in grams rescaled to the season of `date`: (100 − base) × quantity / (100 − season),
 // rounded half to even to 2 decimals, where base is the product's smallest percentage and season the
 // percentage of its first period (in ascending percentage) containing the date, 0 when none does.

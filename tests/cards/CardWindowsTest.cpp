@@ -17,6 +17,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 #include "records/frmSD1.h"
+#include "records/saving/SavingRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -746,4 +747,173 @@ TEST(TechCardEditor, GrowsWithItsWindowAndItsListsTakeTheRoom)
     EXPECT_EQ(w->ingredientList()->height(), listsHeight + 200);
     EXPECT_GT(w->ingredientList()->columnWidth(2), nameColumn) << "the columns share the wider list";
     QTest::keyClick(w.get(), Qt::Key_Escape);
+}
+
+namespace {
+
+// Opens the selected ingredient row in its record dialog, types a new net weight and presses OK, as
+// the cook does; the row is stored at that OK and the card's composition recalculated.
+void retypeNetInRowDialog(FrmSprav2& w, const QString& netto)
+{
+    QTimer::singleShot(0, [netto] {
+        auto* dialog = qobject_cast<frmSD1*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setFieldText(5, netto);
+        ASSERT_TRUE(dialog->okButton()->isEnabled());
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    w.ingredientList()->setFocus();
+    w.ingredientList()->setCurrentRow(1);
+    QTest::keyClick(w.ingredientList(), Qt::Key_Return);
+}
+
+}  // namespace
+
+// A recipe row is stored at its dialog's OK; "Нет" at closing and the command "Вернуть карту" both
+// put the card back as it was when the editor opened, rows and recalculated composition included:
+// the file is the same to the byte. "Да" keeps the row and saves the card.
+TEST(TechCardEditor, NoAndRevertPutTheCardBackAsItWasOpened)
+{
+    CardsDatabase d;
+    RegisterSavingRules();
+    const long long id = fullCard(d, QStringLiteral("Суп картофельный"));
+    d.recipeRow(id, d.product(QStringLiteral("Картофель")), 60, 45);
+    d.output(id, d.eaterA, 200);
+    const QString before = d.dump();
+    const QString netOf = QStringLiteral("select netto from recipes where id_card_recipes=%1").arg(id);
+    for (const char* way : {"Нет", "Вернуть карту"}) {
+        SCOPED_TRACE(way);
+        auto w = openCard(id);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Пересчитать пищевую ценность"), MsgAnswer::Yes);
+        retypeNetInRowDialog(*w, QStringLiteral("30"));
+        ASSERT_EQ(d.value(netOf, QStringLiteral("netto")).toDouble(), 30.0);
+        if (QByteArray(way) == "Нет") {
+            msgs.expect(QStringLiteral("Строки рецептуры и выходы уже записаны"), MsgAnswer::No);
+            w->close();
+            EXPECT_FALSE(w->isVisible());
+        } else {
+            msgs.expect(QStringLiteral("Вернуть карту к виду при открытии окна"), MsgAnswer::Yes);
+            ASSERT_NE(w->toolAction(QStringLiteral("keyRevert")), nullptr);
+            w->toolAction(QStringLiteral("keyRevert"))->trigger();
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
+            EXPECT_EQ(w->ingredientList()->text(1, 5), QStringLiteral("45"));
+            // Nothing is left to ask about.
+            w->close();
+        }
+        w.reset();
+        // Line by line, so that a difference shows what it is; the work query and table that every
+        // composition recalculation replaces hold nothing of the card and are left out.
+        auto lines = [](const QString& dump) {
+            QStringList kept;
+            for (const QString& line : dump.split(QLatin1Char('\n')))
+                if (!line.contains(QLatin1String("korvel_querydefs")) && !line.contains(QLatin1String("ccTable")))
+                    kept << line;
+            return kept;
+        };
+        const QStringList now = lines(d.dump());
+        const QStringList then = lines(before);
+        for (qsizetype i = 0; i < std::max(now.size(), then.size()); ++i)
+            ASSERT_EQ(now.value(i).toStdString(), then.value(i).toStdString()) << "line " << i;
+    }
+
+    auto w = openCard(id);
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Пересчитать пищевую ценность"), MsgAnswer::Yes);
+        retypeNetInRowDialog(*w, QStringLiteral("30"));
+        msgs.expect(QStringLiteral("Строки рецептуры и выходы уже записаны"), MsgAnswer::Yes);
+        w->close();
+    }
+    EXPECT_EQ(d.value(netOf, QStringLiteral("netto")).toDouble(), 30.0);
+    EXPECT_EQ(d.count(QStringLiteral("select * from recipes where id_card_recipes=%1").arg(id)), 1);
+    RegisterRecordSavingRules(nullptr);
+}
+
+// "Пересчитать" works the composition out anew from the card's rows: a value typed over the protein
+// gives way to what the potatoes hold (45 g net of 2 g protein per 100 g: 0,9 g per 100 g of dish).
+TEST(TechCardEditor, RecalculateReplacesATypedValueWithTheComputedOne)
+{
+    CardsDatabase d;
+    const long long id = fullCard(d, QStringLiteral("Пюре"));
+    const long long potato = d.product(QStringLiteral("Картофель"));
+    d.exec(QStringLiteral("UPDATE products SET protein=2, fat=0.4, carbohyd=16.3, calories=77 WHERE id=%1").arg(potato));
+    d.recipeRow(id, potato, 60, 45);
+    d.output(id, d.eaterA, 150);
+    auto w = openCard(id);
+    w->compositionPanel()->box(0)->setText(QStringLiteral("12"));
+    w->recalculateButton()->click();
+    EXPECT_EQ(w->compositionPanel()->text(0), QStringLiteral("0,9"));
+    EXPECT_DOUBLE_EQ(d.value(QStringLiteral("select protein from card_recipes where id=%1").arg(id), QStringLiteral("protein")).toDouble(), 0.9);
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+    w->close();
+    // "Нет" puts back the composition the card had when the editor opened.
+    EXPECT_DOUBLE_EQ(d.value(QStringLiteral("select protein from card_recipes where id=%1").arg(id), QStringLiteral("protein")).toDouble(), 12.5);
+}
+
+// "Печать" of the editor prints the card shown through the tech card list's print; a changed card is
+// first offered for saving.
+TEST(TechCardEditor, PrintsTheCardShownAsTheListDoes)
+{
+    CardsDatabase d;
+    const long long id = fullCard(d, QStringLiteral("Каша"));
+    d.recipeRow(id, d.product(QStringLiteral("Пшено")), 50, 50);
+    d.output(id, d.eaterA, 150);
+    QList<long long> printed;
+    techCardPrintHook() = [&printed](long long card) { printed << card; };
+    auto w = openCard(id);
+    QAction* print = w->toolAction(QStringLiteral("keyPrint"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_TRUE(print->isEnabled());
+    print->trigger();
+    EXPECT_EQ(printed, QList<long long>{id});
+    w->fieldPanel()->lineEdit(4)->setText(QStringLiteral("Каша пшенная"));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Есть несохраненные данные карты. Сохранить карту?"), MsgAnswer::Yes);
+        print->trigger();
+    }
+    EXPECT_EQ(printed, (QList<long long>{id, id}));
+    EXPECT_EQ(d.value(QStringLiteral("select cname from card_recipes where id=%1").arg(id), QStringLiteral("cname")).toString(),
+              QStringLiteral("Каша пшенная"));
+    w->close();
+    techCardPrintHook() = nullptr;
+    // Without an installed print the editor offers none.
+    auto bare = openCard(id);
+    EXPECT_FALSE(bare->toolAction(QStringLiteral("keyPrint"))->isEnabled());
+    bare->close();
+}
+
+// The card's gross is that of the smallest seasonal loss (potatoes 20 % from March to November); the
+// list shows the gross of a chosen month (25 % in December) and says which it shows.
+TEST(TechCardEditor, IngredientsShowTheGrossOfAChosenMonth)
+{
+    CardsDatabase d;
+    if (d.count(QStringLiteral("select * from INF")) == 0)
+        d.exec(QStringLiteral("INSERT INTO INF (Sezonnost) VALUES (-1)"));
+    d.exec(QStringLiteral("UPDATE INF SET Sezonnost=-1"));
+    const long long id = fullCard(d, QStringLiteral("Суп картофельный"));
+    const long long potato = d.product(QStringLiteral("Картофель"));
+    // Months are stored from 0 (January) to 11 (December).
+    d.exec(QStringLiteral("INSERT INTO SEZON (id_PRODUCT, DAY_N, MES_N, DAY_O, MES_O, PROZ) VALUES (%1, 1, 2, 30, 10, 20)").arg(potato));
+    d.exec(QStringLiteral("INSERT INTO SEZON (id_PRODUCT, DAY_N, MES_N, DAY_O, MES_O, PROZ) VALUES (%1, 1, 11, 31, 11, 25)").arg(potato));
+    d.recipeRow(id, potato, 53.33, 40);
+    d.output(id, d.eaterA, 200);
+    auto w = openCard(id);
+    ASSERT_TRUE(w->grossMonthBox()->isVisible());
+    EXPECT_EQ(w->ingredientList()->text(1, 4), QStringLiteral("53,33"));
+    EXPECT_TRUE(w->grossNote()->text().startsWith(QStringLiteral("брутто карты: период наименьших сезонных потерь")));
+    w->grossMonthBox()->selectKey(12);
+    // (100 − 20) × 53,33 / (100 − 25)
+    EXPECT_EQ(w->ingredientList()->text(1, 4), QStringLiteral("56,89"));
+    EXPECT_EQ(w->ingredientList()->text(1, 5), QStringLiteral("40"));
+    EXPECT_TRUE(w->grossNote()->text().contains(QStringLiteral("декабрь")));
+    // Only the view changes.
+    EXPECT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
+    EXPECT_DOUBLE_EQ(d.value(QStringLiteral("select brutto from recipes where id_card_recipes=%1").arg(id), QStringLiteral("brutto")).toDouble(), 53.33);
+    w->close();
 }

@@ -7,8 +7,10 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "logic/records/FieldInputRules.h"
+#include "nutrition/SeasonalLosses.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -36,7 +38,17 @@ QString scaled(const QVariant& v, double netto)
 
 // The nested card's own main rows, scaled to the netto the card uses; dishes nested further are named
 // but not opened.
-void appendNestedIngredients(db::Database& db, QVector<IngredientRow>& rows, long long nestedId, double netto)
+// The gross of a product row for the month chosen (none: as stored).
+// A nested dish's rows are scaled to the net weight the card uses (`scale`).
+QString grossFor(const QVariant& stored, long long productId, int month, std::optional<double> scale = std::nullopt)
+{
+    if (month < 1 || month > 12 || stored.isNull())
+        return scale ? scaled(stored, *scale) : cell(stored);
+    const double gross = scale ? db::JetValue::roundHalfEven(stored.toDouble() * *scale / 100.0, 2) : stored.toDouble();
+    return NumberText(ApplySeasonalLoss(QDate(QDate::currentDate().year(), month, 15), productId, gross));
+}
+
+void appendNestedIngredients(db::Database& db, QVector<IngredientRow>& rows, long long nestedId, double netto, int month)
 {
     auto rs = db.openRecordset(QStringLiteral("select r.id_product, r.brutto, r.netto, r.isCard, p.pname from recipes as r "
                                               "left join products as p on p.id=r.id_product where r.id_card_recipes=%1 "
@@ -44,7 +56,8 @@ void appendNestedIngredients(db::Database& db, QVector<IngredientRow>& rows, lon
                                    .arg(nestedId));
     for (; !rs->eof(); rs->moveNext())
         rows.push_back({QStringLiteral("   "), QStringLiteral("      >") + cell(rs->value(QStringLiteral("pname"))).trimmed(),
-                        scaled(rs->value(QStringLiteral("brutto")), netto), scaled(rs->value(QStringLiteral("netto")), netto),
+                        grossFor(rs->value(QStringLiteral("brutto")), rs->value(QStringLiteral("id_product")).toLongLong(), month, netto),
+                        scaled(rs->value(QStringLiteral("netto")), netto),
                         rs->value(QStringLiteral("id_product")).toLongLong(), 0, false});
     auto dishes = db.openRecordset(QStringLiteral("select r.id_product, r.netto, c.cname, c.number from recipes as r, "
                                                   "card_recipes as c where c.id=r.id_product and r.id_card_recipes=%1 and "
@@ -88,7 +101,7 @@ double RecipeSortKey(long long rowId, long long mainRowId)
     return QStringLiteral("%1.%1%2").arg(mainRowId).arg(rowId).toDouble();
 }
 
-QVector<IngredientRow> ReadIngredientRows(long long cardId)
+QVector<IngredientRow> ReadIngredientRows(long long cardId, int seasonMonth)
 {
     QVector<IngredientRow> rows;
     db::Database* db = currentDatabase();
@@ -133,7 +146,7 @@ QVector<IngredientRow> ReadIngredientRows(long long cardId)
                 s.netto = rs->value(QStringLiteral("netto")).toDouble();
             } else {
                 r.name = cell(rs->value(QStringLiteral("pname")));
-                r.brutto = cell(rs->value(QStringLiteral("brutto")));
+                r.brutto = grossFor(rs->value(QStringLiteral("brutto")), r.itemId, seasonMonth);
             }
             if (r.name.isEmpty())
                 r.name = QStringLiteral(" ");
@@ -145,7 +158,7 @@ QVector<IngredientRow> ReadIngredientRows(long long cardId)
         for (const Source& s : std::as_const(sources)) {
             rows.push_back(s.row);
             if (s.expand)
-                appendNestedIngredients(*db, rows, s.row.itemId, s.netto);
+                appendNestedIngredients(*db, rows, s.row.itemId, s.netto, seasonMonth);
         }
     } catch (const std::exception&) {
     }

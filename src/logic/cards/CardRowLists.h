@@ -25,7 +25,10 @@ struct OutputRow {
 
 // The ingredient rows of card `cardId`; none for 0. Rows of products deleted since are listed with an
 // empty name, so that they can still be deleted.
-QVector<IngredientRow> ReadIngredientRows(long long cardId);
+// With `seasonMonth` (1 to 12) every product's gross shows the seasonal loss of that month, as the
+// menu-requirement and the costing card reckon it for a date in it; 0 shows the gross as stored (the
+// period of the product's smallest seasonal loss).
+QVector<IngredientRow> ReadIngredientRows(long long cardId, int seasonMonth = 0);
 // The output rows of card `cardId` for active eater types, by menu type, eater type and outputs.
 QVector<OutputRow> ReadOutputRows(long long cardId);
 

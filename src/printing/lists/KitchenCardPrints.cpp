@@ -1,4 +1,5 @@
 #include "printing/lists/KitchenCardPrints.h"
+#include "nutrition/SeasonalLosses.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -380,6 +381,10 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         w.sheet().merge({w.row, 1, w.row, lastCol});
         w.row += 2;
     }
+    if (const QString gross = StoredGrossStatement(); !gross.isEmpty()) {
+        w.paragraph(gross, lastCol, charsPerLine);
+        w.row += 2;
+    }
     w.text(1, QStringLiteral("Ответственный исполнитель: ____________________"));
     w.sheet().merge({w.row, 1, w.row, lastCol});
     ++w.row;
@@ -539,6 +544,12 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     w.text(1, per100 ? QStringLiteral("Расчет на 100 г блюда ") + priced
                      : QStringLiteral("Расчет на 1 порцию по выходам категорий довольствующихся, ") + priced);
     sheet.merge({w.row, 1, w.row, lastCol});
+    // The gross the sums rest on: the seasonal loss of the month of the prices' date.
+    if (const QString gross = SeasonalGrossStatement(basis.lastReceipt ? basis.date : QDate::currentDate()); !gross.isEmpty()) {
+        ++w.row;
+        w.text(1, gross);
+        sheet.merge({w.row, 1, w.row, lastCol});
+    }
     w.row += 2;
     const int top = w.row;
     w.text(1, QStringLiteral("№"));
