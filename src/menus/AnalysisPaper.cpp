@@ -20,6 +20,8 @@
 namespace {
 
 const QString kTemplate = QStringLiteral("Анализ план-меню.xlsx");
+// The sign of a value the window marks (outside its norm's tolerance, or missing).
+const QString kMarkSign = QStringLiteral(" (!)");
 
 // The visible columns of a list: from column 2 on (column 1 holds the list's own sort text), those with a width.
 QList<int> shownColumns(const ListViewControl& list)
@@ -67,14 +69,21 @@ int writeList(paper::Writer& w, Workbook& book, const ListViewControl& list, boo
     for (int r = 1; r <= list.rowCount(); ++r) {
         QList<std::pair<int, QString>> wrapped;
         for (int i = 0; i < lastCol; ++i) {
-            const QString text = list.text(r, columns[i]).trimmed();
+            QString text = list.text(r, columns[i]).trimmed();
+            const bool red = isRed(list, r, columns[i]) && !text.isEmpty();
+            const SheetCellValue value = SheetCellValueOf(text);
+            // A value outside its norm carries the sign on paper, whatever else is bold: a number stays a
+            // number and shows the sign through its format.
+            if (red && value.kind == SheetCellValue::Text)
+                text += kMarkSign;
             WriteCellByValueRule(sheet, w.row, i + 1, text);
-            if (SheetCellValueOf(text).kind == SheetCellValue::Text)
+            if (red && value.kind == SheetCellValue::Number)
+                sheet.setNumberFormat(CellRange::cell(w.row, i + 1), QStringLiteral("General\"") + kMarkSign + QStringLiteral("\""));
+            if (value.kind == SheetCellValue::Text)
                 wrapped.append({i + 1, text});
-            const bool red = isRed(list, r, columns[i]);
-            if (red || list.isBold(r, columns[i]))
+            if (list.isBold(r, columns[i]))
                 sheet.setBold(CellRange::cell(w.row, i + 1), true);
-            if (red && !text.isEmpty())
+            if (red)
                 ++result.marked;
         }
         w.fitRow(wrapped);
@@ -159,6 +168,12 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, frmRashod& window, bool sc
     if (window.Спр2 && window.Спр2->isVisible() && window.Спр2->rowCount() > 0 && !shownColumns(*window.Спр2).isEmpty()) {
         w.row += 1;
         writeList(w, book, *window.Спр2, false, result);
+    }
+    if (result.marked > 0) {
+        ++w.row;
+        w.paragraph(QStringLiteral("Знаком «(!)» отмечены значения вне допуска нормы (выше или ниже нее) и недостающие."), lastCol,
+                    total * 0.9);
+        ++w.row;
     }
     return result;
 }

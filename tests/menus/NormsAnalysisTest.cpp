@@ -1,6 +1,12 @@
 #include "MenuDatabase.h"
 #include "data/common/AppState.h"
 #include "logic/planning/DistributionAnalysis.h"
+#include "menus/AnalysisPaper.h"
+#include "menus/frmRashod.h"
+#include "data/common/WindowCodes.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
+#include "platform/controls/ListViewControl.h"
 #include "logic/planning/NormsAnalysis.h"
 #include "logic/planning/PlanProductQueries.h"
 #include "logic/planning/ProductsByDishAnalysis.h"
@@ -272,27 +278,63 @@ TEST(DistributionAnalysis, SharesOfTheMealsOverAllDaysAndDayByDay)
     f.data.exec(QStringLiteral("insert into rasps_call (id_eating, status, proz1, proz2, vidTipDovl) values (%1, -1, 20, 25, 0)").arg(breakfast));
     f.data.exec(QStringLiteral("insert into rasps_call (id_eating, status, proz1, proz2, vidTipDovl) values (%1, 0, 35, 0, 0)").arg(dinner));
     f.data.exec(QStringLiteral("insert into rasps_call (id_eating, status, proz1, proz2, vidTipDovl) values (%1, 0, 30, 0, -1)").arg(dinner));
+    // A meal of the distribution that this menu's regime does not serve is not judged.
+    const long long secondSupper = f.data.meal(QStringLiteral("Второй ужин"));
+    f.data.exec(QStringLiteral("insert into rasps_call (id_eating, status, proz1, proz2, vidTipDovl) values (%1, -1, 5, 10, 0)").arg(secondSupper));
 
+    const auto red = [](const AnalysisRow& row) { return row.cells[0].colour == AnalysisCell::Colour::Red; };
     const DistributionResult r = DistributionRows(f.type, 0);
     ASSERT_EQ(r.allDays.size(), 3u);
     EXPECT_EQ(texts(r.allDays[0]), QStringList{QStringLiteral("Ясли")});
     EXPECT_EQ(texts(r.allDays[1]), (QStringList{QStringLiteral("Завтрак"), QStringLiteral("80"), QStringLiteral("20 - 25")}));
     EXPECT_EQ(texts(r.allDays[2]), (QStringList{QStringLiteral("Обед"), QStringLiteral("20"), QStringLiteral("35")}));
-    ASSERT_EQ(r.byDay.size(), 7u);
+    // Over the period, above its band as well as below.
+    EXPECT_TRUE(red(r.allDays[1]));
+    EXPECT_TRUE(red(r.allDays[2]));
+    ASSERT_EQ(r.byDay.size(), 8u);
     EXPECT_EQ(texts(r.byDay[0]), QStringList{QStringLiteral("День 1")});
-    EXPECT_EQ(r.byDay[0].cells[0].colour, AnalysisCell::Colour::Red);
+    EXPECT_TRUE(red(r.byDay[0]));
     EXPECT_EQ(texts(r.byDay[1]), QStringList{QStringLiteral("Ясли")});
+    // Day 1: the breakfast far above its band, the lunch within its allowance of the day.
     EXPECT_EQ(texts(r.byDay[2]).mid(0, 2), (QStringList{QStringLiteral("Завтрак"), QStringLiteral("66,7")}));
+    EXPECT_TRUE(red(r.byDay[2]));
     EXPECT_EQ(texts(r.byDay[3]).mid(0, 2), (QStringList{QStringLiteral("Обед"), QStringLiteral("33,3")}));
+    EXPECT_FALSE(red(r.byDay[3]));
     EXPECT_EQ(texts(r.byDay[4]), QStringList{QStringLiteral("День 2")});
+    EXPECT_TRUE(red(r.byDay[4]));
     EXPECT_EQ(texts(r.byDay[5]), QStringList{QStringLiteral("Ясли")});
     EXPECT_EQ(texts(r.byDay[6]).mid(0, 2), (QStringList{QStringLiteral("Завтрак"), QStringLiteral("100")}));
+    // Day 2 leaves out the regime's lunch: it is shown with nothing and marked.
+    EXPECT_EQ(texts(r.byDay[7]), (QStringList{QStringLiteral("Обед"), QStringLiteral("0"), QStringLiteral("35")}));
+    EXPECT_TRUE(red(r.byDay[7]));
+    for (const AnalysisRows* list : {&r.allDays, &r.byDay})
+        for (const AnalysisRow& row : *list)
+            EXPECT_NE(row.cells[0].text, QStringLiteral("Второй ужин"));
 
     // Fat: nothing planned has any, so no share can be made and the rows are red.
     const DistributionResult fat = DistributionRows(f.type, 2);
     ASSERT_EQ(fat.allDays.size(), 3u);
     EXPECT_EQ(fat.allDays[1].cells[1].text, QString());
     EXPECT_EQ(fat.allDays[1].cells[0].colour, AnalysisCell::Colour::Red);
+}
+
+// A meal's share against its band: a single figure is met within its rounding, a band as it stands,
+// each widened by the allowance of a single day.
+TEST(DistributionAnalysis, ShareOutsideItsBandAboveAndBelow)
+{
+    struct Case {
+        QVariant share;
+        const char* band;
+        double allowance;
+        bool outside;
+    };
+    for (const Case& c : {Case{20.4, "20", 0, false}, Case{20.6, "20", 0, true}, Case{19.4, "20", 0, true},
+                          Case{25.0, "20 - 25", 0, false}, Case{25.1, "20 - 25", 0, true}, Case{19.9, "20 - 25", 0, true},
+                          Case{30.0, "20 - 25", 5, false}, Case{30.1, "20 - 25", 5, true}, Case{14.9, "20 - 25", 5, true},
+                          Case{QVariant(), "20", 5, true}}) {
+        SCOPED_TRACE(testing::Message() << c.share.toString().toStdString() << " of " << c.band << " +/- " << c.allowance);
+        EXPECT_EQ(ShareOutsideBand(c.share, QString::fromUtf8(c.band), c.allowance), c.outside);
+    }
 }
 
 // A group's amount is red when more than 5 % off its norm; a zero norm (the vitamin drinks of the
@@ -308,4 +350,39 @@ TEST(NormsAnalysis, GroupMissesItsNormByMoreThanFivePercent)
         SCOPED_TRACE(testing::Message() << c.amount << " of " << c.norm);
         EXPECT_EQ(GroupNormMissed(c.amount, c.norm), c.missed);
     }
+}
+
+// On paper a group outside its norm's tolerance carries the sign, above the norm as well as below,
+// and a group within it none, though every group line is bold; the meaning of the sign is printed.
+TEST(NormsAnalysis, PaperSignsTheValuesOutsideTheNormAboveAndBelow)
+{
+    PlanFixture f;
+    // Meat 112 g a day against 100 (12 % above), vegetables 79,2 against 80 (within).
+    f.data.exec(QStringLiteral("update norms set norm=100 where gname=\"Мясо\""));
+    appState().windowCode = KindNormsAnalysis;
+    frmRashod window;
+    Workbook book;
+    const AnalysisPaperResult printed = FillAnalysisPaper(book, window, false);
+    EXPECT_GT(printed.marked, 0);
+    const Worksheet& sheet = *book.activeSheet();
+    const auto [lastRow, lastCol] = sheet.lastUsedCell();
+    int meat = 0, vegetables = 0;
+    bool legend = false;
+    for (int r = 1; r <= lastRow; ++r) {
+        if (sheet.text(r, 1).startsWith(QStringLiteral("Мясо")))
+            meat = r;
+        if (sheet.text(r, 1).startsWith(QStringLiteral("Овощи")))
+            vegetables = r;
+        legend = legend || sheet.text(r, 1).startsWith(QStringLiteral("Знаком «(!)» отмечены значения вне допуска"));
+    }
+    ASSERT_GT(meat, 0);
+    ASSERT_GT(vegetables, 0);
+    EXPECT_TRUE(legend);
+    EXPECT_EQ(sheet.text(meat, 1), QStringLiteral("Мясо (!)"));
+    // The per cent stays a number and shows the sign through its format.
+    EXPECT_EQ(sheet.value(meat, lastCol).kind, CellValue::Number);
+    EXPECT_TRUE(sheet.format(meat, lastCol).numberFormat.contains(QStringLiteral("(!)")));
+    EXPECT_EQ(sheet.text(vegetables, 1), QStringLiteral("Овощи"));
+    EXPECT_FALSE(sheet.format(vegetables, lastCol).numberFormat.contains(QStringLiteral("(!)")));
+    EXPECT_TRUE(sheet.format(vegetables, 1).bold);
 }

@@ -10,47 +10,68 @@
 #include "platform/db/Recordset.h"
 
 #include <QLocale>
+#include <QHash>
+#include <QSet>
 #include <functional>
+#include <map>
 
 namespace {
 
-// Fills rows by the row rules: day headers (red, bold) when `withDays`, eater-type headers, data rows
-// (red when no share could be computed). `lastType` is carried from one list to the next.
-void addRows(AnalysisRows& rows, db::Recordset& rs, bool withDays, QString& lastDay, QString& lastType)
+AnalysisRow header(const QString& text, AnalysisCell::Colour colour)
 {
-    auto header = [&](const QString& text, AnalysisCell::Colour colour) {
-        AnalysisRow row;
-        row.cell(1) = {text, true, colour};
-        row.cell(2).text = QStringLiteral(" ");
-        row.cell(3).text = QStringLiteral(" ");
-        rows.push_back(row);
-    };
-    if (withDays) {
-        const QString day = AnalysisCellText(rs.value(QStringLiteral("dname")));
-        if (day != lastDay) {
-            lastDay = day;
-            header(day, AnalysisCell::Colour::Red);
-            // A new day starts its eater types afresh.
-            lastType.clear();
-        }
-    }
-    const QString type = AnalysisCellText(rs.value(QStringLiteral("tt")));
-    if (type != lastType) {
-        lastType = type;
-        header(type, AnalysisCell::Colour::Caption);
-    }
     AnalysisRow row;
-    row.cell(1).text = AnalysisCellText(rs.value(QStringLiteral("ename")));
-    const QVariant share = rs.value(QStringLiteral("prozz"));
-    row.cell(2).text = share.isNull() ? QString() : QLocale().toString(ValueOrZero(share), 'g', 15);
-    row.cell(3).text = AnalysisCellText(rs.value(QStringLiteral("norma")));
-    if (share.isNull())
-        for (int c = 1; c <= 3; ++c)
-            row.cell(c).colour = AnalysisCell::Colour::Red;
-    rows.push_back(row);
+    row.cell(1) = {text, true, colour};
+    row.cell(2).text = QStringLiteral(" ");
+    row.cell(3).text = QStringLiteral(" ");
+    return row;
 }
 
+AnalysisRow mealRow(const QString& meal, const QVariant& share, const QString& band, double allowance)
+{
+    AnalysisRow row;
+    row.cell(1).text = meal;
+    row.cell(2).text = share.isNull() ? QString() : QLocale().toString(ValueOrZero(share), 'g', 15);
+    row.cell(3).text = band;
+    if (ShareOutsideBand(share, band, allowance))
+        row.markRed(3);
+    return row;
+}
+
+// One meal of one eater type on one day, as the day query gives it.
+struct DayMeal {
+    QString day;
+    long long dayId = 0;
+    QString type;
+    long long typeId = 0;
+    long long mealId = 0;
+    QString meal;
+    QVariant share;
+    QString band;
+};
+
 }  // namespace
+
+bool ShareOutsideBand(const QVariant& share, const QString& band, double allowance)
+{
+    if (share.isNull() || !share.isValid())
+        return true;
+    const QStringList parts = band.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return false;
+    auto read = [](QString t) {
+        t = t.trimmed();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        return t.toDouble();
+    };
+    double low = read(parts.front());
+    double high = read(parts.back());
+    if (parts.size() == 1) {
+        low -= 0.5;
+        high += 0.5;
+    }
+    const double value = ValueOrZero(share);
+    return value < low - allowance || value > high + allowance;
+}
 
 QString DistributionFactorField(int factor)
 {
@@ -120,16 +141,35 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
                            "And Not t.status = 0 And days.id_type_menu = ") +
             m + QStringLiteral(" ") + dd + QStringLiteral(" group by t.id,t.shname,eating.ename,eating.id ,dd.calf order by t.shname"));
 
-    QString lastDay;
+    // The meals of the menu type's own regime: those its plan-menu serves on any of its days.
+    QSet<long long> regime;
+    ForEachAnalysisRow(QStringLiteral("select distinct pl.id_eating from plan_menu as pl, days as d where d.id=pl.id_day and "
+                                      "d.id_type_menu=%1")
+                           .arg(typeMenuId),
+                       [&](db::Recordset& rs) { regime.insert(static_cast<long long>(ValueOrZero(rs.value(0)))); });
+    // The band of each eater type's meal, for the meals a day leaves out.
+    QHash<std::pair<long long, long long>, std::pair<QString, QString>> bands;
     QString lastType;
     ForEachAnalysisRow(QStringLiteral("SELECT vidTipDovl, qq.ename,qq.[type_eating.id],qq.norma,qq.qa.id,qq.shname as tt,qq2.cal,qq2.calf,qq2.prozz "
                               "from qq left join qq2 on qq.qa.id=qq2.eating.id and  qq2.[t.id]=qq.type_eating.id group by qq.shname, "
                               "vidTipDovl,qq.qa.id,qq.ename,qq.[type_eating.id],qq.norma,qq2.cal,qq2.calf,qq2.prozz  order by  "
                               "qq.[type_eating.id],qq.qa.id"),
-               [&](db::Recordset& rs) { addRows(result.allDays, rs, false, lastDay, lastType); });
-    // The day list starts its eater types afresh.
-    lastType.clear();
-    ForEachAnalysisRow(QStringLiteral("select tip, vidTipDovl, t.id,t.shname  as tt,eating.ename,   round(sum(output1*") + f +
+               [&](db::Recordset& rs) {
+                   const long long meal = static_cast<long long>(ValueOrZero(rs.value(4)));
+                   if (!regime.contains(meal))
+                       return;
+                   const QString type = AnalysisCellText(rs.value(QStringLiteral("tt")));
+                   if (type != lastType) {
+                       lastType = type;
+                       result.allDays.push_back(header(type, AnalysisCell::Colour::Caption));
+                   }
+                   const QString name = AnalysisCellText(rs.value(QStringLiteral("ename")));
+                   const QString band = AnalysisCellText(rs.value(QStringLiteral("norma")));
+                   bands.insert({static_cast<long long>(ValueOrZero(rs.value(2))), meal}, {name, band});
+                   result.allDays.push_back(mealRow(name, rs.value(QStringLiteral("prozz")), band, 0));
+               });
+    std::vector<DayMeal> dayMeals;
+    ForEachAnalysisRow(QStringLiteral("select tip, vidTipDovl, t.id,t.shname  as tt,eating.ename, eating.id as eid, round(sum(output1*") + f +
                    QStringLiteral("/100),1) as cal,days.dname,days.id , iif(rasps_call.status,rasps_call.proz1 & \" - \" & "
                                   "rasps_call.proz2,rasps_call.proz1) as norma ,round((cal/(select round(sum(output1*") +
                    f +
@@ -146,6 +186,46 @@ DistributionResult DistributionRows(long long typeMenuId, int factor)
                    QStringLiteral(" group by tip, vidTipDovl, days.id,t.id,t.shname,eating.ename,days.dname, iif(rasps_call.status,"
                                   "rasps_call.proz1 & \" - \" & rasps_call.proz2,rasps_call.proz1),eating.id  order by days.id,t.shname, "
                                   "eating.id"),
-               [&](db::Recordset& rs) { addRows(result.byDay, rs, true, lastDay, lastType); });
+               [&](db::Recordset& rs) {
+                   DayMeal m;
+                   m.day = AnalysisCellText(rs.value(QStringLiteral("dname")));
+                   m.dayId = static_cast<long long>(ValueOrZero(rs.value(8)));
+                   m.type = AnalysisCellText(rs.value(QStringLiteral("tt")));
+                   m.typeId = static_cast<long long>(ValueOrZero(rs.value(2)));
+                   m.mealId = static_cast<long long>(ValueOrZero(rs.value(QStringLiteral("eid"))));
+                   m.meal = AnalysisCellText(rs.value(QStringLiteral("ename")));
+                   m.share = rs.value(QStringLiteral("prozz"));
+                   m.band = AnalysisCellText(rs.value(QStringLiteral("norma")));
+                   dayMeals.push_back(m);
+               });
+    // Per day and eater type: its meals in the order of the regime, a regime meal the day leaves out
+    // with a share of 0; the day's header is red when a meal of it is.
+    for (std::size_t i = 0; i < dayMeals.size();) {
+        const long long dayId = dayMeals[i].dayId;
+        const std::size_t dayHeader = result.byDay.size();
+        result.byDay.push_back(header(dayMeals[i].day, AnalysisCell::Colour::Normal));
+        bool dayMarked = false;
+        while (i < dayMeals.size() && dayMeals[i].dayId == dayId) {
+            const long long typeId = dayMeals[i].typeId;
+            result.byDay.push_back(header(dayMeals[i].type, AnalysisCell::Colour::Caption));
+            std::map<long long, DayMeal> meals;
+            for (; i < dayMeals.size() && dayMeals[i].dayId == dayId && dayMeals[i].typeId == typeId; ++i)
+                meals[dayMeals[i].mealId] = dayMeals[i];
+            for (auto it = bands.cbegin(); it != bands.cend(); ++it)
+                if (it.key().first == typeId && !meals.count(it.key().second)) {
+                    DayMeal missing;
+                    missing.meal = it.value().first;
+                    missing.band = it.value().second;
+                    missing.share = 0.0;
+                    meals[it.key().second] = missing;
+                }
+            for (const auto& [meal, m] : meals) {
+                result.byDay.push_back(mealRow(m.meal, m.share, m.band, kDayMealAllowance));
+                dayMarked = dayMarked || result.byDay.back().cells[0].colour == AnalysisCell::Colour::Red;
+            }
+        }
+        if (dayMarked)
+            result.byDay[dayHeader].cell(1).colour = AnalysisCell::Colour::Red;
+    }
     return result;
 }

@@ -8,9 +8,22 @@
 // The factor chosen in the window: 0 energy, 1 protein, 2 fat, 3 carbohydrates (anything else energy).
 QString DistributionFactorField(int factor);
 
+// Whether a meal's share (per cent of the day) lies outside its prescribed share `band` ("20" or
+// "20 - 25") widened by `allowance` percentage points on each side; a single figure counts as met
+// within its rounding to a whole per cent. No share at all is outside.
+bool ShareOutsideBand(const QVariant& share, const QString& band, double allowance);
+
+// The allowance of a single day's meal: the rules let one meal of a day depart from its share by 5
+// points of the day, as long as the shares over the period keep to their bands.
+inline constexpr double kDayMealAllowance = 5.0;
+
 struct DistributionResult {
     AnalysisRows allDays;   // per eater type, over all analysed days
     AnalysisRows byDay;     // per day and eater type
 };
-// Rebuilds the stored queries "qq" and "qq2" and returns both lists for menu type `typeMenuId`.
+// Rebuilds the stored queries "qq" and "qq2" and returns both lists for menu type `typeMenuId`. Only
+// the meals of the menu type's own regime (the meals its plan-menu serves on any day) are judged: the
+// period list marks a meal whose share misses its band, the day list every meal of a day outside its
+// band by more than the day's allowance, a meal of the regime missing on a day included (share 0), and
+// marks the day's header when any of its meals is marked.
 DistributionResult DistributionRows(long long typeMenuId, int factor);

@@ -5,6 +5,7 @@
 #include "logic/planning/AnalysisDayRange.h"
 #include "logic/planning/PlanProductQueries.h"
 #include "nutrition/CardExpansion.h"
+#include "nutrition/NormTolerance.h"
 #include "nutrition/NutritionState.h"
 #include "nutrition/SqlNumber.h"
 #include "platform/core/Messages.h"
@@ -26,10 +27,7 @@ const QString kEmptyPlanHead = QStringLiteral(
 
 bool GroupNormMissed(double amount, double norm)
 {
-    if (norm == 0)
-        return amount > 0;
-    const double percent = db::JetValue::roundHalfEven(amount / norm * 100, 2);
-    return percent > 105 || percent < 95;
+    return OutsideNormTolerance(amount, norm);
 }
 
 namespace {
