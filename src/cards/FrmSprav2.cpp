@@ -188,6 +188,9 @@ void FrmSprav2::buildWindow()
     }
     m_grossNote = new QLabel(this);
     m_grossNote->setObjectName(QStringLiteral("grossNote"));
+    // The line wraps rather than widen the window.
+    m_grossNote->setWordWrap(true);
+    m_grossNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(m_grossMonth, &QComboBox::currentIndexChanged, this, [this](int) { fillLists(); });
     // Without seasonal losses every paper takes the gross as stored: there is nothing to choose.
     const bool seasonal = SeasonalLossesSwitchedOn();

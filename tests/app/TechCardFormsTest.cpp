@@ -53,3 +53,29 @@ TEST(TechCardForms, EachInstitutionKindAndLegalActHasItsForm)
         EXPECT_EQ(text.contains(QStringLiteral(", мг")), c.vitamins);
     }
 }
+
+// With seasonal losses in use, the tech card says its gross is that of the smallest seasonal loss and
+// the costing card which month's loss its gross carries; without them neither says anything of it.
+TEST(TechCardForms, PapersSayWhichSeasonalLossTheirGrossCarries)
+{
+    ShippedDatabase file;
+    const long long card = file.value(QStringLiteral("select id from card_recipes order by id"), QStringLiteral("id")).toLongLong();
+    ASSERT_GT(card, 0);
+    ASSERT_GT(file.count(QStringLiteral("select * from INF")), 0);
+    for (const bool seasonal : {true, false}) {
+        SCOPED_TRACE(seasonal);
+        file.exec(QStringLiteral("update INF set Sezonnost=%1").arg(seasonal ? -1 : 0));
+        Workbook techCard;
+        FillTechCards(techCard, file.database(), {card}, 1, TechCardFormFor(false, 3));
+        EXPECT_EQ(sheetText(*techCard.activeSheet()).contains(QStringLiteral("Масса брутто овощей указана при наименьших сезонных потерях")),
+                  seasonal);
+        Workbook costing;
+        CostingBasis basis;
+        basis.lastReceipt = true;
+        basis.date = QDate(2026, 12, 1);
+        FillCostingCard(costing, file.database(), card, true, basis);
+        EXPECT_EQ(sheetText(*costing.activeSheet())
+                      .contains(QStringLiteral("Масса брутто овощей — с сезонными потерями (отходами) месяца \"декабрь\" (на 01.12.2026).")),
+                  seasonal);
+    }
+}
