@@ -101,6 +101,8 @@ FrmSprav2::FrmSprav2(QWidget* parent)
     loadCard();
     if (!m_state.copyMark)
         m_opened = TakeCardSnapshot(m_state.cardId);
+    // A card not yet stored has nothing to go back to.
+    toolAction(QStringLiteral("keyRevert"))->setEnabled(!m_opened.empty());
 }
 
 QAction* FrmSprav2::toolAction(const QString& key) const
@@ -527,6 +529,7 @@ bool FrmSprav2::Ok_Click()
     fillLists();
     // What "Нет" and "Вернуть карту" go back to from now on.
     m_opened = TakeCardSnapshot(m_state.cardId);
+    toolAction(QStringLiteral("keyRevert"))->setEnabled(!m_opened.empty());
     return true;
 }
 

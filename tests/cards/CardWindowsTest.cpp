@@ -88,6 +88,8 @@ TEST(TechCardEditor, NewCardAsksBeforeClosingAndWritesNothing)
     EXPECT_EQ(w->baseWeightBox()->text(), QStringLiteral("100"));
     EXPECT_EQ(w->compositionPanel()->title(), QStringLiteral("Химический состав на 100 г:"));
     EXPECT_EQ(w->compositionPanel()->count(), 6);
+    // A card not yet stored has nothing to go back to.
+    EXPECT_FALSE(w->toolAction(QStringLiteral("keyRevert"))->isEnabled());
     EXPECT_EQ(w->compositionPanel()->label(4)->text(), QStringLiteral("V1, мг"));
     EXPECT_EQ(w->lossPanel()->label(4)->text(), QStringLiteral("V1"));
     EXPECT_EQ(w->lossPanel()->text(0), QStringLiteral("0"));
@@ -797,6 +799,7 @@ TEST(TechCardEditor, NoAndRevertPutTheCardBackAsItWasOpened)
         } else {
             msgs.expect(QStringLiteral("Вернуть карту к виду при открытии окна"), MsgAnswer::Yes);
             ASSERT_NE(w->toolAction(QStringLiteral("keyRevert")), nullptr);
+            ASSERT_TRUE(w->toolAction(QStringLiteral("keyRevert"))->isEnabled());
             w->toolAction(QStringLiteral("keyRevert"))->trigger();
             EXPECT_TRUE(w->isVisible());
             EXPECT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
