@@ -504,7 +504,8 @@ TEST_F(KitchenPapers, ThePlanMenuWindowPrintsEveryItemOfItsPrintMenu)
 }
 
 // Every analysis of the plan-menu printed from the main window's print command while its window is
-// active: the lists as shown, the values marked red printed bold, the menu type and eater types named.
+// active: the lists as shown, the values marked red carrying the sign "(!)" (a number through its
+// format), the sign explained, the menu type and eater types named.
 TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
 {
     RunningProgram program;
@@ -541,24 +542,36 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
             made.removeAll(f);
         ASSERT_EQ(made.size(), 1);
         const QString file = DocumentsFolder() + QLatin1Char('/') + made.first();
-        // Each value the window shows in red is in a bold cell of the paper.
+        // Each value the window shows in red carries the sign on the paper.
         auto book = Workbook::open(file);
         ASSERT_TRUE(book);
         const Worksheet& sheet = *book->activeSheet();
-        const auto boldCellShows = [&](const QString& text) {
+        const auto signedCellShows = [&](const QString& text) {
             for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
-                for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
-                    if (sheet.format(r, c).bold && sheet.text(r, c).trimmed() == text)
+                for (int c = 1; c <= sheet.lastUsedCell().second; ++c) {
+                    const QString shown = sheet.text(r, c).trimmed();
+                    if (shown == text + QStringLiteral(" (!)") || (shown == text && sheet.format(r, c).numberFormat.contains(QStringLiteral("(!)"))))
                         return true;
+                }
+            return false;
+        };
+        const auto legendShown = [&] {
+            for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+                if (sheet.text(r, 1).startsWith(QStringLiteral("Знаком «(!)» отмечены значения вне допуска нормы")))
+                    return true;
             return false;
         };
         ListViewControl& list = *window->Спр;
+        int markedHere = 0;
         for (int r = 1; r <= list.rowCount(); ++r)
             for (int c = 2; c <= list.columnCount(); ++c)
                 if (list.columnWidthTwips(c) > 0 && list.textColor(r, c) == QColor(255, 0, 0) && !list.text(r, c).trimmed().isEmpty()) {
-                    ++marked;
-                    EXPECT_TRUE(boldCellShows(list.text(r, c).trimmed())) << list.text(r, c).toStdString();
+                    ++markedHere;
+                    EXPECT_TRUE(signedCellShows(list.text(r, c).trimmed())) << list.text(r, c).toStdString();
                 }
+        if (markedHere > 0)
+            EXPECT_TRUE(legendShown());
+        marked += markedHere;
         Paper paper{file, {eaterType, list.text(1, 2).trimmed(), list.text(list.rowCount(), 2).trimmed()}, 12};
         paper.onEveryPage = list.columnCaption(2).section(QLatin1Char(' '), 0, 0);
         papers << paper;
