@@ -61,7 +61,8 @@ const int kBack[] = {5, 35, 365};            // how far back the late receipt is
 
 QString g_home;
 std::map<int, QString> g_files;              // by size
-long long g_dayMenu = 0;                     // the menu of kDay (the same id in every file)
+long long g_dayMenu = 0;                     // the menu of kDay in the file being worked on
+std::map<int, long long> g_dayMenus;         // the menu of kDay, by size
 std::map<int, std::map<int, long long>> g_lateReceipt;   // by size and days back: the draft receipt
 
 double jetDay(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
@@ -275,7 +276,8 @@ bool build(const QString& path, int days)
                 raw.run("INSERT INTO storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, id_ed_izmer) "
                         "VALUES (?, ?, 5, ?, ?, 1, 0, 1)",
                         {double(receipt), double(p + 1), 50.0 + p % 4 + b, jetDay(kDay) + 30});
-        g_dayMenu = raw.run("INSERT INTO day_menu (ddate, nom, id_type_menu, status) VALUES (?, 'М', ?, 0)", {jetDay(kDay), double(menuType)});
+        g_dayMenu = g_dayMenus[days] = raw.run("INSERT INTO day_menu (ddate, nom, id_type_menu, status) VALUES (?, 'М', ?, 0)",
+                                               {jetDay(kDay), double(menuType)});
         for (int dish = 0; dish < MenuDishes; ++dish) {
             const long long point = raw.run("INSERT INTO day_menu_point (id_day_menu, id_card_recipe, id_eating) VALUES (?, ?, 1)",
                                             {double(g_dayMenu), double(dish + 1)});
@@ -676,6 +678,7 @@ bool prepare()
 
 void MenuRequirement_Layer(benchmark::State& state)
 {
+    g_dayMenu = g_dayMenus[int(state.range(0))];
     appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
     for (auto _ : state)
         benchmark::DoNotOptimize(menuReqLayer(*appState().currentDatabase).cost);
@@ -684,6 +687,7 @@ void MenuRequirement_Layer(benchmark::State& state)
 
 void MenuRequirement_Raw(benchmark::State& state)
 {
+    g_dayMenu = g_dayMenus[int(state.range(0))];
     sqlite3* h = nullptr;
     sqlite3_open_v2(g_files[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     bench::RawAsTheLayer(h);
@@ -748,7 +752,7 @@ BENCHMARK(StoreBalances_Raw)->Apply(sizes);
 BENCHMARK(Reissue_Layer)->Apply(reissues);
 BENCHMARK(Reissue_Raw)->Apply(reissues);
 
-// The fastest time of each benchmark and size: printed per size with the ratio to the raw side, the
+// The fastest CPU time of each benchmark and size: printed per size with the ratio to the raw side, the
 // growth from the new database and the goal.
 class HistoryReporter : public benchmark::ConsoleReporter {
 public:
@@ -757,7 +761,8 @@ public:
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
                 double& t = times[r.run_name.function_name][r.run_name.args];
-                const double run = r.GetAdjustedRealTime();
+                // CPU time: a machine busy with other work stretches the wall-clock time, not this.
+                const double run = r.GetAdjustedCPUTime();
                 t = t == 0 ? run : std::min(t, run);
             }
         ConsoleReporter::ReportRuns(runs);

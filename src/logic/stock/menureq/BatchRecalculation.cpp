@@ -292,7 +292,7 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
         const Issued before = issuedBy(database, c);
         std::vector<ProductShortage> missing;
         if (fromMenu) {
-            const long long workId = work.load(link.dayMenuId, link.savedId);
+            const long long workId = work.load(link.dayMenuId, link.savedId, false);
             MenuRequirementWork::IssueOptions options;
             options.silent = true;
             options.storeId = link.storeId;

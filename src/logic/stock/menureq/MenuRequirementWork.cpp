@@ -297,7 +297,7 @@ void MenuRequirementWork::clear(long long workId)
     commit(transaction);
 }
 
-long long MenuRequirementWork::load(long long dayMenuId, long long savedId)
+long long MenuRequirementWork::load(long long dayMenuId, long long savedId, bool withBalances)
 {
     CalculationTransaction transaction(&m_db);
     readProducts();
@@ -340,12 +340,12 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId)
     scope.date = menu.date;
     scope.storeId = storeId;
     scope.leftOutExpenseId = approvedExpenseOf(dayMenuId);
-    {
+    if (withBalances) {
         auto products = rows(m_db, QStringLiteral("select distinct id_product from menutr_point where idm=%1").arg(savedId));
         for (; !products->eof(); products->moveNext())
             scope.productIds << wholeNumber(products->value(0));
     }
-    if (!scope.productIds.isEmpty()) {
+    if (withBalances && !scope.productIds.isEmpty()) {
         std::map<long long, double> grams;
         for (const BatchStock& stock : BatchBalance::compute(m_db, scope))
             grams[stock.productId] += (stock.received - stock.expensed - stock.writtenOff) * stock.unitFactor;

@@ -34,8 +34,9 @@ public:
     long long compute(long long dayMenuId, bool silent = false);
 
     // A new work copy of the saved menu-requirement `savedId` of the day menu, each line with the
-    // product's balance at the day menu's date in the saved store (all stores when none).
-    long long load(long long dayMenuId, long long savedId);
+    // product's balance at the day menu's date in the saved store (all stores when none); without
+    // `withBalances` the lines keep a balance of 0 (a re-issue, which counts the batches itself).
+    long long load(long long dayMenuId, long long savedId, bool withBalances = true);
 
     // Deletes one work copy.
     void clear(long long workId);
