@@ -528,10 +528,12 @@ void reissueLayer(const QString& path, int back, long long receipt)
 {
     appState().currentDatabase = db::Database::open(path, true);
     db::Database& d = *appState().currentDatabase;
+    // Approving the receipt issues anew, in the same transaction, the approved documents after it.
+    const QDate date = kDay.addDays(-back);
     d.beginTrans();
     d.execute(QStringLiteral("update receipt set status=-1 where id=%1").arg(receipt));
+    ReissueLaterDocuments(d, ReissueAfterApproval(d, 24, receipt, date));
     d.commitTrans();
-    RecalcBatchesAfterChange(d, kDay.addDays(-back));
     appState().currentDatabase.reset();
 }
 

@@ -379,14 +379,16 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
             core->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
         else if (exclusive)
             core->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-        // The page cache holds the whole file up to 256 MB, and reads go through a memory map of up to
-        // 1 GB, so that a grown store is read from memory instead of page by page (SQLite's default
-        // cache is 2 MB). Decided here once, for every connection; the cache grows only as pages are
-        // read, so a small file costs no more memory than before.
+        // The page cache holds the whole file up to 256 MB, so that a grown store is read from memory
+        // instead of page by page (SQLite's default cache is 2 MB); a file of 64 MB and more is also
+        // read through a memory map of twice its size, up to 1 GB (a smaller one fits the cache, and a
+        // map of a growing small file would only be made anew as it grows). Decided here once, for
+        // every connection; the cache grows only as pages are read, so a small file costs no more
+        // memory than before.
         {
             const long long fileBytes = std::max<long long>(st.st_size, 0);
             const long long cacheKiB = std::clamp<long long>((fileBytes + fileBytes / 4) / 1024 + 8192, 8192, 262144);
-            const long long mapBytes = std::clamp<long long>(2 * fileBytes + (64LL << 20), 64LL << 20, 1LL << 30);
+            const long long mapBytes = fileBytes >= (64LL << 20) ? std::min<long long>(2 * fileBytes, 1LL << 30) : 0;
             core->exec(QStringLiteral("PRAGMA cache_size=-%1; PRAGMA mmap_size=%2").arg(cacheKiB).arg(mapBytes));
         }
         // Reading the schema fails here when the file is not a database; under exclusive locking it
