@@ -10,11 +10,13 @@
 #include "data/common/ManualChapters.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
+#include "data/maintenance/ProgramVersion.h"
 #include "logic/exchange/import/ImportColumns.h"
 #include "logic/exchange/import/ImportPasses.h"
 #include "platform/sheet/WorkbookReader.h"
 #include "platform/core/Folders.h"
 #include "platform/db/Database.h"
+#include "shell/MainWindowItems.h"
 #include "shell/MenuTree.h"
 #include "shell/dialogs/AssistantLinks.h"
 #include "shell/dialogs/DesktopLinks.h"
@@ -26,6 +28,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -68,13 +71,15 @@ TEST(ManualPdf, NamesEveryWindowTitleAndEveryMenuCommand)
         if (!title.isEmpty() && !text.contains(title))
             missing << QStringLiteral("окно %1 \"%2\"").arg(code).arg(title);
     }
-    // Every command the menu bar shows, at every level; the hidden menus and items are not the user's.
+    // Every command the menu bar shows, at every level; the hidden menus and items (in the tree or by the
+    // main window for the whole run) are not the user's.
+    const QStringList hiddenByWindow = MainWindowItems::hiddenAtLoad() + MainWindowItems::hiddenFryerAndDietItems();
     int hiddenBelow = -1;
     for (const MenuItemDef& item : MenuTree::items()) {
         if (hiddenBelow >= 0 && item.level > hiddenBelow)
             continue;
         hiddenBelow = -1;
-        if (item.flags & MenuItemDef::Hidden) {
+        if ((item.flags & MenuItemDef::Hidden) || hiddenByWindow.contains(QString::fromUtf16(item.name))) {
             hiddenBelow = item.level;
             continue;
         }
@@ -85,6 +90,20 @@ TEST(ManualPdf, NamesEveryWindowTitleAndEveryMenuCommand)
             missing << QStringLiteral("команда %1 \"%2\"").arg(QString::fromUtf16(item.name), caption);
     }
     EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+}
+
+TEST(ManualPdf, TitlePageNamesTheProgramsVersion)
+{
+    const PdfText& text = manualText();
+    ASSERT_TRUE(text.read);
+    PdfText first;
+    first.pages = QStringList(text.pages.first());
+    first.read = true;
+    const QString version = QStringLiteral("Версия программы %1.%2.%3")
+                                .arg(ProgramVersion::majorNumber())
+                                .arg(ProgramVersion::minorNumber())
+                                .arg(ProgramVersion::revisionNumber());
+    EXPECT_TRUE(first.contains(version)) << qPrintable(version + QStringLiteral(": ") + first.pages.first().left(300));
 }
 
 TEST(ManualPdf, NamesTheColumnsEverySpreadsheetImportReads)
@@ -328,4 +347,238 @@ TEST(ImportSamples, EachSampleWorkbookPassesTheCheckOfItsList)
         EXPECT_EQ(check.accepted, static_cast<int>(loaded)) << c.file << ": " << qPrintable(check.refusals.join(QLatin1Char('\n')));
         EXPECT_TRUE(check.refusals.isEmpty()) << c.file;
     }
+}
+
+// The manual's source as the reader reads it: tags removed, entities decoded, white space simplified.
+namespace {
+
+QString manualSourceText()
+{
+    QFile f(QStringLiteral(KORVEL_MANUAL_SOURCE));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(f.readAll());
+    text.remove(QRegularExpression(QStringLiteral("<!--.*?-->"), QRegularExpression::DotMatchesEverythingOption));
+    text.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral(" "));
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text.simplified();
+}
+
+QString captionOf(const MenuItemDef& item)
+{
+    return QString::fromUtf16(item.caption).remove(QLatin1Char('&')).trimmed();
+}
+
+// The menu bar as the user sees it: an item with its shown children, without the items the tree hides
+// and those the main window hides for the whole run.
+struct ShownMenu {
+    QString caption;
+    bool submenu = false;
+    std::vector<ShownMenu> children;
+};
+
+ShownMenu shownMenuBar()
+{
+    QStringList hidden = MainWindowItems::hiddenAtLoad() + MainWindowItems::hiddenFryerAndDietItems();
+    ShownMenu bar;
+    bar.submenu = true;
+    std::vector<ShownMenu*> parents{&bar};
+    int hiddenBelow = -1;
+    for (const MenuItemDef& item : MenuTree::items()) {
+        if (hiddenBelow >= 0 && item.level > hiddenBelow)
+            continue;
+        hiddenBelow = -1;
+        if ((item.flags & MenuItemDef::Hidden) || hidden.contains(QString::fromUtf16(item.name))) {
+            hiddenBelow = item.level;
+            continue;
+        }
+        if (item.command == MenuCommand::Separator)
+            continue;
+        parents.resize(static_cast<size_t>(item.level) + 1);
+        ShownMenu* parent = parents.back();
+        parent->children.push_back({captionOf(item), item.command == MenuCommand::Menu, {}});
+        parents.push_back(&parent->children.back());
+    }
+    return bar;
+}
+
+// Every "Меню - Пункт - Подпункт" the text names, walked down the shown menu bar: the paths that leave it
+// (an item the program does not have or hides), each with the text where it stops.
+QStringList menuPathsNotShown(const QString& text)
+{
+    const ShownMenu bar = shownMenuBar();
+    QStringList tops;
+    for (const ShownMenu& top : bar.children)
+        tops << QRegularExpression::escape(top.caption);
+    const QRegularExpression start(QStringLiteral("(?<![\\w-])(%1) - ").arg(tops.join(QLatin1Char('|'))));
+    QStringList wrong;
+    for (auto it = start.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const ShownMenu* menu = nullptr;
+        for (const ShownMenu& top : bar.children)
+            if (top.caption == m.captured(1))
+                menu = &top;
+        qsizetype at = m.capturedEnd();
+        QString path = m.captured(1);
+        while (menu) {
+            const ShownMenu* next = nullptr;
+            for (const ShownMenu& child : menu->children)
+                if (text.mid(at).startsWith(child.caption) && (!next || child.caption.size() > next->caption.size()))
+                    next = &child;
+            if (!next) {
+                wrong << path + QStringLiteral(" - ") + text.mid(at, 40) + QStringLiteral("…");
+                break;
+            }
+            path += QStringLiteral(" - ") + next->caption;
+            at += next->caption.size();
+            if (!next->submenu || text.mid(at, 3) != QStringLiteral(" - "))
+                break;
+            at += 3;
+            menu = next;
+        }
+    }
+    return wrong;
+}
+
+// The captions of the menu items the user never sees: hidden by the tree or by the main window for the
+// whole run, and shown nowhere else (the "Действия" menus, shown while their windows are active, count as
+// shown). A window title that is also such a caption is left to the window titles' check.
+QStringList hiddenOnlyCaptions()
+{
+    QStringList shown;
+    const std::function<void(const ShownMenu&)> collect = [&](const ShownMenu& menu) {
+        for (const ShownMenu& child : menu.children) {
+            shown << child.caption;
+            collect(child);
+        }
+    };
+    collect(shownMenuBar());
+    const QStringList hiddenByWindow = MainWindowItems::hiddenAtLoad() + MainWindowItems::hiddenFryerAndDietItems();
+    QStringList hidden;
+    bool inActions = false;
+    for (const MenuItemDef& item : MenuTree::items()) {
+        if (item.level == 0)
+            inActions = captionOf(item) == QStringLiteral("Действия");
+        if (item.command == MenuCommand::Separator || item.level == 0)
+            continue;
+        const bool itemHidden = (item.flags & MenuItemDef::Hidden) || hiddenByWindow.contains(QString::fromUtf16(item.name));
+        if (inActions && !itemHidden)
+            shown << captionOf(item);
+        else if (itemHidden)
+            hidden << captionOf(item);
+    }
+    QStringList captions;
+    for (const QString& caption : hidden)
+        if (!shown.contains(caption) && !captions.contains(caption))
+            captions << caption;
+    return captions;
+}
+
+// The titles the program gives its windows: the lists' and documents' titles and every dialog's own.
+QStringList programWindowTitles()
+{
+    QStringList titles;
+    for (int code = 0; code < KindCount; ++code)
+        titles << kindWindowTitle(code);
+    const QRegularExpression set(QStringLiteral("setWindowTitle\\(\\s*(?:tr\\()?QStringLiteral\\(\"([^\"]+)\""));
+    for (QDirIterator it(QStringLiteral(KORVEL_PROGRAM_SOURCES), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString source = QString::fromUtf8(f.readAll());
+        for (auto m = set.globalMatch(source); m.hasNext();)
+            titles << m.next().captured(1);
+    }
+    titles.removeAll(QString());
+    return titles;
+}
+
+// The window titles the text names: «…» after "окно", "окне", "окна" or "Окно".
+QStringList namedWindowTitles(const QString& text)
+{
+    QStringList named;
+    static const QRegularExpression title(QStringLiteral("(?<!\\w)[Оо]кн(?:о|е|а|ом) «([^»]+)»"));
+    for (auto it = title.globalMatch(text); it.hasNext();)
+        named << it.next().captured(1).trimmed();
+    return named;
+}
+
+}  // namespace
+
+TEST(ManualSource, NamesOnlyMenuPathsTheProgramShows)
+{
+    const QString text = manualSourceText();
+    ASSERT_FALSE(text.isEmpty()) << KORVEL_MANUAL_SOURCE;
+    // The walk itself: a shown path passes, hidden and unknown ones are caught.
+    EXPECT_TRUE(menuPathsNotShown(QStringLiteral("Откройте Справочники - Общие - Нормы питания.")).isEmpty());
+    EXPECT_TRUE(menuPathsNotShown(QStringLiteral("Сервис - Параметры... и Файл - Выход")).isEmpty());
+    for (const char* wrong : {"Справочники - Пользователи", "Файл - Импортировать идеальное меню",
+                              "Отчеты - Схема учета использования фритюрных жиров", "Склад - Операции - Возврат",
+                              "Сервис - Команда, которой нет"})
+        EXPECT_EQ(menuPathsNotShown(QString::fromUtf8(wrong)).size(), 1) << wrong;
+    const QStringList wrong = menuPathsNotShown(text);
+    EXPECT_TRUE(wrong.isEmpty()) << qPrintable(wrong.join(QLatin1Char('\n')));
+}
+
+TEST(ManualSource, NamesNoMenuItemTheProgramHides)
+{
+    const QString text = manualSourceText();
+    ASSERT_FALSE(text.isEmpty());
+    const QStringList captions = hiddenOnlyCaptions();
+    ASSERT_TRUE(captions.contains(QStringLiteral("Импортировать идеальное меню")));
+    ASSERT_TRUE(captions.contains(QStringLiteral("Блюда - Диеты")));
+    // The windows keep their titles in the table of windows ("Пользователи" names the window; a title
+    // that holds a hidden caption, as "Возврат на склад" holds "Возврат", is not that caption); what
+    // remains must not name a hidden item. A title inside a caption ("Блюда" in "Блюда - Диеты") stays.
+    const auto word = [](const QString& s) {
+        return QRegularExpression(QStringLiteral("(?<!\\w)%1(?!\\w)").arg(QRegularExpression::escape(s)));
+    };
+    QStringList named;
+    for (const QString& caption : captions) {
+        QString rest = text;
+        for (int code = 0; code < KindCount; ++code)
+            if (!kindWindowTitle(code).isEmpty() && (caption == kindWindowTitle(code) || !caption.contains(kindWindowTitle(code))))
+                rest.replace(word(kindWindowTitle(code)), QStringLiteral("□"));
+        if (rest.contains(word(caption)))
+            named << caption;
+    }
+    EXPECT_TRUE(named.isEmpty()) << qPrintable(named.join(QLatin1Char('\n')));
+}
+
+TEST(ManualSource, NamesOnlyWindowTitlesTheProgramHas)
+{
+    const QString text = manualSourceText();
+    ASSERT_FALSE(text.isEmpty());
+    const QStringList titles = programWindowTitles();
+    ASSERT_TRUE(titles.contains(QStringLiteral("Создание меню на день")));
+    const QStringList named = namedWindowTitles(text);
+    ASSERT_FALSE(named.isEmpty());
+    QStringList unknown;
+    for (const QString& name : named) {
+        bool known = titles.contains(name);
+        // A title the program completes with the record's name ("Технологическая карта: " and the dish).
+        for (const QString& t : titles)
+            known = known || (t.endsWith(QLatin1Char(' ')) && name.startsWith(t.trimmed()));
+        if (!known)
+            unknown << name;
+    }
+    EXPECT_TRUE(unknown.isEmpty()) << qPrintable(unknown.join(QLatin1Char('\n')));
+}
+
+// The examples written with a new database are dated by a rule (the day the database is made), not on a
+// fixed day: the manual states the rule and names no calendar date a reader would look for in vain.
+TEST(ManualSource, DatesTheExamplesByTheProgramsRule)
+{
+    const QString text = manualSourceText();
+    ASSERT_FALSE(text.isEmpty());
+    const QRegularExpression date(QStringLiteral("\\b\\d{1,2}\\.\\d{2}\\.\\d{4}\\b"));
+    QStringList dates;
+    for (auto it = date.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        dates << text.mid(std::max<qsizetype>(0, m.capturedStart() - 60), 80);
+    }
+    EXPECT_TRUE(dates.isEmpty()) << qPrintable(dates.join(QLatin1Char('\n')));
+    EXPECT_TRUE(text.contains(QStringLiteral("примеры документов, датированные днем создания базы данных")));
 }

@@ -8,7 +8,8 @@
 // picture folder (the screenshots made by the build). The contents list is made from the chapter
 // headings: every <h2> that holds <a name="..."> is a chapter, listed with the page it starts on. The
 // page index "<output>.pages" (the output's name with ".pages" for ".pdf") has a line per chapter: its
-// anchor, a tab and its page.
+// anchor, a tab and its page. The program's version, from the environment variable KORVEL_VERSION, takes
+// the place of <!-- version --> in the source.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -139,7 +140,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "makemanual: cannot read %s\n", qPrintable(args.at(1)));
         return 1;
     }
-    const QString html = QString::fromUtf8(source.readAll());
+    const QString html = QString::fromUtf8(source.readAll()).replace(QStringLiteral("<!-- version -->"),
+                                                                     qEnvironmentVariable("KORVEL_VERSION").toHtmlEscaped());
     const QString sourceFolder = QFileInfo(args.at(1)).absolutePath();
     const QStringList pictureFolders = args.mid(3);
     const QString output = QFileInfo(args.at(2)).absoluteFilePath();
