@@ -582,3 +582,50 @@ TEST(ManualSource, DatesTheExamplesByTheProgramsRule)
     EXPECT_TRUE(dates.isEmpty()) << qPrintable(dates.join(QLatin1Char('\n')));
     EXPECT_TRUE(text.contains(QStringLiteral("примеры документов, датированные днем создания базы данных")));
 }
+
+// The keys chapter names every shortcut the menu bar shows, with its command.
+TEST(ManualSource, KeysChapterNamesEveryShortcutOfTheMenuBar)
+{
+    const QString text = manualSourceText();
+    const qsizetype at = text.indexOf(QStringLiteral("Клавиши Клавиши Где Действие"));
+    ASSERT_GE(at, 0);
+    const QString keys = text.mid(at);
+    const QStringList hiddenByWindow = MainWindowItems::hiddenAtLoad() + MainWindowItems::hiddenFryerAndDietItems();
+    QStringList missing;
+    for (const MenuItemDef& item : MenuTree::items()) {
+        const QString shortcut = QString::fromUtf16(item.shortcut);
+        if (shortcut.isEmpty() || (item.flags & MenuItemDef::Hidden) || hiddenByWindow.contains(QString::fromUtf16(item.name)))
+            continue;
+        if (!keys.contains(shortcut + QLatin1Char(' ')) || !keys.contains(captionOf(item)))
+            missing << shortcut + QStringLiteral(" ") + captionOf(item);
+    }
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+}
+
+// The chapters a newcomer looks for by name stand in the manual with their pages: back-up and restore,
+// the glossary with the words of both trades, the keys.
+TEST(ManualPdf, HasTheBackupGlossaryAndKeysChapters)
+{
+    const PdfText& text = manualText();
+    ASSERT_TRUE(text.read);
+    const std::map<QString, int> index = pageIndex();
+    const struct {
+        const char* anchor;
+        const char* heading;
+    } chapters[] = {{"backup", "Резервное копирование и восстановление"}, {"glossary", "Словарь терминов"}, {"keys", "Клавиши"}};
+    for (const auto& c : chapters) {
+        const auto it = index.find(QString::fromLatin1(c.anchor));
+        ASSERT_NE(it, index.end()) << c.anchor;
+        ASSERT_GE(it->second, 1);
+        ASSERT_LE(it->second, text.pages.size());
+        PdfText page;
+        page.pages = QStringList(text.pages.at(it->second - 1));
+        page.read = true;
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.heading))) << c.anchor;
+    }
+    PdfText glossary;
+    glossary.pages = text.pages.mid(index.at(QStringLiteral("glossary")) - 1, index.at(QStringLiteral("keys")) - index.at(QStringLiteral("glossary")));
+    glossary.read = true;
+    for (const char* word : {"Брутто", "Нетто", "Партия", "Меню-требование", "Детодень", "Технологическая карта", "Срок реализации"})
+        EXPECT_TRUE(glossary.contains(QString::fromUtf8(word))) << word;
+}
