@@ -160,7 +160,7 @@ void frmUrDial::Form_Load()
     state.dialogResult = 0;
     m_mode = state.dialogMode;
     // The collection and sample-data choices belong to the creation of a database.
-    ManualHelp::setChapter(this, m_mode == DialogModeColumnChooser ? ManualChapters::Printing : ManualChapters::Start);
+    ManualHelp::setChapter(this, m_mode == DialogModeColumnChooser ? ManualChapters::Printing : ManualChapters::FirstDay);
     clearControls();
     if (m_mode == DialogModeSampleData || m_mode == DialogModeRecipeCollection)
         setWindowTitle(QStringLiteral("Создание файла"));

@@ -107,7 +107,14 @@ frmMain::~frmMain()
 {
     // The child windows close while the base class goes; nothing of this class may answer them then.
     m_mdi->disconnect(this);
+    ManualHelp::activeWindowChapter() = {};
     uninstall();
+}
+
+QString frmMain::activeWindowChapter() const
+{
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    return sub ? ManualHelp::chapterOf(sub->widget()) : QString();
 }
 
 // ---- building -------------------------------------------------------------------------------------
@@ -348,10 +355,9 @@ void frmMain::registerCommands()
 
     // Help.
     // F1 opens the manual at the chapter about the active child window, at its beginning when none is open.
-    command(QStringLiteral("mnuHelpManual"), [this] {
-        QMdiSubWindow* sub = m_mdi->activeSubWindow();
-        OpenUserManual(sub ? ManualHelp::chapterOf(sub->widget()) : QString());
-    });
+    command(QStringLiteral("mnuHelpManual"), [this] { OpenUserManual(activeWindowChapter()); });
+    // A message box over the main window opens the same chapter on F1.
+    ManualHelp::activeWindowChapter() = [this] { return activeWindowChapter(); };
     command(QStringLiteral("mnuBrowser"), [] { OpenAssistant(true); });
     command(QStringLiteral("mnuTPemail"), [this] {
         WriteLog(QStringLiteral("Письмо в ТП"));

@@ -83,6 +83,8 @@ protected:
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
+    // The manual's chapter about the active child window; empty when none is open.
+    QString activeWindowChapter() const;
     void buildWindow();
     void registerCommands();
     void applyAvailability();

@@ -2,6 +2,7 @@
 // and "Помощь", F1 and the assistant open it at the chapter about the window in use, in the desktop's
 // PDF viewer at that chapter's page.
 #include "support/PdfText.h"
+#include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
 #include "support/TempDir.h"
 
@@ -21,6 +22,9 @@
 #include "shell/dialogs/AssistantLinks.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/UserManual.h"
+#include "shell/dialogs/frmSpros.h"
+#include "platform/core/ManualHelp.h"
+#include "platform/core/Messages.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -320,6 +324,44 @@ TEST_F(ManualHelpInTheProgram, F1InTheMainWindowOpensTheChapterOfTheActiveWindow
                                           QStringLiteral("index.htm"), shown);
     EXPECT_EQ(d.action, AssistantLinks::Action::OpenManual);
     EXPECT_EQ(d.chapter, ManualChapters::FirstDay);
+}
+
+// F1 in the first start's "Параметры:", in the assistant and in a message box: the box opens the chapter
+// of the dialog it is asked from, or over the main window that of the active window.
+TEST_F(ManualHelpInTheProgram, F1InTheFirstStartParametersTheAssistantAndMessageBoxesOpensTheirChapters)
+{
+    ASSERT_TRUE(m_program->main);
+    m_started.clear();
+    pressHelpIn([] {
+        frmSpros parameters([](bool) { return false; });
+        parameters.exec();
+    }, true);
+    EXPECT_EQ(m_started, QStringList(viewerAt(ManualChapters::FirstDay))) << "Параметры:";
+
+    // The boxes are shown here, not answered by the tests' responder.
+    Messages::setResponder({});
+    m_program->main->menuItem(QStringLiteral("mnuPlan"))->trigger();
+    QApplication::processEvents();
+    m_started.clear();
+    pressHelpIn([] { Messages::info(QStringLiteral("Сообщение над главным окном")); }, true);
+    EXPECT_EQ(m_started, QStringList(viewerAt(ManualChapters::PlanMenu))) << "сообщение над план-меню";
+
+    m_started.clear();
+    QDialog owner(m_program->main.data());
+    ManualHelp::setChapter(&owner, ManualChapters::Options);
+    QTimer::singleShot(0, &owner, [&] {
+        pressHelpIn([] { Messages::info(QStringLiteral("Сообщение над окном")); }, true);
+        owner.reject();
+    });
+    owner.exec();
+    EXPECT_EQ(m_started, QStringList(viewerAt(ManualChapters::Options))) << "сообщение над окном Параметры";
+    ScriptedMessages::installStrict();
+
+    m_program->main->menuItem(QStringLiteral("mnuBrowser"))->trigger();
+    QApplication::processEvents();
+    m_started.clear();
+    m_program->main->menuItem(QStringLiteral("mnuHelpManual"))->trigger();
+    EXPECT_EQ(m_started, QStringList(viewerAt(ManualChapters::Assistant))) << "Ваш Помощник";
 }
 
 // The sample workbooks the manual points to in "Примеры/Импорт": each is read by the import of its list

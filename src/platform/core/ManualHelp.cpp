@@ -24,7 +24,10 @@ public:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != modal)
             return false;
-        ManualHelp::open(ManualHelp::chapterOf(modal));
+        QString chapter = ManualHelp::chapterOf(modal);
+        if (chapter.isEmpty() && ManualHelp::activeWindowChapter())
+            chapter = ManualHelp::activeWindowChapter()();
+        ManualHelp::open(chapter);
         return true;
     }
 };
@@ -43,6 +46,12 @@ void open(const QString& chapter)
 {
     if (opener())
         opener()(chapter);
+}
+
+std::function<QString()>& activeWindowChapter()
+{
+    static std::function<QString()> f;
+    return f;
 }
 
 QString chapterOf(const QWidget* window)

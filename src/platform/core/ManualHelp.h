@@ -26,6 +26,10 @@ void setChapter(QWidget* window, const QString& chapter);
 // window at the time of the press.
 void connectButton(QAbstractButton* button, const QString& chapter = {});
 
+// The chapter of the main window's active window, asked when a modal window (a message box over the
+// main window) names none; empty until the main window sets it.
+std::function<QString()>& activeWindowChapter();
+
 // F1 in a modal window opens the manual at the window's chapter (the main window's F1 is its menu
 // command). Installed once for the application; a window's own F1 shortcut still comes first.
 void installF1();

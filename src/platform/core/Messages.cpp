@@ -1,4 +1,5 @@
 #include "platform/core/Messages.h"
+#include "platform/core/ManualHelp.h"
 #include "platform/core/SavedFileMessage.h"
 
 #include <QAbstractButton>
@@ -60,7 +61,11 @@ MsgAnswer Messages::show(const QString& text, MsgIcon icon, MsgButtons buttons, 
     if (responder())
         return responder()(req).answer;
 
+    // F1 in the box opens the chapter of the dialog it is asked from; over the main window, that of
+    // the main window's active window.
+    const QString chapter = ManualHelp::chapterOf(QApplication::activeModalWidget());
     QMessageBox box(parentWindow());
+    ManualHelp::setChapter(&box, chapter);
     box.setWindowTitle(req.caption);
     box.setText(text);
     switch (icon) {

@@ -1,5 +1,7 @@
 #include "shell/dialogs/frmBrowser.h"
 
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Twips.h"
@@ -32,6 +34,7 @@ frmBrowser::frmBrowser(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmBrowser"));
     setWindowTitle(QStringLiteral("Ваш Помощник"));
+    ManualHelp::setChapter(this, ManualChapters::Assistant);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     WebBrowser1 = new QTextBrowser(this);

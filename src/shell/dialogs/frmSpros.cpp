@@ -1,6 +1,8 @@
 #include "shell/dialogs/frmSpros.h"
 
 #include "data/common/AppState.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 #include "data/maintenance/OrganisationParameters.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
@@ -43,6 +45,8 @@ ComboBoxControl* list(QWidget* parent)
 frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent, const PlanMenuShare& menuShare) : QDialog(parent), m_menuShare(menuShare)
 {
     setWindowTitle(QStringLiteral("Параметры:"));
+    // F1 opens the first day's chapter, which walks through this window.
+    ManualHelp::setChapter(this, ManualChapters::FirstDay);
     Check2 = new QCheckBox(QStringLiteral("Заполнить план-меню"), this);
     CmPrAct = list(this);
     Cm1 = list(this);
