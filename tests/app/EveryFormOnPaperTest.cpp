@@ -369,7 +369,9 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
     }
     // The store's statements and reports and the journals of its documents are signed by an accountant:
     // each names the organisation and the store's responsible person, has its signature lines and
-    // "Лист N из M" on every page; the unified forms carry their codes block.
+    // "Лист N из M" on every page; the unified forms carry their codes block. The receipt, expense,
+    // write-off and order documents carry the same requisites and are signed by the materially
+    // responsible person and the accountant (the sample data have no write-off).
     {
         StatementRequisites store, unified, commission;
         store.organisation = unified.organisation = commission.organisation = organisation;
@@ -377,13 +379,15 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         unified.signatures = {QStringLiteral("Материально ответственное лицо"), QStringLiteral("Исполнитель"), QStringLiteral("Главный бухгалтер")};
         commission.signatures = {QStringLiteral("Председатель комиссии"), QStringLiteral("Члены комиссии"),
                                  QStringLiteral("Материально ответственное лицо"), QStringLiteral("Руководитель учреждения")};
-        QStringList statements, unifiedForms, inventory;
+        QStringList statements, unifiedForms, inventory, documents;
         for (const Paper& p : papers) {
             const QString name = QFileInfo(p.file).fileName();
             if (!UnifiedFormCode(name).isEmpty() && !name.startsWith(QStringLiteral("Меню-требование")))
                 unifiedForms << p.file;
             else if (name.startsWith(QStringLiteral("Инвентаризационная")) || name.startsWith(QStringLiteral("Сличительная")))
                 inventory << p.file;
+            else if (name.startsWith(QStringLiteral("Документ ")))
+                documents << p.file;
             else if (std::any_of(kStatements.begin(), kStatements.end(), [&name](const QString& start) { return name.startsWith(start); }))
                 statements << p.file;
         }
@@ -393,6 +397,8 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         CheckStatements(unifiedForms, unified, out);
         CheckStatements(statements, store, out);
         CheckStatements(inventory, commission, out);
+        EXPECT_EQ(documents.size(), 3) << documents.join(QLatin1Char('\n')).toStdString();
+        CheckStatements(documents, store, out);
     }
     // The pages of each form that runs to more than one repeat its header.
     for (const Paper& p : papers) {

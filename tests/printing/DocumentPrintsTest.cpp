@@ -6,6 +6,8 @@
 #include "data/common/OfficeHelpers.h"
 #include "platform/core/Folders.h"
 #include "platform/document/WordDocument.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PrintOutput.h"
 #include "logic/forms/documents/StoreDocumentPrint.h"
@@ -13,6 +15,7 @@
 #include "printing/haccp/frmHASSP.h"
 #include "support/OfficeCheck.h"
 #include "support/PdfText.h"
+#include "support/StatementCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -85,7 +88,7 @@ TEST_F(StoreDocumentPrintTest, ReceiptMergesEqualLinesAndFillsItsCells)
 {
     auto book = printed(document(24, 10), QStringLiteral("Приход"), 2);
     const Worksheet& s = *book->activeSheet();
-    EXPECT_EQ(s.text(10, 2), QStringLiteral("Детский сад № 5 г. Энск"));
+    EXPECT_EQ(s.text(1, 9), QStringLiteral("Детский сад № 5 г. Энск"));
     EXPECT_EQ(s.text(3, 30), QStringLiteral("Иванова М.П."));
     EXPECT_EQ(s.text(18, 21), QStringLiteral("12/1"));
     EXPECT_TRUE(s.value(18, 31).isDate);
@@ -112,13 +115,13 @@ TEST_F(StoreDocumentPrintTest, ReceiptMergesEqualLinesAndFillsItsCells)
 TEST_F(StoreDocumentPrintTest, ExpenseAndOrder)
 {
     auto expense = printed(document(22, 5), QStringLiteral("Расход"), 2);
-    EXPECT_EQ(expense->activeSheet()->text(10, 2), QStringLiteral("Детский сад № 5 г. Энск"));
+    EXPECT_EQ(expense->activeSheet()->text(1, 9), QStringLiteral("Детский сад № 5 г. Энск"));
     EXPECT_TRUE(expense->activeSheet()->text(3, 30).isEmpty());
     EXPECT_TRUE(expense->activeSheet()->text(45, 7).startsWith(QStringLiteral("Триста")));
 
     auto order = printed(document(28, 5), QStringLiteral("Заказ"), 2);
     const Worksheet& s = *order->activeSheet();
-    EXPECT_EQ(s.text(5, 2), QStringLiteral("Детский сад № 5 г. Энск"));
+    EXPECT_EQ(s.text(1, 9), QStringLiteral("Детский сад № 5 г. Энск"));
     EXPECT_EQ(s.text(13, 21), QStringLiteral("12/1"));
     EXPECT_EQ(s.text(15, 2), QStringLiteral("Поставщик: ООО Ромашка"));
     EXPECT_EQ(s.text(31, 2), QStringLiteral("Хлеб"));
@@ -148,6 +151,14 @@ TEST_F(StoreDocumentPrintTest, WriteOffReadsItsOwnLinesById)
     EXPECT_DOUBLE_EQ(s.value(44, 46).number, 130.75);
     EXPECT_TRUE(s.text(48, 18).startsWith(QStringLiteral("130,75 ")));
     EXPECT_TRUE(s.text(48, 29).startsWith(QStringLiteral("Сто тридцать")));
+    // The commission, the materially responsible person and the accountant sign under the sum, and every
+    // page is numbered.
+    EXPECT_TRUE(s.text(51, 2).startsWith(QStringLiteral("Члены комиссии  ___")));
+    EXPECT_TRUE(s.text(52, 2).startsWith(QStringLiteral("Материально ответственное лицо  ___")));
+    EXPECT_TRUE(s.text(53, 2).startsWith(QStringLiteral("Бухгалтер  ___")));
+    ASSERT_TRUE(s.pageSetup());
+    EXPECT_TRUE(s.pageSetup()->footerText.contains(QStringLiteral("Лист &P из &N")));
+    EXPECT_TRUE(s.pageSetup()->footerText.contains(QStringLiteral("Документ Списание №7\"А от 02.03.2026")));
 }
 
 TEST_F(StoreDocumentPrintTest, SavedUnderTheFirstFreeNameAndEmptyDocumentsRefused)
@@ -295,19 +306,43 @@ TEST_F(StoreDocumentPrintTest, OfficeSuiteOpensEveryKind)
 }
 
 // A document of twenty lines prints on one page, and each of its line columns shows something: the
-// name, the unit, the quantity, the price and the sum, no empty columns between them.
-TEST_F(StoreDocumentPrintTest, TwentyLinesPrintOnOnePageWithoutEmptyColumns)
+// name, the unit, the quantity, the price and the sum, no empty columns between them. The page carries
+// the requisites of the organisation card, the store of the lines and its materially responsible
+// person, the signature lines of the kind and "Лист 1 из 1", as an accountant signs it.
+TEST_F(StoreDocumentPrintTest, TwentyLinesPrintOnOnePageWithTheRequisitesAndNoEmptyColumns)
 {
     if (!OfficeCheck::available())
         GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    {
+        auto inf = data.database().openRecordset(QStringLiteral("inf"), db::RecordsetType::Dynaset);
+        inf->edit();
+        inf->setValue(QStringLiteral("struktur"), QStringLiteral("Пищеблок"));
+        inf->setValue(QStringLiteral("okpo"), QStringLiteral("12345678"));
+        inf->setValue(QStringLiteral("famK"), QStringLiteral("Сидорова"));
+        inf->setValue(QStringLiteral("ImK"), QStringLiteral("Анна"));
+        inf->setValue(QStringLiteral("OtchK"), QStringLiteral("Ивановна"));
+        inf->setValue(QStringLiteral("famB"), QStringLiteral("Кузнецова"));
+        inf->setValue(QStringLiteral("ImB"), QStringLiteral("Ольга"));
+        inf->update();
+    }
+    StatementRequisites expected;
+    expected.organisation = QStringLiteral("Детский сад № 5 г. Энск");
     QStringList files;
-    for (const auto& [code, kindWord, sumColumn] : {std::tuple{24, "Приход", 10}, {22, "Расход", 5}, {28, "Заказ", 5}}) {
+    QList<QStringList> signatures;
+    for (const auto& [code, kindWord, sumColumn, roles] :
+         {std::tuple{24, "Приход", 10, QStringList{QStringLiteral("Сдал"), QStringLiteral("Материально ответственное лицо"), QStringLiteral("Бухгалтер")}},
+          {22, "Расход", 5, QStringList{QStringLiteral("Материально ответственное лицо"), QStringLiteral("Получил"), QStringLiteral("Бухгалтер")}},
+          {28, "Заказ", 5, QStringList{QStringLiteral("Материально ответственное лицо"), QStringLiteral("Бухгалтер")}}}) {
         SCOPED_TRACE(kindWord);
         StoreDocumentPrintData d = document(code, sumColumn);
         d.lines.clear();
+        const int storeColumn = StoreDocumentCellsOf(code)->storeColumn;
         for (int i = 1; i <= 20; ++i) {
             const QByteArray name = QStringLiteral("Крупа гречневая ядрица быстроразваривающаяся, фасовка %1").arg(i).toUtf8();
-            d.lines << line(name.constData(), "12,5", "кг", "80", "1000", sumColumn);
+            QStringList cells = line(name.constData(), "12,5", "кг", "80", "1000", sumColumn);
+            cells.resize(std::max<qsizetype>(cells.size(), storeColumn + 1));
+            cells[storeColumn] = i == 1 ? QStringLiteral("Склад продуктов") : QStringLiteral("Овощехранилище");
+            d.lines << cells;
         }
         auto book = Workbook::open(PrintTemplatePath(QStringLiteral("Документ ") + QString::fromUtf8(kindWord) + QStringLiteral(".xlsx")));
         ASSERT_TRUE(book);
@@ -321,15 +356,23 @@ TEST_F(StoreDocumentPrintTest, TwentyLinesPrintOnOnePageWithoutEmptyColumns)
         const QString path = dir.file(QStringLiteral("Двадцать строк ") + QString::fromUtf8(kindWord) + QStringLiteral(".xlsx"));
         ASSERT_TRUE(WorkbookPrintSaver(*book)(path, nullptr));
         files << path;
+        signatures << roles;
     }
     const QString out = dir.file(QStringLiteral("twenty"));
     QDir().mkpath(out);
     QString log;
     ASSERT_TRUE(OfficeCheck::convert(files, QStringLiteral("pdf"), out, &log)) << log.toStdString();
-    for (const QString& file : files) {
-        const PdfText text = PdfText::load(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
-        ASSERT_TRUE(text.read) << file.toStdString();
-        EXPECT_EQ(text.pages.size(), 1) << file.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("фасовка 20"))) << file.toStdString();
+    for (int i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        const PdfText text = PdfText::load(out + QLatin1Char('/') + QFileInfo(files[i]).completeBaseName() + QStringLiteral(".pdf"));
+        ASSERT_TRUE(text.read);
+        EXPECT_EQ(text.pages.size(), 1) << text.pages.value(1).toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("фасовка 20")));
+        expected.signatures = signatures[i];
+        EXPECT_EQ(StatementFaults(text, expected, QString()).join(QStringLiteral("; ")).toStdString(), "") << text.all().toStdString();
+        const QString page = QString(text.pages.value(0)).simplified();
+        for (const QString& requisite : {QStringLiteral("Пищеблок"), QStringLiteral("по ОКПО 12345678"), QStringLiteral("Склад продуктов, Овощехранилище"),
+                                         QStringLiteral("Сидорова А.И."), QStringLiteral("/ Кузнецова О. /")})
+            EXPECT_TRUE(page.contains(requisite)) << requisite.toStdString() << "\n" << page.toStdString();
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
+#include "logic/forms/PaperWriter.h"
 #include "logic/forms/PrintOutput.h"
 #include "logic/forms/Requisites.h"
 #include "logic/forms/SheetCellValue.h"
@@ -22,16 +23,17 @@
 namespace {
 
 const StoreDocumentCells kCells[] = {
-    {24, u"Приход", 34, 10, 18},
-    {22, u"Расход", 34, 10, 18},
-    {25, u"Списание", 41, 10, 18},
-    {28, u"Заказ", 29, 5, 13},
+    {24, u"Приход", 34, 18, 12, 46},
+    {22, u"Расход", 34, 18, 8, 46},
+    {25, u"Списание", 41, 18, 7, 49},
+    {28, u"Заказ", 29, 13, 6, 41},
 };
 
 const QString kMoney = QStringLiteral("#,##0.00");
 constexpr int kWriteOff = 25;
 constexpr int kReceipt = 24;
 constexpr int kOrder = 28;
+constexpr int kExpense = 22;
 
 // The column groups merged in every line row, each one a column of the document that shows something:
 // the name, the unit, the quantity, (a write-off's reason,) the price and the sum.
@@ -90,17 +92,54 @@ QList<StorePrintLine> writeOffLines(db::Database& database, long long id)
     return lines;
 }
 
-void writeHeader(Worksheet& sheet, db::Database& database, const StoreDocumentCells& cells, const StoreDocumentPrintData& document)
+// The stores the lines name, each once, in the order they come.
+QString storesOf(const StoreDocumentCells& cells, const StoreDocumentPrintData& document)
 {
-    QString organisation = DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("Naim")).toString();
-    organisation.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    sheet.setText(cells.organisationRow, 2, organisation);
-    if (cells.code == kReceipt || cells.code == kWriteOff) {
-        const auto inf = [&database](const char* field) {
-            return DbLookupValue(&database, QStringLiteral("select * from inf"), QString::fromLatin1(field));
-        };
-        sheet.setText(3, 30, HeadSurnameWithInitials(inf("FamDir"), inf("ImDir"), inf("OtchDir")));
+    QStringList stores;
+    for (const QStringList& line : document.lines) {
+        const QString store = line.value(cells.storeColumn).simplified();
+        if (!store.isEmpty() && !stores.contains(store))
+            stores << store;
     }
+    return stores.join(QStringLiteral(", "));
+}
+
+// The title of the document as its file and the foot of its pages name it.
+QString documentTitle(const StoreDocumentCells& cells, const StoreDocumentPrintData& document)
+{
+    QString date = document.date.date().toString(QStringLiteral("dd.MM.yyyy"));
+    if (document.date.time() != QTime(0, 0))
+        date += QLatin1Char(' ') + document.date.time().toString(QStringLiteral("HH:mm:ss"));
+    return QStringLiteral("Документ ") + QString::fromUtf16(cells.kindWord) + QStringLiteral(" №") + document.number + QStringLiteral(" от ") + date;
+}
+
+// Who signs a document of the kind: the one who hands over or receives the goods beside the store's
+// materially responsible person, and the accountant.
+QList<std::pair<QString, QString>> signatures(int code, const paper::Requisites& requisites)
+{
+    QList<std::pair<QString, QString>> lines;
+    if (code == kReceipt)
+        lines.append({QStringLiteral("Сдал"), QString()});
+    else if (code == kWriteOff)
+        lines.append({QStringLiteral("Члены комиссии"), QString()});
+    lines.append({QStringLiteral("Материально ответственное лицо"), requisites.storekeeper});
+    if (code == kExpense)
+        lines.append({QStringLiteral("Получил"), QString()});
+    lines.append({QStringLiteral("Бухгалтер"), requisites.chiefAccountant});
+    return lines;
+}
+
+void writeHeader(Worksheet& sheet, const paper::Requisites& requisites, const StoreDocumentCells& cells, const StoreDocumentPrintData& document)
+{
+    // The requisites stand at the top left of every kind, OKPO at the right of the fourth row.
+    sheet.setText(1, 9, requisites.organisation);
+    sheet.setText(2, 13, requisites.subdivision);
+    sheet.setText(3, 6, storesOf(cells, document));
+    sheet.setText(4, 15, requisites.storekeeper);
+    sheet.setNumberFormat(CellRange::cell(4, 36), QStringLiteral("@"));
+    sheet.setText(4, 36, requisites.okpo);
+    if (cells.code == kReceipt || cells.code == kWriteOff)
+        sheet.setText(3, 30, requisites.head);
     if (document.date.isValid()) {
         if (document.date.time() == QTime(0, 0))
             sheet.setDate(cells.headerRow, 31, document.date.date());
@@ -197,7 +236,8 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
     const StoreDocumentCells* cells = StoreDocumentCellsOf(document.code);
     if (!cells)
         return 0;
-    writeHeader(sheet, database, *cells, document);
+    const paper::Requisites requisites = paper::LoadRequisites(database);
+    writeHeader(sheet, requisites, *cells, document);
     const QList<StorePrintLine> lines =
         document.code == kWriteOff
             ? writeOffLines(database, document.documentId)
@@ -233,6 +273,14 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
     } else {
         sheet.setText(b + n + 9, 7, AmountInWords(sum, true));
     }
+    int row = cells->signatureRow + n;
+    for (const auto& [role, name] : signatures(document.code, requisites)) {
+        sheet.setText(row, 2, paper::signatureLine(role, name));
+        ++row;
+    }
+    SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+    page.footerText = paper::statementPageFooter(documentTitle(*cells, document));
+    sheet.setPageSetup(page);
     sheet.setActiveCell(1, 1);
     return n;
 }
@@ -256,12 +304,9 @@ void PrintStoreDocument(const StoreDocumentPrintData& document)
     if (!book)
         book = std::make_unique<Workbook>();
     FillStoreDocument(*book->activeSheet(), *database, document);
-    QString number = document.number;
-    number.replace(QLatin1Char('/'), QLatin1Char(' '));
-    QString date = document.date.date().toString(QStringLiteral("dd.MM.yyyy"));
-    if (document.date.time() != QTime(0, 0))
-        date += QLatin1Char(' ') + document.date.time().toString(QStringLiteral("HH:mm:ss"));
-    QString base = title + QStringLiteral(" №") + number + QStringLiteral(" от ") + date;
+    StoreDocumentPrintData named = document;
+    named.number.replace(QLatin1Char('/'), QLatin1Char(' '));
+    QString base = documentTitle(*cells, named);
     SanitizeFileName(base);
     SavePrintForm(WorkbookPrintSaver(*book), base, QStringLiteral(".xlsx"),
                   PrintResultTexts::forKind(QStringLiteral("документа ")));

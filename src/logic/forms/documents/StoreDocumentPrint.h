@@ -23,8 +23,9 @@ struct StoreDocumentCells {
     int code = 0;
     const char16_t* kindWord = u"";
     int baseRow = 0;
-    int organisationRow = 0;
     int headerRow = 0;  // the number stands in column 21, the date in column 31
+    int storeColumn = 0;     // the editor's line cell that names the store
+    int signatureRow = 0;    // the first signature line before any line is inserted
 };
 const StoreDocumentCells* StoreDocumentCellsOf(int code);
 
