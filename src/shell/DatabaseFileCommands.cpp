@@ -7,12 +7,17 @@
 #include "data/maintenance/DatabaseCheck.h"
 #include "data/maintenance/DatabaseCheckAndRepair.h"
 #include "data/maintenance/DatabaseCopies.h"
+#include "data/maintenance/DatabaseSwap.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
 #include "platform/core/SavedFileMessage.h"
+#include "platform/core/PartialFile.h"
+#include "platform/core/StopPoint.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseFile.h"
+#include "platform/zip/ZipArchive.h"
 #include "shell/WorkingDatabase.h"
 #include "shell/dialogs/SupportLetter.h"
 #include "shell/dialogs/frmTPmail.h"
@@ -27,8 +32,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
 
 namespace DatabaseFileCommands {
 
@@ -97,16 +102,16 @@ QString sizeText(qint64 bytes)
     return QLocale().toString(double(bytes) / 1024.0, 'f', 1) + QStringLiteral(" КБ");
 }
 
-// The organisation of a copy, read from a private copy of the file so the disk is only read.
-void readOrganisation(DatabaseCopyFound& copy, const QString& scratchFolder)
+// The organisation of a database file, read from a private copy so that the file itself is only read
+// (a removable disk, an archive).
+void readOrganisation(DatabaseCopyFound& copy, const QByteArray& bytes)
 {
-    const QString probe = QDir(scratchFolder).filePath(QStringLiteral("probe.db"));
-    QFile::remove(probe);
-    if (!QFile::copy(copy.path, probe))
+    PartialFile probe(QDir(Folders::dataSubfolder(QStringLiteral("Tempp"))).filePath(QStringLiteral("probe.db")));
+    if (!probe.isOpen() || !probe.write(bytes))
         return;
-    QFile::setPermissions(probe, QFile::ReadOwner | QFile::WriteOwner);
+    probe.unlock();
     try {
-        auto database = db::Database::open(probe, true);
+        auto database = db::Database::open(probe.path(), true);
         if (database->hasTable(QStringLiteral("INF"))) {
             copy.isProgramDatabase = true;
             copy.organisation = DbLookupValue(database.get(), QStringLiteral("select * from INF"), QStringLiteral("Naim"))
@@ -116,47 +121,163 @@ void readOrganisation(DatabaseCopyFound& copy, const QString& scratchFolder)
         database->close();
     } catch (const std::exception&) {
     }
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(probe + QLatin1String(suffix));
 }
 
-// The copies of a database in a folder, newest first: the time from a copy's name, else the file's.
-QList<DatabaseCopyFound> copiesIn(const QString& folder, const QString& scratchFolder)
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The database inside an archive: its one entry, or the entry named "*.db".
+std::optional<QByteArray> unzippedDatabase(const QString& zipPath, QString* error)
+{
+    const auto entries = ZipArchive::readAll(zipPath, error);
+    if (!entries)
+        return std::nullopt;
+    for (const ZipEntry& entry : *entries)
+        if (entries->size() == 1 || entry.name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+            return entry.data;
+    if (error)
+        *error = QStringLiteral("в архиве нет файла базы данных");
+    return std::nullopt;
+}
+
+const QString kArchiveKinds[][2] = {
+    {QStringLiteral("day"), QStringLiteral("ежедневный архив")},
+    {QStringLiteral("arh"), QStringLiteral("архив")},
+    {QStringLiteral("restore"), QStringLiteral("архив перед восстановлением")},
+    {QStringLiteral("sanpin"), QStringLiteral("архив перед переходом на новый СанПиН")},
+    {QStringLiteral("idmenu"), QStringLiteral("архив перед импортом идеального меню")},
+};
+
+// The archives in "Архив": every base and kind but the copies of damaged files.
+QList<DatabaseCopyFound> archivedCopies()
+{
+    QList<DatabaseCopyFound> copies;
+    const QDir folder(DatabaseCopies::archiveFolder());
+    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.zip"), QStringLiteral("*.db")}, QDir::Files | QDir::Readable)) {
+        const auto name = DatabaseCopies::parseArchiveName(file.fileName());
+        if (!name || name->kind == QLatin1String(DatabaseCopies::kDamaged))
+            continue;
+        DatabaseCopyFound copy;
+        copy.path = file.absoluteFilePath();
+        copy.madeAt = name->madeAt;
+        copy.size = file.size();
+        copy.zipped = name->zipped;
+        copy.where = QStringLiteral("архив");
+        for (const auto& kind : kArchiveKinds)
+            if (kind[0] == name->kind)
+                copy.where = kind[1];
+        const QString comment = copy.zipped ? ZipArchive::comment(copy.path) : QString();
+        if (comment.startsWith(QLatin1String("Korvel"))) {
+            copy.isProgramDatabase = true;
+            copy.organisation = DatabaseCopies::organisationOfArchive(copy.path);
+        } else if (copy.zipped) {
+            if (const auto bytes = unzippedDatabase(copy.path, nullptr))
+                readOrganisation(copy, *bytes);
+        } else {
+            readOrganisation(copy, fileBytes(copy.path));
+        }
+        copies << copy;
+    }
+    return copies;
+}
+
+// The copies of a database in a folder (a removable disk): the time from a copy's name, else the file's.
+QList<DatabaseCopyFound> copiesIn(const QString& folder)
 {
     static const QRegularExpression stamp(QStringLiteral("(\\d\\d\\.\\d\\d\\.\\d{4}-\\d\\d\\.\\d\\d)"));
     QList<DatabaseCopyFound> copies;
     const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.db")}, QDir::Files | QDir::Readable);
     for (const QFileInfo& file : files) {
+        if (DatabaseCopies::sameFile(file.absoluteFilePath(), appState().databasePath))
+            continue;
         DatabaseCopyFound copy;
         copy.path = file.absoluteFilePath();
         const QRegularExpressionMatch m = stamp.match(file.fileName());
         copy.madeAt = m.hasMatch() ? QDateTime::fromString(m.captured(1), QStringLiteral("dd.MM.yyyy-HH.mm")) : QDateTime();
         if (!copy.madeAt.isValid())
             copy.madeAt = file.lastModified();
-        readOrganisation(copy, scratchFolder);
+        copy.size = file.size();
+        copy.where = native(folder);
+        readOrganisation(copy, fileBytes(copy.path));
         copies << copy;
     }
-    std::stable_sort(copies.begin(), copies.end(),
-                     [](const DatabaseCopyFound& a, const DatabaseCopyFound& b) { return a.madeAt > b.madeAt; });
     return copies;
 }
 
-const char* const kCompanions[] = {"", "-wal", "-shm", "-journal"};
-
-bool moveWithCompanions(const QString& from, const QString& to)
+// Every copy the program made that it can find: the archives and the copies on the removable disks.
+QList<DatabaseCopyFound> everyCopy()
 {
-    for (const char* suffix : kCompanions) {
-        const QString source = from + QLatin1String(suffix);
-        if (QFileInfo::exists(source) && !QFile::rename(source, to + QLatin1String(suffix)))
-            return false;
+    QList<DatabaseCopyFound> copies = archivedCopies();
+    for (const QString& drive : drives().drives())
+        copies << copiesIn(drive);
+    return copies;
+}
+
+// The chosen copy written beside the working file as the swap's incoming file, checked by the engine
+// and brought up to date as at start. False when it is refused (the user has been told why).
+bool stageCopy(const DatabaseCopyFound& copy, const QString& working)
+{
+    const QString incoming = DatabaseSwap::incomingPath(working);
+    db::removeUnusedDatabaseFile(incoming);
+    QString error;
+    std::optional<QByteArray> bytes = copy.zipped ? unzippedDatabase(copy.path, &error) : std::optional<QByteArray>(fileBytes(copy.path));
+    if (!bytes || bytes->isEmpty()) {
+        Messages::error(QStringLiteral("Не удалось прочитать копию ") + native(copy.path)
+                        + (error.isEmpty() ? QString() : QStringLiteral(": ") + error) + QStringLiteral("."));
+        return false;
     }
+    {
+        PartialFile file(incoming);
+        if (!file.isOpen() || !file.write(*bytes) || !file.commit()) {
+            Messages::error(QStringLiteral("Не удалось записать копию рядом с базой данных ") + native(working) + QStringLiteral(": ")
+                            + file.error());
+            return false;
+        }
+    }
+    StopPoint("restore-staged");
+    db::QuickCheckResult checked;
+    try {
+        auto database = db::Database::open(incoming, true);
+        checked = database->quickCheck(0);
+        database->close();
+    } catch (const std::exception&) {
+        checked.problems << QStringLiteral("не открывается");
+        checked.damaged << QStringLiteral("файл не является базой данных");
+    }
+    if (!checked.sound()) {
+        db::removeUnusedDatabaseFile(incoming);
+        Messages::error(QStringLiteral("Копия ") + native(copy.path) + QStringLiteral(" повреждена (") + checked.damaged.join(QStringLiteral(", "))
+                        + QStringLiteral("), восстанавливать из неё нельзя. Выберите другую копию."));
+        return false;
+    }
+    if (!OpenAndVerifyDatabase(incoming, false)) {
+        db::removeUnusedDatabaseFile(incoming);
+        return false;
+    }
+    QFile::setPermissions(incoming, QFile::ReadOwner | QFile::WriteOwner);
     return true;
 }
 
-void removeWithCompanions(const QString& file)
+// The copy the user picks among every copy found; nullopt when none is picked.
+std::optional<DatabaseCopyFound> chooseCopy()
 {
-    for (const char* suffix : kCompanions)
-        QFile::remove(file + QLatin1String(suffix));
+    const QList<DatabaseCopyFound> copies = everyCopy();
+    frmRestoreCopy chooser(mainWidget(), copies, &copiesIn);
+    if (copies.isEmpty())
+        Messages::info(QStringLiteral("В папке \"Архив\" и на подключенных съемных дисках копии базы данных не найдены. Нажмите "
+                                      "\"Другая папка...\" и выберите папку с копией."));
+    if (chooser.exec() != QDialog::Accepted || !chooser.chosen())
+        return std::nullopt;
+    return *chooser.chosen();
+}
+
+QString describeCopy(const DatabaseCopyFound& copy)
+{
+    return QStringLiteral("%1 (%2)").arg(copy.madeAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                                         copy.organisation.isEmpty() ? QFileInfo(copy.path).fileName() : copy.organisation);
 }
 
 void finishedStatus(const QString& text)
@@ -188,8 +309,11 @@ void open()
     // Checked and brought up to date before anything of the working database is closed.
     if (!OpenAndVerifyDatabase(path, false))
         return;
-    if (WorkingDatabase::switchTo(QFileInfo(path).absoluteFilePath()))
-        finishedStatus(QStringLiteral("Открыта база данных ") + native(path));
+    if (!WorkingDatabase::switchTo(QFileInfo(path).absoluteFilePath()))
+        return;
+    finishedStatus(QStringLiteral("Открыта база данных ") + native(path));
+    // A database opened later in the day gets its daily archive as one opened at start.
+    archiveOfTheDay();
 }
 
 void saveAs()
@@ -237,83 +361,46 @@ void copyToRemovable()
 
 void restoreFromRemovable()
 {
-    const QString folder = chooseRemovableFolder(QStringLiteral("Восстановить со съемного диска"));
-    if (folder.isEmpty())
+    const QString working = appState().databasePath;
+    const std::optional<DatabaseCopyFound> copy = chooseCopy();
+    if (!copy)
         return;
-    QTemporaryDir scratch(QDir(Folders::dataFolder()).filePath(QStringLiteral(".restore-XXXXXX")));
-    if (!scratch.isValid()) {
-        Messages::error(QStringLiteral("Не удалось создать временную папку в папке данных программы ")
-                        + native(Folders::dataFolder()) + QStringLiteral(". ") + kStillOpen);
-        return;
-    }
-    const QList<DatabaseCopyFound> copies = copiesIn(folder, scratch.path());
-    if (copies.isEmpty()) {
-        Messages::warning(QStringLiteral("В папке ") + native(folder) + QStringLiteral(" копии базы данных не найдены."));
-        return;
-    }
-    frmRestoreCopy chooser(mainWidget(), copies);
-    if (chooser.exec() != QDialog::Accepted || chooser.chosen() < 0)
-        return;
-    const DatabaseCopyFound& copy = copies.at(chooser.chosen());
-    const QString question = QStringLiteral("Заменить рабочую базу данных копией от %1 (%2)? Текущая база данных будет "
+    const QString question = QStringLiteral("Заменить рабочую базу данных копией от %1? Текущая база данных будет "
                                             "сохранена в папке \"Архив\".")
-                                 .arg(copy.madeAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-                                      copy.organisation.isEmpty() ? QFileInfo(copy.path).fileName() : copy.organisation);
+                                 .arg(describeCopy(*copy));
     if (!Messages::askYesNo(question, MsgAnswer::No))
         return;
-
-    // The copy is checked and brought up to date in the scratch folder, under its own name: the disk
-    // is only read, and a file that is not a database of the program is refused before anything of
+    // The copy is written beside the working file, checked and brought up to date before anything of
     // the working database is touched.
-    const QString staged = QDir(scratch.path()).filePath(QFileInfo(copy.path).fileName());
-    if (!QFile::copy(copy.path, staged)) {
-        Messages::error(QStringLiteral("Не удалось прочитать файл ") + native(copy.path) + QStringLiteral(". ") + kStillOpen);
+    if (!stageCopy(*copy, working))
         return;
-    }
-    QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner);
-    if (!OpenAndVerifyDatabase(staged, false))
-        return;
-
     db::Database* database = currentDatabase();
     if (!database)
         return;
-    const DatabaseCopies::Result safety = DatabaseCopies::archive(*database, QStringLiteral("restore"));
+    const DatabaseCopies::Result safety = DatabaseCopies::archive(*database, QString::fromLatin1(DatabaseCopies::kBeforeRestore));
     if (!safety.ok()) {
+        db::removeUnusedDatabaseFile(DatabaseSwap::incomingPath(working));
         Messages::error(QStringLiteral("Не удалось сохранить текущую базу данных в архив, восстановление не выполнено. ")
                         + safety.error + QLatin1Char(' ') + kStillOpen);
         return;
     }
-
-    const QString working = appState().databasePath;
-    const QString replaced = working + QStringLiteral(".replaced");
-    const QString incoming = working + QStringLiteral(".restore");
+    StopPoint("restore-safety-copied");
     WorkingDatabase::FileChange change;
     change.apply = [&] {
-        removeWithCompanions(replaced);
-        removeWithCompanions(incoming);
-        bool done = QFile::copy(staged, incoming);
-        if (done)
-            done = moveWithCompanions(working, replaced);
-        if (done && !QFile::rename(incoming, working)) {
-            moveWithCompanions(replaced, working);
-            done = false;
-        }
-        if (!done) {
-            removeWithCompanions(incoming);
-            Messages::error(QStringLiteral("Не удалось заменить файл базы данных ") + native(working)
-                            + QStringLiteral(". ") + kStillOpen);
-        }
-        return done;
+        QString error;
+        if (DatabaseSwap::swap(working, native(copy->path), safety.path, &error))
+            return true;
+        db::removeUnusedDatabaseFile(DatabaseSwap::incomingPath(working));
+        Messages::error(QStringLiteral("Не удалось заменить файл базы данных ") + native(working) + QStringLiteral(": ") + error
+                        + QStringLiteral(". ") + kStillOpen);
+        return false;
     };
-    change.undo = [&] {
-        removeWithCompanions(working);
-        moveWithCompanions(replaced, working);
-    };
+    change.undo = [&] { DatabaseSwap::undo(working); };
     if (!WorkingDatabase::switchTo(working, change))
         return;
-    removeWithCompanions(replaced);
-    WriteLog(QStringLiteral("База данных восстановлена из копии ") + native(copy.path));
-    Messages::info(QStringLiteral("База данных восстановлена из копии ") + native(copy.path)
+    DatabaseSwap::finish(working);
+    WriteLog(QStringLiteral("База данных восстановлена из копии ") + native(copy->path));
+    Messages::info(QStringLiteral("База данных восстановлена из копии ") + native(copy->path)
                    + QStringLiteral(". Прежняя база данных сохранена в архив ") + native(safety.path) + QLatin1Char('.'));
 }
 
@@ -329,6 +416,42 @@ QString compactionFailure(const std::exception& failure, const QString& database
             .arg(sizeText(QFileInfo(databasePath).size()), native(QFileInfo(databasePath).absolutePath()), native(QDir::tempPath()));
     return QStringLiteral("Не удалось сжать базу данных: ") + what
            + QStringLiteral(" Данные не изменены. Закройте окна программы и повторите сжатие.");
+}
+
+bool restoreAtStart(const QString& working)
+{
+    const std::optional<DatabaseCopyFound> copy = chooseCopy();
+    if (!copy || !stageCopy(*copy, working))
+        return false;
+    QString safetyPath;
+    if (QFileInfo::exists(working)) {
+        // What is left of the file is kept as it is, whatever state it is in.
+        const DatabaseCopies::Result safety = DatabaseCopies::archiveFileAsItIs(working);
+        if (!safety.ok()) {
+            db::removeUnusedDatabaseFile(DatabaseSwap::incomingPath(working));
+            Messages::error(QStringLiteral("Не удалось сохранить файл ") + native(working)
+                            + QStringLiteral(" в архив, восстановление не выполнено. ") + safety.error);
+            return false;
+        }
+        safetyPath = safety.path;
+        QString error;
+        if (!DatabaseSwap::swap(working, native(copy->path), safetyPath, &error)) {
+            db::removeUnusedDatabaseFile(DatabaseSwap::incomingPath(working));
+            Messages::error(QStringLiteral("Не удалось заменить файл базы данных ") + native(working) + QStringLiteral(": ") + error);
+            return false;
+        }
+        DatabaseSwap::finish(working);
+    } else if (!QFile::rename(DatabaseSwap::incomingPath(working), working)) {
+        db::removeUnusedDatabaseFile(DatabaseSwap::incomingPath(working));
+        Messages::error(QStringLiteral("Не удалось записать файл базы данных ") + native(working) + QLatin1Char('.'));
+        return false;
+    }
+    PartialFile::syncFolder(QFileInfo(working).absolutePath());
+    WriteLog(QStringLiteral("База данных восстановлена из копии ") + native(copy->path));
+    Messages::info(QStringLiteral("База данных ") + native(working) + QStringLiteral(" восстановлена из копии ") + native(copy->path)
+                   + (safetyPath.isEmpty() ? QStringLiteral(".")
+                                           : QStringLiteral(". Прежний файл сохранен в архив ") + native(safetyPath) + QLatin1Char('.')));
+    return true;
 }
 
 void compact()

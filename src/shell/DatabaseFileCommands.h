@@ -18,9 +18,14 @@ void open();
 void saveAs();
 // "Скопировать на съемный &диск": a copy "revoded-<dd.MM.yyyy-HH.mm>.db" on a chosen removable disk.
 void copyToRemovable();
-// "Восстановить cо съем&ного дискa": a copy found on a removable disk replaces the working database,
-// after a safety copy of the working one into "Архив".
+// "Восстановить cо съем&ного дискa", the one way to restore the database: every copy the program made
+// (the archives in "Архив", the copies on the removable disks, the copies in a folder the user picks)
+// is offered; the chosen one is checked, the working database is archived as a safety copy, and the
+// copy takes the working file's place (DatabaseSwap), so a kill at any instant leaves one whole file.
 void restoreFromRemovable();
+// The same at start, before any database is open: the chosen copy takes the place of `working`, which
+// is missing or damaged (what is left of it is archived as it is). False when nothing was restored.
+bool restoreAtStart(const QString& working);
 // "&Сжать базу данных".
 void compact();
 // What the user is told when the compaction of `databasePath` fails with `failure`: a full disk asks

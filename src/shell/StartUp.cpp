@@ -5,11 +5,14 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/maintenance/DatabaseCheck.h"
 #include "data/maintenance/DatabaseCheckAndRepair.h"
+#include "data/maintenance/DatabaseSwap.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "data/maintenance/StartUpLeftovers.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
+#include "platform/core/SavedFileMessage.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseFile.h"
@@ -17,12 +20,16 @@
 #include "shell/dialogs/ProgramPassword.h"
 #include "shell/dialogs/frmLogin.h"
 #include "shell/dialogs/frmSplash.h"
+#include "shell/DatabaseFileCommands.h"
+#include "shell/NewDatabaseCommand.h"
 #include "shell/VanishedDatabase.h"
+#include "shell/frmDatabaseProblem.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
@@ -150,6 +157,114 @@ bool StartUp::prepareWorkingDatabase()
     return true;
 }
 
+namespace {
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The file chosen in place of the one that was not found or is damaged; "" when none.
+QString findDatabaseFile(const QString& lookedFor)
+{
+    const QDir folder = QFileInfo(lookedFor).absoluteDir();
+    QFileDialog dialog(nullptr, QStringLiteral("Найти файл базы данных"), folder.exists() ? folder.path() : Folders::dataFolder(),
+                       QStringLiteral("Базы данных Korvel (*.db)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+}
+
+}  // namespace
+
+bool StartUp::databasePathIsSet()
+{
+    return !GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString()).trimmed().isEmpty();
+}
+
+bool StartUp::openWorkingDatabaseAtStart(bool forThisRunOnly)
+{
+    if (!settleWorkingDatabase(forThisRunOnly))
+        return false;
+    if (forThisRunOnly)
+        return true;
+    // The file opened is the one the next start looks for (and misses, should it go).
+    const QString path = appState().databasePath;
+    if (GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString()) != path)
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
+    return true;
+}
+
+bool StartUp::settleWorkingDatabase(bool named)
+{
+    AppState& state = appState();
+    for (;;) {
+        const QString path = state.databasePath;
+        const QString told = DatabaseSwap::recover(path);
+        if (!told.isEmpty()) {
+            WriteLog(told);
+            Messages::show(told, MsgIcon::Information);
+        }
+        QString problem;
+        bool canOpenAsItIs = false;
+        if (!QFileInfo::exists(path)) {
+            // A true first start makes the database; a file the settings name that is gone is asked about.
+            if (!named && !databasePathIsSet())
+                return prepareWorkingDatabase();
+            problem = QStringLiteral("Файл базы данных %1, с которым работала программа, не найден: он перемещен, переименован "
+                                     "или удален, либо отключен диск, на котором он записан.\n\nНайдите этот файл, восстановите "
+                                     "базу данных из копии или создайте новую базу данных.")
+                          .arg(native(path));
+        } else {
+            const DatabaseFileCheck checked = CheckDatabaseFile(path, kStartCheckMilliseconds);
+            if (!checked.finished)
+                WriteLog(QStringLiteral("Проверка файла базы данных при запуске прервана по времени: ") + native(path));
+            if (checked.state == DatabaseFileCheck::NotADatabase) {
+                problem = QStringLiteral("Файл %1 не является базой данных программы или поврежден. Файл оставлен без изменений.\n\n"
+                                         "Восстановите базу данных из копии, найдите другой файл базы данных или создайте новую.")
+                              .arg(native(path));
+            } else if (checked.state == DatabaseFileCheck::Damaged) {
+                canOpenAsItIs = true;
+                problem = QStringLiteral("База данных %1 повреждена. Повреждены: %2.\n\nВ поврежденном файле часть данных может "
+                                         "быть потеряна, а новые записи — испорчены. Восстановите базу данных из копии; файл "
+                                         "будет сохранен в папке \"Архив\" как есть. Поврежденный файл можно и открыть как "
+                                         "есть, чтобы посмотреть или перенести из него то, что уцелело.")
+                              .arg(native(path), checked.damaged.join(QStringLiteral(", ")));
+            } else {
+                return prepareWorkingDatabase();
+            }
+        }
+        WriteLog(problem);
+        ShownProblems::remember(problem);
+        frmDatabaseProblem question(nullptr, problem, canOpenAsItIs);
+        question.exec();
+        switch (question.choice()) {
+        case frmDatabaseProblem::Exit:
+            return false;
+        case frmDatabaseProblem::Find: {
+            const QString found = findDatabaseFile(path);
+            if (!found.isEmpty())
+                state.databasePath = found;
+            break;
+        }
+        case frmDatabaseProblem::Restore:
+            DatabaseFileCommands::restoreAtStart(path);
+            break;
+        case frmDatabaseProblem::CreateNew: {
+            const QString folder = QFileInfo(path).absolutePath();
+            state.databasePath = !QFileInfo::exists(path) && QDir(folder).exists() ? path
+                                                                                   : NewDatabaseCommand::firstFreePath(Folders::dataFolder());
+            return prepareWorkingDatabase();
+        }
+        case frmDatabaseProblem::OpenAsItIs:
+            WriteLog(QStringLiteral("Поврежденная база данных открыта как есть: ") + native(path));
+            return prepareWorkingDatabase();
+        }
+    }
+}
+
 frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
 {
     AppState& state = appState();
@@ -183,7 +298,7 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
 
     secondPhaseStep([] { warnIfDataFolderReadOnly(); });
     bool prepared = false;
-    secondPhaseStep([&prepared] { prepared = prepareWorkingDatabase(); });
+    secondPhaseStep([&prepared, &options] { prepared = openWorkingDatabaseAtStart(!options.databasePath.isEmpty()); });
     if (!prepared)
         return nullptr;
     state.databasePrepared = true;

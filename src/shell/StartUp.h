@@ -27,10 +27,27 @@ public:
     // A left-over file under `creationPath` is removed first. The database file is made readable and
     // writable by its owner only. False when that fails (the messages are shown).
     static bool prepareWorkingDatabase();
+    // The working database at start: a restore that a kill cut short is finished or undone first (the
+    // user is told which); the file is given a quick check. A file that is missing (when the settings
+    // name one), is not a database or has damaged pages is not opened nor replaced without asking: the
+    // user is told which file and what is wrong, and finds the file, restores a copy, creates a new
+    // database, opens a damaged file as it is or ends the start. Only a first start, with no database
+    // named in the settings yet, makes a new database without asking. False when the start ends.
+    // The file opened is recorded in "User", "DB", unless it is opened `forThisRunOnly` (a file named
+    // on the command line, which is asked about when missing).
+    static bool openWorkingDatabaseAtStart(bool forThisRunOnly = false);
+    // True when the settings name a working database ("User", "DB").
+    static bool databasePathIsSet();
+    // How long the start's check of the file may take.
+    static constexpr int kStartCheckMilliseconds = 3000;
+
     // The temporary name a new database is made under: beside it, in the same folder.
     static QString creationPath(const QString& databasePath);
     // Makes the data folder accessible to its owner only.
     static void protectDataFolder();
     // Warns, naming the folder, when nothing can be written into the data folder; false then.
     static bool warnIfDataFolderReadOnly();
+
+private:
+    static bool settleWorkingDatabase(bool named);
 };

@@ -3,32 +3,50 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QListWidget;
 class QPushButton;
 
-// One copy of a database found on a removable disk: its file, the time it was made and the
-// organisation it belongs to ("" when the file is not a database of the program).
+// One copy of a database the program made: an archive in "Архив" (zipped, or a plain file of an
+// earlier version) or a copy on a removable disk or in another folder. Its file, the time it was made,
+// its size, where it lies in the user's words and the organisation it belongs to ("" when the file is
+// not a database of the program).
 struct DatabaseCopyFound {
     QString path;
     QDateTime madeAt;
+    qint64 size = 0;
+    QString where;
     QString organisation;
     bool isProgramDatabase = false;
+    bool zipped = false;
 };
 
-// "Восстановление базы данных": the copies found, newest first, each with its date and organisation;
-// the user picks the one to restore.
+// "Восстановить базу данных": every copy found, newest first, each with its date, organisation, size
+// and place; "Другая папка..." adds the copies of a folder the user picks. The user picks the copy to
+// restore.
 class frmRestoreCopy : public QDialog {
     Q_OBJECT
 public:
-    frmRestoreCopy(QWidget* parent, const QList<DatabaseCopyFound>& copies);
+    using FolderReader = std::function<QList<DatabaseCopyFound>(const QString& folder)>;
+    frmRestoreCopy(QWidget* parent, const QList<DatabaseCopyFound>& copies, FolderReader readFolder = {});
 
-    // The copy picked, -1 when none.
-    int chosen() const;
+    // The copy picked, nullptr when none.
+    const DatabaseCopyFound* chosen() const;
+    const QList<DatabaseCopyFound>& copies() const { return m_copies; }
+    // Adds the copies of `folder` (what "Другая папка..." does with the folder picked).
+    void addFolder(const QString& folder);
+
     QListWidget* Copies = nullptr;
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
+    QPushButton* FolderButton = nullptr;
 
     // The line shown for a copy.
     static QString describe(const DatabaseCopyFound& copy);
+
+private:
+    void fill();
+    QList<DatabaseCopyFound> m_copies;
+    FolderReader m_readFolder;
 };

@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 #include "support/WhenModal.h"
 
+#include "FolderDrive.h"
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -91,22 +92,16 @@ void answerFileDialog(const QString& path)
     });
 }
 
-// A removable disk that is a folder of the test.
-class FolderDrive : public DriveList {
-public:
-    explicit FolderDrive(QString root) : m_root(std::move(root)) {}
-    QStringList drives() const override { return {m_root}; }
-    bool isReady(const QString& drive) const override { return drive == m_root; }
-    QString currentDrive() const override { return QString(); }
-
-private:
-    QString m_root;
-};
-
-void chooseTheDrive()
+// The restore's chooser picks the copy whose file name is `name` (the archives are listed with it).
+void pickCopy(const QString& name, QString* listed = nullptr)
 {
-    whenModal<frmDrive>([](frmDrive* chooser) {
-        chooser->Drive1->setCurrentRow(0);
+    whenModal<frmRestoreCopy>([name, listed](frmRestoreCopy* chooser) {
+        for (int i = 0; i < chooser->copies().size(); ++i)
+            if (QFileInfo(chooser->copies().at(i).path).fileName() == name) {
+                chooser->Copies->setCurrentRow(i);
+                if (listed)
+                    *listed = chooser->Copies->item(i)->text();
+            }
         chooser->OKButton->click();
     });
 }
@@ -228,8 +223,7 @@ TEST_F(DatabaseFileCommandsTest, OpenAndRestoreRefuseAFileThatIsNotADatabaseOfTh
             ScriptedMessages messages;
             messages.refuseUnexpected();
             if (restore) {
-                chooseTheDrive();
-                whenModal<frmRestoreCopy>([](frmRestoreCopy* chooser) { chooser->OKButton->click(); });
+                pickCopy(QFileInfo(file).fileName());
                 messages.expect(QStringLiteral("Заменить рабочую базу данных копией"), MsgAnswer::Yes);
                 trigger(main, "mnuFileOpenFrom");
             } else {
@@ -238,7 +232,10 @@ TEST_F(DatabaseFileCommandsTest, OpenAndRestoreRefuseAFileThatIsNotADatabaseOfTh
             }
             ASSERT_FALSE(messages.shown().isEmpty());
             const QString said = messages.shown().last();
-            EXPECT_TRUE(said.contains(QString::fromUtf16(c.said))) << said.toStdString();
+            // The restore's own check refuses a file that does not open before the opening does.
+            const QString expected = restore && !c.bytes.isEmpty() ? QStringLiteral("повреждена (файл не является базой данных)")
+                                                                   : QString::fromUtf16(c.said);
+            EXPECT_TRUE(said.contains(expected)) << said.toStdString();
             EXPECT_EQ(appState().databasePath, m_working);
             ASSERT_NE(currentDatabase(), nullptr);
             EXPECT_EQ(count(*currentDatabase(), kMilk), 1) << "the working database stays open as it was";
@@ -313,11 +310,7 @@ TEST_F(DatabaseFileCommandsTest, ACopyOnTheRemovableDiskIsRestoredWithASafetyCop
         const QString kefir = QStringLiteral("SELECT count(*) AS n FROM products WHERE pname='Кефир'");
 
         QString listed;
-        chooseTheDrive();
-        whenModal<frmRestoreCopy>([&listed](frmRestoreCopy* chooser) {
-            listed = chooser->Copies->item(0)->text();
-            chooser->OKButton->click();
-        });
+        pickCopy(written.first(), &listed);
         messages.expect(QStringLiteral("Заменить рабочую базу данных копией от"), MsgAnswer::Yes);
         messages.expect(QStringLiteral("База данных восстановлена из копии"));
         trigger(main, "mnuFileOpenFrom");
@@ -336,8 +329,11 @@ TEST_F(DatabaseFileCommandsTest, ACopyOnTheRemovableDiskIsRestoredWithASafetyCop
         const QString unpacked = m_files.file("safety.db");
         ASSERT_FALSE(unzipTheCopy(archives.first(), unpacked).isEmpty());
         EXPECT_EQ(countIn(unpacked, kefir), 1);
-        EXPECT_FALSE(QFileInfo::exists(m_working + QStringLiteral(".replaced")));
-        EXPECT_FALSE(QFileInfo::exists(m_working + QStringLiteral(".restore")));
+        // Nothing of the swap is left beside the working file.
+        const QStringList beside = QDir(QFileInfo(m_working).absolutePath())
+                                       .entryList({QLatin1Char('.') + QFileInfo(m_working).fileName() + QLatin1Char('*')},
+                                                  QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(beside.isEmpty()) << beside.join(QLatin1Char(' ')).toStdString();
     }
     EXPECT_EQ(dump(m_working), copyDump);
 }

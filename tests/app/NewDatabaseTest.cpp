@@ -40,6 +40,23 @@
 
 namespace {
 
+// A first start of the program: no working database in the settings, the data folder `home` for the
+// test; the settings and the data folder are put back when the test ends.
+struct FirstStart {
+    explicit FirstStart(const QString& home)
+        : m_home(qgetenv("KORVEL_HOME"))
+    {
+        DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
+        qputenv("KORVEL_HOME", home.toUtf8());
+    }
+    ~FirstStart()
+    {
+        qputenv("KORVEL_HOME", m_home);
+        DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
+    }
+    QByteArray m_home;
+};
+
 QString shippedPackages(const char* part)
 {
     return Folders::programFile(QStringLiteral("Примеры/") + QString::fromUtf8(part));
@@ -110,7 +127,8 @@ protected:
                                       {QStringLiteral("Школа"), shippedPackages("Школа")}};
     TempDir m_program;
     TempDir m_data;
-    QString m_path = m_data.file(QStringLiteral("new.db"));
+    // The name a first start gives the database in the data folder.
+    QString m_path = m_data.file(QStringLiteral("revoded.db"));
     QStringList m_seen;
     std::unique_ptr<db::Database> m_db;
 };
@@ -244,14 +262,14 @@ TEST_F(NewDatabase, FirstStartAsksTheParametersThenListsTheShippedProducts)
 {
     ship("Детский сад");
     ship("Школа");
-    SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_path);
+    // A first start: no database named in the settings yet, the data folder the test's own.
+    FirstStart first(m_data.path());
     ScriptedMessages messages;
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
     Answers answers([](frmSpros& dialog) { dialog.Command1->click(); });
     StartUp::Options options;
     options.showSplash = false;
     QPointer<frmMain> main = StartUp::Main({}, options);
-    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
     ASSERT_NE(main.data(), nullptr);
     EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("frmUrDial"), QStringLiteral("frmSpros")}));
     EXPECT_EQ(appState().databasePath, m_path);
@@ -368,14 +386,14 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
 {
     ship("Детский сад");
     ship("Школа");
-    SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_path);
+    // A first start: no database named in the settings yet, the data folder the test's own.
+    FirstStart first(m_data.path());
     ScriptedMessages messages;
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
     Answers answers([](frmSpros& dialog) { dialog.Command1->click(); });
     StartUp::Options options;
     options.showSplash = false;
     QPointer<frmMain> main = StartUp::Main({}, options);
-    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
     ASSERT_NE(main.data(), nullptr);
     db::Database& database = *appState().currentDatabase;
     EXPECT_EQ(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("type_dou_proc")).toInt(), 100);

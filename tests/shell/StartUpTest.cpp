@@ -9,13 +9,17 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "shell/StartUp.h"
+#include "shell/frmDatabaseProblem.h"
 #include "shell/frmMain.h"
+#include "support/WhenModal.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -33,9 +37,13 @@ protected:
         ShellTestDatabase::resetState();
         DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
     }
+    // Starts on the database the settings name. When that file is missing the start asks, and the
+    // test answers that a new database is to be made.
     frmMain* start(const QString& databasePath)
     {
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), databasePath);
+        if (!QFileInfo::exists(databasePath))
+            whenModal<frmDatabaseProblem>([](frmDatabaseProblem* question) { question->CreateButton->click(); });
         StartUp::Options options;
         options.showSplash = false;
         m_window = StartUp::Main({}, options);
@@ -62,13 +70,21 @@ TEST(StartUp, DefaultDatabaseIsRevodedInTheDataFolder)
     EXPECT_TRUE(StartUp::databasePathSetting().endsWith(QStringLiteral("/revoded.db")));
 }
 
-TEST_F(StartUpRun, WithoutADatabaseFileOneIsCreatedAndOpened)
+TEST_F(StartUpRun, AFirstStartCreatesTheDatabaseAndOpensIt)
 {
-    const QString path = m_dir.file(QStringLiteral("new.db"));
+    // No database named in the settings yet: the first start makes one in the data folder unasked.
+    const QByteArray home = qgetenv("KORVEL_HOME");
+    qputenv("KORVEL_HOME", m_dir.path().toUtf8());
+    const QString path = m_dir.file(QStringLiteral("revoded.db"));
     ASSERT_FALSE(QFileInfo::exists(path));
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("2"));
     appState().roundingDigits = 3;
-    ASSERT_NE(start(path), nullptr);
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
+    StartUp::Options options;
+    options.showSplash = false;
+    m_window = StartUp::Main({}, options);
+    qputenv("KORVEL_HOME", home);
+    ASSERT_NE(m_window, nullptr);
     DeleteSetting(appExeName(), QStringLiteral("Settings"), QStringLiteral("tochOkrugl"));
     EXPECT_EQ(appState().roundingDigits, 2);
     EXPECT_TRUE(QFileInfo::exists(path));
@@ -201,10 +217,17 @@ TEST_F(StartUpRun, DamagedFilesAreNamedAndLeftUnchanged)
         const QString path = m_dir.file(QStringLiteral("damaged.db"));
         writeBytes(path, c.bytes);
         {
-            ScriptedMessages msgs;
-            msgs.expect(QStringLiteral("Файл ") + path + QStringLiteral(" не является базой данных программы или поврежден"));
+            // The start says which file and what is wrong, and ends when the user chooses so.
+            QString said;
+            whenModal<frmDatabaseProblem>([&said](frmDatabaseProblem* question) {
+                said = question->Message->text();
+                question->ExitButton->click();
+            });
             EXPECT_EQ(start(path), nullptr) << c.what;
-            EXPECT_TRUE(msgs.allUsed()) << c.what;
+            // (a file cut short may open and show its damaged pages)
+            EXPECT_TRUE(said.contains(QStringLiteral("Файл ") + path + QStringLiteral(" не является базой данных программы или поврежден"))
+                        || said.contains(QStringLiteral("База данных ") + path + QStringLiteral(" повреждена")))
+                << c.what << said.toStdString();
         }
         EXPECT_EQ(bytesOf(path), c.bytes) << c.what;
         EXPECT_EQ(QFileInfo(path).size(), c.bytes.size()) << c.what;

@@ -2,6 +2,7 @@
 
 #include "data/common/DbAccess.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 
 #include <QDir>
 
@@ -98,4 +99,21 @@ DatabaseCheckReport CheckDatabase(db::Database& database)
         report.references << r;
     }
     return report;
+}
+
+DatabaseFileCheck CheckDatabaseFile(const QString& path, int milliseconds)
+{
+    DatabaseFileCheck result;
+    try {
+        const db::QuickCheckResult checked = db::Database::quickCheckFile(path, milliseconds);
+        result.finished = checked.finished;
+        result.damaged = checked.damaged;
+        if (!checked.sound())
+            result.state = DatabaseFileCheck::Damaged;
+    } catch (const db::DatabaseDamagedError&) {
+        result.state = DatabaseFileCheck::NotADatabase;
+    } catch (const std::exception&) {
+        result.state = DatabaseFileCheck::CannotTell;
+    }
+    return result;
 }

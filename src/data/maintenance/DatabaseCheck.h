@@ -31,3 +31,19 @@ struct DatabaseCheckReport {
 };
 
 DatabaseCheckReport CheckDatabase(db::Database& database);
+
+// The check of the working database's file at start: the engine's quick check of its pages, stopped
+// after `milliseconds` so that a large file does not hold up the start (the full check is
+// "Проверить базу данных"). It only reads.
+struct DatabaseFileCheck {
+    enum State {
+        Sound,          // no damage found (or the check ran out of time first: `finished` is false)
+        NotADatabase,   // the file does not open as a database
+        Damaged,        // the quick check found damaged pages
+        CannotTell,     // the file could not be opened for the check (held by another program, no rights)
+    };
+    State state = Sound;
+    QStringList damaged;   // the damaged tables and indexes in the user's words
+    bool finished = true;
+};
+DatabaseFileCheck CheckDatabaseFile(const QString& path, int milliseconds);

@@ -1,13 +1,17 @@
 #include "data/maintenance/DatabaseCopies.h"
 
+#include "data/common/DbAccess.h"
 #include "platform/core/Folders.h"
+#include "platform/core/PartialFile.h"
 #include "platform/core/Settings.h"
+#include "platform/core/StopPoint.h"
 #include "platform/db/Database.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace DatabaseCopies {
@@ -16,11 +20,107 @@ namespace {
 
 const QString kUser = QStringLiteral("User");
 constexpr int kDefaultKept = 10;
+const QString kStamp = QStringLiteral("yyyyMMdd_HHmmss");
+const QString kCheckPassed = QStringLiteral("check=ok");
 
 QString baseName(const QString& databasePath)
 {
     const QString base = QFileInfo(databasePath).completeBaseName();
     return base.isEmpty() ? QStringLiteral("revoded") : base;
+}
+
+QString organisationOf(db::Database& database)
+{
+    try {
+        return DbLookupValue(&database, QStringLiteral("select * from INF"), QStringLiteral("Naim")).toString().simplified();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+QString comment(const QString& organisation, bool passed)
+{
+    return QStringLiteral("Korvel\norganisation=%1\n%2").arg(organisation, passed ? kCheckPassed : QStringLiteral("check=failed"));
+}
+
+QString commentValue(const QString& text, const QString& key)
+{
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
+    return QString();
+}
+
+// The copy of `database` zipped into `zipPath`; with `check`, refused when the copy fails the quick check.
+Result zipped(db::Database& database, const QString& zipPath, const QString& entryName, bool check, const QString& note)
+{
+    Result result;
+    result.path = zipPath;
+    // The plain copy is written and read under the partial files' rule, so a kill leaves nothing that
+    // the next start does not remove.
+    PartialFile plain(zipPath + QStringLiteral(".db"));
+    if (!plain.isOpen()) {
+        result.error = QStringLiteral("Не удалось записать копию базы данных \"%1\": %2").arg(zipPath, plain.error());
+        return result;
+    }
+    db::QuickCheckResult checked;
+    try {
+        checked = database.backupInto(plain.path(), check);
+    } catch (const std::exception& e) {
+        result.error = QString::fromUtf8(e.what());
+        return result;
+    }
+    if (!checked.sound()) {
+        result.error = QStringLiteral("База данных повреждена (%1), архивная копия поврежденного файла не сохраняется. "
+                                      "Проверьте базу данных командой \"Проверить базу данных\" или восстановите её из копии.")
+                           .arg(checked.damaged.join(QStringLiteral(", ")));
+        return result;
+    }
+    StopPoint("archive-copied");
+    QFile file(plain.path());
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("Не удалось прочитать копию базы данных \"%1\": %2").arg(plain.path(), file.errorString());
+        return result;
+    }
+    QString zipError;
+    const bool written = ZipArchive::write(zipPath, {ZipEntry{entryName, file.readAll()}}, &zipError, note);
+    file.close();
+    if (!written)
+        result.error = QStringLiteral("Не удалось записать архив \"%1\": %2").arg(zipPath, zipError);
+    else
+        QFile::setPermissions(zipPath, QFile::ReadOwner | QFile::WriteOwner);
+    return result;
+}
+
+bool passedCheck(const QString& archivePath)
+{
+    const std::optional<ArchiveName> name = parseArchiveName(QFileInfo(archivePath).fileName());
+    return name && name->kind != QLatin1String(kDamaged);
+}
+
+// Only the newest `archivesKept()` archives of the base stay, and with them always the newest one
+// that passed the check.
+void rotate(const QString& databasePath)
+{
+    const QStringList all = archives(databasePath);
+    const int kept = archivesKept();
+    bool goodKept = false;
+    for (int i = 0; i < all.size(); ++i) {
+        const bool good = passedCheck(all.at(i));
+        if (i < kept || (good && !goodKept)) {
+            goodKept = goodKept || good;
+            continue;
+        }
+        StopPoint("archive-rotation");
+        QFile::remove(all.at(i));
+    }
+}
+
+Result finishArchive(Result result, const QString& databasePath)
+{
+    if (result.ok())
+        rotate(databasePath);
+    return result;
 }
 
 }  // namespace
@@ -41,6 +141,8 @@ Result copyTo(db::Database& database, const QString& target)
         result.error = QStringLiteral("Копию нельзя записать поверх самой рабочей базы данных. Выберите другое имя файла.");
         return result;
     }
+    // What a copy cut short left in this folder (a removable disk is seen again only when copied to).
+    PartialFile::removeLeftovers(QFileInfo(target).absolutePath());
     try {
         database.backupTo(target);
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
@@ -52,28 +154,7 @@ Result copyTo(db::Database& database, const QString& target)
 
 Result zippedCopy(db::Database& database, const QString& zipPath, const QString& entryName)
 {
-    Result result;
-    result.path = zipPath;
-    const QString plain = zipPath + QStringLiteral(".db");
-    Result copy = copyTo(database, plain);
-    if (!copy.ok()) {
-        result.error = copy.error;
-        return result;
-    }
-    QFile file(plain);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Не удалось прочитать копию базы данных \"%1\": %2").arg(plain, file.errorString());
-    } else {
-        QString zipError;
-        const bool written = ZipArchive::write(zipPath, {ZipEntry{entryName, file.readAll()}}, &zipError);
-        file.close();
-        if (!written)
-            result.error = QStringLiteral("Не удалось записать архив \"%1\": %2").arg(zipPath, zipError);
-        else
-            QFile::setPermissions(zipPath, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    QFile::remove(plain);
-    return result;
+    return zipped(database, zipPath, entryName, false, QString());
 }
 
 QString archiveFolder()
@@ -88,47 +169,97 @@ int archivesKept()
     return ok && kept >= 1 ? kept : kDefaultKept;
 }
 
+QString archiveFileName(const QString& base, const QString& kind, const QDateTime& at)
+{
+    return QStringLiteral("%1_%2_%3.zip").arg(base, kind, at.toString(kStamp));
+}
+
+std::optional<ArchiveName> parseArchiveName(const QString& fileName)
+{
+    static const QRegularExpression re(QStringLiteral("^(.+)_([a-z]+)_(\\d{8}_\\d{6})\\.(zip|db)$"));
+    const QRegularExpressionMatch m = re.match(fileName);
+    if (!m.hasMatch())
+        return std::nullopt;
+    ArchiveName name;
+    name.base = m.captured(1);
+    name.kind = m.captured(2);
+    name.madeAt = QDateTime::fromString(m.captured(3), kStamp);
+    name.zipped = m.captured(4) == QLatin1String("zip");
+    if (!name.madeAt.isValid())
+        return std::nullopt;
+    return name;
+}
+
 QStringList archives(const QString& databasePath)
 {
     const QDir folder(archiveFolder());
-    // The stamp at the end of each name sorts the archives by time.
-    QStringList names = folder.entryList({baseName(databasePath) + QStringLiteral("_*.zip")}, QDir::Files);
-    const auto stamp = [](const QString& name) { return name.right(QStringLiteral("yyyyMMdd_HHmmss.zip").size()); };
-    std::sort(names.begin(), names.end(), [&stamp](const QString& a, const QString& b) { return stamp(a) > stamp(b); });
+    const QString base = baseName(databasePath);
+    struct Found {
+        QDateTime named;     // the time in the name, to the second
+        QDateTime written;   // the file's own time, for archives of one second
+        QString path;
+    };
+    QList<Found> found;
+    for (const QString& file : folder.entryList({base + QStringLiteral("_*.zip"), base + QStringLiteral("_*.db")}, QDir::Files)) {
+        const std::optional<ArchiveName> name = parseArchiveName(file);
+        if (name && name->base == base)
+            found.append({name->madeAt, QFileInfo(folder.filePath(file)).lastModified(), folder.filePath(file)});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.named != b.named ? a.named > b.named : a.written > b.written;
+    });
     QStringList paths;
-    for (const QString& name : names)
-        paths << folder.filePath(name);
+    for (const Found& f : found)
+        paths << f.path;
     return paths;
 }
 
-Result archive(db::Database& database, const QString& what, const QDateTime& now)
+Result archive(db::Database& database, const QString& kind, const QDateTime& now)
 {
     const QString base = baseName(database.path());
-    const QString zipPath = QDir(archiveFolder())
-                                .filePath(QStringLiteral("%1_%2_%3.zip")
-                                              .arg(base, what, now.toString(QStringLiteral("yyyyMMdd_HHmmss"))));
-    Result result = zippedCopy(database, zipPath, base + QStringLiteral(".db"));
-    if (!result.ok())
+    const QString zipPath = QDir(archiveFolder()).filePath(archiveFileName(base, kind, now));
+    return finishArchive(zipped(database, zipPath, base + QStringLiteral(".db"), true, comment(organisationOf(database), true)),
+                         database.path());
+}
+
+Result archiveFileAsItIs(const QString& databasePath, const QDateTime& now)
+{
+    const QString base = baseName(databasePath);
+    Result result;
+    result.path = QDir(archiveFolder()).filePath(archiveFileName(base, QString::fromLatin1(kDamaged), now));
+    QFile file(databasePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(databasePath, file.errorString());
         return result;
-    const QStringList all = archives(database.path());
-    for (int i = archivesKept(); i < all.size(); ++i)
-        QFile::remove(all.at(i));
-    return result;
+    }
+    QString zipError;
+    if (!ZipArchive::write(result.path, {ZipEntry{base + QStringLiteral(".db"), file.readAll()}}, &zipError, comment(QString(), false)))
+        result.error = QStringLiteral("Не удалось записать архив \"%1\": %2").arg(result.path, zipError);
+    else
+        QFile::setPermissions(result.path, QFile::ReadOwner | QFile::WriteOwner);
+    return finishArchive(result, databasePath);
 }
 
 bool archiveOncePerDay(db::Database& database, const QDate& today, QString* error)
 {
-    const QString day = today.toString(Qt::ISODate);
-    if (GetSetting(kUser, QStringLiteral("ArchiveDay"), QString()) == day)
-        return true;
-    const Result result = archive(database, QStringLiteral("day"));
+    for (const QString& made : archives(database.path())) {
+        const std::optional<ArchiveName> name = parseArchiveName(QFileInfo(made).fileName());
+        if (name && name->kind == QLatin1String(kDaily) && name->madeAt.date() == today)
+            return true;
+    }
+    const QDateTime now = today == QDate::currentDate() ? QDateTime::currentDateTime() : QDateTime(today, QTime::currentTime());
+    const Result result = archive(database, QString::fromLatin1(kDaily), now);
     if (!result.ok()) {
         if (error)
             *error = result.error;
         return false;
     }
-    SaveSetting(kUser, QStringLiteral("ArchiveDay"), day);
     return true;
+}
+
+QString organisationOfArchive(const QString& archivePath)
+{
+    return commentValue(ZipArchive::comment(archivePath), QStringLiteral("organisation"));
 }
 
 }  // namespace DatabaseCopies

@@ -1,15 +1,28 @@
 #pragma once
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace db {
 class Database;
 }
 
-// Copies of an open database that leave it open and untouched: a plain copy any reader opens, and a
-// zipped copy for the archive folder "Архив" and for letters. Every copy is taken through the
-// engine's backup, so the file in use is never copied byte by byte.
+// Copies of an open database that leave it open and untouched: a plain copy any reader opens (save
+// as, a removable disk), and the archives in "Архив". Every copy is taken through the engine's backup
+// and written under the partial files' rule (platform/core/PartialFile.h): it takes its real name only
+// when whole, and what a killed copy leaves is removed at the next start and before the next copy into
+// the same folder.
+//
+// Every copy the program makes of the working database on its own (the daily archive, the safety copy
+// before a restore, the copies before a legal-act transition and before an ideal-menu import) and on
+// command ("Архивировать базу данных") is an archive: a zipped copy named
+// "<base>_<kind>_<yyyyMMdd_HHmmss>.zip", where <base> is the name of the database file. An archive is
+// made only of a copy that passes the engine's quick check; the zip's comment records the organisation
+// and the check. After each archive only the newest `archivesKept()` of the base stay, and never without
+// the newest one that passed the check.
 namespace DatabaseCopies {
 
 // The outcome of one copy: the file written, or the reason in the user's words.
@@ -23,24 +36,51 @@ struct Result {
 bool sameFile(const QString& a, const QString& b);
 
 // A consistent copy of `database` at `target` (replaced when it exists), readable and writable by its
-// owner only. Refused when `target` is the database's own file.
+// owner only. What killed copies left in the target's folder goes first. Refused when `target` is the
+// database's own file.
 Result copyTo(db::Database& database, const QString& target);
 
-// The copy zipped into `zipPath` as one entry named `entryName`. Nothing is left behind on failure.
+// The copy zipped into `zipPath` as one entry named `entryName` (a letter's attachment). Nothing is
+// left behind on failure.
 Result zippedCopy(db::Database& database, const QString& zipPath, const QString& entryName);
 
 // The archive folder "Архив" of the data folder.
 QString archiveFolder();
 // How many archive copies are kept ("User", "ArchiveKeep"; 10 unless set to a number of at least 1).
 int archivesKept();
-// A zipped copy into "Архив" named "<base>_<what>_<yyyyMMdd_HHmmss>.zip", where <base> is the name of
-// the database file; afterwards only the newest `archivesKept()` archives of that base are kept.
-Result archive(db::Database& database, const QString& what, const QDateTime& now = QDateTime::currentDateTime());
+
+// The parts of an archive's name.
+struct ArchiveName {
+    QString base;
+    QString kind;
+    QDateTime madeAt;
+    bool zipped = true;   // earlier versions wrote some copies as plain ".db" files of the same name
+};
+QString archiveFileName(const QString& base, const QString& kind, const QDateTime& at);
+std::optional<ArchiveName> parseArchiveName(const QString& fileName);
+
+// The kinds of archives.
+inline constexpr const char* kDaily = "day";
+inline constexpr const char* kOnCommand = "arh";
+inline constexpr const char* kBeforeRestore = "restore";
+inline constexpr const char* kBeforeLegalAct = "sanpin";
+inline constexpr const char* kBeforeIdealMenu = "idmenu";
+inline constexpr const char* kDamaged = "damaged";   // the bytes of a file that failed the check
+
+// The archive of `database` of the given kind. Refused, with the damaged tables named, when the copy
+// fails the quick check.
+Result archive(db::Database& database, const QString& kind, const QDateTime& now = QDateTime::currentDateTime());
+// The bytes of a database file that cannot be archived through the engine (it fails its check or does
+// not open), zipped as it is into "Архив" under the kind `kDamaged`, so that nothing of it is lost.
+Result archiveFileAsItIs(const QString& databasePath, const QDateTime& now = QDateTime::currentDateTime());
 // The archives of the base in "Архив", newest first.
 QStringList archives(const QString& databasePath);
 
-// The daily archive: made once a day, at the first call of the day ("User", "ArchiveDay"). False only
-// when it was due and failed (`error` then tells why).
+// The daily archive: made when the base has no daily archive of `today` yet. False only when it was
+// due and failed (`error` then tells why).
 bool archiveOncePerDay(db::Database& database, const QDate& today = QDate::currentDate(), QString* error = nullptr);
+
+// What an archive's comment says.
+QString organisationOfArchive(const QString& archivePath);
 
 }  // namespace DatabaseCopies

@@ -1,8 +1,8 @@
 #include "data/maintenance/StartUpLeftovers.h"
 
 #include "platform/core/Folders.h"
+#include "platform/core/PartialFile.h"
 #include "platform/db/DatabaseFile.h"
-#include "platform/zip/ZipArchive.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +27,21 @@ int removeUnfinishedDatabases(const QString& folder)
     return removed;
 }
 
+// What earlier versions left when a copy was cut short: the plain copies of archives being zipped
+// ("*.zip.db" with their partial files) and the scratch folders of a restore (".restore-XXXXXX").
+int removeEarlierVersionsLeftovers(const QString& data)
+{
+    int removed = 0;
+    const QDir archive(QDir(data).filePath(QStringLiteral("Архив")));
+    for (const QString& name : archive.entryList({QStringLiteral("*.zip.db"), QStringLiteral("*.zip.db.part"),
+                                                  QStringLiteral("*.zip.db.part-journal")},
+                                                 QDir::Files | QDir::Hidden))
+        removed += db::removeUnusedDatabaseFile(archive.filePath(name)) ? 1 : 0;
+    for (const QString& name : QDir(data).entryList({QStringLiteral(".restore-??????")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        removed += QDir(QDir(data).filePath(name)).removeRecursively() ? 1 : 0;
+    return removed;
+}
+
 }  // namespace
 
 QString NewDatabaseCreationPath(const QString& databasePath)
@@ -37,12 +52,13 @@ QString NewDatabaseCreationPath(const QString& databasePath)
 int RemoveStartUpLeftovers(const QString& workingDatabasePath)
 {
     const QString data = Folders::dataFolder();
-    int removed = removeUnfinishedDatabases(data);
+    int removed = removeUnfinishedDatabases(data) + PartialFile::removeLeftovers(data);
     const QString databaseFolder = QFileInfo(workingDatabasePath).absolutePath();
-    if (!workingDatabasePath.isEmpty() && QDir(databaseFolder) != QDir(data))
+    if (!workingDatabasePath.isEmpty() && QDir(databaseFolder) != QDir(data)) {
         removed += removeUnfinishedDatabases(databaseFolder);
-    removed += ZipArchive::removePartialFiles(data);
+        removed += PartialFile::removeLeftovers(databaseFolder);
+    }
     for (const QString& sub : QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        removed += ZipArchive::removePartialFiles(QDir(data).filePath(sub));
-    return removed;
+        removed += PartialFile::removeLeftovers(QDir(data).filePath(sub));
+    return removed + removeEarlierVersionsLeftovers(data);
 }

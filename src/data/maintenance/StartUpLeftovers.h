@@ -3,8 +3,10 @@
 
 // What a kill or a power cut left behind, cleaned at the next start: a new database whose creation
 // was cut short (a "*.db.new" file with its log and journal files) beside the working database and in
-// the data folder, and the partial files of documents being saved (a print, an export) in the data
-// folder and its subfolders. Files another running program holds are left alone.
+// the data folder, and the partial files (platform/core/PartialFile.h) of copies, archives and
+// documents being written, in the data folder, its subfolders and the working database's folder.
+// Files another running program holds are left alone. (What a killed restore left beside the working
+// database is DatabaseSwap's.)
 
 // The temporary name a new database is made under, beside it: it takes its real name when complete.
 QString NewDatabaseCreationPath(const QString& databasePath);

@@ -3,6 +3,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/maintenance/DatabaseCopies.h"
 #include "logic/exchange/CollectionCatalogue.h"
 #include "logic/exchange/LegalActTables.h"
 #include "logic/exchange/LegalActUpdate.h"
@@ -90,27 +91,21 @@ void updatePart(db::Database& database, const XmlDocument& document, bool school
     ImportVitaminFlags(database, document);
 }
 
-bool archiveCopy(db::Database& database, const QString& path)
+// The archive made before the reference books change; false after telling why it was not made.
+bool archiveBeforeChange(db::Database& database, const char* kind, QString* path = nullptr)
 {
-    try {
-        database.backupTo(path);
-        return true;
-    } catch (const std::exception& e) {
-        Messages::error(QStringLiteral("Не удалось создать резервную копию базы данных \"%1\": %2\nСправочники остались без изменений.")
-                            .arg(path, QString::fromUtf8(e.what())));
+    const DatabaseCopies::Result made = DatabaseCopies::archive(database, QString::fromLatin1(kind));
+    if (!made.ok()) {
+        Messages::error(QStringLiteral("Не удалось создать резервную копию базы данных: %1\nСправочники остались без изменений.")
+                            .arg(made.error));
         return false;
     }
+    if (path)
+        *path = made.path;
+    return true;
 }
 
 }  // namespace
-
-QString ArchiveCopyPath(const QString& what)
-{
-    const QString base = QFileInfo(appState().databasePath).completeBaseName();
-    return QDir(Folders::dataSubfolder(QStringLiteral("Архив")))
-        .filePath(QStringLiteral("%1_%2_%3.db").arg(base.isEmpty() ? QStringLiteral("revoded") : base, what,
-                                                     QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
-}
 
 bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs)
 {
@@ -140,7 +135,7 @@ bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs
             return false;
         mappings.push_back(state.eaterTypeMapping);
     }
-    if (!archiveCopy(*database, ArchiveCopyPath(QStringLiteral("sanpin"))))
+    if (!archiveBeforeChange(*database, DatabaseCopies::kBeforeLegalAct))
         return false;
     const int oldKindergarten = state.newSanpin, oldSchool = state.newSanpinSch;
     // The school norms of the amended act are scaled by each eater type's own share of the day.
@@ -186,8 +181,8 @@ bool ImportIdealMenuPackage(const QString& packagePath)
         return false;
     }
     const QString collection = FindPackageFile(context.folder(), QStringLiteral("Сборник"), QString());
-    const QString archive = ArchiveCopyPath(QStringLiteral("idmenu"));
-    if (!archiveCopy(*database, archive))
+    QString archive;
+    if (!archiveBeforeChange(*database, DatabaseCopies::kBeforeIdealMenu, &archive))
         return false;
     // The menu and the record of its archive copy land together: a failed import can be tried again.
     database->beginTrans();

@@ -25,9 +25,6 @@ struct TransitionDialogs {
 bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs);
 
 // The ideal-menu import: checks that the package is an ideal menu (its collection root carries
-// attributes), copies the database into "Архив", records the copy in INF.arhividmenu and loads the
+// attributes), archives the database into "Архив", records the copy in INF.arhividmenu and loads the
 // package's collection with its ready plan-menus. False when nothing was imported.
 bool ImportIdealMenuPackage(const QString& packagePath);
-
-// The path of a new archive copy of the working database in "Архив": "<base>_<what>_<stamp>.db".
-QString ArchiveCopyPath(const QString& what);

@@ -167,6 +167,11 @@ QString ShownProblems::last()
     return lastProblemText();
 }
 
+void ShownProblems::remember(const QString& text)
+{
+    lastProblemText() = text.simplified();
+}
+
 void ShownProblems::forget()
 {
     lastProblemText().clear();

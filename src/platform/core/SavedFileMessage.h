@@ -16,8 +16,10 @@ std::function<void(const QString& folder)>& folderOpener();
 }  // namespace SavedFileMessage
 
 // The last error or warning box shown, on one line: what a start that ends reports to whoever started
-// the program. `forget` clears it before the start.
+// the program. `forget` clears it before the start; `remember` records a problem a window of its own
+// showed.
 namespace ShownProblems {
 QString last();
 void forget();
+void remember(const QString& text);
 }  // namespace ShownProblems

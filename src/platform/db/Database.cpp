@@ -39,6 +39,21 @@ Database::CompactSizes Database::compact()
     return sizes;
 }
 
+QuickCheckResult Database::backupInto(const QString& file, bool check)
+{
+    return d->backupInto(file, check);
+}
+
+QuickCheckResult Database::quickCheckFile(const QString& path, int milliseconds)
+{
+    return db::quickCheckFile(path, milliseconds);
+}
+
+QuickCheckResult Database::quickCheck(int milliseconds)
+{
+    return d->quickCheck(milliseconds);
+}
+
 QStringList Database::integrityProblems()
 {
     return d->integrityProblems();

@@ -12,6 +12,15 @@ namespace db {
 
 class DatabaseCore;
 
+// What the engine's quick check of a file's pages found: its findings in its words, the tables and
+// indexes they name in the user's words, and whether it ran to the end in the time it was given.
+struct QuickCheckResult {
+    QStringList problems;
+    QStringList damaged;
+    bool finished = true;
+    bool sound() const { return problems.isEmpty(); }
+};
+
 // A database file, as DAO's Database: Jet SQL statements (translated to SQLite), recordsets,
 // transactions, table definitions and stored queries. Opened exclusively by default: while it is open
 // no other opener, in this process or another, gets the file (DatabaseLockedError).
@@ -35,9 +44,20 @@ public:
     QString path() const;
     // Writes a consistent copy of the open database to `target` (replaced when it exists), as a single
     // file that any reader opens; anything that copies the working database (archive, backup, removable
-    // media) goes through this, never through a copy of the file in use. Refused while a transaction is
-    // open. Throws DbError on failure; `target` is then left as it was.
+    // media) goes through this, never through a copy of the file in use. The copy is written under the
+    // partial files' rule (platform/core/PartialFile.h) and takes its name when whole. Refused while a
+    // transaction is open. Throws DbError on failure; `target` is then left as it was.
     void backupTo(const QString& target);
+    // The same copy written into `file`, an empty file that the caller holds under its partial name and
+    // then commits or discards. With `check` the copy is given the engine's quick check, and its
+    // findings are returned.
+    QuickCheckResult backupInto(const QString& file, bool check);
+    // The engine's quick check of the file's pages, stopped when `milliseconds` have passed (0: none).
+    QuickCheckResult quickCheck(int milliseconds);
+    // The same for a file that is not open, read only: nothing of the file or beside it changes. Throws
+    // DatabaseDamagedError when the file is not a database, DatabaseLockedError when a connection
+    // (of this program or another) holds it, DbError when it cannot be read.
+    static QuickCheckResult quickCheckFile(const QString& path, int milliseconds);
     // Rebuilds the file without its free pages (VACUUM) under the connection's lock and folds the
     // write-ahead log back into it. Refused while a transaction is open. Gives the size of the file and
     // its log before and after, in bytes. Throws DbError on failure; the data are then as they were.

@@ -1,4 +1,7 @@
 #include "platform/db/DatabaseCore.h"
+#include "platform/db/Database.h"
+#include "platform/core/PartialFile.h"
+#include "platform/core/StopPoint.h"
 
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbError.h"
@@ -7,7 +10,9 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/SchemaSql.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -547,25 +552,174 @@ bool removeUnusedDatabaseFile(const QString& path)
 
 void DatabaseCore::backupTo(const QString& target)
 {
+    // The copy takes the target's name only when it is whole.
+    PartialFile partial(target);
+    if (!partial.isOpen())
+        throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2").arg(target, partial.error()));
+    backupInto(partial.path(), false);
+    StopPoint("copy-written");
+    if (!partial.commit())
+        throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2").arg(target, partial.error()));
+}
+
+namespace {
+
+// Stops a check when its time is up.
+int pastDeadline(void* deadline)
+{
+    return static_cast<QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
+}
+
+// True when the engine's quick check of one table (with its indexes) finds nothing.
+bool tableSound(sqlite3* db, const QString& table)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "PRAGMA quick_check(\"" + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")).toUtf8() + "\")";
+    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    bool sound = rc == SQLITE_OK;
+    while (sound && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        sound = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+    sound = sound && rc == SQLITE_DONE;
+    sqlite3_finalize(st);
+    return sound;
+}
+
+// The tables whose pages or indexes the check found damaged, and the indexes its findings name, in
+// the user's words; the file's own pages when no table is.
+QStringList damagedObjects(sqlite3* db, const QStringList& problems)
+{
+    if (problems.isEmpty())
+        return {};
+    QStringList tables;
+    QMap<QString, QString> indexes;   // index -> its table
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name FROM sqlite_master WHERE type IN ('table', 'index')", -1, &st, nullptr)
+        == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            if (type == QLatin1String("table"))
+                tables << name;
+            else
+                indexes.insert(name, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
+        }
+    }
+    sqlite3_finalize(st);
+    QStringList found;
+    for (const QString& table : std::as_const(tables))
+        if (!tableSound(db, table))
+            found << QStringLiteral("таблица %1").arg(table);
+    static const QRegularExpression index(QStringLiteral("index (\\S+)"));
+    for (const QString& problem : problems)
+        if (const auto m = index.match(problem); m.hasMatch() && indexes.contains(m.captured(1))) {
+            const QString shown = QStringLiteral("индекс %1 таблицы %2").arg(m.captured(1), indexes.value(m.captured(1)));
+            if (!found.contains(shown))
+                found << shown;
+        }
+    if (found.isEmpty())
+        found << QStringLiteral("служебные страницы файла");
+    return found;
+}
+
+// The engine's quick check on a connection, stopped when `deadline` has passed.
+QuickCheckResult quickCheckOn(sqlite3* db, const QDeadlineTimer& deadline)
+{
+    QuickCheckResult result;
+    QDeadlineTimer limit = deadline;
+    sqlite3_progress_handler(db, 2000, &pastDeadline, &limit);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(50)", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            if (line != QLatin1String("ok"))
+                result.problems << line;
+        }
+    }
+    if (rc == SQLITE_INTERRUPT) {
+        result.finished = false;
+    } else if (rc != SQLITE_DONE) {
+        result.problems << engineMessage(db, sqlite3_extended_errcode(db));
+    }
+    sqlite3_finalize(st);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    result.damaged = damagedObjects(db, result.problems);
+    return result;
+}
+
+}  // namespace
+
+QuickCheckResult quickCheckFile(const QString& path, int milliseconds)
+{
+    const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    // An empty file would be taken for an empty database.
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
+        throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, SQLITE_NOTADB);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DbError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    // Another connection of the layer holds its lock: the file is in use and not checked.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        throw DatabaseLockedError(lockedMessage(path));
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(native.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    QuickCheckResult result;
+    int failure = SQLITE_OK;
+    if (rc == SQLITE_OK) {
+        // Reading only, with the log's index in memory: the check changes nothing of the file, and the
+        // empty log the engine opens beside a file in log mode goes when it closes.
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            result = quickCheckOn(db, milliseconds > 0 ? QDeadlineTimer(milliseconds) : QDeadlineTimer(QDeadlineTimer::Forever));
+        else
+            failure = sqlite3_extended_errcode(db);
+    } else {
+        failure = rc;
+    }
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    sqlite3_close_v2(db);
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    // (a file cut short reads short)
+    if ((failure & 0xff) == SQLITE_NOTADB || (failure & 0xff) == SQLITE_CORRUPT || failure == SQLITE_IOERR_SHORT_READ)
+        throw DatabaseDamagedError(QStringLiteral("Файл \"%1\" не является базой данных.").arg(path), {}, failure);
+    if (failure != SQLITE_OK)
+        throw DbError(message, {}, failure);
+    return result;
+}
+
+QuickCheckResult DatabaseCore::quickCheck(int milliseconds)
+{
+    return quickCheckOn(handle(), milliseconds > 0 ? QDeadlineTimer(milliseconds) : QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+QuickCheckResult DatabaseCore::backupInto(const QString& file, bool check)
+{
     sqlite3* source = handle();
     // (a commit refused for a vanished file leaves no transaction open in the engine)
     if (m_transLevel > 0 && !sqlite3_get_autocommit(source))
         throw DbError(QStringLiteral("Копию базы данных нельзя сделать во время незавершённой транзакции."));
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
-    // A copy holds the organisation's data: readable by its owner only from its first byte (the engine
-    // gives its journal the same permissions).
-    const int fd = ::open(QFile::encodeName(partial).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
     sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &copy,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     QString failure;
+    QuickCheckResult checked;
     if (rc == SQLITE_OK) {
+        // The copy is of no use until it is whole: it keeps no journal while it is written.
+        sqlite3_exec(copy, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
         sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
         if (backup) {
-            rc = sqlite3_backup_step(backup, -1);
+            bool midway = false;
+            while ((rc = sqlite3_backup_step(backup, 256)) == SQLITE_OK) {
+                if (!midway && sqlite3_backup_remaining(backup) * 2 <= sqlite3_backup_pagecount(backup)) {
+                    midway = true;
+                    StopPoint("copy-midway");
+                }
+            }
             sqlite3_backup_finish(backup);
             if (rc != SQLITE_DONE)
                 failure = engineMessage(copy, sqlite3_extended_errcode(copy));
@@ -575,19 +729,15 @@ void DatabaseCore::backupTo(const QString& target)
         // the copy is a plain single file, whatever journal the open database keeps
         if (failure.isEmpty() && sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
             failure = engineMessage(copy, sqlite3_extended_errcode(copy));
+        if (failure.isEmpty() && check)
+            checked = quickCheckOn(copy, QDeadlineTimer(QDeadlineTimer::Forever));
     } else {
         failure = QStringLiteral("файл не создаётся: папка недоступна для записи или её нет");
     }
     sqlite3_close_v2(copy);
-    // the copy takes the target's name only when it is whole
-    if (failure.isEmpty() && QFile::exists(target) && !QFile::remove(target))
-        failure = QStringLiteral("файл занят или защищён от записи");
-    if (failure.isEmpty() && !QFile::rename(partial, target))
-        failure = QStringLiteral("не удалось переименовать временный файл");
-    if (!failure.isEmpty()) {
-        QFile::remove(partial);
-        throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2").arg(target, failure));
-    }
+    if (!failure.isEmpty())
+        throw DbError(QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": %2").arg(file, failure));
+    return checked;
 }
 
 qint64 DatabaseCore::storedSize() const

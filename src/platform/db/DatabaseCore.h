@@ -15,6 +15,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db {
+struct QuickCheckResult;
+QuickCheckResult quickCheckFile(const QString& path, int milliseconds);
 
 class DdlStatement;
 
@@ -71,6 +73,8 @@ public:
     // engine's backup, never by copying the bytes of the file in use. Throws DbError on failure, or
     // while a transaction is open; `target` is then left as it was.
     void backupTo(const QString& target);
+    QuickCheckResult backupInto(const QString& file, bool check);
+    QuickCheckResult quickCheck(int milliseconds);
     qint64 compact(qint64* sizeBefore);
     QStringList integrityProblems();
     // The opening's check of a file's triggers and views (see CheckedOpening).

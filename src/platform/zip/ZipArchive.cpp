@@ -1,5 +1,8 @@
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/core/PartialFile.h"
+#include "platform/core/StopPoint.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -291,7 +294,7 @@ std::optional<QList<ZipEntry>> ZipArchive::readAll(const QString& path, QString*
 namespace {
 
 // The archive of `entries`, made in memory.
-std::optional<QByteArray> archiveBytes(const QList<ZipEntry>& entries, QString* error)
+std::optional<QByteArray> archiveBytes(const QList<ZipEntry>& entries, const QString& comment, QString* error)
 {
     zip_error_t e;
     zip_error_init(&e);
@@ -324,6 +327,14 @@ std::optional<QByteArray> archiveBytes(const QList<ZipEntry>& entries, QString* 
         // for a file a few per cent smaller.
         zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, ZipArchive::kCompressionLevel);
     }
+    if (!comment.isEmpty()) {
+        const QByteArray text = comment.toUtf8();
+        if (zip_set_archive_comment(z.get(), text.constData(), static_cast<zip_uint16_t>(std::min<qsizetype>(text.size(), 65535))) != 0) {
+            if (error)
+                *error = libzipError(z.get());
+            return std::nullopt;
+        }
+    }
     if (zip_close(z.get()) != 0) {
         if (error)
             *error = libzipError(z.get());
@@ -348,78 +359,42 @@ std::optional<QByteArray> archiveBytes(const QList<ZipEntry>& entries, QString* 
     return bytes;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
+} // namespace
+
+bool ZipArchive::write(const QString& path, const QList<ZipEntry>& entries, QString* error, const QString& comment)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
+    const auto bytes = archiveBytes(entries, comment, error);
+    if (!bytes)
+        return false;
+    // Written under the partial files' rule, so the start-up clean-up removes what a kill leaves.
+    PartialFile partial(path);
+    if (!partial.isOpen() || !partial.write(*bytes)) {
+        if (error)
+            *error = partial.error();
+        return false;
+    }
+    StopPoint("zip-written");
+    if (!partial.commit()) {
+        if (error)
+            *error = partial.error();
+        return false;
     }
     return true;
 }
 
-} // namespace
-
-bool ZipArchive::write(const QString& path, const QList<ZipEntry>& entries, QString* error)
+QString ZipArchive::comment(const QString& path)
 {
-    const auto bytes = archiveBytes(entries, error);
-    if (!bytes)
-        return false;
-    const QFileInfo target(path);
-    // A partial file of its own name, locked while it is written: the start-up clean-up removes
-    // only a partial file nobody holds.
-    QByteArray partial;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        partial = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                                    + QStringLiteral(".%1").arg(::getpid()) + (attempt ? QStringLiteral("-%1").arg(attempt) : QString())
-                                    + QLatin1String(kPartialSuffix));
-        fd = ::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    auto fail = [&](int number) {
-        if (error)
-            *error = QStringLiteral("файл не записывается: ") + systemErrorText(number);
-        if (fd >= 0) {
-            ::unlink(partial.constData());
-            ::close(fd);
-        }
-        return false;
-    };
-    if (fd < 0)
-        return fail(errno);
-    ::flock(fd, LOCK_EX | LOCK_NB);
-    if (!writeAll(fd, *bytes) || ::fsync(fd) != 0)
-        return fail(errno);
-    if (std::rename(partial.constData(), QFile::encodeName(path).constData()) != 0)
-        return fail(errno);
-    ::close(fd);
-    return true;
+    ZipHandle z = openForReading(path, nullptr);
+    if (!z)
+        return QString();
+    int length = 0;
+    const char* text = zip_get_archive_comment(z.get(), &length, ZIP_FL_ENC_RAW);
+    return text && length > 0 ? QString::fromUtf8(text, length) : QString();
 }
 
 int ZipArchive::removePartialFiles(const QString& folder)
 {
-    int removed = 0;
-    const QDir dir(folder);
-    const QString suffix = QLatin1String(kPartialSuffix);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(suffix))
-            continue;
-        const QByteArray file = QFile::encodeName(dir.filePath(name));
-        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        // A writer still at work holds the lock.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(file.constData()) == 0)
-            ++removed;
-        ::close(fd);
-    }
-    return removed;
+    return PartialFile::removeLeftovers(folder);
 }
 
 UnzipResult ZipArchive::unpackFlat(const QString& archivePath, const QString& folder, bool clearFolder,

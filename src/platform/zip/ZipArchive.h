@@ -46,18 +46,20 @@ public:
     static std::optional<QList<ZipEntry>> readAll(const QString& path, QString* error = nullptr,
                                                   qint64 maxUnpackedBytes = kMaxUnpackedBytes);
 
-    // Writes the entries as a new archive at `path`, compressed, names in UTF-8. The archive is
-    // made in memory and written to a partial file beside `path` (a hidden name ending in
-    // kPartialSuffix, locked while it is written) that is moved over it only when complete, so a
-    // failure leaves an existing file as it was. Returns false and sets `error` on failure.
-    static bool write(const QString& path, const QList<ZipEntry>& entries, QString* error = nullptr);
+    // Writes the entries as a new archive at `path`, compressed, names in UTF-8, with `comment` as the
+    // archive's comment. The archive is made in memory and written under the partial files' rule
+    // (platform/core/PartialFile.h), moved over `path` only when complete, so a failure leaves an
+    // existing file as it was. Returns false and sets `error` on failure.
+    static bool write(const QString& path, const QList<ZipEntry>& entries, QString* error = nullptr,
+                      const QString& comment = QString());
+    // The archive's comment ("" when it has none or is no archive).
+    static QString comment(const QString& path);
     // The deflate level of what `write` compresses.
     static constexpr int kCompressionLevel = 6;
 
     // Removes the partial files in `folder` that a writer cut short (a kill, a power cut) left
     // behind; one that is being written now is locked and stays. Returns how many were removed.
     static int removePartialFiles(const QString& folder);
-    static constexpr const char* kPartialSuffix = ".partial";
 
     // Unpacks every file of the archive into `folder` under its base name, without the folder
     // paths inside the archive, overwriting files of the same name. Entry names are UTF-8 when the

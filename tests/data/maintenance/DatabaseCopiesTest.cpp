@@ -1,5 +1,6 @@
 // Copies of the working database (archives kept to a number, the archive of the day) and the check of
 // the file's pages and of the program's references between tables.
+#include "support/DamagedPage.h"
 #include "support/TempDir.h"
 
 #include "data/common/DbAccess.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,18 +57,24 @@ TEST(DatabaseCopies, OnlyTheNewestArchivesOfTheSameDatabaseAreKept)
     removeArchives(database->path());
 }
 
-TEST(DatabaseCopies, TheArchiveOfTheDayIsMadeOnceADay)
+TEST(DatabaseCopies, TheArchiveOfTheDayIsMadeOnceADayForEachDatabase)
 {
     TempDir dir;
     auto database = newDatabase(dir.file("daily.db"));
+    auto other = newDatabase(dir.file("daily2.db"));
     removeArchives(database->path());
-    SaveSetting(QStringLiteral("User"), QStringLiteral("ArchiveDay"), QString());
+    removeArchives(other->path());
     const QDate today(2026, 5, 4);
     EXPECT_TRUE(DatabaseCopies::archiveOncePerDay(*database, today));
     EXPECT_TRUE(DatabaseCopies::archiveOncePerDay(*database, today));
     EXPECT_EQ(DatabaseCopies::archives(database->path()).size(), 1);
-    EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("ArchiveDay"), QString()), QStringLiteral("2026-05-04"));
+    // Another database opened the same day gets its own.
+    EXPECT_TRUE(DatabaseCopies::archiveOncePerDay(*other, today));
+    EXPECT_EQ(DatabaseCopies::archives(other->path()).size(), 1);
+    EXPECT_TRUE(DatabaseCopies::archiveOncePerDay(*database, today.addDays(1)));
+    EXPECT_EQ(DatabaseCopies::archives(database->path()).size(), 2);
     removeArchives(database->path());
+    removeArchives(other->path());
 }
 
 TEST(DatabaseCopies, AFailedCopyLeavesNothingAndSaysWhy)
@@ -82,6 +90,93 @@ TEST(DatabaseCopies, AFailedCopyLeavesNothingAndSaysWhy)
     EXPECT_FALSE(self.ok());
     database->execute(QStringLiteral("INSERT INTO products (pname) VALUES ('x')"));
     EXPECT_EQ(DbLookupValue(database.get(), QStringLiteral("SELECT count(*) AS n FROM products"), QStringLiteral("n")).toInt(), 1);
+}
+
+namespace {
+
+// A copy of a database with 2000 products whose products pages are overwritten in the middle.
+QString damagedCopy(TempDir& dir, const QString& name)
+{
+    const QString copy = dir.file(name);
+    {
+        auto database = newDatabase(dir.file(name + QStringLiteral(".sound.db")));
+        database->execute(QStringLiteral("UPDATE INF SET Naim='Сад'"));
+        database->beginTrans();
+        for (int i = 0; i < 2000; ++i)
+            database->execute(QStringLiteral("INSERT INTO products (pname) VALUES ('продукт номер %1 с длинным названием')").arg(i));
+        database->commitTrans();
+        database->backupTo(copy);
+    }
+    EXPECT_TRUE(DamageTheTable(copy, QStringLiteral("products")));
+    return copy;
+}
+
+}  // namespace
+
+TEST(DatabaseCopies, ADamagedDatabaseIsNeverArchivedAndTheNewestGoodArchiveIsNeverRotatedAway)
+{
+    TempDir dir;
+    const QString damaged = damagedCopy(dir, QStringLiteral("rot.db"));
+    removeArchives(damaged);
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ArchiveKeep"), QStringLiteral("2"));
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0));
+    // A good archive of the file from before the damage.
+    QString good;
+    {
+        QDir().mkpath(dir.file("rot-sound"));
+        auto sound = newDatabase(dir.file("rot-sound/rot.db"));
+        const auto made = DatabaseCopies::archive(*sound, QStringLiteral("day"), start);
+        ASSERT_TRUE(made.ok()) << made.error.toStdString();
+        good = made.path;
+    }
+    {
+        auto database = db::Database::open(damaged, true);
+        const auto refused = DatabaseCopies::archive(*database, QStringLiteral("day"), start.addDays(1));
+        EXPECT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.error.contains(QStringLiteral("таблица products"))) << refused.error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(refused.path));
+    }
+    // The damaged file kept as it is, three times: the good archive stays beyond the two kept.
+    QStringList asItIs;
+    for (int i = 2; i < 5; ++i) {
+        const auto made = DatabaseCopies::archiveFileAsItIs(damaged, start.addDays(i));
+        ASSERT_TRUE(made.ok()) << made.error.toStdString();
+        asItIs << made.path;
+    }
+    EXPECT_EQ(DatabaseCopies::archives(damaged), (QStringList{asItIs[2], asItIs[1], good}));
+    // Nothing of the copies is left in the archive folder.
+    const QStringList hidden = QDir(DatabaseCopies::archiveFolder()).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression(QStringLiteral("^\\.")));
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QLatin1Char(' ')).toStdString();
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ArchiveKeep"), QString());
+    removeArchives(damaged);
+}
+
+TEST(DatabaseCheck, TheStartCheckNamesTheDamagedTableAndChangesNothing)
+{
+    TempDir dir;
+    const QString damaged = damagedCopy(dir, QStringLiteral("start.db"));
+    QFile before(damaged);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    const DatabaseFileCheck checked = CheckDatabaseFile(damaged, 3000);
+    EXPECT_EQ(checked.state, DatabaseFileCheck::Damaged);
+    EXPECT_TRUE(checked.damaged.contains(QStringLiteral("таблица products"))) << checked.damaged.join(QLatin1Char(';')).toStdString();
+    QFile after(damaged);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(QFileInfo::exists(damaged + QLatin1String(companion)));
+
+    EXPECT_EQ(CheckDatabaseFile(dir.file("start.db.sound.db"), 3000).state, DatabaseFileCheck::Sound);
+    QFile junk(dir.file("junk.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray("не база данных").repeated(500));
+    junk.close();
+    EXPECT_EQ(CheckDatabaseFile(dir.file("junk.db"), 3000).state, DatabaseFileCheck::NotADatabase);
+    // A file the working program holds is not read.
+    auto held = db::Database::open(dir.file("start.db.sound.db"), true);
+    EXPECT_EQ(CheckDatabaseFile(dir.file("start.db.sound.db"), 3000).state, DatabaseFileCheck::CannotTell);
 }
 
 TEST(DatabaseCheck, EachBrokenReferenceIsCountedAndASoundFileHasNone)

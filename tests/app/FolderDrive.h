@@ -1,0 +1,27 @@
+#pragma once
+#include "shell/frmDrive.h"
+#include "support/WhenModal.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+// A removable disk that is a folder of the test.
+class FolderDrive : public DriveList {
+public:
+    explicit FolderDrive(QString root) : m_root(std::move(root)) {}
+    QStringList drives() const override { return {m_root}; }
+    bool isReady(const QString& drive) const override { return drive == m_root; }
+    QString currentDrive() const override { return QString(); }
+
+private:
+    QString m_root;
+};
+
+// The next drive chooser takes the first drive.
+inline void chooseTheDrive()
+{
+    whenModal<frmDrive>([](frmDrive* chooser) {
+        chooser->Drive1->setCurrentRow(0);
+        chooser->OKButton->click();
+    });
+}

@@ -1,0 +1,608 @@
+// Recovery in the running program: the one restore offers every copy the program made and checks the
+// chosen one; a start that finds its database missing or damaged says so and offers to find it,
+// restore a copy or create a new one; a database opened later in the day gets its daily archive; and
+// the program killed at each step of a restore, an archive, a copy to a removable disk and a "save as"
+// starts again on one whole database with nothing stray left, telling the user what it found.
+#include "support/DamagedPage.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+#include "support/WhenModal.h"
+
+#include "FolderDrive.h"
+#include "RunningProgram.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/maintenance/DatabaseCheck.h"
+#include "data/maintenance/DatabaseCopies.h"
+#include "data/maintenance/DatabaseSwap.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "platform/core/Folders.h"
+#include "platform/core/PartialFile.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "platform/zip/ZipArchive.h"
+#include "shell/DatabaseFileCommands.h"
+#include "shell/frmDatabaseProblem.h"
+#include "shell/frmMain.h"
+#include "shell/frmRestoreCopy.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace {
+
+const QString kOld = QStringLiteral("Старое");
+const QString kNew = QStringLiteral("Новое");
+const QString kOrganisation = QStringLiteral("Детский сад №7");
+
+long long products(db::Database& database, const QString& name)
+{
+    return DbLookupValue(&database, QStringLiteral("SELECT count(*) AS n FROM products WHERE pname='%1'").arg(name), QStringLiteral("n"))
+        .toLongLong();
+}
+
+long long productsIn(const QString& path, const QString& name)
+{
+    auto database = db::Database::open(path, true);
+    const long long n = products(*database, name);
+    database->close();
+    return n;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A database of the organisation holding one product `name` and rows enough to make its copy take
+// several steps of the engine's backup.
+void makeDatabase(const QString& path, const QString& name)
+{
+    ASSERT_TRUE(OpenAndVerifyDatabase(path, true));
+    ASSERT_TRUE(OpenAndVerifyDatabase(path, false));
+    auto database = db::Database::open(path, true);
+    database->execute(QStringLiteral("UPDATE INF SET Naim='%1'").arg(kOrganisation));
+    database->beginTrans();
+    const QString filler = QString(300, QLatin1Char('z'));
+    for (int i = 0; i < 1500; ++i)
+        database->execute(QStringLiteral("INSERT INTO products (pname) VALUES ('%1%2')").arg(filler).arg(i));
+    database->execute(QStringLiteral("INSERT INTO products (pname) VALUES ('%1')").arg(name));
+    database->commitTrans();
+    database->close();
+}
+
+// Damages the products table of a closed database file.
+void damage(const QString& path)
+{
+    ASSERT_TRUE(DamageTheTable(path, QStringLiteral("products")));
+}
+
+void trigger(frmMain* main, const char* item)
+{
+    QAction* action = main->menuItem(QString::fromLatin1(item));
+    ASSERT_NE(action, nullptr) << item;
+    ASSERT_TRUE(action->isEnabled()) << item;
+    action->trigger();
+    QApplication::processEvents();
+}
+
+// The restore's chooser picks the copy whose file name is `name`.
+void pickCopy(const QString& name)
+{
+    whenModal<frmRestoreCopy>([name](frmRestoreCopy* chooser) {
+        for (int i = 0; i < chooser->copies().size(); ++i)
+            if (QFileInfo(chooser->copies().at(i).path).fileName() == name)
+                chooser->Copies->setCurrentRow(i);
+        chooser->OKButton->click();
+    });
+}
+
+// What a cut-short operation may leave: a partial file, a restore's file, an earlier version's copy.
+QStringList strayFiles(const QStringList& folders)
+{
+    QStringList stray;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString name = it.fileName();
+            if (PartialFile::isPartialName(name) || name.contains(QLatin1String(".restore")) || name.endsWith(QLatin1String(".zip.db"))
+                || name.endsWith(QLatin1String(".part")) || name.endsWith(QLatin1String(".replaced")))
+                stray << file;
+        }
+    }
+    return stray;
+}
+
+// Starts the program as main() does on the database the settings name, without making it first.
+frmMain* startProgram()
+{
+    WireProgram();
+    StartUp::Options options;
+    options.showSplash = false;
+    frmMain* main = StartUp::Main({}, options);
+    QApplication::processEvents();
+    return main;
+}
+
+void closeProgram(frmMain* window)
+{
+    // The main window deletes itself when it closes.
+    QPointer<frmMain> main(window);
+    if (main) {
+        main->close();
+        QApplication::processEvents();
+        delete main.data();
+    }
+    appState().currentDatabase.reset();
+    appState().databasePrepared = false;
+    appState().mainWindowLoaded = false;
+}
+
+class RecoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_setting = GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString());
+        m_working = Folders::dataFile(QStringLiteral("rec-%1.db").arg(++s_counter));
+        makeDatabase(m_working, kOld);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_working);
+        DatabaseFileCommands::setDriveList(&m_drive);
+    }
+    void TearDown() override
+    {
+        DatabaseFileCommands::setDriveList(nullptr);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_setting);
+    }
+    // An archive of the working database as it is now, made at `at`.
+    QString archiveNow(const char* kind, const QDateTime& at)
+    {
+        auto database = db::Database::open(m_working, true);
+        const auto made = DatabaseCopies::archive(*database, QString::fromLatin1(kind), at);
+        database->close();
+        EXPECT_TRUE(made.ok()) << made.error.toStdString();
+        return made.path;
+    }
+
+    static inline int s_counter = 0;
+    QString m_setting;
+    QString m_working;
+    TempDir m_disk;
+    FolderDrive m_drive{m_disk.path()};
+    TempDir m_files;
+};
+
+}  // namespace
+
+TEST_F(RecoveryTest, TheRestoreOffersEveryCopyNewestFirstAndRestoresTheChosenArchive)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    // Copies of three states of the database: before a legal-act transition (a plain file of an earlier
+    // version, and a zipped one) and on a removable disk.
+    {
+        auto database = db::Database::open(m_working, true);
+        database->execute(QStringLiteral("INSERT INTO products (pname) VALUES ('Перед СанПиН')"));
+        database->backupTo(QDir(DatabaseCopies::archiveFolder())
+                               .filePath(DatabaseCopies::archiveFileName(QFileInfo(m_working).completeBaseName(), QStringLiteral("sanpin"),
+                                                                         now.addDays(-3))
+                                             .replace(QStringLiteral(".zip"), QStringLiteral(".db"))));
+        database->close();
+    }
+    const QString legalAct = archiveNow(DatabaseCopies::kBeforeLegalAct, now.addDays(-2));
+    {
+        auto database = db::Database::open(m_working, true);
+        database->execute(QStringLiteral("DELETE FROM products WHERE pname='Перед СанПиН'"));
+        database->execute(QStringLiteral("INSERT INTO products (pname) VALUES ('%1')").arg(kNew));
+        database->close();
+    }
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Копия базы данных записана в файл"));
+        chooseTheDrive();
+        trigger(main, "mnuFileSaveTo");
+    }
+
+    QList<DatabaseCopyFound> listed;
+    QStringList lines;
+    whenModal<frmRestoreCopy>([&](frmRestoreCopy* chooser) {
+        listed = chooser->copies();
+        for (int i = 0; i < chooser->Copies->count(); ++i)
+            lines << chooser->Copies->item(i)->text();
+        for (int i = 0; i < listed.size(); ++i)
+            if (listed.at(i).path == legalAct)
+                chooser->Copies->setCurrentRow(i);
+        chooser->OKButton->click();
+    });
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Заменить рабочую базу данных копией от"), MsgAnswer::Yes);
+    messages.expect(QStringLiteral("База данных восстановлена из копии ") + legalAct);
+    trigger(main, "mnuFileOpenFrom");
+
+    // The daily archive of the start, the removable disk's copy and both legal-act copies, newest first.
+    QStringList where;
+    for (const DatabaseCopyFound& copy : listed)
+        if (copy.path.contains(QFileInfo(m_working).completeBaseName()) || copy.path.startsWith(m_disk.path()))
+            where << copy.where;
+    EXPECT_EQ(where, (QStringList{QStringLiteral("ежедневный архив"), QDir::toNativeSeparators(m_disk.path()),
+                                  QStringLiteral("архив перед переходом на новый СанПиН"),
+                                  QStringLiteral("архив перед переходом на новый СанПиН")}))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    for (int i = 1; i < listed.size(); ++i)
+        EXPECT_GE(listed.at(i - 1).madeAt, listed.at(i).madeAt);
+    for (const QString& line : lines)
+        if (line.contains(QFileInfo(m_working).completeBaseName()))
+            EXPECT_TRUE(line.contains(kOrganisation) && (line.contains(QStringLiteral(" КБ")) || line.contains(QStringLiteral(" МБ")))) << line.toStdString();
+
+    // The stored rows are the archive's; the file replaced is the safety archive.
+    ASSERT_NE(currentDatabase(), nullptr);
+    EXPECT_EQ(appState().databasePath, m_working);
+    EXPECT_EQ(products(*currentDatabase(), QStringLiteral("Перед СанПиН")), 1);
+    EXPECT_EQ(products(*currentDatabase(), kNew), 0);
+    EXPECT_EQ(products(*currentDatabase(), kOld), 1);
+    const QStringList archives = DatabaseCopies::archives(m_working);
+    ASSERT_FALSE(archives.isEmpty());
+    EXPECT_TRUE(archives.first().contains(QStringLiteral("_restore_"))) << archives.first().toStdString();
+    const auto entries = ZipArchive::readAll(archives.first());
+    ASSERT_TRUE(entries && entries->size() == 1);
+    const QString safety = m_files.file("safety.db");
+    QFile out(safety);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(entries->first().data);
+    out.close();
+    EXPECT_EQ(productsIn(safety, kNew), 1);
+    EXPECT_TRUE(strayFiles({Folders::dataFolder(), m_disk.path()}).isEmpty()) << strayFiles({Folders::dataFolder()}).join(' ').toStdString();
+}
+
+TEST_F(RecoveryTest, ADamagedCopyIsRefusedAndTheWorkingDatabaseStaysAsItWas)
+{
+    // An archive whose database has a damaged page.
+    const QString damaged = m_files.file("damaged.db");
+    makeDatabase(damaged, kNew);
+    damage(damaged);
+    const QString zip = QDir(DatabaseCopies::archiveFolder())
+                            .filePath(DatabaseCopies::archiveFileName(QFileInfo(m_working).completeBaseName(), QStringLiteral("arh"),
+                                                                      QDateTime::currentDateTime().addDays(-1)));
+    ASSERT_TRUE(ZipArchive::write(zip, {ZipEntry{QStringLiteral("rec.db"), bytesOf(damaged)}}, nullptr,
+                                  QStringLiteral("Korvel\norganisation=%1\ncheck=ok").arg(kOrganisation)));
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    ScriptedMessages messages;
+    pickCopy(QFileInfo(zip).fileName());
+    messages.expect(QStringLiteral("Заменить рабочую базу данных копией"), MsgAnswer::Yes);
+    messages.expect(QStringLiteral("повреждена (таблица products"));
+    trigger(main, "mnuFileOpenFrom");
+    ASSERT_NE(currentDatabase(), nullptr);
+    EXPECT_EQ(products(*currentDatabase(), kOld), 1);
+    EXPECT_EQ(products(*currentDatabase(), kNew), 0);
+    EXPECT_TRUE(strayFiles({Folders::dataFolder()}).isEmpty()) << strayFiles({Folders::dataFolder()}).join(' ').toStdString();
+    QFile::remove(zip);
+}
+
+TEST_F(RecoveryTest, AStartThatDoesNotFindItsDatabaseAsksAndNeverMakesANewOneUnasked)
+{
+    const QString archive = archiveNow(DatabaseCopies::kDaily, QDateTime::currentDateTime().addSecs(-60));
+    const QString elsewhere = m_files.file("moved.db");
+    ASSERT_TRUE(QFile::rename(m_working, elsewhere));
+
+    struct Case {
+        const char* choice;
+        bool started;
+    };
+    // (A new database made on request is the shell's start-up test: here it would ask for its collection.)
+    for (const Case& c : {Case{"exit", false}, Case{"find", true}, Case{"restore", true}}) {
+        SCOPED_TRACE(c.choice);
+        const QString choice = QString::fromLatin1(c.choice);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_working);
+        QFile::remove(m_working);
+        QString said;
+        whenModal<frmDatabaseProblem>([&](frmDatabaseProblem* question) {
+            said = question->Message->text();
+            EXPECT_FALSE(question->OpenButton->isVisible());
+            if (choice == QLatin1String("exit")) {
+                question->ExitButton->click();
+            } else if (choice == QLatin1String("find")) {
+                whenModal<QFileDialog>([&](QFileDialog* dialog) {
+                    dialog->selectFile(elsewhere);
+                    QMetaObject::invokeMethod(dialog, "accept");
+                });
+                question->FindButton->click();
+            } else {
+                pickCopy(QFileInfo(archive).fileName());
+                question->RestoreButton->click();
+            }
+        });
+        ScriptedMessages messages;
+        messages.refuseUnexpected();
+        frmMain* main = startProgram();
+        EXPECT_EQ(main != nullptr, c.started);
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(m_working)) && said.contains(QStringLiteral("не найден"))) << said.toStdString();
+        if (choice == QLatin1String("exit")) {
+            EXPECT_FALSE(QFileInfo::exists(m_working)) << "nothing is made unasked";
+            EXPECT_EQ(currentDatabase(), nullptr);
+        } else if (choice == QLatin1String("find")) {
+            EXPECT_EQ(appState().databasePath, elsewhere);
+            EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString()), elsewhere);
+            EXPECT_EQ(products(*currentDatabase(), kOld), 1);
+        } else {
+            EXPECT_EQ(appState().databasePath, m_working);
+            EXPECT_EQ(products(*currentDatabase(), kOld), 1) << "the archive's rows";
+            EXPECT_TRUE(messages.shown().join(' ').contains(QStringLiteral("восстановлена из копии"))) << messages.shown().join(' ').toStdString();
+        }
+        closeProgram(main);
+    }
+    EXPECT_TRUE(strayFiles({Folders::dataFolder(), m_files.path()}).isEmpty());
+}
+
+TEST_F(RecoveryTest, AStartOnADamagedFileNamesTheDamageKeepsTheFileAndRestoresACopy)
+{
+    const QString archive = archiveNow(DatabaseCopies::kDaily, QDateTime::currentDateTime().addSecs(-60));
+    {
+        auto database = db::Database::open(m_working, true);
+        database->execute(QStringLiteral("INSERT INTO products (pname) VALUES ('%1')").arg(kNew));
+        database->close();
+    }
+    damage(m_working);
+    const QByteArray damagedBytes = bytesOf(m_working);
+    QString said;
+    whenModal<frmDatabaseProblem>([&](frmDatabaseProblem* question) {
+        said = question->Message->text();
+        EXPECT_TRUE(question->OpenButton->isVisible());
+        pickCopy(QFileInfo(archive).fileName());
+        question->RestoreButton->click();
+    });
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("восстановлена из копии"));
+    frmMain* main = startProgram();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(said.contains(QStringLiteral("повреждена")) && said.contains(QStringLiteral("таблица products"))) << said.toStdString();
+    EXPECT_EQ(appState().databasePath, m_working);
+    EXPECT_EQ(products(*currentDatabase(), kOld), 1);
+    EXPECT_EQ(products(*currentDatabase(), kNew), 0);
+    // The damaged file is kept in "Архив" as it was.
+    QString kept;
+    for (const QString& made : DatabaseCopies::archives(m_working))
+        if (made.contains(QStringLiteral("_damaged_")))
+            kept = made;
+    ASSERT_FALSE(kept.isEmpty());
+    const auto entries = ZipArchive::readAll(kept);
+    ASSERT_TRUE(entries && entries->size() == 1);
+    EXPECT_EQ(entries->first().data, damagedBytes);
+    closeProgram(main);
+    EXPECT_TRUE(strayFiles({Folders::dataFolder()}).isEmpty());
+}
+
+TEST_F(RecoveryTest, ADatabaseOpenedLaterInTheDayGetsItsDailyArchive)
+{
+    const QString other = m_files.file("другая.db");
+    makeDatabase(other, kNew);
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(DatabaseCopies::archives(other).size(), 0);
+    whenModal<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(other);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    trigger(main, "mnuFileOpen");
+    ASSERT_EQ(appState().databasePath, other);
+    const QStringList made = DatabaseCopies::archives(other);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made.first().contains(QStringLiteral("_day_")));
+    EXPECT_EQ(DatabaseCopies::organisationOfArchive(made.first()), kOrganisation);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The kill test: the program is run as a child for one command and kills itself at a named step.
+
+namespace {
+
+struct ChildRun {
+    bool killed = false;
+    QString output;
+};
+
+ChildRun runChild(const QString& task, const QString& stopAt, const QString& disk, const QString& argument, int killAfterMs = -1)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVEL_CHILD_TASK"), task);
+    env.insert(QStringLiteral("KORVEL_CHILD_HOME"), qEnvironmentVariable("KORVEL_HOME"));
+    env.insert(QStringLiteral("KORVEL_CHILD_CONFIG"), qEnvironmentVariable("XDG_CONFIG_HOME"));
+    env.insert(QStringLiteral("KORVEL_CHILD_DISK"), disk);
+    env.insert(QStringLiteral("KORVEL_CHILD_ARG"), argument);
+    if (!stopAt.isEmpty())
+        env.insert(QStringLiteral("KORVEL_STOP_AT"), stopAt);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RecoveryChild.RunsTheCommandItIsGiven")});
+    ChildRun run;
+    if (!child.waitForStarted(10000))
+        return run;
+    if (killAfterMs >= 0) {
+        QThread::msleep(static_cast<unsigned long>(killAfterMs));
+        child.kill();
+    }
+    child.waitForFinished(60000);
+    run.killed = child.exitStatus() == QProcess::CrashExit;
+    run.output = QString::fromUtf8(child.readAll());
+    return run;
+}
+
+}  // namespace
+
+// Runs only as a child of the kill test.
+TEST(RecoveryChild, RunsTheCommandItIsGiven)
+{
+    const QString task = qEnvironmentVariable("KORVEL_CHILD_TASK");
+    if (task.isEmpty())
+        GTEST_SKIP() << "a child task only";
+    qputenv("KORVEL_HOME", qgetenv("KORVEL_CHILD_HOME"));
+    qputenv("XDG_CONFIG_HOME", qgetenv("KORVEL_CHILD_CONFIG"));
+    const QString argument = qEnvironmentVariable("KORVEL_CHILD_ARG");
+    FolderDrive drive(qEnvironmentVariable("KORVEL_CHILD_DISK"));
+    DatabaseFileCommands::setDriveList(&drive);
+    ScriptedMessages messages;
+    messages.refuseUnexpected();
+    messages.answerBeyondScript(QStringLiteral("Заменить рабочую базу данных копией"), MsgAnswer::Yes);
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    if (task == QLatin1String("restore")) {
+        pickCopy(argument);
+        trigger(main, "mnuFileOpenFrom");
+    } else if (task == QLatin1String("archive")) {
+        trigger(main, "mnuToolsArh");
+    } else if (task == QLatin1String("disk")) {
+        chooseTheDrive();
+        trigger(main, "mnuFileSaveTo");
+    } else if (task == QLatin1String("saveas")) {
+        whenModal<QFileDialog>([argument](QFileDialog* dialog) {
+            dialog->selectFile(argument);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        trigger(main, "mnuFileSaveAs");
+    }
+    DatabaseFileCommands::setDriveList(nullptr);
+}
+
+TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWithNothingStray)
+{
+    // The copy a restore brings back, on the removable disk.
+    const QString copyName = QStringLiteral("revoded-01.02.2026-10.00.db");
+    makeDatabase(QDir(m_disk.path()).filePath(copyName), kNew);
+    const QString template_ = m_files.file("template.db");
+    ASSERT_TRUE(QFile::copy(m_working, template_));
+    const QString saveFolder = m_files.file("сохранено");
+    QDir().mkpath(saveFolder);
+
+    struct Kill {
+        const char* task;
+        const char* step;   // "" for a kill at a random instant
+    };
+    const Kill kills[] = {
+        {"restore", "restore-staged"},    {"restore", "copy-midway"},       {"restore", "archive-copied"},
+        {"restore", "zip-written"},       {"restore", "restore-safety-copied"}, {"restore", "restore-marked"},
+        {"restore", "restore-old-moved"}, {"restore", "restore-swapped"},   {"restore", "restore-finishing"},
+        {"archive", "copy-midway"},       {"archive", "archive-copied"},    {"archive", "zip-written"},
+        {"archive", "archive-rotation"},  {"disk", "copy-midway"},          {"disk", "copy-written"},
+        {"saveas", "copy-midway"},        {"saveas", "copy-written"},       {"restore", ""},
+        {"restore", ""},                  {"restore", ""},                  {"archive", ""},
+        {"disk", ""},                     {"saveas", ""},
+    };
+    QRandomGenerator random(20261213);
+    QMap<QString, qint64> whole;   // how long each command takes without a kill, for the random instants
+    int chosen = 0, randomKills = 0, finishedOld = 0, finishedNew = 0;
+    QElapsedTimer clock;
+    clock.start();
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ArchiveKeep"), QStringLiteral("1"));
+    int round = 0;
+    for (const Kill& k : kills) {
+        const QString task = QString::fromLatin1(k.task);
+        const QString step = QString::fromLatin1(k.step);
+        SCOPED_TRACE((task + QLatin1Char(' ') + step).toStdString());
+        // A fresh working database with its daily archive made, so the child's start copies nothing.
+        const QString working = Folders::dataFile(QStringLiteral("kill-%1.db").arg(++round));
+        ASSERT_TRUE(QFile::copy(template_, working));
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), working);
+        {
+            auto database = db::Database::open(working, true);
+            ASSERT_TRUE(DatabaseCopies::archiveOncePerDay(*database));
+            database->close();
+        }
+        const QString argument = task == QLatin1String("restore") ? copyName
+                                 : task == QLatin1String("saveas") ? QDir(saveFolder).filePath(QStringLiteral("копия-%1.db").arg(round))
+                                                                   : QString();
+        ChildRun run;
+        if (step.isEmpty()) {
+            if (!whole.contains(task)) {
+                // One whole run measures the command; its database is then made again.
+                QElapsedTimer t;
+                t.start();
+                const ChildRun complete = runChild(task, QString(), m_disk.path(), argument);
+                ASSERT_FALSE(complete.killed) << complete.output.toStdString();
+                whole.insert(task, std::max<qint64>(t.elapsed(), 100));
+                QFile::remove(working);
+                ASSERT_TRUE(QFile::copy(template_, working));
+            }
+            run = runChild(task, QString(), m_disk.path(), argument, int(random.bounded(whole.value(task))));
+            ++randomKills;
+        } else {
+            run = runChild(task, step, m_disk.path(), argument);
+            EXPECT_TRUE(run.killed) << "the step was not reached: " << run.output.toStdString();
+            ++chosen;
+        }
+
+        // The next start (a file it would have to ask about is a failure here, not a question left open).
+        ASSERT_TRUE(QFileInfo::exists(working) || QFileInfo::exists(DatabaseSwap::markerPath(working))) << "no working database";
+        if (QFileInfo::exists(working))
+            ASSERT_EQ(CheckDatabaseFile(working, 0).state, DatabaseFileCheck::Sound);
+        ScriptedMessages messages;
+        messages.refuseUnexpected();
+        {
+            // Started as main() starts it: nothing makes the missing file beforehand.
+            struct Started {
+                frmMain* main = startProgram();
+                ~Started() { closeProgram(main); }
+            } program;
+            frmMain* main = program.main;
+            ASSERT_NE(main, nullptr) << messages.shown().join('\n').toStdString();
+            ASSERT_EQ(appState().databasePath, working);
+            db::Database& database = *currentDatabase();
+            const long long old = products(database, kOld), fresh = products(database, kNew);
+            EXPECT_EQ(old + fresh, 1) << "one whole database";
+            EXPECT_TRUE(database.integrityProblems().isEmpty());
+            finishedOld += old == 1;
+            finishedNew += fresh == 1;
+            if (task != QLatin1String("restore"))
+                EXPECT_EQ(old, 1);
+            // A restore cut short after the copy was written is told, whichever way it ended.
+            const QString told = messages.shown().join('\n');
+            if (task == QLatin1String("restore") && !step.isEmpty())
+                EXPECT_TRUE(told.contains(QStringLiteral("Восстановление базы данных")) || told.contains(QStringLiteral("восстановлена из копии")))
+                    << told.toStdString();
+            if (fresh == 1 && task == QLatin1String("restore"))
+                EXPECT_TRUE(told.contains(QStringLiteral("восстановлена из копии")) || told.contains(QStringLiteral("завершено")))
+                    << "a database that changed under the user is told: " << told.toStdString();
+            // The next copies into the same folders leave nothing of the killed ones.
+            chooseTheDrive();
+            trigger(main, "mnuFileSaveTo");
+            whenModal<QFileDialog>([&](QFileDialog* dialog) {
+                dialog->selectFile(QDir(saveFolder).filePath(QStringLiteral("копия.db")));
+                whenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            trigger(main, "mnuFileSaveAs");
+        }
+        const QStringList stray = strayFiles({Folders::dataFolder(), m_disk.path(), saveFolder});
+        EXPECT_TRUE(stray.isEmpty()) << stray.join(QLatin1Char(' ')).toStdString();
+        // Every archive is whole.
+        for (const QString& made : DatabaseCopies::archives(working))
+            EXPECT_TRUE(ZipArchive::readAll(made).has_value()) << made.toStdString();
+        // The removable disk's copies are whole databases.
+        for (const QString& name : QDir(m_disk.path()).entryList({QStringLiteral("*.db")}, QDir::Files))
+            EXPECT_EQ(CheckDatabaseFile(QDir(m_disk.path()).filePath(name), 0).state, DatabaseFileCheck::Sound) << name.toStdString();
+        QFile::remove(working);
+    }
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ArchiveKeep"), QString());
+    std::cout << "[ kill run ] " << chosen << " kills at chosen steps, " << randomKills << " at random instants; "
+              << finishedOld << " next starts on the old database, " << finishedNew << " on the restored one; "
+              << clock.elapsed() << " ms" << std::endl;
+}
