@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTimer>
+
+#include <algorithm>
 
 static void refuseTypedDate(QDateTimeEdit& box, const QString& typed, const QDateTime& before);
 
@@ -20,6 +23,10 @@ const char* const BeforeProperty = "typedDateBefore";
 const char* const AskingProperty = "typedDateAsking";
 const char* const MovedOnProperty = "typedDateMovedOn";
 const char* const ClickedInProperty = "typedDateClickedIn";
+// What is typed over a selection that takes more than one part of the date (the whole text after
+// Ctrl+A, or a box that shows no date) is kept here as typed and read as a whole date when the typing
+// ends; the box's own part-by-part typing would keep the parts not yet typed.
+const char* const WholeTextProperty = "typedDateWholeText";
 
 bool IsDateSeparator(QChar c);
 
@@ -30,6 +37,92 @@ bool showsDate(const QDateTimeEdit& box)
 
 const QDateTimeEdit::Section DateSections[] = {QDateTimeEdit::DaySection, QDateTimeEdit::MonthSection,
                                                 QDateTimeEdit::YearSection};
+
+QLineEdit* textOf(const QDateTimeEdit& box) { return box.findChild<QLineEdit*>(); }
+
+// The text the box shows for what it holds.
+QString shownDate(const QDateTimeEdit& box)
+{
+    if (!box.specialValueText().isEmpty() && box.dateTime() == box.minimumDateTime())
+        return box.specialValueText();
+    return box.dateTime().toString(box.displayFormat());
+}
+
+bool typingWhole(const QDateTimeEdit& box) { return box.property(WholeTextProperty).isValid(); }
+
+// Shows `typed` in the box's text field without the box reading it part by part.
+void showWhole(QDateTimeEdit& box, const QString& typed)
+{
+    box.setProperty(WholeTextProperty, typed);
+    if (QLineEdit* text = textOf(box)) {
+        const QSignalBlocker quiet(text);
+        text->setText(typed);
+        text->setCursorPosition(static_cast<int>(typed.size()));
+    }
+}
+
+// A selection that takes more than one part of the date, or a box that shows no date at all.
+bool selectionTakesWholeDate(const QDateTimeEdit& box)
+{
+    const QLineEdit* text = textOf(box);
+    if (!text)
+        return false;
+    const QString shown = text->text().trimmed();
+    if (shown.isEmpty() || (!box.specialValueText().trimmed().isEmpty() && shown == box.specialValueText().trimmed()))
+        return true;
+    const QString selected = text->selectedText();
+    return std::any_of(selected.begin(), selected.end(), [](QChar c) { return !c.isDigit(); });
+}
+
+// The whole date typed: digits alone stand for "ddMMyyyy" or "ddMMyy".
+QString wholeDateText(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    if (std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }) && (t.size() == 8 || t.size() == 6))
+        return t.left(2) + QLatin1Char('.') + t.mid(2, 2) + QLatin1Char('.') + t.mid(4);
+    QString normal = t;
+    for (QChar& c : normal)
+        if (IsDateSeparator(c))
+            c = QLatin1Char('.');
+    // "1.2.2025": a one-digit day or month.
+    const QStringList parts = normal.split(QLatin1Char('.'));
+    if (parts.size() == 3 && parts[0].size() <= 2 && parts[1].size() <= 2)
+        return parts[0].rightJustified(2, QLatin1Char('0')) + QLatin1Char('.') + parts[1].rightJustified(2, QLatin1Char('0')) +
+               QLatin1Char('.') + parts[2];
+    return normal;
+}
+
+// Ends the typing of a whole date: a date of the calendar is taken, anything else refused. True when
+// the box now holds a date that was typed or nothing was being typed.
+bool finishWhole(QDateTimeEdit& box)
+{
+    if (!typingWhole(box))
+        return true;
+    const QString typed = box.property(WholeTextProperty).toString();
+    box.setProperty(WholeTextProperty, QVariant());
+    const QDateTime before = box.property(BeforeProperty).toDateTime();
+    if (typed.trimmed().isEmpty()) {
+        box.setDateTime(before.isValid() ? before : box.dateTime());
+        return true;
+    }
+    const QDate date = ReadTypedDate(wholeDateText(typed), box.displayFormat());
+    if (!date.isValid()) {
+        refuseTypedDate(box, typed.trimmed(), before);
+        return false;
+    }
+    if (date < box.minimumDate() || date > box.maximumDate()) {
+        refuseTypedDate(box, typed.trimmed(), before);
+        return false;
+    }
+    box.setDate(date);
+    // The box shows what it holds again, also when the date did not change.
+    if (QLineEdit* text = textOf(box))
+        if (text->text() != shownDate(box)) {
+            const QSignalBlocker quiet(text);
+            text->setText(shownDate(box));
+        }
+    return true;
+}
 
 // The guard of the boxes of GuardTypedDates.
 class DateGuard : public QObject {
@@ -86,9 +179,18 @@ protected:
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
                 return !AcceptTypedDate(*box);
-            if (key->text().isEmpty() || !showsDate(*box))
+            if (!showsDate(*box))
+                return false;
+            if (typingWhole(*box))
+                return typeWhole(*box, key);
+            if (key->text().isEmpty())
                 return false;
             const QChar typed = key->text().front();
+            if ((typed.isDigit() || IsDateSeparator(typed)) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                selectionTakesWholeDate(*box)) {
+                showWhole(*box, QString(typed));
+                return true;
+            }
             if (!typed.isDigit()) {
                 // The separator after a day or month typed in full: the box has already moved on to the
                 // next part by itself, and must not skip it.
@@ -108,6 +210,41 @@ protected:
     }
 
 private:
+    // A key while a whole date is being typed: digits and separators are added, Backspace takes the
+    // last one back, Escape puts back the date the box had; any other key ends the typing first.
+    bool typeWhole(QDateTimeEdit& box, QKeyEvent* key)
+    {
+        QString typed = box.property(WholeTextProperty).toString();
+        const QString text = key->text();
+        if (key->key() == Qt::Key_Backspace) {
+            typed.chop(1);
+            showWhole(box, typed);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            box.setProperty(WholeTextProperty, QVariant());
+            const QDateTime before = box.property(BeforeProperty).toDateTime();
+            box.setDateTime(before.isValid() ? before : box.dateTime());
+            if (QLineEdit* line = textOf(box)) {
+                const QSignalBlocker quiet(line);
+                line->setText(shownDate(box));
+            }
+            return true;
+        }
+        if (!text.isEmpty() && (text.front().isDigit() || IsDateSeparator(text.front())) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // No date is longer than its format with a separator too many.
+            if (typed.size() < box.displayFormat().size() + 2)
+                typed += text.front();
+            showWhole(box, typed);
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return false;   // leaving the box ends the typing
+        // Arrows, Delete and letters act on the date the typing gave; a refused one is not acted on.
+        return !finishWhole(box);
+    }
+
     // A digit typed into one part of the date may make the box change another part by itself (the day
     // 31 becomes 29 when the month 02 is typed). Such a date was never typed: it is refused.
     bool typeDigit(QDateTimeEdit& box, QKeyEvent* key)
@@ -178,6 +315,8 @@ bool AcceptTypedDate(QDateTimeEdit& box)
     const QDateTime before = box.property(BeforeProperty).toDateTime();
     if (!showsDate(box) || box.property(AskingProperty).toBool())
         return true;
+    if (typingWhole(box))
+        return finishWhole(box);
     const QString text = box.text().trimmed();
     // A box that may stay empty shows a blank for "no date".
     if (text.isEmpty() || (!box.specialValueText().trimmed().isEmpty() && text == box.specialValueText().trimmed()))

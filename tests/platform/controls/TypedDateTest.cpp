@@ -112,3 +112,72 @@ TEST(TypedDate, ADateIsTypedRightAfterAClick)
     other->setFocus();
     EXPECT_EQ(box->date(), QDate(2027, 1, 15));
 }
+
+// A whole date typed over the whole text (Ctrl+A, or a box showing no date) is taken as typed, not part
+// by part over the parts it had; a day the calendar does not have is refused and the box keeps its date.
+TEST(TypedDate, AWholeDateTypedOverTheWholeTextIsTakenWhole)
+{
+    QWidget window;
+    auto* box = new QDateEdit(QDate(2026, 12, 13), &window);
+    box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    GuardTypedDates(box);
+    auto* blank = new QDateEdit(&window);
+    blank->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    blank->setMinimumDate(QDate(1899, 12, 30));
+    blank->setSpecialValueText(QStringLiteral(" "));
+    blank->setDate(QDate(1899, 12, 30));
+    GuardTypedDates(blank);
+    auto* other = new QDateEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    struct Case {
+        QDateEdit* box;
+        const char* typed;
+        Qt::Key end;         // how the typing ends
+        QDate date;          // invalid: refused, the box keeps its date
+    };
+    const Case cases[] = {{box, "02.11.2026", Qt::Key_Tab, QDate(2026, 11, 2)},
+                          {box, "02112026", Qt::Key_Return, QDate(2026, 11, 2)},
+                          {box, "1.2.2025", Qt::Key_Return, QDate(2025, 2, 1)},
+                          {box, "31.02.2026", Qt::Key_Tab, QDate()},
+                          {box, "31.02.2026", Qt::Key_Return, QDate()},
+                          {box, "29.02.2023", Qt::Key_Tab, QDate()},
+                          {blank, "02.11.2026", Qt::Key_Tab, QDate(2026, 11, 2)},
+                          {blank, "31.04.2026", Qt::Key_Return, QDate()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.box == blank ? " (blank box)" : ""));
+        const QDate start = c.box == box ? QDate(2026, 12, 13) : QDate(1899, 12, 30);
+        c.box->setDate(start);
+        c.box->setFocus();
+        QTest::keyClick(c.box, Qt::Key_A, Qt::ControlModifier);
+        ScriptedMessages messages;
+        if (!c.date.isValid())
+            messages.expect(QStringLiteral("Дата \"") + QString::fromUtf8(c.typed) + QStringLiteral("\" не существует."));
+        TypeKeys(c.box, QString::fromUtf8(c.typed));
+        if (c.end == Qt::Key_Tab)
+            other->setFocus();
+        else
+            QTest::keyClick(c.box, c.end);
+        EXPECT_TRUE(messages.allUsed());
+        EXPECT_EQ(c.box->date(), c.date.isValid() ? c.date : start);
+        if (c.box == box)
+            EXPECT_EQ(c.box->text(), c.box->date().toString(QStringLiteral("dd.MM.yyyy")));
+    }
+
+    // Backspace takes a typed character back; Escape puts the date back.
+    box->setDate(QDate(2026, 12, 13));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    TypeKeys(box, QStringLiteral("03.11.2027"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    TypeKeys(box, QStringLiteral("6"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->date(), QDate(2026, 11, 3));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    TypeKeys(box, QStringLiteral("01.01"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    other->setFocus();
+    EXPECT_EQ(box->date(), QDate(2026, 11, 3));
+}
