@@ -40,10 +40,11 @@ bool createLayer(const QString& path)
     hooks.chooseCollection = &chooseDefaultCollections;
     hooks.askParameters = [](NewDatabaseAnswers& answers) {
         answers.fillPlanMenuSch = true;
+        answers.sampleDocuments = true;
         return true;
     };
     SetNewDatabasePackageHooks(hooks);
-    hooks.writeSampleDocuments = [] { return WriteSampleDocuments(); };
+    hooks.writeSampleDocuments = [] { return WriteSampleDocuments(SampleDocumentsDate(QDate::currentDate())); };
     NewDatabaseCreation creation(hooks, StatusReporter::current());
     return creation.run(path);
 }

@@ -102,7 +102,7 @@ bool CreateCompleteDatabase(const QString& path)
         return accepted;
     };
     SetNewDatabasePackageHooks(hooks);
-    hooks.writeSampleDocuments = [] { return WriteSampleDocuments(); };
+    hooks.writeSampleDocuments = [] { return WriteSampleDocuments(SampleDocumentsDate(QDate::currentDate())); };
     NewDatabaseCreation creation(hooks, bar);
     return creation.run(path);
 }
@@ -126,6 +126,7 @@ void WireProgram()
     // the tech cards' composition ("keyper" of the recipe and tech card lists) and of their planned
     // costs (the dish lists), each reloading the list when it ran.
     commandHooks().seedSeasonalLosses = [] { SeedSeasonalLosses(); };
+    commandHooks().removeSampleDocuments = [] { RemoveSampleDocumentsCommand(); };
     listOperations().sper = [](ListWindow& window) {
         if (RecalculateCardComposition(window.ownWindowCode(), window.selectedId(ListWindow::Which::Master)))
             window.ref();

@@ -28,6 +28,8 @@ struct CommandHooks {
     // file left at the path. Start-up uses it when the working database is missing, and
     // "Создать базу данных" for a new file beside it.
     std::function<bool(const QString& path)> createNewDatabase;
+    // "Удалить примеры документов": asks, removes the example documents and says what was done.
+    std::function<void()> removeSampleDocuments;
     // The default seasonal losses written at the main window's load when none exist.
     std::function<void()> seedSeasonalLosses;
     // "Найти..." and "Найти далее..." in the active list window.

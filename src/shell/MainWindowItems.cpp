@@ -32,7 +32,7 @@ QStringList MainWindowItems::databaseShownItems()
 QStringList MainWindowItems::databaseEnabledItems()
 {
     return {QStringLiteral("mnuFileSaveAs"), QStringLiteral("mnuFileSaveTo"), QStringLiteral("mnuFileClose"),
-            QStringLiteral("mnuToolsAcc"),   QStringLiteral("mnuToolsArh"),   QStringLiteral("mnuToolsMail"),
+            QStringLiteral("mnuToolsAcc"),   QStringLiteral("mnuToolsArh"),   QStringLiteral("mnuDelPrimer"),   QStringLiteral("mnuToolsMail"),
             QStringLiteral("mnu1C"),         QStringLiteral("keyHASSP"),      QStringLiteral("mnuAvtPrich"),
             QStringLiteral("mnuNevDB"),      QStringLiteral("mnuProverka"),   QStringLiteral("mnuImpSbor")};
 }

@@ -198,6 +198,7 @@ const std::vector<MenuItemDef> kItems = {
     {0, u"mnuService", u"С&ервис", u"", 0, MenuCommand::Menu, -1},
     {1, u"mnuToolsLock", u"Установить &пароль...", u"", 0, MenuCommand::Command, -1},
     {1, u"mnuTools0", u"-", u"", 0, MenuCommand::Separator, -1},
+    {1, u"mnuDelPrimer", u"Удалить примеры документов", u"", 0, MenuCommand::Command, -1},
     {1, u"mnuToolsAcc", u"&Сжать базу данных", u"", 0, MenuCommand::Command, -1},
     {1, u"mnuToolsArh", u"&Архивировать базу данных", u"", 0, MenuCommand::Command, -1},
     {1, u"mnuToolsMail", u"&Вложить в письмо базу данных", u"", 0, MenuCommand::Command, -1},

@@ -327,6 +327,8 @@ void frmMain::registerCommands()
         ignoringErrors([] { frmLogin::runSet(); });
         appState().passwordSetMode = false;
     });
+    if (hooks.removeSampleDocuments)
+        command(QStringLiteral("mnuDelPrimer"), [] { commandHooks().removeSampleDocuments(); });
     command(QStringLiteral("mnuToolsAcc"), [] { DatabaseFileCommands::compact(); });
     command(QStringLiteral("mnuToolsArh"), [] { DatabaseFileCommands::archive(); });
     command(QStringLiteral("mnuToolsMail"), [this] { DatabaseFileCommands::mail(this); });

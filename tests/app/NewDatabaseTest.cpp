@@ -24,6 +24,7 @@
 #include "shell/StartUp.h"
 #include "shell/frmMain.h"
 #include "shell/dialogs/frmSpros.h"
+#include "logic/stock/menureq/SampleDocuments.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -142,6 +143,7 @@ TEST_F(NewDatabase, KindergartenOnlyWithItsPlanMenu)
     ASSERT_TRUE(create([](frmSpros& dialog) {
         EXPECT_TRUE(dialog.Check2->isEnabled()) << "the shipped kindergarten package holds plan-menus";
         EXPECT_FALSE(dialog.Check1->isEnabled());
+        EXPECT_FALSE(dialog.ChEx->isChecked()) << "examples only when asked for";
         dialog.Cm1->selectKey(1);   // 8-10 hours
         dialog.Command1->click();
     }));
@@ -162,7 +164,52 @@ TEST_F(NewDatabase, KindergartenOnlyWithItsPlanMenu)
     EXPECT_GT(count(QStringLiteral("days")), 0);
     EXPECT_GT(count(QStringLiteral("plan_menu")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM type_menu WHERE allDays <> True")), 0);
-    EXPECT_GT(count(QStringLiteral("day_menu")), 0) << "the sample documents";
+    // Not asked for, no example stands in the books.
+    for (const char* table : {"day_menu", "MENUTR", "orders", "receipt", "storage", "expence_docum", "spisanie", "vitamin_report", "supplier"})
+        EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
+}
+
+// Asked for in a school's new file, the examples are the school's: its menu type and eater types, on a
+// working day before today, numbered "Пример", and "Удалить примеры документов" takes them out again.
+TEST_F(NewDatabase, ExamplesAskedForAreTheInstitutionsOwnDatedInThePastAndRemovable)
+{
+    ship("Школа");
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("нет ни одного подходящего файла"));   // no kindergarten collection
+    messages.expect(QStringLiteral("Будут добавлены примеры документов"));
+    ASSERT_TRUE(create([](frmSpros& dialog) {
+        EXPECT_TRUE(dialog.Check1->isEnabled());
+        dialog.ChEx->setChecked(true);
+        dialog.Command1->click();
+    }));
+    open();
+    ASSERT_EQ(count(QStringLiteral("day_menu")), 1);
+    const QDate day = value(QStringLiteral("select * from day_menu"), "ddate").toDateTime().date();
+    EXPECT_EQ(day, SampleDocumentsDate(QDate::currentDate()));
+    EXPECT_LT(day, QDate::currentDate());
+    EXPECT_LE(day.dayOfWeek(), 5);
+    const QString menuType = value(QStringLiteral("select * from day_menu"), "id_type_menu").toString();
+    // Every eater counted is a school eater type of the day menu's own menu type.
+    EXPECT_GT(count(QStringLiteral("select * from quantity_eating")), 0);
+    EXPECT_EQ(count(QStringLiteral("select * from quantity_eating as q, type_eating as t where q.id_type_eating=t.id and "
+                                   "(t.tip<>1 or t.id_type_menu<>%1)")
+                        .arg(menuType)),
+              0);
+    for (const char* table : {"receipt", "expence_docum", "spisanie", "orders"})
+        EXPECT_EQ(value(QStringLiteral("select [№docum] as n from %1").arg(QLatin1String(table)), "n").toString(), QStringLiteral("Пример"))
+            << table;
+    EXPECT_GT(count(QStringLiteral("spisanie_point")), 0) << "the example write-off has its line";
+
+    ScriptedMessages removal;
+    removal.expect(QStringLiteral("Удалить примеры документов"), MsgAnswer::Yes);
+    removal.expect(QStringLiteral("Примеры документов удалены"));
+    ASSERT_TRUE(commandHooks().removeSampleDocuments);
+    appState().currentDatabase = std::move(m_db);
+    commandHooks().removeSampleDocuments();
+    m_db = std::move(appState().currentDatabase);
+    EXPECT_TRUE(removal.allUsed());
+    for (const char* table : {"day_menu", "MENUTR", "orders", "receipt", "storage", "expence_docum", "spisanie", "vitamin_report", "supplier"})
+        EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
 }
 
 // The ready kindergarten menu is made for the whole day (10,5-12 hours): a stay whose norms are another

@@ -11,6 +11,8 @@
 #include "dialogs/frmUrDial.h"
 #include "shell/dialogs/frmSpros.h"
 
+#include <QCheckBox>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -85,8 +87,11 @@ protected:
             QPushButton* ok = nullptr;
             if (auto* chooser = qobject_cast<frmUrDial*>(modal))
                 ok = chooser->OKButton;
-            else if (auto* parameters = qobject_cast<frmSpros*>(modal))
+            else if (auto* parameters = qobject_cast<frmSpros*>(modal)) {
+                // The walk opens the example documents' windows too.
+                parameters->ChEx->setChecked(true);
                 ok = parameters->Command1;
+            }
             if (!ok)
                 return;
             m_lastFirstStartDialog = modal;

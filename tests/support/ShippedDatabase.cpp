@@ -41,7 +41,10 @@ QString ShippedDatabaseFile()
         currentDatabase()->execute(QStringLiteral("update inf set nazvSbornik=\"%1\", nazvSbornikSCH=\"%2\"")
                                        .arg(kDefaultCollectionName, kOwnCollectionName));
     };
-    hooks.askParameters = [](NewDatabaseAnswers&) { return true; };
+    hooks.askParameters = [](NewDatabaseAnswers& answers) {
+        answers.sampleDocuments = true;
+        return true;
+    };
     SetNewDatabasePackageHooks(hooks);
     const auto kindergarten = hooks.collectionPackage;
     hooks.collectionPackage = [kindergarten](bool school) { return school ? QString() : kindergarten(false); };

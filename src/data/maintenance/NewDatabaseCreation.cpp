@@ -206,7 +206,7 @@ bool NewDatabaseCreation::fill(const NewDatabaseAnswers& answers)
     step(QStringLiteral("типы меню"));
     database.execute(QStringLiteral("UPDATE type_menu SET allDays = True"));
     m_step = QStringLiteral("примеры документов");
-    if (m_hooks.writeSampleDocuments && !m_hooks.writeSampleDocuments())
+    if (answers.sampleDocuments && m_hooks.writeSampleDocuments && !m_hooks.writeSampleDocuments())
         return false;
     m_step = QStringLiteral("проверка базы данных");
     DatabaseCheckAndRepair(true, true, &database);

@@ -27,6 +27,8 @@ struct NewDatabaseAnswers {
     QString stayText = QStringLiteral("11-12 часов");
     QString schoolRegimeText = QStringLiteral("односменный");
     QString afterSchoolHoursText;   // empty without an after-school group
+    // Example documents are written only when the user asks for them.
+    bool sampleDocuments = false;
 };
 
 // The legal act a package part is loaded with, by its code.

@@ -69,7 +69,11 @@ frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent, const PlanMenuSh
     static_cast<QVBoxLayout*>(frame7->layout())->addStretch(1);
 
     CmNed = list(this);
-    auto* frame3 = frame(QStringLiteral("Режим работы организации:"), this, {CmNed});
+    ChEx = new QCheckBox(QStringLiteral("Добавить примеры документов"), this);
+    ChEx->setToolTip(QStringLiteral("Меню на день, меню-требование, заказ, приход, расход и списание с пометкой «Пример», "
+                                    "датированные предыдущим рабочим днем. Их можно удалить командой «Сервис - Удалить примеры документов»."));
+    ChEx->setChecked(false);
+    auto* frame3 = frame(QStringLiteral("Режим работы организации:"), this, {CmNed, ChEx});
     Command1 = new QPushButton(QStringLiteral("ОК"), this);
     Command2 = new QPushButton(QStringLiteral("Отмена"), this);
     Command1->setDefault(true);
@@ -186,6 +190,7 @@ void frmSpros::collect()
             a.afterSchoolHoursText = CmCh->currentText();
         }
     }
+    a.sampleDocuments = ChEx->isChecked();
     a.stayText = Cm1->currentText();
     a.schoolRegimeText = CmSm->currentText();
 }
@@ -201,6 +206,9 @@ QString frmSpros::summary() const
     if (ChPr->isChecked())
         lines << QStringLiteral("Группа продленного дня: ") + CmCh->currentText();
     lines << (Check1->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
+    lines << (ChEx->isChecked() ? QStringLiteral("Будут добавлены примеры документов с пометкой «Пример», датированные предыдущим рабочим днем; "
+                                                 "удалить их: «Сервис - Удалить примеры документов».")
+                                : QStringLiteral("Примеры документов не добавляются."));
     // A ready kindergarten menu made for another share of the day than the chosen stay: say so, and
     // how much of the norms of the chosen stay the menu gives.
     const int menuShare = Check2->isChecked() && m_menuShare ? m_menuShare(false) : 0;

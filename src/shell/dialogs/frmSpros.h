@@ -50,6 +50,7 @@ public:
     QCheckBox* ChPr = nullptr;
     ComboBoxControl* CmCh = nullptr;
     ComboBoxControl* CmNed = nullptr;
+    QCheckBox* ChEx = nullptr;         // "Добавить примеры документов", off by default
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 

@@ -110,9 +110,11 @@ TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocume
     for (const BatchStock& stock : BatchBalance::compute(w.db(), today))
         EXPECT_NEAR(stock.remainder(), 0, 1e-9) << stock.batchId;
 
-    // Nothing is left of the first batch: the write-off has no line and nothing goes below zero.
+    // The last product came with one unit more than ordered: the write-off takes exactly that, so the
+    // examples leave nothing in the store and nothing goes below zero.
     EXPECT_EQ(w.count(QStringLiteral("select * from spisanie")), 1);
-    EXPECT_EQ(w.count(QStringLiteral("select * from spisanie_point")), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from spisanie_point")), 1);
+    EXPECT_DOUBLE_EQ(sum(QStringLiteral("select quantity from spisanie_point where id_storage=(select max(id) from storage)")), 1);
 
     // Totals are the sums of the lines.
     const double issued = sum(QStringLiteral("select sum(e.quantity*s.cost) from expense as e, storage as s where s.id=e.id_storage"));
@@ -153,10 +155,9 @@ TEST_F(SampleDocumentsTest, WithAPlanMenuTheFirstPlanDayIsServedAndTheWriteOffTa
     EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point")), 0);
     EXPECT_DOUBLE_EQ(sum(QStringLiteral("select quantity from order_point where id_product=%1").arg(apricots)), 10);
     EXPECT_EQ(w.count(QStringLiteral("select * from expense")), 0);
-    // The first batch keeps its 10: 5 of it is written off.
-    EXPECT_DOUBLE_EQ(sum(QStringLiteral("select quantity from spisanie_point")), 5);
-    EXPECT_NEAR(sum(QStringLiteral("select [SUM] from spisanie")),
-                sum(QStringLiteral("select 5*cost from storage where id=(select min(id) from storage)")), 0.001);
+    // Nothing is issued: the write-off takes whatever is left, every batch whole.
+    EXPECT_DOUBLE_EQ(sum(QStringLiteral("select quantity from spisanie_point")), sum(QStringLiteral("select quantity from storage")));
+    EXPECT_NEAR(sum(QStringLiteral("select [SUM] from spisanie")), sum(QStringLiteral("select sum(quantity*cost) from storage")), 0.001);
 }
 
 TEST_F(SampleDocumentsTest, AFailureWritesNothingAndIsNamed)
@@ -202,4 +203,69 @@ TEST(SampleDocumentsOnShippedData, AFreshKindergartenFileGetsConsistentDocuments
     EXPECT_GT(issued, 0);
     EXPECT_NEAR(w.value(QStringLiteral("select STOIM from menutr")).toDouble(), issued, 0.001);
     EXPECT_EQ(w.count(QStringLiteral("select * from vitamin_report")), 1);
+}
+
+// The examples stand apart from the user's books: dated the working day before today, numbered "Пример",
+// and removed in one step with what they issued, leaving the user's own documents and everything else
+// as it was; while a document of the user's own takes from an example batch the removal is refused,
+// naming it, and changes nothing.
+TEST(SampleDocumentsOnShippedData, ExamplesAreNamedAndRemovedWholeLeavingTheUsersOwnBooks)
+{
+    struct Day {
+        QDate today, examples;
+    };
+    for (const Day& d : {Day{QDate(2026, 12, 13), QDate(2026, 12, 11)}, Day{QDate(2026, 12, 16), QDate(2026, 12, 15)},
+                         Day{QDate(2026, 12, 14), QDate(2026, 12, 11)}})
+        EXPECT_EQ(SampleDocumentsDate(d.today), d.examples) << d.today.toString().toStdString();
+
+    StoreDatabase w;
+    PackageLoadContext context;
+    context.database = &w.db();
+    context.fillPlanMenu = true;
+    LoadReferencePackage(context, Folders::programFolder() + QStringLiteral("/Примеры/Детский сад/Корвел 2026.zip"),
+                         QStringLiteral("СанПиН 2.3/2.4.3590-20"), true);
+    // The user's own books: a receipt and an expense from it.
+    const long long product = w.value(QStringLiteral("select min(id) from products")).toLongLong();
+    const long long ownReceipt = w.receipt(QStringLiteral("1"), kToday, true);
+    const long long ownBatch = w.batch(ownReceipt, product, 10, 50);
+    const long long ownExpense = w.expenseDocument(QStringLiteral("1"), kToday, true);
+    w.expenseLine(ownExpense, ownBatch, 4);
+    const QString before = w.dump({QStringLiteral("VREM_TAB_KOL")});
+
+    ASSERT_TRUE(WriteSampleDocuments(SampleDocumentsDate(kToday)));
+    for (const char* table : {"receipt", "expence_docum", "spisanie", "orders"})
+        EXPECT_EQ(w.count(QStringLiteral("select * from %1 where [№docum]=\"Пример\" and comment=\"%2\"")
+                              .arg(QLatin1String(table), SampleDocumentsComment)),
+                  1)
+            << table;
+    EXPECT_EQ(w.value(QStringLiteral("select ddate from day_menu where comment=\"%1\"").arg(SampleDocumentsComment)).toDateTime().date(),
+              SampleDocumentsDate(kToday));
+    // Nothing of the examples stays in the store: every example batch is used up on its day.
+    BalanceScope scope;
+    scope.date = kToday;
+    for (const BatchStock& stock : BatchBalance::compute(w.db(), scope))
+        if (stock.batchId != ownBatch)
+            EXPECT_NEAR(stock.remainder(), 0, 1e-9) << stock.batchId;
+    EXPECT_GT(w.count(QStringLiteral("select * from spisanie_point")), 0);
+
+    // A document of the user's own on an example batch: refused, named, nothing changed.
+    const long long exampleBatch = w.value(QStringLiteral("select min(s.id) from storage as s, receipt as r where s.id_receipt=r.id and "
+                                                          "r.comment=\"%1\"")
+                                               .arg(SampleDocumentsComment))
+                                       .toLongLong();
+    const long long late = w.expenseDocument(QStringLiteral("7"), kToday, true);
+    w.expenseLine(late, exampleBatch, 0.001);
+    const QString withLate = w.dump();
+    SampleRemoval refused = RemoveSampleDocuments(w.db());
+    EXPECT_EQ(refused.outcome, SampleRemoval::Refused);
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("расход № 7 от 01.09.2026"))) << refused.message.toStdString();
+    EXPECT_EQ(w.dump(), withLate);
+    w.exec(QStringLiteral("delete * from expense where id_expence_docum=%1").arg(late));
+    w.exec(QStringLiteral("delete * from expence_docum where id=%1").arg(late));
+
+    const SampleRemoval removed = RemoveSampleDocuments(w.db());
+    EXPECT_EQ(removed.outcome, SampleRemoval::Removed) << removed.message.toStdString();
+    // The issue's scratch table keeps what the examples' issue last wrote into it.
+    EXPECT_EQ(w.dump({QStringLiteral("VREM_TAB_KOL")}), before);
+    EXPECT_EQ(RemoveSampleDocuments(w.db()).outcome, SampleRemoval::NoneFound);
 }

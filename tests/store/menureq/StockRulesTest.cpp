@@ -143,7 +143,7 @@ TEST_F(StockRulesTest, AReceiptOfTheSameDayReissuesItsExpenseInUseByOrderToTheLa
         .expect(QStringLiteral("Выданы заново документы:"));
     EXPECT_TRUE(ok(24, receipt));
     EXPECT_TRUE(messages.allUsed());
-    EXPECT_TRUE(messages.shown().value(1).contains(QStringLiteral("Расход № 1 от 01.09.2026"))) << messages.shown().value(1).toStdString();
+    EXPECT_TRUE(messages.shown().value(1).contains(QStringLiteral("Расход № Пример от 01.09.2026"))) << messages.shown().value(1).toStdString();
     // The earlier batch is taken whole, to its last thousandth; the rest from the sample batch.
     EXPECT_NEAR(linesOn(w.expenseId, earlier), 3.001, 1e-9);
     EXPECT_NEAR(linesOn(w.expenseId, w.issuedBatch()), sampleTaken - 3.001, 0.005);
@@ -274,9 +274,9 @@ TEST_F(StockRulesTest, ARecalculationThatRunsShortIssuesWhatThereIsAndNamesTheEx
     EXPECT_EQ(result.overdrawn, 1);
     EXPECT_TRUE(messages.allUsed());
     const QString name = w.value(QStringLiteral("select pname from products where id=%1").arg(w.issuedProduct())).toString();
-    EXPECT_TRUE(messages.shown().first().contains(QStringLiteral("изменятся документы: Расход № 1 от 01.09.2026.")))
+    EXPECT_TRUE(messages.shown().first().contains(QStringLiteral("изменятся документы: Расход № Пример от 01.09.2026.")))
         << messages.shown().first().toStdString();
-    EXPECT_TRUE(messages.shown().last().contains(QStringLiteral("Расход № 1 от 01.09.2026\t") + name + QLatin1Char('\t')))
+    EXPECT_TRUE(messages.shown().last().contains(QStringLiteral("Расход № Пример от 01.09.2026\t") + name + QLatin1Char('\t')))
         << messages.shown().last().toStdString();
     EXPECT_NEAR(linesOn(w.expenseId, w.issuedBatch()), received / 2, 0.0006);
     expectTotalOfLines(w.expenseId);

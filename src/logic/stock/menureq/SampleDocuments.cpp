@@ -1,5 +1,6 @@
 #include "logic/stock/menureq/SampleDocuments.h"
 
+#include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/Transactions.h"
@@ -13,6 +14,7 @@
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 
+#include <QStringList>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -36,7 +38,7 @@ long long whole(const QVariant& value)
 // The sample rows of one new database, written in the order the documents refer to each other.
 class SampleWriter {
 public:
-    SampleWriter(db::Database& database, const QDate& today) : m_db(database), m_today(today) {}
+    SampleWriter(db::Database& database, const QDate& day) : m_db(database), m_today(day) {}
 
     void run()
     {
@@ -96,7 +98,8 @@ private:
         m_dayMenu = add(QStringLiteral("day_menu"), {{"ddate", date(m_today)},
                                                      {"status", -1},
                                                      {"id_type_menu", m_menuType},
-                                                     {"nom", QStringLiteral("1")},
+                                                     {"nom", SampleDocumentsNumber},
+                                                     {"comment", SampleDocumentsComment},
                                                      {"filtr", 0},
                                                      {"idd_tm", QStringLiteral("1*1")},
                                                      {"SUM", 0}});
@@ -155,6 +158,7 @@ private:
         options.storeId = 0;
         m_menuRequirement = work.save(workId, m_dayMenu, 0, options);
         work.clear(workId);
+        m_db.execute(QStringLiteral("update menutr set nom_m=\"%1\" where idm=%2").arg(SampleDocumentsNumber).arg(m_menuRequirement));
     }
 
     void suppliers()
@@ -162,12 +166,14 @@ private:
         m_supplier = add(QStringLiteral("supplier"), {{"sname", QStringLiteral("ООО \"Молочная ферма\"")},
                                                       {"phone", QStringLiteral("8 (495) 123-45-67")},
                                                       {"contact", QStringLiteral("Иванова Мария Петровна")},
-                                                      {"address", QStringLiteral("г. Москва, ул. Полевая, д. 5")}});
+                                                      {"address", QStringLiteral("г. Москва, ул. Полевая, д. 5")},
+                                                      {"notes", SampleDocumentsComment}});
         add(QStringLiteral("supplier"), {{"sname", QStringLiteral("ИП Петров, овощи и фрукты")},
                                          {"phone", QStringLiteral("8 (495) 765-43-21")},
                                          {"contact", QStringLiteral("Петров Сергей Иванович")},
                                          {"address", QStringLiteral("г. Москва, Овощной пр., д. 12, стр. 1")},
-                                         {"director", QStringLiteral("Петров Сергей Иванович")}});
+                                         {"director", QStringLiteral("Петров Сергей Иванович")},
+                                         {"notes", SampleDocumentsComment}});
     }
 
     // What the order and the receipt bring of a product: each eater type's need rounded up to the
@@ -189,10 +195,11 @@ private:
     void order()
     {
         m_order = add(QStringLiteral("orders"), {{"odate", date(m_today)},
-                                                 {"№docum", QStringLiteral("1")},
+                                                 {"№docum", SampleDocumentsNumber},
                                                  {"SUM", 0},
                                                  {"status", -1},
-                                                 {"status1", -1}});
+                                                 {"status1", -1},
+                                                 {"comment", SampleDocumentsComment}});
         std::vector<std::tuple<long long, QVariant, QVariant>> products;
         // The products of the dishes' own recipe rows and those the menu-requirement takes from nested dishes.
         auto rs = rows(QStringLiteral("select distinct id, id_ed_izmer, plpris from products where id in (select r.id_product from "
@@ -213,12 +220,13 @@ private:
 
     void receipt()
     {
-        m_receipt = add(QStringLiteral("receipt"), {{"№docum", QStringLiteral("1")},
+        m_receipt = add(QStringLiteral("receipt"), {{"№docum", SampleDocumentsNumber},
                                                     {"id_supplier", m_supplier},
                                                     {"rdate", date(m_today)},
-                                                    {"rtime", JetValue::toJetTime(QTime::currentTime())},
+                                                    {"rtime", JetValue::toJetTime(QTime(8, 0))},
                                                     {"SUM", 0},
-                                                    {"status", -1}});
+                                                    {"status", -1},
+                                                    {"comment", SampleDocumentsComment}});
         std::vector<std::tuple<long long, QVariant, QVariant, QVariant>> lines;
         auto rs = rows(QStringLiteral("select order_point.id_product, order_point.quantity, products.plpris, order_point.id_ed_izmer from "
                                       "order_point, products where order_point.id_product = products.id and id_orders=%1 order by "
@@ -226,7 +234,10 @@ private:
                            .arg(m_order));
         for (; !rs->eof(); rs->moveNext())
             lines.emplace_back(whole(rs->value(0)), rs->value(1), rs->value(2), rs->value(3));
-        for (const auto& [product, quantity, price, unit] : lines)
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const auto& [product, ordered, price, unit] = lines[i];
+            // The last product comes with one unit more than ordered, which the write-off then shows.
+            const QVariant quantity = i + 1 == lines.size() ? QVariant(ValueOrZero(ordered) + 1) : ordered;
             m_batches.push_back(add(QStringLiteral("storage"), {{"id_product", product},
                                                                 {"quantity", quantity},
                                                                 {"date_realization", date(m_today.addDays(1))},
@@ -236,6 +247,7 @@ private:
                                                                 {"status", 0},
                                                                 {"IDSS", m_store},
                                                                 {"rddate", date(m_today)}}));
+        }
     }
 
     // The expense issues the menu-requirement from the batches as every expense of a menu-requirement
@@ -248,24 +260,31 @@ private:
         silent.silent = true;
         m_expense = work.issue(workId, m_dayMenu, m_menuRequirement, silent).expenseId;
         work.clear(workId);
-        m_db.execute(QStringLiteral("update expence_docum set status=-1 where id=%1").arg(m_expense));
+        m_db.execute(QStringLiteral("update expence_docum set status=-1, [№docum]=\"%1\", comment=\"%2\" where id=%3")
+                         .arg(SampleDocumentsNumber, SampleDocumentsComment)
+                         .arg(m_expense));
     }
 
+    // The write-off takes what the expense left of every batch, so the examples leave nothing in the
+    // store that a document of the user's own could take, and no expired stock to write off later.
     void writeOff()
     {
-        m_writeOff = add(QStringLiteral("spisanie"), {{"№docum", QStringLiteral("1")}, {"wdate", date(m_today)}, {"SUM", 0}, {"status", -1}});
-        if (m_batches.empty())
-            return;
-        // The write-off takes what the expense left of the first batch, at most 5, and never more.
+        m_writeOff = add(QStringLiteral("spisanie"), {{"№docum", SampleDocumentsNumber},
+                                                      {"wdate", date(m_today)},
+                                                      {"SUM", 0},
+                                                      {"status", -1},
+                                                      {"comment", SampleDocumentsComment}});
         BalanceScope scope;
         scope.date = m_today;
-        const std::optional<BatchStock> stock = BatchBalance::ofBatch(m_db, m_batches.front(), scope);
-        const double quantity = stock ? std::min(5.0, stock->remainder()) : 0.0;
-        if (quantity > 0)
-            add(QStringLiteral("spisanie_point"), {{"id_spisanie", m_writeOff},
-                                                   {"id_storage", m_batches.front()},
-                                                   {"quantity", quantity},
-                                                   {"why", QStringLiteral("Истек срок реализации")}});
+        for (long long batch : m_batches) {
+            const std::optional<BatchStock> stock = BatchBalance::ofBatch(m_db, batch, scope);
+            const double quantity = stock ? stock->remainder() : 0.0;
+            if (quantity > 0)
+                add(QStringLiteral("spisanie_point"), {{"id_spisanie", m_writeOff},
+                                                       {"id_storage", batch},
+                                                       {"quantity", quantity},
+                                                       {"why", QStringLiteral("Истек срок реализации")}});
+        }
     }
 
     void vitaminJournal()
@@ -282,9 +301,16 @@ private:
                                                {"vdate", date(m_today)},
                                                {"time1", JetValue::toJetTime(QTime(8, 0))},
                                                {"time2", JetValue::toJetTime(QTime(8, 30))},
-                                               {"quantity_eatings", 40},
+                                               {"quantity_eatings", eatersOfTheDay()},
+                                               {"notes", SampleDocumentsComment},
                                                {"quantity_vita", 0.005},
                                                {"qv", 0.2}});
+    }
+
+    // The eaters of the example day: 15 of every eater type of its menu type.
+    long long eatersOfTheDay()
+    {
+        return 15 * DbRecordCount(&m_db, QStringLiteral("select * from type_eating where id_type_menu=%1;").arg(m_menuType));
     }
 
     // Every total is the sum of its document's lines; the menu-requirement costs what its expense
@@ -319,7 +345,7 @@ private:
 
 } // namespace
 
-bool WriteSampleDocuments(const QDate& today)
+bool WriteSampleDocuments(const QDate& today)   // the examples' day
 {
     db::Database* database = currentDatabase();
     if (!database)
@@ -338,4 +364,146 @@ bool WriteSampleDocuments(const QDate& today)
         Messages::warning(QStringLiteral("Произошла ошибка при создании файла базы данных. Ошибка: 0 %1.").arg(QString::fromUtf8(e.what())));
     }
     return false;
+}
+
+const QString SampleDocumentsNumber = QStringLiteral("Пример");
+// Short, as journals show it in a column; the command that removes the examples says the rest.
+const QString SampleDocumentsComment = QStringLiteral("Пример документа");
+
+QDate SampleDocumentsDate(const QDate& today)
+{
+    QDate day = today.addDays(-1);
+    while (day.dayOfWeek() > 5)
+        day = day.addDays(-1);
+    return day;
+}
+
+namespace {
+
+QString idList(const std::vector<long long>& ids)
+{
+    QStringList texts;
+    for (long long id : ids)
+        texts << QString::number(id);
+    return texts.isEmpty() ? QStringLiteral("0") : texts.join(QLatin1Char(','));
+}
+
+std::vector<long long> ids(db::Database& database, const QString& sql)
+{
+    std::vector<long long> result;
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        result.push_back(whole(rs->value(0)));
+    return result;
+}
+
+QString marked(const QString& table, const QString& field = QStringLiteral("comment"))
+{
+    return QStringLiteral("select id from %1 where %2=\"%3\"").arg(table, field, SampleDocumentsComment);
+}
+
+// The user's own documents that take from the example batches, as the user knows them.
+QStringList ownDocumentsOnBatches(db::Database& database, const QString& batches, const QString& expenses, const QString& writeOffs)
+{
+    QStringList names;
+    auto rs = database.openRecordset(
+        QStringLiteral("select distinct d.[№docum], d.ddate from expense as l, expence_docum as d where l.id_expence_docum=d.id and "
+                       "l.id_storage in (%1) and not d.id in (%2) order by d.ddate")
+            .arg(batches, expenses),
+        db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        names << QStringLiteral("расход № %1 от %2")
+                     .arg(db::JetValue::toText(rs->value(0)), rs->value(1).toDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
+    rs = database.openRecordset(
+        QStringLiteral("select distinct d.[№docum], d.wdate from spisanie_point as l, spisanie as d where l.id_spisanie=d.id and "
+                       "l.id_storage in (%1) and not d.id in (%2) order by d.wdate")
+            .arg(batches, writeOffs),
+        db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        names << QStringLiteral("списание № %1 от %2")
+                     .arg(db::JetValue::toText(rs->value(0)), rs->value(1).toDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
+    return names;
+}
+
+}  // namespace
+
+SampleRemoval RemoveSampleDocuments(db::Database& database)
+{
+    SampleRemoval result;
+    try {
+        const std::vector<long long> dayMenus = ids(database, marked(QStringLiteral("day_menu")));
+        const std::vector<long long> requirements =
+            ids(database, QStringLiteral("select IDM from MENUTM where ID_day_menu in (%1)").arg(idList(dayMenus)));
+        const std::vector<long long> orders = ids(database, marked(QStringLiteral("orders")));
+        const std::vector<long long> receipts = ids(database, marked(QStringLiteral("receipt")));
+        const std::vector<long long> expenses = ids(database, marked(QStringLiteral("expence_docum")));
+        const std::vector<long long> writeOffs = ids(database, marked(QStringLiteral("spisanie")));
+        const std::vector<long long> journal = ids(database, marked(QStringLiteral("vitamin_report"), QStringLiteral("notes")));
+        result.documents = static_cast<int>(dayMenus.size() + requirements.size() + orders.size() + receipts.size() + expenses.size() +
+                                            writeOffs.size() + journal.size());
+        if (result.documents == 0) {
+            result.outcome = SampleRemoval::NoneFound;
+            result.message = QStringLiteral("В базе данных нет примеров документов.");
+            return result;
+        }
+        const QString batches = QStringLiteral("select id from storage where id_receipt in (%1)").arg(idList(receipts));
+        const QStringList own = ownDocumentsOnBatches(database, batches, idList(expenses), idList(writeOffs));
+        if (!own.isEmpty()) {
+            result.outcome = SampleRemoval::Refused;
+            result.message = QStringLiteral("Примеры документов не удалены: из партий примера прихода взяты продукты в документах: %1. "
+                                            "Сначала удалите эти строки или документы.")
+                                 .arg(own.join(QStringLiteral(", ")));
+            return result;
+        }
+        RunInTransaction(database, [&] {
+            const QString m = idList(requirements), e = idList(expenses), w = idList(writeOffs), r = idList(receipts),
+                          o = idList(orders), d = idList(dayMenus);
+            database.execute(QStringLiteral("delete * from expense where id_expence_docum in (%1)").arg(e));
+            database.execute(QStringLiteral("delete * from expence_docum where id in (%1)").arg(e));
+            database.execute(QStringLiteral("update menutr set id_ex=0 where id_ex in (%1)").arg(e));
+            database.execute(QStringLiteral("delete * from spisanie_point where id_spisanie in (%1)").arg(w));
+            database.execute(QStringLiteral("delete * from spisanie where id in (%1)").arg(w));
+            database.execute(QStringLiteral("delete * from storage where id_receipt in (%1)").arg(r));
+            database.execute(QStringLiteral("delete * from receipt where id in (%1)").arg(r));
+            database.execute(QStringLiteral("delete * from order_point where id_orders in (%1)").arg(o));
+            database.execute(QStringLiteral("delete * from ZAKAZ where id_orders in (%1)").arg(o));
+            database.execute(QStringLiteral("delete * from orders where id in (%1)").arg(o));
+            database.execute(QStringLiteral("delete * from menutr_point where IDM in (%1)").arg(m));
+            database.execute(QStringLiteral("delete * from MENUTM where IDM in (%1)").arg(m));
+            database.execute(QStringLiteral("delete * from MENUTR where IDM in (%1)").arg(m));
+            database.execute(QStringLiteral("delete * from quantity_eating where id_day_menu_point in (select id from day_menu_point "
+                                            "where id_day_menu in (%1))")
+                                 .arg(d));
+            database.execute(QStringLiteral("delete * from day_menu_point where id_day_menu in (%1)").arg(d));
+            database.execute(QStringLiteral("delete * from day_menu where id in (%1)").arg(d));
+            database.execute(QStringLiteral("delete * from vitamin_report where id in (%1)").arg(idList(journal)));
+            // The example suppliers go when nothing of the user's own names them.
+            database.execute(QStringLiteral("delete * from supplier where notes=\"%1\" and not id in (select id_supplier from receipt "
+                                            "where not id_supplier is null) and not id in (select id_supplier from orders where not "
+                                            "id_supplier is null)")
+                                 .arg(SampleDocumentsComment));
+        });
+        result.outcome = SampleRemoval::Removed;
+        result.message = QStringLiteral("Примеры документов удалены: %1 док. вместе с их строками и партиями.").arg(result.documents);
+    } catch (const std::exception& e) {
+        result.outcome = SampleRemoval::Failed;
+        result.message = QStringLiteral("Не удалось удалить примеры документов: %1. База данных не изменена.").arg(QString::fromUtf8(e.what()));
+    }
+    return result;
+}
+
+void RemoveSampleDocumentsCommand()
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    if (!Messages::askYesNo(QStringLiteral("Удалить примеры документов (меню на день, меню-требование, заказ, приход, расход, "
+                                           "списание и запись журнала витаминизации с пометкой «Пример»)? Документы, "
+                                           "введенные вами, не изменятся.")))
+        return;
+    const SampleRemoval done = RemoveSampleDocuments(*database);
+    if (done.outcome == SampleRemoval::Removed)
+        WriteLog(QStringLiteral("Удалены примеры документов"));
+    Messages::show(done.message, done.outcome == SampleRemoval::Removed || done.outcome == SampleRemoval::NoneFound ? MsgIcon::Information
+                                                                                                                      : MsgIcon::Warning);
 }
