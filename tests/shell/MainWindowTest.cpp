@@ -148,7 +148,7 @@ TEST_F(MainWindow, EveryItemOfTheTreeIsBuiltAndNoItemWithoutACommandIsEnabled)
             EXPECT_FALSE(w->menuItem(name)->isEnabled()) << name.toStdString();
         }
     }
-    EXPECT_EQ(MenuTree::items().size(), 221u);
+    EXPECT_EQ(MenuTree::items().size(), 222u);
     EXPECT_GE(withoutCommand, 4);   // the items hidden for good among them
 }
 
