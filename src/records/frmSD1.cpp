@@ -27,6 +27,7 @@
 #include "records/ShowRecordDialog.h"
 #include "logic/records/FormRegistry.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -170,6 +171,11 @@ struct ListItems : ListTarget {
 // query (the two product lists of a replacement) share one reading of the rows.
 void frmSD1::fillCombo(ComboBoxControl& combo, int listId, int id1, bool useExtra, int id2, const QString& filter)
 {
+    // A store line chooses among the batches that hold something on its document's day, and keeps its own.
+    if (listId == ListStockBatches) {
+        appState().stockListDate = m_state.lineDocumentDate;
+        id1 = static_cast<int>(storedColumn(QStringLiteral("id_storage")).toLongLong());
+    }
     const QString sql = FillListSql(listId, ListSqlQuery, id1, useExtra ? id2 : 0, useExtra ? filter : QString());
     ListItems items;
     const bool cached = m_loading && !sql.isNull() && listId != ListStockBatches;
@@ -182,10 +188,15 @@ void frmSD1::fillCombo(ComboBoxControl& combo, int listId, int id1, bool useExtr
         if (cached)
             m_listCache.insert(sql, {items.texts, items.keys});
     }
+    if (listId == ListStockBatches)
+        appState().stockListDate = QDate();
     const QSignalBlocker quiet(&combo);
     combo.clearListItems();
     combo.addItems(items.texts, items.keys);
     combo.setCurrentIndex(-1);
+    // Long batch texts are read whole in the open list, however narrow the field.
+    if (listId == ListStockBatches && combo.view())
+        combo.view()->setMinimumWidth(combo.view()->sizeHintForColumn(0) + 24);
 }
 
 // ---- Loading ---------------------------------------------------------------------------------------
@@ -668,7 +679,10 @@ void frmSD1::fillOther(int i)
             d->setValue(n ? db::JetValue::fromJetDate(*n) : QDateTime());
             m_panel->setTag(i, d->text());
         } else {
-            const QDate day = m_kind == KindStoreBalances && s.periodEnd.isValid() ? s.periodEnd : QDate::currentDate();
+            // A receipt's batch is made and used by from the receipt's own day, not the day it is typed.
+            const QDate day = m_kind == KindStoreBalances && s.periodEnd.isValid() ? s.periodEnd
+                              : m_kind == KindReceipts && s.documentDate.isValid() ? s.documentDate
+                                                                                   : QDate::currentDate();
             d->setValue(QDateTime(day, QTime(0, 0)));
         }
         break;

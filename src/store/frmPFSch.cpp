@@ -1227,7 +1227,7 @@ void frmPFSch::openLineEditor()
     app.currentDocumentId = m_state.headerId();
     if (m_state.code == StoreKindExpense && m_form->dateTime(1).isValid())
         app.periodStart = m_form->dateTime(1).date();
-    if (m_state.code == StoreKindWriteOff && m_form->dateTime(1).isValid())
+    if ((m_state.code == StoreKindWriteOff || m_state.code == StoreKindReceipt) && m_form->dateTime(1).isValid())
         app.documentDate = m_form->dateTime(1).date();
     const int row = selectedRow();
     app.presetLineId = row > 0 ? rowId(row, m_state.code == StoreKindDayMenu ? 1 : 2) : 0;

@@ -14,6 +14,7 @@
 #include "support/WhenModal.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QAction>
 #include <QMessageBox>
 #include <QPushButton>
@@ -284,3 +285,45 @@ TEST_F(StoreDialogsTest, ADayMenuOnADayTheOrganisationDoesNotWorkIsSavedOnlyWhen
 }
 
 }  // namespace
+
+// A write-off's line chooses among the batches that hold something on the write-off's day: not a batch
+// used up by then, nor one received after it; a batch used up later, or one the day's expense only
+// partly took, is offered with what it held that day.
+TEST_F(StoreDialogsTest, AWriteOffLineOffersTheBatchesThatHoldSomethingOnItsDay)
+{
+    const long long receipt = w.receipt(QStringLiteral("1"), kDay.addDays(-5), true);
+    const long long held = w.batch(receipt, milk, 10, 50);
+    const long long usedUp = w.batch(receipt, milk, 4, 50);
+    const long long usedLater = w.batch(receipt, milk, 6, 50);
+    const long long lateReceipt = w.receipt(QStringLiteral("2"), kDay.addDays(3), true);
+    const long long received = w.batch(lateReceipt, milk, 8, 50);
+    const long long expense = w.expenseDocument(QStringLiteral("1"), kDay.addDays(-1), true);
+    w.expenseLine(expense, usedUp, 4);
+    w.expenseLine(expense, held, 2.5);
+    w.expenseLine(w.expenseDocument(QStringLiteral("2"), kDay.addDays(1), true), usedLater, 6);
+    const long long writeOff = w.writeOff(QStringLiteral("1"), kDay, false);
+
+    open(25, writeOff);
+    frmPFSch window;
+    ASSERT_TRUE(window.loaded());
+    window.show();
+    QList<long long> offered;
+    QStringList texts;
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Сохранить изменения"), MsgAnswer::No);
+    whenModal<frmSD1>([&](frmSD1* dialog) {
+        for (int i = 0; i < dialog->comboCount(0); ++i) {
+            dialog->setComboIndex(0, i);
+            offered << dialog->comboKey(0);
+            texts << dialog->comboItemText(0, i);
+        }
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    window.toolbarAction(QStringLiteral("keyAdd"))->trigger();
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (QList<long long>{held, usedLater})) << texts.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_FALSE(offered.contains(usedUp));
+    EXPECT_FALSE(offered.contains(received));
+    EXPECT_TRUE(texts.join(QLatin1Char('/')).contains(QStringLiteral("количество = 7,500"))) << texts.join(QStringLiteral(" / ")).toStdString();
+    window.close();
+}

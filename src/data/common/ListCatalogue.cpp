@@ -89,7 +89,9 @@ QString catalogueQuery(int listType, int id1, int id2, const QString& filter)
                    "\"б/н (\" & storage.id & \")\", \"№\" & receipt.[№docum])) AS storname "
                    "from storage LEFT JOIN receipt ON storage.id_receipt = receipt.id) AS d, products AS p, sad "
                    "where p.id = d.id_product and sad.id_product = d.id_product and sad.[s.id] = d.id "
-                   "order by Trim(p.pname), d.storname");
+                   // Only batches that hold something that day, and the batch the line already takes.
+                   "and (sad.ost > 0 or d.id = ")
+            + num(id1) + QStringLiteral(") order by Trim(p.pname), d.storname");
     }
     case 17:
         return QStringLiteral("select orders.id, orders.odate & \" \" & supplier.sname & \"  №\" & orders.[№docum] AS ord "
@@ -411,7 +413,7 @@ void FillList(ListTarget& ctl, int listType, bool keepItems, int id1, bool useEx
     if (listType == ListNone)
         return;
     if (listType == ListStockBatches)
-        RebuildStockBalanceQueries(QDate::currentDate());
+        RebuildStockBalanceQueries(appState().stockListDate.isValid() ? appState().stockListDate : QDate::currentDate());
 
     const QString sql = FillListSql(listType, ListSqlQuery, id1, useExtra ? id2 : 0, useExtra ? filter : QString());
     if (listType == ListStores && appState().fillListAllStores) {

@@ -65,11 +65,11 @@ protected:
     }
     // A new draft receipt of today (the dialog dates a new batch's production today) with a supplier,
     // to be opened in the editor next.
-    void openNewReceipt(const QString& number)
+    void openNewReceipt(const QString& number, const QDate& date = QDate::currentDate())
     {
         const long long supplier = file.insert(QStringLiteral("supplier"), {{"sname", QStringLiteral("Молокозавод")}}).toLongLong();
         file.exec(QStringLiteral("insert into receipt ([№docum], rdate, status, id_supplier) values (\"%1\", #%2#, 0, %3)")
-                      .arg(number, QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")))
+                      .arg(number, date.toString(QStringLiteral("MM/dd/yyyy")))
                       .arg(supplier));
         receipt = file.value(QStringLiteral("select max(id) as id from receipt"), QStringLiteral("id")).toLongLong();
         AppState& app = appState();
@@ -228,5 +228,49 @@ TEST_F(ReceiptLineDialog, ANewPriceOfABatchReachesThePricesAndTotalsOfWhatItIssu
     EXPECT_TRUE(told.contains(QStringLiteral("Расход № 12 от %1: 528,00 -> 516,00").arg(day))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("Списание № 3 от %1: 88,00 -> 86,00").arg(day))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("Количества в документах не изменились."))) << told.toStdString();
+    window.close();
+}
+
+// A line added to a receipt entered late is made and used by from the receipt's own day: the
+// production date is the receipt's date, and the use-by date reckoned from it with the product's
+// shelf life.
+TEST_F(ReceiptLineDialog, ALateReceiptsLineIsDatedByTheReceipt)
+{
+    constexpr int Made = 7, UseBy = 8;
+    const QDate received(2026, 11, 2);
+    file.exec(QStringLiteral("update products set time_storage=5, time_period=2 where id=%1").arg(product));   // five days
+    openNewReceipt(QStringLiteral("late"), received);
+    frmPFSch window;
+    ASSERT_TRUE(window.loaded());
+    window.show();
+    ScriptedMessages messages;
+    messages.expect(kUseByQuestion, MsgAnswer::Yes);
+    QString shownBefore;
+    whenModal<frmSD1>([&](frmSD1* dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        shownBefore = dialog->fieldText(Made) + QLatin1Char('|') + dialog->fieldText(UseBy);
+        ASSERT_TRUE(dialog->selectComboKey(0, product));
+        ASSERT_TRUE(dialog->selectComboKey(Store, 1));
+        dialog->focusField(0);
+        tab();   // the use-by question
+        tab();
+        type(*dialog, Quantity, "3");
+        tab();
+        type(*dialog, Price, "10");
+        tab();
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    window.toolbarAction(QStringLiteral("keyAdd"))->trigger();
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_EQ(shownBefore, QStringLiteral("02.11.2026|02.11.2026"));
+    const long long batch = file.value(QStringLiteral("select max(id) as id from storage"), QStringLiteral("id")).toLongLong();
+    EXPECT_EQ(file.value(QStringLiteral("select date_izg from storage where id=%1").arg(batch), QStringLiteral("date_izg")).toDateTime().date(),
+              received);
+    EXPECT_EQ(file.value(QStringLiteral("select date_realization from storage where id=%1").arg(batch), QStringLiteral("date_realization"))
+                  .toDateTime()
+                  .date(),
+              received.addDays(5));
     window.close();
 }
