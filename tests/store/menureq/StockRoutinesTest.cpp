@@ -44,9 +44,16 @@ TEST(ExpiredStock, WritesOffWhatIsLeftOfExpiredBatchesWhenTheUserAgrees)
         EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday), 0);
         EXPECT_EQ(w.count(QStringLiteral("select * from spisanie")), 0);
     }
+    {
+        // "Нет" holds for the day: no second question for the same stores.
+        ScriptedMessages none;
+        none.refuseUnexpected();
+        EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday), 0);
+    }
+    // The next day it is asked again, and the batch used by the day before has expired too.
     ScriptedMessages messages;
     messages.expect(QStringLiteral("вышел срок годности"), MsgAnswer::Yes);
-    const long long id = WriteOffExpiredStock(w.db(), kToday);
+    const long long id = WriteOffExpiredStock(w.db(), kToday.addDays(1));
     ASSERT_GT(id, 0);
     EXPECT_EQ(w.value(QStringLiteral("select status from spisanie where id=%1").arg(id)).toInt(), -1);
     auto written = [&](long long batch) {
@@ -55,13 +62,13 @@ TEST(ExpiredStock, WritesOffWhatIsLeftOfExpiredBatchesWhenTheUserAgrees)
     EXPECT_DOUBLE_EQ(written(expired).toDouble(), 7.5);
     EXPECT_DOUBLE_EQ(written(expiredElsewhere).toDouble(), 4);
     EXPECT_FALSE(written(usedUp).isValid());
-    EXPECT_FALSE(written(today).isValid());   // expired means a use-by date before today
+    EXPECT_DOUBLE_EQ(written(today).toDouble(), 7);   // expired means a use-by date before the day
     EXPECT_FALSE(written(fresh).isValid());
     EXPECT_EQ(w.value(QStringLiteral("select why from spisanie_point where id_spisanie=%1").arg(id)).toString(),
               QStringLiteral("Истек срок реализации"));
-    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select [SUM] from spisanie where id=%1").arg(id)).toDouble(), 11.5 * 50);
+    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select [SUM] from spisanie where id=%1").arg(id)).toDouble(), 18.5 * 50);
     // Nothing is left to write off: no question the next time.
-    EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday), 0);
+    EXPECT_EQ(WriteOffExpiredStock(w.db(), kToday.addDays(1)), 0);
     EXPECT_TRUE(messages.allUsed());
 }
 

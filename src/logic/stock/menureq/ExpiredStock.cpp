@@ -1,6 +1,7 @@
 #include "logic/stock/menureq/ExpiredStock.h"
 
 #include "data/common/DocumentNumbering.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -9,6 +10,8 @@
 #include "logic/stock/ExpiredWriteOff.h"
 
 #include <QDateTime>
+#include <QStringList>
+#include <algorithm>
 #include <vector>
 
 long long WriteOffExpiredStock(db::Database& database, const QDate& today)
@@ -17,6 +20,26 @@ long long WriteOffExpiredStock(db::Database& database, const QDate& today)
     const std::vector<ExpiredWriteOff::Line> expired = ExpiredWriteOff::lines(database, today);
     if (expired.empty())
         return 0;
+    // The stores asked about today, for this file: "day|file|store,store".
+    QStringList batches;
+    for (const ExpiredWriteOff::Line& line : expired)
+        batches << QString::number(line.batchId);
+    QStringList stores;
+    auto rs = database.openRecordset(QStringLiteral("select distinct IDSS from storage where id in (%1)").arg(batches.join(QLatin1Char(','))),
+                                     db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        stores << db::JetValue::toText(rs->value(0));
+    rs.reset();
+    const QString prefix = today.toString(Qt::ISODate) + QLatin1Char('|') + database.path() + QLatin1Char('|');
+    const QString remembered = GetSetting(QStringLiteral("User"), QStringLiteral("ExpiredStockAsked"));
+    QStringList asked = remembered.startsWith(prefix) ? remembered.mid(prefix.size()).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
+    const bool allAsked = std::all_of(stores.begin(), stores.end(), [&](const QString& s) { return asked.contains(s); });
+    if (allAsked)
+        return 0;
+    for (const QString& store : stores)
+        if (!asked.contains(store))
+            asked << store;
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ExpiredStockAsked"), prefix + asked.join(QLatin1Char(',')));
     if (!Messages::askYesNo(QStringLiteral("На складе имеются продукты, у которых вышел срок годности. Необходимо утвердить "
                                            "документ списания! \"Да\" - выполнить, \"Нет\" - не выполнять списание.")))
         return 0;

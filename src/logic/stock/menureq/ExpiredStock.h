@@ -10,5 +10,6 @@ class Database;
 // user opens offers them), asks the user and, on agreement, writes one approved write-off dated today
 // with a line per such batch (its balance, to the thousandth, "Истек срок реализации"), totalled, in
 // one transaction. Returns the new write-off's id, or 0 when nothing has
-// expired or the user declined. A database error rolls the write-off back and is thrown as db::DbError.
+// expired or the user declined. The question is asked once a day for a store: once answered (either
+// way), it comes back that day only when batches of another store have expired. A database error rolls the write-off back and is thrown as db::DbError.
 long long WriteOffExpiredStock(db::Database& database, const QDate& today = QDate::currentDate());
