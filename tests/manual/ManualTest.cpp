@@ -609,8 +609,8 @@ TEST(ManualSource, NamesOnlyWindowTitlesTheProgramHas)
     EXPECT_TRUE(unknown.isEmpty()) << qPrintable(unknown.join(QLatin1Char('\n')));
 }
 
-// The examples written with a new database are dated by a rule (the day the database is made), not on a
-// fixed day: the manual states the rule and names no calendar date a reader would look for in vain.
+// The examples written at the first start are dated by a rule (the working day before), not on a fixed
+// day: the manual states the rule and names no calendar date a reader would look for in vain.
 TEST(ManualSource, DatesTheExamplesByTheProgramsRule)
 {
     const QString text = manualSourceText();
@@ -622,7 +622,7 @@ TEST(ManualSource, DatesTheExamplesByTheProgramsRule)
         dates << text.mid(std::max<qsizetype>(0, m.capturedStart() - 60), 80);
     }
     EXPECT_TRUE(dates.isEmpty()) << qPrintable(dates.join(QLatin1Char('\n')));
-    EXPECT_TRUE(text.contains(QStringLiteral("примеры документов, датированные днем создания базы данных")));
+    EXPECT_TRUE(text.contains(QStringLiteral("примеры документов, датированные предыдущим рабочим днем")));
 }
 
 // The keys chapter names every shortcut the menu bar shows, with its command.
