@@ -1,6 +1,7 @@
 // The main() of the real-desktop suite: its own virtual screen of 1366×768 with a window manager, then
 // the program's windows on it through the X11 platform, as a user on a small laptop screen sees them.
 // The data folder and the settings folder are fresh temporary folders, as on a first start.
+#include "shell/dialogs/DesktopLinks.h"
 #include "desktop/VirtualDesktop.h"
 #include "support/ScriptedMessages.h"
 
@@ -34,6 +35,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     ScriptedMessages::installStrict();
+    // Nothing outside the suite starts: a print or a folder "opened" is only noted, as on a desktop that
+    // has a program for it (a fresh machine may have no xdg-open at all).
+    DesktopLinks::setOpener([](const QUrl&) { return true; });
+    DesktopLinks::setStarter([](const QString&, const QStringList&) { return true; });
 
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
