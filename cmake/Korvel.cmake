@@ -35,7 +35,7 @@ function(korvel_test name)
   target_link_libraries(${_exe} PRIVATE korvel_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
   target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${_exe})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
 

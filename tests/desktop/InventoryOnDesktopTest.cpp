@@ -3,6 +3,7 @@
 // saved, the inventory and comparison statements printed from it and read back as LibreOffice prints
 // them: the counted quantity, the shortage it makes in quantity and money, and the signatures of the
 // commission. A screenshot of the window goes to the screens folder for a reviewer.
+#include "shell/dialogs/DesktopLinks.h"
 #include "app/OnAShippedDatabase.h"
 #include "app/RunningProgram.h"
 #include "desktop/WhatTheUserSees.h"
@@ -62,11 +63,22 @@ class InventoryOnDesktop : public OnAShippedDatabase {};
 
 TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
 {
+    // The prints are noted, not handed to the desktop (the walk before may have taken the suite's recorder away).
+    DesktopLinks::setOpener([](const QUrl&) { return true; });
     RunningProgram program;
     ASSERT_NE(program.main.data(), nullptr);
     db::Database& database = *appState().currentDatabase;
     const QDate day = ShippedDatabase::kSampleDay;
     const long long store = database.openRecordset(QStringLiteral("select min(IDSS) as s from STORAGES"))->value(0).toLongLong();
+    // The examples leave nothing in the store: a delivery of the day gives the count something to find.
+    const QString jetDay = day.toString(QStringLiteral("MM/dd/yyyy"));
+    database.execute(QStringLiteral("insert into receipt ([№docum], rdate, status) values (\"7\", #%1#, -1)").arg(jetDay));
+    const long long receipt = database.openRecordset(QStringLiteral("select max(id) as r from receipt"))->value(0).toLongLong();
+    database.execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer, date_realization) "
+                                    "select %1, min(id), 12.5, 40, %2, 0, min(id_ed_izmer), #%3# from products")
+                         .arg(receipt)
+                         .arg(store)
+                         .arg(day.addDays(10).toString(QStringLiteral("MM/dd/yyyy"))));
     const std::vector<StoreInventoryLine> before = StoreInventory(database, store, day);
     ASSERT_FALSE(before.empty());
     const StoreInventoryLine first = before.front();
