@@ -398,10 +398,12 @@ void restoreFromRemovable()
     change.undo = [&] { DatabaseSwap::undo(working); };
     if (!WorkingDatabase::switchTo(working, change))
         return;
-    DatabaseSwap::finish(working);
+    // The swap's marker goes only once the user has been told: a run cut short before that tells it at
+    // the next start.
     WriteLog(QStringLiteral("База данных восстановлена из копии ") + native(copy->path));
     Messages::info(QStringLiteral("База данных восстановлена из копии ") + native(copy->path)
                    + QStringLiteral(". Прежняя база данных сохранена в архив ") + native(safety.path) + QLatin1Char('.'));
+    DatabaseSwap::finish(working);
 }
 
 QString compactionFailure(const std::exception& failure, const QString& databasePath)

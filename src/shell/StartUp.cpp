@@ -112,7 +112,9 @@ bool StartUp::hasExclusiveSwitch(const QStringList& arguments)
 
 QString StartUp::databasePathSetting()
 {
-    return GetSetting(QStringLiteral("User"), QStringLiteral("DB"), Folders::dataFile(QStringLiteral("revoded.db")));
+    // An emptied setting (an edited settings file, an interrupted change) means the usual database.
+    const QString path = GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString()).trimmed();
+    return path.isEmpty() ? Folders::dataFile(QStringLiteral("revoded.db")) : path;
 }
 
 bool StartUp::prepareWorkingDatabase()

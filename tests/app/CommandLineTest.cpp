@@ -1,6 +1,7 @@
 #include "RunningProgram.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/WhenModal.h"
 
 #include "app/CommandLine.h"
 #include "data/common/AppState.h"
@@ -8,8 +9,11 @@
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
+#include "shell/frmDatabaseProblem.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -108,9 +112,8 @@ TEST(CommandLine, AnUnreachableDisplayIsOneLineAndStatusOne)
 
 // A database file on the command line is the one the program opens, for this run: the settings keep
 // naming their own database. A file that is not a database ends the start with status 1 and its reason.
-// Hangs in the test process since the start checks of this session (a window of the start waits for an answer no
-// script gives); disabled until that window is found. The other command-line tests run the built program itself.
-TEST(CommandLine, DISABLED_ADatabaseFileArgumentIsOpenedForThisRun)
+// The start's question about the file offers its choices; leaving it ends the start.
+TEST(CommandLine, ADatabaseFileArgumentIsOpenedForThisRun)
 {
     TempDir dir;
     WireProgram();
@@ -141,9 +144,13 @@ TEST(CommandLine, DISABLED_ADatabaseFileArgumentIsOpenedForThisRun)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("Dear colleagues, this is a letter.\n");
     }
-    ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("не является базой данных программы"));
+    QString asked;
+    whenModal<frmDatabaseProblem>([&asked](frmDatabaseProblem* question) {
+        asked = question->Message->text();
+        question->ExitButton->click();
+    });
     EXPECT_EQ(StartProgram(CommandLine::parse({text}), options, &failure), nullptr);
+    EXPECT_TRUE(asked.contains(QStringLiteral("не является базой данных программы"))) << asked.toStdString();
     EXPECT_TRUE(failure.startsWith(QStringLiteral("запуск не удался: Файл "))) << failure.toStdString();
     EXPECT_TRUE(failure.contains(QStringLiteral("не является базой данных программы")));
     EXPECT_FALSE(failure.contains(QLatin1Char('\n')));

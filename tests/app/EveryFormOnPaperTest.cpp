@@ -397,7 +397,8 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         CheckStatements(unifiedForms, unified, out);
         CheckStatements(statements, store, out);
         CheckStatements(inventory, commission, out);
-        EXPECT_EQ(documents.size(), 3) << documents.join(QLatin1Char('\n')).toStdString();
+        // The example receipt, expense, write-off and order.
+        EXPECT_EQ(documents.size(), 4) << documents.join(QLatin1Char('\n')).toStdString();
         CheckStatements(documents, store, out);
     }
     // The pages of each form that runs to more than one repeat its header.

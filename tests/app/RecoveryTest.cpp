@@ -166,7 +166,10 @@ protected:
     void TearDown() override
     {
         DatabaseFileCommands::setDriveList(nullptr);
-        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_setting);
+        if (m_setting.isEmpty())
+            DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
+        else
+            SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_setting);
     }
     // An archive of the working database as it is now, made at `at`.
     QString archiveNow(const char* kind, const QDateTime& at)
@@ -460,7 +463,7 @@ TEST(RecoveryChild, RunsTheCommandItIsGiven)
     FolderDrive drive(qEnvironmentVariable("KORVEL_CHILD_DISK"));
     DatabaseFileCommands::setDriveList(&drive);
     ScriptedMessages messages;
-    messages.refuseUnexpected();
+    messages.refuseUnexpected().echoShown();
     messages.answerBeyondScript(QStringLiteral("Заменить рабочую базу данных копией"), MsgAnswer::Yes);
     RunningProgram program;
     frmMain* main = program.main.data();
@@ -578,15 +581,20 @@ TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWith
             if (task == QLatin1String("restore") && !step.isEmpty())
                 EXPECT_TRUE(told.contains(QStringLiteral("Восстановление базы данных")) || told.contains(QStringLiteral("восстановлена из копии")))
                     << told.toStdString();
+            // Told at the next start, or already by the killed run before it was cut short.
+            const bool toldBefore = run.output.contains(QStringLiteral("[box] База данных восстановлена из копии"));
             if (fresh == 1 && task == QLatin1String("restore"))
-                EXPECT_TRUE(told.contains(QStringLiteral("восстановлена из копии")) || told.contains(QStringLiteral("завершено")))
+                EXPECT_TRUE(toldBefore || told.contains(QStringLiteral("восстановлена из копии")) || told.contains(QStringLiteral("завершено")))
                     << "a database that changed under the user is told: " << told.toStdString();
             // The next copies into the same folders leave nothing of the killed ones.
             chooseTheDrive();
             trigger(main, "mnuFileSaveTo");
             whenModal<QFileDialog>([&](QFileDialog* dialog) {
                 dialog->selectFile(QDir(saveFolder).filePath(QStringLiteral("копия.db")));
-                whenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+                whenModal<QMessageBox>([](QMessageBox* box) {
+                    if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                        yes->click();
+                });
                 QMetaObject::invokeMethod(dialog, "accept");
             });
             trigger(main, "mnuFileSaveAs");

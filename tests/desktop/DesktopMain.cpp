@@ -4,6 +4,7 @@
 #include "shell/dialogs/DesktopLinks.h"
 #include "desktop/VirtualDesktop.h"
 #include "support/ScriptedMessages.h"
+#include "support/WhenModal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,5 +42,10 @@ int main(int argc, char** argv)
     DesktopLinks::setStarter([](const QString&, const QStringList&) { return true; });
 
     ::testing::InitGoogleTest(&argc, argv);
+    // A dialog handler a test registered but never used goes with its test.
+    struct DropHandlers : ::testing::EmptyTestEventListener {
+        void OnTestEnd(const ::testing::TestInfo&) override { dropPendingModalHandlers(); }
+    };
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DropHandlers);
     return RUN_ALL_TESTS();
 }

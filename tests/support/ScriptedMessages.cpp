@@ -1,6 +1,7 @@
 #include "support/ScriptedMessages.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 // The answer that lets nothing happen: Cancel where there is one, No for Yes/No, else OK.
@@ -67,6 +68,9 @@ MessageReply ScriptedMessages::answer(const MessageRequest& req)
 {
     m_shown << req.text;
     m_requests.push_back(req);
+    if (m_echo) {
+        std::cout << "[box] " << req.text.toStdString() << std::endl;
+    }
     if (m_script.empty()) {
         if (!m_refuseUnexpected)
             return failUnexpected(req);

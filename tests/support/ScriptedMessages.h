@@ -42,6 +42,14 @@ public:
         return *this;
     }
 
+    // Each box is also written to standard output as it is shown ("[box] text"): a child process killed
+    // at any instant has told its parent what the user saw up to then.
+    ScriptedMessages& echoShown()
+    {
+        m_echo = true;
+        return *this;
+    }
+
     // The suite's default between scripts: any box fails the running test and is refused.
     static void installStrict();
 
@@ -59,4 +67,5 @@ private:
     QStringList m_shown;
     std::deque<MessageRequest> m_requests;
     bool m_refuseUnexpected = false;
+    bool m_echo = false;
 };

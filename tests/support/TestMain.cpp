@@ -2,6 +2,7 @@
 // the settings folder in fresh temporary folders (no test touches a user's files), and message boxes
 // answered by the test's script: a box nobody expected fails the test instead of waiting.
 #include "support/ScriptedMessages.h"
+#include "support/WhenModal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,5 +25,10 @@ int main(int argc, char** argv)
     ScriptedMessages::installStrict();
 
     ::testing::InitGoogleTest(&argc, argv);
+    // A dialog handler a test registered but never used goes with its test.
+    struct DropHandlers : ::testing::EmptyTestEventListener {
+        void OnTestEnd(const ::testing::TestInfo&) override { dropPendingModalHandlers(); }
+    };
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DropHandlers);
     return RUN_ALL_TESTS();
 }

@@ -255,11 +255,16 @@ TEST_F(ListCatalogue, StockBatchesShowTodaysBalanceAndLeaveOtherQueriesAlone)
     });
     currentDatabase()->createQueryDef(QStringLiteral("prihodOther"), QStringLiteral("select * from storage"));
 
+    // An emptied batch is not offered to a new line, only to the line that already takes it.
     RecordedList batches = fill(ListStockBatches);
     EXPECT_EQ(batches.texts(),
+              (QStringList{QStringLiteral("Капуста 10.01.2020  №17 количество = 6,500 кг по цене 25,5 руб.")}));
+    EXPECT_EQ(batches.data(), (QList<int>{1}));
+    RecordedList own = fill(ListStockBatches, 2);
+    EXPECT_EQ(own.texts(),
               (QStringList{QStringLiteral("Капуста 10.01.2020  №17 количество = 6,500 кг по цене 25,5 руб."),
                            QStringLiteral("Капуста 11.01.2020  б/н (2) количество = 0,000 кг по цене 30 руб.")}));
-    EXPECT_EQ(batches.data(), (QList<int>{1, 2}));
+    EXPECT_EQ(own.data(), (QList<int>{1, 2}));
     EXPECT_TRUE(currentDatabase()->hasQueryDef(QStringLiteral("prihodOther")));
     for (const QString& name : {QStringLiteral("prihod"), QStringLiteral("rashod"), QStringLiteral("spisano"),
                                 QStringLiteral("ostatokStor"), QStringLiteral("sad")}) {
