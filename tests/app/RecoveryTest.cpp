@@ -426,6 +426,9 @@ ChildRun runChild(const QString& task, const QString& stopAt, const QString& dis
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The child runs its one test whichever shard of the suite started it.
+    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"})
+        env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("KORVEL_CHILD_TASK"), task);
     env.insert(QStringLiteral("KORVEL_CHILD_HOME"), qEnvironmentVariable("KORVEL_HOME"));
     env.insert(QStringLiteral("KORVEL_CHILD_CONFIG"), qEnvironmentVariable("XDG_CONFIG_HOME"));
