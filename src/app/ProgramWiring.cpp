@@ -276,6 +276,9 @@ void WireProgram()
     commandHooks().reports[QStringLiteral("mnuSostav1")] = [] { ChemicalCompositionCommand(true); };
     commandHooks().reports[QStringLiteral("mnuKeyBrGotHassp")] = [] { PrintFinishedDishJournal(); };
     commandHooks().reports[QStringLiteral("mnuKeyBrSkorProd")] = [] { PrintPerishableJournal(); };
+    commandHooks().reports[QStringLiteral("mnuSkladHassp")] = [] { PrintTemperatureJournal(); };
+    commandHooks().reports[QStringLiteral("mnuJOsmPersHassp")] = [] { PrintHygieneJournal(); };
+    commandHooks().reports[QStringLiteral("mnuKeyOsmotrHassp")] = [] { PrintMedicalExaminationJournal(); };
     listOperations().PrintStoreBalancesAtDate = [](ListWindow& window) {
         PrintStoreBalances(window.filterKey(0).value_or(0), window.periodStart());
     };

@@ -309,7 +309,15 @@ void frmMain::registerCommands()
     // HACCP.
     if (hooks.showHaccpDocuments)
         command(QStringLiteral("keyHass"), [] { commandHooks().showHaccpDocuments(); });
-    auto journalElsewhere = [this](const QString& name, const QString& logText) {
+    // A journal the program prints is not one kept elsewhere.
+    auto journalElsewhere = [this, &hooks](const QString& name, const QString& logText) {
+        if (hooks.reports.contains(name)) {
+            command(name, [logText, run = hooks.reports.at(name)] {
+                WriteLog(logText);
+                run();
+            });
+            return;
+        }
         command(name, [logText] {
             Messages::info(QStringLiteral("Этот журнал ведется в отдельной программе учета здоровья персонала, "
                                           "которая в состав Korvel не входит. Узнать о ней можно у поставщика "

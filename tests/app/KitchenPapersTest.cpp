@@ -17,6 +17,8 @@
 #include "lists/frmSprav.h"
 #include "menus/MenuReqWindow.h"
 #include "logic/planning/PlanMenuGrid.h"
+#include "logic/planning/PlanMenuLists.h"
+#include "logic/forms/PaperWriter.h"
 #include "menus/frmPM.h"
 #include "menus/frmRashod.h"
 #include "platform/sheet/Workbook.h"
@@ -24,6 +26,7 @@
 #include "dialogs/frmInput.h"
 #include "logic/forms/haccp/HaccpDocuments.h"
 #include "printing/haccp/frmHASSP.h"
+#include "printing/haccp/InspectionJournals.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
@@ -69,7 +72,12 @@ protected:
         return files.isEmpty() ? QString() : files.first().absoluteFilePath();
     }
 
-    void checkPapers() { CheckPapers(papers, dir.file(QStringLiteral("pdf"))); }
+    // The PDFs stay in KORVEL_TEST_OUTPUT/kitchen-papers/<test> for a reviewer.
+    void checkPapers()
+    {
+        const QString test = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        CheckPapers(papers, QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/kitchen-papers/") + test);
+    }
 };
 
 }  // namespace
@@ -97,10 +105,12 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
             main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
             QApplication::processEvents();
         }
-        Paper paper{savedPrint(QStringLiteral("Технологические карты")), {}, 2 * static_cast<int>(ids.size())};
+        // One page a card, each with its products, outputs and approval.
+        Paper paper{savedPrint(QStringLiteral("Технологические карты")), {}, static_cast<int>(ids.size())};
+        paper.onEveryPage = QStringLiteral("Наименование продукта");
         ASSERT_TRUE(QFileInfo(paper.file).fileName().startsWith(QStringLiteral("Технологические карты"))) << paper.file.toStdString();
         // Each card carries the head's approval and the recipe number of the shipped collection.
-        paper.mustShow << QStringLiteral("Технологическая карта №") << QStringLiteral("УТВЕРЖДАЮ");
+        paper.mustShow << QStringLiteral("Технологическая карта №") << QStringLiteral("УТВЕРЖДАЮ") << QStringLiteral("Выход, г");
         for (long long id : ids) {
             auto rs = database.openRecordset(QStringLiteral("select cname, protein, numRec from card_recipes where id=%1").arg(id));
             EXPECT_FALSE(rs->value(QStringLiteral("numRec")).toString().trimmed().isEmpty()) << id;
@@ -245,7 +255,7 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         }
         papers << Paper{savedPrint(QStringLiteral("Журнал проведения витаминизации")),
                         {dishName, QStringLiteral("Журнальная отметка"), QStringLiteral("37"), QStringLiteral("1.295"), QStringLiteral("0.035"), QStringLiteral("10:30"),
-                         QStringLiteral("12:15"), QStringLiteral("Подпись ответственного")},
+                         QStringLiteral("12:15"), QStringLiteral("Подпись ответственного"), QStringLiteral("(аскорбиновая кислота)")},
                         1};
     }
 
@@ -363,11 +373,20 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
          !rs->eof(); rs->moveNext())
         dishes << rs->value(0).toString().trimmed();
     ASSERT_GE(dishes.size(), 2);
+    // The perishable batches: a product that keeps for months, its batch without a near use-by date, is
+    // not one of them.
+    const auto kept = database.openRecordset(QStringLiteral("select s.id, s.id_product, p.pname from receipt as r, storage as s, products as p "
+                                                            "where s.id_receipt=r.id and p.id=s.id_product and r.status=true order by s.id"));
+    ASSERT_FALSE(kept->eof());
+    const QString lasting = kept->value(QStringLiteral("pname")).toString().trimmed();
+    database.execute(QStringLiteral("update products set time_storage=12, time_period=4 where id=%1").arg(kept->value(QStringLiteral("id_product")).toLongLong()));
+    database.execute(QStringLiteral("update storage set date_realization=null where id_product=%1").arg(kept->value(QStringLiteral("id_product")).toLongLong()));
     QStringList received;
     for (auto rs = database.openRecordset(QStringLiteral("select p.pname, sp.sname from receipt as r, storage as s, products as p, supplier as sp "
                                                          "where s.id_receipt=r.id and p.id=s.id_product and sp.id=r.id_supplier and r.status=true"));
          !rs->eof(); rs->moveNext())
-        received << rs->value(0).toString().trimmed() << rs->value(1).toString().trimmed();
+        if (rs->value(0).toString().trimmed() != lasting)
+            received << rs->value(0).toString().trimmed() << rs->value(1).toString().trimmed();
     ASSERT_GE(received.size(), 2);
 
     const struct {
@@ -404,6 +423,7 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
             const Worksheet& sheet = *book->activeSheet();
             int rows = 0;
             for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+                EXPECT_NE(sheet.text(r, 2).trimmed(), lasting) << r;
                 if (sheet.value(r, 1).kind != CellValue::Number || !received.contains(sheet.text(r, 2).trimmed()))
                     continue;
                 ++rows;
@@ -414,6 +434,9 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
             }
             EXPECT_EQ(rows * 2, received.size());
         }
+        // The finished dishes' date with the blanks for the hour of making.
+        if (QByteArray(j.item) == "mnuKeyBrGotHassp")
+            paper.mustShow << QStringLiteral("01.09.2026 __:__");
         paper.onEveryPage = QString::fromUtf8(j.header);
         papers << paper;
     }
@@ -428,6 +451,117 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
         msgs.expect(QStringLiteral("Нет меню на день за период с 01.01.2025 по 31.01.2025."));
         main->menuItem(QStringLiteral("mnuKeyBrGotHassp"))->trigger();
         QApplication::processEvents();
+    }
+    checkPapers();
+}
+
+// A batch is perishable by its product's storage time or by its own use-by date.
+TEST(PerishableBatches, ByTheProductsStorageTimeOrTheBatchsUseByDate)
+{
+    const QDate made(2026, 9, 1), came(2026, 9, 2);
+    const struct {
+        double time;
+        int period;
+        QDate made, useBy;
+        bool perishable;
+    } cases[] = {
+        {72, 1, made, {}, true},                       // 72 hours
+        {7, 2, made, {}, true},                        // a week in days
+        {1, 3, made, {}, true},                        // one week
+        {8, 2, made, {}, false},                       // eight days
+        {12, 4, made, {}, false},                      // months
+        {12, 4, made, QDate(2026, 9, 5), true},        // a near use-by date of the batch
+        {12, 4, made, QDate(2026, 9, 9), false},       // eight days after its making
+        {0, 0, {}, QDate(2026, 9, 9), true},           // no production date: from the receipt
+        {0, 0, {}, {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PerishableBatch(c.time, c.period, c.made, came, c.useBy), c.perishable) << c.time << " " << c.period;
+}
+
+// The journals the staff fill in by hand, printed from the HACCP menu: the temperatures of the
+// refrigerating units of the rooms by day, the hygiene journal by working day with the kitchen's workers
+// the organisation's card names, the medical examinations with the card's workers.
+TEST_F(KitchenPapers, TheStaffJournalsPrintTheFormsOfTheSanitaryRules)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    database.execute(QStringLiteral("insert into ROOM (Name) values ('Горячий цех')"));
+    database.execute(QStringLiteral("insert into ROOM (Name) values ('Кладовая')"));
+    database.execute(QStringLiteral("insert into OBORUDOV (Naim, Marka) values ('Плита электрическая', 'ЭП-4ЖШ')"));
+    database.execute(QStringLiteral("insert into OBORUDOV (Naim, Marka) values ('Шкаф холодильный', 'ШХ-0,7')"));
+    database.execute(QStringLiteral("insert into OBORUDOV (Naim, Marka) values ('Ларь морозильный', 'МЛК-400')"));
+    database.execute(QStringLiteral("insert into ROOM_JUR (idRoom, idObor) select r.idRoom, o.idObor from ROOM as r, OBORUDOV as o "
+                                    "where (r.Name='Горячий цех' and o.Naim<>'Ларь морозильный') or (r.Name='Кладовая' and o.Naim='Ларь морозильный')"));
+    database.execute(QStringLiteral("update INF set FamP='Петрова', [ImP]='Анна', OtchP='Сергеевна', FamK='Соколов', ImK='Иван', OtchK='Николаевич'"));
+    const QDate from(2026, 9, 1), to(2026, 9, 30);
+
+    const struct {
+        const char* item;
+        const char* file;
+        bool period;
+        QStringList shows;
+        const char* header;
+        int maxPages;
+    } journals[] = {
+        {"mnuSkladHassp", "Журнал учета температурного режима холодильного оборудования", true,
+         {QStringLiteral("Горячий цех"), QStringLiteral("Шкаф холодильный ШХ-0,7"), QStringLiteral("Кладовая"), QStringLiteral("Ларь морозильный МЛК-400"),
+          QStringLiteral("Температура в градусах Цельсия"), QStringLiteral("Сентябрь 2026")},
+         "Наименование холодильного оборудования", 1},
+        {"mnuJOsmPersHassp", "Гигиенический журнал (сотрудники)", true,
+         {QStringLiteral("Петрова А.С."), QStringLiteral("Повар"), QStringLiteral("Соколов И.Н."), QStringLiteral("Кладовщик"),
+          QStringLiteral("01.09.2026"), QStringLiteral("30.09.2026"), QStringLiteral("допущен / отстранен")},
+         "Подпись медицинского работника", 4},
+        {"mnuKeyOsmotrHassp", "Журнал учета результатов медицинских осмотров работников", false,
+         {QStringLiteral("Петрова А.С."), QStringLiteral("Соколов И.Н."), QStringLiteral("Дата следующего медицинского осмотра")},
+         "Ф.И.О. работника", 1},
+    };
+    for (const auto& j : journals) {
+        SCOPED_TRACE(j.item);
+        if (j.period)
+            whenModal<frmInput>([&](frmInput* dialog) {
+                dialog->DT1->setDate(from);
+                dialog->DT2->setDate(to);
+                dialog->bPrint->click();
+            });
+        {
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            msgs.expect(QStringLiteral("Печатная форма журнала выполнена и сохранена в файле \"") + QString::fromUtf8(j.file));
+            main->menuItem(QString::fromLatin1(j.item))->trigger();
+            QApplication::processEvents();
+        }
+        Paper paper{savedPrint(QString::fromUtf8(j.file)), j.shows, j.maxPages};
+        ASSERT_FALSE(paper.file.isEmpty());
+        paper.onEveryPage = QString::fromUtf8(j.header);
+        auto book = Workbook::open(paper.file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        int rows = 0, days = 0;
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+            const QString unit = sheet.text(r, 2);
+            // The plate is no refrigerating unit.
+            EXPECT_FALSE(unit.startsWith(QStringLiteral("Плита"))) << r;
+            if (QByteArray(j.item) == "mnuSkladHassp" && (unit.startsWith(QStringLiteral("Шкаф")) || unit.startsWith(QStringLiteral("Ларь")))) {
+                ++rows;
+                // September has 30 days: the 31st is struck out.
+                EXPECT_TRUE(sheet.value(r, 3).isEmpty()) << r;
+                EXPECT_EQ(sheet.text(r, 33), QStringLiteral("—")) << r;
+            }
+            if (QByteArray(j.item) == "mnuJOsmPersHassp" && sheet.text(r, 3) == QStringLiteral("Петрова А.С.")) {
+                ++days;
+                const QDate day = QDate(1899, 12, 30).addDays(static_cast<qint64>(sheet.value(r, 2).number));
+                EXPECT_LE(day.dayOfWeek(), 5) << r;
+            }
+        }
+        if (QByteArray(j.item) == "mnuSkladHassp")
+            EXPECT_EQ(rows, 2);
+        // September 2026 has 22 working days.
+        if (QByteArray(j.item) == "mnuJOsmPersHassp")
+            EXPECT_EQ(days, 22);
+        papers << paper;
     }
     checkPapers();
 }
@@ -461,20 +595,31 @@ TEST_F(KitchenPapers, ThePlanMenuWindowPrintsEveryItemOfItsPrintMenu)
                                                                   "r.iscomment=0 and m.id_day=%1 order by m.id, r.id").arg(day))
                                 ->value(0).toString().trimmed();
 
+    // The whole cycle is printed: every plan day of the menu type, its days named.
+    const long long menuType = database.openRecordset(QStringLiteral("select id_type_menu from days where id=%1").arg(day))->value(0).toLongLong();
+    QStringList days;
+    for (const PlanDayRow& d : ReadPlanDays(menuType))
+        days << d.name;
+    ASSERT_GE(days.size(), 2);
+    const int cycle = static_cast<int>(days.size());
+
+    // Pages: the grid a band of four days; by dishes in the SanPiN layout a section per eater type and
+    // day, by products a day's products for each type side by side.
     const struct {
         const char* key;
         const char* file;
         const char* header;
         bool products;
         int maxPages;
+        bool sanpin;
     } prints[] = {
-        {"keyPrintPMP", "План-меню (планшет)", "", false, 8},
-        {"keyPlan", "План-меню по блюдам", "Прием пищи", false, 4},
-        {"keyPlanCalcS", "План-меню по блюдам с калькуляцией (по СанПиН)", "Прием пищи", false, 4},
-        {"keyPlanCalc", "План-меню по блюдам с калькуляцией ", "Прием пищи", false, 4},
-        {"keypl", "План-меню по продуктам", "Наименование продукта", true, 6},
-        {"keyplCalcS", "План-меню по продуктам с калькуляцией (по СанПиН)", "Наименование продукта", true, 8},
-        {"keyplCalc", "План-меню по продуктам с калькуляцией ", "Наименование продукта", true, 6},
+        {"keyPrintPMP", "План-меню (планшет)", "", false, 8, false},
+        {"keyPlan", "План-меню по блюдам (по СанПиН)", "Прием пищи", false, 3 * cycle, true},
+        {"keyPlanCalcS", "План-меню по блюдам с калькуляцией (по СанПиН)", "Прием пищи", false, 3 * cycle, true},
+        {"keyPlanCalc", "План-меню по блюдам с калькуляцией ", "Прием пищи", false, cycle, false},
+        {"keypl", "План-меню по продуктам (по СанПиН)", "Наименование продукта", true, 2 * cycle, true},
+        {"keyplCalcS", "План-меню по продуктам с калькуляцией (по СанПиН)", "Наименование продукта", true, 3 * cycle, true},
+        {"keyplCalc", "План-меню по продуктам с калькуляцией ", "Наименование продукта", true, 2 * cycle, false},
     };
     for (const auto& p : prints) {
         SCOPED_TRACE(p.key);
@@ -497,8 +642,34 @@ TEST_F(KitchenPapers, ThePlanMenuWindowPrintsEveryItemOfItsPrintMenu)
             paper.mustShow = QStringList{p.products ? product : dishes.first(), p.products ? product : dishes.last()};
         else
             paper.mustShow << dishes.last();
+        paper.mustShow << days;
+        // The visas over the SanPiN layout, as the options ask by default.
+        if (p.sanpin)
+            paper.mustShow << QStringLiteral("СОГЛАСОВАНО") << QStringLiteral("УТВЕРЖДАЮ");
         paper.onEveryPage = QString::fromUtf8(p.header);
         papers << paper;
+    }
+    // With the option turned off the plan-menu goes without the visas (the print with them is kept aside).
+    const QString withVisas = dir.file(QFileInfo(papers[1].file).fileName());
+    ASSERT_TRUE(QFile::copy(papers[1].file, withVisas));
+    const QString withoutVisas = papers[1].file;
+    papers[1].file = withVisas;
+    SaveSetting(QStringLiteral("User"), QStringLiteral("PrintPMSogls"), QStringLiteral("0"));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма план-меню выполнена и сохранена в файле \"План-меню по блюдам (по СанПиН)"));
+        window->findChild<QAction*>(QStringLiteral("keyPlan"))->trigger();
+        QApplication::processEvents();
+    }
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("PrintPMSogls"));
+    {
+        auto book = Workbook::open(savedPrint(QStringLiteral("План-меню по блюдам (по СанПиН)")));
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        EXPECT_EQ(sheet.text(1, 1), paper::organisationName(database)) << withoutVisas.toStdString();
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+            for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+                EXPECT_NE(sheet.text(r, c), QStringLiteral("УТВЕРЖДАЮ")) << r << "," << c;
     }
     checkPapers();
 }

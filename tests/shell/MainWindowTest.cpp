@@ -378,7 +378,7 @@ TEST_F(MainWindow, UnloadClosesTheOtherWindowsUnlessOneRefuses)
     EXPECT_EQ(workRows(), 0);
 }
 
-TEST_F(MainWindow, HaccpJournalsKeptElsewhereInformAndLog)
+TEST_F(MainWindow, HaccpStaffJournalsPrintThroughTheirHooksElseSayWhereTheyAreKept)
 {
     frmMain* w = open();
     const struct {
@@ -394,6 +394,21 @@ TEST_F(MainWindow, HaccpJournalsKeptElsewhereInformAndLog)
         EXPECT_TRUE(LastLogLine().endsWith(QString::fromUtf8(c.log))) << c.item;
         EXPECT_EQ(msgs.requests().front().icon, MsgIcon::Information);
     }
+    // Where the program prints a journal, its item prints it, logged the same way, and says nothing of another program.
+    m_window.reset();
+    QStringList printed;
+    for (const auto& c : cases)
+        commandHooks().reports[QString::fromLatin1(c.item)] = [&printed, item = QString::fromLatin1(c.item)] { printed << item; };
+    w = open();
+    for (const auto& c : cases) {
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected();
+        w->menuItem(QString::fromLatin1(c.item))->trigger();
+        EXPECT_TRUE(LastLogLine().endsWith(QString::fromUtf8(c.log))) << c.item;
+        EXPECT_TRUE(msgs.requests().empty()) << c.item;
+    }
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("mnuKeyOsmotrHassp"), QStringLiteral("mnuJOsmPersHassp"), QStringLiteral("mnuSkladHassp")}));
+    commandHooks() = CommandHooks();
 }
 
 TEST_F(MainWindow, CommandsOfLaterSubsystemsRunThroughTheirHooks)

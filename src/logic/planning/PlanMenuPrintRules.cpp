@@ -5,6 +5,7 @@
 #include "logic/planning/PlanMenuLists.h"
 #include "nutrition/NestingPath.h"
 #include "platform/core/Messages.h"
+#include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JetValue.h"
@@ -78,6 +79,13 @@ bool SanpinLayout(int legalActCode)
     return legalActCode == 1 || legalActCode == 3 || legalActCode == 4;
 }
 
+bool PlanMenuVisasWanted()
+{
+    bool ok = false;
+    const double flag = GetSetting(QStringLiteral("User"), QStringLiteral("PrintPMSogls")).trimmed().toDouble(&ok);
+    return !ok || flag != 0;
+}
+
 PlanMenuPrinter& planMenuPrinter()
 {
     static PlanMenuPrinter printer;
@@ -103,6 +111,7 @@ bool AskPlanMenuPrint(long long menuTypeId, long long dayId, bool gridViewMode, 
     job.kind = dishes ? PlanMenuPrintKind::Dishes : PlanMenuPrintKind::Products;
     job.sanpinLayout = SanpinLayout(PlanMenuLegalActCode(menuTypeId));
     job.schoolSanpin = SchoolMenuType(menuTypeId);
+    job.visas = job.sanpinLayout && PlanMenuVisasWanted();
     return true;
 }
 
@@ -151,5 +160,6 @@ bool PlanMenuMenuPrintJob(const QString& key, long long menuTypeId, long long da
     }
     job.sanpinLayout = item->layout == 1 || (item->layout == 0 && SanpinLayout(job.legalActCode));
     job.schoolSanpin = item->layout != 1 && school;
+    job.visas = job.sanpinLayout && PlanMenuVisasWanted();
     return true;
 }

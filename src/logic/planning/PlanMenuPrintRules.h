@@ -42,7 +42,12 @@ struct PlanMenuPrintJob {
     long long cardId = 0;        // the dish of the costing card, or of the grid cell for the tech cards
     bool per100Grams = false;    // the costing card per 100 g, else by the outputs of the eater types
     long long eaterTypeId = 0;   // the eater type the window's grid shows
+    bool visas = false;          // the approval and agreement visas over a print in the SanPiN layout
 };
+
+// True when the options ask for the visas over the plan-menu prints in the SanPiN layout
+// ("Выводить визы утверждения/согласования при печати плана-меню по СанПиН", on unless turned off).
+bool PlanMenuVisasWanted();
 
 // The job of a print item of the plan-menu window's print menu ("keyPrintPMP", "keyPlan", "keyPlanCalcS",
 // "keyPlanCalc", "keypl", "keyplCalcS", "keyplCalc", "keyCard", "keyCalc") for the menu type, plan day

@@ -9,10 +9,13 @@
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PaperWriter.h"
+#include "logic/forms/menureq/SignatureBlock.h"
 #include "dialogs/InputCodes.h"
 #include "dialogs/frmInput.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <functional>
 #include <cmath>
 #include <QDateEdit>
 
@@ -20,6 +23,9 @@ namespace {
 
 const QString kFinishedTemplate = QStringLiteral("Бракеражный журнал готовой продукции.xlsx");
 const QString kPerishableTemplate = QStringLiteral("Бракеражный журнал скоропортящихся пищевых продуктов.xlsx");
+
+// The date of a finished dish with the blanks for the hour of its making.
+const QString kMadeAtFormat = QStringLiteral("dd.mm.yyyy\" __:__\"");
 
 QString dayText(const QDate& date)
 {
@@ -76,6 +82,37 @@ void finishTable(paper::Writer& w, int top, int lastCol)
     ++w.row;
 }
 
+// A worker the organisation's card names: the post and "Фамилия И.О.".
+struct Worker {
+    QString post, name;
+};
+
+QList<Worker> workersOfTheCard(db::Database& database, const QList<std::pair<const char*, QString>>& posts)
+{
+    QList<Worker> out;
+    auto rs = database.openRecordset(QStringLiteral("select * from INF;"), db::RecordsetType::Snapshot);
+    if (rs->eof())
+        return out;
+    for (const auto& [field, post] : posts) {
+        const QString f = QString::fromLatin1(field);
+        const QString name = menureqprint::SignatureName(rs->value(QStringLiteral("Fam") + f), rs->value(QStringLiteral("Im") + f),
+                                                         rs->value(QStringLiteral("Otch") + f))
+                                 .trimmed();
+        if (!name.isEmpty())
+            out.append({post, name});
+    }
+    return out;
+}
+
+// The signature of the person who keeps a journal, under its table.
+void keeperLine(paper::Writer& w, int lastCol)
+{
+    ++w.row;
+    w.text(1, paper::signatureLine(QStringLiteral("Ответственный за ведение журнала")));
+    w.sheet().merge({w.row, 1, w.row, lastCol});
+    ++w.row;
+}
+
 }  // namespace
 
 JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, const QDate& from, const QDate& to)
@@ -128,6 +165,8 @@ JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, co
                                QStringLiteral(" г");
         }
         w.date(1, d.date);
+        // The hour of making is written in by hand beside the date.
+        w.sheet().setNumberFormat(CellRange::cell(w.row, 1), kMadeAtFormat);
         QString name = d.name + QStringLiteral("\n") + d.meal;
         if (!outputs.isEmpty())
             name += QStringLiteral("; выход: ") + outputs.join(QStringLiteral(", "));
@@ -166,7 +205,8 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
     const int top = writeHead(w, book, database, QStringLiteral("Журнал бракеража скоропортящейся пищевой продукции"), from, to, captions, 92);
     auto rs = database.openRecordset(
         QStringLiteral("select r.rdate as rd, r.rtime as rt, p.pname as pn, e.ename as un, s.date_izg as made, s.izg as maker, "
-                       "sp.sname as supplier, s.quantity as q, s.nom_sert as cert, s.date_realization as useby from "
+                       "sp.sname as supplier, s.quantity as q, s.nom_sert as cert, s.date_realization as useby, "
+                       "p.time_storage as keep, p.time_period as keepunit from "
                        "((((receipt as r inner join storage as s on s.id_receipt=r.id) inner join products as p on p.id=s.id_product) "
                        "left join ed_izmer as e on e.id=s.id_ed_izmer) left join supplier as sp on sp.id=r.id_supplier) "
                        "where r.status=true and r.rdate>=") +
@@ -175,6 +215,9 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
     for (; !rs->eof(); rs->moveNext()) {
         // The day and the hour the receipt came, as it records them.
         const QDate came = dateOf(rs->value(QStringLiteral("rd")));
+        if (!PerishableBatch(rs->value(QStringLiteral("keep")).toDouble(), rs->value(QStringLiteral("keepunit")).toInt(),
+                             dateOf(rs->value(QStringLiteral("made"))), came, dateOf(rs->value(QStringLiteral("useby")))))
+            continue;
         w.date(1, came);
         if (const std::optional<double> time = db::JetValue::toDateNumber(rs->value(QStringLiteral("rt"))); time && came.isValid()) {
             const double day = static_cast<double>(QDate(1899, 12, 30).daysTo(came));
@@ -207,6 +250,195 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
         ++w.row;
     finishTable(w, top, lastCol);
     return result;
+}
+
+JournalResult FillTemperatureJournal(Workbook& book, db::Database& database, const QDate& from, const QDate& to)
+{
+    JournalResult result;
+    Worksheet& sheet = *book.activeSheet();
+    paper::Writer w(sheet);
+    // The refrigerating units of the rooms, by room.
+    QList<std::pair<QString, QString>> units;
+    auto rs = database.openRecordset(QStringLiteral("select r.Name as room, o.Naim as unit, o.Marka as mark from (ROOM_JUR as j inner join ROOM as r "
+                                                    "on r.idRoom=j.idRoom) inner join OBORUDOV as o on o.idObor=j.idObor "
+                                                    "order by r.Name, o.Naim, j.IDRJ;"),
+                                     db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString unit = rs->value(QStringLiteral("unit")).toString().trimmed();
+        if (!unit.contains(QStringLiteral("холод"), Qt::CaseInsensitive) && !unit.contains(QStringLiteral("мороз"), Qt::CaseInsensitive))
+            continue;
+        const QString mark = rs->value(QStringLiteral("mark")).toString().trimmed();
+        units.append({rs->value(QStringLiteral("room")).toString().trimmed(), mark.isEmpty() ? unit : unit + QStringLiteral(" ") + mark});
+    }
+    rs.reset();
+    const int days = 31;
+    const int lastCol = 2 + days;
+    // The days narrow, so that the month stands on one landscape page at 8 pt.
+    sheet.setColumnWidth(1, 1, 15);
+    sheet.setColumnWidth(2, 2, 20);
+    sheet.setColumnWidth(3, lastCol, 3.2);
+    w.text(1, paper::organisationName(database));
+    sheet.merge({w.row, 1, w.row, lastCol});
+    ++w.row;
+    w.line(QStringLiteral("Журнал учета температурного режима холодильного оборудования"), lastCol, true);
+    ++w.row;
+    w.line(periodText(from, to), lastCol);
+    w.row += 2;
+    const int top = w.row;
+    w.text(1, QStringLiteral("Наименование производственного помещения"));
+    w.text(2, QStringLiteral("Наименование холодильного оборудования"));
+    w.text(3, QStringLiteral("Температура в градусах Цельсия по дням месяца"));
+    sheet.merge({top, 3, top, lastCol});
+    ++w.row;
+    for (int d = 1; d <= days; ++d)
+        w.number(2 + d, d, paper::kWhole);
+    sheet.merge({top, 1, top + 1, 1});
+    sheet.merge({top, 2, top + 1, 2});
+    sheet.setRowHeight(top, top, 40);
+    w.headerStyle(top, lastCol);
+    sheet.setFontSize({top, 1, top + 1, lastCol}, QStringLiteral("9"));
+    ++w.row;
+    w.beginPages(book, true, lastCol, top, top + 1);
+    // A month a block: its name, then a row a unit (empty rows when the rooms list none).
+    for (QDate month(from.year(), from.month(), 1); month <= to; month = month.addMonths(1)) {
+        const int first = w.row;
+        QString monthName = QLocale(QLocale::Russian).standaloneMonthName(month.month());
+        monthName[0] = monthName[0].toUpper();
+        w.text(1, monthName + QStringLiteral(" ") + QString::number(month.year()), true);
+        sheet.merge({w.row, 1, w.row, lastCol});
+        ++w.row;
+        const int count = units.isEmpty() ? 6 : static_cast<int>(units.size());
+        for (int i = 0; i < count; ++i) {
+            if (!units.isEmpty()) {
+                w.text(1, units[i].first);
+                w.text(2, units[i].second);
+                w.fitRow({{1, units[i].first}, {2, units[i].second}});
+            } else {
+                sheet.setRowHeight(w.row, w.row, 20);
+            }
+            // Days the month has not, and days outside the period, are struck out.
+            for (int d = 1; d <= days; ++d)
+                if (d > month.daysInMonth() || QDate(month.year(), month.month(), d) < from || QDate(month.year(), month.month(), d) > to)
+                    w.text(2 + d, QStringLiteral("—"));
+            sheet.setHorizontalAlignment({w.row, 3, w.row, lastCol}, HAlign::Center);
+            ++w.row;
+            ++result.rows;
+        }
+        w.keep(first);
+    }
+    finishTable(w, top, lastCol);
+    keeperLine(w, lastCol);
+    return result;
+}
+
+JournalResult FillHygieneJournal(Workbook& book, db::Database& database, const QDate& from, const QDate& to)
+{
+    JournalResult result;
+    Worksheet& sheet = *book.activeSheet();
+    paper::Writer w(sheet);
+    const QStringList captions{QStringLiteral("№ п/п"),
+                               QStringLiteral("Дата"),
+                               QStringLiteral("Ф.И.О. работника"),
+                               QStringLiteral("Должность"),
+                               QStringLiteral("Подпись сотрудника об отсутствии признаков инфекционных заболеваний у сотрудника и членов семьи"),
+                               QStringLiteral("Подпись сотрудника об отсутствии заболеваний верхних дыхательных путей и гнойничковых "
+                                              "заболеваний кожи рук и открытых поверхностей тела"),
+                               QStringLiteral("Результат осмотра медицинским работником (ответственным лицом) (допущен / отстранен)"),
+                               QStringLiteral("Подпись медицинского работника (ответственного лица)")};
+    const int lastCol = static_cast<int>(captions.size());
+    const double widths[] = {5, 11, 24, 16, 22, 26, 22, 18};
+    for (int c = 1; c <= lastCol; ++c)
+        sheet.setColumnWidth(c, c, widths[c - 1]);
+    const int top = writeHead(w, book, database, QStringLiteral("Гигиенический журнал (сотрудники)"), from, to, captions, 92);
+    const QList<Worker> workers =
+        workersOfTheCard(database, {{"P", QStringLiteral("Повар")}, {"K", QStringLiteral("Кладовщик")}});
+    for (QDate day = from; day <= to; day = day.addDays(1)) {
+        if (day.dayOfWeek() > 5)
+            continue;
+        const int first = w.row;
+        for (int i = 0; i <= workers.size(); ++i) {
+            w.number(1, ++result.rows, paper::kWhole);
+            w.date(2, day);
+            if (i < workers.size()) {
+                w.text(3, workers[i].name);
+                w.text(4, workers[i].post);
+            }
+            sheet.setRowHeight(w.row, w.row, 20);
+            ++w.row;
+        }
+        w.keep(first);
+    }
+    if (result.rows == 0)
+        ++w.row;
+    finishTable(w, top, lastCol);
+    keeperLine(w, lastCol);
+    return result;
+}
+
+JournalResult FillMedicalExaminationJournal(Workbook& book, db::Database& database)
+{
+    JournalResult result;
+    Worksheet& sheet = *book.activeSheet();
+    paper::Writer w(sheet);
+    const QStringList captions{QStringLiteral("№ п/п"),
+                               QStringLiteral("Ф.И.О. работника"),
+                               QStringLiteral("Должность"),
+                               QStringLiteral("Дата медицинского осмотра"),
+                               QStringLiteral("Результат осмотра (допущен / не допущен)"),
+                               QStringLiteral("Дата следующего медицинского осмотра"),
+                               QStringLiteral("Дата профессиональной гигиенической подготовки и аттестации"),
+                               QStringLiteral("Подпись работника"),
+                               QStringLiteral("Подпись ответственного лица")};
+    const int lastCol = static_cast<int>(captions.size());
+    const double widths[] = {5, 26, 20, 14, 18, 14, 20, 14, 16};
+    for (int c = 1; c <= lastCol; ++c)
+        sheet.setColumnWidth(c, c, widths[c - 1]);
+    w.text(1, paper::organisationName(database));
+    sheet.merge({w.row, 1, w.row, lastCol});
+    ++w.row;
+    w.line(QStringLiteral("Журнал учета результатов медицинских осмотров работников"), lastCol, true);
+    w.row += 2;
+    const int top = w.row;
+    w.header(captions, 66);
+    sheet.setBold({top, 1, top, lastCol}, false);
+    sheet.setFontSize({top, 1, top, lastCol}, QStringLiteral("9"));
+    ++w.row;
+    for (int c = 1; c <= lastCol; ++c)
+        w.number(c, c, paper::kWhole);
+    sheet.setHorizontalAlignment({w.row, 1, w.row, lastCol}, HAlign::Center);
+    ++w.row;
+    w.beginPages(book, true, lastCol, top, top + 1);
+    const QList<Worker> workers = workersOfTheCard(database, {{"Dir", QStringLiteral("Руководитель")},
+                                                              {"Mat", QStringLiteral("Ответственный исполнитель")},
+                                                              {"B", QStringLiteral("Бухгалтер")},
+                                                              {"MS", QStringLiteral("Медицинская сестра")},
+                                                              {"K", QStringLiteral("Кладовщик")},
+                                                              {"P", QStringLiteral("Повар")}});
+    // The workers the card names, then empty rows for the others to a page's worth.
+    const int count = std::max<int>(20, workers.size() + 5);
+    for (int i = 0; i < count; ++i) {
+        w.number(1, i + 1, paper::kWhole);
+        if (i < workers.size()) {
+            w.text(2, workers[i].name);
+            w.text(3, workers[i].post);
+        }
+        sheet.setRowHeight(w.row, w.row, 20);
+        ++w.row;
+        ++result.rows;
+    }
+    finishTable(w, top, lastCol);
+    keeperLine(w, lastCol);
+    return result;
+}
+
+bool PerishableBatch(double storageTime, int storagePeriod, const QDate& made, const QDate& received, const QDate& useBy)
+{
+    // The product's storage time in hours: hours, days, weeks, months, years.
+    static const double hours[] = {0, 1, 24, 24 * 7, 24 * 30, 24 * 365};
+    if (storageTime > 0 && storagePeriod >= 1 && storagePeriod <= 5 && storageTime * hours[storagePeriod] <= kPerishableDays * 24)
+        return true;
+    const QDate start = made.isValid() ? made : received;
+    return useBy.isValid() && start.isValid() && start.daysTo(useBy) <= kPerishableDays;
 }
 
 QString FinishedDishJournalName(const QDate& from, const QDate& to)
@@ -249,6 +481,46 @@ void PrintFinishedDishJournal()
 {
     printJournal(QStringLiteral("Журнал бракеража готовой продукции"), kFinishedTemplate, FillFinishedDishJournal, FinishedDishJournalName,
                  QStringLiteral("Нет меню на день за период "));
+}
+
+namespace {
+
+// A journal without a shipped template, on a new workbook.
+void printFillInJournal(const std::function<JournalResult(Workbook&, db::Database&)>& fill, const QString& name)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы журнала."));
+    Workbook book(QStringList{QStringLiteral("Журнал")});
+    fill(book, *database);
+    paper::save(book, name, QStringLiteral("журнала "));
+}
+
+}  // namespace
+
+void PrintTemperatureJournal()
+{
+    QDate from, to;
+    if (!AskReportPeriod(QStringLiteral("Журнал учета температурного режима холодильного оборудования"), from, to))
+        return;
+    printFillInJournal([&](Workbook& book, db::Database& database) { return FillTemperatureJournal(book, database, from, to); },
+                       QStringLiteral("Журнал учета температурного режима холодильного оборудования ") + periodText(from, to));
+}
+
+void PrintHygieneJournal()
+{
+    QDate from, to;
+    if (!AskReportPeriod(QStringLiteral("Гигиенический журнал (сотрудники)"), from, to))
+        return;
+    printFillInJournal([&](Workbook& book, db::Database& database) { return FillHygieneJournal(book, database, from, to); },
+                       QStringLiteral("Гигиенический журнал (сотрудники) ") + periodText(from, to));
+}
+
+void PrintMedicalExaminationJournal()
+{
+    printFillInJournal([](Workbook& book, db::Database& database) { return FillMedicalExaminationJournal(book, database); },
+                       QStringLiteral("Журнал учета результатов медицинских осмотров работников"));
 }
 
 void PrintPerishableJournal()

@@ -11,15 +11,23 @@ class Database;
 // rules give them, filled for a period from what the program knows; the columns the inspection
 // commission fills by hand (the time of the tasting, the assessment, the permission, the signatures,
 // the weighing) stay empty.
-// - Finished dishes: every dish of each day menu of the period, a row each, with its date, its meal and
-//   the output of each eater type fed by it.
-// - Perishable products: every batch of the approved receipts of the period, with the receipt's date,
-//   the product, the unit it came in, the production date, the maker, the supplier, the quantity, the
-//   number of the safety document (else the receipt's number and date) and the use-by date.
+// - Finished dishes: every dish of each day menu of the period, a row each, with its date and a place
+//   for the hour of its making written by hand (the program keeps none), its meal and the output of
+//   each eater type fed by it.
+// - Perishable products: every perishable batch (PerishableBatch) of the approved receipts of the
+//   period, with the receipt's date and hour, the product, the production date, the maker, the
+//   supplier, the quantity in its unit, the safety document as the batch records it (empty for none:
+//   a waybill is none) and the use-by date; the packaging is written by hand.
 
 struct JournalResult {
     int rows = 0;
 };
+
+// A batch is perishable when its product keeps at most `kPerishableDays` days (the storage time of the
+// product's card: `storagePeriod` 1 hours, 2 days, 3 weeks, 4 months, 5 years) or when the batch's use-by
+// date lies at most that many days after its production date (else its receipt).
+inline constexpr int kPerishableDays = 7;
+bool PerishableBatch(double storageTime, int storagePeriod, const QDate& made, const QDate& received, const QDate& useBy);
 
 JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, const QDate& from, const QDate& to);
 JournalResult FillPerishableJournal(Workbook& book, db::Database& database, const QDate& from, const QDate& to);
@@ -33,3 +41,22 @@ void PrintPerishableJournal();
 // "Бракеражный журнал скоропортящихся пищевых продуктов с … по …".
 QString FinishedDishJournalName(const QDate& from, const QDate& to);
 QString PerishableJournalName(const QDate& from, const QDate& to);
+
+// The journals the kitchen's staff fill in by hand, printed as their forms for a period:
+// - the fridge temperature journal: for each month of the period a table with a row per refrigerating
+//   unit of the rooms' equipment (its name says "холод" or "мороз"; empty rows where none is listed)
+//   and a column per day of the month, for the temperature in degrees Celsius;
+// - the staff hygiene journal: for each working day (Monday to Friday) of the period a row for each
+//   worker the organisation's card names (cook, storekeeper) and an empty row for another;
+// - the journal of the staff's medical examinations: a row for each worker the organisation's card names
+//   (head, responsible executor, accountant, nurse, storekeeper, cook) and empty rows for the others.
+// `rows` counts the rows for a unit or a worker, the empty ones too.
+JournalResult FillTemperatureJournal(Workbook& book, db::Database& database, const QDate& from, const QDate& to);
+JournalResult FillHygieneJournal(Workbook& book, db::Database& database, const QDate& from, const QDate& to);
+JournalResult FillMedicalExaminationJournal(Workbook& book, db::Database& database);
+
+// The commands: the temperature and hygiene journals ask the period (the current month up to today
+// preset); each is saved in "Документы".
+void PrintTemperatureJournal();
+void PrintHygieneJournal();
+void PrintMedicalExaminationJournal();

@@ -211,11 +211,24 @@ using CardWriter = paper::Writer;
 
 using paper::organisationName;
 
+// A thin empty row between the parts of a card.
+void gap(CardWriter& w)
+{
+    w.sheet().setRowHeight(w.row, w.row, 5);
+    ++w.row;
+}
+
 // The head's approval over a card, at its right: "УТВЕРЖДАЮ", the post, a line for the signature with the
-// head's name and a line for the date.
-void writeApproval(CardWriter& w, db::Database& database, int lastCol)
+// head's name and a line for the date; the organisation beside it at the left.
+void writeApproval(CardWriter& w, db::Database& database, int lastCol, const QString& organisation)
 {
     const int col = std::max(1, lastCol - 2);
+    if (col > 1) {
+        w.text(1, organisation);
+        w.sheet().merge({w.row, 1, w.row + 1, col - 1});
+        w.sheet().setWrapText(CellRange::cell(w.row, 1), true);
+        w.sheet().setVerticalAlignment(CellRange::cell(w.row, 1), VAlign::Top);
+    }
     const QString head = menureqprint::SignatureName(DbLookupValue(&database, QStringLiteral("select * from INF"), QStringLiteral("FamDir")),
                                                      DbLookupValue(&database, QStringLiteral("select * from INF"), QStringLiteral("ImDir")),
                                                      DbLookupValue(&database, QStringLiteral("select * from INF"), QStringLiteral("OtchDir")));
@@ -225,7 +238,7 @@ void writeApproval(CardWriter& w, db::Database& database, int lastCol)
         w.sheet().merge({w.row, col, w.row, lastCol});
         ++w.row;
     }
-    ++w.row;
+    gap(w);
 }
 
 // The line under the card's title that tells the form apart: the institution kind and the rules it follows.
@@ -250,10 +263,7 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     const int lastCol = std::max(kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1, 8);
     const double charsPerLine = 30 + 9.0 * (lastCol - 2);
 
-    writeApproval(w, database, lastCol);
-    w.text(1, organisation);
-    w.sheet().merge({w.row, 1, w.row, lastCol});
-    ++w.row;
+    writeApproval(w, database, lastCol, organisation);
     w.text(1, QStringLiteral("Технологическая карта № ") + (head.number.isEmpty() ? QString::number(cardId) : head.number), true);
     w.sheet().merge({w.row, 1, w.row, lastCol});
     w.sheet().setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
@@ -270,7 +280,8 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     if (!head.collection.isEmpty())
         source += QStringLiteral("; сборник рецептур: ") + head.collection;
     w.paragraph(source, lastCol, charsPerLine);
-    w.row += 2;
+    ++w.row;
+    gap(w);
 
     // The recipe.
     const int top = w.row;
@@ -291,7 +302,7 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     }
     w.sheet().merge({top, 1, top + 1, 1});
     w.sheet().merge({top, 2, top + 1, 2});
-    w.sheet().setRowHeight(top, top, 40);
+    w.sheet().setRowHeight(top, top, 27);
     w.headerStyle(top, std::max(4, kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1));
     const int tableLast = std::max(4, kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1);
     ++w.row;
@@ -324,7 +335,8 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     for (int i = 0; i < portions.size(); ++i)
         w.text(kFirstOutputCol + 2 * i + 1, portions[i].outputText);
     w.frame(top, tableLast);
-    w.row += 2;
+    ++w.row;
+    gap(w);
 
     // The chemical composition per 100 g and per portion; the forms of the older rules without the
     // vitamins and minerals.
@@ -361,29 +373,32 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         }
         --w.row;
         w.sheet().setBorders({headRow, 2, w.row, 2 + std::min<int>(perRow, per100.size() - start)}, QStringLiteral("thin"), QStringLiteral("thin"));
-        w.row += 2;
+        ++w.row;
+        gap(w);
     }
     (void)chemTop;
 
-    w.text(1, QStringLiteral("Технология приготовления:"), true);
+    w.paragraph(QStringLiteral("Технология приготовления: ") + (head.technology.isEmpty() ? QStringLiteral("—") : head.technology), lastCol,
+                charsPerLine);
     ++w.row;
-    w.paragraph(head.technology.isEmpty() ? QStringLiteral("—") : head.technology, lastCol, charsPerLine);
-    w.row += 2;
-    w.text(1, QStringLiteral("Органолептическая оценка:"), true);
+    gap(w);
+    w.paragraph(QStringLiteral("Органолептическая оценка: ") + (head.organoleptic.isEmpty() ? QStringLiteral("—") : head.organoleptic), lastCol,
+                charsPerLine);
     ++w.row;
-    w.paragraph(head.organoleptic.isEmpty() ? QStringLiteral("—") : head.organoleptic, lastCol, charsPerLine);
-    w.row += 2;
+    gap(w);
     if (form.variant == TechCardVariant::Sanpin2020) {
         w.text(1, QStringLiteral("Потери при тепловой обработке, %: белки %1, жиры %2, углеводы %3, энергетическая ценность %4")
                       .arg(QLocale(QLocale::Russian).toString(head.lossProtein, 'f', 1), QLocale(QLocale::Russian).toString(head.lossFat, 'f', 1),
                            QLocale(QLocale::Russian).toString(head.lossCarbohydrates, 'f', 1),
                            QLocale(QLocale::Russian).toString(head.lossEnergy, 'f', 1)));
         w.sheet().merge({w.row, 1, w.row, lastCol});
-        w.row += 2;
+        ++w.row;
+        gap(w);
     }
     if (const QString gross = StoredGrossStatement(); !gross.isEmpty()) {
         w.paragraph(gross, lastCol, charsPerLine);
-        w.row += 2;
+        ++w.row;
+        gap(w);
     }
     w.text(1, QStringLiteral("Ответственный исполнитель: ____________________"));
     w.sheet().merge({w.row, 1, w.row, lastCol});
@@ -515,7 +530,7 @@ CostingBasis CostingBasisFromSettings(db::Database& database)
     return basis;
 }
 
-double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100, const CostingBasis& basis)
+double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100, const CostingBasis& basis, bool school)
 {
     Worksheet& sheet = *book.activeSheet();
     const CardHead head = readHead(database, cardId);
@@ -524,13 +539,10 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     if (per100)
         portions.append({QStringLiteral("100 г"), QStringLiteral("100"), 100});
     else
-        portions = readPortions(database, cardId);
+        portions = readPortions(database, cardId, school ? 1 : 0);
     const int lastCol = std::max(5, 3 + 2 * static_cast<int>(portions.size()));
     CardWriter w(sheet, 3);
-    writeApproval(w, database, lastCol);
-    w.text(1, organisationName(database));
-    sheet.merge({w.row, 1, w.row, lastCol});
-    ++w.row;
+    writeApproval(w, database, lastCol, organisationName(database));
     w.text(1, QStringLiteral("Калькуляционная карточка № ") + (head.number.isEmpty() ? QString::number(cardId) : head.number), true);
     sheet.merge({w.row, 1, w.row, lastCol});
     sheet.setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
@@ -617,7 +629,7 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     return totals.isEmpty() ? 0.0 : totals.first();
 }
 
-void PrintCostingCardOf(long long cardId, bool per100)
+void PrintCostingCardOf(long long cardId, bool per100, bool school)
 {
     db::Database* database = currentDatabase();
     if (!database || cardId <= 0) {
@@ -639,7 +651,7 @@ void PrintCostingCardOf(long long cardId, bool per100)
         return;
     StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы калькуляционной карточки."));
     std::unique_ptr<Workbook> book = openOrEmpty(kCostingCardTemplate);
-    FillCostingCard(*book, *database, cardId, per100, CostingBasisFromSettings(*database));
+    FillCostingCard(*book, *database, cardId, per100, CostingBasisFromSettings(*database), school);
     QString base = QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г ") : QStringLiteral("по выходам ")) +
                    DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=%1;").arg(cardId), QStringLiteral("cname")).toString().trimmed();
     savePaper(*book, base, QStringLiteral("калькуляционной карточки "));
@@ -656,7 +668,8 @@ void PrintCostingCard(ListWindow& window)
         Messages::warning(QStringLiteral("Справочник пуст. Печать невозможна."));
         return;
     }
-    PrintCostingCardOf(window.selectedId(ListWindow::Which::Master), answer == MsgAnswer::Yes);
+    // The outputs of the eater types of the list's institution kind (0 a kindergarten).
+    PrintCostingCardOf(window.selectedId(ListWindow::Which::Master), answer == MsgAnswer::Yes, window.filterKey(1).value_or(0) != 0);
 }
 
 int FillDishComposition(Workbook& book, db::Database& database, const QList<long long>& cardIds)
@@ -733,7 +746,25 @@ void PrintDishComposition(ListWindow& window)
     savePaper(*book, QStringLiteral("Химический состав блюд"), QStringLiteral("справочника "));
 }
 
-int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, const QString& organisation)
+QHash<QString, QString> VitaminPreparationNames(db::Database& database)
+{
+    // The vitamins the journal meets by their chemical name as well.
+    static const QHash<QString, QString> chemical{{QStringLiteral("C"), QStringLiteral("аскорбиновая кислота")},
+                                                  {QStringLiteral("С"), QStringLiteral("аскорбиновая кислота")}};
+    QHash<QString, QString> names;
+    for (auto rs = database.openRecordset(QStringLiteral("select shname, vname from vitamin;"), db::RecordsetType::Snapshot); !rs->eof(); rs->moveNext()) {
+        const QString shortName = fieldText(*rs, "shname");
+        QString name = fieldText(*rs, "vname");
+        if (shortName.isEmpty() || name.isEmpty())
+            continue;
+        if (chemical.contains(shortName))
+            name += QStringLiteral(" (") + chemical.value(shortName) + QLatin1Char(')');
+        names.insert(shortName, name);
+    }
+    return names;
+}
+
+int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, const QString& organisation, const QHash<QString, QString>& preparations)
 {
     Worksheet& sheet = *book.activeSheet();
     CardWriter w(sheet, 2);
@@ -774,7 +805,7 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
         else
             w.text(1, row.subItem(1));
         for (int k = 2; k <= 9; ++k)
-            WriteCellByValueRule(sheet, w.row, k, row.subItem(k));
+            WriteCellByValueRule(sheet, w.row, k, k == 2 ? preparations.value(row.subItem(2).trimmed(), row.subItem(2)) : row.subItem(k));
         sheet.setNumberFormat(CellRange::cell(w.row, 1), QStringLiteral("dd.mm.yyyy"));
         sheet.setNumberFormat(CellRange::cell(w.row, 4), QStringLiteral("0"));
         sheet.setNumberFormat({w.row, 5, w.row, 6}, QStringLiteral("0.000"));
@@ -783,7 +814,7 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
         // Wrapped names get the lines they need: the office suite keeps a row's height as the file says.
         int lines = 1;
         for (const int k : {2, 3, 9})
-            lines = std::max(lines, 1 + static_cast<int>(row.subItem(k).size() / std::max(1.0, sheet.columnWidth(k) - 2)));
+            lines = std::max(lines, 1 + static_cast<int>(sheet.text(w.row, k).size() / std::max(1.0, sheet.columnWidth(k) - 2)));
         sheet.setRowHeight(w.row, w.row, 13.0 * lines + 2);
         ++w.row;
         ++printed;
@@ -806,7 +837,7 @@ void PrintVitaminisationJournal(ListWindow& window)
     StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы журнала."));
     const ListPrintSnapshot list = TakeListPrintSnapshot(window);
     std::unique_ptr<Workbook> book = openOrEmpty(kVitaminJournalTemplate);
-    FillVitaminisationJournal(*book, list, organisationName(*database));
+    FillVitaminisationJournal(*book, list, organisationName(*database), VitaminPreparationNames(*database));
     QString base = QStringLiteral("Журнал проведения витаминизации");
     if (list.periodStart.isValid() && list.periodEnd.isValid())
         base += QStringLiteral(" с ") + list.periodStart.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" по ") +

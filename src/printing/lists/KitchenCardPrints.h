@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -31,7 +32,8 @@ TechCardForm TechCardFormFor(bool school, int legalActCode);
 void FillTechCards(Workbook& book, db::Database& database, const QList<long long>& cardIds, int roundingDigits,
                    const TechCardForm& form = {});
 
-// Fills the costing card of one dish: per 100 g (`per100`) or per portion of each eater type's output;
+// Fills the costing card of one dish: per 100 g (`per100`) or per portion of the output of each eater
+// type of one institution kind (`school`; all kinds when the card has outputs for none of it);
 // products with the norm, the planned price per kilogram (or unit), the sum; the cost, the markup and
 // the sale price. Returns the card's cost of 100 g as printed.
 // The prices of the costing card: planned, or (with store accounting) the last receipt of each product
@@ -43,7 +45,8 @@ struct CostingBasis {
     long long storeId = 0;
 };
 CostingBasis CostingBasisFromSettings(db::Database& database);
-double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100, const CostingBasis& basis = {});
+double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100, const CostingBasis& basis = {},
+                       bool school = false);
 
 // Fills the chemical composition of the dishes `cardIds`: per dish its rows for 100 g and for each eater
 // type's output, with protein, fat, carbohydrates, energy and each calculation vitamin and mineral.
@@ -52,8 +55,14 @@ int FillDishComposition(Workbook& book, db::Database& database, const QList<long
 
 // Fills the vitaminisation journal with the rows of the journal window as shown (date, preparation,
 // dish, eaters, the amount per person and in total, the times of adding and of serving, the note) and
-// an empty signature column. Returns the number of rows.
-int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, const QString& organisation);
+// an empty signature column. A preparation the window names by a vitamin's short name ("C") is printed
+// by the names `preparations` gives that short name. Returns the number of rows.
+int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, const QString& organisation,
+                              const QHash<QString, QString>& preparations = {});
+
+// The preparation of each vitamin by its short name, as the journal prints it: "Витамин С
+// (аскорбиновая кислота)" for "C", else the vitamin's full name.
+QHash<QString, QString> VitaminPreparationNames(db::Database& database);
 
 // The print commands: the tech cards of the selected rows of the window's main list, and the costing
 // card (after its question) of its selected dish.
@@ -61,7 +70,7 @@ void PrintTechCards(ListWindow& window);
 void PrintCostingCard(ListWindow& window);
 // The same for given cards: the tech cards in a form, the costing card per 100 g or by the outputs.
 void PrintTechCardsOf(const QList<long long>& cardIds, const TechCardForm& form);
-void PrintCostingCardOf(long long cardId, bool per100);
+void PrintCostingCardOf(long long cardId, bool per100, bool school);
 // The chemical composition of the dishes the list shows.
 void PrintDishComposition(ListWindow& window);
 // The vitaminisation journal of the rows the journal window shows.

@@ -15,6 +15,7 @@
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/SheetCellValue.h"
+#include "logic/forms/menureq/SignatureBlock.h"
 #include "printing/lists/KitchenCardPrints.h"
 
 #include <QHash>
@@ -156,12 +157,10 @@ QString menuTypeName(db::Database& database, long long menuTypeId)
         .trimmed();
 }
 
+// The days a print shows: the whole cycle of the menu type, as an inspector reads the plan-menu.
 std::vector<PlanDayRow> daysOf(const PlanMenuPrintJob& job)
 {
-    std::vector<PlanDayRow> days = ReadPlanDays(job.menuTypeId);
-    if (job.dayId > 0)
-        std::erase_if(days, [&](const PlanDayRow& d) { return d.id != job.dayId; });
-    return days;
+    return ReadPlanDays(job.menuTypeId);
 }
 
 bool byDishes(PlanMenuPrintKind kind)
@@ -184,8 +183,38 @@ QString printTitle(const PlanMenuPrintJob& job)
     return title;
 }
 
+// The visas over a plan-menu: the medical worker's agreement at the left, the head's approval at the
+// right, each with its signature line, the holder's name and a line for the date.
+void writeVisas(paper::Writer& w, db::Database& database, int lastCol)
+{
+    auto rs = database.openRecordset(QStringLiteral("select * from INF;"), db::RecordsetType::Snapshot);
+    const auto name = [&](const QString& f) {
+        return rs->eof() ? QString()
+                         : menureqprint::SignatureName(rs->value(QStringLiteral("Fam") + f), rs->value(QStringLiteral("Im") + f),
+                                                       rs->value(QStringLiteral("Otch") + f));
+    };
+    const int split = std::max(1, lastCol / 2);
+    const int right = std::min(lastCol, split + 1);
+    const QStringList agreed{QStringLiteral("СОГЛАСОВАНО"), QStringLiteral("Медицинский работник"),
+                             QStringLiteral("__________ ") + name(QStringLiteral("MS")), QStringLiteral("«___» ____________ 20___ г.")};
+    const QStringList approved{QStringLiteral("УТВЕРЖДАЮ"), QStringLiteral("Руководитель"),
+                               QStringLiteral("__________ ") + name(QStringLiteral("Dir")), QStringLiteral("«___» ____________ 20___ г.")};
+    for (int i = 0; i < agreed.size(); ++i) {
+        w.text(1, agreed[i], i == 0);
+        if (split > 1)
+            w.sheet().merge({w.row, 1, w.row, split});
+        w.text(right, approved[i], i == 0);
+        if (lastCol > right)
+            w.sheet().merge({w.row, right, w.row, lastCol});
+        ++w.row;
+    }
+    ++w.row;
+}
+
 void writeTitle(paper::Writer& w, db::Database& database, const PlanMenuPrintJob& job, const QString& title, int lastCol)
 {
+    if (job.visas)
+        writeVisas(w, database, lastCol);
     w.text(1, paper::organisationName(database));
     w.sheet().merge({w.row, 1, w.row, lastCol});
     ++w.row;
@@ -633,10 +662,6 @@ QString PlanMenuPaperName(db::Database& database, const PlanMenuPrintJob& job)
 {
     QString name = job.kind == PlanMenuPrintKind::Grid ? QStringLiteral("План-меню (планшет)") : printTitle(job);
     name += QLatin1Char(' ') + menuTypeName(database, job.menuTypeId);
-    if (job.kind != PlanMenuPrintKind::Grid && job.dayId > 0)
-        for (const PlanDayRow& d : ReadPlanDays(job.menuTypeId))
-            if (d.id == job.dayId)
-                name += QLatin1Char(' ') + d.name;
     return name;
 }
 
@@ -658,7 +683,7 @@ void PrintPlanMenuJob(const PlanMenuPrintJob& job)
         return;
     }
     case PlanMenuPrintKind::CostingCard:
-        PrintCostingCardOf(job.cardId, job.per100Grams);
+        PrintCostingCardOf(job.cardId, job.per100Grams, SchoolMenuType(job.menuTypeId));
         return;
     default:
         break;

@@ -18,7 +18,8 @@ class Database;
 // - the grid ("План-меню (планшет)"): the plan-menu's days as the grid shows them for the window's
 //   eater type, a few days side by side, with the check rows of each meal and the values outside their
 //   norm in bold.
-// The plan day printed is the job's (every day of the menu type when it is 0).
+// Each prints the whole cycle: every plan day of the menu type, in their order. With `visas` the
+// medical worker's agreement and the head's approval stand over the title.
 
 struct PlanMenuPaperResult {
     int rows = 0;            // dish or product rows
@@ -28,7 +29,7 @@ struct PlanMenuPaperResult {
 PlanMenuPaperResult FillPlanMenuPaper(Workbook& book, db::Database& database, const PlanMenuPrintJob& job);
 PlanMenuPaperResult FillPlanMenuGridPaper(Workbook& book, db::Database& database, const PlanMenuPrintJob& job);
 
-// The file name of a print: "План-меню по блюдам (по СанПиН) Ясли-сад День 1" and the like.
+// The file name of a print: "План-меню по блюдам (по СанПиН) Ясли-сад" and the like.
 QString PlanMenuPaperName(db::Database& database, const PlanMenuPrintJob& job);
 
 // Makes the print the job names and saves it in "Документы".

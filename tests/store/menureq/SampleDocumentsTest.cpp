@@ -137,6 +137,10 @@ TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocume
     // The compote is vitaminised with vitamin C, whatever key the vitamin has in this file.
     EXPECT_EQ(w.value(QStringLiteral("select v.shname from vitamin_report as r, vitamin as v where v.id=r.id_vitamin")).toString(),
               QStringLiteral("C"));
+    // It counts the eaters the day menu feeds at a meal, of the eater types on allowance.
+    EXPECT_EQ(w.value(QStringLiteral("select quantity_eatings from vitamin_report")).toLongLong(),
+              w.value(QStringLiteral("select sum(q.quantity) from quantity_eating as q, type_eating as t where t.id=q.id_type_eating and t.status=true "
+                                     "and q.id_day_menu_point=(select min(id) from day_menu_point)")).toLongLong());
 }
 
 TEST_F(SampleDocumentsTest, WithAPlanMenuTheFirstPlanDayIsServedAndTheWriteOffTakesWhatIsLeft)

@@ -307,10 +307,17 @@ private:
                                                {"qv", 0.2}});
     }
 
-    // The eaters of the example day: 15 of every eater type of its menu type.
+    // The eaters of the example day: those its day menu feeds at a meal, of the eater types on allowance.
     long long eatersOfTheDay()
     {
-        return 15 * DbRecordCount(&m_db, QStringLiteral("select * from type_eating where id_type_menu=%1;").arg(m_menuType));
+        long long most = 0;
+        for (long long line : m_lines) {
+            auto rs = rows(QStringLiteral("select sum(q.quantity) as n from quantity_eating as q, type_eating as t where t.id=q.id_type_eating and "
+                                          "t.status=true and q.id_day_menu_point=%1;").arg(line));
+            if (!rs->eof())
+                most = std::max(most, whole(rs->value(QStringLiteral("n"))));
+        }
+        return most;
     }
 
     // Every total is the sum of its document's lines; the menu-requirement costs what its expense
