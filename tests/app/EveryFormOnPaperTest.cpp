@@ -125,7 +125,7 @@ protected:
 int pageBound(const QString& fileName)
 {
     static const QList<std::pair<QString, int>> bounds = {
-        {QStringLiteral("Справочник Продукты"), 15},                 // about 300 products with 13 vitamins
+        {QStringLiteral("Справочник Продукты"), 8},                  // about 200 products with 13 vitamins, one page wide
         {QStringLiteral("Справочник Физиологические нормы"), 2},
         {QStringLiteral("Химический состав блюд"), 3},
         {QStringLiteral("Документ"), 2},                             // about 30 lines, from the first page on

@@ -27,6 +27,7 @@
 #include "logic/forms/haccp/HaccpDocuments.h"
 #include "printing/haccp/frmHASSP.h"
 #include "printing/haccp/InspectionJournals.h"
+#include "logic/stock/menureq/SampleDocuments.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
@@ -561,6 +562,127 @@ TEST_F(KitchenPapers, TheStaffJournalsPrintTheFormsOfTheSanitaryRules)
         // September 2026 has 22 working days.
         if (QByteArray(j.item) == "mnuJOsmPersHassp")
             EXPECT_EQ(days, 22);
+        papers << paper;
+    }
+    checkPapers();
+}
+
+// Five days of the kitchen's history (a day menu, its menu-requirement and issue, a receipt and a
+// vitaminisation entry a day): each journal of the period printed from the HACCP menu, its rows read back
+// and compared with the stored rows.
+TEST_F(KitchenPapers, AFiveDayHistoryPrintsEachJournalWithTheStoredRows)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const QDate from = ShippedDatabase::kSampleDay, to = from.addDays(4);
+    for (QDate day = from.addDays(1); day <= to; day = day.addDays(1))
+        ASSERT_TRUE(WriteSampleDocuments(day)) << day.toString(Qt::ISODate).toStdString();
+    const auto dayOf = [](const CellValue& v) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(v.number))); };
+    const auto dateOfField = [](const QVariant& v) {
+        const std::optional<double> n = db::JetValue::toDateNumber(v);
+        return n ? db::JetValue::fromJetDate(*n).date() : QDate();
+    };
+
+    // The stored rows: the dishes of each day menu, the perishable batches of the approved receipts.
+    QStringList dishes, batches;
+    for (auto rs = database.openRecordset(QStringLiteral("select d.ddate, c.cname from day_menu as d, day_menu_point as p, card_recipes as c where "
+                                                         "p.id_day_menu=d.id and c.id=p.id_card_recipe"));
+         !rs->eof(); rs->moveNext())
+        dishes << dateOfField(rs->value(0)).toString(Qt::ISODate) + QLatin1Char(' ') + rs->value(1).toString().trimmed();
+    for (auto rs = database.openRecordset(QStringLiteral("select r.rdate, p.pname, s.quantity, p.time_storage, p.time_period, s.date_izg, "
+                                                         "s.date_realization from receipt as r, storage as s, products as p where "
+                                                         "s.id_receipt=r.id and p.id=s.id_product and r.status=true"));
+         !rs->eof(); rs->moveNext())
+        if (PerishableBatch(rs->value(3).toDouble(), rs->value(4).toInt(), dateOfField(rs->value(5)), dateOfField(rs->value(0)), dateOfField(rs->value(6))))
+            batches << dateOfField(rs->value(0)).toString(Qt::ISODate) + QLatin1Char(' ') + rs->value(1).toString().trimmed() + QLatin1Char(' ') +
+                           QString::number(rs->value(2).toDouble(), 'f', 3);
+    int days = 0;
+    for (auto rs = database.openRecordset(QStringLiteral("select distinct ddate from day_menu")); !rs->eof(); rs->moveNext())
+        ++days;
+    ASSERT_EQ(days, 5);
+    ASSERT_GE(batches.size(), 5);
+
+    const struct {
+        const char* item;
+        const char* file;
+        int maxPages;
+    } journals[] = {
+        // Two pages a day for the dishes; the received batches, long names wrapped, three a day.
+        {"mnuKeyBrGotHassp", "Бракеражный журнал готовой продукции", 2 * 5},
+        {"mnuKeyBrSkorProd", "Бракеражный журнал скоропортящихся пищевых продуктов", 3 * 5 + 1},
+        {"mnuSkladHassp", "Журнал учета температурного режима холодильного оборудования", 1},
+        {"mnuJOsmPersHassp", "Гигиенический журнал (сотрудники)", 1},
+    };
+    for (const auto& j : journals) {
+        SCOPED_TRACE(j.item);
+        whenModal<frmInput>([&](frmInput* dialog) {
+            dialog->DT1->setDate(from);
+            dialog->DT2->setDate(to);
+            dialog->bPrint->click();
+        });
+        {
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            msgs.expect(QStringLiteral("Печатная форма журнала выполнена и сохранена в файле \"") + QString::fromUtf8(j.file) +
+                        QStringLiteral(" с 01.09.2026 по 05.09.2026"));
+            main->menuItem(QString::fromLatin1(j.item))->trigger();
+            QApplication::processEvents();
+        }
+        Paper paper{savedPrint(QString::fromUtf8(j.file)), {QStringLiteral("с 01.09.2026 по 05.09.2026")}, j.maxPages};
+        ASSERT_FALSE(paper.file.isEmpty());
+        auto book = Workbook::open(paper.file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        QStringList printed;
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+            if (sheet.value(r, 1).kind != CellValue::Number || sheet.format(r, 1).numberFormat.indexOf(QStringLiteral("yyyy")) < 0)
+                continue;
+            const QString day = dayOf(sheet.value(r, 1)).toString(Qt::ISODate);
+            if (QByteArray(j.item) == "mnuKeyBrGotHassp")
+                printed << day + QLatin1Char(' ') + sheet.text(r, 3).section(QLatin1Char('\n'), 0, 0);
+            else
+                printed << day + QLatin1Char(' ') + sheet.text(r, 2) + QLatin1Char(' ') + QString::number(sheet.value(r, 7).number, 'f', 3);
+        }
+        std::sort(printed.begin(), printed.end());
+        if (QByteArray(j.item) == "mnuKeyBrGotHassp") {
+            std::sort(dishes.begin(), dishes.end());
+            EXPECT_EQ(printed, dishes);
+        } else if (QByteArray(j.item) == "mnuKeyBrSkorProd") {
+            std::sort(batches.begin(), batches.end());
+            EXPECT_EQ(printed, batches);
+        }
+        papers << paper;
+    }
+
+    // The vitaminisation journal of the period: an entry a day, with the eaters the day's menu feeds.
+    {
+        frmSprav* journal = openList(*main, QStringLiteral("mnuRVitamin"));
+        ASSERT_NE(journal, nullptr);
+        journal->picker(0)->setDate(from);
+        journal->picker(1)->setDate(to);
+        QApplication::processEvents();
+        ASSERT_EQ(journal->masterList().rowCount(), 5);
+        {
+            ScriptedMessages msgs;
+            msgs.expect(QStringLiteral("Печатать журнал витаминизации в Excel?"), MsgAnswer::Yes);
+            msgs.expect(QStringLiteral("Печатная форма журнала выполнена и сохранена в файле \"Журнал проведения витаминизации"));
+            main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+            QApplication::processEvents();
+        }
+        Paper paper{savedPrint(QStringLiteral("Журнал проведения витаминизации")), {QStringLiteral("(аскорбиновая кислота)")}, 1};
+        auto book = Workbook::open(paper.file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        QList<long long> eaters;
+        for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+            if (sheet.value(r, 1).kind == CellValue::Number && sheet.value(r, 4).kind == CellValue::Number)
+                eaters << static_cast<long long>(sheet.value(r, 4).number);
+        QList<long long> stored;
+        for (auto rs = database.openRecordset(QStringLiteral("select quantity_eatings from vitamin_report")); !rs->eof(); rs->moveNext())
+            stored << rs->value(0).toLongLong();
+        EXPECT_EQ(eaters, stored);
         papers << paper;
     }
     checkPapers();

@@ -7,6 +7,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
+#include "platform/sheet/SheetPageSetup.h"
 #include "printing/lists/ListPrintBody.h"
 
 #include <QHash>
@@ -77,6 +78,43 @@ VitaminColumns readVitamins(db::Database& database)
     for (; !q->eof(); q->moveNext())
         v.contents.insert({q->value(0).toLongLong(), q->value(1).toLongLong()}, q->value(2));
     return v;
+}
+
+// The book on landscape A4 one page wide at 8 pt: the products' names wrapped, the groups' names and the
+// captions of the figures' narrow columns upright.
+void layOnPaper(Worksheet& sheet, bool allGroups, int count)
+{
+    const int lastCol = sheet.lastUsedCell().second;
+    const int first = allGroups ? 2 : 1;   // the number column
+    const int lastRow = count + 3;
+    sheet.setFontSize({2, 1, lastRow, lastCol}, QStringLiteral("8"));
+    // Widths in digits of the sheet's 10 pt type: the unit, the code, the composition, the waste and the
+    // flags take a few letters at 8 pt.
+    sheet.setColumnWidth(1, lastCol, 4.2);
+    // The group's name upright beside its products.
+    if (allGroups) {
+        sheet.setColumnWidth(1, 1, 3.2);
+        sheet.setOrientation({4, 1, lastRow, 1}, 90);
+        sheet.setHorizontalAlignment({4, 1, lastRow, 1}, HAlign::Center);
+        sheet.setVerticalAlignment({4, 1, lastRow, 1}, VAlign::Center);
+    }
+    sheet.setColumnWidth(first, first, 3.2);
+    sheet.setColumnWidth(first + 1, first + 1, 18);   // the name
+    sheet.setWrapText({4, first + 1, lastRow, first + 1}, true);
+    sheet.setColumnWidth(first + 2, first + 2, 3.4);  // the unit
+    sheet.setColumnWidth(first + 3, first + 3, 4);    // the code
+    sheet.setColumnWidth(first + 4, first + 7, 4.2);  // the composition
+    sheet.setColumnWidth(first + 8, first + 8, 6.2);  // the storage time
+    sheet.setColumnWidth(first + 9, first + 9, 10.5); // the rounding rule, on one line
+    sheet.setColumnWidth(first + 10, first + 10, 3.6); // the waste
+    // The captions of the figures' columns upright.
+    sheet.setOrientation({3, first + 2, 3, lastCol}, 90);
+    sheet.setRowHeight(3, 3, 80);
+    SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+    page.landscape = true;
+    page.fitToWidth = true;
+    page.left = page.right = 0.2;
+    sheet.setPageSetup(page);
 }
 
 }  // namespace
@@ -156,6 +194,7 @@ int PrintProductBook(Worksheet& sheet, db::Database& database, bool allGroups, l
     }
     sheet.deleteColumns(13, 13);
     sheet.deleteColumns(13, 13);
+    layOnPaper(sheet, allGroups, count);
     // On paper every page repeats the column captions and, where the vitamins run on to further pages,
     // the number and name of each product.
     if (Workbook* book = sheet.workbook()) {
