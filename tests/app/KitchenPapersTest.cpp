@@ -666,7 +666,7 @@ TEST_F(KitchenPapers, AFiveDayHistoryPrintsEachJournalWithTheStoredRows)
         ASSERT_EQ(journal->masterList().rowCount(), 5);
         {
             ScriptedMessages msgs;
-            msgs.expect(QStringLiteral("Печатать журнал витаминизации в Excel?"), MsgAnswer::Yes);
+            msgs.expect(QStringLiteral("Печатать журнал витаминизации"), MsgAnswer::Yes);
             msgs.expect(QStringLiteral("Печатная форма журнала выполнена и сохранена в файле \"Журнал проведения витаминизации"));
             main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
             QApplication::processEvents();
