@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/OrderDelivery.h"
 #include "logic/flows/FlowHooks.h"
 
 namespace {
@@ -30,16 +31,15 @@ QVariant orderField(long long orderId, const QString& field)
     return DbLookupValue(QStringLiteral("select * from orders where id=%1;").arg(orderId), field);
 }
 
-// The order becomes delivered once its receipt stands approved.
-void markDeliveredIfReceived(long long orderId, long long receiptId)
+// The order becomes delivered once its receipt stands approved (and again not delivered when the
+// receipt is made a draft or deleted later on).
+void markDeliveredIfReceived(long long receiptId)
 {
     db::Database* database = currentDatabase();
     if (!database || receiptId < 1)
         return;
-    if (!isTrue(DbLookupValue(QStringLiteral("select * from receipt where id=%1;").arg(receiptId), QStringLiteral("status"))))
-        return;
     try {
-        database->execute(QStringLiteral("update orders set status1=-1 where id=%1;").arg(orderId));
+        UpdateOrderDelivery(*database, receiptId);
     } catch (const std::exception&) {
         Messages::warning(QStringLiteral("Не удалось отметить заказ как выполненный."));
     }
@@ -67,6 +67,11 @@ QDate UseByDate(const QDate& received, long long unit, long long amount)
 long long CreateReceiptFromOrder(db::Database& database, long long orderId, const QDate& today, const QTime& now)
 {
     long long receiptId = 0;
+    try {
+        PrepareOrderLinks(database);
+    } catch (const std::exception&) {
+        return 0;
+    }
     database.beginTrans();
     try {
         auto order = database.openRecordset(QStringLiteral("select * from orders where id=%1;").arg(orderId), db::RecordsetType::Snapshot);
@@ -107,6 +112,7 @@ long long CreateReceiptFromOrder(db::Database& database, long long orderId, cons
             }
             batches->update();
         }
+        LinkReceiptToOrder(database, orderId, receiptId);
         database.commitTrans();
     } catch (const std::exception&) {
         database.rollback();
@@ -146,7 +152,7 @@ void ReceiveSelectedOrder(ListWindow& window)
     if (listEditingHooks().showStoreDocument)
         listEditingHooks().showStoreDocument();
     s.documentJustMade = false;
-    markDeliveredIfReceived(orderId, receiptId);
+    markDeliveredIfReceived(receiptId);
     s.documentFromBasis = false;
     s.windowCode = KindOrders;
     window.ref();
@@ -190,5 +196,5 @@ void NewReceiptOfferingOrder(ListWindow& window)
     s.currentRecordId = receiptId;
     s.copyRecord = false;
     OpenSelectedRecord(window, ListWindow::Which::Master);
-    markDeliveredIfReceived(*chosen, receiptId);
+    markDeliveredIfReceived(receiptId);
 }

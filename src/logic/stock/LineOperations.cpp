@@ -7,6 +7,7 @@
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/OrderDelivery.h"
 #include "logic/stock/HeaderWriter.h"
 #include "logic/stock/StoreDocumentKinds.h"
 #include "logic/stock/StoreDocumentState.h"
@@ -112,6 +113,8 @@ bool LineOperations::discardDocument(db::Database& database, const StoreDocument
             // An automatic order takes its plan days with it: the next one proposes them again.
             if (state.code == StoreKindOrder)
                 database.execute(QStringLiteral("DELETE * From ZAKAZ WHERE id_orders=%1").arg(id));
+            if (state.code == StoreKindReceipt)
+                UpdateOrderDelivery(database, id);
         });
     } catch (const std::exception& error) {
         Messages::show(QStringLiteral("Не удалось удалить несохраненный документ: %1").arg(QString::fromUtf8(error.what())),

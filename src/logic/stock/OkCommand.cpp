@@ -12,6 +12,7 @@
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/HeaderForm.h"
 #include "logic/stock/HeaderWriter.h"
+#include "logic/stock/OrderDelivery.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/StoreDocumentKinds.h"
@@ -317,6 +318,8 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
         }
         database.execute(QStringLiteral("update %1 set status=%2 where id=%3")
                              .arg(kind->headerTable, QString::number(execute ? -1 : 0), QString::number(id)));
+        if (state.code == StoreKindReceipt)
+            UpdateOrderDelivery(database, id);
         if (reissue && date.isValid())
             reissued = reissue(state.code, id, date);
     };

@@ -89,7 +89,9 @@ TEST_F(CancelledNewDocument, AReceiptMadeFromAnOrderAndCancelledIsGoneAndTheOrde
     cancelInEditor(&shown);
     EnterOnBasis(orders);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(db.dump(), before);
+    // The table of the orders' receipts, made with the first receipt from an order, keeps no link to it.
+    EXPECT_EQ(db.dump({QStringLiteral("ORDER_RECEIPT")}), before);
+    EXPECT_EQ(db.rows("ORDER_RECEIPT"), 0);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include "data/common/WindowCodes.h"
 #include "store/flows/NewListRecord.h"
 #include "logic/flows/ReceiptFromOrder.h"
+#include "logic/lists/editing/ListEditing.h"
+#include "store/frmPFSch.h"
+
+#include <QPushButton>
 
 namespace {
 
@@ -149,4 +153,59 @@ TEST_F(ReceiptFromOrder, ReceiptsJournalOffersOpenOrders)
     EXPECT_EQ(log, QStringList{"document 24 0"});
 }
 
+// The order follows its receipt through the real editor, whenever the receipt changes: made a draft
+// at first, approved later from its journal, made a draft again, approved, deleted.
+TEST_F(ReceiptFromOrder, TheOrderIsDeliveredWhileItsReceiptStandsApproved)
+{
+    // OK in the store document editor, answering the execution question with `answer`.
+    const auto okInEditor = [this](MsgAnswer answer) {
+        frmPFSch editor;
+        ASSERT_TRUE(editor.loaded());
+        editor.show();
+        msgs.expect(QStringLiteral("Выполнить приход?"), answer);
+        editor.okButton()->click();
+        EXPECT_FALSE(editor.isVisible());
+    };
+    FakeListWindow orders(KindOrders);
+    listOrder(orders);
+    onDocument = [&] { okInEditor(MsgAnswer::No); };
+    EnterOnBasis(orders);
+    const long long receipt = db.value(QStringLiteral("select max(id) as m from receipt"), "m").toLongLong();
+    EXPECT_EQ(receiptField(receipt, "status").toInt(), 0);
+    EXPECT_EQ(orderField("status1").toInt(), 0);
+
+    // The receipt opened again from its journal.
+    const auto reopen = [&](MsgAnswer answer) {
+        AppState& app = appState();
+        app.windowCode = KindReceipts;
+        app.currentRecordId = receipt;
+        app.documentFromBasis = false;
+        app.documentJustMade = false;
+        okInEditor(answer);
+    };
+    struct Step {
+        MsgAnswer answer;
+        int receiptStatus;
+        int delivered;
+    };
+    for (const Step& step : {Step{MsgAnswer::Yes, -1, -1}, Step{MsgAnswer::No, 0, 0}, Step{MsgAnswer::Yes, -1, -1}}) {
+        reopen(step.answer);
+        EXPECT_EQ(receiptField(receipt, "status").toInt(), step.receiptStatus);
+        EXPECT_EQ(orderField("status1").toInt(), step.delivered);
+    }
+    EXPECT_EQ(db.value(QStringLiteral("select count(*) as n from ORDER_RECEIPT where id_orders=%1 and id_receipt=%2").arg(order).arg(receipt), "n")
+                  .toInt(),
+              1);
+
+    // Deleted from the receipts journal, the receipt leaves its order open again, to be received anew.
+    FakeListWindow receipts(KindReceipts);
+    FakeListWindow::choose(receipts.masterList(), {FakeListWindow::addRow(receipts.masterList(), {"", "", "", "1"}, receipt)});
+    msgs.expect(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::Yes).expect(QStringLiteral("вместе со строками?"), MsgAnswer::Ok);
+    DeleteSelectedRows(receipts, ListWindow::Which::Master);
+    EXPECT_EQ(db.rows("receipt"), 0);
+    EXPECT_EQ(orderField("status1").toInt(), 0);
+    EXPECT_EQ(db.value(QStringLiteral("select count(*) as n from ORDER_RECEIPT"), "n").toInt(), 0);
+}
+
 }  // namespace
+

@@ -8,6 +8,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/OrderDelivery.h"
 
 #include <QDateTime>
 #include <QStringBuilder>
@@ -548,6 +549,9 @@ DeletionOutcome storeDocument(const RuleContext& c, const DocumentTables& t)
         c.deleteBy(s(t.lines), s(t.owner));
     }
     c.deleteBy(s(t.header), QStringLiteral("id"));
+    // An order whose receipt is gone is no longer delivered by it.
+    if (c.run.code == KindReceipts)
+        UpdateOrderDelivery(c.db, c.row.id);
     return DeletionOutcome::Deleted;
 }
 
