@@ -6,6 +6,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
 #include "logic/records/FieldInputRules.h"
+#include "logic/stock/InventoryDifference.h"
 #include "store/StoreReportPrint.h"
 
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ QPushButton* button(const QString& text, QWidget* parent)
 }  // namespace
 
 InventoryCountDialog::InventoryCountDialog(long long storeId, const QString& storeName, const QDate& date, QWidget* parent)
-    : QDialog(parent), m_storeId(storeId), m_date(date)
+    : QDialog(parent), m_storeId(storeId), m_storeName(storeName), m_date(date)
 {
     setWindowTitle(QStringLiteral("Инвентаризационная ведомость"));
     auto* layout = new QVBoxLayout(this);
@@ -69,10 +70,14 @@ InventoryCountDialog::InventoryCountDialog(long long storeId, const QString& sto
     m_print->setToolTip(QStringLiteral("Инвентаризационная ведомость: данные учета, колонки фактического наличия пустые"));
     m_comparison = button(QStringLiteral("Сличительная ведомость"), this);
     m_comparison->setToolTip(QStringLiteral("Сохраняет введенное и печатает излишки и недостачи"));
+    m_documents = button(QStringLiteral("Списать недостачу, оприходовать излишки"), this);
+    m_documents->setToolTip(QStringLiteral("Сохраняет введенное и создает черновики списания недостачи и прихода излишков "
+                                           "на дату инвентаризации"));
     m_close = button(QStringLiteral("Закрыть"), this);
     buttons->addWidget(m_save);
     buttons->addWidget(m_print);
     buttons->addWidget(m_comparison);
+    buttons->addWidget(m_documents);
     buttons->addStretch(1);
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
@@ -90,6 +95,7 @@ InventoryCountDialog::InventoryCountDialog(long long storeId, const QString& sto
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_print, &QPushButton::clicked, this, [this] { PrintStoreInventory(m_storeId, m_date); });
     connect(m_comparison, &QPushButton::clicked, this, [this] { printComparison(); });
+    connect(m_documents, &QPushButton::clicked, this, [this] { makeDocuments(); });
     connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
 
     resize(760, 520);
@@ -179,6 +185,40 @@ void InventoryCountDialog::printComparison()
     if (m_modified && !save())
         return;
     PrintStoreComparison(m_storeId, m_date);
+}
+
+bool InventoryCountDialog::makeDocuments()
+{
+    db::Database* database = currentDatabase();
+    if (!database || (m_modified && !save()))
+        return false;
+    const int shortages = InventoryShortages(m_lines);
+    const int surpluses = InventorySurpluses(m_lines);
+    const QString on = m_date.toString(QStringLiteral("dd.MM.yyyy"));
+    if (shortages == 0 && surpluses == 0) {
+        Messages::info(QStringLiteral("Пересчитанное наличие совпадает с учетом: недостачи и излишков нет, документы не нужны."));
+        return false;
+    }
+    QString question = QStringLiteral("Создать черновики документов от %1: списание недостачи (продуктов: %2) и приход излишков "
+                                      "(продуктов: %3)? Недостача списывается с партий склада, начиная с самой ранней, излишки "
+                                      "приходуются по цене последнего прихода продукта.")
+                           .arg(on)
+                           .arg(shortages)
+                           .arg(surpluses);
+    const QStringList made = InventoryDocumentsMade(*database, m_storeName, m_date);
+    if (!made.isEmpty())
+        question = QStringLiteral("По этой инвентаризации уже созданы документы: %1. ").arg(made.join(QStringLiteral(", "))) + question;
+    if (!Messages::askYesNo(question))
+        return false;
+    InventoryDocuments documents;
+    try {
+        documents = MakeInventoryDocuments(*database, m_storeId, m_storeName, m_date, m_lines);
+    } catch (const std::exception& e) {
+        Messages::error(QStringLiteral("Документы не созданы: %1. База данных не изменена.").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    Messages::info(InventoryDocumentsReport(documents, m_date));
+    return true;
 }
 
 void InventoryCountDialog::reject()

@@ -13,7 +13,7 @@ class QPushButton;
 // line per product with its book balance, the counted quantity typed into the field under the list
 // (Enter gives it to the selected line and moves to the next one; an emptied field leaves the line not
 // counted), all of it saved in one go. It prints the inventory statement and, from what is saved, the
-// comparison statement.
+// comparison statement, and makes the documents that bring the books to what was counted.
 class InventoryCountDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +28,7 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QPushButton* printButton() const { return m_print; }
     QPushButton* comparisonButton() const { return m_comparison; }
+    QPushButton* documentsButton() const { return m_documents; }
     bool modified() const { return m_modified; }
 
     // Gives the typed quantity to the selected line and selects the next; a text that is no quantity is
@@ -35,6 +36,9 @@ public:
     bool takeCount();
     // Saves the counts; a failure is told and keeps what was typed. True when saved.
     bool save();
+    // Saves the counts, then, when the user agrees, makes the draft write-off of the shortages and the
+    // draft receipt of the surpluses in one go and tells what was made. True when they were made.
+    bool makeDocuments();
 
 protected:
     // Closing with counts not saved asks whether to save them.
@@ -46,6 +50,7 @@ private:
     void printComparison();
 
     long long m_storeId = 0;
+    QString m_storeName;
     QDate m_date;
     std::vector<StoreInventoryLine> m_lines;
     bool m_modified = false;
@@ -54,5 +59,6 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_comparison = nullptr;
+    QPushButton* m_documents = nullptr;
     QPushButton* m_close = nullptr;
 };

@@ -1,0 +1,214 @@
+#include "logic/stock/InventoryDifference.h"
+
+#include "data/common/DbAccess.h"
+#include "data/common/DocumentNumbering.h"
+#include "data/common/SqlLiterals.h"
+#include "data/common/Transactions.h"
+#include "data/common/WindowCodes.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/DocumentTotal.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kShortageReason = QStringLiteral("Недостача по инвентаризации");
+
+double thousandths(double value)
+{
+    return db::JetValue::roundHalfEven(value, 3);
+}
+
+QDateTime day(const QDate& date)
+{
+    return QDateTime(date, QTime(0, 0), Qt::UTC);
+}
+
+QDateTime timeOfDay(const QTime& time)
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(time.hour(), time.minute(), time.second()), Qt::UTC);
+}
+
+bool isShort(const StoreInventoryLine& line)
+{
+    return line.counted && line.difference().quantity < 0;
+}
+
+bool isOver(const StoreInventoryLine& line)
+{
+    return line.counted && line.difference().quantity > 0;
+}
+
+// The price and use-by date of the product's latest batch of an approved receipt up to `date` in the
+// unit `unitId`; the line's book price and no date when there is none.
+struct LatestBatch {
+    double price = 0;
+    QVariant useBy;
+};
+
+LatestBatch latestBatch(db::Database& database, const StoreInventoryLine& line, const QDate& date)
+{
+    LatestBatch latest;
+    latest.price = line.price;
+    auto rs = database.openRecordset(
+        QStringLiteral("select s.cost, s.date_realization from storage as s inner join receipt as r on r.id=s.id_receipt where "
+                       "r.status=-1 and s.id_product=%1 and s.id_ed_izmer=%2 and r.rdate<=%3 order by r.rdate desc, s.id desc")
+            .arg(SqlInteger(line.productId), SqlInteger(line.unitId), SqlDate(date)),
+        db::RecordsetType::Snapshot);
+    if (!rs->eof()) {
+        latest.price = db::JetValue::toNumber(rs->value(0)).value_or(line.price);
+        latest.useBy = rs->value(1);
+    }
+    return latest;
+}
+
+// The product's batches in the store and unit of `line` with what they hold at the end of `date`, the
+// oldest first.
+std::vector<BatchStock> batchesOf(db::Database& database, long long storeId, const StoreInventoryLine& line, const QDate& date)
+{
+    BalanceScope scope;
+    scope.date = date;
+    scope.storeId = storeId;
+    scope.productIds = {line.productId};
+    std::vector<BatchStock> batches;
+    for (const BatchStock& b : BatchBalance::compute(database, scope))
+        if (b.unitId == line.unitId && b.remainder() > 0)
+            batches.push_back(b);
+    std::sort(batches.begin(), batches.end(), [](const BatchStock& a, const BatchStock& b) { return a.batchId < b.batchId; });
+    return batches;
+}
+
+}  // namespace
+
+int InventoryShortages(const std::vector<StoreInventoryLine>& lines)
+{
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), isShort));
+}
+
+int InventorySurpluses(const std::vector<StoreInventoryLine>& lines)
+{
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), isOver));
+}
+
+QString InventoryDocumentsComment(const QString& storeName, const QDate& date)
+{
+    return QStringLiteral("Инвентаризация склада «%1» на %2").arg(storeName, date.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+QStringList InventoryDocumentsMade(db::Database& database, const QString& storeName, const QDate& date)
+{
+    QStringList names;
+    const QString comment = QStringLiteral("\"%1\"").arg(SqlEscape(InventoryDocumentsComment(storeName, date)));
+    for (const auto& [table, caption] : {std::pair{QStringLiteral("spisanie"), QStringLiteral("Списание")},
+                                         std::pair{QStringLiteral("receipt"), QStringLiteral("Приход")}}) {
+        auto rs = database.openRecordset(QStringLiteral("select [№docum] from %1 where comment=%2 order by id").arg(table, comment),
+                                         db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            names << QStringLiteral("%1 № %2").arg(caption, db::JetValue::toText(rs->value(0)));
+    }
+    return names;
+}
+
+InventoryDocuments MakeInventoryDocuments(db::Database& database, long long storeId, const QString& storeName, const QDate& date,
+                                          const std::vector<StoreInventoryLine>& lines, const QTime& now)
+{
+    InventoryDocuments made;
+    const QString comment = InventoryDocumentsComment(storeName, date);
+    RunInTransaction(database, [&] {
+        if (InventoryShortages(lines) > 0) {
+            auto header = database.openRecordset(QStringLiteral("spisanie"));
+            header->addNew();
+            made.writeOffId = header->value(QStringLiteral("id")).toLongLong();
+            made.writeOffNumber = NextDocumentNumber(KindWriteOffs, date);
+            header->setValue(QStringLiteral("№docum"), made.writeOffNumber);
+            header->setValue(QStringLiteral("wdate"), day(date));
+            header->setValue(QStringLiteral("wtime"), timeOfDay(now));
+            header->setValue(QStringLiteral("status"), 0);
+            header->setValue(QStringLiteral("comment"), comment);
+            header->update();
+            auto points = database.openRecordset(QStringLiteral("spisanie_point"));
+            for (const StoreInventoryLine& line : lines) {
+                if (!isShort(line))
+                    continue;
+                double wanted = -line.difference().quantity;
+                for (const BatchStock& batch : batchesOf(database, storeId, line, date)) {
+                    if (wanted <= 0)
+                        break;
+                    const double take = thousandths(std::min(wanted, batch.remainder()));
+                    points->addNew();
+                    points->setValue(QStringLiteral("id_spisanie"), made.writeOffId);
+                    points->setValue(QStringLiteral("id_storage"), batch.batchId);
+                    points->setValue(QStringLiteral("quantity"), take);
+                    points->setValue(QStringLiteral("why"), kShortageReason);
+                    points->update();
+                    ++made.writeOffLines;
+                    wanted = thousandths(wanted - take);
+                }
+                if (wanted > 0)
+                    made.uncovered << line.product;
+            }
+            made.writeOffSum = WriteDocumentTotal(database, KindWriteOffs, made.writeOffId).value_or(0);
+        }
+        if (InventorySurpluses(lines) > 0) {
+            auto header = database.openRecordset(QStringLiteral("receipt"));
+            header->addNew();
+            made.receiptId = header->value(QStringLiteral("id")).toLongLong();
+            made.receiptNumber = NextDocumentNumber(KindReceipts, date);
+            header->setValue(QStringLiteral("№docum"), made.receiptNumber);
+            header->setValue(QStringLiteral("rdate"), day(date));
+            header->setValue(QStringLiteral("rtime"), timeOfDay(now));
+            header->setValue(QStringLiteral("status"), 0);
+            header->setValue(QStringLiteral("comment"), comment);
+            header->update();
+            auto batches = database.openRecordset(QStringLiteral("storage"));
+            for (const StoreInventoryLine& line : lines) {
+                if (!isOver(line))
+                    continue;
+                const LatestBatch latest = latestBatch(database, line, date);
+                batches->addNew();
+                batches->setValue(QStringLiteral("id_product"), line.productId);
+                batches->setValue(QStringLiteral("quantity"), line.difference().quantity);
+                batches->setValue(QStringLiteral("cost"), latest.price);
+                batches->setValue(QStringLiteral("id_ed_izmer"), line.unitId);
+                batches->setValue(QStringLiteral("IDSS"), storeId);
+                batches->setValue(QStringLiteral("id_receipt"), made.receiptId);
+                batches->setValue(QStringLiteral("status"), 0);
+                batches->setValue(QStringLiteral("date_realization"), latest.useBy);
+                batches->update();
+                ++made.receiptLines;
+            }
+            made.receiptSum = WriteDocumentTotal(database, KindReceipts, made.receiptId).value_or(0);
+        }
+    });
+    return made;
+}
+
+QString InventoryDocumentsReport(const InventoryDocuments& made, const QDate& date)
+{
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const QString on = date.toString(QStringLiteral("dd.MM.yyyy"));
+    QStringList parts;
+    if (made.writeOffId > 0)
+        parts << QStringLiteral("списание недостачи № %1 от %2: строк %3 на сумму %4")
+                     .arg(made.writeOffNumber, on)
+                     .arg(made.writeOffLines)
+                     .arg(ru.toString(made.writeOffSum, 'f', 2));
+    if (made.receiptId > 0)
+        parts << QStringLiteral("приход излишков № %1 от %2: строк %3 на сумму %4")
+                     .arg(made.receiptNumber, on)
+                     .arg(made.receiptLines)
+                     .arg(ru.toString(made.receiptSum, 'f', 2));
+    QString text = QStringLiteral("Созданы черновики документов: %1. Проверьте их в журналах \"Списание\" и \"Приход\" и выполните, "
+                                  "чтобы учет совпал с фактическим наличием.")
+                       .arg(parts.join(QStringLiteral("; ")));
+    if (!made.uncovered.isEmpty())
+        text += QStringLiteral(" Недостача не списана целиком (на складе нет столько партий): %1.")
+                    .arg(made.uncovered.join(QStringLiteral(", ")));
+    return text;
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include "logic/stock/StoreReports.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+// What an inventory's difference leads to: a draft write-off of what was counted short and a draft
+// receipt of what was counted over, both dated the inventory's day, so that the books come to what
+// the store holds once the storekeeper has checked and executed them.
+//
+// A shortage is written off batch by batch, the oldest batch of the product in the store first, each
+// line at most what the batch holds at the end of the day (as the batch-balance service counts it).
+// A surplus comes in as a batch of the store at the price of the product's latest approved receipt up
+// to that day (in the line's unit; else the line's book price), with a use-by date from the product's
+// shelf life. The documents carry the comment InventoryDocumentsComment(store, day).
+struct InventoryDocuments {
+    long long writeOffId = 0;        // 0: nothing was short
+    long long receiptId = 0;         // 0: nothing was over
+    QString writeOffNumber;
+    QString receiptNumber;
+    int writeOffLines = 0;
+    int receiptLines = 0;
+    double writeOffSum = 0;
+    double receiptSum = 0;
+    // Products whose shortage the batches of the day could not cover whole (the rest is not written off).
+    QStringList uncovered;
+};
+
+// The products counted short and over among `lines` (counted lines only).
+int InventoryShortages(const std::vector<StoreInventoryLine>& lines);
+int InventorySurpluses(const std::vector<StoreInventoryLine>& lines);
+
+// The comment of the documents made from the inventory of store `storeName` on `date`.
+QString InventoryDocumentsComment(const QString& storeName, const QDate& date);
+
+// The documents already made from that inventory, as "Списание № 3" and "Приход № 4".
+QStringList InventoryDocumentsMade(db::Database& database, const QString& storeName, const QDate& date);
+
+// Writes the draft write-off and the draft receipt of the counted lines of `lines` (the inventory of
+// store `storeId` at the end of `date`) in one transaction. Throws when the database refuses; nothing
+// is written then.
+InventoryDocuments MakeInventoryDocuments(db::Database& database, long long storeId, const QString& storeName, const QDate& date,
+                                          const std::vector<StoreInventoryLine>& lines, const QTime& now = QTime::currentTime());
+
+// What the user is told after the documents were made.
+QString InventoryDocumentsReport(const InventoryDocuments& made, const QDate& date);
