@@ -352,7 +352,7 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
 }
 
 QStringList BatchBalance::issuingDocuments(db::Database& database, const QString& batchIds, bool approvedOnly,
-                                          QDate* earliest)
+                                          QDate* earliest, const QString& documentCondition)
 {
     struct Named {
         QDate date;
@@ -366,7 +366,8 @@ QStringList BatchBalance::issuingDocuments(db::Database& database, const QString
                            "l.id_storage in (%5)%6")
                 .arg(QString::fromLatin1(t->dateField), QString::fromLatin1(t->lines), QString::fromLatin1(t->header),
                      QString::fromLatin1(t->documentKey), batchIds,
-                     approvedOnly ? QStringLiteral(" and h.status=-1") : QString()),
+                     (approvedOnly ? QStringLiteral(" and h.status=-1") : QString())
+                         + (documentCondition.isEmpty() ? QString() : QStringLiteral(" and (%1)").arg(documentCondition))),
             db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
             const QDate date = dayOf(rs->value(1));

@@ -262,7 +262,7 @@ TEST(SampleDocumentsOnShippedData, ExamplesAreNamedAndRemovedWholeLeavingTheUser
     const QString withLate = w.dump();
     SampleRemoval refused = RemoveSampleDocuments(w.db());
     EXPECT_EQ(refused.outcome, SampleRemoval::Refused);
-    EXPECT_TRUE(refused.message.contains(QStringLiteral("расход № 7 от 01.09.2026"))) << refused.message.toStdString();
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("Расход № 7 от 01.09.2026"))) << refused.message.toStdString();
     EXPECT_EQ(w.dump(), withLate);
     w.exec(QStringLiteral("delete * from expense where id_expence_docum=%1").arg(late));
     w.exec(QStringLiteral("delete * from expence_docum where id=%1").arg(late));

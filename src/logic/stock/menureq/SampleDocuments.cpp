@@ -409,29 +409,6 @@ QString marked(const QString& table, const QString& field = QStringLiteral("comm
     return QStringLiteral("select id from %1 where %2=\"%3\"").arg(table, field, SampleDocumentsComment);
 }
 
-// The user's own documents that take from the example batches, as the user knows them.
-QStringList ownDocumentsOnBatches(db::Database& database, const QString& batches, const QString& expenses, const QString& writeOffs)
-{
-    QStringList names;
-    auto rs = database.openRecordset(
-        QStringLiteral("select distinct d.[№docum], d.ddate from expense as l, expence_docum as d where l.id_expence_docum=d.id and "
-                       "l.id_storage in (%1) and not d.id in (%2) order by d.ddate")
-            .arg(batches, expenses),
-        db::RecordsetType::Snapshot);
-    for (; !rs->eof(); rs->moveNext())
-        names << QStringLiteral("расход № %1 от %2")
-                     .arg(db::JetValue::toText(rs->value(0)), rs->value(1).toDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
-    rs = database.openRecordset(
-        QStringLiteral("select distinct d.[№docum], d.wdate from spisanie_point as l, spisanie as d where l.id_spisanie=d.id and "
-                       "l.id_storage in (%1) and not d.id in (%2) order by d.wdate")
-            .arg(batches, writeOffs),
-        db::RecordsetType::Snapshot);
-    for (; !rs->eof(); rs->moveNext())
-        names << QStringLiteral("списание № %1 от %2")
-                     .arg(db::JetValue::toText(rs->value(0)), rs->value(1).toDateTime().date().toString(QStringLiteral("dd.MM.yyyy")));
-    return names;
-}
-
 }  // namespace
 
 SampleRemoval RemoveSampleDocuments(db::Database& database)
@@ -454,7 +431,10 @@ SampleRemoval RemoveSampleDocuments(db::Database& database)
             return result;
         }
         const QString batches = QStringLiteral("select id from storage where id_receipt in (%1)").arg(idList(receipts));
-        const QStringList own = ownDocumentsOnBatches(database, batches, idList(expenses), idList(writeOffs));
+        // The user's own documents that take from the example batches, named as every refusal names them.
+        const QStringList own = BatchBalance::issuingDocuments(
+            database, batches, false, nullptr,
+            QStringLiteral("h.comment is null or h.comment<>\"%1\"").arg(SampleDocumentsComment));
         if (!own.isEmpty()) {
             result.outcome = SampleRemoval::Refused;
             result.message = QStringLiteral("Примеры документов не удалены: из партий примера прихода взяты продукты в документах: %1. "
