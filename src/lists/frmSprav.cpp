@@ -754,9 +754,6 @@ bool frmSprav::ref()
     in.filter2 = filterKey(1);
     in.periodStart = m_pickers[0]->date();
     in.periodEnd = m_pickers[1]->date();
-    in.patternDigits = static_cast<int>(numberIn(GetSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"),
-                                                            QStringLiteral("3"))));
-    in.sumDecimals = GetSetting(QStringLiteral("User"), QStringLiteral("tochOkrugl"));
     if (m_code == KindProducts)
         in.productsExist = DbRecordCount(QStringLiteral("select top 1 id from products")) > 0;
     if (const auto sql = MasterListQuery(m_code, in))

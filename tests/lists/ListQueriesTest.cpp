@@ -275,7 +275,7 @@ TEST_F(ListQueries, JournalsByPeriod)
     std::vector<ListRow> rows = masterRows(KindReceipts, in);
     EXPECT_EQ(rows.size(), 3u);
     QStringList sums = columnTexts(rows, 4);
-    EXPECT_TRUE(sums.contains(QStringLiteral("7,500"))) << sums.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(sums.contains(QStringLiteral("7,50"))) << sums.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(masterRows(KindExpense, in).size(), 2u);
     EXPECT_EQ(masterRows(KindWriteOffs, in).size(), 1u);
     // A reversed period gives an empty list.

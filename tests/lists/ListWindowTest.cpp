@@ -133,4 +133,49 @@ TEST_F(ListWindowTest, ListsFillTheirRowsOnceWhenTheyOpen)
     }
 }
 
+// Money in the lists stands to the kopeck with grouped thousands, whatever the stored value holds
+// beyond, and sorts as the number it is: every money column of the lists and journals.
+TEST_F(ListWindowTest, MoneyColumnsShowKopecksWithGroupedThousandsAndSortAsNumbers)
+{
+    QStringList rows;
+    for (const char* amount : {"8039.355", "950.5"}) {
+        const QString a = QString::fromLatin1(amount);
+        rows << QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer, plpris) VALUES ('П%1', 1, 1, %1)").arg(a)
+             << QStringLiteral("INSERT INTO day_menu (ddate, [sum], id_type_menu, nom, status) VALUES (Date(), %1, 1, 1, 0)").arg(a)
+             << QStringLiteral("INSERT INTO menutr ([date], stoim, status, id_ex) VALUES (Date(), %1, 0, 0)").arg(a)
+             << QStringLiteral("INSERT INTO receipt ([№docum], rdate, status, [SUM]) VALUES ('1', Date(), 0, %1)").arg(a)
+             << QStringLiteral("INSERT INTO expence_docum ([№docum], ddate, status, [SUM]) VALUES ('1', Date(), 0, %1)").arg(a)
+             << QStringLiteral("INSERT INTO spisanie ([№docum], wdate, status, [SUM]) VALUES ('1', Date(), 0, %1)").arg(a)
+             << QStringLiteral("INSERT INTO orders ([№docum], odate, status, status1, [SUM]) VALUES ('1', Date(), 0, 0, %1)").arg(a);
+    }
+    rows << QStringLiteral("INSERT INTO type_menu (id, tname, status) VALUES (1, 'Основное', 2)");
+    m_db.exec(rows);
+    const QString big = QStringLiteral("8") + QChar(0x00A0) + QStringLiteral("039,36");
+    const struct {
+        const char* item;
+        const char* caption;
+    } cases[] = {{"mnuProducts1", "Плановая цена"}, {"mnuDayMenu", "Сумма"}, {"mnuM", "Стоимость"}, {"mnuReceip", "Сумма"},
+                 {"mnuExpense", "Сумма"},        {"mnuSpisanie", "Сумма"}, {"mnuOrder", "Сумма"}};
+    openMain();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        frmSprav* list = openFromMenu(c.item);
+        ASSERT_NE(list, nullptr);
+        ListViewControl& lv = list->masterList();
+        int column = 0;
+        for (int k = 1; k <= lv.columnCount() && column == 0; ++k)
+            if (lv.columnCaption(k).startsWith(QString::fromUtf8(c.caption)))
+                column = k;
+        ASSERT_GT(column, 0);
+        ASSERT_EQ(lv.rowCount(), 2);
+        const auto shown = [&] { return QStringList{lv.text(1, column), lv.text(2, column)}; };
+        emit lv.columnClicked(column);
+        EXPECT_EQ(shown(), (QStringList{QStringLiteral("950,50"), big}));
+        emit lv.columnClicked(column);
+        EXPECT_EQ(shown(), (QStringList{big, QStringLiteral("950,50")}));
+        list->parentWidget()->close();
+        QApplication::processEvents();
+    }
+}
+
 }  // namespace

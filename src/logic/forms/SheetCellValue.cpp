@@ -10,6 +10,10 @@ SheetCellValue SheetCellValueOf(const QString& text)
         return {SheetCellValue::Empty, 0, QString()};
     static const QRegularExpression number(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
     QString dotted = text;
+    // Thousands grouped by non-breaking blanks, as the lists write money ("8 039,36"), are one number.
+    static const QRegularExpression grouped(QStringLiteral("^\\s*[+-]?\\d{1,3}([\\x{00A0}\\x{202F}]\\d{3})+(?:[.,]\\d*)?\\s*$"));
+    if (grouped.match(dotted).hasMatch())
+        dotted.remove(QChar(0x00A0)).remove(QChar(0x202F));
     dotted.replace(QLatin1Char(','), QLatin1Char('.'));
     const QRegularExpressionMatch m = number.match(dotted);
     if (m.hasMatch() && m.capturedLength(2) + m.capturedLength(3) > 0) {

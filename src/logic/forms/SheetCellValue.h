@@ -4,7 +4,7 @@
 class Worksheet;
 
 // How a shown text goes into a print form's cell: a number when the whole text (with "," read as ".")
-// is a decimal number, except that a text with a leading zero before a digit or of more than 15 digits
+// is a decimal number (its thousands perhaps grouped by non-breaking blanks), except that a text with a leading zero before a digit or of more than 15 digits
 // stays text (codes, phone numbers); an empty text leaves the cell empty; any other text is kept as
 // text with each line break turned into a blank.
 struct SheetCellValue {

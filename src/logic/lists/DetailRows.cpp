@@ -725,7 +725,7 @@ void plainDetail(const ColumnSet& columns, DetailFill& out, const ComputedFields
             const int k = index[static_cast<size_t>(i)];
             const auto* c = compute[static_cast<size_t>(i)];
             const QVariant v = c ? (*c)(*rs) : k >= 0 ? rs->value(k) : QVariant();
-            row.set(i, isNull(v) ? QStringLiteral(" ") : OneLine(text(v)));
+            row.set(i, isNull(v) ? QStringLiteral(" ") : OneLine(ListCellText(columns[static_cast<size_t>(i)], v)));
         }
         out.rows.push_back(std::move(row));
     }

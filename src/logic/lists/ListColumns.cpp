@@ -4,6 +4,9 @@
 #include "data/common/WindowCodes.h"
 #include "nutrition/NutritionState.h"
 #include "nutrition/VitaminLists.h"
+#include "platform/db/JetFunctions.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 
 #include <map>
 
@@ -320,7 +323,9 @@ ColumnSet toColumns(const std::vector<Col>& cols, const QString& currency)
         QString caption = QString::fromUtf16(c.caption);
         caption.replace(QStringLiteral("@"), currency);
         caption.replace(QStringLiteral("%VOLUME%"), totalDishVolumeCaption);
-        set.push_back(ListColumn{caption, QString::fromUtf16(c.field), c.divisor, c.minWidth, c.alignment, c.sortKind});
+        // Money: a caption in the base currency, or the cost of a menu-requirement.
+        const bool money = QStringView(c.caption).contains(u'@') || caption == QStringLiteral("Стоимость");
+        set.push_back(ListColumn{caption, QString::fromUtf16(c.field), c.divisor, c.minWidth, c.alignment, c.sortKind, money});
     }
     return set;
 }
@@ -416,7 +421,7 @@ ColumnSet ColumnsFromTexts(const QString& captions, const QString& divisors, con
     ColumnSet set;
     for (int i = 0; i < c.size(); ++i)
         set.push_back(ListColumn{c.at(i), i < f.size() ? f.at(i) : QString(), number(d, i, 0), number(m, i, 0),
-                                 number(a, i, 0), number(s, i, -1)});
+                                 number(a, i, 0), number(s, i, -1), c.at(i).contains(QStringLiteral("стоимость"), Qt::CaseInsensitive)});
     return set;
 }
 
@@ -480,6 +485,15 @@ ListCodeSetup ListColumnSetup(int code, const ListSetupInputs& in)
     if (code == KindFoodNorms)
         setup.keyDelAllTooltip = QStringLiteral("Удалить нормы полностью");
     return setup;
+}
+
+QString ListCellText(const ListColumn& column, const QVariant& value)
+{
+    if (column.money && value.isValid() && !value.isNull() && value.typeId() != QMetaType::QString) {
+        if (const std::optional<double> amount = db::JetValue::toNumber(value))
+            return db::JetFunctions::formatNumber(db::JetValue::roundHalfEven(*amount, 2), QStringLiteral("#,##0.00"));
+    }
+    return db::toPlainText(value);
 }
 
 VitaminColumnTexts BuildVitaminColumns(bool wideColumns)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <vector>
 
 // The column description of the list window's lists and what else a window code sets when the window
@@ -16,6 +17,7 @@ struct ListColumn {
     int minWidth = 0;    // twips; a column with divisor 0 and minimum 0 is hidden
     int alignment = 0;   // 0 left, 1 right, 2 centre
     int sortKind = -1;   // 0 text, 1 number, 2 date, 3 weekday; -1: the column does not sort
+    bool money = false;  // an amount of money: shown to the kopeck with grouped thousands ("8 039,36")
 };
 using ColumnSet = std::vector<ListColumn>;
 
@@ -54,6 +56,11 @@ ListCodeSetup ListColumnSetup(int code, const ListSetupInputs& inputs);
 // Reads the inputs of the set-up from the working database (base currency, calculation vitamins,
 // kindergarten legal act); missing values give their neutral defaults.
 ListSetupInputs ReadListSetupInputs();
+
+// The text of value `value` in a cell of `column`: money rounded to the kopeck (halves to the even
+// neighbour, as Round does) and written with two decimals and grouped thousands, "8 039,36"; a value
+// the query already wrote as text, and every other column's value, as the lists write any value.
+QString ListCellText(const ListColumn& column, const QVariant& value);
 
 // Codes whose detail list gets columns when the window loads.
 bool HasDetailColumns(int code);

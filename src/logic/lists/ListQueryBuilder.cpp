@@ -18,14 +18,10 @@ const QString& menuTypeName()
     return text;
 }
 
-// "format(round (sum,N),P) as summ" of the store-document journals.
-QString sumColumn(int code, const ListQueryInputs& in)
+// The total of a store document in the journals: money, to the kopeck with grouped thousands.
+QString sumColumn()
 {
-    QString decimals = in.sumDecimals;
-    if (decimals.isEmpty())
-        decimals = (code == KindExpense || code == KindReceipts) ? QStringLiteral("3") : QStringLiteral("2");
-    return QStringLiteral("format(round (sum,") + decimals + QStringLiteral("),\"") + SumPattern(in.patternDigits)
-        + QStringLiteral("\") as summ");
+    return QStringLiteral("format(round (sum,2),\"#,##0.00\") as summ");
 }
 
 QString period(const QString& field, const ListQueryInputs& in)
@@ -39,17 +35,6 @@ QString period(const QString& field, const ListQueryInputs& in)
 QString JetDateLiteral(const QDate& date)
 {
     return QLatin1Char('#') + date.toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('#');
-}
-
-QString SumPattern(int digits)
-{
-    switch (digits) {
-    case 1: return QStringLiteral("0.0");
-    case 2: return QStringLiteral("0.00");
-    case 3: return QStringLiteral("0.000");
-    case 4: return QStringLiteral("0.0000");
-    default: return QStringLiteral("0.00000");
-    }
 }
 
 std::optional<QString> MasterListQuery(int code, const ListQueryInputs& in)
@@ -160,24 +145,24 @@ std::optional<QString> MasterListQuery(int code, const ListQueryInputs& in)
     case KindExpense:
         return QStringLiteral("select *, ddate & \" \" & dtime as ddatetime,iif([status]=-1,\"Выполнен\",iif([status]=0,"
                               "\"Черновик\",\"\")) as stat, ")
-            + sumColumn(code, in) + QStringLiteral(" from expence_docum where ") + period(QStringLiteral("ddate"), in)
+            + sumColumn() + QStringLiteral(" from expence_docum where ") + period(QStringLiteral("ddate"), in)
             + QStringLiteral(";");
     case KindReceipts:
         return QStringLiteral("select *, rdate & \" \" & rtime as rdatetime,iif([r.status]=-1,\"Выполнен\","
                               "iif([r.status]=0,\"Черновик\",\"\")) as stat,  ")
-            + sumColumn(code, in)
+            + sumColumn()
             + QStringLiteral(" from receipt as r left join supplier as s on s.id=r.id_supplier where ")
             + period(QStringLiteral("rdate"), in) + QStringLiteral(";");
     case KindOrders:
         return QStringLiteral("select *,iif([status]=-1,\"Утвержден\",iif([status]=0,\"Черновик\",\"\")) as stat,"
                               "iif([status1]=-1,\"Да\",iif([status1]=0,\"Нет\",\"\")) as stat1,  ")
-            + sumColumn(code, in)
+            + sumColumn()
             + QStringLiteral(" from orders as o left join supplier as s on s.id=o.id_supplier where ")
             + period(QStringLiteral("odate"), in) + QStringLiteral(";");
     case KindWriteOffs:
         return QStringLiteral("select *,wdate & \" \" & wtime as wdatetime,iif([status]=-1,\"Выполнено\",iif([status]=0,"
                               "\"Черновик\",\"\")) as stat,  ")
-            + sumColumn(code, in) + QStringLiteral(" from spisanie as sp where ") + period(QStringLiteral("wdate"), in)
+            + sumColumn() + QStringLiteral(" from spisanie as sp where ") + period(QStringLiteral("wdate"), in)
             + QStringLiteral(";");
     case KindReplacements:
     case KindVitaminContents:

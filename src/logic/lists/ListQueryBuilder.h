@@ -6,7 +6,7 @@
 #include <vector>
 
 // The Jet SQL of the list window's master list: per window code, the SELECT built from the chosen
-// filter entries, the period and the rounding settings. Plain functions, so that the texts are run and
+// filter entries and the period. Plain functions, so that the texts are run and
 // checked against a database without a window.
 
 struct ListQueryInputs {
@@ -14,8 +14,6 @@ struct ListQueryInputs {
     std::optional<int> filter2;   // the same for the second filter
     QDate periodStart;            // journals; for code 19 the balance date
     QDate periodEnd;
-    int patternDigits = 3;        // "Settings", "tochOkrugl": the digits of the sum pattern
-    QString sumDecimals;          // "User", "tochOkrugl": empty takes the code's default
     bool productsExist = true;    // code 12: the products table has rows
 };
 
@@ -25,7 +23,4 @@ QString JetDateLiteral(const QDate& date);
 // The master query of `code`, or nullopt for a code whose record source is the one set when the
 // window loads.
 std::optional<QString> MasterListQuery(int code, const ListQueryInputs& in);
-
-// The number pattern of the document sums for the digit setting d ("0.0" to "0.0000", else "0.00000").
-QString SumPattern(int digits);
 

@@ -247,9 +247,9 @@ MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& sou
                     cell = menuTypeTexts.value(key);
                 }
             } else if (f == QLatin1String("sum") && code != KindFoodNorms) {
-                cell = (v.isNull() || !v.isValid()) ? QStringLiteral("0") : text(v);
+                cell = ListCellText(columns[static_cast<size_t>(k)], (v.isNull() || !v.isValid()) ? QVariant(0) : v);
             } else {
-                cell = text(v);
+                cell = ListCellText(columns[static_cast<size_t>(k)], v);
             }
             row.set(k, OneLine(cell));
         }
