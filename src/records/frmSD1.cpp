@@ -26,6 +26,7 @@
 #include "logic/records/RecordSavingRules.h"
 #include "records/ShowRecordDialog.h"
 #include "logic/records/FormRegistry.h"
+#include "logic/stock/BatchChoices.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -171,25 +172,28 @@ struct ListItems : ListTarget {
 // query (the two product lists of a replacement) share one reading of the rows.
 void frmSD1::fillCombo(ComboBoxControl& combo, int listId, int id1, bool useExtra, int id2, const QString& filter)
 {
-    // A store line chooses among the batches that hold something on its document's day, and keeps its own.
-    if (listId == ListStockBatches) {
-        appState().stockListDate = m_state.lineDocumentDate;
-        id1 = static_cast<int>(storedColumn(QStringLiteral("id_storage")).toLongLong());
-    }
-    const QString sql = FillListSql(listId, ListSqlQuery, id1, useExtra ? id2 : 0, useExtra ? filter : QString());
     ListItems items;
-    const bool cached = m_loading && !sql.isNull() && listId != ListStockBatches;
-    if (cached && m_listCache.contains(sql)) {
-        const auto& entry = m_listCache[sql];
-        items.texts = entry.first;
-        items.keys = entry.second;
+    if (listId == ListStockBatches) {
+        // A store line chooses among the batches that hold something on its document's day, and keeps its own.
+        if (db::Database* database = currentDatabase())
+            for (const BatchChoice& choice :
+                 StockBatchChoices(*database, m_state.lineDocumentDate, storedColumn(QStringLiteral("id_storage")).toLongLong())) {
+                items.texts << choice.text;
+                items.keys << static_cast<int>(choice.batchId);
+            }
     } else {
-        FillList(items, listId, false, id1, useExtra, id2, filter);
-        if (cached)
-            m_listCache.insert(sql, {items.texts, items.keys});
+        const QString sql = FillListSql(listId, ListSqlQuery, id1, useExtra ? id2 : 0, useExtra ? filter : QString());
+        const bool cached = m_loading && !sql.isNull();
+        if (cached && m_listCache.contains(sql)) {
+            const auto& entry = m_listCache[sql];
+            items.texts = entry.first;
+            items.keys = entry.second;
+        } else {
+            FillList(items, listId, false, id1, useExtra, id2, filter);
+            if (cached)
+                m_listCache.insert(sql, {items.texts, items.keys});
+        }
     }
-    if (listId == ListStockBatches)
-        appState().stockListDate = QDate();
     const QSignalBlocker quiet(&combo);
     combo.clearListItems();
     combo.addItems(items.texts, items.keys);

@@ -69,9 +69,6 @@ struct AppState {
     QStringList lineValuesA, lineValuesB, lineValuesC, lineValuesD;
     // The date of the record dialog's date field (today when it opens).
     QDate recordDialogDate;
-    // The day a list of stock batches counts its balances at (a store line's document date); invalid:
-    // today.
-    QDate stockListDate;
 
     // Opening and maintenance of the working database.
     // Set nowhere: the database is always opened exclusively.

@@ -75,24 +75,9 @@ QString catalogueQuery(int listType, int id1, int id2, const QString& filter)
     case 14:
         return QStringLiteral("select id, shname from vitamin union all select id, pname from products where "
                               "id_product_group in (select id from product_group where pname like \"*витамин*\")");
-    case 15: {
-        const QString currency =
-            DbLookupValue(QStringLiteral("select * from valuta where status=-1"), QStringLiteral("shnamev")).toString();
-        return QStringLiteral(
-                   "select d.id, p.pname & \" \" & d.storname & \" количество = \" & Format(sad.ost,\"0.000\") & \" \" & "
-                   "sad.ename & \" по цене \" & d.cost & \" \" & \"")
-            + SqlEscape(currency)
-            + QStringLiteral(
-                   "\" AS storname1 from (select storage.id, storage.id_product, storage.cost, "
-                   "IIf(storage.status=-1, IIf(storage.rddate Is Null, #01/01/1990#, storage.rddate), receipt.rdate) & "
-                   "IIf(storage.status=-1, \"-\", \"  \" & IIf(receipt.[№docum] Is Null Or receipt.[№docum]=\"\", "
-                   "\"б/н (\" & storage.id & \")\", \"№\" & receipt.[№docum])) AS storname "
-                   "from storage LEFT JOIN receipt ON storage.id_receipt = receipt.id) AS d, products AS p, sad "
-                   "where p.id = d.id_product and sad.id_product = d.id_product and sad.[s.id] = d.id "
-                   // Only batches that hold something that day, and the batch the line already takes.
-                   "and (sad.ost > 0 or d.id = ")
-            + num(id1) + QStringLiteral(") order by Trim(p.pname), d.storname");
-    }
+    case 15:
+        // The batches a store line chooses from come from the batch-balance service (StockBatchChoices).
+        return QString();
     case 17:
         return QStringLiteral("select orders.id, orders.odate & \" \" & supplier.sname & \"  №\" & orders.[№docum] AS ord "
                               "from orders LEFT JOIN supplier ON orders.id_supplier = supplier.id "
@@ -350,53 +335,6 @@ QString FillListSql(int listType, int part, int id1, int id2, const QString& fil
     }
 }
 
-void RebuildStockBalanceQueries(const QDate& date)
-{
-    db::Database* database = currentDatabase();
-    if (!database)
-        return;
-    const QString d = SqlDate(date);
-    const std::pair<QString, QString> queries[] = {
-        {QStringLiteral("prihod"),
-         QStringLiteral("SELECT storage.id_product, storage.id, storage.quantity FROM (storages left join storage on "
-                        "storages.IDSS=storage.IDSS) LEFT JOIN receipt ON storage.id_receipt=receipt.id WHERE  "
-                        "(((IIf([storage].[status]=-1,[storage].[status],[receipt].[status]))=-1)) and "
-                        "iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),rdate) <= ")
-             + d + QStringLiteral(";")},
-        {QStringLiteral("rashod"),
-         QStringLiteral("SELECT expense.id_storage, sum(expense.quantity) AS r FROM ((expense LEFT JOIN expence_docum ON "
-                        "expense.id_expence_docum=expence_docum.id) left join storage on expense.id_storage=storage.id) "
-                        "left join storages on storages.IDSS=storage.IDSS Where expence_docum.Status = -1  and ddate <= ")
-             + d + QStringLiteral(" GROUP BY expense.id_storage;")},
-        {QStringLiteral("spisano"),
-         QStringLiteral("SELECT spisanie_point.id_storage, sum(spisanie_point.quantity) AS s FROM (((spisanie_point LEFT "
-                        "JOIN spisanie ON spisanie.id=spisanie_point.id_spisanie) left join storage on "
-                        "spisanie_point.id_storage=storage.id)left join storages on storages.IDSS=storage.IDSS) Where "
-                        "spisanie.Status = -1  and wdate <= ")
-             + d + QStringLiteral(" GROUP BY spisanie_point.id_storage;")},
-        {QStringLiteral("ostatokStor"),
-         QStringLiteral("SELECT [prihod].id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM (prihod LEFT JOIN rashod ON "
-                        "[prihod].id=rashod.id_storage) LEFT JOIN spisano ON spisano.id_storage=[prihod].id;")},
-        {QStringLiteral("sad"),
-         QStringLiteral("select * from (SELECT  ename, round((ostatok),3) as ost, s.id_ed_izmer,s.id_product ,s.id FROM "
-                        "ostatokStor AS o,  storage AS s, ed_izmer AS e Where o.id = s.id  And s.id_ed_izmer = e.id ) as s "
-                        ",products AS p where p.id = s.id_product")},
-    };
-    // Dependants first, so that no stored query is left pointing at a dropped one.
-    for (int i = 4; i >= 0; --i) {
-        try {
-            database->deleteQueryDef(queries[i].first);
-        } catch (...) {
-        }
-    }
-    for (const auto& [name, sql] : queries) {
-        try {
-            database->createQueryDef(name, sql);
-        } catch (...) {
-        }
-    }
-}
-
 void FillList(ListTarget& ctl, int listType, bool keepItems, int id1, bool useExtra, int id2, const QString& filter)
 {
     if (!keepItems)
@@ -412,8 +350,6 @@ void FillList(ListTarget& ctl, int listType, bool keepItems, int id1, bool useEx
     }
     if (listType == ListNone)
         return;
-    if (listType == ListStockBatches)
-        RebuildStockBalanceQueries(appState().stockListDate.isValid() ? appState().stockListDate : QDate::currentDate());
 
     const QString sql = FillListSql(listType, ListSqlQuery, id1, useExtra ? id2 : 0, useExtra ? filter : QString());
     if (listType == ListStores && appState().fillListAllStores) {

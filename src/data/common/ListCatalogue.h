@@ -89,10 +89,7 @@ QString FillListSql(int listType, int part, int id1 = 0, int id2 = 0, const QStr
 // Fills a combo box or list box with list `listType`: a fixed list, or the rows of the catalogue's
 // query (each item the shown field's text, its item data the key). `keepItems` false clears the control
 // first. `useExtra` passes `id2` and `filter` on to the catalogue (else 0 and ""). Errors add no items.
-// List 15 first rebuilds the five stock-balance stored queries dated today.
+// List 15 has no query here: the store lines fill it from the batch-balance service.
 void FillList(ListTarget& ctl, int listType, bool keepItems = false, int id1 = 0, bool useExtra = false,
               int id2 = 0, const QString& filter = QString());
 
-// Rebuilds the stored queries "prihod", "rashod", "spisano", "ostatokStor" and "sad" (balances per
-// batch at `date`); no other stored query is touched.
-void RebuildStockBalanceQueries(const QDate& date);

@@ -108,8 +108,6 @@ TEST_F(ListCatalogue, EveryQueryRunsOnTheWorkingDatabase)
         ASSERT_FALSE(sql.isNull()) << id;
         if (sql.isEmpty() || missingObjects.contains(id))
             continue;
-        if (id == ListStockBatches)
-            RebuildStockBalanceQueries(QDate::currentDate());
         try {
             auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot);
             const QString key = FillListSql(id, ListSqlKeyField);
@@ -235,42 +233,4 @@ TEST_F(ListCatalogue, RecipeComponentsLeaveOutTheEditedRowUnlessCopied)
     EXPECT_EQ(fill(ListRecipeComponents).texts(),
               (QStringList{QStringLiteral("Капуста"), QStringLiteral("Аскорбинка"), QStringLiteral("Каша")}));
     EXPECT_EQ(fill(ListRecipeComponentsExcept).items.size(), 6u);
-}
-
-TEST_F(ListCatalogue, StockBatchesShowTodaysBalanceAndLeaveOtherQueriesAlone)
-{
-    const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
-    work.execAll({
-        QStringLiteral("INSERT INTO receipt ([№docum], rdate, status) VALUES (\"17\", #01/10/2020#, -1)"),
-        QStringLiteral("INSERT INTO receipt ([№docum], rdate, status) VALUES (\"\", #01/11/2020#, -1)"),
-        QStringLiteral("INSERT INTO storage (id_product, quantity, id_receipt, cost, id_ed_izmer, status, IDSS) "
-                       "VALUES (1, 10, 1, 25.5, 1, 0, 1)"),
-        QStringLiteral("INSERT INTO storage (id_product, quantity, id_receipt, cost, id_ed_izmer, status, IDSS) "
-                       "VALUES (1, 4, 2, 30, 1, 0, 1)"),
-        QStringLiteral("INSERT INTO expence_docum ([№docum], ddate, status) VALUES (\"1\", #02/01/2020#, -1)"),
-        QStringLiteral("INSERT INTO expense (id_storage, quantity, id_expence_docum) VALUES (1, 2.5, 1)"),
-        QStringLiteral("INSERT INTO spisanie ([№docum], wdate, status) VALUES (\"1\", #02/02/2020#, -1)"),
-        QStringLiteral("INSERT INTO spisanie_point (id_spisanie, id_storage, quantity) VALUES (1, 1, 1)"),
-        QStringLiteral("INSERT INTO spisanie_point (id_spisanie, id_storage, quantity) VALUES (1, 2, 4)"),
-    });
-    currentDatabase()->createQueryDef(QStringLiteral("prihodOther"), QStringLiteral("select * from storage"));
-
-    // An emptied batch is not offered to a new line, only to the line that already takes it.
-    RecordedList batches = fill(ListStockBatches);
-    EXPECT_EQ(batches.texts(),
-              (QStringList{QStringLiteral("Капуста 10.01.2020  №17 количество = 6,500 кг по цене 25,5 руб.")}));
-    EXPECT_EQ(batches.data(), (QList<int>{1}));
-    RecordedList own = fill(ListStockBatches, 2);
-    EXPECT_EQ(own.texts(),
-              (QStringList{QStringLiteral("Капуста 10.01.2020  №17 количество = 6,500 кг по цене 25,5 руб."),
-                           QStringLiteral("Капуста 11.01.2020  б/н (2) количество = 0,000 кг по цене 30 руб.")}));
-    EXPECT_EQ(own.data(), (QList<int>{1, 2}));
-    EXPECT_TRUE(currentDatabase()->hasQueryDef(QStringLiteral("prihodOther")));
-    for (const QString& name : {QStringLiteral("prihod"), QStringLiteral("rashod"), QStringLiteral("spisano"),
-                                QStringLiteral("ostatokStor"), QStringLiteral("sad")}) {
-        EXPECT_TRUE(currentDatabase()->hasQueryDef(name)) << name.toStdString();
-        EXPECT_TRUE(currentDatabase()->queryDefSql(name).contains(today) || name == QStringLiteral("ostatokStor")
-                    || name == QStringLiteral("sad"))
-            << name.toStdString();
-    }
 }
