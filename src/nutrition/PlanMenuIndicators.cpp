@@ -144,8 +144,9 @@ void fillField(IndicatorCell& cell, const QString& key, int level, const LevelRo
     } else if (auto number = db::JetValue::toNumber(value)) {
         const double rounded = db::JetValue::roundHalfEven(*number, 2);
         cell.text = ListNumber(rounded, -1);
+        // Below the norm is marked, and above it beyond what the sanitary rules allow (5 %).
         if (level == 3 || level == 4)
-            cell.red = norm > rounded;
+            cell.red = norm > rounded || (norm > 0 && rounded > norm * 1.05);
     } else {
         cell.text = value.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     }

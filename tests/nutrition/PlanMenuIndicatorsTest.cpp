@@ -112,6 +112,17 @@ TEST(PlanMenuIndicators, EnergySharesAndTheirMarks)
         FillIndicatorRow(table, QStringLiteral("select %1 as ff, 1000 as cal from type_menu").arg(grams, 0, 'g', 15), 4, QString(), 0, 0);
         EXPECT_EQ(table.cell(3, columnOf(table, "ff*")).red, c.red) << c.fat;
     }
+    // Energy and nutrients: below the norm, or more than 5 % above it, is marked.
+    struct Amount {
+        const char* key;
+        double value;
+        bool red;
+    } amounts[] = {{"cal", 1800, false}, {"cal", 1890, false}, {"cal", 1890.01, true}, {"cal", 1799.99, true}, {"cal", 3352.96, true},
+                   {"pp", 56.7, false},  {"pp", 56.71, true},  {"pp", 53.99, true},   {"ff", 63, false},        {"car", 274.06, true}};
+    for (const Amount& a : amounts) {
+        FillIndicatorRow(table, QStringLiteral("select %1 as %2 from type_menu").arg(a.value, 0, 'g', 15).arg(QString::fromLatin1(a.key)), 4, QString(), 0, 0);
+        EXPECT_EQ(table.cell(3, columnOf(table, QString::fromLatin1(a.key))).red, a.red) << a.key << " " << a.value;
+    }
     // Dish and meal rows: a blank in the share columns and no marks.
     FillIndicatorRow(table, QStringLiteral("select 1 as pp, 50 as ff, 1 as car, 500 as cal from type_menu"), 2, QString(), 0, 0);
     EXPECT_EQ(table.cell(1, columnOf(table, "ff*")).text, QStringLiteral(" "));

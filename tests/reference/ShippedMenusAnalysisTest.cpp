@@ -120,17 +120,21 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                     << eaterType.toStdString() << " " << row.cells[0].text.toStdString() << " " << share;
             }
 
-            // Indicators: the menu average's protein, fat, carbohydrate and energy meet the daily norm.
+            // Indicators: the menu average's protein, fat, carbohydrate and energy meet the daily norm, and the
+            // indicators mark each one that lies more than 5 % above it. The act's food sets, which every group
+            // above meets, give more than its needs (protein most), so the marks above the norm are the truth.
             for (const QString& name : eaterTypes) {
                 IndicatorRequest request;
                 request.eaterTypeId = data.number(QStringLiteral("SELECT id FROM type_eating WHERE shname = \"%1\"").arg(name), "id");
                 request.menuTypeId = menu;
                 const ListTableModel table = ShowSelectedCellIndicators(request);
                 ASSERT_GE(table.rows.size(), 5);
-                for (int column : {2, 4, 6, 8})
-                    EXPECT_FALSE(table.rows[3][column].red) << name.toStdString() << " column " << column << " "
-                                                            << table.rows[3][column].text.toStdString() << " < "
-                                                            << table.rows[4][column].text.toStdString();
+                for (int column : {2, 4, 6, 8}) {
+                    const double amount = number(table.rows[3][column].text), norm = number(table.rows[4][column].text);
+                    EXPECT_GE(amount, norm) << name.toStdString() << " column " << column;
+                    EXPECT_EQ(table.rows[3][column].red, amount > norm * 1.05)
+                        << name.toStdString() << " column " << column << " " << amount << " / " << norm;
+                }
             }
 
             // Repetition: only bread, tea and fruit come again within three days.
