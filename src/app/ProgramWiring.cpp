@@ -56,6 +56,7 @@
 #include "shell/ToolbarIcons.h"
 #include "store/ChildDayCostReport.h"
 #include "store/ChildDaysReport.h"
+#include "logic/stock/BatchBalance.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "store/RationReportPrint.h"
 #include "store/StoreReportPrint.h"
@@ -229,6 +230,7 @@ void WireProgram()
 
     // New databases: at start-up when the working database is missing, and "Создать базу данных".
     commandHooks().createNewDatabase = [](const QString& path) { return CreateCompleteDatabase(path); };
+    commandHooks().workingDatabaseOpened = [](db::Database& database) { BatchBalance::keepRemainders(database); };
 
     // Printing: the list windows' print button, drop-down and "Печать..."; the store documents'
     // "Печать"; the HACCP documents. Finished forms open in the desktop's program for them.
