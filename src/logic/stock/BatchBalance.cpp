@@ -89,9 +89,12 @@ QHash<long long, Issued> issuedPerBatch(db::Database& database, const IssueTable
     }
     if (scope.leftOutLineKind == t.kind && scope.leftOutLineId > 0)
         sql += QStringLiteral(" and l.id<>%1").arg(scope.leftOutLineId);
+    // Named batches are read through their lines alone: a product's or a store's batches would match
+    // their whole history, and the engine might choose them instead. The sums of batches outside the
+    // scope are never asked for.
     if (!scope.batchIds.isEmpty())
         sql += QStringLiteral(" and l.id_storage in (%1)").arg(idList(scope.batchIds));
-    if (!scope.productIds.isEmpty())
+    else if (!scope.productIds.isEmpty())
         sql += QStringLiteral(" and l.id_storage in (select id from storage where id_product in (%1))").arg(idList(scope.productIds));
     else if (scope.storeId > 0)
         sql += QStringLiteral(" and l.id_storage in (select id from storage where IDSS=%1)").arg(scope.storeId);
@@ -115,15 +118,24 @@ std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scop
                       "receipt as r on s.id_receipt=r.id) left join ed_izmer as e on e.id=s.id_ed_izmer where "
                       "iif(s.status=-1,s.status,r.status)=-1 and %3<=%1 and %2")
                       .arg(day, kStoreExists, kReceivedOn);
-    if (scope.storeId > 0)
-        sql += QStringLiteral(" and s.IDSS=%1").arg(scope.storeId);
-    if (!scope.batchIds.isEmpty())
+    // Named batches are found by their keys, the product and store asked of each here: the engine
+    // might otherwise go through every batch of the products instead.
+    const bool named = !scope.batchIds.isEmpty();
+    const QSet<long long> products(scope.productIds.cbegin(), scope.productIds.cend());
+    if (named) {
         sql += QStringLiteral(" and s.id in (%1)").arg(idList(scope.batchIds));
-    if (!scope.productIds.isEmpty())
-        sql += QStringLiteral(" and s.id_product in (%1)").arg(idList(scope.productIds));
+    } else {
+        if (scope.storeId > 0)
+            sql += QStringLiteral(" and s.IDSS=%1").arg(scope.storeId);
+        if (!scope.productIds.isEmpty())
+            sql += QStringLiteral(" and s.id_product in (%1)").arg(idList(scope.productIds));
+    }
     sql += QStringLiteral(" order by s.id");
     auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext()) {
+        if (named && ((scope.storeId > 0 && wholeNumber(rs->value(2)) != scope.storeId)
+                      || (!products.isEmpty() && !products.contains(wholeNumber(rs->value(1))))))
+            continue;
         BatchStock stock;
         stock.batchId = wholeNumber(rs->value(0));
         stock.productId = wholeNumber(rs->value(1));
@@ -160,22 +172,26 @@ QSet<long long> idsOf(db::Database& database, const QString& sql)
     return ids;
 }
 
+// Hands `ids` to `each` a thousand at a time, as lists short enough for one statement.
+template <typename Ids, typename Each> void inThousands(const Ids& ids, Each&& each)
+{
+    QList<long long> part;
+    for (long long id : ids) {
+        part << id;
+        if (part.size() == 1000) {
+            each(part);
+            part.clear();
+        }
+    }
+    if (!part.isEmpty())
+        each(part);
+}
+
 // Runs `sql` (with %1 for a list of ids) over `ids` a thousand at a time.
 QSet<long long> idsOfEach(db::Database& database, const QString& sql, const QSet<long long>& ids)
 {
     QSet<long long> found;
-    QList<long long> part;
-    const auto flush = [&] {
-        if (!part.isEmpty())
-            found.unite(idsOf(database, sql.arg(idList(part))));
-        part.clear();
-    };
-    for (long long id : ids) {
-        part << id;
-        if (part.size() == 1000)
-            flush();
-    }
-    flush();
+    inThousands(ids, [&](const QList<long long>& part) { found.unite(idsOf(database, sql.arg(idList(part)))); });
     return found;
 }
 
@@ -251,10 +267,7 @@ public:
             batches.unite(idsOfEach(database, QStringLiteral("select id from storage where id_receipt in (%1)"), m_changed[Receipts]));
             batches.unite(idsOfEach(database, QStringLiteral("select id from storage where IDSS in (%1)"), m_changed[Stores]));
             batches.remove(0);
-            QList<long long> part;
-            const auto recount = [&] {
-                if (part.isEmpty())
-                    return;
+            inThousands(batches, [&](const QList<long long>& part) {
                 BalanceScope scope;
                 scope.date = kEveryDate;
                 scope.issuesOfAnyDate = true;
@@ -263,14 +276,7 @@ public:
                     forget(id);
                 for (const BatchStock& stock : counted(database, scope))
                     keep(stock);
-                part.clear();
-            };
-            for (long long id : batches) {
-                part << id;
-                if (part.size() == 1000)
-                    recount();
-            }
-            recount();
+            });
             m_changes = 0;
             for (QSet<long long>& ids : m_changed)
                 ids.clear();
@@ -441,21 +447,21 @@ std::vector<BatchStock> BatchBalance::compute(db::Database& database, const Bala
                 narrowed.batchIds = *candidates;
             }
         }
-        // The list of candidates is counted a few thousand at a time.
-        std::vector<BatchStock> all;
-        if (narrowed.batchIds.size() <= 5000) {
-            all = counted(database, narrowed);
+        const auto keepHolding = [&](const BalanceScope& part) {
+            for (const BatchStock& stock : counted(database, part))
+                if (stock.remainder() != 0)
+                    result.push_back(stock);
+        };
+        if (narrowed.batchIds.isEmpty()) {
+            keepHolding(narrowed);
         } else {
+            // A long list of batches is counted a thousand at a time.
             const QList<long long> ids = narrowed.batchIds;
-            for (qsizetype at = 0; at < ids.size(); at += 5000) {
-                narrowed.batchIds = ids.mid(at, 5000);
-                for (const BatchStock& stock : counted(database, narrowed))
-                    all.push_back(stock);
-            }
+            inThousands(ids, [&](const QList<long long>& part) {
+                narrowed.batchIds = part;
+                keepHolding(narrowed);
+            });
         }
-        for (const BatchStock& stock : all)
-            if (stock.remainder() != 0)
-                result.push_back(stock);
     } catch (const std::exception&) {
         result.clear();
     }
@@ -587,19 +593,19 @@ std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const 
                 holding.insert(stock.batchId, stock);
                 batchIds << stock.batchId;
             }
-        for (qsizetype at = 0; at < batchIds.size(); at += 1000) {
+        inThousands(batchIds, [&](const QList<long long>& part) {
             auto rs = database.openRecordset(QStringLiteral("select s.id, e.koef, s.date_realization, %1 from (storage as s left join "
                                                             "receipt as r on s.id_receipt=r.id) left join ed_izmer as e on "
                                                             "s.id_ed_izmer=e.id where s.id in (%2) and (s.date_realization is null or "
                                                             "s.date_realization>=%3)")
-                                                 .arg(kReceivedOn, idList(batchIds.mid(at, 1000)), SqlDate(day)),
+                                                 .arg(kReceivedOn, idList(part), SqlDate(day)),
                                              db::RecordsetType::Snapshot);
             for (; !rs->eof(); rs->moveNext()) {
                 const BatchStock& stock = holding[wholeNumber(rs->value(0))];
                 const double factor = number(rs->value(1));
                 result.push_back({stock, stock.remainder(), factor == 0 ? 1.0 : factor, dayOf(rs->value(2)), dayOf(rs->value(3))});
             }
-        }
+        });
     } catch (const std::exception&) {
         result.clear();
     }
