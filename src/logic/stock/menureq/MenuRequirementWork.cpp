@@ -623,7 +623,8 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
         menureq::IssueByFifo(batches, eaterTypes, needs, digits, 3, &scratch, &shortfalls);
     writeScratchBalances(scratch);
     {
-        auto expense = m_db.openRecordset(QStringLiteral("expense"), db::RecordsetType::Dynaset);
+        // The lines go in through a recordset of no rows: the whole table would be read first.
+        auto expense = m_db.openRecordset(QStringLiteral("select * from expense where id=0"), db::RecordsetType::Dynaset);
         for (const menureq::FifoLine& line : lines) {
             expense->addNew();
             expense->setValue(QStringLiteral("id_storage"), line.batchId);
