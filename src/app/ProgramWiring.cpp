@@ -50,12 +50,14 @@
 #include "shell/NewDatabaseCommand.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "dialogs/FRMBar.h"
+#include "dialogs/LongWorkWindow.h"
 #include "shell/dialogs/FrmPNewS.h"
 #include "shell/dialogs/frmSpros.h"
 #include "shell/dialogs/UserManual.h"
 #include "shell/ToolbarIcons.h"
 #include "store/ChildDayCostReport.h"
 #include "store/ChildDaysReport.h"
+#include "logic/stock/BatchBalance.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "store/RationReportPrint.h"
 #include "store/StoreReportPrint.h"
@@ -229,6 +231,8 @@ void WireProgram()
 
     // New databases: at start-up when the working database is missing, and "Создать базу данных".
     commandHooks().createNewDatabase = [](const QString& path) { return CreateCompleteDatabase(path); };
+    commandHooks().workingDatabaseOpened = [](db::Database& database) { BatchBalance::keepRemainders(database); };
+    LongWork::installWindow([](const QString& text) { return std::make_unique<LongWorkWindow>(text); });
 
     // Printing: the list windows' print button, drop-down and "Печать..."; the store documents'
     // "Печать"; the HACCP documents. Finished forms open in the desktop's program for them.

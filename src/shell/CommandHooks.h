@@ -3,6 +3,10 @@
 #include <functional>
 #include <map>
 
+namespace db {
+class Database;
+}
+
 // Commands of the main window that hand over to windows and routines of later subsystems. Each one is
 // a named hook that the program's start wires to the subsystem that provides it; while a hook is empty
 // its menu item and toolbar button are shown disabled and nothing pretends to work.
@@ -28,6 +32,9 @@ struct CommandHooks {
     // file left at the path. Start-up uses it when the working database is missing, and
     // "Создать базу данных" for a new file beside it.
     std::function<bool(const QString& path)> createNewDatabase;
+    // Readies what the logic keeps for the working database just opened at start-up (the batches'
+    // remainders), so that the first balance asked does not wait for it.
+    std::function<void(db::Database& database)> workingDatabaseOpened;
     // "Удалить примеры документов": asks, removes the example documents and says what was done.
     std::function<void()> removeSampleDocuments;
     // The default seasonal losses written at the main window's load when none exist.

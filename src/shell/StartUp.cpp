@@ -156,6 +156,8 @@ bool StartUp::prepareWorkingDatabase()
         showUnexpectedError(error);
         return false;
     }
+    if (commandHooks().workingDatabaseOpened)
+        commandHooks().workingDatabaseOpened(*state.currentDatabase);
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include "logic/stock/DocumentTotal.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -169,6 +171,97 @@ TEST_F(BatchBalanceTest, DocumentTotalsPerKind)
             << c.header;
     }
     EXPECT_FALSE(WriteDocumentTotal(w.db(), 11, 1).has_value());
+}
+
+TEST_F(BatchBalanceTest, KeptRemaindersFollowEveryWriterAndTheBalancesOfHoldingBatchesAgree)
+{
+    // The kept remainders and the balances asked for the batches that hold something, after each way a
+    // batch, an issue or a store is written, against the balances counted from the documents.
+    const long long bread = w.product(QStringLiteral("Хлеб"));
+    const long long second = w.store(QStringLiteral("Второй склад"));
+    const long long r1 = w.receipt(QStringLiteral("1"), kDay.addDays(-5), true);
+    const long long b1 = w.batch(r1, milk, 10, 80, kDay.addDays(30));
+    const long long b2 = w.batch(r1, bread, 4, 30, kDay.addDays(30), second);
+    const long long r2 = w.receipt(QStringLiteral("2"), kDay.addDays(-1), false);
+    const long long b3 = w.batch(r2, milk, 3, 82, kDay.addDays(30));
+    const long long e1 = w.expenseDocument(QStringLiteral("1"), kDay.addDays(-2), true);
+    const long long l1 = w.expenseLine(e1, b1, 10);
+    const long long e2 = w.expenseDocument(QStringLiteral("2"), kDay.addDays(2), true);
+    w.expenseLine(e2, b2, 1);
+    const long long s1 = w.writeOff(QStringLiteral("1"), kDay, true);
+    const long long sl = w.writeOffLine(s1, b2, 0.5);
+    const long long draftWriteOff = w.writeOff(QStringLiteral("2"), kDay, false);
+    w.writeOffLine(draftWriteOff, b1, 1);
+
+    const auto expectAgree = [&](const char* step) {
+        SCOPED_TRACE(step);
+        BalanceScope all;
+        all.date = QDate(2100, 1, 1);
+        all.issuesOfAnyDate = true;
+        std::map<long long, double> counted;
+        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
+            counted[stock.batchId] = stock.remainder();
+        EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted);
+        // Every date, store and document counted or left out.
+        for (int day = -6; day <= 3; ++day)
+            for (const long long store : {0LL, 1LL, second})
+                for (const long long leftOut : {0LL, e1}) {
+                    BalanceScope at = scopeAt(kDay.addDays(day));
+                    at.storeId = store;
+                    at.leftOutExpenseId = leftOut;
+                    if (leftOut == 0) {
+                        at.documentKind = 25;
+                        at.documentId = draftWriteOff;
+                    }
+                    std::map<long long, double> expected, holding;
+                    for (const BatchStock& stock : BatchBalance::compute(w.db(), at))
+                        if (stock.remainder() != 0)
+                            expected[stock.batchId] = stock.remainder();
+                    at.holdingOnly = true;
+                    for (const BatchStock& stock : BatchBalance::compute(w.db(), at))
+                        holding[stock.batchId] = stock.remainder();
+                    EXPECT_EQ(holding, expected) << "day " << day << " store " << store << " left out " << leftOut;
+                }
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Step steps[] = {
+        {"as entered", [] {}},
+        {"a draft receipt approved", [&] { w.exec(QStringLiteral("update receipt set status=-1 where id=%1").arg(r2)); }},
+        {"an expense line changed", [&] { w.exec(QStringLiteral("update expense set quantity=7 where id=%1").arg(l1)); }},
+        {"a write-off line moved to another batch", [&] { w.exec(QStringLiteral("update spisanie_point set id_storage=%1 where id=%2").arg(b3).arg(sl)); }},
+        {"an expense taken back to a draft", [&] { w.exec(QStringLiteral("update expence_docum set status=0 where id=%1").arg(e1)); }},
+        {"an expense approved again", [&] { w.exec(QStringLiteral("update expence_docum set status=-1 where id=%1").arg(e1)); }},
+        {"a batch's product changed through a recordset", [&] {
+             auto rs = w.db().openRecordset(QStringLiteral("select * from storage where id=%1").arg(b3));
+             rs->edit();
+             rs->setValue(QStringLiteral("id_product"), bread);
+             rs->update();
+         }},
+        {"a batch entered as a balance", [&] { w.balanceBatch(milk, 2, 70, kDay.addDays(30), kDay.addDays(-3)); }},
+        {"a store deleted", [&] { w.exec(QStringLiteral("delete from STORAGES where IDSS=%1").arg(second)); }},
+        {"changes rolled back", [&] {
+             w.db().beginTrans();
+             w.exec(QStringLiteral("delete from expense where id=%1").arg(l1));
+             EXPECT_EQ(BatchBalance::keptRemainders(w.db())[b1], 10);
+             w.db().rollback();
+         }},
+        {"changes committed", [&] {
+             w.db().beginTrans();
+             w.exec(QStringLiteral("update storage set quantity=12 where id=%1").arg(b1));
+             EXPECT_EQ(BatchBalance::keptRemainders(w.db())[b1], 5);
+             w.db().commitTrans();
+         }},
+        {"an expense document deleted without its lines", [&] { w.exec(QStringLiteral("delete from expence_docum where id=%1").arg(e1)); }},
+        {"every expense line deleted", [&] { w.exec(QStringLiteral("delete * from expense")); }},
+        {"a receipt deleted", [&] { w.exec(QStringLiteral("delete from receipt where id=%1").arg(r1)); }},
+    };
+    for (const Step& step : steps) {
+        step.write();
+        expectAgree(step.name);
+    }
 }
 
 }  // namespace

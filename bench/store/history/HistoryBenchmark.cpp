@@ -12,10 +12,14 @@
 //    store with its balance) with the batches of its first row, against the same counts in raw SQL;
 //  - Reissue: a receipt dated 5 days, 5 weeks and a year back approved, with the re-issue of the
 //    approved expenses after it, against a raw re-issue doing the same in one pass (each timed on a
-//    fresh copy of the file).
+//    fresh copy of the file);
+//  - FirstBalance: the file opened and the remainder of every batch counted, which the batch-balance
+//    service keeps for the connection from then on (the program counts them when it opens the file,
+//    so the two steps above start from them), against the raw SQLite opening and counting the same
+//    remainders.
 //
-// Both sides are checked to agree before anything is timed. After the runs the times are printed per
-// size with the ratio to the raw side and the growth from the new database. Build with
+// Both sides are checked to agree before anything is timed. After the runs the median times of three
+// are printed per size with the ratio to the raw side and the growth from the new database. Build with
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
@@ -25,6 +29,7 @@
 #include "logic/lists/ListColumns.h"
 #include "logic/lists/MasterRows.h"
 #include "logic/planning/MenuReqCost.h"
+#include "logic/stock/BatchBalance.h"
 #include "logic/stock/menureq/BatchRecalculation.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "platform/core/Messages.h"
@@ -504,6 +509,36 @@ BalanceRows storeBalancesRaw(sqlite3* h, size_t* batches = nullptr)
     return rows;
 }
 
+// ---- the first balance question -------------------------------------------------------------------------
+
+using Remainders = std::map<long long, double>;   // by batch
+
+Remainders firstBalanceLayer(const QString& path)
+{
+    std::unique_ptr<db::Database> d = db::Database::open(path, true);
+    return BatchBalance::keptRemainders(*d);
+}
+
+Remainders firstBalanceRaw(const QString& path)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawAsTheLayer(h);
+    Remainders remainders;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT s.id, s.quantity - max(0, coalesce((SELECT sum(x.quantity) FROM expense x JOIN expence_docum d ON "
+                       "d.id=x.id_expence_docum WHERE d.status=-1 AND x.id_storage=s.id),0)) - max(0, coalesce((SELECT "
+                       "sum(w.quantity) FROM spisanie_point w JOIN spisanie v ON v.id=w.id_spisanie WHERE v.status=-1 AND "
+                       "w.id_storage=s.id),0)) FROM storage s JOIN receipt r ON r.id=s.id_receipt WHERE r.status=-1",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        remainders[sqlite3_column_int64(st, 0)] = thousandths(sqlite3_column_double(st, 1));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return remainders;
+}
+
 // ---- the re-issue --------------------------------------------------------------------------------------
 
 // What each approved expense from `from` on issued, per product.
@@ -656,6 +691,15 @@ bool prepare()
                             std::to_string(size) + " days: " + std::to_string(layerRows.size()) + " rows against " +
                                 std::to_string(rawRows.size()) + ", " + std::to_string(layerBatches) + " batches of the first against " +
                                 std::to_string(rawBatches)) && same;
+        // The first balance: the same remainder of every batch.
+        {
+            Remainders a = firstBalanceLayer(g_files[size]), b = firstBalanceRaw(g_files[size]);
+            for (auto& [batch, remainder] : a)
+                remainder = thousandths(remainder);
+            same = bench::Agree("FirstBalance", a == b && !a.empty(),
+                                std::to_string(size) + " days: " + std::to_string(a.size()) + " batches against " + std::to_string(b.size())) &&
+                   same;
+        }
         // The re-issue: each expense from the receipt's date on issues the same per product.
         if (size > 0) {
             const int back = kBack[1];
@@ -682,6 +726,8 @@ void MenuRequirement_Layer(benchmark::State& state)
 {
     g_dayMenu = g_dayMenus[int(state.range(0))];
     appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
+    // The remainders counted as the program's opening counts them (timed by FirstBalance).
+    BatchBalance::keepRemainders(*appState().currentDatabase);
     for (auto _ : state)
         benchmark::DoNotOptimize(menuReqLayer(*appState().currentDatabase).cost);
     appState().currentDatabase.reset();
@@ -701,6 +747,7 @@ void MenuRequirement_Raw(benchmark::State& state)
 void StoreBalances_Layer(benchmark::State& state)
 {
     appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
+    BatchBalance::keepRemainders(*appState().currentDatabase);
     for (auto _ : state)
         benchmark::DoNotOptimize(storeBalancesLayer().size());
     appState().currentDatabase.reset();
@@ -729,6 +776,18 @@ void reissue(benchmark::State& state, const char* side)
 }
 
 void Reissue_Layer(benchmark::State& state) { reissue<reissueLayer>(state, "layer"); }
+
+void FirstBalance_Layer(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(firstBalanceLayer(g_files[int(state.range(0))]).size());
+}
+
+void FirstBalance_Raw(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(firstBalanceRaw(g_files[int(state.range(0))]).size());
+}
 void Reissue_Raw(benchmark::State& state) { reissue<reissueRaw>(state, "raw"); }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -744,7 +803,7 @@ void reissues(benchmark::internal::Benchmark* b)
         if (size > 0)
             for (int back : kBack)
                 b->Args({size, back});
-    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1)->UseRealTime();
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 }
 
 BENCHMARK(MenuRequirement_Layer)->Apply(sizes);
@@ -753,31 +812,43 @@ BENCHMARK(StoreBalances_Layer)->Apply(sizes);
 BENCHMARK(StoreBalances_Raw)->Apply(sizes);
 BENCHMARK(Reissue_Layer)->Apply(reissues);
 BENCHMARK(Reissue_Raw)->Apply(reissues);
+BENCHMARK(FirstBalance_Layer)->Apply(sizes);
+BENCHMARK(FirstBalance_Raw)->Apply(sizes);
 
-// The fastest CPU time of each benchmark and size: printed per size with the ratio to the raw side, the
-// growth from the new database and the goal.
+// The median CPU time of the three runs of each benchmark and size: printed per size with the ratio to
+// the raw side, the growth from the new database and the goal.
 class HistoryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                double& t = times[r.run_name.function_name][r.run_name.args];
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
                 // CPU time: a machine busy with other work stretches the wall-clock time, not this.
-                const double run = r.GetAdjustedCPUTime();
-                t = t == 0 ? run : std::min(t, run);
-            }
+                all[r.run_name.function_name][r.run_name.args].push_back(r.GetAdjustedCPUTime());
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, std::map<std::string, double>> times;
+    std::map<std::string, std::map<std::string, double>> medians() const
+    {
+        std::map<std::string, std::map<std::string, double>> result;
+        for (const auto& [name, perArgs] : all)
+            for (auto [args, runs] : perArgs) {
+                std::sort(runs.begin(), runs.end());
+                result[name][args] = runs[runs.size() / 2];
+            }
+        return result;
+    }
+    std::map<std::string, std::map<std::string, std::vector<double>>> all;
 };
 
-void printCurves(const HistoryReporter& reporter)
+void printCurves(const HistoryReporter& history)
 {
+    const struct {
+        std::map<std::string, std::map<std::string, double>> times;
+    } reporter{history.medians()};
     const struct {
         const char* name;
         double goal;   // ms
-    } steps[] = {{"MenuRequirement", 200}, {"StoreBalances", 150}, {"Reissue", 0}};
+    } steps[] = {{"MenuRequirement", 200}, {"StoreBalances", 150}, {"Reissue", 0}, {"FirstBalance", 0}};
     for (const auto& step : steps) {
         const auto layer = reporter.times.find(std::string(step.name) + "_Layer");
         const auto raw = reporter.times.find(std::string(step.name) + "_Raw");
@@ -788,8 +859,12 @@ void printCurves(const HistoryReporter& reporter)
             std::printf("%-16s %-10s %9.1f ms", step.name, args.c_str(), t);
             if (raw != reporter.times.end() && raw->second.count(args) && raw->second.at(args) > 0)
                 std::printf("  raw %8.1f ms  layer/raw %.2f", raw->second.at(args), t / raw->second.at(args));
-            if (base > 0 && args != "0")
+            if (base > 0 && args != "0") {
                 std::printf("  against the new database %.2f", t / base);
+                // The kitchen's day grows with its menu, not with the store's history.
+                if (std::string(step.name) == "MenuRequirement")
+                    std::printf(" (goal 1.5 %s)", t / base <= 1.5 ? "met" : "NOT met");
+            }
             double goal = step.goal;
             if (std::string(step.name) == "Reissue")
                 goal = args.find("/365") != std::string::npos ? 5000 : args.find("/35") != std::string::npos ? 1000 : 0;

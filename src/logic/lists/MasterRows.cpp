@@ -295,8 +295,12 @@ MasterFill StoreBalanceRows(const ColumnSet& columns, long long storeId, const Q
     BalanceScope scope;
     scope.date = date;
     scope.storeId = storeId;
-    // Each product and unit's balance: its batches' balances added up, then rounded to the thousandth.
+    scope.holdingOnly = true;
+    // Each product and unit's balance: its batches' balances added up, then rounded to the thousandth;
+    // a product the store received that holds nothing is listed with its nought.
     std::map<std::pair<long long, long long>, double> balances;
+    for (const auto& productUnit : BatchBalance::receivedProductUnits(*database, storeId, date))
+        balances[productUnit] = 0;
     for (const BatchStock& stock : BatchBalance::compute(*database, scope))
         balances[{stock.productId, stock.unitId}] += stock.received - stock.expensed - stock.writtenOff;
     if (balances.empty())

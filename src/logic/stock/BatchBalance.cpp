@@ -5,6 +5,7 @@
 #include "platform/db/JetValue.h"
 
 #include <QHash>
+#include <QSet>
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
@@ -52,11 +53,20 @@ struct IssueTable {
 // whole history and be chosen instead.
 const QString kStoreExists = QStringLiteral("exists (select st.IDSS from STORAGES as st where st.IDSS=s.IDSS)");
 
+// The day a batch counts from: the receipt's date, or the date of a batch entered as a balance.
+const QString kReceivedOn = QStringLiteral("iif(s.status=-1,iif(not s.rddate is null,s.rddate,#01/01/1990#),r.rdate)");
+
 constexpr int kExpenseKind = 22;
 const IssueTable kExpenses = {"expense", "expence_docum", "id_expence_docum", "ddate", 22};
 const IssueTable kWriteOffs = {"spisanie_point", "spisanie", "id_spisanie", "wdate", 25};
 
-QHash<long long, double> issuedPerBatch(db::Database& database, const IssueTable& t, const BalanceScope& scope,
+// What the counted lines of one kind issued from each batch, and the latest date among them.
+struct Issued {
+    double quantity = 0;
+    QDate latest;
+};
+
+QHash<long long, Issued> issuedPerBatch(db::Database& database, const IssueTable& t, const BalanceScope& scope,
                                         const QString& dayLiteral)
 {
     const QString lines = QString::fromLatin1(t.lines);
@@ -66,9 +76,10 @@ QHash<long long, double> issuedPerBatch(db::Database& database, const IssueTable
     QString counted = QStringLiteral("(%1)").arg(approved);
     if (scope.documentKind == t.kind && scope.documentId > 0)
         counted = QStringLiteral("(d.id=%1 or %2)").arg(QString::number(scope.documentId), counted);
-    QString sql = QStringLiteral("select l.id_storage, sum(l.quantity) as q from %1 as l inner join %2 as d on "
-                                 "l.%3=d.id where %4")
-                      .arg(lines, QString::fromLatin1(t.header), QString::fromLatin1(t.documentKey), counted);
+    QString sql = QStringLiteral("select l.id_storage, sum(l.quantity) as q, max(iif(d.%5 is null,#12/31/9999#,d.%5)) as dl from %1 as l "
+                                 "inner join %2 as d on l.%3=d.id where %4")
+                      .arg(lines, QString::fromLatin1(t.header), QString::fromLatin1(t.documentKey), counted,
+                           QString::fromLatin1(t.dateField));
     if (t.kind == kExpenseKind) {
         QList<long long> leftOut = scope.leftOutExpenseIds;
         if (scope.leftOutExpenseId > 0)
@@ -78,19 +89,340 @@ QHash<long long, double> issuedPerBatch(db::Database& database, const IssueTable
     }
     if (scope.leftOutLineKind == t.kind && scope.leftOutLineId > 0)
         sql += QStringLiteral(" and l.id<>%1").arg(scope.leftOutLineId);
+    // Named batches are read through their lines alone: a product's or a store's batches would match
+    // their whole history, and the engine might choose them instead. The sums of batches outside the
+    // scope are never asked for.
     if (!scope.batchIds.isEmpty())
         sql += QStringLiteral(" and l.id_storage in (%1)").arg(idList(scope.batchIds));
-    if (!scope.productIds.isEmpty())
+    else if (!scope.productIds.isEmpty())
         sql += QStringLiteral(" and l.id_storage in (select id from storage where id_product in (%1))").arg(idList(scope.productIds));
     else if (scope.storeId > 0)
         sql += QStringLiteral(" and l.id_storage in (select id from storage where IDSS=%1)").arg(scope.storeId);
     sql += QStringLiteral(" group by l.id_storage");
 
-    QHash<long long, double> sums;
+    QHash<long long, Issued> sums;
     auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext())
-        sums.insert(wholeNumber(rs->value(0)), number(rs->value(1)));
+        sums.insert(wholeNumber(rs->value(0)), {number(rs->value(1)), dayOf(rs->value(2))});
     return sums;
+}
+
+// The received batches of the scope with what they issued (see BatchBalance::compute); throws when a
+// query fails.
+std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scope)
+{
+    std::vector<BatchStock> result;
+    const QString day = SqlDate(scope.date.isValid() ? scope.date : QDate::currentDate());
+    QString sql = QStringLiteral(
+                      "select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, e.koef, %3 from (storage as s left join "
+                      "receipt as r on s.id_receipt=r.id) left join ed_izmer as e on e.id=s.id_ed_izmer where "
+                      "iif(s.status=-1,s.status,r.status)=-1 and %3<=%1 and %2")
+                      .arg(day, kStoreExists, kReceivedOn);
+    // Named batches are found by their keys, the product and store asked of each here: the engine
+    // might otherwise go through every batch of the products instead.
+    const bool named = !scope.batchIds.isEmpty();
+    const QSet<long long> products(scope.productIds.cbegin(), scope.productIds.cend());
+    if (named) {
+        sql += QStringLiteral(" and s.id in (%1)").arg(idList(scope.batchIds));
+    } else {
+        if (scope.storeId > 0)
+            sql += QStringLiteral(" and s.IDSS=%1").arg(scope.storeId);
+        if (!scope.productIds.isEmpty())
+            sql += QStringLiteral(" and s.id_product in (%1)").arg(idList(scope.productIds));
+    }
+    sql += QStringLiteral(" order by s.id");
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        if (named && ((scope.storeId > 0 && wholeNumber(rs->value(2)) != scope.storeId)
+                      || (!products.isEmpty() && !products.contains(wholeNumber(rs->value(1))))))
+            continue;
+        BatchStock stock;
+        stock.batchId = wholeNumber(rs->value(0));
+        stock.productId = wholeNumber(rs->value(1));
+        stock.storeId = wholeNumber(rs->value(2));
+        stock.received = number(rs->value(3));
+        stock.unitId = wholeNumber(rs->value(4));
+        stock.unitFactor = number(rs->value(5));
+        stock.receivedOn = dayOf(rs->value(6));
+        result.push_back(stock);
+    }
+    rs.reset();
+    if (result.empty())
+        return result;
+    const QHash<long long, Issued> expensed = issuedPerBatch(database, kExpenses, scope, day);
+    const QHash<long long, Issued> writtenOff = issuedPerBatch(database, kWriteOffs, scope, day);
+    for (BatchStock& stock : result) {
+        // A negative sum (a correcting line) never adds stock, as the stock lists count it.
+        const Issued e = expensed.value(stock.batchId);
+        const Issued w = writtenOff.value(stock.batchId);
+        stock.expensed = std::max(0.0, e.quantity);
+        stock.writtenOff = std::max(0.0, w.quantity);
+        stock.lastIssuedOn = std::max(e.latest, w.latest);
+    }
+    return result;
+}
+
+// The ids of a query's first column.
+QSet<long long> idsOf(db::Database& database, const QString& sql)
+{
+    QSet<long long> ids;
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        ids.insert(wholeNumber(rs->value(0)));
+    return ids;
+}
+
+// Hands `ids` to `each` a thousand at a time, as lists short enough for one statement.
+template <typename Ids, typename Each> void inThousands(const Ids& ids, Each&& each)
+{
+    QList<long long> part;
+    for (long long id : ids) {
+        part << id;
+        if (part.size() == 1000) {
+            each(part);
+            part.clear();
+        }
+    }
+    if (!part.isEmpty())
+        each(part);
+}
+
+// Runs `sql` (with %1 for a list of ids) over `ids` a thousand at a time.
+QSet<long long> idsOfEach(db::Database& database, const QString& sql, const QSet<long long>& ids)
+{
+    QSet<long long> found;
+    inThousands(ids, [&](const QList<long long>& part) { found.unite(idsOf(database, sql.arg(idList(part)))); });
+    return found;
+}
+
+// The remainder of every received batch with the approved issues of any date counted, kept for one
+// connection. The connection tells it of every row written in the tables a remainder depends on,
+// whoever writes it; before each question the batches those rows touch are counted anew from the
+// documents (by `counted`, as every balance is), so the kept figures are those of the file as it is,
+// inside a transaction as after it. After a rollback, a change of the tables' make-up or a change by
+// another connection everything is counted anew.
+class KeptRemainders : public db::RowWatch {
+public:
+    enum Watched { ExpenseLines, WriteOffLines, Expenses, WriteOffs, Batches, Receipts, Stores, WatchedCount };
+
+    std::vector<std::pair<QString, QString>> watchedColumns() const override
+    {
+        return {{QStringLiteral("expense"), QStringLiteral("id_storage")},
+                {QStringLiteral("spisanie_point"), QStringLiteral("id_storage")},
+                {QStringLiteral("expence_docum"), QStringLiteral("id")},
+                {QStringLiteral("spisanie"), QStringLiteral("id")},
+                {QStringLiteral("storage"), QStringLiteral("id")},
+                {QStringLiteral("receipt"), QStringLiteral("id")},
+                {QStringLiteral("STORAGES"), QStringLiteral("IDSS")}};
+    }
+    void rowChanged(int table, long long before, long long after) override
+    {
+        if (m_whole || table < 0 || table >= WatchedCount)
+            return;
+        QSet<long long>& ids = m_changed[table];
+        if (before != 0)
+            ids.insert(before);
+        if (after != 0)
+            ids.insert(after);
+        // A long run of changes (an import) is counted anew as a whole, sooner than batch by batch.
+        if (++m_changes > kWholeAfter)
+            lost();
+    }
+    void lost() override
+    {
+        m_whole = true;
+        m_changes = 0;
+        for (QSet<long long>& ids : m_changed)
+            ids.clear();
+    }
+
+    // Brings the figures up to date with the file; false when it could not (a query failed).
+    bool bringUpToDate(db::Database& database)
+    {
+        try {
+            const long long version = database.dataVersion();
+            if (version != m_version) {
+                m_version = version;
+                lost();
+            }
+            if (m_whole) {
+                m_batches.clear();
+                m_ofProduct.clear();
+                BalanceScope all;
+                all.date = kEveryDate;
+                all.issuesOfAnyDate = true;
+                for (const BatchStock& stock : counted(database, all))
+                    keep(stock);
+                m_whole = false;
+                return true;
+            }
+            if (m_changes == 0)
+                return true;
+            QSet<long long> batches = m_changed[ExpenseLines];
+            batches.unite(m_changed[WriteOffLines]).unite(m_changed[Batches]);
+            batches.unite(idsOfEach(database, QStringLiteral("select distinct id_storage from expense where id_expence_docum in (%1)"),
+                                    m_changed[Expenses]));
+            batches.unite(idsOfEach(database, QStringLiteral("select distinct id_storage from spisanie_point where id_spisanie in (%1)"),
+                                    m_changed[WriteOffs]));
+            batches.unite(idsOfEach(database, QStringLiteral("select id from storage where id_receipt in (%1)"), m_changed[Receipts]));
+            batches.unite(idsOfEach(database, QStringLiteral("select id from storage where IDSS in (%1)"), m_changed[Stores]));
+            batches.remove(0);
+            inThousands(batches, [&](const QList<long long>& part) {
+                BalanceScope scope;
+                scope.date = kEveryDate;
+                scope.issuesOfAnyDate = true;
+                scope.batchIds = part;
+                for (long long id : part)
+                    forget(id);
+                for (const BatchStock& stock : counted(database, scope))
+                    keep(stock);
+            });
+            m_changes = 0;
+            for (QSet<long long>& ids : m_changed)
+                ids.clear();
+            return true;
+        } catch (const std::exception&) {
+            lost();
+            return false;
+        }
+    }
+
+    // The batches of the products `productIds` (empty: of every product) and the store `storeId` (0:
+    // every store) that may hold something at the end of `date`: received by then, and holding
+    // something with every issue counted or issued from after that day (with `anyDate` only the
+    // first). Every other batch holds nothing at that date, or is not received by it.
+    QSet<long long> mayHold(const QList<long long>& productIds, long long storeId, const QDate& date, bool anyDate) const
+    {
+        QSet<long long> ids;
+        const auto add = [&](const QSet<long long>& batches) {
+            for (long long id : batches) {
+                const Kept& k = m_batches[id];
+                if ((storeId <= 0 || k.storeId == storeId) && k.receivedOn <= date
+                    && (k.remainder != 0 || (!anyDate && k.lastIssuedOn > date)))
+                    ids.insert(id);
+            }
+        };
+        if (productIds.isEmpty()) {
+            for (auto it = m_ofProduct.cbegin(); it != m_ofProduct.cend(); ++it)
+                add(it.value());
+        } else {
+            for (long long product : productIds)
+                add(m_ofProduct.value(product));
+        }
+        return ids;
+    }
+
+    // Whether batch `batchId` is received by the end of `date` (and counted at all).
+    bool receivedBy(long long batchId, const QDate& date) const
+    {
+        const auto it = m_batches.constFind(batchId);
+        return it != m_batches.constEnd() && it->receivedOn <= date;
+    }
+
+    std::set<std::pair<long long, long long>> productUnits(long long storeId, const QDate& date) const
+    {
+        std::set<std::pair<long long, long long>> result;
+        for (auto it = m_batches.cbegin(); it != m_batches.cend(); ++it)
+            if ((storeId <= 0 || it->storeId == storeId) && it->receivedOn <= date)
+                result.insert({it->productId, it->unitId});
+        return result;
+    }
+
+    std::map<long long, double> remainders() const
+    {
+        std::map<long long, double> result;
+        for (auto it = m_batches.cbegin(); it != m_batches.cend(); ++it)
+            result[it.key()] = it->remainder;
+        return result;
+    }
+
+private:
+    struct Kept {
+        long long productId = 0;
+        long long storeId = 0;
+        long long unitId = 0;
+        QDate receivedOn;
+        QDate lastIssuedOn;
+        double remainder = 0;
+    };
+    static constexpr int kWholeAfter = 200000;
+    static inline const QDate kEveryDate{9999, 12, 31};
+
+    void keep(const BatchStock& stock)
+    {
+        m_batches.insert(stock.batchId, {stock.productId, stock.storeId, stock.unitId, stock.receivedOn, stock.lastIssuedOn, stock.remainder()});
+        m_ofProduct[stock.productId].insert(stock.batchId);
+    }
+    void forget(long long batchId)
+    {
+        const auto it = m_batches.constFind(batchId);
+        if (it == m_batches.constEnd())
+            return;
+        const auto ofProduct = m_ofProduct.find(it->productId);
+        if (ofProduct != m_ofProduct.end()) {
+            ofProduct->remove(batchId);
+            if (ofProduct->isEmpty())
+                m_ofProduct.erase(ofProduct);
+        }
+        m_batches.erase(it);
+    }
+
+    bool m_whole = true;
+    long long m_version = -1;
+    long long m_changes = 0;
+    QSet<long long> m_changed[WatchedCount];
+    QHash<long long, Kept> m_batches;
+    QHash<long long, QSet<long long>> m_ofProduct;   // every batch, by product
+};
+
+// The connection's kept remainders, set up on the first question.
+std::shared_ptr<KeptRemainders> keptRemaindersOf(db::Database& database)
+{
+    std::shared_ptr<KeptRemainders> kept = std::dynamic_pointer_cast<KeptRemainders>(database.rowWatch());
+    if (!kept) {
+        kept = std::make_shared<KeptRemainders>();
+        database.setRowWatch(kept);
+    }
+    return kept;
+}
+
+// The batches that may hold something at the scope's date: those the kept remainders name (see
+// KeptRemainders::mayHold), and those the scope counts otherwise than the kept remainders do (the
+// lines of the document it counts as approved, of the expenses and the line it leaves out), received by
+// that date. Every other batch holds nothing at the date. Nothing when the kept remainders cannot be had.
+std::optional<QList<long long>> holdingCandidates(db::Database& database, const BalanceScope& scope)
+{
+    const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+    if (!kept->bringUpToDate(database))
+        return std::nullopt;
+    const QDate date = scope.date.isValid() ? scope.date : QDate::currentDate();
+    QSet<long long> ids = kept->mayHold(scope.productIds, scope.storeId, date, scope.issuesOfAnyDate);
+    QSet<long long> others;
+    for (const IssueTable* t : {&kExpenses, &kWriteOffs}) {
+        const QString from = QStringLiteral("select distinct l.id_storage from %1 as l inner join %2 as d on l.%3=d.id where ")
+                                 .arg(QString::fromLatin1(t->lines), QString::fromLatin1(t->header), QString::fromLatin1(t->documentKey));
+        if (scope.documentKind == t->kind && scope.documentId > 0)
+            others.unite(idsOf(database, from + QStringLiteral("d.id=%1").arg(scope.documentId)));
+        if (scope.leftOutLineKind == t->kind && scope.leftOutLineId > 0)
+            others.unite(idsOf(database, from + QStringLiteral("l.id=%1").arg(scope.leftOutLineId)));
+        if (t->kind == kExpenseKind) {
+            QList<long long> leftOut = scope.leftOutExpenseIds;
+            if (scope.leftOutExpenseId > 0)
+                leftOut << scope.leftOutExpenseId;
+            // An expense dated after the day is counted by the kept remainders' dates already.
+            if (!leftOut.isEmpty())
+                others.unite(idsOf(database, from + QStringLiteral("d.id in (%1)").arg(idList(leftOut))
+                                                 + (scope.issuesOfAnyDate ? QString() : QStringLiteral(" and not d.ddate>%1").arg(SqlDate(date)))));
+        }
+    }
+    for (long long id : others)
+        if (kept->receivedBy(id, date))
+            ids.insert(id);
+    if (!scope.batchIds.isEmpty())
+        ids.intersect(QSet<long long>(scope.batchIds.cbegin(), scope.batchIds.cend()));
+    QList<long long> sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
 }
 
 }  // namespace
@@ -103,45 +435,65 @@ double BatchStock::remainder() const
 std::vector<BatchStock> BatchBalance::compute(db::Database& database, const BalanceScope& scope)
 {
     std::vector<BatchStock> result;
-    const QString day = SqlDate(scope.date.isValid() ? scope.date : QDate::currentDate());
     try {
-        QString sql = QStringLiteral(
-                          "select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, e.koef from (storage as s left join "
-                          "receipt as r on s.id_receipt=r.id) left join ed_izmer as e on e.id=s.id_ed_izmer where "
-                          "iif(s.status=-1,s.status,r.status)=-1 and "
-                          "iif(s.status=-1,iif(not s.rddate is null,s.rddate,#01/01/1990#),r.rdate)<=%1 and %2")
-                          .arg(day, kStoreExists);
-        if (scope.storeId > 0)
-            sql += QStringLiteral(" and s.IDSS=%1").arg(scope.storeId);
-        if (!scope.batchIds.isEmpty())
-            sql += QStringLiteral(" and s.id in (%1)").arg(idList(scope.batchIds));
-        if (!scope.productIds.isEmpty())
-            sql += QStringLiteral(" and s.id_product in (%1)").arg(idList(scope.productIds));
-        sql += QStringLiteral(" order by s.id");
-        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext()) {
-            BatchStock stock;
-            stock.batchId = wholeNumber(rs->value(0));
-            stock.productId = wholeNumber(rs->value(1));
-            stock.storeId = wholeNumber(rs->value(2));
-            stock.received = number(rs->value(3));
-            stock.unitId = wholeNumber(rs->value(4));
-            stock.unitFactor = number(rs->value(5));
-            result.push_back(stock);
+        if (!scope.holdingOnly)
+            return counted(database, scope);
+        // A few batches named are counted as they are; else only those that may hold something.
+        BalanceScope narrowed = scope;
+        if (scope.batchIds.isEmpty() || scope.batchIds.size() > 200) {
+            if (const std::optional<QList<long long>> candidates = holdingCandidates(database, scope)) {
+                if (candidates->isEmpty())
+                    return result;
+                narrowed.batchIds = *candidates;
+            }
         }
-        rs.reset();
-        if (result.empty())
-            return result;
-        const QHash<long long, double> expensed = issuedPerBatch(database, kExpenses, scope, day);
-        const QHash<long long, double> writtenOff = issuedPerBatch(database, kWriteOffs, scope, day);
-        for (BatchStock& stock : result) {
-            // A negative sum (a correcting line) never adds stock, as the stock lists count it.
-            stock.expensed = std::max(0.0, expensed.value(stock.batchId));
-            stock.writtenOff = std::max(0.0, writtenOff.value(stock.batchId));
+        const auto keepHolding = [&](const BalanceScope& part) {
+            for (const BatchStock& stock : counted(database, part))
+                if (stock.remainder() != 0)
+                    result.push_back(stock);
+        };
+        if (narrowed.batchIds.isEmpty()) {
+            keepHolding(narrowed);
+        } else {
+            // A long list of batches is counted a thousand at a time.
+            const QList<long long> ids = narrowed.batchIds;
+            inThousands(ids, [&](const QList<long long>& part) {
+                narrowed.batchIds = part;
+                keepHolding(narrowed);
+            });
         }
     } catch (const std::exception&) {
         result.clear();
     }
+    return result;
+}
+
+std::map<long long, double> BatchBalance::keptRemainders(db::Database& database)
+{
+    const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+    if (!kept->bringUpToDate(database))
+        return {};
+    return kept->remainders();
+}
+
+void BatchBalance::keepRemainders(db::Database& database)
+{
+    keptRemaindersOf(database)->bringUpToDate(database);
+}
+
+std::set<std::pair<long long, long long>> BatchBalance::receivedProductUnits(db::Database& database, long long storeId,
+                                                                          const QDate& date)
+{
+    const QDate day = date.isValid() ? date : QDate::currentDate();
+    const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+    if (kept->bringUpToDate(database))
+        return kept->productUnits(storeId, day);
+    std::set<std::pair<long long, long long>> result;
+    BalanceScope scope;
+    scope.date = day;
+    scope.storeId = storeId;
+    for (const BatchStock& stock : compute(database, scope))
+        result.insert({stock.productId, stock.unitId});
     return result;
 }
 
@@ -172,7 +524,7 @@ std::vector<BatchMovement> BatchBalance::movements(db::Database& database, const
         return where;
     };
     try {
-        const QString received = QStringLiteral("iif(s.status=-1,iif(not s.rddate is null,s.rddate,#01/01/1990#),r.rdate)");
+        const QString& received = kReceivedOn;
         auto rs = database.openRecordset(
             QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, %1, s.status, r.[№docum] from storage as s left "
                            "join receipt as r on s.id_receipt=r.id where %2%3")
@@ -226,59 +578,38 @@ std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const 
     std::vector<IssuableBatch> result;
     const QDate day = issue.date.isValid() ? issue.date : QDate::currentDate();
     try {
-        // What the issue order needs of each batch of the products.
-        struct Facts {
-            double factor = 1;
-            QDate useBy;
-            QDate batchDate;
-        };
-        QHash<long long, Facts> facts;
-        QList<long long> batchIds;
-        QString sql = QStringLiteral("select s.id, e.koef, s.date_realization, iif(s.status=-1,iif(not s.rddate is null,"
-                                     "s.rddate,#01/01/1990#),r.rdate) from (storage as s left join receipt as r on "
-                                     "s.id_receipt=r.id) left join ed_izmer as e on s.id_ed_izmer=e.id where "
-                                     "(s.date_realization is null or s.date_realization>=%1)")
-                          .arg(SqlDate(day));
-        if (issue.storeId > 0)
-            sql += QStringLiteral(" and s.IDSS=%1").arg(issue.storeId);
-        if (!issue.productIds.isEmpty())
-            sql += QStringLiteral(" and s.id_product in (%1)").arg(idList(issue.productIds));
-        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext()) {
-            Facts f;
-            const double factor = number(rs->value(1));
-            f.factor = factor == 0 ? 1.0 : factor;
-            f.useBy = dayOf(rs->value(2));
-            f.batchDate = dayOf(rs->value(3));
-            const long long id = wholeNumber(rs->value(0));
-            facts.insert(id, f);
-            batchIds << id;
-        }
-        rs.reset();
-        if (batchIds.isEmpty())
-            return result;
-        // The batches in date at the issue's day are counted by their ids while they are few (a use-by
-        // date keeps them so however long the history); else by product, as a list of every batch id
-        // would grow with the store's history. Those the issue may not take are passed over.
+        // The batches of the products that hold something at the issue's day; then what the issue
+        // order needs to know of them, those past their use-by date at that day passed over.
         BalanceScope scope;
         scope.date = day;
         scope.leftOutExpenseIds = issue.leftOutExpenseIds;
-        if (batchIds.size() <= 2000)
-            scope.batchIds = batchIds;
-        else
-            scope.productIds = issue.productIds;
-        for (const BatchStock& stock : compute(database, scope)) {
-            if (!facts.contains(stock.batchId))
-                continue;
-            const double available = stock.remainder();
-            if (!(available > 0))
-                continue;
-            const Facts& f = facts[stock.batchId];
-            result.push_back({stock, available, f.factor, f.useBy, f.batchDate});
-        }
+        scope.productIds = issue.productIds;
+        scope.storeId = issue.storeId;
+        scope.holdingOnly = true;
+        QHash<long long, BatchStock> holding;
+        QList<long long> batchIds;
+        for (const BatchStock& stock : compute(database, scope))
+            if (stock.remainder() > 0) {
+                holding.insert(stock.batchId, stock);
+                batchIds << stock.batchId;
+            }
+        inThousands(batchIds, [&](const QList<long long>& part) {
+            auto rs = database.openRecordset(QStringLiteral("select s.id, e.koef, s.date_realization, %1 from (storage as s left join "
+                                                            "receipt as r on s.id_receipt=r.id) left join ed_izmer as e on "
+                                                            "s.id_ed_izmer=e.id where s.id in (%2) and (s.date_realization is null or "
+                                                            "s.date_realization>=%3)")
+                                                 .arg(kReceivedOn, idList(part), SqlDate(day)),
+                                             db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext()) {
+                const BatchStock& stock = holding[wholeNumber(rs->value(0))];
+                const double factor = number(rs->value(1));
+                result.push_back({stock, stock.remainder(), factor == 0 ? 1.0 : factor, dayOf(rs->value(2)), dayOf(rs->value(3))});
+            }
+        });
     } catch (const std::exception&) {
         result.clear();
     }
+    std::sort(result.begin(), result.end(), [](const IssuableBatch& a, const IssuableBatch& b) { return a.stock.batchId < b.stock.batchId; });
     return result;
 }
 

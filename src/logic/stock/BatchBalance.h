@@ -5,7 +5,10 @@
 #include <QList>
 #include <QStringList>
 #include <QString>
+#include <map>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -33,6 +36,8 @@ struct BatchStock {
     double received = 0;     // the batch's quantity
     double expensed = 0;     // issued by the counted expense lines
     double writtenOff = 0;   // written off by the counted write-off lines
+    QDate receivedOn;        // the receipt's date, or the date of a batch entered as a balance
+    QDate lastIssuedOn;      // the latest date of a counted issue line (a line without a date: 31.12.9999)
     // What is left, rounded to three decimals.
     double remainder() const;
 };
@@ -64,6 +69,9 @@ struct BalanceScope {
     QList<long long> productIds;
     // Only the batches of this store; 0: of every store.
     long long storeId = 0;
+    // Only the batches that hold something at the date (a remainder other than zero): the batches
+    // fully issued long ago are then passed over without reading their history.
+    bool holdingOnly = false;
 };
 
 // A batch an issue may take from: in stock, received by the issue's date and not past its use-by date
@@ -161,6 +169,18 @@ public:
     // How a batch is named to the user: "приход № 5 от 07.12.2026", or "остаток от 01.12.2026" for one
     // entered as a balance (or without a receipt number); the date left out when there is none.
     static QString batchText(bool enteredAsBalance, const QString& receiptNumber, const QDate& date);
+
+    // The remainder of every received batch with the approved issues of any date counted, as the
+    // service keeps it for the connection (by batch id): what the documents give, brought up to date
+    // with every change of the file's batches, issues and stores. Kept by `compute` for the questions
+    // of `holdingOnly`, and shown here so that it can be checked against the documents.
+    static std::map<long long, double> keptRemainders(db::Database& database);
+    // Counts the kept remainders now (when a file is opened) rather than at the first question.
+    static void keepRemainders(db::Database& database);
+    // The products, each with the unit of its batches, that store `storeId` (0: every store) received
+    // by the end of `date`, whatever they hold now: the rows of a balance list, which shows a product
+    // that holds nothing as well.
+    static std::set<std::pair<long long, long long>> receivedProductUnits(db::Database& database, long long storeId, const QDate& date);
 
     // A date as a Jet SQL literal, "#MM/dd/yyyy#": SqlDate of data/common, under the name the menu-requirement
     // code calls it by.

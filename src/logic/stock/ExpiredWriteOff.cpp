@@ -33,6 +33,7 @@ std::vector<ExpiredWriteOff::Line> ExpiredWriteOff::lines(db::Database& database
     scope.date = today;
     // What later documents took counts too: the write-off never takes a batch below zero.
     scope.issuesOfAnyDate = true;
+    scope.holdingOnly = true;
     std::vector<BatchStock> stocks = BatchBalance::compute(database, scope);
     QHash<long long, double> remainder;
     std::vector<BatchStock> withStock;

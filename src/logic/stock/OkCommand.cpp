@@ -6,6 +6,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
+#include "platform/core/LongWork.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -45,6 +46,12 @@ QDate formDate(const HeaderForm& form)
     return v.isValid() ? v.date() : QDate();
 }
 
+// The user stopped a long re-issue: the document was not executed.
+void showStopped()
+{
+    Messages::info(QStringLiteral("Выполнение документа прервано: документ и выданные после него документы остались без изменений."));
+}
+
 void showWriteFailure(const std::exception& error)
 {
     Messages::show(HeaderWriter::writeFailureText(0, QString::fromUtf8(error.what())), MsgIcon::Warning);
@@ -56,6 +63,9 @@ bool inTransaction(db::Database& database, const std::function<void()>& writes)
     try {
         RunInTransaction(database, writes);
         return true;
+    } catch (const WorkStopped&) {
+        showStopped();
+        return false;
     } catch (const std::exception& error) {
         showWriteFailure(error);
         return false;
@@ -332,6 +342,9 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
                 throw TrialOnly{};
             });
         } catch (const TrialOnly&) {
+        } catch (const WorkStopped&) {
+            showStopped();
+            return r;
         } catch (const std::exception& error) {
             showWriteFailure(error);
             return r;

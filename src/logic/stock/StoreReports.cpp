@@ -117,8 +117,9 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
 // The remainders of the scope's batches at the end of `date`, per batch.
 // The batches are counted by product (every product when none is named) rather than by a list of every
 // batch id, which grows with the store's history; batches not in `facts` are passed over.
+// With `holdingOnly` the batches that hold nothing are left out.
 QHash<long long, double> remaindersAt(db::Database& database, const QHash<long long, BatchFacts>& facts, const QDate& date,
-                                      const QList<long long>& productIds)
+                                      const QList<long long>& productIds, bool holdingOnly = false)
 {
     QHash<long long, double> remainders;
     if (facts.isEmpty())
@@ -126,6 +127,7 @@ QHash<long long, double> remaindersAt(db::Database& database, const QHash<long l
     BalanceScope scope;
     scope.date = date;
     scope.productIds = productIds;
+    scope.holdingOnly = holdingOnly;
     for (const BatchStock& stock : BatchBalance::compute(database, scope))
         if (facts.contains(stock.batchId))
             remainders.insert(stock.batchId, stock.remainder());
@@ -214,7 +216,7 @@ std::vector<StoreBalanceLine> StoreBalancesAt(db::Database& database, long long 
 {
     std::vector<StoreBalanceLine> lines;
     const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, productIds);
-    const QHash<long long, double> remainders = remaindersAt(database, facts, date, productIds);
+    const QHash<long long, double> remainders = remaindersAt(database, facts, date, productIds, true);
     for (auto it = remainders.cbegin(); it != remainders.cend(); ++it) {
         if (it.value() == 0)
             continue;

@@ -107,6 +107,9 @@ void Database::beginTrans() { d->beginTrans(); }
 void Database::commitTrans() { d->commitTrans(); }
 void Database::rollback() { d->rollback(); }
 int Database::transactionLevel() const { return d->transactionLevel(); }
+void Database::setRowWatch(std::shared_ptr<RowWatch> watch) { d->setRowWatch(std::move(watch)); }
+std::shared_ptr<RowWatch> Database::rowWatch() const { return d->rowWatch(); }
+long long Database::dataVersion() { return d->dataVersion(); }
 
 QStringList Database::tableNames() const { return d->tableNames(); }
 bool Database::hasTable(const QString& name) const { return !d->storedTableName(name).isEmpty(); }

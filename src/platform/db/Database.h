@@ -7,10 +7,29 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace db {
 
 class DatabaseCore;
+
+// Told of every row that a statement inserts, changes or deletes in the tables it watches, whoever
+// writes it, and of what may have made that account incomplete. The watch is the connection's, kept in
+// memory; it must run no statement while it is told of a row.
+class RowWatch {
+public:
+    virtual ~RowWatch() = default;
+    // The watched tables (letter case ignored), each with the whole-number column whose values are
+    // reported.
+    virtual std::vector<std::pair<QString, QString>> watchedColumns() const = 0;
+    // A row of the watched table `table` (its index in watchedColumns) changed: the column's value
+    // before (0 for an inserted row or Null) and after (0 for a deleted row or Null).
+    virtual void rowChanged(int table, long long before, long long after) = 0;
+    // Changes were undone (a rollback, at any level) or a watched table was made anew: what the
+    // watch learnt may no longer hold.
+    virtual void lost() = 0;
+};
 
 // What the engine's quick check of a file's pages found: its findings in its words, the tables and
 // indexes they name in the user's words, and whether it ran to the end in the time it was given.
@@ -91,6 +110,12 @@ public:
     void commitTrans();
     void rollback();
     int transactionLevel() const;
+
+    // Sets the connection's row watch (replacing any), or removes it with nullptr.
+    void setRowWatch(std::shared_ptr<RowWatch> watch);
+    std::shared_ptr<RowWatch> rowWatch() const;
+    // A number that changes whenever another connection commits a change to the file.
+    long long dataVersion();
 
     // Table definitions.
     QStringList tableNames() const;                 // user tables only, names as stored

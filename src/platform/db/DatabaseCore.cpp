@@ -20,12 +20,15 @@
 #include <QSet>
 
 #include <fcntl.h>
+// The library this program is built against keeps the hook that shows each row before it changes.
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace db {
@@ -1123,6 +1126,7 @@ template <typename F> void DatabaseCore::atomically(F&& work)
         sqlite3_exec(m_db, QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(sp).toUtf8().constData(), nullptr,
                      nullptr, nullptr);
         schemaChanged();
+        watchLost();
         loadQueries();
         forgetReservations();
         throw;
@@ -1135,6 +1139,85 @@ void DatabaseCore::schemaChanged()
     m_tableDefs.clear();
     m_translations.clear();
     m_tableLayouts.clear();
+    if (m_watch)
+        placeWatchedColumns();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The row watch
+
+void DatabaseCore::setRowWatch(std::shared_ptr<RowWatch> watch)
+{
+    m_watch = std::move(watch);
+    m_watched.clear();
+    if (!m_db)
+        return;
+    // With a hook the engine also deletes a whole table row by row, so no change passes unseen.
+    sqlite3_preupdate_hook(m_db, m_watch ? &DatabaseCore::preUpdateHook : nullptr, this);
+    if (m_watch)
+        placeWatchedColumns();
+}
+
+void DatabaseCore::placeWatchedColumns()
+{
+    if (!m_db || !m_watch)
+        return;
+    std::vector<WatchedColumn> placed;
+    for (const auto& [table, column] : m_watch->watchedColumns()) {
+        WatchedColumn w;
+        const QString stored = storedTableName(table);
+        w.table = stored.toUtf8();
+        if (!stored.isEmpty()) {
+            sqlite3_stmt* stmt = nullptr;
+            const QByteArray sql = "PRAGMA table_info(" + SchemaSql::quoteText(stored).toUtf8() + ")";
+            if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(stmt) == SQLITE_ROW)
+                    if (foldName(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)))) == foldName(column))
+                        w.column = sqlite3_column_int(stmt, 0);
+            }
+            sqlite3_finalize(stmt);
+        }
+        placed.push_back(w);
+    }
+    const bool moved = !m_watched.empty()
+                       && !std::equal(placed.begin(), placed.end(), m_watched.begin(), m_watched.end(),
+                                      [](const WatchedColumn& a, const WatchedColumn& b) { return a.table == b.table && a.column == b.column; });
+    m_watched = std::move(placed);
+    if (moved)
+        m_watch->lost();
+}
+
+void DatabaseCore::watchLost()
+{
+    if (m_watch)
+        m_watch->lost();
+}
+
+void DatabaseCore::preUpdateHook(void* p, sqlite3* db, int op, const char* database, const char* table, long long, long long)
+{
+    auto* core = static_cast<DatabaseCore*>(p);
+    if (!core->m_watch || std::strcmp(database, "main") != 0)
+        return;
+    for (size_t i = 0; i < core->m_watched.size(); ++i) {
+        const WatchedColumn& w = core->m_watched[i];
+        if (w.column < 0 || sqlite3_stricmp(w.table.constData(), table) != 0)
+            continue;
+        long long before = 0;
+        long long after = 0;
+        sqlite3_value* value = nullptr;
+        if (op != SQLITE_INSERT && sqlite3_preupdate_old(db, w.column, &value) == SQLITE_OK && value)
+            before = sqlite3_value_int64(value);
+        value = nullptr;
+        if (op != SQLITE_DELETE && sqlite3_preupdate_new(db, w.column, &value) == SQLITE_OK && value)
+            after = sqlite3_value_int64(value);
+        core->m_watch->rowChanged(static_cast<int>(i), before, after);
+    }
+}
+
+long long DatabaseCore::dataVersion()
+{
+    Statement st = prepare(QStringLiteral("PRAGMA data_version"));
+    return st.step() ? sqlite3_column_int64(st.get(), 0) : 0;
 }
 
 void DatabaseCore::loadTableNames()
@@ -1694,6 +1777,7 @@ void DatabaseCore::rollback()
     schemaChanged();
     loadQueries();
     forgetReservations();
+    watchLost();
 }
 
 // ---------------------------------------------------------------------------------------------

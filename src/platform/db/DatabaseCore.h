@@ -15,6 +15,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db {
+class RowWatch;
 struct QuickCheckResult;
 QuickCheckResult quickCheckFile(const QString& path, int milliseconds);
 
@@ -135,6 +136,11 @@ public:
     void rollback();
     int transactionLevel() const { return m_transLevel; }
 
+    // The row watch (see Database::setRowWatch).
+    void setRowWatch(std::shared_ptr<RowWatch> watch);
+    std::shared_ptr<RowWatch> rowWatch() const { return m_watch; }
+    long long dataVersion();
+
     // The next auto-increment number of a table, reserved for a pending new row.
     // The auto-increment numbers handed out for one table. A recordset keeps the pointer for quick use.
     struct Reservation {
@@ -176,6 +182,12 @@ private:
     template <typename F> void atomically(F&& work);
     void releaseStatement(sqlite3_stmt* stmt, CachedStatement* cached);
     static int commitHook(void* core);
+    static void preUpdateHook(void* core, sqlite3* db, int op, const char* database, const char* table, long long key1,
+                              long long key2);
+    // Finds the watched columns in the tables as they now are; tells the watch it lost track when they
+    // moved.
+    void placeWatchedColumns();
+    void watchLost();
     // A write was refused because the file is gone: the handler is told (once), then the error thrown.
     [[noreturn]] void fileGone(const QString& statement);
     friend void throwFailure(sqlite3* db, const QString& message, const QString& statement, int code);
@@ -203,6 +215,13 @@ private:
         QString sql;
     };
     QHash<QString, Query> m_queries;                       // folded name -> query
+
+    std::shared_ptr<RowWatch> m_watch;
+    struct WatchedColumn {
+        QByteArray table;   // as stored
+        int column = -1;    // its place in the table; -1 when the table or column is not there
+    };
+    std::vector<WatchedColumn> m_watched;
 
     QHash<QString, std::shared_ptr<Reservation>> m_reservations;
     QHash<QString, std::shared_ptr<const void>> m_tableLayouts;

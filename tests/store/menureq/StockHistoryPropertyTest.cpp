@@ -2,7 +2,8 @@
 // date), hand-made expenses and write-offs approved despite shortages, expenses from menu-requirements,
 // each followed by the recalculation from its date. After every step: no batch below zero, no approved
 // expense line on a batch past its use-by date or not yet received, no approved document of an earlier
-// day changed, and every approved document's total the sum of its lines.
+// day changed, every approved document's total the sum of its lines, and the remainders the batch-balance
+// service keeps equal to those recounted from the documents.
 // The second: receipts, expenses from menu-requirements and price corrections entered out of date
 // order, each approved as "OK" approves it. After every step the stored allocation is the one entering
 // everything in date order gives (each expense dated D issued what the store held on D before any
@@ -167,8 +168,14 @@ protected:
         BalanceScope all;
         all.date = QDate(2100, 1, 1);
         all.issuesOfAnyDate = true;
-        for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
+        std::map<long long, double> remainders;
+        for (const BatchStock& stock : BatchBalance::compute(w.db(), all)) {
             ASSERT_GE(stock.remainder(), 0) << "batch " << stock.batchId;
+            remainders[stock.batchId] = stock.remainder();
+        }
+        // The remainders the service keeps, brought up to date with whatever was written, are those the
+        // documents give.
+        EXPECT_EQ(BatchBalance::keptRemainders(w.db()), remainders);
         // Never a batch past its use-by date or not yet received at the expense's date.
         EXPECT_EQ(w.count(QStringLiteral("select * from (expense as e inner join expence_docum as d on d.id=e.id_expence_docum) inner join "
                                          "storage as s on s.id=e.id_storage where d.status=-1 and s.date_realization<d.ddate")),

@@ -1,5 +1,6 @@
 #include "store/StoreDatabase.h"
 
+#include "platform/core/LongWork.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
@@ -15,6 +16,7 @@
 #include "support/ScriptedMessages.h"
 
 #include <algorithm>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -219,6 +221,40 @@ TEST(BatchRecalculation, DecliningChangesNothingAndNothingToChangeAsksNothing)
     EXPECT_TRUE(messages.allUsed());
     EXPECT_TRUE(messages.shown().value(0).contains(QStringLiteral("Расход № 1 от 10.03.2026"))) << messages.shown().value(0).toStdString();
     EXPECT_EQ(w.dump(), corrected);
+}
+
+TEST(BatchRecalculation, AStoppedReissueChangesNothingAndSaysSo)
+{
+    StoreDatabase w;
+    const long long milk = w.product(QStringLiteral("Молоко"));
+    const long long batch = w.batch(w.receipt(QStringLiteral("1"), QDate(2026, 3, 1), true), milk, 2, 50);
+    for (int day = 10; day <= 12; ++day)
+        w.expenseLine(w.expenseDocument(QString::number(day), QDate(2026, 3, day), true), batch, 0.5);
+    w.exec(QStringLiteral("update storage set quantity=1 where id=%1").arg(batch));
+    const QString corrected = w.dump();
+    // The user stops the re-issue at its second document, in the trial and in the run asked for.
+    struct Stopping : LongWork::Window {
+        int* steps;
+        explicit Stopping(int* s) : steps(s) {}
+        void progress(int done, int) override { *steps = done; }
+        bool stopRequested() override { return *steps >= 1; }
+    };
+    int steps = 0;
+    LongWork::setDelay(0);
+    LongWork::installWindow([&](const QString&) { return std::make_unique<Stopping>(&steps); });
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("прерван"));
+    const BatchRecalculationResult result = RecalcBatchesAfterChange(w.db(), QDate(2026, 3, 1));
+    LongWork::installWindow({});
+    LongWork::setDelay(1000);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_EQ(w.dump(), corrected);
+    // Not stopped, the same re-issue runs to its end.
+    messages.expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes).expect(QStringLiteral("успешно выполнена"));
+    EXPECT_EQ(RecalcBatchesAfterChange(w.db(), QDate(2026, 3, 1)).reissued, 1);
+    EXPECT_TRUE(messages.allUsed());
 }
 
 TEST(AutoOrderReminder, DueOrderIsAnnouncedAfterTheOfferedWriteOff)

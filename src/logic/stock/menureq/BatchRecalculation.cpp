@@ -2,6 +2,7 @@
 
 #include "data/common/SqlLiterals.h"
 #include "data/common/Transactions.h"
+#include "platform/core/LongWork.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
@@ -249,6 +250,9 @@ QList<long long> productsOf(db::Database& database, const QString& sql)
 // Thrown to roll back a trial run.
 struct TrialOnly {};
 
+const QString kStoppedText = QStringLiteral("Перерасчет остатков партий продуктов прерван: документы \"Расход\" остались без "
+                                            "изменений.");
+
 } // namespace
 
 ReissueRequest ReissueAfterApproval(db::Database& database, int kind, long long documentId, const QDate& date)
@@ -280,10 +284,20 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
         return report;
     StatusReporter& status = StatusReporter::current();
     status.setProgressRange(static_cast<int>(later.size()));
+    // A long re-issue shows its progress and may be stopped: the caller's transaction then undoes it.
+    LongWork stoppable(QStringLiteral("Документы, выданные после %1, выдаются заново в порядке дат...")
+                           .arg(request.date.toString(QStringLiteral("dd.MM.yyyy"))),
+                       static_cast<int>(later.size()));
     MenuRequirementWork work(database);
     for (size_t i = 0; i < later.size(); ++i) {
         const Candidate& c = later[i];
         status.setProgressValue(static_cast<int>(i) + 1);
+        try {
+            stoppable.step(static_cast<int>(i));
+        } catch (const WorkStopped&) {
+            status.setProgressRange(0);
+            throw;
+        }
         const MenuLink link = c.kind == kExpense ? menuLinkOf(database, c.id) : MenuLink{};
         const bool fromMenu = link.savedId > 0 && link.dayMenuId > 0;
         const bool holds = BatchBalance::shortagesOnApproval(database, c.kind, c.id, c.date).empty();
@@ -327,6 +341,10 @@ BatchRecalculationResult RecalcBatchesAfterChange(db::Database& database, const 
             throw TrialOnly{};
         });
     } catch (const TrialOnly&) {
+    } catch (const WorkStopped&) {
+        result.stopped = true;
+        Messages::info(kStoppedText);
+        return result;
     } catch (const std::exception&) {
         StatusReporter::current().setProgressRange(0);
         result.failed = 1;
@@ -347,6 +365,10 @@ BatchRecalculationResult RecalcBatchesAfterChange(db::Database& database, const 
     ReissueReport done;
     try {
         RunInTransaction(database, [&] { done = ReissueLaterDocuments(database, request); });
+    } catch (const WorkStopped&) {
+        result.stopped = true;
+        Messages::info(kStoppedText);
+        return result;
     } catch (const std::exception&) {
         StatusReporter::current().setProgressRange(0);
         result.failed = result.candidates;

@@ -54,6 +54,7 @@ struct BatchRecalculationResult {
     int failed = 0;
     int overdrawn = 0;
     bool declined = false;
+    bool stopped = false;   // the user stopped the long re-issue: nothing changed
 };
 BatchRecalculationResult RecalcBatchesAfterChange(db::Database& database, const QDate& changeDate,
                                                   long long leftOutDayMenuId = 0);

@@ -147,7 +147,8 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
             for (const menureq::FifoLine& line : menureq::IssueByFifo(inStore, eaterTypes, needs, digits, 3, nullptr, &shortfalls))
                 added.push_back(line);
         }
-        auto rs = database.openRecordset(QStringLiteral("expense"), db::RecordsetType::Dynaset);
+        // The lines go in through a recordset of no rows: the whole table would be read first.
+        auto rs = database.openRecordset(QStringLiteral("select * from expense where id=0"), db::RecordsetType::Dynaset);
         for (const menureq::FifoLine& line : added) {
             rs->addNew();
             rs->setValue(QStringLiteral("id_storage"), line.batchId);

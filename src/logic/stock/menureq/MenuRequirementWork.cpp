@@ -132,6 +132,7 @@ QHash<long long, double> MenuRequirementWork::productBalances(long long dayMenuI
     scope.date = date;
     scope.leftOutExpenseId = approvedExpenseOf(dayMenuId);
     scope.productIds = productIds;
+    scope.holdingOnly = true;
     QHash<long long, double> grams;
     for (const BatchStock& stock : BatchBalance::compute(m_db, scope))
         grams[stock.productId] += (stock.received - stock.expensed - stock.writtenOff) * stock.unitFactor;
@@ -340,6 +341,7 @@ long long MenuRequirementWork::load(long long dayMenuId, long long savedId, bool
     scope.date = menu.date;
     scope.storeId = storeId;
     scope.leftOutExpenseId = approvedExpenseOf(dayMenuId);
+    scope.holdingOnly = true;
     if (withBalances) {
         auto products = rows(m_db, QStringLiteral("select distinct id_product from menutr_point where idm=%1").arg(savedId));
         for (; !products->eof(); products->moveNext())
@@ -621,7 +623,8 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
         menureq::IssueByFifo(batches, eaterTypes, needs, digits, 3, &scratch, &shortfalls);
     writeScratchBalances(scratch);
     {
-        auto expense = m_db.openRecordset(QStringLiteral("expense"), db::RecordsetType::Dynaset);
+        // The lines go in through a recordset of no rows: the whole table would be read first.
+        auto expense = m_db.openRecordset(QStringLiteral("select * from expense where id=0"), db::RecordsetType::Dynaset);
         for (const menureq::FifoLine& line : lines) {
             expense->addNew();
             expense->setValue(QStringLiteral("id_storage"), line.batchId);

@@ -1,0 +1,26 @@
+#include "dialogs/LongWorkWindow.h"
+
+#include <QApplication>
+#include <algorithm>
+
+LongWorkWindow::LongWorkWindow(const QString& text) : m_dialog(text, QStringLiteral("Прервать"), 0, 1, QApplication::activeWindow())
+{
+    m_dialog.setWindowModality(Qt::ApplicationModal);
+    m_dialog.setMinimumDuration(0);
+    m_dialog.setAutoClose(false);
+    m_dialog.setAutoReset(false);
+    m_dialog.show();
+}
+
+void LongWorkWindow::progress(int done, int steps)
+{
+    m_dialog.setMaximum(std::max(steps, 1));
+    m_dialog.setValue(std::clamp(done, 0, m_dialog.maximum()));
+}
+
+bool LongWorkWindow::stopRequested()
+{
+    // The window is modal: only its own button takes the user's input here.
+    QApplication::processEvents();
+    return m_dialog.wasCanceled();
+}
