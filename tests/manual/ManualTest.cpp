@@ -23,6 +23,8 @@
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/UserManual.h"
 #include "shell/dialogs/frmSpros.h"
+#include "shell/frmDatabaseProblem.h"
+#include "shell/frmRestoreCopy.h"
 #include "platform/core/ManualHelp.h"
 #include "platform/core/Messages.h"
 
@@ -34,11 +36,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -394,17 +399,79 @@ TEST(ImportSamples, EachSampleWorkbookPassesTheCheckOfItsList)
 // The manual's source as the reader reads it: tags removed, entities decoded, white space simplified.
 namespace {
 
-QString manualSourceText()
+QString manualSourceHtml()
 {
     QFile f(QStringLiteral(KORVEL_MANUAL_SOURCE));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QString text = QString::fromUtf8(f.readAll());
+    return QString::fromUtf8(f.readAll());
+}
+
+QString readerText(QString text)
+{
     text.remove(QRegularExpression(QStringLiteral("<!--.*?-->"), QRegularExpression::DotMatchesEverythingOption));
     text.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral(" "));
     text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return text.simplified();
+}
+
+QString manualSourceText()
+{
+    return readerText(manualSourceHtml());
+}
+
+// The source of one chapter: from its heading to the next chapter's.
+QString chapterHtml(const QString& anchor)
+{
+    const QString html = manualSourceHtml();
+    const qsizetype from = html.indexOf(QStringLiteral("<a name=\"%1\">").arg(anchor));
+    if (from < 0)
+        return {};
+    const qsizetype to = html.indexOf(QStringLiteral("<h2"), from);
+    return html.mid(from, to < 0 ? -1 : to - from);
+}
+
+// The text of one chapter, as the reader reads it.
+QString chapterText(const QString& anchor)
+{
+    return readerText(chapterHtml(anchor));
+}
+
+// The texts of the program's source file `file` (under src/) that `pattern` introduces: a run of adjacent
+// string literals, escapes undone, "\n" as a space.
+QStringList sourceTexts(const QString& file, const QString& pattern)
+{
+    QFile f(QStringLiteral(KORVEL_PROGRAM_SOURCES "/") + file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString source = QString::fromUtf8(f.readAll());
+    static const QRegularExpression literal(QStringLiteral("\\G\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
+    QStringList texts;
+    const QRegularExpression start(pattern);
+    for (auto it = start.globalMatch(source); it.hasNext();) {
+        qsizetype at = it.next().capturedEnd();
+        QString text;
+        for (auto m = literal.match(source, at); m.hasMatch(); m = literal.match(source, at)) {
+            text += m.captured(1);
+            at = m.capturedEnd();
+        }
+        text.replace(QStringLiteral("\\n"), QStringLiteral(" ")).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+        texts << text;
+    }
+    return texts;
+}
+
+// The pieces of a message the reader finds quoted whole: the parts between its placeholders of 20
+// characters and more.
+QStringList quotedPieces(const QString& message)
+{
+    QStringList pieces;
+    for (const QString& piece : message.split(QRegularExpression(QStringLiteral("%\\d")))) {
+        if (piece.simplified().size() >= 20)
+            pieces << piece.simplified();
+    }
+    return pieces;
 }
 
 QString captionOf(const MenuItemDef& item)
@@ -523,7 +590,9 @@ QStringList programWindowTitles()
     QStringList titles;
     for (int code = 0; code < KindCount; ++code)
         titles << kindWindowTitle(code);
-    const QRegularExpression set(QStringLiteral("setWindowTitle\\(\\s*(?:tr\\()?QStringLiteral\\(\"([^\"]+)\""));
+    // Titles set on a window, and those of the lists a flow asks the user to choose from.
+    const QRegularExpression set(
+        QStringLiteral("(?:setWindowTitle|ChooseFromFlowList)\\(\\s*(?:tr\\()?QStringLiteral\\(\"([^\"]+)\""));
     for (QDirIterator it(QStringLiteral(KORVEL_PROGRAM_SOURCES), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();) {
         QFile f(it.next());
@@ -670,4 +739,254 @@ TEST(ManualPdf, HasTheBackupGlossaryAndKeysChapters)
     glossary.read = true;
     for (const char* word : {"Брутто", "Нетто", "Партия", "Меню-требование", "Детодень", "Технологическая карта", "Срок реализации"})
         EXPECT_TRUE(glossary.contains(QString::fromUtf8(word))) << word;
+}
+
+// The chapter on copies describes the restore as the program does it: the window "Восстановить базу
+// данных" with its text and buttons, each choice the start offers for a missing or damaged file with the
+// start's own words, and every message of a restore finished or undone at the next start.
+TEST(ManualSource, BackupChapterDescribesTheRestoreWindowTheStartsQuestionsAndAnInterruptedRestore)
+{
+    const QString chapter = chapterText(QStringLiteral("backup"));
+    ASSERT_FALSE(chapter.isEmpty());
+    QStringList missing;
+    const auto expect = [&](const QString& what, const QString& text) {
+        if (!chapter.contains(text.simplified()))
+            missing << what + QStringLiteral(": ") + text;
+    };
+    frmRestoreCopy restore(nullptr, {}, [](const QString&) { return QList<DatabaseCopyFound>(); });
+    expect(QStringLiteral("окно"), QStringLiteral("окно «%1»").arg(restore.windowTitle()));
+    for (const QLabel* label : restore.findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            expect(QStringLiteral("текст окна"), label->text());
+    for (const QAbstractButton* button : restore.findChildren<QAbstractButton*>())
+        expect(QStringLiteral("кнопка окна"), button->text());
+    frmDatabaseProblem problem(nullptr, QStringLiteral("Файл не найден"), true);
+    for (const QAbstractButton* button : problem.findChildren<QAbstractButton*>())
+        expect(QStringLiteral("кнопка запуска"), button->text());
+    // The start's problems are quoted by their first sentence; the messages of an interrupted restore whole.
+    const QStringList problems = sourceTexts(QStringLiteral("shell/StartUp.cpp"), QStringLiteral("problem = QStringLiteral\\("));
+    ASSERT_EQ(problems.size(), 3);
+    for (const QString& text : problems)
+        expect(QStringLiteral("вопрос запуска"), quotedPieces(text.section(QStringLiteral(". "), 0, 0) + QLatin1Char('.')).value(0));
+    const QStringList swaps = sourceTexts(QStringLiteral("data/maintenance/DatabaseSwap.cpp"), QStringLiteral("QStringLiteral\\("));
+    ASSERT_GE(swaps.size(), 5);
+    for (const QString& text : swaps)
+        for (const QString& piece : quotedPieces(text))
+            expect(QStringLiteral("прерванное восстановление"), piece);
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+}
+
+// The week and month-end chapters of both trades: each report of the menus they walk is named in its
+// chapter (by itself or by its submenu), and each question the walk answers is quoted as the program asks
+// it.
+TEST(ManualSource, TheTradesChaptersNameTheirReportsAndQuoteTheQuestionsTheyAnswer)
+{
+    const ShownMenu bar = shownMenuBar();
+    const auto find = [](const ShownMenu& menu, const QString& caption) -> const ShownMenu* {
+        for (const ShownMenu& child : menu.children)
+            if (child.caption == caption)
+                return &child;
+        return nullptr;
+    };
+    struct Reports {
+        const char* chapter;
+        std::vector<const char*> path;
+    };
+    const Reports reports[] = {
+        {"storekeeper-month", {"Склад", "Отчеты"}},
+        {"dietitian-week", {"Отчеты", "Анализ план-меню"}},
+    };
+    QStringList missing;
+    for (const Reports& r : reports) {
+        const QString chapter = chapterText(QString::fromLatin1(r.chapter));
+        ASSERT_FALSE(chapter.isEmpty()) << r.chapter;
+        const ShownMenu* menu = &bar;
+        for (const char* step : r.path) {
+            menu = find(*menu, QString::fromUtf8(step));
+            ASSERT_TRUE(menu) << step;
+        }
+        ASSERT_FALSE(menu->children.empty());
+        for (const ShownMenu& item : menu->children) {
+            if (chapter.contains(item.caption))
+                continue;
+            for (const ShownMenu& leaf : item.children)
+                if (!chapter.contains(leaf.caption))
+                    missing << QString::fromLatin1(r.chapter) + QStringLiteral(": ") + leaf.caption;
+            if (item.children.empty())
+                missing << QString::fromLatin1(r.chapter) + QStringLiteral(": ") + item.caption;
+        }
+    }
+    struct Question {
+        const char* chapter;
+        const char* file;
+        const char* start;   // the opening words of the message in the source
+    };
+    const Question questions[] = {
+        {"dietitian-week", "logic/stock/OkCommand.cpp", "Открыть меню-требование?"},
+        {"dietitian-week", "logic/stock/OkCommand.cpp", "Уже есть составленные меню-требования."},
+        {"dietitian-week", "logic/stock/DocumentCopy.cpp", "Копируемое меню на день уже составлено."},
+        {"dietitian-week", "logic/stock/menureq/ExpiredStock.cpp", "На складе имеются продукты, у которых"},
+        {"dietitian-week", "store/flows/DayMenuFromPlan.cpp", "Заполнить меню из плана-меню?"},
+        {"storekeeper-month", "logic/stock/ShortageReport.cpp", "Изменения этого документа затрагивают"},
+        {"storekeeper-month", "logic/stock/ExpiredWriteOff.cpp", "Выполнить автоматическое списание?"},
+        {"storekeeper-month", "logic/stock/ExpiredWriteOff.cpp", "Не найдено продуктов на списание."},
+        {"storekeeper-month", "logic/flows/ReceiptFromOrder.cpp", "Выполнить приход по заказу?"},
+        {"storekeeper-month", "logic/flows/ReceiptFromOrder.cpp", "По выбранному заказу уже был введен"},
+        {"storekeeper-month", "logic/stock/OkCommand.cpp", "Не выбран поставщик."},
+        {"storekeeper-month", "store/InventoryCountDialog.cpp", "Склад: %1. Фактическое наличие"},
+    };
+    for (const Question& q : questions) {
+        const QString chapter = chapterText(QString::fromLatin1(q.chapter));
+        const QStringList texts = sourceTexts(QString::fromLatin1(q.file),
+                                              QStringLiteral("QStringLiteral\\((?=\"%1)")
+                                                  .arg(QRegularExpression::escape(QString::fromUtf8(q.start))));
+        ASSERT_EQ(texts.size(), 1) << q.file << " " << q.start;
+        QStringList pieces = quotedPieces(texts.first());
+        if (pieces.isEmpty())
+            pieces << texts.first();
+        for (const QString& piece : pieces)
+            if (!chapter.contains(piece))
+                missing << QString::fromLatin1(q.chapter) + QStringLiteral(": ") + piece;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+}
+
+// Every picture the manual shows is there: beside its source or taken from the running program by the
+// build, a window or a printed form as the program shows it, not the note the build leaves when a window
+// did not come. The storekeeper's month-end shows its statutory forms as printed.
+TEST(ManualSource, EveryPictureItShowsWasTakenFromTheProgram)
+{
+    const QString html = manualSourceHtml();
+    const QRegularExpression img(QStringLiteral("<img src=\"([^\"]+)\""));
+    QStringList shown;
+    for (auto it = img.globalMatch(html); it.hasNext();)
+        shown << it.next().captured(1);
+    ASSERT_FALSE(shown.isEmpty());
+    QStringList faults;
+    for (const QString& name : shown) {
+        QImage picture;
+        for (const QString& folder : {QFileInfo(QStringLiteral(KORVEL_MANUAL_SOURCE)).absolutePath(), QStringLiteral(KORVEL_MANUAL_SCREENS)}) {
+            if (QFileInfo::exists(folder + QLatin1Char('/') + name)) {
+                picture = QImage(folder + QLatin1Char('/') + name);
+                break;
+            }
+        }
+        if (picture.isNull())
+            faults << name + QStringLiteral(": нет файла");
+        else if (picture.size() == QSize(480, 80))
+            faults << name + QStringLiteral(": окно не снято");
+    }
+    const QString month = chapterHtml(QStringLiteral("storekeeper-month"));
+    for (const char* form : {"form-0504038.png", "form-0504035.png", "form-comparison.png"})
+        if (!month.contains(QStringLiteral("<img src=\"%1\"").arg(QString::fromLatin1(form))))
+            faults << QString::fromLatin1(form) + QStringLiteral(": нет в главе кладовщика");
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
+}
+
+// The PDF is navigable: its outline lists every chapter and every section of the source, the contents
+// are links to the chapters, every link of the text leads to a place of the manual (none is left a
+// web address), and the index lists its terms with their pages as links.
+TEST(ManualPdf, HasAnOutlineOfEveryChapterAndSectionAndLinksInTheContentsTheTextAndTheIndex)
+{
+    QFile file(localManualPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString pdf = QString::fromLatin1(file.readAll());
+    const QString html = manualSourceHtml();
+
+    // The last catalog names the outline.
+    QString catalog;
+    static const QRegularExpression catalogRe(QStringLiteral("<<[^>]*/Type /Catalog[^>]*>>"));
+    for (auto it = catalogRe.globalMatch(pdf); it.hasNext();)
+        catalog = it.next().captured(0);
+    EXPECT_TRUE(catalog.contains(QStringLiteral("/Outlines "))) << qPrintable(catalog);
+
+    QStringList titles;
+    static const QRegularExpression titleRe(QStringLiteral("/Title <FEFF([0-9A-F]*)>"));
+    for (auto it = titleRe.globalMatch(pdf); it.hasNext();) {
+        const QString hex = it.next().captured(1);
+        QString title;
+        for (qsizetype i = 0; i + 3 < hex.size(); i += 4)
+            title += QChar(static_cast<char16_t>(hex.mid(i, 4).toUInt(nullptr, 16)));
+        titles << title;
+    }
+    QStringList missing;
+    static const QRegularExpression chapterRe(QStringLiteral("<h2[^>]*><a name=\"([^\"]+)\"></a>(.*?)</h2>"));
+    QStringList anchors;
+    int chapters = 0;
+    for (auto it = chapterRe.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        anchors << m.captured(1);
+        ++chapters;
+        if (!titles.contains(readerText(m.captured(2))))
+            missing << QStringLiteral("глава ") + readerText(m.captured(2));
+    }
+    ASSERT_GT(chapters, 20);
+    static const QRegularExpression sectionRe(QStringLiteral("<h3>(.*?)</h3>"), QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = sectionRe.globalMatch(html.mid(html.indexOf(QStringLiteral("<a name=\"") + anchors.first()))); it.hasNext();) {
+        const QString section = readerText(it.next().captured(1));
+        if (!titles.contains(section))
+            missing << QStringLiteral("раздел ") + section;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+
+    // Every link of the source leads to an anchor the source has.
+    static const QRegularExpression hrefRe(QStringLiteral("href=\"#([^\"]+)\""));
+    QStringList dangling;
+    int crossReferences = 0;
+    for (auto it = hrefRe.globalMatch(html); it.hasNext();) {
+        const QString target = it.next().captured(1);
+        ++crossReferences;
+        if (!html.contains(QStringLiteral("<a name=\"%1\">").arg(target)))
+            dangling << target;
+    }
+    EXPECT_GT(crossReferences, 20);
+    EXPECT_TRUE(dangling.isEmpty()) << qPrintable(dangling.join(QLatin1Char(' ')));
+
+    // The objects of the file as its last update leaves them.
+    std::map<int, QString> objects;
+    static const QRegularExpression objectRe(QStringLiteral("(?:^|\\n)(\\d+) 0 obj(.*?)endobj"), QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = objectRe.globalMatch(pdf); it.hasNext();) {
+        const auto m = it.next();
+        objects[m.captured(1).toInt()] = m.captured(2);
+    }
+    // The links of the file: each leads to a place of the manual, none is left an address, and the
+    // contents' pages hold a link for every chapter's heading and page.
+    std::set<int> links;
+    QStringList addresses;
+    for (const auto& [id, body] : objects) {
+        if (!body.contains(QStringLiteral("/Subtype /Link")))
+            continue;
+        if (body.contains(QStringLiteral("/Dest [")))
+            links.insert(id);
+        else
+            addresses << body.simplified();
+    }
+    EXPECT_GT(links.size(), 100u);
+    EXPECT_TRUE(addresses.isEmpty()) << qPrintable(addresses.join(QLatin1Char('\n')));
+    static const QRegularExpression kidsRe(QStringLiteral("/Type /Pages\\s*/Kids\\s*\\[([^\\]]*)\\]"));
+    const auto kids = kidsRe.match(pdf);
+    ASSERT_TRUE(kids.hasMatch());
+    const QStringList pageIds = kids.captured(1).split(QStringLiteral(" 0 R"), Qt::SkipEmptyParts);
+    const std::map<QString, int> index = pageIndex();
+    const int contentsPages = index.at(anchors.first()) - 1;
+    int contentsLinks = 0;
+    static const QRegularExpression annotsRe(QStringLiteral("/Annots (\\d+) 0 R"));
+    for (int page = 0; page < contentsPages; ++page) {
+        const auto annots = annotsRe.match(objects[pageIds.at(page).trimmed().toInt()]);
+        ASSERT_TRUE(annots.hasMatch()) << page;
+        QString refs = objects[annots.captured(1).toInt()];
+        refs.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        for (const QString& ref : refs.split(QStringLiteral(" 0 R"), Qt::SkipEmptyParts))
+            contentsLinks += links.count(ref.trimmed().toInt()) ? 1 : 0;
+    }
+    EXPECT_GE(contentsLinks, 2 * chapters);
+
+    // The index: its terms with their pages.
+    const PdfText& text = manualText();
+    ASSERT_TRUE(index.count(QStringLiteral("index")));
+    PdfText indexPages;
+    indexPages.pages = text.pages.mid(index.at(QStringLiteral("index")) - 1);
+    indexPages.read = true;
+    for (const char* term : {"Партия —", "Меню-требование —", "Сличительная ведомость —", "Восстановление базы данных —"})
+        EXPECT_TRUE(indexPages.contains(QString::fromUtf8(term))) << term;
 }
