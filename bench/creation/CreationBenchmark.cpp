@@ -29,9 +29,10 @@ QString freshPath()
 }
 
 // Both parts take the shipped default collection, as a user who accepts the proposed choice.
-void chooseDefaultCollections()
+bool chooseDefaultCollections()
 {
     currentDatabase()->execute(QStringLiteral("UPDATE inf SET nazvSbornik = \"%1\", nazvSbornikSCH = \"%1\"").arg(kDefaultCollectionName));
+    return true;
 }
 
 bool createLayer(const QString& path)

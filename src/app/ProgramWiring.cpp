@@ -90,17 +90,27 @@ bool CreateCompleteDatabase(const QString& path)
 {
     FRMBar bar(mainWidget());
     NewDatabaseCreation::Hooks hooks;
-    hooks.chooseCollection = [] { ChooseRecipeCollection(false); };
-    hooks.askParameters = [&bar](NewDatabaseAnswers& answers) {
+    // Cancelled in the collection choice or in the parameters: the user is told what was not made and
+    // what comes next.
+    const auto cancelled = [] {
+        Messages::info(NewDatabaseCommand::running()
+                           ? QStringLiteral("Создание базы данных отменено: новая база данных не создана. Работа продолжается "
+                                            "с открытой базой данных.")
+                           : QStringLiteral("Создание базы данных отменено: база данных не создана, программа будет "
+                                            "закрыта. При следующем запуске программа снова предложит создать базу данных."));
+    };
+    hooks.chooseCollection = [cancelled] {
+        const bool chosen = ChooseRecipeCollection(false);
+        if (!chosen)
+            cancelled();
+        return chosen;
+    };
+    hooks.askParameters = [&bar, cancelled](NewDatabaseAnswers& answers) {
         const bool accepted = frmSpros::ask(answers, &NewDatabasePlanMenuOffered, mainWidget(), &NewDatabasePlanMenuShare);
         if (accepted)
             bar.show();
         else
-            Messages::info(NewDatabaseCommand::running()
-                               ? QStringLiteral("Создание базы данных отменено: новая база данных не создана. Работа продолжается "
-                                                "с открытой базой данных.")
-                               : QStringLiteral("Создание базы данных отменено: база данных не создана, программа будет "
-                                                "закрыта. При следующем запуске программа снова предложит создать базу данных."));
+            cancelled();
         return accepted;
     };
     SetNewDatabasePackageHooks(hooks);

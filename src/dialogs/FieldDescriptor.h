@@ -28,6 +28,7 @@ enum FieldNumberFormat {
     NumberWhole = 1,     // whole number
     NumberFraction = 2,  // number with a fraction, typed with a decimal comma
     NumberTaxpayerId = 4,  // a taxpayer number: 10 or 12 digits, or empty; stored as text
+    NumberReasonCode = 8,  // a registration reason code: 9 characters, or empty; stored as text
 };
 
 // Checks made before saving.

@@ -1,4 +1,6 @@
 #include "shell/DatabaseFileCommands.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -58,6 +60,7 @@ QString native(const QString& path)
 QString chooseDatabaseFile(bool save, const QString& title, const QString& suggested)
 {
     QFileDialog dialog(mainWidget(), title, Folders::dataFolder(), kFilter);
+    ManualHelp::setChapter(&dialog, ManualChapters::Database);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (save) {

@@ -1,4 +1,6 @@
 #include "shell/frmDatabaseCheck.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
@@ -21,6 +23,7 @@ frmDatabaseCheck::frmDatabaseCheck(QWidget* parent, Check check, Repair repair)
 {
     setObjectName(QStringLiteral("frmDatabaseCheck"));
     setWindowTitle(QStringLiteral("Проверка базы данных"));
+    ManualHelp::setChapter(this, ManualChapters::Database);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     ReportText = new QPlainTextEdit(this);

@@ -365,7 +365,7 @@ void frmMain::registerCommands()
 
     // Help.
     // F1 opens the manual at the chapter about the active child window, at its beginning when none is open.
-    command(QStringLiteral("mnuHelpManual"), [this] { OpenUserManual(activeWindowChapter()); });
+    command(QStringLiteral("mnuHelpManual"), [this] { ManualHelp::open(activeWindowChapter()); });
     // A message box over the main window opens the same chapter on F1.
     ManualHelp::activeWindowChapter() = [this] { return activeWindowChapter(); };
     command(QStringLiteral("mnuBrowser"), [] { OpenAssistant(true); });
@@ -790,10 +790,18 @@ void frmMain::applyNormSwitch()
     setNormsCommandsEnabled(norms.value_or(false));
 }
 
+void frmMain::showTitle()
+{
+    const AppState& state = appState();
+    const QString file = state.databasePrepared ? QFileInfo(state.databasePath).fileName() : QString();
+    setWindowTitle(file.isEmpty() ? state.mainWindowTitle : state.mainWindowTitle + QStringLiteral(" - ") + file);
+}
+
 void frmMain::redoDatabaseSetUp()
 {
     AppState& state = appState();
     if (!state.databasePrepared) {
+        showTitle();
         ShowDatabaseMenus(false);
         applyNormSwitch();
         setStatusText(QString());
@@ -811,7 +819,7 @@ void frmMain::redoDatabaseSetUp()
         ignoringErrors([] { commandHooks().seedSeasonalLosses(); });
     ignoringErrors([] { ReplaceLineBreaksInNames(); });
     readLegalActCode();
-    setWindowTitle(state.mainWindowTitle);
+    showTitle();
     setStatusText(QStringLiteral("Готово"));
 }
 
@@ -943,7 +951,7 @@ void frmMain::Form_Load()
         setControlVisible(QStringLiteral("keyStart"), false);
     }
 
-    setWindowTitle(state.mainWindowTitle);
+    showTitle();
     if (state.databasePrepared) {
         const auto store = BooleanText::parse(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("VestSkl")));
         if (store)
@@ -952,7 +960,7 @@ void frmMain::Form_Load()
             ignoringErrors([] { commandHooks().seedSeasonalLosses(); });
         ignoringErrors([] { ReplaceLineBreaksInNames(); });
     }
-    setWindowTitle(state.mainWindowTitle);
+    showTitle();
     WriteLog(QStringLiteral("Открыто главное окно"));
     setStatusText(QStringLiteral("Готово"));
     if (state.databasePrepared)

@@ -91,6 +91,9 @@ private:
     void Form_Load();
     void applyNormSwitch();
     void readLegalActCode();
+    // The title bar: the program and the file of the working database ("Korvel - revoded.db"), the
+    // program alone while no database is open.
+    void showTitle();
     void Form_Unload();
     void uninstall();
     void command(const QString& name, std::function<void()> run);

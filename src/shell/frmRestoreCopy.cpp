@@ -1,4 +1,6 @@
 #include "shell/frmRestoreCopy.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -18,6 +20,7 @@ frmRestoreCopy::frmRestoreCopy(QWidget* parent, const QList<DatabaseCopyFound>& 
 {
     setObjectName(QStringLiteral("frmRestoreCopy"));
     setWindowTitle(QStringLiteral("Восстановить базу данных"));
+    ManualHelp::setChapter(this, ManualChapters::Backup);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Выберите копию базы данных для восстановления. Выбранная копия будет "

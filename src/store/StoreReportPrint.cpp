@@ -776,7 +776,12 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
     const QString book = QStringLiteral("По данным учета");
     const QString actual = QStringLiteral("Фактическое наличие");
     const paper::Requisites req = requisites();
-    paper::ReportTable sheet(QStringLiteral("ИНВЕНТАРИЗАЦИОННАЯ ВЕДОМОСТЬ"), QString(),
+    const QString form = QStringLiteral("Инвентаризационная ведомость (ОКУД 0504087)");
+    if (!paper::RequisitesOrConsent(req, paper::InventoryFormRequisites(), form))
+        return QString();
+    const QString name = form + QStringLiteral(" склада %1 на %2").arg(storeName(storeId), dayText(date));
+    paper::ReportTable sheet(QStringLiteral("ИНВЕНТАРИЗАЦИОННАЯ ВЕДОМОСТЬ"),
+                             QStringLiteral("инвентаризационная опись (сличительная ведомость) по объектам нефинансовых активов"),
                       {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
                        {QStringLiteral("Продукт"), {}, 28, paper::ReportColumn::Text},
                        {QStringLiteral("Код"), {}, 8, paper::ReportColumn::Text},
@@ -787,8 +792,7 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
                        {QStringLiteral("Количество"), actual, 12, paper::ReportColumn::Quantity},
                        {QStringLiteral("Сумма"), actual, 13, paper::ReportColumn::Money}},
                       true,
-                      headOf(req, storeId, QStringLiteral("на ") + dayText(date),
-                             QStringLiteral("Инвентаризационная ведомость склада %1 на %2").arg(storeName(storeId), dayText(date))));
+                      headOf(req, storeId, QStringLiteral("на ") + dayText(date), name, QStringLiteral("0504087"), date));
     int number = 0;
     double total = 0;
     UnitTotals units;
@@ -803,7 +807,7 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
         sheet.row({{}, QStringLiteral("Итого количество"), {}, unit, {}, quantityCell(units.amounts[unit].first), {}, {}, {}}, true);
     sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, moneyCell(total), {}, {}}, true);
     sheet.signatures(commissionSignatures(req));
-    return sheet.save(QStringLiteral("Инвентаризационная ведомость склада %1 на %2").arg(storeName(storeId), dayText(date)));
+    return sheet.save(name);
 }
 
 QString PrintStoreComparison(long long storeId, const QDate& date)
@@ -824,7 +828,12 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
     const QString quantity = QStringLiteral("Количество");
     const QString sum = QStringLiteral("Сумма");
     const paper::Requisites req = requisites();
-    paper::ReportTable sheet(QStringLiteral("СЛИЧИТЕЛЬНАЯ ВЕДОМОСТЬ результатов инвентаризации"), QString(),
+    const QString form = QStringLiteral("Сличительная ведомость (ОКУД 0504092)");
+    if (!paper::RequisitesOrConsent(req, paper::InventoryFormRequisites(), form))
+        return QString();
+    const QString name = form + QStringLiteral(" склада %1 на %2").arg(storeName(storeId), dayText(date));
+    paper::ReportTable sheet(QStringLiteral("СЛИЧИТЕЛЬНАЯ ВЕДОМОСТЬ результатов инвентаризации"),
+                             QStringLiteral("ведомость расхождений по результатам инвентаризации"),
                       {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
                        {QStringLiteral("Продукт"), {}, 24, paper::ReportColumn::Text},
                        {QStringLiteral("Ед. изм."), {}, 7, paper::ReportColumn::Text},
@@ -838,8 +847,7 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
                        {quantity, shortage, 12, paper::ReportColumn::Quantity},
                        {sum, shortage, 12, paper::ReportColumn::Money}},
                       true,
-                      headOf(req, storeId, QStringLiteral("на ") + dayText(date),
-                             QStringLiteral("Сличительная ведомость склада %1 на %2").arg(storeName(storeId), dayText(date))));
+                      headOf(req, storeId, QStringLiteral("на ") + dayText(date), name, QStringLiteral("0504092"), date));
     int number = 0, notCounted = 0;
     UnitTotals units;
     double surplusSum = 0, shortageSum = 0;
@@ -872,7 +880,7 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
     if (notCounted > 0)
         sheet.caption(QStringLiteral("Не пересчитано и в ведомость не включено продуктов: %1.").arg(notCounted));
     sheet.signatures(commissionSignatures(req));
-    return sheet.save(QStringLiteral("Сличительная ведомость склада %1 на %2").arg(storeName(storeId), dayText(date)));
+    return sheet.save(name);
 }
 
 QString PrintStoreTransferNotes(long long storeId, const QDate& from, const QDate& to)

@@ -36,11 +36,12 @@ QString PrintStoreExpenseAccumulationOkud(long long storeId, const QDate& from, 
 QString PrintStoreSupplierTurnover(long long storeId, const QDate& from, const QDate& to);
 // The card of one supplier: its particulars and its receipts of the period with their lines.
 QString PrintStoreSupplierCard(long long supplierId, const QDate& from, const QDate& to);
-// The inventory statement of a store at the end of a day: the book balance of each product with the
-// counted columns left empty for the commission.
+// The inventory statement of a store at the end of a day (form OKUD 0504087): the book balance of each
+// product with the counted columns left empty for the commission.
 QString PrintStoreInventory(long long storeId, const QDate& date);
-// The comparison statement: each product counted whose count differs from the books, the surplus or
-// shortage in quantity and sum; says so and saves nothing when nothing was counted that day.
+// The comparison statement (form OKUD 0504092): each product counted whose count differs from the books,
+// the surplus or shortage in quantity and sum; says so and saves nothing when nothing was counted that day.
+// Both inventory forms ask before they print without a requisite the commission's papers need.
 QString PrintStoreComparison(long long storeId, const QDate& date);
 // The internal transfer notes of a store: each expense document of the period that issued its batches,
 // a note of its own with its lines at their prices and the signatures of who handed over and who took.

@@ -382,10 +382,10 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         QStringList statements, unifiedForms, inventory, documents;
         for (const Paper& p : papers) {
             const QString name = QFileInfo(p.file).fileName();
-            if (!UnifiedFormCode(name).isEmpty() && !name.startsWith(QStringLiteral("Меню-требование")))
-                unifiedForms << p.file;
-            else if (name.startsWith(QStringLiteral("Инвентаризационная")) || name.startsWith(QStringLiteral("Сличительная")))
+            if (name.startsWith(QStringLiteral("Инвентаризационная")) || name.startsWith(QStringLiteral("Сличительная")))
                 inventory << p.file;
+            else if (!UnifiedFormCode(name).isEmpty() && !name.startsWith(QStringLiteral("Меню-требование")))
+                unifiedForms << p.file;
             else if (name.startsWith(QStringLiteral("Документ ")))
                 documents << p.file;
             else if (std::any_of(kStatements.begin(), kStatements.end(), [&name](const QString& start) { return name.startsWith(start); }))

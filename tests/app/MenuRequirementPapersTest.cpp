@@ -48,12 +48,14 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     const QDate date = database.openRecordset(QStringLiteral("select ddate from day_menu where id=%1").arg(dayMenu))->value(0).toDate();
     const QString number = text(database, QStringLiteral("select nom from day_menu where id=%1").arg(dayMenu));
     // The organisation's requisites as a user types them once.
-    database.execute(QStringLiteral("update INF set okpo='12345678', INN='6950012345', struktur='Пищеблок', famK='Соколова', ImK='Анна', "
-                                    "OtchK='Ивановна'"));
+    database.execute(QStringLiteral("update INF set okpo='12345678', INN='6950012345', KPP='695001001', struktur='Пищеблок', famK='Соколова', "
+                                    "ImK='Анна', OtchK='Ивановна'"));
     const QString organisation = text(database, QStringLiteral("select naim from INF"));
     const QString okpo = text(database, QStringLiteral("select okpo from INF"));
-    const QString inn = text(database, QStringLiteral("select INN from INF"));
-    ASSERT_FALSE(organisation.isEmpty() || okpo.isEmpty() || inn.isEmpty());
+    // The taxpayer number is printed with the registration reason code.
+    const QString inn = text(database, QStringLiteral("select INN from INF")) + QLatin1Char('/') + text(database, QStringLiteral("select KPP from INF"));
+    ASSERT_EQ(inn, QStringLiteral("6950012345/695001001"));
+    ASSERT_FALSE(organisation.isEmpty() || okpo.isEmpty());
 
     // What the expense of the menu-requirement issued, at the prices of its batches.
     const double issued = database.openRecordset(QStringLiteral("select sum(x.quantity*s.cost) from menutr as m, expense as x, storage as s "
@@ -92,7 +94,7 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     }
     // The statutory forms print what the store issues: gross.
     FormPaper form299{statutory::PrintForm299(context, true), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № %1 от %2").arg(number, date.toString(QStringLiteral("dd.MM.yyyy"))),
-                      {organisation, QStringLiteral("по ОКПО"), okpo, QStringLiteral("ИНН"), inn, QStringLiteral("Кладовщик"), QStringLiteral("Соколова А.И.")}};
+                      {organisation, QStringLiteral("по ОКПО"), okpo, QStringLiteral("ИНН/КПП"), inn, QStringLiteral("Кладовщик"), QStringLiteral("Соколова А.И.")}};
     form299.header = QStringLiteral("Наименование продукта");
     form299.rowNames = products;
     form299.totalSum = issued;
@@ -101,7 +103,7 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     forms << form299;
     whenModal<menureqprint::FrmParamMT>([](menureqprint::FrmParamMT* d) { d->Ok_Click(); });
     FormPaper okud{statutory::PrintFormOkud0504202(context, true), title(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), true),
-                   {organisation, QStringLiteral("0504202")}};
+                   {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}};
     okud.rowNames = products;
     okud.maxPages = 16;
     okud.weights = QStringLiteral("брутто");

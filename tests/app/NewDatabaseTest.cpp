@@ -35,6 +35,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -67,7 +68,9 @@ QString shippedPackages(const char* part)
 // dialog through `parameters`.
 class Answers {
 public:
-    explicit Answers(std::function<void(frmSpros&)> parameters) : m_parameters(std::move(parameters))
+    explicit Answers(std::function<void(frmSpros&)> parameters,
+                     std::function<void(frmUrDial&)> chooser = [](frmUrDial& dialog) { dialog.OKButton->click(); })
+        : m_parameters(std::move(parameters)), m_chooser(std::move(chooser))
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
@@ -84,13 +87,14 @@ private:
         m_last = modal;
         if (auto* chooser = qobject_cast<frmUrDial*>(modal)) {
             seen << QStringLiteral("frmUrDial");
-            chooser->OKButton->click();
+            m_chooser(*chooser);
         } else if (auto* parameters = qobject_cast<frmSpros*>(modal)) {
             seen << QStringLiteral("frmSpros");
             m_parameters(*parameters);
         }
     }
     std::function<void(frmSpros&)> m_parameters;
+    std::function<void(frmUrDial&)> m_chooser;
     QTimer m_timer;
     QPointer<QWidget> m_last;
 };
@@ -121,6 +125,11 @@ protected:
         return created;
     }
     void open() { m_db = db::Database::open(m_path, true); }
+    // A package folder of the test's program folder, as messages name it.
+    QString shippedHere(const char* part) const
+    {
+        return QDir::toNativeSeparators(m_program.file(QStringLiteral("Примеры/") + QString::fromUtf8(part)));
+    }
     QVariant value(const QString& sql, const char* field) { return DbLookupValue(m_db.get(), sql, QString::fromLatin1(field)); }
     long long count(const QString& sql) { return DbRecordCount(m_db.get(), sql); }
 
@@ -138,7 +147,7 @@ TEST_F(NewDatabase, KindergartenOnlyWithItsPlanMenu)
 {
     ship("Детский сад");
     ScriptedMessages messages;
-    messages.expect(QStringLiteral("Не найдена папка со сборниками."));   // no school folder
+    messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));   // no school folder, named once
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
     ASSERT_TRUE(create([](frmSpros& dialog) {
         EXPECT_TRUE(dialog.Check2->isEnabled()) << "the shipped kindergarten package holds plan-menus";
@@ -283,7 +292,7 @@ TEST_F(NewDatabase, CancelOrAFailingPackageLeavesNoFile)
     ship("Детский сад");
     {
         ScriptedMessages messages;
-        messages.expect(QStringLiteral("Не найдена папка со сборниками."));
+        messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
         // Cancelled at the first start: the user is told that nothing was made and what comes next.
         messages.expect(QStringLiteral("база данных не создана, программа будет закрыта. При следующем запуске программа "
                                        "снова предложит создать базу данных."));
@@ -295,13 +304,65 @@ TEST_F(NewDatabase, CancelOrAFailingPackageLeavesNoFile)
     ASSERT_TRUE(ZipArchive::write(broken, {{QStringLiteral("Продукты.xml"), "<?xml version=\"1.0\"?><entities><products>"},
                                            {QStringLiteral("Сборник.xml"), "<?xml version=\"1.0\"?><entities><n>Сломанный</n></entities>"}}));
     ScriptedMessages messages;
-    messages.expect(QStringLiteral("Не найдена папка со сборниками."));
+    messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
     messages.expect(QStringLiteral("Обнаружены ошибки в формате файла."));
     messages.expect(QStringLiteral("В файле нет данных о технологических картах."));
     messages.expect(QStringLiteral("шаг «справочники детского сада»"));
     m_db.reset();
     EXPECT_FALSE(create([](frmSpros& dialog) { dialog.Command1->click(); }));
+    EXPECT_FALSE(QFileInfo::exists(m_path));
+}
+
+// Escape in the collection choice asks whether to make the database without dishes: "Нет" cancels the
+// making, nothing asked further and no file left; "Да" makes it with the products and norms of the
+// package and no dishes.
+TEST_F(NewDatabase, EscapeInTheCollectionChoiceAsksAndNoCancelsWithoutAFile)
+{
+    ship("Детский сад");
+    const auto escape = [](frmUrDial& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
+    const QString question = QStringLiteral("Не выбран сборник рецептур. Справочник \"Блюда\" не будет заполнен. Продолжить создание "
+                                            "базы данных без блюд?");
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
+        messages.expect(question, MsgAnswer::No);
+        messages.expect(QStringLiteral("Создание базы данных отменено: база данных не создана, программа будет закрыта."));
+        Answers answers([](frmSpros&) { ADD_FAILURE() << "the parameters are asked after a cancelled choice"; }, escape);
+        EXPECT_FALSE(commandHooks().createNewDatabase(m_path));
+        EXPECT_EQ(answers.seen, QStringList{QStringLiteral("frmUrDial")});
+        EXPECT_TRUE(messages.allUsed());
+    }
+    EXPECT_EQ(QDir(m_data.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no half-made file";
+
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
+    messages.expect(question, MsgAnswer::Yes);
+    messages.expect(QStringLiteral("База данных будет создана с параметрами"));
+    Answers answers([](frmSpros& dialog) { dialog.Command1->click(); }, escape);
+    ASSERT_TRUE(commandHooks().createNewDatabase(m_path));
+    EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("frmUrDial"), QStringLiteral("frmSpros")}));
+    open();
+    EXPECT_EQ(value(QStringLiteral("select * from inf"), "nazvSbornik").toString(), QStringLiteral("Свой вариант"));
+    EXPECT_EQ(count(QStringLiteral("card_recipes")), 0);
+    EXPECT_EQ(count(QStringLiteral("plan_menu")), 0);
+    EXPECT_GT(count(QStringLiteral("products")), 0);
+}
+
+// Without either package folder the chooser has nothing to offer: one message names both folders with
+// their paths and asks; "Нет" cancels, with no file left.
+TEST_F(NewDatabase, WithoutThePackageFoldersOneMessageNamesThemAndAsks)
+{
+    ASSERT_TRUE(QDir(m_program.file(QStringLiteral("Примеры/Детский сад"))).removeRecursively());
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Не найдена папка со сборниками: %1\nНе найдена папка со сборниками: %2\nНе выбран сборник рецептур.")
+                        .arg(shippedHere("Детский сад"), shippedHere("Школа")),
+                    MsgAnswer::No);
+    messages.expect(QStringLiteral("Создание базы данных отменено"));
+    Answers answers([](frmSpros&) { ADD_FAILURE() << "the parameters are asked after a cancelled choice"; });
+    EXPECT_FALSE(commandHooks().createNewDatabase(m_path));
+    EXPECT_TRUE(answers.seen.isEmpty()) << "an empty chooser is not shown";
+    EXPECT_EQ(messages.shown().filter(QStringLiteral("Не найдена папка")).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(m_path));
 }
 
@@ -346,7 +407,7 @@ TEST_F(NewDatabase, CreateCommandMakesTheNextFreeFileAndSwitchesToIt)
     ASSERT_TRUE(StartUp::prepareWorkingDatabase());
     const QString expected = NewDatabaseCommand::firstFreePath(Folders::dataFolder());
     ScriptedMessages messages;
-    messages.expect(QStringLiteral("Не найдена папка со сборниками."));
+    messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
     messages.expect(QStringLiteral("База данных будет создана с параметрами"));
     messages.expect(QStringLiteral("Перейти к работе с новой базой данных?"), MsgAnswer::Yes);
     Answers answers([](frmSpros& dialog) { dialog.Command1->click(); });
@@ -370,7 +431,7 @@ TEST_F(NewDatabase, RefusedFromTheMenuOrInAReadOnlyFolderTheWorkingDatabaseStays
     const QStringList before = QDir(Folders::dataFolder()).entryList(QDir::Files);
     {
         ScriptedMessages messages;
-        messages.expect(QStringLiteral("Не найдена папка со сборниками."));
+        messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + shippedHere("Школа"));
         messages.expect(QStringLiteral("новая база данных не создана. Работа продолжается с открытой базой данных."));
         Answers answers([](frmSpros& dialog) { dialog.Command2->click(); });
         NewDatabaseCommand::run();

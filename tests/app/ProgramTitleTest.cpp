@@ -5,10 +5,14 @@
 #include "app/ProgramWiring.h"
 #include "lists/frmSprav.h"
 #include "platform/db/Database.h"
+#include "shell/WorkingDatabase.h"
+#include "support/TempDir.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
 
@@ -40,5 +44,26 @@ TEST(ProgramTitle, AMaximisedJournalIsNamedOnceWithTheProgram)
     ASSERT_NE(journal, nullptr);
     journal->parentWidget()->showMaximized();
     QApplication::processEvents();
-    EXPECT_EQ(desktopTitle(program.main->windowTitle()), QStringLiteral("Korvel - [Приход]"));
+    const QString file = QFileInfo(appState().databasePath).fileName();
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(desktopTitle(program.main->windowTitle()), QStringLiteral("Korvel - %1 - [Приход]").arg(file));
+}
+
+// The title bar names the file of the working database, and the new one after "Открыть базу данных".
+TEST(ProgramTitle, NamesTheWorkingDatabaseFile)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    // Without a maximised child window (the assistant opens so at start) the title is the main window's own.
+    program.main->mdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    const QString first = appState().databasePath;
+    EXPECT_EQ(program.main->windowTitle(), QStringLiteral("Korvel - ") + QFileInfo(first).fileName());
+    TempDir dir;
+    const QString other = dir.file(QStringLiteral("Школа 12.db"));
+    ASSERT_TRUE(OpenAndVerifyDatabase(other, true));
+    ASSERT_TRUE(WorkingDatabase::switchTo(other));
+    EXPECT_EQ(program.main->windowTitle(), QStringLiteral("Korvel - Школа 12.db"));
+    ASSERT_TRUE(WorkingDatabase::switchTo(first));
+    EXPECT_EQ(program.main->windowTitle(), QStringLiteral("Korvel - ") + QFileInfo(first).fileName());
 }

@@ -73,7 +73,7 @@ void chooseStore(frmInput* dialog, long long store)
 void fillOrganisationCard(db::Database& database)
 {
     database.execute(QStringLiteral(
-        "UPDATE INF SET Naim='МБДОУ Детский сад № 7 Ромашка', struktur='Пищеблок', okpo='41234567', INN='6901012345', "
+        "UPDATE INF SET Naim='МБДОУ Детский сад № 7 Ромашка', struktur='Пищеблок', okpo='41234567', INN='6901012345', KPP='690101001', "
         "FamDir='Кузнецова', ImDir='Елена', OtchDir='Викторовна', famB='Иванова', ImB='Мария', OtchB='Петровна', "
         "famMat='Сидорова', ImMat='Ольга', OtchMat='Ивановна', famK='Петрова', ImK='Анна', OtchK='Сергеевна'"));
 }
@@ -414,8 +414,8 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Фактическое количество «много» не принято"));
-        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Инвентаризационная ведомость склада Склад отчетов на 20.02.2026"));
-        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость склада Склад отчетов на 20.02.2026"));
+        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Инвентаризационная ведомость (ОКУД 0504087) склада Склад отчетов на 20.02.2026"));
+        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость (ОКУД 0504092) склада Склад отчетов на 20.02.2026"));
         msgs.expect(QStringLiteral("Сохранить введенное фактическое наличие?"), MsgAnswer::No);
         bool shown = false;
         whenModal<frmInput>([&](frmInput* d) {
@@ -478,7 +478,7 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
                                     QStringLiteral("Не пересчитано")}, 1, 1, {}, {-shortage.sum, surplus.sum}};
 
     // The comparison statement from the menu prints what was saved; a day without counts says so.
-    papers << Paper{printFromMenu(main, "mnuSlVed", QStringLiteral("Сличительная ведомость склада Склад отчетов на 20.02.2026"),
+    papers << Paper{printFromMenu(main, "mnuSlVed", QStringLiteral("Сличительная ведомость (ОКУД 0504092) склада Склад отчетов на 20.02.2026"),
                                   [store, day](frmInput* d) {
                                       chooseStore(d, store);
                                       d->DTP1->setDate(day);
@@ -502,10 +502,10 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
     QStringList unified, statements, inventory;
     for (const Paper& p : papers) {
         const QString name = QFileInfo(p.file).fileName();
-        if (!UnifiedFormCode(name).isEmpty())
-            unified << p.file;
-        else if (name.startsWith(QStringLiteral("Инвентаризационная")) || name.startsWith(QStringLiteral("Сличительная")))
+        if (name.startsWith(QStringLiteral("Инвентаризационная")) || name.startsWith(QStringLiteral("Сличительная")))
             inventory << p.file;
+        else if (!UnifiedFormCode(name).isEmpty())
+            unified << p.file;
         else if (!name.startsWith(QStringLiteral("Карточка")) && !name.startsWith(QStringLiteral("Накладная")))
             statements << p.file;
     }
@@ -541,6 +541,8 @@ TEST_F(StoreReportsPrint, AUnifiedFormNamesTheRequisitesTheCardLacks)
     EXPECT_EQ(card.storekeeper, QStringLiteral("Петрова А.С."));
     EXPECT_EQ(card.head, QStringLiteral("Кузнецова Е.В."));
     EXPECT_EQ(card.inn, QStringLiteral("6901012345"));
+    EXPECT_EQ(card.kpp, QStringLiteral("690101001"));
+    EXPECT_EQ(card.taxpayerCodes(), QStringLiteral("6901012345/690101001"));
     EXPECT_EQ(card.missing(paper::UnifiedFormRequisites()), (QStringList{QStringLiteral("ОКПО"), QStringLiteral("бухгалтер")}));
 
     const long long store = data.store;

@@ -1,10 +1,14 @@
 // Walks every command the running program offers (see ProgramWalk.h) on the offscreen platform.
 #include "app/ProgramWalk.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 #include "platform/core/StatusReporter.h"
+#include "shell/dialogs/UserManual.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <QTest>
 #include <algorithm>
 
 using walking::Walk;
@@ -143,4 +147,77 @@ TEST_F(WalkThePrints, NoShownPrintItemIsDisabledOrEndsWithoutItsForm)
         EXPECT_TRUE(std::any_of(m_printsTried.begin(), m_printsTried.end(),
                                 [&](const QString& p) { return p.contains(QString::fromUtf8(reached)); }))
             << reached << "\n" << m_printsTried.join(QStringLiteral("\n")).toStdString();
+}
+
+namespace {
+
+// The walk, pressing F1 in every window and dialog it opens: each opens the manual once, at a chapter
+// the manual has, and each dialog names its chapter itself rather than borrowing the one of the window
+// under it.
+class WalkTheHelp : public Walk {
+protected:
+    void SetUp() override
+    {
+        Walk::SetUp();
+        // What F1 asks for is noted, and the manual opened as the program opens it.
+        m_savedOpener = ManualHelp::opener();
+        ManualHelp::opener() = [this](const QString& chapter) {
+            m_opened << chapter;
+            if (m_savedOpener)
+                m_savedOpener(chapter);
+        };
+    }
+    void TearDown() override
+    {
+        ManualHelp::opener() = m_savedOpener;
+        Walk::TearDown();
+    }
+
+    void inspect(const QString& item, QWidget* window) override
+    {
+        const QString name = item + QStringLiteral(" → ") + walking::describe(window);
+        QWidget* target = window;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window)) {
+            m_main->mdiArea()->setActiveSubWindow(sub);
+            QApplication::setActiveWindow(m_main);
+            target = sub->widget();
+        } else if (ManualHelp::chapterOf(window).isEmpty()) {
+            m_faults << name + QStringLiteral(": the dialog names no chapter of its own");
+        }
+        walking::settle();
+        m_opened.clear();
+        QTest::keyClick(target->focusWidget() ? target->focusWidget() : target, Qt::Key_F1);
+        walking::settle();
+        if (m_opened.size() != 1) {
+            m_faults << name + QStringLiteral(": F1 opened the manual %1 times").arg(m_opened.size());
+            return;
+        }
+        const QString chapter = m_opened.first();
+        const auto& chapters = ManualChapters::all();
+        const bool known = std::any_of(chapters.begin(), chapters.end(), [&chapter](const ManualChapter& c) { return c.anchor == chapter; });
+        if (!known || manualChapterPage(chapter) < 1)
+            m_faults << name + QStringLiteral(": F1 opens the manual at no chapter (\"%1\")").arg(chapter);
+        else
+            m_pressed << name + QStringLiteral(": ") + chapter;
+    }
+
+    std::function<void(const QString&)> m_savedOpener;
+    QStringList m_opened;
+    QStringList m_pressed;
+    QStringList m_faults;
+};
+
+}  // namespace
+
+TEST_F(WalkTheHelp, F1InEveryWindowAndDialogOpensTheManualAtItsChapter)
+{
+    walkEverything();
+    EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QLatin1Char('\n')).toStdString();
+    // The walk pressed F1 in child windows and in dialogs, and they opened their own chapters.
+    for (const char* pressed : {"mnuPlan \"План-меню\" → QMdiSubWindow", "mnuUchr \"Организация\" → frmSD1", "mnuToolsOptions"})
+        EXPECT_TRUE(std::any_of(m_pressed.begin(), m_pressed.end(), [&](const QString& p) { return p.contains(QString::fromUtf8(pressed)); }))
+            << pressed << "\n" << m_pressed.join(QLatin1Char('\n')).toStdString();
+    for (const QString& p : m_pressed)
+        if (p.contains(QStringLiteral("mnuPlan \"План-меню\" → QMdiSubWindow")))
+            EXPECT_TRUE(p.endsWith(ManualChapters::PlanMenu)) << p.toStdString();
 }

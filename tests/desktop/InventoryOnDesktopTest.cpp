@@ -88,8 +88,14 @@ TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
     const double shortage = first.book.quantity - counted;
 
     ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Инвентаризационная ведомость склада"));
-    msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость склада"));
+    // The new file's organisation card names no OKPO and no storekeeper: each unified form asks first, and
+    // prints at "Да".
+    msgs.expect(QStringLiteral("не заполнено: ОКПО, кладовщик (материально ответственное лицо). Без этого форма «Инвентаризационная ведомость (ОКУД 0504087)»"),
+                MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Инвентаризационная ведомость (ОКУД 0504087) склада"));
+    msgs.expect(QStringLiteral("не заполнено: ОКПО, кладовщик (материально ответственное лицо). Без этого форма «Сличительная ведомость (ОКУД 0504092)»"),
+                MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость (ОКУД 0504092) склада"));
     QStringList faults;
     bool shown = false;
     whenModal<frmInput>([&](frmInput* d) {

@@ -32,7 +32,7 @@ TEST(CollectionCatalogue, NamesPackagesAndFindsTheChosenOne)
     messages.expect(QStringLiteral("В папке \"Пусто\" нет ни одного подходящего файла!"));
     QDir().mkpath(dir.file(QStringLiteral("Пусто")));
     EXPECT_TRUE(ListRecipeCollections(dir.file(QStringLiteral("Пусто")), unpack).isEmpty());
-    messages.expect(QStringLiteral("Не найдена папка со сборниками."));
+    messages.expect(QStringLiteral("Не найдена папка со сборниками: ") + QDir::toNativeSeparators(dir.file(QStringLiteral("нет"))));
     EXPECT_TRUE(ListRecipeCollections(dir.file(QStringLiteral("нет")), unpack).isEmpty());
 }
 

@@ -208,15 +208,23 @@ TEST_F(ReferenceUpdatesTest, CollectionChoiceWritesTheChosenNamesOrRefuses)
         dialog.Option1[1]->setChecked(true);
         dialog.OKButton->click();
     });
-    ChooseRecipeCollection(false);
+    EXPECT_TRUE(ChooseRecipeCollection(false));
     EXPECT_FALSE(planMenuFillLocked());
     EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornik")).toString(), QStringLiteral("Второй"));
     EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornikSCH")).toString(), QStringLiteral("Школьный"));
 
+    // Cancelled, the user is asked whether to go on without dishes: "Нет" leaves the choice as it was and
+    // cancels the making of the database, "Да" goes on with "Свой вариант".
+    const QString question = QStringLiteral("Не выбран сборник рецептур. Справочник \"Блюда\" не будет заполнен. Продолжить создание "
+                                            "базы данных без блюд?");
     ScriptedMessages messages;
-    messages.expect(QStringLiteral("Не выбран сборник рецептур. Справочник \"Блюда\" не будет заполнен."));
+    messages.expect(question, MsgAnswer::No);
     onDialog<frmUrDial>([](frmUrDial& dialog) { dialog.CancelButton->click(); });
-    ChooseRecipeCollection(false);
+    EXPECT_FALSE(ChooseRecipeCollection(false));
+    EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornik")).toString(), QStringLiteral("Второй"));
+    messages.expect(question, MsgAnswer::Yes);
+    onDialog<frmUrDial>([](frmUrDial& dialog) { dialog.CancelButton->click(); });
+    EXPECT_TRUE(ChooseRecipeCollection(false));
     EXPECT_TRUE(planMenuFillLocked());
     EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornik")).toString(), QStringLiteral("Свой вариант"));
     EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("nazvSbornikSCH")).toString(), QStringLiteral("Свой вариант"));

@@ -248,7 +248,7 @@ TEST_F(ListWindowCommands, TheMenuBarKeepsOneActionsMenuWhateverWindowIsActive)
     };
     QAction* actions = m_main->menu(QStringLiteral("mnuDeySpr"))->menuAction();
     const QStringList bar = shownTitles();
-    EXPECT_EQ(bar.count(QStringLiteral("Действия")), 1);
+    EXPECT_EQ(bar.count(QStringLiteral("&Действия")), 1);
     EXPECT_FALSE(actions->isEnabled());
 
     frmSprav* products = open("mnuProducts1");

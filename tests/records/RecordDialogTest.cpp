@@ -61,25 +61,30 @@ struct SaverScope {
 TEST(RecordDialog, OrganisationCardShowsTheSettingsRow)
 {
     RecordsDatabase db;
-    db.execAll({"UPDATE INF SET Naim=\"Детский сад №5\", inn=\"7701234567\", tupe_dou=\"12 часов\", FamDir=\"Иванова\""});
+    db.execAll({"UPDATE INF SET Naim=\"Детский сад №5\", inn=\"7701234567\", KPP=\"770101001\", tupe_dou=\"12 часов\", "
+                "FamDir=\"Иванова\""});
     OpenRecord(KindOrganisation, db.value("select IDLU from INF").toLongLong());
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Организация: Детский сад №5");
-    EXPECT_EQ(dialog.fieldCount(), 31);
+    EXPECT_EQ(dialog.fieldCount(), 32);
     EXPECT_EQ(dialog.fieldText(1), "Детский сад №5");
     EXPECT_EQ(dialog.fieldText(4), "7701234567");
-    EXPECT_EQ(dialog.fieldText(8), "Иванова");
+    // The registration reason code stands under the taxpayer number, in the same column.
+    EXPECT_EQ(dialog.fieldText(5), "770101001");
+    EXPECT_EQ(dialog.FieldControl(5)->x(), dialog.FieldControl(4)->x());
+    EXPECT_GT(dialog.FieldControl(5)->y(), dialog.FieldControl(4)->y());
+    EXPECT_EQ(dialog.fieldText(9), "Иванова");
     // The regime is shown, not edited; headings are bold labels across the row.
-    auto* regime = qobject_cast<QLineEdit*>(dialog.FieldControl(6));
+    auto* regime = qobject_cast<QLineEdit*>(dialog.FieldControl(7));
     ASSERT_NE(regime, nullptr);
     EXPECT_TRUE(regime->isReadOnly());
     EXPECT_EQ(regime->text(), "12 часов");
-    auto* heading = qobject_cast<QLabel*>(dialog.FieldControl(7));
+    auto* heading = qobject_cast<QLabel*>(dialog.FieldControl(8));
     ASSERT_NE(heading, nullptr);
     EXPECT_TRUE(heading->font().bold());
-    // 31 fields with a note wrap into the second column; the frame holds both.
+    // 32 fields with a note wrap into the second column; the frame holds both.
     EXPECT_EQ(dialog.panel()->geometry().lastColumn, 1);
     for (int i = 0; i < dialog.fieldCount(); ++i) {
         const QWidget* w = dialog.FieldControl(i);
@@ -88,19 +93,19 @@ TEST(RecordDialog, OrganisationCardShowsTheSettingsRow)
     }
     // Each person's surname, name and patronymic stand under their heading in one column: the columns
     // break between the responsible executive and the accountant.
-    for (int heading : {7, 11, 15, 19, 23, 27}) {
+    for (int heading : {8, 12, 16, 20, 24, 28}) {
         SCOPED_TRACE(heading);
         for (int i = heading + 1; i <= heading + 3; ++i) {
             EXPECT_EQ(dialog.FieldControl(i)->x(), dialog.FieldControl(heading + 1)->x()) << "field " << i;
             EXPECT_GT(dialog.FieldControl(i)->y(), dialog.FieldControl(i - 1)->y()) << "field " << i;
         }
     }
-    EXPECT_GT(dialog.FieldControl(16)->x(), dialog.FieldControl(14)->x());
+    EXPECT_GT(dialog.FieldControl(17)->x(), dialog.FieldControl(15)->x());
     // The first "Фамилия" is the head's; a caption nobody has gives -1.
-    EXPECT_EQ(dialog.FieldIndexByCaption("фамилия"), 8);
+    EXPECT_EQ(dialog.FieldIndexByCaption("фамилия"), 9);
     EXPECT_EQ(dialog.FieldIndexByCaption("Телефон"), -1);
     // Unchanged: Esc closes at once.
-    QTest::keyClick(dialog.FieldControl(8), Qt::Key_Escape);
+    QTest::keyClick(dialog.FieldControl(9), Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -116,7 +121,7 @@ TEST(RecordDialog, TaxpayerNumberIsCheckedWhenLeft)
     ScriptedMessages msgs;
     msgs.expect("ИНН состоит из 10 цифр");
     TypeInto(inn, "12345");
-    dialog.FieldControl(8)->setFocus();
+    dialog.FieldControl(9)->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(inn->text(), "12345");
     EXPECT_TRUE(inn->hasFocus());

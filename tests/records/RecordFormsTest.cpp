@@ -240,8 +240,10 @@ TEST(RecordForms, EnterSkipsOneLabelOrCheckBoxAndEndsOnOk)
     QApplication::setActiveWindow(&dialog);
     dialog.FieldControl(4)->setFocus();
     QTest::keyClick(dialog.FieldControl(4), Qt::Key_Return);
-    // Field 5 is a heading: the regime field follows.
-    EXPECT_EQ(dialog.focusedField(), 6);
+    EXPECT_EQ(dialog.focusedField(), 5);
+    QTest::keyClick(dialog.FieldControl(5), Qt::Key_Return);
+    // Field 6 is a heading: the regime field follows.
+    EXPECT_EQ(dialog.focusedField(), 7);
     // Enter in the note keeps its line break.
     dialog.FieldControl(1)->setFocus();
     QTest::keyClick(dialog.FieldControl(1), Qt::Key_Return);

@@ -38,9 +38,10 @@ TEST(FieldDescriptors, FormsOfThisSubsystemHaveTheirFields)
         {KindVitamins, 3, 2, "Участвует в расчетах|ispCard", FieldCheck, CheckNone},
         {KindVitaminContents, 3, 2, "Содержание на 100 г|quantity", FieldText, CheckRequired},
         {KindReplacements, 4, 1, "Продукт-заменитель|id_product_replace", FieldList, CheckUnique},
-        {KindOrganisation, 31, 4, "ИНН|inn", FieldText, CheckNone},
-        {KindOrganisation, 31, 6, "|tupe_dou", FieldText, CheckNone},
-        {KindOrganisation, 31, 27, "Повар:|", FieldHeading, CheckNone},
+        {KindOrganisation, 32, 4, "ИНН|inn", FieldText, CheckNone},
+        {KindOrganisation, 32, 5, "КПП|KPP", FieldText, CheckNone},
+        {KindOrganisation, 32, 7, "|tupe_dou", FieldText, CheckNone},
+        {KindOrganisation, 32, 28, "Повар:|", FieldHeading, CheckNone},
     };
     for (const Case& c : cases) {
         const FieldDescriptors fields = BuildFieldDescriptors(c.code).fields;
@@ -144,6 +145,13 @@ TEST(LeaveRules, NumbersWhenAFieldIsLeft)
         {"", NumberTaxpayerId, 0, "", false, LeaveFailure::None},
         {"77012345", NumberTaxpayerId, 0, "77012345", false, LeaveFailure::TaxpayerId},
         {"77012345ab", NumberTaxpayerId, 0, "77012345ab", false, LeaveFailure::TaxpayerId},
+        {"770101001", NumberReasonCode, 0, "770101001", false, LeaveFailure::None},
+        {" 7701ab001 ", NumberReasonCode, 0, "7701AB001", false, LeaveFailure::None},
+        {"", NumberReasonCode, 0, "", false, LeaveFailure::None},
+        {"77010100", NumberReasonCode, 0, "77010100", false, LeaveFailure::ReasonCode},
+        {"7701010011", NumberReasonCode, 0, "7701010011", false, LeaveFailure::ReasonCode},
+        {"77А101001", NumberReasonCode, 0, "77А101001", false, LeaveFailure::ReasonCode},
+        {"7701010AB", NumberReasonCode, 0, "7701010AB", false, LeaveFailure::ReasonCode},
     };
     for (const Case& c : cases) {
         const LeaveOutcome out = ApplyLeaveRules(c.typed, c.format, c.check);

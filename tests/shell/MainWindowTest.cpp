@@ -28,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMap>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -131,9 +132,26 @@ TEST_F(MainWindow, MenuItemsHaveTheirInitialStatesAfterLoad)
         if (a->isVisible())
             titles << a->text();
     EXPECT_EQ(titles, (QStringList{QStringLiteral("&Файл"), QStringLiteral("&Правка"), QStringLiteral("&Вид"),
-                                   QStringLiteral("Действия"), QStringLiteral("Спр&авочники"), QStringLiteral("Меню"), QStringLiteral("Ск&лад"),
-                                   QStringLiteral("Отчеты"), QStringLiteral("ХАССП"), QStringLiteral("С&ервис"),
+                                   QStringLiteral("&Действия"), QStringLiteral("Спр&авочники"), QStringLiteral("&Меню"), QStringLiteral("Ск&лад"),
+                                   QStringLiteral("О&тчеты"), QStringLiteral("&ХАССП"), QStringLiteral("С&ервис"),
                                    QStringLiteral("&Окно"), QStringLiteral("&Справка")}));
+    // Each menu of the bar opens with Alt and a letter of its own: every menu the tree puts on the bar has
+    // one mnemonic, and no two share it.
+    QMap<QChar, QString> letters;
+    for (const MenuItemDef& def : MenuTree::items()) {
+        if (def.level != 0)
+            continue;
+        const QString caption = QString::fromUtf16(def.caption);
+        const qsizetype mark = caption.indexOf(QLatin1Char('&'));
+        ASSERT_GE(mark, 0) << caption.toStdString() << " has no mnemonic";
+        EXPECT_EQ(caption.count(QLatin1Char('&')), 1) << caption.toStdString();
+        const QChar letter = caption.at(mark + 1).toLower();
+        // The two menus of actions stand on the bar one at a time and share their caption.
+        if (letters.contains(letter) && letters.value(letter) != caption)
+            ADD_FAILURE() << caption.toStdString() << " and " << letters.value(letter).toStdString() << " share Alt+"
+                          << QString(letter).toStdString();
+        letters.insert(letter, caption);
+    }
 }
 
 TEST_F(MainWindow, EveryItemOfTheTreeIsBuiltAndNoItemWithoutACommandIsEnabled)

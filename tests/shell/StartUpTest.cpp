@@ -94,7 +94,7 @@ TEST_F(StartUpRun, AFirstStartCreatesTheDatabaseAndOpensIt)
     EXPECT_TRUE(appState().databasePrepared);
     EXPECT_EQ(DbRecordCount(QStringLiteral("select * from INF")), 1);
     EXPECT_TRUE(m_window->isVisible());
-    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Korvel"));
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Korvel - revoded.db"));
     EXPECT_EQ(m_window->panelText(1), QStringLiteral("Готово"));
 }
 

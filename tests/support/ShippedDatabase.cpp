@@ -40,6 +40,7 @@ QString ShippedDatabaseFile()
     hooks.chooseCollection = [] {
         currentDatabase()->execute(QStringLiteral("update inf set nazvSbornik=\"%1\", nazvSbornikSCH=\"%2\"")
                                        .arg(kDefaultCollectionName, kOwnCollectionName));
+        return true;
     };
     hooks.askParameters = [](NewDatabaseAnswers& answers) {
         answers.sampleDocuments = true;

@@ -19,6 +19,19 @@ QString squeezed(QString text)
 
 QString UnifiedFormCode(const QString& fileName)
 {
+    // The store's statements that are unified forms, by the start of their file name: each must carry
+    // its codes block whatever its file is called.
+    static const std::pair<QString, QString> unified[] = {
+        {QStringLiteral("Оборотная ведомость"), QStringLiteral("0504035")},
+        {QStringLiteral("Накопительная ведомость по приходу продуктов питания"), QStringLiteral("0504037")},
+        {QStringLiteral("Накопительная ведомость по расходу продуктов питания"), QStringLiteral("0504038")},
+        {QStringLiteral("Инвентаризационная ведомость"), QStringLiteral("0504087")},
+        {QStringLiteral("Сличительная ведомость"), QStringLiteral("0504092")},
+    };
+    const QString name = QFileInfo(fileName).fileName();
+    for (const auto& [start, formCode] : unified)
+        if (name.startsWith(start))
+            return formCode;
     static const QRegularExpression code(QStringLiteral("ОКУД (\\d{7})"));
     const QRegularExpressionMatch m = code.match(fileName);
     return m.hasMatch() ? m.captured(1) : QString();

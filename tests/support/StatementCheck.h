@@ -15,7 +15,10 @@ struct StatementRequisites {
     QStringList signatures;     // the roles that sign, "Материально ответственное лицо", "бухгалтер" …
 };
 
-// The form code by OKUD a statement's file name gives ("… (ОКУД 0504035) …"); empty for none.
+// The form code by OKUD of a statement by its file name: the code of a store statement that is a unified
+// form (the turnover statement, the two accumulation statements, the inventory and comparison
+// statements) whatever else its name says, else the code the name gives ("… (ОКУД 0504202) …"); empty
+// for none.
 QString UnifiedFormCode(const QString& fileName);
 
 // What the printed statement lacks, a text each ("нет организации на листе 1"); empty when it is whole.

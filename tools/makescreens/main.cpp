@@ -132,6 +132,7 @@ bool makeDatabase(const QString& path)
     hooks.chooseCollection = [] {
         currentDatabase()->execute(QStringLiteral("update inf set nazvSbornik=\"%1\", nazvSbornikSCH=\"%2\"")
                                        .arg(kDefaultCollectionName, kOwnCollectionName));
+        return true;
     };
     hooks.askParameters = [](NewDatabaseAnswers& answers) {
         answers.sampleDocuments = true;

@@ -25,6 +25,7 @@ const std::vector<ManualChapter>& all()
         {Import, QStringLiteral("Импорт из электронных таблиц")},
         {Packages, QStringLiteral("Пакеты справочников и переход на действующий правовой акт")},
         {Database, QStringLiteral("Команды базы данных")},
+        {Backup, QStringLiteral("Резервное копирование и восстановление")},
         {Options, QStringLiteral("Параметры программы")},
         {Assistant, QStringLiteral("Ваш Помощник")},
         {Support, QStringLiteral("Справка и техническая поддержка")},

@@ -28,6 +28,7 @@ inline const QString Kitchen = QStringLiteral("kitchen");
 inline const QString Import = QStringLiteral("import");
 inline const QString Packages = QStringLiteral("packages");
 inline const QString Database = QStringLiteral("database");
+inline const QString Backup = QStringLiteral("backup");
 inline const QString Options = QStringLiteral("options");
 inline const QString Assistant = QStringLiteral("assistant");
 inline const QString Support = QStringLiteral("support");

@@ -176,6 +176,8 @@ const AddedColumn kAdditions[] = {
     {33, "MENUTR_POINT1", "kolNv", Double, 4, "0"},
 
     {34, "RASPS_CALL", "vidTipDovl", Boolean, 1, none},
+
+    {35, "INF", "KPP", Text, 9, none},
 };
 
 } // namespace

@@ -146,13 +146,15 @@ bool NewDatabaseCreation::run(const QString& path)
             throw StepFailure("");
         appState().databasePath = path;
         m_step = QStringLiteral("выбор сборника рецептур");
-        if (m_hooks.chooseCollection)
-            m_hooks.chooseCollection();
-        m_step = QStringLiteral("параметры базы данных");
-        if (m_hooks.askParameters && !m_hooks.askParameters(answers))
+        if (m_hooks.chooseCollection && !m_hooks.chooseCollection()) {
             m_cancelled = true;
-        else
-            done = fill(answers);
+        } else {
+            m_step = QStringLiteral("параметры базы данных");
+            if (m_hooks.askParameters && !m_hooks.askParameters(answers))
+                m_cancelled = true;
+            else
+                done = fill(answers);
+        }
     } catch (const std::exception& e) {
         done = false;
         reason = QString::fromUtf8(e.what());

@@ -39,7 +39,8 @@ public:
     // The work of the other subsystems, handed in so that every step runs (and is tested) without windows.
     struct Hooks {
         // Lets the user choose the kindergarten and school collections; writes them to the INF row.
-        std::function<void()> chooseCollection;
+        // False: the user cancelled the making of the database (after the hook's own message).
+        std::function<bool()> chooseCollection;
         // Asks the organisation's parameters (the answers hold the defaults); false: "Отмена".
         std::function<bool(NewDatabaseAnswers& answers)> askParameters;
         // The package of the chosen collection of one part; "" when none was chosen or found.

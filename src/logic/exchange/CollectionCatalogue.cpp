@@ -33,16 +33,64 @@ QString cacheKey(const QString& path)
            + QLatin1Char('|') + QString::number(info.size());
 }
 
-QStringList packagesOf(const QString& folder)
+QString cachedName(const QString& package, const QString& unpackFolder);
+
+// The packages of `folder`; a missing folder or one without packages adds what is wrong, naming the
+// folder with its whole path, to `problems`.
+QStringList packagesOf(const QString& folder, QStringList& problems)
 {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath());
     if (!QFileInfo(folder).isDir()) {
-        Messages::error(QStringLiteral("Не найдена папка со сборниками."));
+        problems << QStringLiteral("Не найдена папка со сборниками: %1").arg(shown);
         return {};
     }
     const QStringList packages = ListFiles(folder, QStringLiteral(".zip"));
     if (packages.isEmpty())
-        Messages::error(QStringLiteral("В папке \"%1\" нет ни одного подходящего файла!").arg(QFileInfo(folder).fileName()));
+        problems << QStringLiteral("В папке \"%1\" нет ни одного подходящего файла! (%2)").arg(QFileInfo(folder).fileName(), shown);
     return packages;
+}
+
+// The packages of `folder`, what is wrong with it shown at once.
+QStringList packagesOf(const QString& folder)
+{
+    QStringList problems;
+    const QStringList packages = packagesOf(folder, problems);
+    if (!problems.isEmpty())
+        Messages::error(problems.join(QLatin1Char('\n')));
+    return packages;
+}
+
+QStringList collectionsOf(const QStringList& packages, const QString& unpackFolder)
+{
+    QStringList names;
+    for (const QString& package : packages)
+        if (const QString name = cachedName(package, unpackFolder); !name.isEmpty())
+            names.append(name);
+    return names;
+}
+
+// What the user is asked when no collection is chosen: the dishes stay unfilled.
+const QString kWithoutCollection = QStringLiteral("Не выбран сборник рецептур. Справочник \"Блюда\" не будет заполнен.");
+const QString kGoOnWithout = QStringLiteral("Продолжить создание базы данных без блюд? \"Нет\" отменяет создание базы данных.");
+
+// The names the refused choice leaves in the organisation row.
+void writeOwnCollection()
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    try {
+        auto rs = database->openRecordset(QStringLiteral("select * from inf"));
+        if (!rs->eof()) {
+            rs->edit();
+            rs->setValue(QStringLiteral("nazvSbornik"), kOwnCollectionName);
+            rs->setValue(QStringLiteral("nazvSbornikSCH"), kOwnCollectionName);
+            rs->update();
+        }
+        CloseRecordset(rs);
+    } catch (const std::exception&) {
+        // Without an organisation row nothing is recorded.
+    }
 }
 
 QString cachedName(const QString& package, const QString& unpackFolder)
@@ -92,11 +140,7 @@ QString CollectionFolder(bool school)
 
 QStringList ListRecipeCollections(const QString& folder, const QString& unpackFolder)
 {
-    QStringList names;
-    for (const QString& package : packagesOf(folder))
-        if (const QString name = cachedName(package, unpackFolder); !name.isEmpty())
-            names.append(name);
-    return names;
+    return collectionsOf(packagesOf(folder), unpackFolder);
 }
 
 QString FindCollectionPackage(const QString& folder, const QString& collectionName, const QString& unpackFolder)
@@ -113,42 +157,42 @@ bool& planMenuFillLocked()
     return locked;
 }
 
-void ChooseRecipeCollection(bool quiet, const QString& unpackFolder)
+bool ChooseRecipeCollection(bool quiet, const QString& unpackFolder)
 {
     AppState& state = appState();
     state.dialogMode = frmUrDial::DialogModeRecipeCollection;
     planMenuFillLocked() = false;
-    const QStringList kindergarten = ListRecipeCollections(CollectionFolder(false), unpackFolder);
-    const QStringList school = ListRecipeCollections(CollectionFolder(true), unpackFolder);
-    QStringList indexes;
-    for (int index : state.dsCollectionIndexes)
-        indexes.append(QString::number(index));
-    {
+    // What is wrong with either folder is said once, in one message.
+    QStringList problems;
+    const QStringList kindergarten = collectionsOf(packagesOf(CollectionFolder(false), problems), unpackFolder);
+    const QStringList school = collectionsOf(packagesOf(CollectionFolder(true), problems), unpackFolder);
+    const bool nothingToChoose = kindergarten.isEmpty() && school.isEmpty();
+    if (!problems.isEmpty() && !nothingToChoose)
+        Messages::error(problems.join(QLatin1Char('\n')));
+    bool chosen = false;
+    if (!nothingToChoose) {
+        QStringList indexes;
+        for (int index : state.dsCollectionIndexes)
+            indexes.append(QString::number(index));
         frmUrDial dialog;
         dialog.universDSSCH(kindergarten, school, indexes.join(QLatin1Char(',')));
         dialog.exec();
+        chosen = state.dialogResult;
     }
     planMenuFillLocked() = false;
-    if (state.dialogResult)
-        return;
+    if (chosen)
+        return true;
     if (!quiet) {
-        Messages::warning(QStringLiteral("Не выбран сборник рецептур. Справочник \"Блюда\" не будет заполнен."));
+        // Refused (Escape, "Отмена") or nothing to choose from: the user says whether the database is made
+        // without dishes; "Нет" cancels the making.
+        QStringList text = nothingToChoose ? problems : QStringList();
+        text << kWithoutCollection + QLatin1Char(' ') + kGoOnWithout;
+        if (!Messages::askYesNo(text.join(QLatin1Char('\n')), MsgAnswer::No))
+            return false;
         planMenuFillLocked() = true;
     }
-    if (db::Database* database = currentDatabase()) {
-        try {
-            auto rs = database->openRecordset(QStringLiteral("select * from inf"));
-            if (!rs->eof()) {
-                rs->edit();
-                rs->setValue(QStringLiteral("nazvSbornik"), QStringLiteral("Свой вариант"));
-                rs->setValue(QStringLiteral("nazvSbornikSCH"), QStringLiteral("Свой вариант"));
-                rs->update();
-            }
-            CloseRecordset(rs);
-        } catch (const std::exception&) {
-            // Without an organisation row nothing is recorded.
-        }
-    }
+    writeOwnCollection();
+    return true;
 }
 
 QString ChosenCollectionPackage(bool school, bool* collectionChosen, const QString& unpackFolder)

@@ -20,16 +20,20 @@ QString ReadCollectionName(const QString& packagePath, bool useSecondChild, bool
 QString CollectionFolder(bool school);
 
 // The collection names of the folder's packages in listing order ("" names left out). Names are read
-// once per package for the run. A missing folder or one without packages is reported and gives nothing.
+// once per package for the run. A missing folder or one without packages is reported, with the folder's
+// whole path, and gives nothing.
 QStringList ListRecipeCollections(const QString& folder, const QString& unpackFolder = QString());
 
 // The package of the folder whose collection is `collectionName`, or "".
 QString FindCollectionPackage(const QString& folder, const QString& collectionName, const QString& unpackFolder = QString());
 
 // Lets the user choose the kindergarten and the school collection in the option dialog (mode 55); OK
-// writes the choice to the organisation row. A refusal writes "Свой вариант" as both names: unless
-// `quiet`, it first warns that the dishes will not be filled and locks the plan-menu filling.
-void ChooseRecipeCollection(bool quiet, const QString& unpackFolder = QString());
+// writes the choice to the organisation row. What is wrong with the two package folders (missing, no
+// package) is said once, each folder with its whole path; with no collection in either the dialog is
+// not shown. A refusal (Escape, "Отмена") or nothing to choose from asks, unless `quiet`, whether to
+// make the database without dishes: "Нет" returns false (the making is cancelled, nothing written),
+// "Да" locks the plan-menu filling. Going on without a collection writes "Свой вариант" as both names.
+bool ChooseRecipeCollection(bool quiet, const QString& unpackFolder = QString());
 
 // True after a refused collection choice (until the next choice): no collection's dishes or ready
 // plan-menus are loaded.

@@ -28,12 +28,25 @@ QString Requisites::value(Requisite r) const
     case Requisite::Subdivision: return subdivision;
     case Requisite::Okpo: return okpo;
     case Requisite::Inn: return inn;
+    case Requisite::Kpp: return kpp;
     case Requisite::Head: return head;
     case Requisite::ChiefAccountant: return chiefAccountant;
     case Requisite::Executive: return executive;
     case Requisite::Storekeeper: return storekeeper;
     }
     return QString();
+}
+
+QString Requisites::taxpayerCodes() const
+{
+    if (inn.isEmpty())
+        return QString();
+    return kpp.isEmpty() ? inn : inn + QLatin1Char('/') + kpp;
+}
+
+QString TaxpayerCodesCaption()
+{
+    return QStringLiteral("ИНН/КПП");
 }
 
 QStringList Requisites::missing(const QList<Requisite>& needed) const
@@ -52,6 +65,7 @@ QString RequisiteName(Requisite r)
     case Requisite::Subdivision: return QStringLiteral("структурное подразделение");
     case Requisite::Okpo: return QStringLiteral("ОКПО");
     case Requisite::Inn: return QStringLiteral("ИНН");
+    case Requisite::Kpp: return QStringLiteral("КПП");
     case Requisite::Head: return QStringLiteral("руководитель");
     case Requisite::ChiefAccountant: return QStringLiteral("бухгалтер");
     case Requisite::Executive: return QStringLiteral("ответственный исполнитель");
@@ -78,6 +92,7 @@ Requisites LoadRequisites(db::Database& database)
         r.inn = text("INN").trimmed();
         if (r.inn == QLatin1String("0"))
             r.inn.clear();
+        r.kpp = text("KPP").trimmed();
         r.head = SurnameWithInitials(text("FamDir"), text("ImDir"), text("OtchDir"));
         r.chiefAccountant = SurnameWithInitials(text("famB"), text("ImB"), text("OtchB"));
         r.executive = SurnameWithInitials(text("famMat"), text("ImMat"), text("OtchMat"));
@@ -129,6 +144,11 @@ QList<std::pair<QString, QString>> StoreStatementSignatures(const Requisites& re
 QList<Requisite> UnifiedFormRequisites()
 {
     return {Requisite::Organisation, Requisite::Okpo, Requisite::Storekeeper, Requisite::Executive, Requisite::ChiefAccountant};
+}
+
+QList<Requisite> InventoryFormRequisites()
+{
+    return {Requisite::Organisation, Requisite::Okpo, Requisite::Storekeeper, Requisite::Head};
 }
 
 }  // namespace paper

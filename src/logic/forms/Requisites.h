@@ -22,6 +22,7 @@ enum class Requisite {
     Subdivision,       // structural subdivision
     Okpo,
     Inn,
+    Kpp,               // the registration reason code
     Head,              // the head, who approves
     ChiefAccountant,
     Executive,         // the responsible executive
@@ -36,6 +37,7 @@ struct Requisites {
     QString subdivision;
     QString okpo;
     QString inn;
+    QString kpp;
     QString head;              // each person "Фамилия И.О."
     QString chiefAccountant;
     QString executive;
@@ -43,6 +45,9 @@ struct Requisites {
 
     // The requisite as printed; empty when it was not typed.
     QString value(Requisite r) const;
+    // The taxpayer number with the registration reason code as forms print them where they ask for
+    // "ИНН/КПП": "7701234567/770101001", the number alone without a code, empty without a number.
+    QString taxpayerCodes() const;
     // The requisites of `needed` that are empty, named as the organisation card names them
     // ("ОКПО", "Бухгалтер (фамилия)" …), in the order asked.
     QStringList missing(const QList<Requisite>& needed) const;
@@ -53,6 +58,9 @@ Requisites LoadRequisites(db::Database& database);
 
 // The caption of a requisite in the organisation card.
 QString RequisiteName(Requisite r);
+
+// The caption forms print before Requisites::taxpayerCodes().
+QString TaxpayerCodesCaption();
 
 // Before a statutory form is printed: when any of `needed` is empty, asks whether to print `formName`
 // without them, naming each; true when nothing is missing or the user agrees.
@@ -70,5 +78,8 @@ QList<std::pair<QString, QString>> StoreStatementSignatures(const Requisites& re
 
 // The requisites a unified store form cannot do without.
 QList<Requisite> UnifiedFormRequisites();
+// The requisites the unified inventory forms cannot do without: the commission signs them, the
+// materially responsible person and the head.
+QList<Requisite> InventoryFormRequisites();
 
 }  // namespace paper

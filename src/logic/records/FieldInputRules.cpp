@@ -15,6 +15,14 @@ bool isTaxpayerId(const QString& text)
     return text.isEmpty() || digits.match(text).hasMatch();
 }
 
+// The code of the reason for registration (KPP): the tax office's four digits, the reason's two (digits
+// or capital Latin letters) and a number of three digits.
+bool isReasonCode(const QString& text)
+{
+    static const QRegularExpression code(QStringLiteral("^\\d{4}[0-9A-Z]{2}\\d{3}$"));
+    return text.isEmpty() || code.match(text).hasMatch();
+}
+
 }  // namespace
 
 bool StrictNumber(const QString& text, double& value)
@@ -58,6 +66,13 @@ LeaveOutcome ApplyLeaveRules(const QString& text, int numberFormat, int check)
             out.failure = LeaveFailure::TaxpayerId;
         return out;
     }
+    if (numberFormat == NumberReasonCode) {
+        // Letters are typed in either case; the code holds capitals.
+        out.text = text.trimmed().toUpper();
+        if (!isReasonCode(out.text))
+            out.failure = LeaveFailure::ReasonCode;
+        return out;
+    }
     if (numberFormat == NumberFraction) {
         if (db::JetFunctions::leadingNumber(out.text, false) < 0)
             out.negativeNotice = true;
@@ -90,6 +105,9 @@ QString LeaveFailureMessage(LeaveFailure failure)
     case LeaveFailure::TaxpayerId:
         return QStringLiteral("ИНН состоит из 10 цифр (у организации) или 12 цифр (у индивидуального "
                               "предпринимателя). Исправьте значение или оставьте поле пустым.");
+    case LeaveFailure::ReasonCode:
+        return QStringLiteral("КПП состоит из 9 знаков: 4 цифры, 2 цифры или заглавные латинские буквы и 3 цифры. "
+                              "Исправьте значение или оставьте поле пустым.");
     case LeaveFailure::None:
         break;
     }

@@ -3,7 +3,7 @@
 
 // What the record dialog does with the text of a one-line field when the user leaves it, without
 // widgets: the decimal comma, an empty number field taken as 0, and the checks of whole numbers,
-// fractions and taxpayer numbers. Numbers are read in the program's fixed Russian format.
+// fractions, taxpayer numbers and registration reason codes. Numbers are read in the program's fixed Russian format.
 
 // The message of a field left with a bad number.
 enum class LeaveFailure {
@@ -11,6 +11,8 @@ enum class LeaveFailure {
     WholeNumber,   // "Введите целое число. …": focus back, caret at the start
     Fraction,      // "Введите целое или дробное число. …": focus back, whole text selected
     TaxpayerId,    // a taxpayer number that is not 10 or 12 digits: focus back, whole text selected
+    ReasonCode,    // a registration reason code that is not 4 digits, 2 digits or capital Latin letters
+                   // and 3 digits: focus back, whole text selected
 };
 
 struct LeaveOutcome {

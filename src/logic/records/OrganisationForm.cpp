@@ -6,13 +6,14 @@ namespace {
 
 // Columns: caption, width, control, field, size or list, locked, number, check. A heading stands for the
 // field under it where that field has no caption. The taxpayer number is kept as the text of its 10 or
-// 12 digits.
+// 12 digits, the registration reason code as the text of its 9 characters.
 const FieldDescriptors organisationFields = {
     Field("Наименование и местонахождение организации:", 0, FieldHeading, "", 0, 0, 0, 0),
     Field("", 2, FieldNote, "Naim", 0, 0, 0, 0),
     Field("Структурное подразделение", 2, FieldText, "struktur", 255, 0, 0, 0),
     Field("ОКПО", 2, FieldText, "okpo", 10, 0, 0, 0),
     Field("ИНН", 2, FieldText, "inn", 12, 0, NumberTaxpayerId, 0),
+    Field("КПП", 2, FieldText, "KPP", 9, 0, NumberReasonCode, 0),
     Field("Время пребывания/режим питания:", 0, FieldHeading, "", 0, 0, 0, 0),
     Field("", 2, FieldText, "tupe_dou", 0, 1, 0, 0),
     Field("Руководитель:", 0, FieldHeading, "", 0, 0, 0, 0),

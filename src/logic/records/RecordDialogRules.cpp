@@ -40,7 +40,7 @@ FieldPanelLayout RecordDialogLayout(int code)
     // The organisation card breaks its columns between two persons, so that the accountant's surname,
     // name and patronymic stand together under their heading.
     if (code == KindOrganisation)
-        layout.maxRows = 16;
+        layout.maxRows = 17;
     if (code == KindTechCards) {
         layout.labelLefts.insert(18, 550);
         layout.labelLefts.insert(28, 550);

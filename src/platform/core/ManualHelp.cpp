@@ -21,12 +21,24 @@ public:
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
             return false;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != modal)
+        if (!watched->isWidgetType())
             return false;
-        QString chapter = ManualHelp::chapterOf(modal);
-        if (chapter.isEmpty() && ManualHelp::activeWindowChapter())
-            chapter = ManualHelp::activeWindowChapter()();
+        QWidget* window = static_cast<QWidget*>(watched)->window();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal) {
+            if (window != modal)
+                return false;
+            QString chapter = ManualHelp::chapterOf(modal);
+            if (chapter.isEmpty() && ManualHelp::activeWindowChapter())
+                chapter = ManualHelp::activeWindowChapter()();
+            ManualHelp::open(chapter);
+            return true;
+        }
+        // A window of its own beside the main window opens its chapter; the main window's F1 is its
+        // menu command.
+        const QString chapter = ManualHelp::chapterOf(window);
+        if (chapter.isEmpty())
+            return false;
         ManualHelp::open(chapter);
         return true;
     }

@@ -30,8 +30,8 @@ void connectButton(QAbstractButton* button, const QString& chapter = {});
 // main window) names none; empty until the main window sets it.
 std::function<QString()>& activeWindowChapter();
 
-// F1 in a modal window opens the manual at the window's chapter (the main window's F1 is its menu
-// command). Installed once for the application; a window's own F1 shortcut still comes first.
+// F1 in a modal window, or in a window of its own that names a chapter, opens the manual at the
+// window's chapter (the main window's F1 is its menu command). Installed once for the application.
 void installF1();
 
 }  // namespace ManualHelp

@@ -1,4 +1,6 @@
 #include "printing/haccp/frmHASSP.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -13,6 +15,7 @@
 frmHASSP::frmHASSP(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Документы по ХАССП"));
+    ManualHelp::setChapter(this, ManualChapters::Kitchen);
     setObjectName(QStringLiteral("frmHASSP"));
     // Buttons by index: column and row of each, as the window places them; the grid gives every caption
     // its room at the user's font and grows the buttons with the window.

@@ -59,14 +59,18 @@ bool duplicate(const QString& sql)
 
 // ---- Validation of reference records ----
 
+// The taxpayer number and the registration reason code are checked again at saving, as leaving them
+// checks them: an OK pressed in the field saves nothing the papers could not print.
 R organisationTaxNumber(SaveContext& ctx)
 {
-    const int i = field(ctx, QStringLiteral("ИНН"));
-    if (i < 0)
-        return go;
-    const QString t = ctx.text(i);
-    if (!t.trimmed().isEmpty() && t.size() < 10)
-        return ctx.refuse(QStringLiteral("Введите 10 цифр в поле \"ИНН\"."), i);
+    for (const QString& caption : {QStringLiteral("ИНН"), QStringLiteral("КПП")}) {
+        const int i = field(ctx, caption);
+        if (i < 0)
+            continue;
+        const LeaveOutcome out = ApplyLeaveRules(ctx.text(i), ctx.dialog.descriptor(i).numberFormat, CheckNone);
+        if (out.failure != LeaveFailure::None)
+            return ctx.refuse(LeaveFailureMessage(out.failure), i);
+    }
     return go;
 }
 

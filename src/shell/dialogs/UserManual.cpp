@@ -91,7 +91,8 @@ QString defaultPdfViewerExec()
 
 void OpenUserManual(const QString& chapter)
 {
-    WriteLog(QStringLiteral("Открытие руководства"));
+    // One line for one opening, online or local, with the chapter asked for.
+    WriteLog(chapter.isEmpty() ? QStringLiteral("Открытие руководства") : QStringLiteral("Открытие руководства: ") + chapter);
     const ServiceConfig config = ServiceConfig::load();
     if (!config.updateService.isEmpty() && !config.docsFolder.isEmpty()) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -110,7 +111,6 @@ void OpenUserManual(const QString& chapter)
         }
     }
 
-    WriteLog(QStringLiteral("Открытие руководства"));
     const QString path = localManualPath();
     const QString fileName = QStringLiteral("Руководство пользователя.pdf");
     if (!QFileInfo::exists(path)) {

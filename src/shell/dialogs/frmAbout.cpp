@@ -1,4 +1,6 @@
 #include "shell/dialogs/frmAbout.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "platform/core/Messages.h"
 #include "shell/dialogs/ProgramInfo.h"
@@ -18,6 +20,7 @@ frmAbout::frmAbout(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("О программе"));
+    ManualHelp::setChapter(this, ManualChapters::Support);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* grid = new QGridLayout(this);
     Picture1 = new QLabel(this);

@@ -1,4 +1,6 @@
 #include "shell/dialogs/frmTPmail.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
@@ -36,6 +38,7 @@ frmTPmail::frmTPmail(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmTPmail"));
     setWindowTitle(QStringLiteral("Письмо в техническую поддержку"));
+    ManualHelp::setChapter(this, ManualChapters::Support);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     if (parent)
         setWindowIcon(parent->windowIcon());

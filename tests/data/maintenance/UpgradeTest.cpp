@@ -333,3 +333,35 @@ TEST_F(UpgradeTest, SeededRowsHoldTheirContents)
         EXPECT_EQ(periods.join(QLatin1Char(' ')), QString::fromUtf8(l.periods)) << "product " << l.product;
     }
 }
+
+// A file of the version before the organisation card had its registration reason code gains the column
+// at its opening, empty, and keeps everything it held: the card as typed, every other table and row.
+TEST_F(UpgradeTest, AFileWithoutTheReasonCodeGainsItAndLosesNothing)
+{
+    makeCurrentFile();
+    QString before;
+    {
+        auto db = open();
+        db->execute(QStringLiteral("UPDATE INF SET Naim='Детский сад №5', INN='7701234567', okpo='41234567', famB='Иванова'"));
+        insert(*db, QStringLiteral("products"), {{"PNAME", QStringLiteral("Молоко")}});
+        dropColumns(*db, QStringLiteral("INF"), {QStringLiteral("KPP")});
+        ASSERT_TRUE(fieldName(*db, QStringLiteral("INF"), QStringLiteral("KPP")).isEmpty());
+        before = dump(*db);
+    }
+    {
+        ScriptedMessages msgs;   // without a word
+        ASSERT_TRUE(OpenAndVerifyDatabase(path(), false));
+    }
+    auto db = open();
+    EXPECT_EQ(fieldName(*db, QStringLiteral("INF"), QStringLiteral("kpp")), QStringLiteral("KPP"));
+    EXPECT_EQ(fieldType(*db, QStringLiteral("INF"), QStringLiteral("KPP")), db::DaoType::Text);
+    EXPECT_EQ(count(*db, QStringLiteral("select * from INF")), 1);
+    EXPECT_TRUE(value(*db, QStringLiteral("select KPP as v from INF")).isNull());
+    EXPECT_EQ(value(*db, QStringLiteral("select INN as v from INF")).toString(), QStringLiteral("7701234567"));
+    // The card takes a code at once.
+    db->execute(QStringLiteral("UPDATE INF SET KPP='770101001'"));
+    EXPECT_EQ(value(*db, QStringLiteral("select KPP as v from INF")).toString(), QStringLiteral("770101001"));
+    // Without the new column the file is what it was.
+    dropColumns(*db, QStringLiteral("INF"), {QStringLiteral("KPP")});
+    EXPECT_EQ(dump(*db), before);
+}

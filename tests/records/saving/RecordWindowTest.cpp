@@ -323,3 +323,43 @@ TEST(RecordWindow, ImpossibleTypedDateRefusedAndTheOldDateKept)
               QStringList{QStringLiteral("1|15.01.2024|12,5")});
     RegisterRecordSavingRules(nullptr);
 }
+
+// The organisation card: the registration reason code typed beside the taxpayer number, letters in
+// either case; a code of the wrong shape is refused when left, with the focus kept on it; the corrected
+// one is stored in capitals with the number, and nothing else of the file changes.
+TEST(RecordWindow, OrganisationCardStoresTheReasonCodeBesideTheTaxpayerNumber)
+{
+    SavingDatabase file;
+    file.execAll({QStringLiteral("UPDATE INF SET Naim='Детский сад №5', INN=Null, KPP=Null")});
+    const QString before = file.dump();
+    RegisterSavingRules();
+    AppState& s = appState();
+    s.windowCode = KindOrganisation;
+    s.currentRecordId = file.rows(QStringLiteral("select IDLU from INF")).value(0).toLongLong();
+    s.copyRecord = false;
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("КПП состоит из 9 знаков"));
+    bool refusedKept = false;
+    const bool saved = runDialog([&](frmSD1& dialog) {
+        QApplication::setActiveWindow(&dialog);
+        const int inn = dialog.FieldIndexByCaption(QStringLiteral("ИНН"));
+        const int kpp = dialog.FieldIndexByCaption(QStringLiteral("КПП"));
+        ASSERT_EQ(kpp, inn + 1);
+        retype(dialog, inn, QStringLiteral("7701234567"));
+        retype(dialog, kpp, QStringLiteral("77010100"));
+        dialog.FieldControl(kpp + 3)->setFocus();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        refusedKept = dialog.FieldControl(kpp)->hasFocus() && dialog.fieldText(kpp) == QStringLiteral("77010100");
+        retype(dialog, kpp, QStringLiteral("7701ab001"));
+        clickOk(dialog);
+    });
+    RegisterRecordSavingRules(nullptr);
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_TRUE(refusedKept);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(file.rows(QStringLiteral("select Naim, INN, KPP from INF")),
+              QStringList{QStringLiteral("Детский сад №5|7701234567|7701AB001")});
+    file.execAll({QStringLiteral("UPDATE INF SET INN=Null, KPP=Null")});
+    EXPECT_EQ(file.dump(), before);
+}

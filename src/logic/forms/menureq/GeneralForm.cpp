@@ -10,6 +10,7 @@
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
 #include "logic/forms/menureq/SignatureBlock.h"
+#include "logic/forms/Requisites.h"
 
 #include <memory>
 
@@ -88,7 +89,8 @@ void writeHeader(Worksheet& ws, const MenuReqPrintData& data, const PrintDayMenu
     ws.setText(7, 32, QStringLiteral("ОКПО"));
     ws.setHorizontalAlignment(CellRange::cell(7, 32), HAlign::Center);
     ws.setText(7, 34, inf(QStringLiteral("okpo")).toString());
-    ws.setText(13, 19, inf(QStringLiteral("INN")).toString());
+    const QString taxpayer = paper::LoadRequisites(data.database()).taxpayerCodes();
+    ws.setText(13, 19, taxpayer);
     if (menu.date.isValid()) {
         ws.setDate(8, 16, menu.date);
         ws.setFontSize(CellRange::cell(8, 16), size);
@@ -102,10 +104,11 @@ void writeHeader(Worksheet& ws, const MenuReqPrintData& data, const PrintDayMenu
     // The requisites once more under the title, where the first page shows them whole however many
     // product columns run on to further pages.
     QStringList requisites;
-    for (const auto& [label, field] : {std::pair{"ОКПО", "okpo"}, {"ИНН", "INN"}, {"Структурное подразделение:", "struktur"}}) {
-        const QString value = inf(QString::fromLatin1(field)).toString().simplified();
+    for (const auto& [label, value] : {std::pair{QStringLiteral("ОКПО"), inf(QStringLiteral("okpo")).toString().simplified()},
+                                       {paper::TaxpayerCodesCaption(), taxpayer},
+                                       {QStringLiteral("Структурное подразделение:"), inf(QStringLiteral("struktur")).toString().simplified()}}) {
         if (!value.isEmpty())
-            requisites << QString::fromUtf8(label) + QLatin1Char(' ') + value;
+            requisites << label + QLatin1Char(' ') + value;
     }
     const QString head = SignatureName(inf(QStringLiteral("FamDir")), inf(QStringLiteral("ImDir")), inf(QStringLiteral("OtchDir")));
     if (!head.isEmpty())

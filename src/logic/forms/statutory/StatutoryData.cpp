@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
+#include "logic/forms/Requisites.h"
 
 #include <QHash>
 #include <QPair>
@@ -91,9 +92,11 @@ StatutorySnapshot LoadStatutoryHeader(db::Database& database, const StatutoryReq
         o.otchMat = v("OtchMat");
         o.okpo = v("okpo");
         o.struktur = v("struktur");
-        o.inn = v("INN");
         o.storeAccounting = number(v("VestSkl")) != 0;
     });
+    // The taxpayer number is printed with the registration reason code, as the organisation card has them.
+    if (const QString taxpayer = paper::LoadRequisites(database).taxpayerCodes(); !taxpayer.isEmpty())
+        s.organisation.inn = taxpayer;
     const QString joined = QStringLiteral(" from quantity_eating as q,day_menu_point as dm,type_eating where "
                                           "dm.id=q.id_day_menu_point and dm.id_day_menu=") +
                            dm + QStringLiteral(" and quantity>0 and type_eating.id=q.id_type_eating");

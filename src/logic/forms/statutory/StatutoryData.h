@@ -36,7 +36,8 @@ struct PriceDecision {
 };
 PriceDecision DecidePriceSource(bool storeAccounting, long long filtr);
 
-// The settings row INF as the headers print it (Null fields stay Null).
+// The settings row INF as the headers print it (Null fields stay Null); `inn` is the taxpayer number
+// with the registration reason code ("ИНН/КПП").
 struct StatutoryOrganisation {
     QVariant naim, famDir, imDir, otchDir, famK, imK, otchK, famMat, imMat, otchMat, okpo, struktur, inn;
     bool storeAccounting = false;
