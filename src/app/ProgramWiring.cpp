@@ -203,7 +203,9 @@ void WireProgram()
     listOperations().Import = [](ListWindow& window) {
         const int code = window.ownWindowCode();
         const long long storeId = code == KindStoreBalances ? window.filterKey(0).value_or(0) : 0;
-        frmImport::run(code, storeId, QString(), &IdealMenuImport::chooseWithDialog, window.widget());
+        // Food norms left without a group go into the group the list shows.
+        const QString normGroup = code == KindFoodNorms ? window.filterText(0) : QString();
+        frmImport::run(code, storeId, normGroup, &IdealMenuImport::chooseWithDialog, window.widget());
     };
 
     // Reference-data packages: the move to the amended legal act (asking each part's parameters in
