@@ -14,6 +14,7 @@
 #include "logic/exchange/PackageLoader.h"
 #include "logic/exchange/ReferenceUpdates.h"
 #include "logic/exchange/TechCardExchange.h"
+#include "exchange/import/ImpCar.h"
 #include "exchange/import/frmImport.h"
 #include "logic/lists/DetailRows.h"
 #include "logic/lists/ListOperations.h"
@@ -227,6 +228,10 @@ void WireProgram()
             window.ref();
     };
     listOperations().ЭкспортXML = [](ListWindow& window) { ExportTechCards(window.selectedIds(ListWindow::Which::Master)); };
+    // Each card new to the database is shown in the import parameters before it is written.
+    techCardImportQuestion() = [](const ImportedCardHeader& card, TechCardHandOver& choice) {
+        return ImpCar::askAbout(card, choice, mainWidget());
+    };
     commandHooks().importIdealMenu = [](bool, const QString& packagePath) { ImportIdealMenuPackage(packagePath); };
 
     // New databases: at start-up when the working database is missing, and "Создать базу данных".
