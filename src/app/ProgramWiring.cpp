@@ -15,6 +15,7 @@
 #include "logic/exchange/ReferenceUpdates.h"
 #include "logic/exchange/TechCardExchange.h"
 #include "exchange/import/ImpCar.h"
+#include "exchange/import/StoreExportCommand.h"
 #include "exchange/import/frmImport.h"
 #include "logic/lists/DetailRows.h"
 #include "logic/lists/ListOperations.h"
@@ -61,6 +62,8 @@
 #include "store/RationReportPrint.h"
 #include "store/StoreReportPrint.h"
 #include "store/StoreWindowRegistration.h"
+#include "store/NewPeriodDatabaseCommand.h"
+#include "shell/WorkingDatabase.h"
 #include "store/autoorder/AutoOrderLaunch.h"
 #include "logic/stock/menureq/MenuReqDishCost.h"
 #include "store/flows/NewListRecord.h"
@@ -233,6 +236,12 @@ void WireProgram()
         return ImpCar::askAbout(card, choice, mainWidget());
     };
     commandHooks().importIdealMenu = [](bool, const QString& packagePath) { ImportIdealMenuPackage(packagePath); };
+
+    // The store documents of a period as XML for the accounting program, and the database of a new period.
+    commandHooks().exportStoreDocuments = [] { ExportStoreDocumentsCommand(); };
+    commandHooks().newPeriodDatabase = [] {
+        NewPeriodDatabaseCommand([](const QString& path) { return WorkingDatabase::switchTo(path); });
+    };
 
     // New databases: at start-up when the working database is missing, and "Создать базу данных".
     commandHooks().createNewDatabase = [](const QString& path) { return CreateCompleteDatabase(path); };
