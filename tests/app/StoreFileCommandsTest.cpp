@@ -287,6 +287,45 @@ TEST_F(StoreFileCommands, TheNewPeriodDatabaseStartsWithTheBalancesOfTheChosenDa
     const QString oldPath = old.path();
     const QDate day(2026, 9, 15);
 
+    // The store's own history around the day: two suppliers' deliveries before it (one batch of which
+    // an approved expense of the day partly took), and a delivery after it, which the new file must not
+    // carry.
+    const auto jet = [](QDate d) { return d.toString(QStringLiteral("MM/dd/yyyy")); };
+    const auto lastId = [&](const QString& table) {
+        return old.openRecordset(QStringLiteral("select max(id) from ") + table)->value(0).toLongLong();
+    };
+    old.execute(QStringLiteral("insert into supplier (sname) values (\"ООО Поставщик Один\")"));
+    old.execute(QStringLiteral("insert into supplier (sname) values (\"ООО Поставщик Два\")"));
+    const long long secondSupplier = lastId(QStringLiteral("supplier"));
+    const long long store = old.openRecordset(QStringLiteral("select min(IDSS) from STORAGES"))->value(0).toLongLong();
+    const struct {
+        QDate date;
+        long long supplier;
+        double quantity;
+        double price;
+    } deliveries[] = {{day.addDays(-10), secondSupplier - 1, 12.5, 40}, {day.addDays(-3), secondSupplier, 7, 55.25},
+                      {day.addDays(2), secondSupplier, 3, 60}};
+    for (const auto& d : deliveries) {
+        old.execute(QStringLiteral("insert into receipt ([№docum], rdate, status, id_supplier) values (\"П%1\", #%2#, -1, %3)")
+                        .arg(d.date.day())
+                        .arg(jet(d.date))
+                        .arg(d.supplier));
+        const long long receipt = lastId(QStringLiteral("receipt"));
+        for (int k = 0; k < 2; ++k)
+            old.execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer, "
+                                       "date_realization) select %1, id, %2, %3, %4, 0, id_ed_izmer, #%5# from products where id in "
+                                       "(select top 1 id from products order by id desc)")
+                            .arg(receipt)
+                            .arg(d.quantity + k)
+                            .arg(d.price + k)
+                            .arg(store)
+                            .arg(jet(d.date.addDays(30))));
+    }
+    old.execute(QStringLiteral("insert into expence_docum ([№docum], ddate, status, [SUM]) values (\"Р1\", #%1#, -1, 0)").arg(jet(day)));
+    old.execute(QStringLiteral("insert into expense (id_expence_docum, id_storage, quantity, id_type_eating) select %1, min(id), 5, 0 "
+                               "from storage where id_receipt in (select id from receipt where [№docum]=\"П5\")")
+                    .arg(lastId(QStringLiteral("expence_docum"))));
+
     const QStringList kept = {QStringLiteral("products"), QStringLiteral("card_recipes"), QStringLiteral("recipes"),
                               QStringLiteral("norms"),    QStringLiteral("plan_menu"),    QStringLiteral("type_eating"),
                               QStringLiteral("supplier"), QStringLiteral("STORAGES"),     QStringLiteral("INF")};
@@ -318,7 +357,9 @@ TEST_F(StoreFileCommands, TheNewPeriodDatabaseStartsWithTheBalancesOfTheChosenDa
         return out;
     };
     const QStringList oldBalances = balances(old);
-    ASSERT_FALSE(oldBalances.isEmpty());
+    // The four batches delivered before the day, one of them less what the day's expense took.
+    ASSERT_EQ(oldBalances.filter(QStringLiteral("ООО Поставщик")).size(), 4) << oldBalances.join(u'\n').toStdString();
+    EXPECT_EQ(oldBalances.filter(QStringLiteral("|7.500|40.00|")).size(), 1) << oldBalances.join(u'\n').toStdString();
 
     TempDir dir;
     const QString path = dir.file(QStringLiteral("новый период.db"));
