@@ -14,6 +14,8 @@
 #include "logic/exchange/PackageLoader.h"
 #include "logic/exchange/ReferenceUpdates.h"
 #include "logic/exchange/TechCardExchange.h"
+#include "exchange/import/ImpCar.h"
+#include "exchange/import/StoreExportCommand.h"
 #include "exchange/import/frmImport.h"
 #include "logic/lists/DetailRows.h"
 #include "logic/lists/ListOperations.h"
@@ -62,6 +64,8 @@
 #include "store/RationReportPrint.h"
 #include "store/StoreReportPrint.h"
 #include "store/StoreWindowRegistration.h"
+#include "store/NewPeriodDatabaseCommand.h"
+#include "shell/WorkingDatabase.h"
 #include "store/autoorder/AutoOrderLaunch.h"
 #include "logic/stock/menureq/MenuReqDishCost.h"
 #include "store/flows/NewListRecord.h"
@@ -215,7 +219,9 @@ void WireProgram()
     listOperations().Import = [](ListWindow& window) {
         const int code = window.ownWindowCode();
         const long long storeId = code == KindStoreBalances ? window.filterKey(0).value_or(0) : 0;
-        frmImport::run(code, storeId, QString(), &IdealMenuImport::chooseWithDialog, window.widget());
+        // Food norms left without a group go into the group the list shows.
+        const QString normGroup = code == KindFoodNorms ? window.filterText(0) : QString();
+        frmImport::run(code, storeId, normGroup, &IdealMenuImport::chooseWithDialog, window.widget());
     };
 
     // Reference-data packages: the move to the amended legal act (asking each part's parameters in
@@ -237,7 +243,17 @@ void WireProgram()
             window.ref();
     };
     listOperations().ЭкспортXML = [](ListWindow& window) { ExportTechCards(window.selectedIds(ListWindow::Which::Master)); };
+    // Each card new to the database is shown in the import parameters before it is written.
+    techCardImportQuestion() = [](const ImportedCardHeader& card, TechCardHandOver& choice) {
+        return ImpCar::askAbout(card, choice, mainWidget());
+    };
     commandHooks().importIdealMenu = [](bool, const QString& packagePath) { ImportIdealMenuPackage(packagePath); };
+
+    // The store documents of a period as XML for the accounting program, and the database of a new period.
+    commandHooks().exportStoreDocuments = [] { ExportStoreDocumentsCommand(); };
+    commandHooks().newPeriodDatabase = [] {
+        NewPeriodDatabaseCommand([](const QString& path) { return WorkingDatabase::switchTo(path); });
+    };
 
     // New databases: at start-up when the working database is missing, and "Создать базу данных".
     commandHooks().createNewDatabase = [](const QString& path) { return CreateCompleteDatabase(path); };

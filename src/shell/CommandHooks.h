@@ -42,6 +42,10 @@ struct CommandHooks {
     // "Найти..." and "Найти далее..." in the active list window.
     std::function<void()> findInList;
     std::function<void()> findNextInList;
+    // "Экспорт данных в XML...": the store documents of a period for the accounting program.
+    std::function<void()> exportStoreDocuments;
+    // "Переход на новую базу данных": the database of a new accounting period.
+    std::function<void()> newPeriodDatabase;
     // The reports of the menu tree that have a command, by the name of their item.
     std::map<QString, std::function<void()>> reports;
 };

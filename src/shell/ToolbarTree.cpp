@@ -36,9 +36,9 @@ const std::vector<ToolButtonDef> kMainButtons = {
     {u"keyBlu", u"Добавить технологическую карту", B::Button, "list-add", QStyle::SP_FileDialogNewFolder, u"mnuNovCard"},
     {u"SpravCards", u"Блюда ", B::DropDown, "folder-open", QStyle::SP_DirOpenIcon, u"mnuCards1"},
     {u"", u"", B::Separator, "", QStyle::SP_CustomBase, u""},
-    // The two quality-control journals are not offered yet: their buttons have no command.
-    {u"keyBrakeraj", u"Бракераж готовой продукции", B::Button, "emblem-default", QStyle::SP_DialogApplyButton, u""},
-    {u"keyBr", u"Бракераж пищевых продуктов", B::Button, "emblem-important", QStyle::SP_MessageBoxWarning, u""},
+    {u"keyBrakeraj", u"Бракераж готовой продукции", B::Button, "emblem-default", QStyle::SP_DialogApplyButton,
+     u"mnuBrakeragGP"},
+    {u"keyBr", u"Бракераж пищевых продуктов", B::Button, "emblem-important", QStyle::SP_MessageBoxWarning, u"mnuBrakerajProd"},
     {u"keyVitamin", u"Журнал витаминизации", B::Button, "appointment-new", QStyle::SP_FileDialogInfoView, u"mnuRVitamin"},
     {u"", u"", B::Separator, "", QStyle::SP_CustomBase, u""},
     {u"keyStart", u"Ваш помощник", B::Button, "help-browser", QStyle::SP_DialogHelpButton, u"mnuBrowser"},

@@ -29,6 +29,7 @@
 #include "shell/WorkTables.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/OpenAssistant.h"
+#include "shell/dialogs/ProgramUpdate.h"
 #include "shell/dialogs/RemoteSupport.h"
 #include "shell/dialogs/ShellHooks.h"
 #include "shell/dialogs/UserManual.h"
@@ -217,6 +218,8 @@ void frmMain::registerCommands()
     command(QStringLiteral("mnuFileSaveAs"), [] { DatabaseFileCommands::saveAs(); });
     command(QStringLiteral("mnuFileSaveTo"), [] { DatabaseFileCommands::copyToRemovable(); });
     command(QStringLiteral("mnuFileOpenFrom"), [] { DatabaseFileCommands::restoreFromRemovable(); });
+    if (hooks.exportStoreDocuments)
+        command(QStringLiteral("mnu1C"), [] { commandHooks().exportStoreDocuments(); });
     if (hooks.importIdealMenu)
         command(QStringLiteral("mnuImpSbor"), [] { IdealMenuImport::run(&IdealMenuImport::chooseWithDialog); });
     command(QStringLiteral("mnuFileExit"), [this] { close(); });
@@ -305,6 +308,10 @@ void frmMain::registerCommands()
     };
     forward(QStringLiteral("mnuObrOkud"), QStringLiteral("mnuObr2"));
     forward(QStringLiteral("mnuObrPos"), QStringLiteral("mnuVedPos"));
+    // The quality-control items of the store and report menus open the HACCP menu's journals.
+    forward(QStringLiteral("mnuBrakeragGP"), QStringLiteral("mnuKeyBrGotHassp"));
+    forward(QStringLiteral("mnuBrakerajProd"), QStringLiteral("mnuKeyBrSkorProd"));
+    forward(QStringLiteral("mnuOtBr"), QStringLiteral("mnuKeyBrSkorProd"));
 
     // HACCP.
     if (hooks.showHaccpDocuments)
@@ -341,8 +348,11 @@ void frmMain::registerCommands()
     command(QStringLiteral("mnuToolsArh"), [] { DatabaseFileCommands::archive(); });
     command(QStringLiteral("mnuToolsMail"), [this] { DatabaseFileCommands::mail(this); });
     command(QStringLiteral("mnuProverka"), [this] { DatabaseFileCommands::check(this); });
+    if (hooks.newPeriodDatabase)
+        command(QStringLiteral("mnuNevDB"), [] { commandHooks().newPeriodDatabase(); });
     if (hooks.legalActTransition)
         command(QStringLiteral("mnuNewSanPiN"), [] { LegalActTransition::run(QDate::currentDate()); });
+    command(QStringLiteral("mnuObnova"), [] { ProgramUpdate::run(); });
     if (hooks.showAutoOrderParameters) {
         command(QStringLiteral("mnuAvtPrich"), [] {
             WriteLog(QStringLiteral("Открытие параметров заказа"));

@@ -37,6 +37,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -310,6 +311,19 @@ void frmPFSch::buildToolbar()
     m_costMethodAction->setVisible(false);
     add(m_costBar, kCostSwitch);
     m_actions.value(QStringLiteral("keyUpdateSumma"))->setCheckable(true);
+    m_menuType = new ComboBoxControl(m_costBar);
+    m_menuType->setObjectName(QStringLiteral("menuType"));
+    m_menuType->setToolTip(QStringLiteral("Тип меню"));
+    m_menuType->setMinimumWidth(Twips::toPixelsX(2500));
+    m_menuType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_menuTypeLabelAction = m_costBar->addWidget(new QLabel(QStringLiteral(" Тип меню: "), m_costBar));
+    m_menuTypeLabelAction->setVisible(false);
+    m_menuTypeAction = m_costBar->addWidget(m_menuType);
+    m_menuTypeAction->setVisible(false);
+    connect(m_menuType, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
+        if (!m_loading && m_state.code == StoreKindDayMenu)
+            RegroupDayMenu();
+    });
     connect(m_costMethod, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) {
         if (m_loading || m_state.code != StoreKindDayMenu)
             return;
@@ -379,6 +393,11 @@ bool frmPFSch::loadDocument()
             DbLookupValue(QStringLiteral("select * from day_menu  where id=%1;").arg(recordId), QStringLiteral("filtr")).toString()));
         m_costMethod->setCurrentIndex(stored >= 0 && stored < m_costMethod->count() ? stored : 0);
         m_costMethodAction->setVisible(true);
+        FillList(*m_menuType, ListMenuTypes);
+        m_menuTypeIndex = m_menuType->findKey(int(m_state.typeMenuId));
+        m_menuType->setCurrentIndex(m_menuTypeIndex);
+        m_menuTypeLabelAction->setVisible(true);
+        m_menuTypeAction->setVisible(true);
         refillDayMenuColumns();
     }
     m_list->clearColumns();
@@ -692,6 +711,52 @@ void frmPFSch::refillDayMenuColumns()
     }
 }
 
+long long frmPFSch::storedTypeMenuId() const
+{
+    if (m_state.dayMenuId < 1)
+        return 0;
+    return static_cast<long long>(number(
+        DbLookupValue(QStringLiteral("select * from day_menu where id=%1").arg(m_state.dayMenuId), QStringLiteral("id_type_menu"))
+            .toString()));
+}
+
+void frmPFSch::RegroupDayMenu()
+{
+    const int index = m_menuType->currentIndex();
+    if (index == m_menuTypeIndex)
+        return;
+    const long long chosen = index < 0 ? 0 : m_menuType->itemKey(index);
+    if (m_state.dayMenuId > 0 &&
+        DbRecordCount(QStringLiteral("select id from day_menu_point where id_day_menu=%1").arg(m_state.dayMenuId)) > 0) {
+        Messages::warning(QStringLiteral("Тип меню нельзя сменить: в меню на день уже есть блюда для типов довольствующихся "
+                                         "меню \"%1\". Сначала удалите строки меню на день.")
+                              .arg(m_menuTypeIndex >= 0 ? m_menuType->itemText(m_menuTypeIndex) : QString()));
+        const QSignalBlocker quiet(m_menuType);
+        m_menuType->setCurrentIndex(m_menuTypeIndex);
+        return;
+    }
+    m_menuTypeIndex = index;
+    if (index < 0) {
+        m_panel->setText(3, QString());
+        ref();
+        return;
+    }
+    m_state.typeMenuId = chosen;
+    appState().documentTypeMenuId = chosen;
+    m_typeMenuStatus = int(number(
+        DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(chosen), QStringLiteral("status")).toString()));
+    // The menu type's first plan day stands beside it, as when a day menu is made from a plan day.
+    const long long day = static_cast<long long>(number(
+        DbLookupValue(QStringLiteral("select min(id) as d from days where id_type_menu=%1").arg(chosen), QStringLiteral("d")).toString()));
+    const QString keys = QStringLiteral("%1*%2").arg(chosen).arg(day);
+    m_panel->setText(2, menuTypesText(keys));
+    m_panel->setTag(2, keys);
+    m_panel->setText(3, m_typeMenuStatus == 1 ? QStringLiteral("по категориям блюд") : QStringLiteral("по приемам пищи"));
+    markChanged();
+    refillDayMenuColumns();
+    ref();
+}
+
 void frmPFSch::ref()
 {
     if (!m_kind || !currentDatabase())
@@ -736,12 +801,9 @@ void frmPFSch::fillDayMenuRows()
     const long long id = m_state.dayMenuId;
     if (id < 1)
         return;
+    // Grouped by the menu type the window shows, which is the stored one until the user chooses another.
     m_typeMenuStatus = int(number(
-        DbLookupValue(QStringLiteral("select * from type_menu where id=%1;")
-                          .arg(DbLookupValue(QStringLiteral("select * from day_menu where id = %1;").arg(id),
-                                             QStringLiteral("id_type_menu"))
-                                   .toString()),
-                      QStringLiteral("status"))
+        DbLookupValue(QStringLiteral("select * from type_menu where id=%1;").arg(m_state.typeMenuId), QStringLiteral("status"))
             .toString()));
     const bool byCategory = m_typeMenuStatus == 1;
     const QString sql =
@@ -1128,7 +1190,9 @@ bool frmPFSch::eventFilter(QObject* watched, QEvent* event)
 
 bool frmPFSch::saveFirst()
 {
-    if (!(m_state.isNew() || m_state.copyRecord) || m_state.headerSaved)
+    // A day menu given another menu type is written before lines of that type's eater types are added.
+    const bool typeChanged = m_state.code == StoreKindDayMenu && !m_state.isNew() && storedTypeMenuId() != m_state.typeMenuId;
+    if (!typeChanged && (!(m_state.isNew() || m_state.copyRecord) || m_state.headerSaved))
         return true;
     const bool writesNewRow = m_state.isNew() || m_state.copyRecord;
     const QString what = m_state.code == StoreKindFoodNorms ? QStringLiteral("норму") : QStringLiteral("документ");

@@ -48,6 +48,8 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* printButton() const { return m_print; }
     ComboBoxControl* costMethodCombo() const { return m_costMethod; }
+    // A day menu's menu type; choosing another regroups the lines (RegroupDayMenu).
+    ComboBoxControl* menuTypeCombo() const { return m_menuType; }
     QAction* toolbarAction(const QString& key) const { return m_actions.value(key); }
     QFrame* documentFrame() const { return m_frame; }
 
@@ -73,6 +75,12 @@ private:
     void onFieldChanged(int field);
     QString menuTypesText(const QString& keys) const;
     void refillDayMenuColumns();
+    // A day menu's menu type chosen anew: the grouping of the lines and "Формируем по:" follow the
+    // chosen type's formation. Only a day menu without lines changes its type, since its lines' eater
+    // types belong to the menu type they were made for.
+    void RegroupDayMenu();
+    // The menu type the day menu is stored with.
+    long long storedTypeMenuId() const;
     void fillDayMenuRows();
     void fillRows();
     void writeTotals();
@@ -116,6 +124,10 @@ private:
     QToolBar* m_costBar = nullptr;
     QAction* m_costMethodAction = nullptr;
     ComboBoxControl* m_costMethod = nullptr;
+    QAction* m_menuTypeLabelAction = nullptr;
+    QAction* m_menuTypeAction = nullptr;
+    ComboBoxControl* m_menuType = nullptr;
+    int m_menuTypeIndex = -1;   // the menu type shown, as its index in the list
     QFrame* m_frame = nullptr;
     FieldPanel* m_panel = nullptr;
     ListViewControl* m_list = nullptr;

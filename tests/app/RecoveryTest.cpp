@@ -436,6 +436,9 @@ ChildRun runChild(const QString& task, const QString& stopAt, const QString& dis
     env.insert(QStringLiteral("KORVEL_CHILD_ARG"), argument);
     if (!stopAt.isEmpty())
         env.insert(QStringLiteral("KORVEL_STOP_AT"), stopAt);
+    // The child runs its one test whichever shard of a sharded run its parent is in.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RecoveryChild.RunsTheCommandItIsGiven")});

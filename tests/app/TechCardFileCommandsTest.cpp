@@ -2,10 +2,12 @@
 // running program: the selected cards go to the chosen file, and the file read back finds them stored.
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
+#include "support/WhenModal.h"
 
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
+#include "exchange/import/ImpCar.h"
 #include "logic/exchange/TechCardExchange.h"
 #include "lists/frmSprav.h"
 #include "platform/db/Database.h"
@@ -15,6 +17,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
@@ -88,4 +94,134 @@ TEST(TechCardFileCommands, TheDishListExportsTheSelectedCardsAndReadsThemBack)
     techCardFileChooser() = chooser;
     EXPECT_EQ(id(QStringLiteral("SELECT count(*) FROM card_recipes")), cards);
     EXPECT_EQ(asked, (QStringList{QStringLiteral("save Технологические карты.xml"), QStringLiteral("open ")}));
+}
+
+// A card new to the database is shown in "Параметры импорта" before it is written: filled from the file,
+// it is written as the user leaves it; "Отмена" skips it and nothing of it is stored.
+TEST(TechCardFileCommands, EachNewCardIsWrittenAsTheImportParametersLeaveItOrSkipped)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *currentDatabase();
+    auto id = [&](const QString& sql) {
+        auto rs = database.openRecordset(sql);
+        return rs->eof() ? 0LL : rs->value(0).toLongLong();
+    };
+    auto rows = [&](const QString& sql) {
+        QStringList out;
+        for (auto rs = database.openRecordset(sql); !rs->eof(); rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                cells << rs->value(i).toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    database.execute(QStringLiteral("INSERT INTO products (pname) VALUES ('Крупа пшенная')"));
+    database.execute(QStringLiteral("INSERT INTO type_meal (tname) VALUES ('Каши на молоке')"));
+    database.execute(QStringLiteral("INSERT INTO type_meal (tname) VALUES ('Супы на молоке')"));
+    database.execute(QStringLiteral("INSERT INTO receptur (namev, namesh) VALUES ('Сборник рецептур 2011 года', 'Сб2011г')"));
+    database.execute(QStringLiteral("INSERT INTO type_eating (ename, shname, status) VALUES ('Ясли (импорт)', 'яи', True)"));
+    database.execute(QStringLiteral("INSERT INTO type_eating (ename, shname, status) VALUES ('Сад (импорт)', 'си', True)"));
+    const long long soups = id(QStringLiteral("SELECT id FROM type_meal WHERE tname = 'Супы на молоке'"));
+    const long long collection = id(QStringLiteral("SELECT id FROM receptur WHERE namesh = 'Сб2011г'"));
+    const long long nursery = id(QStringLiteral("SELECT id FROM type_eating WHERE shname = 'яи'"));
+    database.execute(QStringLiteral("INSERT INTO card_recipes (cname, number, numrec, id_receptur, id_type_meal) SELECT 'Каша пшенная', '9101', "
+                                    "'12', %1, id FROM type_meal WHERE tname = 'Каши на молоке'").arg(collection));
+    const long long porridge = id(QStringLiteral("SELECT id FROM card_recipes WHERE cname = 'Каша пшенная'"));
+    database.execute(QStringLiteral("INSERT INTO recipes (id_card_recipes, id_product, brutto, netto, iscard, isvariant, iscomment) "
+                                    "SELECT %1, id, 15, 15, 0, 0, 0 FROM products WHERE pname = 'Крупа пшенная'").arg(porridge));
+    database.execute(QStringLiteral("INSERT INTO output (id_card_recipe, id_type_eating, output1, output2, output3) VALUES (%1, %2, 180, 0, 0)")
+                         .arg(porridge)
+                         .arg(nursery));
+    TempDir dir;
+    const QString file = dir.file(QStringLiteral("Каша.xml"));
+    ASSERT_TRUE(ExportTechCardsFile(database, {porridge}, file));
+    for (const char* sql : {"DELETE FROM recipes WHERE id_card_recipes = %1", "DELETE FROM output WHERE id_card_recipe = %1",
+                            "DELETE FROM card_recipes WHERE id = %1"})
+        database.execute(QString::fromLatin1(sql).arg(porridge));
+    const QStringList eaterTypes = rows(QStringLiteral("SELECT id FROM type_eating ORDER BY id"));
+    const long long cardsBefore = id(QStringLiteral("SELECT count(*) FROM card_recipes"));
+
+    const auto chooser = techCardFileChooser();
+    techCardFileChooser() = [&](bool, const QString&) { return file; };
+    main->menuItem(QStringLiteral("mnuCards1"))->trigger();
+    QApplication::processEvents();
+    auto* list = qobject_cast<frmSprav*>(main->mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(list, nullptr);
+    QAction* importCards = list->button(QStringLiteral("keyImp"));
+    ASSERT_NE(importCards, nullptr);
+
+    // "Отмена": the card is skipped.
+    {
+        bool shown = false;
+        whenModal<ImpCar>([&](ImpCar* dialog) {
+            shown = true;
+            dialog->cancelButton().click();
+        });
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Загружено технологических карт: 0. Пропущено по выбору пользователя: 1."));
+        importCards->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(shown);
+    }
+    EXPECT_EQ(id(QStringLiteral("SELECT count(*) FROM card_recipes")), cardsBefore);
+
+    // OK after changes: the card is written as the dialog hands it over.
+    QString shownName, shownNumber, shownRecipe, shownCollection, shownCategory, nurseryOutput;
+    int tabs = -1;
+    whenModal<ImpCar>([&](ImpCar* dialog) {
+        shownName = dialog->nameBox().text();
+        shownNumber = dialog->numberBox().text();
+        shownRecipe = dialog->recipeNumberBox().text();
+        shownCollection = dialog->entryBox(ImpCar::Collection).currentText();
+        shownCategory = dialog->entryBox(ImpCar::Category).currentText();
+        tabs = dialog->tabs().count();
+        for (int k = 0; k < tabs; ++k)
+            if (dialog->tabs().tabData(k).toString() == QString::number(nursery))
+                nurseryOutput = dialog->outputBox(k, 0).text();
+        dialog->nameBox().setText(QStringLiteral("Каша пшенная жидкая"));
+        QComboBox& category = dialog->entryBox(ImpCar::Category);
+        category.setCurrentIndex(category.findText(QStringLiteral("Супы на молоке")));
+        for (int k = 0; k < tabs; ++k)
+            dialog->outputBox(k, 0).setText(QString::number(100 + 10 * k));
+        dialog->okButton().click();
+    });
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Загружено технологических карт: 1."));
+        importCards->trigger();
+        QApplication::processEvents();
+    }
+    techCardFileChooser() = chooser;
+    EXPECT_EQ(shownName, QStringLiteral("Каша пшенная"));
+    EXPECT_EQ(shownNumber, QStringLiteral("9101"));
+    EXPECT_EQ(shownRecipe, QStringLiteral("12"));
+    EXPECT_EQ(shownCollection, QStringLiteral("Сб2011г"));
+    EXPECT_EQ(shownCategory, QStringLiteral("Каши на молоке"));
+    EXPECT_EQ(nurseryOutput, QStringLiteral("180"));
+    EXPECT_EQ(tabs, eaterTypes.size());
+
+    EXPECT_EQ(id(QStringLiteral("SELECT count(*) FROM card_recipes")), cardsBefore + 1);
+    const long long card = id(QStringLiteral("SELECT id FROM card_recipes WHERE cname = 'Каша пшенная жидкая'"));
+    ASSERT_GT(card, 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT number, numrec, id_receptur, id_type_meal FROM card_recipes WHERE id = %1").arg(card)),
+              (QStringList{QStringLiteral("9101|12|%1|%2").arg(collection).arg(soups)}));
+    QStringList outputs;
+    for (int k = 0; k < eaterTypes.size(); ++k)
+        outputs << QStringLiteral("%1|%2").arg(eaterTypes[k]).arg(100 + 10 * k);
+    EXPECT_EQ(rows(QStringLiteral("SELECT id_type_eating, output1 FROM output WHERE id_card_recipe = %1 ORDER BY id_type_eating").arg(card)), outputs);
+    EXPECT_EQ(rows(QStringLiteral("SELECT p.pname FROM recipes AS r, products AS p WHERE r.id_product = p.id AND r.id_card_recipes = %1").arg(card)),
+              (QStringList{QStringLiteral("Крупа пшенная")}));
+
+    // The working database is left as the test found it for the tests after it.
+    for (const QString& sql : {QStringLiteral("DELETE FROM recipes WHERE id_card_recipes = %1").arg(card),
+                               QStringLiteral("DELETE FROM output WHERE id_card_recipe = %1").arg(card),
+                               QStringLiteral("DELETE FROM card_recipes WHERE id = %1").arg(card),
+                               QStringLiteral("DELETE FROM type_eating WHERE shname IN ('яи', 'си')"),
+                               QStringLiteral("DELETE FROM type_meal WHERE tname IN ('Каши на молоке', 'Супы на молоке')"),
+                               QStringLiteral("DELETE FROM receptur WHERE namesh = 'Сб2011г'"),
+                               QStringLiteral("DELETE FROM products WHERE pname = 'Крупа пшенная'")})
+        database.execute(sql);
 }

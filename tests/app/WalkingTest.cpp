@@ -3,7 +3,12 @@
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
 #include "platform/core/StatusReporter.h"
+#include "shell/dialogs/AssistantLinks.h"
 #include "shell/dialogs/UserManual.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <map>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
@@ -147,6 +152,100 @@ TEST_F(WalkThePrints, NoShownPrintItemIsDisabledOrEndsWithoutItsForm)
         EXPECT_TRUE(std::any_of(m_printsTried.begin(), m_printsTried.end(),
                                 [&](const QString& p) { return p.contains(QString::fromUtf8(reached)); }))
             << reached << "\n" << m_printsTried.join(QStringLiteral("\n")).toStdString();
+}
+
+namespace {
+
+// What the program shows greyed by design as the walk starts (the main window with the assistant as
+// its only child window, on a new database), with the reason. Anything else shown greyed lacks its
+// command, and fails the test.
+const std::map<QString, QString>& greyedByDesign()
+{
+    const QString noListWindow = QStringLiteral("acts on the active list or journal window, and the assistant is none");
+    const QString normsOff = QStringLiteral("uses the food norms, which the new database's norm switch (\"norms\" of INF) leaves off");
+    static const std::map<QString, QString> items = {
+        {QStringLiteral("menu item mnuFilePrint"), noListWindow},
+        {QStringLiteral("menu item mnuViewRefresh"), noListWindow},
+        {QStringLiteral("menu item mnuDS1"), noListWindow},
+        {QStringLiteral("menu item mnuDS2"), noListWindow},
+        {QStringLiteral("menu item mnuDS3"), noListWindow},
+        {QStringLiteral("menu item mnuDS4"), noListWindow},
+        {QStringLiteral("toolbar button Print"), noListWindow},
+        {QStringLiteral("menu item mnuNorms"), normsOff},
+        {QStringLiteral("menu item mnuPM"), normsOff},
+        {QStringLiteral("menu item mnuVedKon"), normsOff},
+        {QStringLiteral("menu item mnuVedKon1"), normsOff},
+        {QStringLiteral("menu item mnuSostav"), normsOff},
+        {QStringLiteral("menu item mnuSostav1"), normsOff},
+        {QStringLiteral("toolbar button keyPl"), normsOff},
+        {QStringLiteral("toolbar button keyVedKontr"), normsOff},
+        {QStringLiteral("toolbar button keyVed"), normsOff},
+        {QStringLiteral("assistant link СправочникНормыПитания"), normsOff},
+        {QStringLiteral("assistant link АнализПланаМеню"), normsOff},
+        {QStringLiteral("assistant link ВедомостьРациона"), normsOff},
+        {QStringLiteral("assistant link ВедомостьРациона1"), normsOff},
+        {QStringLiteral("assistant link Брутто"), normsOff},
+        {QStringLiteral("assistant link Нетто"), normsOff},
+        // Enabled and disabled by the list windows as they take turns; greyed until one has been active.
+        {QStringLiteral("menu item mnuPoisk"), QStringLiteral("searches in a list window, which turns it on and off")},
+        {QStringLiteral("menu item mnuPoiskd"), QStringLiteral("searches again in a list window, which turns it on and off")},
+    };
+    return items;
+}
+
+}  // namespace
+
+TEST_F(Walk, NothingShownIsGreyedForLackOfACommand)
+{
+    restoreBaseline();
+    QStringList greyed;
+    QString parents[8];
+    for (const MenuItemDef& def : MenuTree::items()) {
+        const QString name = QString::fromUtf16(def.name);
+        parents[def.level] = name;
+        if (def.command == MenuCommand::Menu || def.command == MenuCommand::Separator || m_main->menu(name))
+            continue;
+        bool shown = true;
+        for (int level = 0; level <= def.level && shown; ++level)
+            shown = m_main->isControlVisible(parents[level]);
+        if (shown && !m_main->isControlEnabled(name))
+            greyed << QStringLiteral("menu item ") + name;
+    }
+    const auto buttons = [&](const std::vector<ToolButtonDef>& defs, const std::vector<ToolMenuItemDef>& items) {
+        for (const ToolButtonDef& def : defs) {
+            const QString key = QString::fromUtf16(def.key);
+            if (def.kind == ToolButtonDef::Separator || !m_main->isControlVisible(key))
+                continue;
+            if (!m_main->toolButton(key)->isEnabled())
+                greyed << QStringLiteral("toolbar button ") + key;
+            for (const ToolMenuItemDef& item : items)
+                if (QString::fromUtf16(item.buttonKey) == key && QString::fromUtf16(item.text) != QLatin1String("-")
+                    && !m_main->toolMenuItem(QString::fromUtf16(item.key))->isEnabled())
+                    greyed << QStringLiteral("toolbar menu item ") + QString::fromUtf16(item.key);
+        }
+    };
+    buttons(ToolbarTree::mainButtons(), ToolbarTree::mainMenuItems());
+    buttons(ToolbarTree::operationButtons(), ToolbarTree::operationMenuItems());
+    // The start page's command links that the page shows as plain text.
+    ASSERT_NE(assistantWindow(), nullptr);
+    QFile page(m_startPage.toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    const QStringList offered = assistantWindow()->links();
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"]+)\""));
+    for (auto it = href.globalMatch(html); it.hasNext();) {
+        const QString word = it.next().captured(1);
+        if (!AssistantLinks::memberFor(word).isEmpty() && !offered.contains(word)
+            && !greyed.contains(QStringLiteral("assistant link ") + word))
+            greyed << QStringLiteral("assistant link ") + word;
+    }
+
+    for (const QString& g : greyed)
+        EXPECT_TRUE(greyedByDesign().count(g)) << g.toStdString() << " is shown greyed: it has no command";
+    for (const auto& [item, reason] : greyedByDesign())
+        if (!item.startsWith(QLatin1String("menu item mnuPoisk")))
+            EXPECT_TRUE(greyed.contains(item)) << item.toStdString() << " (greyed because it " << reason.toStdString()
+                                           << ") is no longer greyed: take it off the list";
 }
 
 namespace {

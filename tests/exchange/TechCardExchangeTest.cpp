@@ -103,6 +103,13 @@ QStringList cardRows(db::Database& d, const QStringList& cardNames)
 
 TEST(TechCardExchange, ExportedCardsImportIntoAnotherDatabaseAsTheSameRows)
 {
+    // The cards are written as the file gives them: no import parameters are asked.
+    const TechCardQuestion question = techCardImportQuestion();
+    techCardImportQuestion() = {};
+    struct Restore {
+        TechCardQuestion q;
+        ~Restore() { techCardImportQuestion() = q; }
+    } restore{question};
     TempDir dir;
     const QString file = dir.file(QStringLiteral("Карты.xml"));
     const QStringList names = {QStringLiteral("Соус молочный"), QStringLiteral("Котлеты рыбные"), QStringLiteral("Своя запеканка")};

@@ -3,12 +3,14 @@
 #include "data/common/WindowCodes.h"
 #include "logic/planning/CalculationExpense.h"
 #include "logic/planning/ProductCalculation.h"
+#include "logic/stock/BatchBalance.h"
 #include "menus/frmRashod.h"
 #include "platform/controls/ListViewControl.h"
 
 #include <QPushButton>
 #include "support/ScriptedMessages.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 
 struct RuleCase {
     double quantity;
@@ -33,7 +35,7 @@ namespace {
 // and 5 g of salt a portion; 150 g of milk in stock, no salt.
 struct DayMenu {
     MenuDatabase data;
-    long long dayMenu = 0, milk = 0, salt = 0;
+    long long dayMenu = 0, milk = 0, salt = 0, store = 0;
     DayMenu()
     {
         for (const char* t : {"day_menu", "day_menu_point", "quantity_eating", "storage", "expense", "spisanie_point"})
@@ -55,8 +57,11 @@ struct DayMenu {
                                            QStringLiteral("%1, %2").arg(dayMenu).arg(porridge));
         data.insert(QStringLiteral("quantity_eating"), QStringLiteral("id_day_menu_point, id_type_eating, quantity"),
                     QStringLiteral("%1, %2, 25").arg(line).arg(eater));
-        data.insert(QStringLiteral("storage"), QStringLiteral("id_product, quantity, id_ed_izmer, status"),
-                    QStringLiteral("%1, 0.15, %2, -1").arg(milk).arg(kg));
+        // Every batch lies in a store.
+        data.exec(QStringLiteral("insert into STORAGES (name) values (\"Склад\")"));
+        store = data.value(QStringLiteral("select max(IDSS) from STORAGES")).toLongLong();
+        data.insert(QStringLiteral("storage"), QStringLiteral("id_product, quantity, id_ed_izmer, status, IDSS"),
+                    QStringLiteral("%1, 0.15, %2, -1, %3").arg(milk).arg(kg).arg(store));
     }
 };
 
@@ -99,6 +104,44 @@ TEST(ProductCalculation, TheWindowShowsTheListAndOkIssuesTheExpense)
     msgs.expect(QStringLiteral("расход по ним выписан не полностью:\nМолоко: 50 г\nСоль: 5 г"));
     window.Ok_Click();
     EXPECT_EQ(f.data.count(QStringLiteral("select * from expense")), 1);
+}
+
+// The stock is what the batch-balance service lets an issue of the day take, whatever other issues there
+// are: a batch past its use-by date is left out.
+TEST(CalculationExpense, TakesOnlyWhatTheBatchBalanceServiceLetsTheDayIssue)
+{
+    DayMenu f;
+    f.data.exec(QStringLiteral("delete from storage"));
+    const long long kg = f.data.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(f.milk)).toLongLong();
+    const long long expired = f.data.insert(QStringLiteral("storage"), QStringLiteral("id_product, quantity, id_ed_izmer, status, cost, date_realization, IDSS"),
+                                            QStringLiteral("%1, 0.1, %2, -1, 90, #11/30/2026#, %3").arg(f.milk).arg(kg).arg(f.store));
+    const long long fresh = f.data.insert(QStringLiteral("storage"), QStringLiteral("id_product, quantity, id_ed_izmer, status, cost, date_realization, IDSS"),
+                                          QStringLiteral("%1, 0.3, %2, -1, 100, #12/10/2026#, %3").arg(f.milk).arg(kg).arg(f.store));
+    const long long later = f.data.insert(QStringLiteral("expence_docum"), QStringLiteral("ddate, status"), QStringLiteral("#12/05/2026#, -1"));
+    f.data.insert(QStringLiteral("expense"), QStringLiteral("id_storage, quantity, id_expence_docum"), QStringLiteral("%1, 0.15, %2").arg(fresh).arg(later));
+
+    // What the service lets an issue of the day take from the batch in date, asked before the issue.
+    IssueScope scope;
+    scope.date = QDate(2026, 12, 1);
+    scope.productIds = {f.milk};
+    double available = 0;
+    for (const IssuableBatch& b : BatchBalance::issuable(*currentDatabase(), scope)) {
+        EXPECT_NE(b.stock.batchId, expired);
+        if (b.stock.batchId == fresh)
+            available = b.available;
+    }
+    const double issued = std::min(0.2, available);
+
+    const long long type = f.data.value(QStringLiteral("select id_type_menu from day_menu")).toLongLong();
+    const CalculationExpenseResult r = IssueCalculationExpense(f.dayMenu, type, QDate(2026, 12, 1));
+    ASSERT_GT(r.documentId, 0);
+    EXPECT_EQ(f.data.count(QStringLiteral("select * from expense where id_expence_docum=%1 and id_storage=%2").arg(r.documentId).arg(expired)), 0);
+    EXPECT_NEAR(f.data.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1 and id_storage=%2").arg(r.documentId).arg(fresh))
+                    .toDouble(),
+                issued, 1e-6);
+    EXPECT_NEAR(r.unmetGrams.count(f.milk) ? r.unmetGrams.at(f.milk) : 0.0, (0.2 - issued) * 1000, 1e-6);
+    // The later expense is left as it was.
+    EXPECT_NEAR(f.data.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1").arg(later)).toDouble(), 0.15, 1e-6);
 }
 
 struct WalkCase {

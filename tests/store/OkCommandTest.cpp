@@ -161,6 +161,7 @@ TEST_F(OkCommandTest, ReceiptBatchesTakeTheNewDateOnlyWithTheHeader)
     }
     FakeHeaderForm f = form(QStringLiteral("П-2"), kDay.addDays(2), 5);
     ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Пересчитать даты реализации продуктов?"), MsgAnswer::No);
     msgs.expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes);
     msgs.expect(QStringLiteral("Не выбран поставщик. Выполнить приход без поставщика?"), MsgAnswer::Yes);
     const OkResult r = OkCommand::run(w.db(), s, f);

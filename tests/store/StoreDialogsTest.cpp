@@ -284,6 +284,135 @@ TEST_F(StoreDialogsTest, ADayMenuOnADayTheOrganisationDoesNotWorkIsSavedOnlyWhen
     }
 }
 
+// A receipt moved to another day asks whether its batches' use-by dates follow: "Нет" moves the receipt
+// and its batches' receipt day only; "Да" also reckons each batch from the new day by its product's shelf
+// life, except a batch made on a day of its own and a product without a shelf life.
+TEST_F(StoreDialogsTest, AReceiptMovedToAnotherDayRecalculatesItsBatchesUseByDatesWhenTheUserAsks)
+{
+    const long long sugar = w.product(QStringLiteral("Сахар"));
+    w.exec(QStringLiteral("update products set time_storage=5, time_period=2 where id=%1").arg(milk));
+    w.exec(QStringLiteral("update products set time_storage=Null, time_period=Null where id=%1").arg(sugar));
+    const QDate moved = kDay.addDays(-2);
+    const struct {
+        bool approved;
+        MsgAnswer answer;
+    } cases[] = {{false, MsgAnswer::No}, {false, MsgAnswer::Yes}, {true, MsgAnswer::Yes}};
+    const long long supplier = w.insert(QStringLiteral("supplier"), {{"sname", QStringLiteral("Молокозавод")}}).toLongLong();
+    int number = 9;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.approved ? "approved" : "draft") + (c.answer == MsgAnswer::Yes ? ", yes" : ", no"));
+        const long long r = w.receipt(QString::number(number++), kDay, c.approved, supplier);
+        const long long madeThatDay = w.batch(r, milk, 4, 80, kDay.addDays(5));
+        const long long madeBefore = w.batch(r, milk, 2, 80, kDay.addDays(1));
+        const long long noProductionDate = w.batch(r, milk, 3, 80, kDay.addDays(5));
+        const long long noShelfLife = w.batch(r, sugar, 1, 60, QDate(2027, 1, 1));
+        w.exec(QStringLiteral("update storage set date_izg=%1 where id=%2").arg(StoreDatabase::d(kDay)).arg(madeThatDay));
+        w.exec(QStringLiteral("update storage set date_izg=%1 where id=%2").arg(StoreDatabase::d(kDay.addDays(-4))).arg(madeBefore));
+        const QStringList own = {QStringLiteral("storage"), QStringLiteral("receipt")};
+        const QString others = w.dump(own);
+        open(24, r);
+        frmPFSch window;
+        window.show();
+        setDate(window, moved);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Пересчитать даты реализации продуктов?"), c.answer);
+        msgs.expect(QStringLiteral("Выполнить приход?"), c.approved ? MsgAnswer::Yes : MsgAnswer::No);
+        EXPECT_TRUE(window.okCommand());
+
+        const auto row = [&](long long batch) {
+            return w.value(QStringLiteral("select format(date_izg, \"dd.mm.yyyy\") & \"|\" & format(date_realization, \"dd.mm.yyyy\") & "
+                                          "\"|\" & format(rddate, \"dd.mm.yyyy\") from storage where id=%1")
+                               .arg(batch))
+                .toString();
+        };
+        const bool yes = c.answer == MsgAnswer::Yes;
+        EXPECT_EQ(row(madeThatDay), yes ? QStringLiteral("08.03.2026|13.03.2026|08.03.2026") : QStringLiteral("10.03.2026|15.03.2026|08.03.2026"));
+        EXPECT_EQ(row(madeBefore), QStringLiteral("06.03.2026|11.03.2026|08.03.2026"));
+        EXPECT_EQ(row(noProductionDate), yes ? QStringLiteral("|13.03.2026|08.03.2026") : QStringLiteral("|15.03.2026|08.03.2026"));
+        EXPECT_EQ(row(noShelfLife), QStringLiteral("|01.01.2027|08.03.2026"));
+        EXPECT_EQ(w.value(QStringLiteral("select format(rdate, \"dd.mm.yyyy\") & \"|\" & status from receipt where id=%1").arg(r)).toString(),
+                  QStringLiteral("08.03.2026|") + (c.approved ? QStringLiteral("-1") : QStringLiteral("0")));
+        // Nothing else in the file changed.
+        EXPECT_EQ(w.dump(own), others);
+    }
+}
+
+// A day menu's menu type chosen anew in the editor: the lines are grouped and "Формируем по:" reads by
+// the chosen type's formation, and OK stores the type with its plan day; a day menu that already has
+// lines keeps its type (its lines' eater types belong to it); "Нет" to saving leaves the file as it was.
+TEST_F(StoreDialogsTest, ADayMenuGivenAnotherMenuTypeIsRegroupedAndStoredWithIt)
+{
+    w.exec(QStringLiteral("insert into type_menu (tname, status) values (\"Ясли\", 2)"));
+    const long long byMeals = w.value(QStringLiteral("select max(id) from type_menu")).toLongLong();
+    w.exec(QStringLiteral("insert into type_menu (tname, status) values (\"Школа\", 1)"));
+    const long long byCategories = w.value(QStringLiteral("select max(id) from type_menu")).toLongLong();
+    w.exec(QStringLiteral("insert into days (dname, id_type_menu) values (\"Понедельник\", %1)").arg(byMeals));
+    const long long mealsDay = w.value(QStringLiteral("select max(id) from days")).toLongLong();
+    w.exec(QStringLiteral("insert into days (dname, id_type_menu) values (\"Вторник\", %1)").arg(byCategories));
+    const long long categoriesDay = w.value(QStringLiteral("select max(id) from days")).toLongLong();
+    const auto dayMenu = [&](const QString& number) {
+        w.exec(QStringLiteral("insert into day_menu (ddate, status, nom, id_type_menu, filtr, idd_tm) values (%1, 0, \"%2\", %3, 0, \"%3*%4\")")
+                   .arg(StoreDatabase::d(kDay))
+                   .arg(number)
+                   .arg(byMeals)
+                   .arg(mealsDay));
+        return w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
+    };
+    const auto stored = [&](long long id) {
+        return w.value(QStringLiteral("select id_type_menu & \"|\" & idd_tm from day_menu where id=%1").arg(id)).toString();
+    };
+    const QString mealsRow = QStringLiteral("%1|%1*%2").arg(byMeals).arg(mealsDay);
+
+    const struct {
+        const char* what;
+        bool withLine;
+        bool save;
+    } cases[] = {{"empty, saved", false, true}, {"empty, not saved", false, false}, {"with a line", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long long dm = dayMenu(QString::fromLatin1(c.what).left(5));
+        if (c.withLine)
+            w.exec(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe, id_eating) values (%1, 0, 1)").arg(dm));
+        const QString before = w.dump();
+        const QString beforeOthers = w.dump({QStringLiteral("day_menu")});
+        open(11, dm);
+        frmPFSch window;
+        window.show();
+        EXPECT_EQ(window.headerPanel()->text(3), QStringLiteral("по приемам пищи"));
+        EXPECT_EQ(window.lines()->columnCaption(4), QStringLiteral("Прием пищи"));
+        ComboBoxControl* types = window.menuTypeCombo();
+        ASSERT_EQ(types->itemKey(types->currentIndex()), int(byMeals));
+        ScriptedMessages msgs;
+        if (c.withLine) {
+            msgs.expect(QStringLiteral("Тип меню нельзя сменить: в меню на день уже есть блюда для типов довольствующихся меню \"Ясли"));
+            types->setCurrentIndex(types->findKey(int(byCategories)));
+            EXPECT_EQ(types->itemKey(types->currentIndex()), int(byMeals));
+            EXPECT_EQ(window.headerPanel()->text(3), QStringLiteral("по приемам пищи"));
+            msgs.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No);
+            EXPECT_TRUE(window.okCommand());
+            EXPECT_EQ(w.dump(), before);
+            continue;
+        }
+        types->setCurrentIndex(types->findKey(int(byCategories)));
+        EXPECT_EQ(window.headerPanel()->text(3), QStringLiteral("по категориям блюд"));
+        EXPECT_EQ(window.lines()->columnCaption(4), QStringLiteral("Категория блюда"));
+        EXPECT_TRUE(window.headerPanel()->text(2).startsWith(QStringLiteral("Школа"))) << window.headerPanel()->text(2).toStdString();
+        EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" *")));
+        if (c.save) {
+            msgs.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No);
+            EXPECT_TRUE(window.okCommand());
+            EXPECT_EQ(stored(dm), QStringLiteral("%1|%1*%2").arg(byCategories).arg(categoriesDay));
+            EXPECT_EQ(w.dump({QStringLiteral("day_menu")}), beforeOthers);
+        } else {
+            msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+            QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_EQ(stored(dm), mealsRow);
+            EXPECT_EQ(w.dump(), before);
+        }
+    }
+}
+
 }  // namespace
 
 // A write-off's line chooses among the batches that hold something on the write-off's day: not a batch

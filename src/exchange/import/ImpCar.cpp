@@ -5,7 +5,10 @@
 #include "logic/exchange/TechCardHandOver.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Twips.h"
+#include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +21,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -383,4 +388,70 @@ void ImpCar::Ok_Click()
     }
     WriteLog(QStringLiteral("Импорт карты XML"));
     accept();
+}
+
+bool ImpCar::askAbout(const ImportedCardHeader& card, TechCardHandOver& choice, QWidget* parent)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return false;
+    TechCardHandOver& handOver = techCardHandOver();
+    handOver = TechCardHandOver();
+    QStringList xmlTypes;
+    for (const ImportedCardHeader::Outputs& o : card.outputs) {
+        xmlTypes << o.eaterType;
+        handOver.xmlTypeOutputs.append({int(std::lround(o.output[0])), int(std::lround(o.output[1])), int(std::lround(o.output[2]))});
+    }
+
+    ImpCar dialog(parent);
+    dialog.setCard(card.name, card.number, card.recipeNumber);
+    const auto rows = [database](const QString& sql, const std::function<void(long long id, const QString& text)>& each) {
+        auto rs = database->openRecordset(sql, db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            each(db::JetValue::toNumber(rs->value(0)).value_or(0), db::JetValue::toText(rs->value(1)).trimmed());
+    };
+    const auto fill = [&](Entry entry, const QString& sql, const QString& fileText, long long fileId) {
+        QComboBox& box = dialog.entryBox(entry);
+        int selected = -1;
+        rows(sql, [&](long long id, const QString& text) {
+            dialog.addEntryItem(entry, text, id);
+            if (fileId > 0 ? id == fileId : !fileText.isEmpty() && text.compare(fileText.trimmed(), Qt::CaseInsensitive) == 0)
+                selected = box.count() - 1;
+        });
+        // An entry the file names and the database lacks is offered as new; so is one entry when the
+        // file names none and the database holds none to choose.
+        if (selected < 0 && (!fileText.trimmed().isEmpty() || box.count() == 0)) {
+            dialog.addEntryItem(entry, fileText.trimmed().isEmpty() ? QStringLiteral("Без названия") : fileText.trimmed(), 0);
+            selected = box.count() - 1;
+        }
+        box.setCurrentIndex(selected);
+    };
+    fill(Collection, QStringLiteral("select id, namesh from receptur order by namesh"), card.collection, card.collectionId);
+    fill(Category, QStringLiteral("select id, tname from type_meal order by tname"), card.category, -1);
+    fill(Culinary, QStringLiteral("select id, cname from type_culinary order by cname"), card.culinary, -1);
+
+    int tab = 0;
+    rows(QStringLiteral("select id, ename, shname from type_eating order by id"), [&](long long id, const QString& name) {
+        dialog.addEaterTab(name, QString::number(id), xmlTypes);
+        int source = xmlTypes.isEmpty() ? -1 : 0;
+        for (int i = 0; i < card.outputs.size(); ++i)
+            if (card.outputs[i].eaterTypeId == id)
+                source = i;
+        if (source >= 0) {
+            dialog.xmlTypeBox(tab).setCurrentIndex(source);
+            // The boxes show the file's grams as they stand, fractions included.
+            for (int o = 0; o < 3; ++o)
+                dialog.outputBox(tab, o).setText(QString::number(card.outputs[source].output[o]));
+        }
+        ++tab;
+    });
+    dialog.showTab(0);
+    rows(QStringLiteral("select id, tname from type_menu order by id"), [&](long long, const QString& name) { dialog.addDiet(name); });
+    handOver.dietCount = dialog.dietCount();
+
+    appState().dialogResult = 0;
+    if (dialog.exec() != QDialog::Accepted || appState().dialogResult == 0)
+        return false;
+    choice = techCardHandOver();
+    return true;
 }

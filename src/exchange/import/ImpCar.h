@@ -1,4 +1,6 @@
 #pragma once
+#include "logic/exchange/TechCardImport.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -66,6 +68,12 @@ public:
     QPushButton& markDiets() { return *m_markDiets; }
 
     void Ok_Click();
+    // Asks about one card of a tech card import before it is written: the dialog filled with the card as
+    // the file gives it (each entry box with the stored rows and, when the file's entry is not stored, a
+    // new entry of the file's name, the file's one selected), a tab per eater type of the database with
+    // the outputs of the file's eater type of the same short name (else of the file's first), and the
+    // menu types as diets. True after OK with the user's choice in `choice`; false after "Отмена".
+    static bool askAbout(const ImportedCardHeader& card, TechCardHandOver& choice, QWidget* parent = nullptr);
     // Shows the boxes of the tab at `index` (0-based) and hides those of the others.
     void showTab(int index);
 

@@ -380,10 +380,14 @@ TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& pa
             return result;
         }
         const long long before = DbRecordCount(&database, QStringLiteral("SELECT id FROM card_recipes"));
-        ImportRecipesInOrder(database, recipes);
+        ImportRecipesInOrder(database, recipes, techCardImportQuestion());
         refusals = RecipeRefusals(recipes);
         result.added = static_cast<int>(DbRecordCount(&database, QStringLiteral("SELECT id FROM card_recipes")) - before);
-        result.known = static_cast<int>(recipes.size() - refusals.size()) - result.added;
+        // A card the user chose not to write keeps no id and no refusal.
+        for (const CollectionRecipe& r : recipes)
+            if (r.cardId <= 0 && r.refusal.isEmpty())
+                ++result.skipped;
+        result.known = static_cast<int>(recipes.size() - refusals.size()) - result.added - result.skipped;
         result.firstName = recipes.front().name;
         database.commitTrans();
     } catch (const std::exception& e) {
@@ -397,6 +401,12 @@ TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& pa
         Messages::warning(QStringLiteral("Из файла \"%1\" не загружены технологические карты с невозможными значениями:\n").arg(shown)
                           + refusals.join(QLatin1Char('\n')));
     return result;
+}
+
+TechCardQuestion& techCardImportQuestion()
+{
+    static TechCardQuestion question;
+    return question;
 }
 
 std::function<QString(bool, const QString&)>& techCardFileChooser()
@@ -448,6 +458,8 @@ bool ImportTechCardsFromChosenFile(TechCardFileImport* result)
     QString text = QStringLiteral("Загружено технологических карт: %1.").arg(done.added);
     if (done.known > 0)
         text += QStringLiteral(" Уже были в базе данных (добавлены только недостающие выходы): %1.").arg(done.known);
+    if (done.skipped > 0)
+        text += QStringLiteral(" Пропущено по выбору пользователя: %1.").arg(done.skipped);
     Messages::info(text);
     return done.added > 0 || done.known > 0;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "logic/exchange/TechCardImport.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -30,8 +32,13 @@ struct TechCardFileImport {
     bool imported = false;   // the file was read and its cards stored (one transaction)
     int added = 0;           // cards new to the database
     int known = 0;           // cards the database held already (only missing outputs were added)
+    int skipped = 0;         // new cards the user chose not to write
     QString firstName;       // the name of the file's first card
 };
+
+// Asked before each card new to the database is written (the import parameters dialog, installed by the
+// program's start); empty: every card is written as the file gives it.
+TechCardQuestion& techCardImportQuestion();
 
 // Imports the cards of a file in one transaction; a file that cannot be read, holds no card or fails
 // part-way changes nothing, after a message naming the file. Says how many cards were added.

@@ -152,6 +152,7 @@ void applyStored(db::Recordset& rs, const XmlNode& stored, const QStringList& ke
 struct Output {
     long long eaterType = 0;
     double output[3] = {0, 0, 0};
+    QString typeText;   // the eater type's short name in the file
 };
 
 struct CardHeader {
@@ -181,8 +182,10 @@ CardHeader readHeader(db::Database& database, const XmlNode& recipe)
             Output o;
             for (const XmlNode& part : elementChildren(child)) {
                 const QString p = part.baseName();
-                if (p == QLatin1String("type"))
+                if (p == QLatin1String("type")) {
+                    o.typeText = part.text();
                     o.eaterType = g_session->names("type_eating", "shname").id(part.text());
+                }
                 for (int i = 0; i < 3; ++i)
                     if (p == QStringLiteral("output%1").arg(i + 1))
                         o.output[i] = decimal(part.text());
@@ -489,16 +492,115 @@ void addRecipeRow(db::Database& database, db::Recordset& rs, long long card, con
     rs.update();
 }
 
+// The collection the file names, as the user sees it, and its stored row (-1 none), without adding it.
+QString collectionText(const CardHeader& h)
+{
+    if (h.author.isNull())
+        return QString();
+    for (const char* part : {"namesh", "namev"})
+        if (const QString text = h.author.firstChildElement(QString::fromLatin1(part)).text().trimmed(); !text.isEmpty())
+            return text;
+    return h.author.text().trimmed();
+}
+
+long long storedCollection(db::Database& database, const CardHeader& h)
+{
+    if (h.author.isNull() || h.author.text().isEmpty())
+        return -1;
+    if (const long long byShortName = g_session->names("RECEPTUR", "namesh").id(h.author.text()); byShortName > 0)
+        return byShortName;
+    const long long id = idOf(database, QStringLiteral("SELECT * FROM receptur WHERE namev = %1 AND namesh = %2")
+                                            .arg(packageQuoted(h.author.firstChildElement(QStringLiteral("namev")).text()),
+                                                 packageQuoted(h.author.firstChildElement(QStringLiteral("namesh")).text())));
+    return id > 0 ? id : -1;
+}
+
+ImportedCardHeader shownHeader(db::Database& database, const CardHeader& h)
+{
+    ImportedCardHeader shown;
+    shown.name = h.name;
+    shown.number = h.number;
+    shown.recipeNumber = h.recipeNumber;
+    shown.collection = collectionText(h);
+    shown.collectionId = storedCollection(database, h);
+    shown.category = h.category;
+    shown.culinary = h.culinary;
+    for (const Output& o : h.outputs) {
+        ImportedCardHeader::Outputs out;
+        out.eaterType = o.typeText;
+        out.eaterTypeId = o.eaterType;
+        for (int i = 0; i < 3; ++i)
+            out.output[i] = o.output[i];
+        shown.outputs.append(out);
+    }
+    return shown;
+}
+
+// The row an answer names: the stored one of its id, else the one of its name (added when missing).
+long long chosenRow(db::Database& database, const char* table, const char* column, long long id, const QString& name)
+{
+    if (id > 0)
+        return id;
+    return name.trimmed().isEmpty() ? -1 : findOrAdd(database, table, column, name.trimmed());
+}
+
+long long chosenCollection(db::Database& database, const CardHeader& h, const TechCardHandOver& choice)
+{
+    if (choice.collectionId > 0)
+        return choice.collectionId;
+    const QString name = choice.collectionName.trimmed();
+    if (name.isEmpty())
+        return -1;
+    // The file's own collection is added as the file describes it.
+    if (name == collectionText(h))
+        return collectionId(database, h);
+    PackageNameIndex& shortNames = g_session->names("RECEPTUR", "namesh");
+    if (const long long id = shortNames.id(name); id > 0)
+        return id;
+    db::Recordset& rs = newRows(database, QStringLiteral("RECEPTUR"));
+    rs.addNew();
+    const long long id = rs.value(0).toLongLong();
+    rs.setValue(QStringLiteral("namev"), name);
+    rs.setValue(QStringLiteral("namesh"), name);
+    rs.update();
+    shortNames.added(name, id);
+    return id;
+}
+
 }  // namespace
 
-void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QList<CollectionRecipe>& recipes)
+void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QList<CollectionRecipe>& recipes, const TechCardQuestion& ask)
 {
     const SessionScope session(database);
     const XmlNode element = recipe.element;
-    const CardHeader h = readHeader(database, element);
-    const long long collection = collectionId(database, h);
-    const long long category = h.category.isEmpty() ? -1 : findOrAdd(database, "type_meal", "tname", h.category);
-    const long long culinary = h.culinary.isEmpty() ? -1 : findOrAdd(database, "type_culinary", "cname", h.culinary);
+    CardHeader h = readHeader(database, element);
+    long long collection = -1, category = -1, culinary = -1;
+    if (ask && storedCard(database, h, storedCollection(database, h)) <= 0) {
+        // A card new to the database is written as the user confirms or changes it, or not at all.
+        TechCardHandOver choice;
+        if (!ask(shownHeader(database, h), choice)) {
+            recipe.cardId = 0;
+            return;
+        }
+        h.name = choice.cardName;
+        h.number = choice.cardNumber;
+        h.recipeNumber = choice.recipeNumber;
+        collection = chosenCollection(database, h, choice);
+        category = chosenRow(database, "type_meal", "tname", choice.categoryId, choice.categoryName);
+        culinary = chosenRow(database, "type_culinary", "cname", choice.culinaryId, choice.culinaryName);
+        h.outputs.clear();
+        for (const TechCardOutputRecord& r : choice.outputs) {
+            Output o;
+            o.eaterType = r.eaterType;
+            for (int i = 0; i < 3; ++i)
+                o.output[i] = r.output[i];
+            h.outputs.append(o);
+        }
+    } else {
+        collection = collectionId(database, h);
+        category = h.category.isEmpty() ? -1 : findOrAdd(database, "type_meal", "tname", h.category);
+        culinary = h.culinary.isEmpty() ? -1 : findOrAdd(database, "type_culinary", "cname", h.culinary);
+    }
     long long card = storedCard(database, h, collection);
     const bool isNew = card <= 0;
     if (isNew)
@@ -669,7 +771,7 @@ QList<CollectionRecipe> ReadCollectionRecipes(db::Database& database, const XmlD
     return recipes;
 }
 
-void ImportRecipesInOrder(db::Database& database, QList<CollectionRecipe>& recipes)
+void ImportRecipesInOrder(db::Database& database, QList<CollectionRecipe>& recipes, const TechCardQuestion& ask)
 {
     const SessionScope session(database);
     // The progress window says which pass runs: the dishes nested in others first.
@@ -677,12 +779,12 @@ void ImportRecipesInOrder(db::Database& database, QList<CollectionRecipe>& recip
         QStringLiteral("Пожалуйста, подождите! Идет заполнение базы данных. Это может занять несколько минут."));
     for (CollectionRecipe& r : recipes)
         if (r.ready && !r.hasNestedDish)
-            ImportTechCard(database, r, recipes);
+            ImportTechCard(database, r, recipes, ask);
     StatusReporter::current().setStatusText(
         QStringLiteral("Пожалуйста, подождите! Идет заполнение базы данных. Это может занять несколько минут..."));
     for (CollectionRecipe& r : recipes)
         if (r.hasNestedDish)
-            ImportTechCard(database, r, recipes);
+            ImportTechCard(database, r, recipes, ask);
 }
 
 bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document, QStringList* refusals)

@@ -1,9 +1,11 @@
 #pragma once
+#include "logic/exchange/TechCardHandOver.h"
 #include "platform/xml/XmlDocument.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace db {
 class Database;
@@ -23,6 +25,24 @@ struct CollectionRecipe {
     QString refusal;   // why the recipe is not imported (an impossible amount, a dish within itself); "" when it is
 };
 
+// A card of a file as the file gives it, shown to the user before the card is written.
+struct ImportedCardHeader {
+    QString name, number, recipeNumber;
+    QString collection;              // the collection's short name ("" when the file names none)
+    long long collectionId = -1;     // the stored collection of that name; -1 when there is none yet
+    QString category, culinary;      // the dish category and processing type as the file names them
+    struct Outputs {
+        QString eaterType;           // the eater type's short name as the file gives it
+        long long eaterTypeId = 0;   // the stored eater type of that short name; 0 none
+        double output[3] = {0, 0, 0};
+    };
+    QList<Outputs> outputs;          // per eater type the file describes, in file order
+};
+// Asked before a card new to the database is written: true with the user's choice in `choice` (name,
+// numbers, collection, category, processing type as name/id pairs, outputs per eater type), false to
+// skip the card.
+using TechCardQuestion = std::function<bool(const ImportedCardHeader& card, TechCardHandOver& choice)>;
+
 // Imports the recipes of the collection file. Returns false (after a message) when the file has no
 // recipe or the database has no eater type; nothing is then imported. Database failures are thrown
 // (db::DbError) so the caller can undo the file.
@@ -40,8 +60,10 @@ QStringList RecipeRefusals(const QList<CollectionRecipe>& recipes);
 
 // Imports the recipes: those without a nested dish first, then the others in file order (a file
 // lists a nested dish before the dishes that use it).
-void ImportRecipesInOrder(db::Database& database, QList<CollectionRecipe>& recipes);
+// With `ask`, each card new to the database is written as the answer says, or skipped (its cardId stays 0).
+void ImportRecipesInOrder(db::Database& database, QList<CollectionRecipe>& recipes, const TechCardQuestion& ask = {});
 
 // Imports one recipe: recognises a stored card (then only adds its missing outputs) or creates it with
 // its rows. Sets `recipe.cardId`. `recipes` is the file's list, for linking nested dishes.
-void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QList<CollectionRecipe>& recipes);
+void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QList<CollectionRecipe>& recipes,
+                    const TechCardQuestion& ask = {});

@@ -40,9 +40,11 @@ const QHash<QString, Codes>& shownFor()
         {QStringLiteral("keyDel"), every()},
         {QStringLiteral("keySepAll1"), only({2})},
         {QStringLiteral("keyDelAll11"), none()},
-        {QStringLiteral("keySepImp"), range({{0, 0}, {1, 1}, {3, 3}, {7, 7}, {10, 10}, {13, 13}, {19, 19}, {29, 31}, {38, 38},
+        // The food norms import like the other reference books, through their own pass that refuses a
+        // norm of an unknown product or eater type.
+        {QStringLiteral("keySepImp"), range({{0, 0}, {1, 1}, {3, 3}, {7, 8}, {10, 10}, {13, 13}, {19, 19}, {29, 31}, {38, 38},
                                              {62, 63}})},
-        {QStringLiteral("keyImp"), range({{0, 3}, {7, 7}, {10, 10}, {13, 13}, {19, 19}, {29, 31}, {38, 38}, {62, 63}})},
+        {QStringLiteral("keyImp"), range({{0, 3}, {7, 8}, {10, 10}, {13, 13}, {19, 19}, {29, 31}, {38, 38}, {62, 63}})},
         {QStringLiteral("keyFi"), allBut({2, 11})},
         {QStringLiteral("keyExp"), only({2})},
         {QStringLiteral("keySEx"), only({2})},

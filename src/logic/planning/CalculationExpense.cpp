@@ -9,10 +9,13 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -63,7 +66,6 @@ CalculationExpenseResult IssueCalculationExpense(long long dayMenuId, long long 
     db::Database* database = currentDatabase();
     if (!database)
         return result;
-    const QString d = date.toString(QStringLiteral("MM/dd/yyyy"));
     try {
         database->beginTrans();
         auto document = database->openRecordset(QStringLiteral("select * from expence_docum"));
@@ -74,50 +76,49 @@ CalculationExpenseResult IssueCalculationExpense(long long dayMenuId, long long 
         document->update();
         CloseRecordset(document);
 
-        replaceQuery(*database, QStringLiteral("prihodRash"),
-                     QStringLiteral("SELECT storage.id_product, storage.id, storage.quantity FROM storage LEFT JOIN receipt ON "
-                                    "storage.id_receipt=receipt.id WHERE (((IIf([storage].[status]=-1,[storage].[status],"
-                                    "[receipt].[status]))=-1)) and iif(storage.status=-1,iif(not rddate is null,rddate,#01/01/1990#),"
-                                    "rdate)<=#") +
-                         d + QStringLiteral("#;"));
-        replaceQuery(*database, QStringLiteral("rashodRash"),
-                     QStringLiteral("SELECT expense.id_storage, sum(quantity) AS r FROM expense LEFT JOIN expence_docum ON "
-                                    "expense.id_expence_docum=expence_docum.id Where expence_docum.Status = -1 and ddate<=#") +
-                         d + QStringLiteral("# GROUP BY expense.id_storage;"));
-        replaceQuery(*database, QStringLiteral("spisanoRash"),
-                     QStringLiteral("SELECT spisanie_point.id_storage, sum(quantity) AS s FROM spisanie_point LEFT JOIN spisanie ON "
-                                    "spisanie.id=spisanie_point.id_spisanie Where spisanie.Status = -1 and wdate<=#") +
-                         d + QStringLiteral("# GROUP BY spisanie_point.id_storage;"));
-        replaceQuery(*database, QStringLiteral("ostatokStorRash"),
-                     QStringLiteral("SELECT [prihodRash].id, quantity-iif(r>0,r,0)-iif(s>0,s,0) AS ostatok FROM (prihodRash LEFT JOIN "
-                                    "rashodRash ON [prihodRash].id=rashodRash.id_storage) LEFT JOIN spisanoRash ON "
-                                    "spisanoRash.id_storage=[prihodRash].id;"));
-
-        // The balances are read once; each eater type takes from what the types before it left.
-        std::vector<StockBatch> batches;
-        ForEachAnalysisRow(QStringLiteral("SELECT s.id, s.id_product, o.ostatok, e.koef FROM (ostatokStorRash AS o INNER JOIN storage AS "
-                                          "s ON o.id = s.id) LEFT JOIN ed_izmer AS e ON s.id_ed_izmer = e.id ORDER BY s.id_product, "
-                                          "s.date_realization, s.id;"),
-                           [&](db::Recordset& rs) {
-                               batches.push_back({static_cast<long long>(ValueOrZero(rs.value(0))),
-                                                  static_cast<long long>(ValueOrZero(rs.value(1))), ValueOrZero(rs.value(2)),
-                                                  ValueOrZero(rs.value(3))});
-                           });
-
+        // The need of every fed eater type, in the order the types are served.
         std::vector<long long> eaterTypes;
         ForEachAnalysisRow(QStringLiteral("select * from type_eating where status=-1 and id_type_menu=%1;").arg(typeMenuId),
                            [&](db::Recordset& rs) { eaterTypes.push_back(static_cast<long long>(ValueOrZero(rs.value(QStringLiteral("id"))))); });
-        auto lines = database->openRecordset(QStringLiteral("select * from expense"));
+        std::vector<std::map<long long, double>> needs;
+        QList<long long> products;
         for (long long eaterType : eaterTypes) {
             nutritionState().accumulatedSql.clear();
             BuildDayMenuProductsQuery(dayMenuId, eaterType);
-            // The need rows of this eater type, as the issue reads them.
             replaceQuery(*database, QStringLiteral("ccRash"), nutritionState().accumulatedSql);
             std::map<long long, double> need;
             ForEachAnalysisRow(QStringLiteral("select id, sum(kol1) as g from ccRash group by id"), [&](db::Recordset& rs) {
                 need[static_cast<long long>(ValueOrZero(rs.value(0)))] += ValueOrZero(rs.value(1));
             });
-            const BatchWalk walk = WalkBatches(need, batches);
+            for (const auto& entry : need)
+                if (!products.contains(entry.first))
+                    products << entry.first;
+            needs.push_back(std::move(need));
+        }
+
+        // The stock is what the batch-balance service lets an issue of that day take (batches past their
+        // use-by date left out), read once; each eater type takes from what the types before it left,
+        // batch by batch in the order of their use-by dates.
+        std::vector<StockBatch> batches;
+        if (!products.isEmpty()) {
+            IssueScope scope;
+            scope.date = date;
+            scope.productIds = products;
+            std::vector<IssuableBatch> issuable = BatchBalance::issuable(*database, scope);
+            std::sort(issuable.begin(), issuable.end(), [](const IssuableBatch& a, const IssuableBatch& b) {
+                const auto key = [](const IssuableBatch& x) {
+                    return std::tuple(x.stock.productId, x.useBy.isValid(), x.useBy.toJulianDay(), x.stock.batchId);
+                };
+                return key(a) < key(b);
+            });
+            for (const IssuableBatch& b : issuable)
+                batches.push_back({b.stock.batchId, b.stock.productId, b.available, b.factor});
+        }
+
+        auto lines = database->openRecordset(QStringLiteral("select * from expense"));
+        for (std::size_t t = 0; t < eaterTypes.size(); ++t) {
+            const long long eaterType = eaterTypes[t];
+            const BatchWalk walk = WalkBatches(needs[t], batches);
             for (const IssueLine& line : walk.lines) {
                 lines->addNew();
                 lines->setValue(QStringLiteral("id_storage"), line.batchId);

@@ -37,7 +37,7 @@ struct CalculationExpenseResult {
 };
 // Writes, in one transaction, a new expense document dated `date` with the lines that issue the need of
 // day menu `dayMenuId` for every fed eater type of menu type `typeMenuId`, and its total. The need rows
-// of each eater type are stored as the query "ccRash", the stock as the "Rash" queries of that date.
+// of each eater type are stored as the query "ccRash"; the stock is what BatchBalance lets an issue of that date take.
 CalculationExpenseResult IssueCalculationExpense(long long dayMenuId, long long typeMenuId, const QDate& date);
 // The text naming what stays unmet: product names with the grams missing, one a line.
 QString UnmetNeedText(const std::map<long long, double>& unmetGrams);

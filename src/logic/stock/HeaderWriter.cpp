@@ -284,7 +284,7 @@ QString HeaderWriter::nextNumberInYear(db::Database& database, int code, const Q
 }
 
 HeaderOutcome HeaderWriter::save(db::Database& database, StoreDocumentState& state, HeaderForm& form,
-                                 const std::function<void(db::Database&)>& alsoWrite)
+                                 const std::function<void(db::Database&)>& alsoWrite, const std::function<void()>& checked)
 {
     if (!state.documentChanged)
         return HeaderOutcome::Written;
@@ -306,6 +306,8 @@ HeaderOutcome HeaderWriter::save(db::Database& database, StoreDocumentState& sta
             return HeaderOutcome::CloseWithoutSaving;
     }
 
+    if (checked)
+        checked();
     const StoreDocumentState before = state;
     try {
         RunInTransaction(database, [&] {

@@ -30,9 +30,11 @@ public:
     // write (the error shown, nothing written). On success `state` holds the row's id, the changed mark
     // is cleared, `headerSaved` is set and a store document's copy mark is cleared.
     // `alsoWrite` runs inside the same transaction after the row is written (a receipt's batches take
-    // its new date with it).
+    // its new date with it); `checked` runs once the fields have passed their checks, before anything is
+    // written (the questions that decide what `alsoWrite` does).
     static HeaderOutcome save(db::Database& database, StoreDocumentState& state, HeaderForm& form,
-                              const std::function<void(db::Database&)>& alsoWrite = {});
+                              const std::function<void(db::Database&)>& alsoWrite = {},
+                              const std::function<void()>& checked = {});
 
     // The next free number of a document of `code` in the year of `date`: the greatest leading number
     // among that year's documents plus one ("1" when there are none).

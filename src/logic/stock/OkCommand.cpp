@@ -14,6 +14,7 @@
 #include "logic/stock/HeaderForm.h"
 #include "logic/stock/HeaderWriter.h"
 #include "logic/stock/OrderDelivery.h"
+#include "logic/stock/ReceiptUseByDates.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/StoreDocumentKinds.h"
@@ -99,6 +100,8 @@ OkResult::Kind saveHeader(db::Database& database, StoreDocumentState& state, Hea
     if (!state.documentChanged)
         return OkResult::Close;
     std::function<void(db::Database&)> redate;
+    std::function<void()> checked;
+    bool useByDates = false;
     if (state.code == StoreKindReceipt && state.documentId > 0) {
         const QDate stored = lookupDate(database, QStringLiteral("select * from receipt where id=%1").arg(state.documentId),
                                         QStringLiteral("rdate"));
@@ -114,18 +117,28 @@ OkResult::Kind saveHeader(db::Database& database, StoreDocumentState& state, Hea
                     return OkResult::StayOpen;
                 }
             }
+            // The batches' use-by dates follow the new day only when the user asks, once the header
+            // has passed its checks.
+            checked = [&database, &useByDates, receiptId = state.documentId] {
+                useByDates =
+                    DbRecordCount(&database, QStringLiteral("select * from storage where id_receipt=%1 ;").arg(receiptId)) != 0 &&
+                    Messages::show(QStringLiteral("Пересчитать даты реализации продуктов?"), MsgIcon::Question, MsgButtons::YesNo,
+                                   MsgAnswer::No) == MsgAnswer::Yes;
+            };
             const QDateTime time = form.dateTime(2);
             const long long receiptId = state.documentId;
-            redate = [receiptId, wanted, time](db::Database& db) {
+            redate = [receiptId, stored, wanted, time, &useByDates](db::Database& db) {
                 db.execute(QStringLiteral("update storage set rddate=%1, rdtime=%2 where id_receipt=%3")
                                .arg(SqlDate(wanted),
                                     time.isValid() ? QStringLiteral("\"%1\"").arg(time.time().toString(QStringLiteral("HH:mm:ss")))
                                                    : QStringLiteral("Null"),
                                     QString::number(receiptId)));
+                if (useByDates)
+                    RecalcReceiptUseByDates(db, receiptId, stored, wanted);
             };
         }
     }
-    switch (HeaderWriter::save(database, state, form, redate)) {
+    switch (HeaderWriter::save(database, state, form, redate, checked)) {
     case HeaderOutcome::Refused:
         return OkResult::StayOpen;
     case HeaderOutcome::CloseWithoutSaving:

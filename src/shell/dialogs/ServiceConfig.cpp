@@ -32,6 +32,7 @@ ServiceConfig ServiceConfig::load(const QString& path)
     read("supportEmail", c.supportEmail);
     read("remoteToolDownload", c.remoteToolDownload);
     read("ammyyPage", c.ammyyPage);
+    read("updateNewsPage", c.updateNewsPage);
     s.endGroup();
     return c;
 }

@@ -14,6 +14,7 @@
 //   supportEmail=support@…
 //   remoteToolDownload=https://anydesk.com/ru/downloads/linux
 //   ammyyPage=https://www.ammyy.com/ru/
+//   updateNewsPage=https://…   (the news of the program's versions, shown by "Обновить программу")
 struct ServiceConfig {
     QString updateService;
     QString docsFolder;
@@ -23,6 +24,7 @@ struct ServiceConfig {
     QString supportEmail;
     QString remoteToolDownload;
     QString ammyyPage;
+    QString updateNewsPage;
 
     static QString defaultPath();
     static ServiceConfig load(const QString& path = defaultPath());

@@ -1,0 +1,141 @@
+#include "store/NewPeriodDatabaseCommand.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/maintenance/DatabaseCopies.h"
+#include "dialogs/FileChoosers.h"
+#include "dialogs/InputCodes.h"
+#include "dialogs/frmInput.h"
+#include "logic/stock/NewPeriodDatabase.h"
+#include "logic/stock/StoreReports.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/db/Database.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+QString dayText(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+void removeDatabaseFile(const QString& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// What a balance is, whatever the batch's row: its store, product, unit, quantity, price and use-by date.
+using BalanceKey = std::tuple<long long, long long, long long, double, double, qint64>;
+
+std::vector<BalanceKey> balanceKeys(db::Database& database, const QDate& date)
+{
+    std::vector<BalanceKey> keys;
+    for (const StoreBalanceLine& b : StoreBalancesAt(database, 0, date))
+        keys.emplace_back(b.storeId, b.productId, b.unitId, b.quantity, b.price, b.useBy.isValid() ? b.useBy.toJulianDay() : 0);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+}  // namespace
+
+std::function<QString(const QString&)>& newPeriodFileChooser()
+{
+    static std::function<QString(const QString&)> chooser = [](const QString& suggested) {
+        return ChooseFileToSave(QStringLiteral("Новая база данных"), suggested, QStringLiteral("База данных (*.db)"));
+    };
+    return chooser;
+}
+
+void NewPeriodDatabaseCommand(const std::function<bool(const QString& path)>& switchTo)
+{
+    db::Database* source = currentDatabase();
+    if (!source)
+        return;
+    const QDate today = QDate::currentDate();
+    QDate date = QDate(today.year(), today.month(), 1).addDays(-1);
+    if (!AskReportParameters(
+            InputMenuRequirementDay, QStringLiteral("Переход на новую базу данных"),
+            [&date](frmInput& dialog) {
+                dialog.Frame3->setTitle(QStringLiteral("Остатки склада на конец дня:"));
+                dialog.DTPicker2->setDate(date);
+            },
+            [&date](frmInput& dialog) { date = dialog.DTPicker2->date(); }))
+        return;
+
+    const QFileInfo current(source->path());
+    QString path = newPeriodFileChooser()(
+        current.dir().filePath(QStringLiteral("%1 с %2.db").arg(current.completeBaseName(), dayText(date.addDays(1)))));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".db");
+    if (DatabaseCopies::sameFile(path, source->path())) {
+        Messages::warning(QStringLiteral("Новая база данных не может заменить открытую: выберите другое имя файла."));
+        return;
+    }
+    if (!Messages::askYesNo(
+            QStringLiteral("Будет создана новая база данных %1 для нового учетного периода. В нее перейдут организация, "
+                           "справочники, технологические карты, нормы питания и план-меню, а склад начнется с остатков на "
+                           "конец дня %2: по приходу \"Ввод остатков\" на каждый склад и поставщика, каждая партия со своей "
+                           "ценой, сроком годности и поставщиком. Документы (приходы, расходы, списания, заказы, меню на день, "
+                           "меню-требования, журналы) в нее не переносятся. Открытая база данных не изменится.\n\nПродолжить?")
+                .arg(native(path), dayText(date))))
+        return;
+
+    StatusReporter& status = StatusReporter::current();
+    status.setStatusText(QStringLiteral("Создание новой базы данных..."));
+    const DatabaseCopies::Result copy = DatabaseCopies::copyTo(*source, path);
+    if (!copy.ok()) {
+        status.setStatusText(QString());
+        Messages::error(QStringLiteral("Новая база данных не создана. ") + copy.error);
+        return;
+    }
+    NewPeriodCounts counts;
+    QString failure;
+    try {
+        auto target = db::Database::open(path, true);
+        status.setStatusText(QStringLiteral("Перенос остатков склада на конец дня %1...").arg(dayText(date)));
+        counts = FillNewPeriodDatabase(*source, *target, date, [&status](int done, int total) {
+            if (done == 1)
+                status.setProgressRange(total);
+            status.setProgressValue(done);
+        });
+        // The new store must hold what the old one held, batch by batch.
+        if (balanceKeys(*target, date) != balanceKeys(*source, date))
+            failure = QStringLiteral("остатки новой базы данных не совпали с остатками на конец дня %1.").arg(dayText(date));
+        target->close();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    status.setProgressRange(0);
+    if (!failure.isEmpty()) {
+        removeDatabaseFile(path);
+        status.setStatusText(QString());
+        Messages::error(QStringLiteral("Новая база данных не создана: %1 Открытая база данных не изменилась.").arg(failure));
+        return;
+    }
+    WriteLog(QStringLiteral("Переход на новую базу данных ") + native(path));
+    status.setStatusText(QStringLiteral("Новая база данных создана"));
+    if (Messages::askYesNo(QStringLiteral("Новая база данных %1 создана. Перенесено партий: %2 в приходах \"Ввод остатков\": %3 "
+                                          "(остатки на конец дня %4).\n\nОткрыть новую базу данных сейчас?")
+                               .arg(native(path))
+                               .arg(counts.batches)
+                               .arg(counts.receipts)
+                               .arg(dayText(date)))
+        && switchTo)
+        switchTo(path);
+}
