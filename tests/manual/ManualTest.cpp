@@ -23,6 +23,8 @@
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/UserManual.h"
 #include "shell/dialogs/frmSpros.h"
+#include "shell/frmDatabaseProblem.h"
+#include "shell/frmRestoreCopy.h"
 #include "platform/core/ManualHelp.h"
 #include "platform/core/Messages.h"
 
@@ -34,6 +36,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -394,17 +397,73 @@ TEST(ImportSamples, EachSampleWorkbookPassesTheCheckOfItsList)
 // The manual's source as the reader reads it: tags removed, entities decoded, white space simplified.
 namespace {
 
-QString manualSourceText()
+QString manualSourceHtml()
 {
     QFile f(QStringLiteral(KORVEL_MANUAL_SOURCE));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QString text = QString::fromUtf8(f.readAll());
+    return QString::fromUtf8(f.readAll());
+}
+
+QString readerText(QString text)
+{
     text.remove(QRegularExpression(QStringLiteral("<!--.*?-->"), QRegularExpression::DotMatchesEverythingOption));
     text.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral(" "));
     text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
     text.replace(QStringLiteral("&nbsp;"), QStringLiteral(" ")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return text.simplified();
+}
+
+QString manualSourceText()
+{
+    return readerText(manualSourceHtml());
+}
+
+// The text of one chapter: from its heading to the next chapter's.
+QString chapterText(const QString& anchor)
+{
+    const QString html = manualSourceHtml();
+    const qsizetype from = html.indexOf(QStringLiteral("<a name=\"%1\">").arg(anchor));
+    if (from < 0)
+        return {};
+    const qsizetype to = html.indexOf(QStringLiteral("<h2"), from);
+    return readerText(html.mid(from, to < 0 ? -1 : to - from));
+}
+
+// The texts of the program's source file `file` (under src/) that `pattern` introduces: a run of adjacent
+// string literals, escapes undone, "\n" as a space.
+QStringList sourceTexts(const QString& file, const QString& pattern)
+{
+    QFile f(QStringLiteral(KORVEL_PROGRAM_SOURCES "/") + file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString source = QString::fromUtf8(f.readAll());
+    static const QRegularExpression literal(QStringLiteral("\\G\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
+    QStringList texts;
+    const QRegularExpression start(pattern);
+    for (auto it = start.globalMatch(source); it.hasNext();) {
+        qsizetype at = it.next().capturedEnd();
+        QString text;
+        for (auto m = literal.match(source, at); m.hasMatch(); m = literal.match(source, at)) {
+            text += m.captured(1);
+            at = m.capturedEnd();
+        }
+        text.replace(QStringLiteral("\\n"), QStringLiteral(" ")).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+        texts << text;
+    }
+    return texts;
+}
+
+// The pieces of a message the reader finds quoted whole: the parts between its placeholders of 20
+// characters and more.
+QStringList quotedPieces(const QString& message)
+{
+    QStringList pieces;
+    for (const QString& piece : message.split(QRegularExpression(QStringLiteral("%\\d")))) {
+        if (piece.simplified().size() >= 20)
+            pieces << piece.simplified();
+    }
+    return pieces;
 }
 
 QString captionOf(const MenuItemDef& item)
@@ -670,4 +729,39 @@ TEST(ManualPdf, HasTheBackupGlossaryAndKeysChapters)
     glossary.read = true;
     for (const char* word : {"Брутто", "Нетто", "Партия", "Меню-требование", "Детодень", "Технологическая карта", "Срок реализации"})
         EXPECT_TRUE(glossary.contains(QString::fromUtf8(word))) << word;
+}
+
+// The chapter on copies describes the restore as the program does it: the window "Восстановить базу
+// данных" with its text and buttons, each choice the start offers for a missing or damaged file with the
+// start's own words, and every message of a restore finished or undone at the next start.
+TEST(ManualSource, BackupChapterDescribesTheRestoreWindowTheStartsQuestionsAndAnInterruptedRestore)
+{
+    const QString chapter = chapterText(QStringLiteral("backup"));
+    ASSERT_FALSE(chapter.isEmpty());
+    QStringList missing;
+    const auto expect = [&](const QString& what, const QString& text) {
+        if (!chapter.contains(text.simplified()))
+            missing << what + QStringLiteral(": ") + text;
+    };
+    frmRestoreCopy restore(nullptr, {}, [](const QString&) { return QList<DatabaseCopyFound>(); });
+    expect(QStringLiteral("окно"), QStringLiteral("окно «%1»").arg(restore.windowTitle()));
+    for (const QLabel* label : restore.findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            expect(QStringLiteral("текст окна"), label->text());
+    for (const QAbstractButton* button : restore.findChildren<QAbstractButton*>())
+        expect(QStringLiteral("кнопка окна"), button->text());
+    frmDatabaseProblem problem(nullptr, QStringLiteral("Файл не найден"), true);
+    for (const QAbstractButton* button : problem.findChildren<QAbstractButton*>())
+        expect(QStringLiteral("кнопка запуска"), button->text());
+    // The start's problems are quoted by their first sentence; the messages of an interrupted restore whole.
+    const QStringList problems = sourceTexts(QStringLiteral("shell/StartUp.cpp"), QStringLiteral("problem = QStringLiteral\\("));
+    ASSERT_EQ(problems.size(), 3);
+    for (const QString& text : problems)
+        expect(QStringLiteral("вопрос запуска"), quotedPieces(text.section(QStringLiteral(". "), 0, 0) + QLatin1Char('.')).value(0));
+    const QStringList swaps = sourceTexts(QStringLiteral("data/maintenance/DatabaseSwap.cpp"), QStringLiteral("QStringLiteral\\("));
+    ASSERT_GE(swaps.size(), 5);
+    for (const QString& text : swaps)
+        for (const QString& piece : quotedPieces(text))
+            expect(QStringLiteral("прерванное восстановление"), piece);
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
 }
