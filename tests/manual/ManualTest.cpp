@@ -582,7 +582,9 @@ QStringList programWindowTitles()
     QStringList titles;
     for (int code = 0; code < KindCount; ++code)
         titles << kindWindowTitle(code);
-    const QRegularExpression set(QStringLiteral("setWindowTitle\\(\\s*(?:tr\\()?QStringLiteral\\(\"([^\"]+)\""));
+    // Titles set on a window, and those of the lists a flow asks the user to choose from.
+    const QRegularExpression set(
+        QStringLiteral("(?:setWindowTitle|ChooseFromFlowList)\\(\\s*(?:tr\\()?QStringLiteral\\(\"([^\"]+)\""));
     for (QDirIterator it(QStringLiteral(KORVEL_PROGRAM_SOURCES), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();) {
         QFile f(it.next());
@@ -763,5 +765,80 @@ TEST(ManualSource, BackupChapterDescribesTheRestoreWindowTheStartsQuestionsAndAn
     for (const QString& text : swaps)
         for (const QString& piece : quotedPieces(text))
             expect(QStringLiteral("прерванное восстановление"), piece);
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+}
+
+// The week and month-end chapters of both trades: each report of the menus they walk is named in its
+// chapter (by itself or by its submenu), and each question the walk answers is quoted as the program asks
+// it.
+TEST(ManualSource, TheTradesChaptersNameTheirReportsAndQuoteTheQuestionsTheyAnswer)
+{
+    const ShownMenu bar = shownMenuBar();
+    const auto find = [](const ShownMenu& menu, const QString& caption) -> const ShownMenu* {
+        for (const ShownMenu& child : menu.children)
+            if (child.caption == caption)
+                return &child;
+        return nullptr;
+    };
+    struct Reports {
+        const char* chapter;
+        std::vector<const char*> path;
+    };
+    const Reports reports[] = {
+        {"storekeeper-month", {"Склад", "Отчеты"}},
+        {"dietitian-week", {"Отчеты", "Анализ план-меню"}},
+    };
+    QStringList missing;
+    for (const Reports& r : reports) {
+        const QString chapter = chapterText(QString::fromLatin1(r.chapter));
+        ASSERT_FALSE(chapter.isEmpty()) << r.chapter;
+        const ShownMenu* menu = &bar;
+        for (const char* step : r.path) {
+            menu = find(*menu, QString::fromUtf8(step));
+            ASSERT_TRUE(menu) << step;
+        }
+        ASSERT_FALSE(menu->children.empty());
+        for (const ShownMenu& item : menu->children) {
+            if (chapter.contains(item.caption))
+                continue;
+            for (const ShownMenu& leaf : item.children)
+                if (!chapter.contains(leaf.caption))
+                    missing << QString::fromLatin1(r.chapter) + QStringLiteral(": ") + leaf.caption;
+            if (item.children.empty())
+                missing << QString::fromLatin1(r.chapter) + QStringLiteral(": ") + item.caption;
+        }
+    }
+    struct Question {
+        const char* chapter;
+        const char* file;
+        const char* start;   // the opening words of the message in the source
+    };
+    const Question questions[] = {
+        {"dietitian-week", "logic/stock/OkCommand.cpp", "Открыть меню-требование?"},
+        {"dietitian-week", "logic/stock/OkCommand.cpp", "Уже есть составленные меню-требования."},
+        {"dietitian-week", "logic/stock/DocumentCopy.cpp", "Копируемое меню на день уже составлено."},
+        {"dietitian-week", "logic/stock/menureq/ExpiredStock.cpp", "На складе имеются продукты, у которых"},
+        {"dietitian-week", "store/flows/DayMenuFromPlan.cpp", "Заполнить меню из плана-меню?"},
+        {"storekeeper-month", "logic/stock/ShortageReport.cpp", "Изменения этого документа затрагивают"},
+        {"storekeeper-month", "logic/stock/ExpiredWriteOff.cpp", "Выполнить автоматическое списание?"},
+        {"storekeeper-month", "logic/stock/ExpiredWriteOff.cpp", "Не найдено продуктов на списание."},
+        {"storekeeper-month", "logic/flows/ReceiptFromOrder.cpp", "Выполнить приход по заказу?"},
+        {"storekeeper-month", "logic/flows/ReceiptFromOrder.cpp", "По выбранному заказу уже был введен"},
+        {"storekeeper-month", "logic/stock/OkCommand.cpp", "Не выбран поставщик."},
+        {"storekeeper-month", "store/InventoryCountDialog.cpp", "Склад: %1. Фактическое наличие"},
+    };
+    for (const Question& q : questions) {
+        const QString chapter = chapterText(QString::fromLatin1(q.chapter));
+        const QStringList texts = sourceTexts(QString::fromLatin1(q.file),
+                                              QStringLiteral("QStringLiteral\\((?=\"%1)")
+                                                  .arg(QRegularExpression::escape(QString::fromUtf8(q.start))));
+        ASSERT_EQ(texts.size(), 1) << q.file << " " << q.start;
+        QStringList pieces = quotedPieces(texts.first());
+        if (pieces.isEmpty())
+            pieces << texts.first();
+        for (const QString& piece : pieces)
+            if (!chapter.contains(piece))
+                missing << QString::fromLatin1(q.chapter) + QStringLiteral(": ") + piece;
+    }
     EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
 }
