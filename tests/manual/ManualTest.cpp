@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -419,15 +420,21 @@ QString manualSourceText()
     return readerText(manualSourceHtml());
 }
 
-// The text of one chapter: from its heading to the next chapter's.
-QString chapterText(const QString& anchor)
+// The source of one chapter: from its heading to the next chapter's.
+QString chapterHtml(const QString& anchor)
 {
     const QString html = manualSourceHtml();
     const qsizetype from = html.indexOf(QStringLiteral("<a name=\"%1\">").arg(anchor));
     if (from < 0)
         return {};
     const qsizetype to = html.indexOf(QStringLiteral("<h2"), from);
-    return readerText(html.mid(from, to < 0 ? -1 : to - from));
+    return html.mid(from, to < 0 ? -1 : to - from);
+}
+
+// The text of one chapter, as the reader reads it.
+QString chapterText(const QString& anchor)
+{
+    return readerText(chapterHtml(anchor));
 }
 
 // The texts of the program's source file `file` (under src/) that `pattern` introduces: a run of adjacent
@@ -841,4 +848,36 @@ TEST(ManualSource, TheTradesChaptersNameTheirReportsAndQuoteTheQuestionsTheyAnsw
                 missing << QString::fromLatin1(q.chapter) + QStringLiteral(": ") + piece;
     }
     EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+}
+
+// Every picture the manual shows is there: beside its source or taken from the running program by the
+// build, a window or a printed form as the program shows it, not the note the build leaves when a window
+// did not come. The storekeeper's month-end shows its statutory forms as printed.
+TEST(ManualSource, EveryPictureItShowsWasTakenFromTheProgram)
+{
+    const QString html = manualSourceHtml();
+    const QRegularExpression img(QStringLiteral("<img src=\"([^\"]+)\""));
+    QStringList shown;
+    for (auto it = img.globalMatch(html); it.hasNext();)
+        shown << it.next().captured(1);
+    ASSERT_FALSE(shown.isEmpty());
+    QStringList faults;
+    for (const QString& name : shown) {
+        QImage picture;
+        for (const QString& folder : {QFileInfo(QStringLiteral(KORVEL_MANUAL_SOURCE)).absolutePath(), QStringLiteral(KORVEL_MANUAL_SCREENS)}) {
+            if (QFileInfo::exists(folder + QLatin1Char('/') + name)) {
+                picture = QImage(folder + QLatin1Char('/') + name);
+                break;
+            }
+        }
+        if (picture.isNull())
+            faults << name + QStringLiteral(": нет файла");
+        else if (picture.size() == QSize(480, 80))
+            faults << name + QStringLiteral(": окно не снято");
+    }
+    const QString month = chapterHtml(QStringLiteral("storekeeper-month"));
+    for (const char* form : {"form-0504038.png", "form-0504035.png", "form-comparison.png"})
+        if (!month.contains(QStringLiteral("<img src=\"%1\"").arg(QString::fromLatin1(form))))
+            faults << QString::fromLatin1(form) + QStringLiteral(": нет в главе кладовщика");
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
 }

@@ -1,12 +1,19 @@
 // makescreens: the pictures of the user manual, taken from the running program. It makes a working
 // database as a user's first start does (the shipped kindergarten collection with its plan-menus and
-// the sample documents of 01.09.2026), starts the program on it without a display, opens each window
-// the manual shows and saves its picture.
+// the example documents, dated the working day before today as the first start dates them), adds a
+// delivery of that day for the store's pictures, starts the program on it without a display as the
+// program prepares itself (its icon, the Russian locale), opens each window the manual shows and saves
+// its picture. A dialog's picture gets a title bar with the program's icon and the window's title, as
+// the desktop shows it. The printed forms the manual shows are printed by the program into its
+// "Документы" folder and their first page is rendered by LibreOffice (soffice, to PDF, in the Russian
+// locale) and pdftoppm.
 //
 //   makescreens <output folder>
 //
-// Every message box is answered with its default button and printed, so the run never waits. A window
-// that does not open leaves a picture saying so, and the run reports it; the manual is still made.
+// Pictures are at most 800 pixels wide, so that the window's text prints at 7 pt and more in the
+// manual's column. Every message box is answered with its default button and printed, so the run never
+// waits. A window or form that does not come leaves a picture saying so, and the run reports it; the
+// manual is still made.
 #include "app/ProgramWiring.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -27,6 +34,11 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "shell/StartUp.h"
+#include "logic/forms/PrintOutput.h"
+#include "platform/core/SavedFileMessage.h"
+#include "store/InventoryCountDialog.h"
+#include "platform/controls/ListViewControl.h"
+#include "store/StoreReportPrint.h"
 #include "shell/frmMain.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/menureq/SampleDocuments.h"
@@ -42,6 +54,11 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -51,6 +68,7 @@ namespace {
 
 QString g_folder;
 int g_missing = 0;
+QDate g_day;   // the examples' day
 
 class SilentProgress : public StatusReporter {
 public:
@@ -86,6 +104,26 @@ void saveMissing(const QString& name)
     save(picture, name);
 }
 
+// The picture of a dialog under a title bar with the program's icon and the dialog's title, as the
+// desktop frames it.
+QPixmap framed(QWidget* window)
+{
+    const QPixmap inside = window->grab();
+    const int bar = 24;
+    QPixmap picture(inside.width() + 2, inside.height() + bar + 1);
+    picture.fill(QColor(0x3b, 0x6e, 0xa8));
+    QPainter p(&picture);
+    p.drawPixmap(1, bar, inside);
+    QApplication::windowIcon().paint(&p, QRect(5, 4, 16, 16));
+    p.setPen(Qt::white);
+    QFont font = window->font();
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRect(26, 0, picture.width() - 30, bar), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
+    p.end();
+    return picture;
+}
+
 // The working database as the first start leaves it, made by the program's own creation.
 bool makeDatabase(const QString& path)
 {
@@ -102,7 +140,7 @@ bool makeDatabase(const QString& path)
     SetNewDatabasePackageHooks(hooks);
     const auto kindergarten = hooks.collectionPackage;
     hooks.collectionPackage = [kindergarten](bool school) { return school ? QString() : kindergarten(false); };
-    hooks.writeSampleDocuments = [] { return WriteSampleDocuments(QDate(2026, 9, 1)); };
+    hooks.writeSampleDocuments = [] { return WriteSampleDocuments(g_day); };
     SilentProgress progress;
     NewDatabaseCreation creation(hooks, progress);
     if (!creation.run(path)) {
@@ -121,7 +159,7 @@ QMdiSubWindow* activeChild(frmMain* main)
 }
 
 // Runs `open`, which shows a child window of the work area, and saves the picture of that window.
-void shootChild(frmMain* main, const QString& name, const std::function<void()>& open, QSize size = QSize(900, 540))
+void shootChild(frmMain* main, const QString& name, const std::function<void()>& open, QSize size = QSize(800, 500))
 {
     QMdiSubWindow* before = activeChild(main);
     open();
@@ -134,11 +172,11 @@ void shootChild(frmMain* main, const QString& name, const std::function<void()>&
     sub->showNormal();
     sub->move(0, 0);
     sub->resize(size);
-    // Journals open on the last week; the sample documents are of 01.09.2026.
+    // Journals open on the last week, which holds the examples' day.
     const QList<QDateEdit*> period = sub->findChildren<QDateEdit*>();
     if (period.size() >= 2) {
-        period.at(0)->setDate(QDate(2026, 8, 25));
-        period.at(1)->setDate(QDate(2026, 9, 7));
+        period.at(0)->setDate(g_day.addDays(-7));
+        period.at(1)->setDate(g_day.addDays(7));
     }
     settle();
     save(sub->grab(), name);
@@ -146,8 +184,9 @@ void shootChild(frmMain* main, const QString& name, const std::function<void()>&
     settle();
 }
 
-// Runs `open`, which shows a modal dialog and returns when it closes, and saves the dialog's picture.
-void shootModal(const QString& name, const std::function<void()>& open)
+// Runs `open`, which shows a modal dialog and returns when it closes, and saves the dialog's picture
+// (after `prepare`, when given, has filled it as the manual shows it).
+void shootModal(const QString& name, const std::function<void()>& open, const std::function<void(QWidget*)>& prepare = {})
 {
     bool shot = false;
     QTimer timer;
@@ -159,8 +198,12 @@ void shootModal(const QString& name, const std::function<void()>& open)
         timer.stop();
         QApplication::processEvents();
         if (!shot) {
-            save(modal->grab(), name);
             shot = true;
+            if (prepare) {
+                prepare(modal);
+                settle();
+            }
+            save(framed(modal), name);
         }
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
@@ -181,6 +224,111 @@ long long firstId(const QString& sql, const QString& field)
     return DbLookupValue(sql, field).toLongLong();
 }
 
+// A delivery of the examples' day into the first store, approved: the examples leave the store empty,
+// the store's pictures show what a delivery brings.
+void addDelivery(long long store)
+{
+    db::Database& database = *currentDatabase();
+    const QString day = g_day.toString(QStringLiteral("MM/dd/yyyy"));
+    database.execute(QStringLiteral("insert into receipt ([№docum], rdate, rtime, status, nomerNaklText) values (\"12\", #%1#, #10:30:00#, -1, \"245\")")
+                         .arg(day));
+    const long long receipt = firstId(QStringLiteral("select max(id) as r from receipt"), QStringLiteral("r"));
+    struct Line {
+        const char* product;
+        double quantity;
+        double price;
+        int days;
+    };
+    for (const Line& l : {Line{"Молоко 3,2*", 20, 89.5, 5}, Line{"Масло сливочное*", 2.5, 780, 30}, Line{"Крупа гречневая*", 10, 96.4, 180},
+                          Line{"Яблоки*", 12, 135, 20}, Line{"Говядина*", 8, 620, 3}, Line{"Картофель*", 30, 38.2, 60}}) {
+        const long long product = firstId(QStringLiteral("select min(id) as id from products where pname like '%1'").arg(QString::fromUtf8(l.product)),
+                                          QStringLiteral("id"));
+        if (product <= 0)
+            continue;
+        database.execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer, "
+                                        "date_realization) select %1, id, %2, %3, %4, 0, id_ed_izmer, #%5# "
+                                        "from products where id=%6")
+                             .arg(receipt)
+                             .arg(l.quantity)
+                             .arg(l.price)
+                             .arg(store)
+                             .arg(g_day.addDays(l.days).toString(QStringLiteral("MM/dd/yyyy")))
+                             .arg(product));
+    }
+}
+
+// The newest file of the "Документы" folder.
+QString newestDocument()
+{
+    const QFileInfoList files = QDir(Folders::dataSubfolder(QStringLiteral("Документы")))
+                                    .entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+    return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+}
+
+// The first page of each printed form as a picture: LibreOffice makes a PDF of the form in the Russian
+// locale, pdftoppm renders its first page at the paper's size (96 per inch); a page wider than the
+// manual's pictures shows its upper left part.
+void renderForms(const QList<std::pair<QString, QString>>& forms, const QString& work)
+{
+    // The office program reads the forms under plain names, whatever locale the build runs in.
+    QDir().mkpath(work);
+    QStringList files;
+    QList<std::pair<QString, QString>> copies;
+    for (const auto& [form, name] : forms) {
+        const QString copy = form.isEmpty() ? QString() : QStringLiteral("%1/%2.xlsx").arg(work, QFileInfo(name).completeBaseName());
+        if (!copy.isEmpty() && QFile::copy(form, copy))
+            files << copy;
+        copies << std::make_pair(files.contains(copy) ? copy : QString(), name);
+    }
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!files.isEmpty() && !soffice.isEmpty() && !pdftoppm.isEmpty()) {
+        const QString profile = work + QStringLiteral("/office");
+        QDir().mkpath(profile + QStringLiteral("/user"));
+        QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
+        if (settings.open(QIODevice::WriteOnly)) {
+            settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\""
+                           " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                           "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" oor:op=\"fuse\">"
+                           "<value>ru-RU</value></prop></item>\n"
+                           "</oor:items>\n");
+            settings.close();
+        }
+        QProcess office;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        office.setProcessEnvironment(environment);
+        office.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        office.setStandardOutputFile(QProcess::nullDevice());
+        office.start(soffice, QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                          QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--convert-to"),
+                                          QStringLiteral("pdf"), QStringLiteral("--outdir"), work}
+                                  + files);
+        if (!office.waitForFinished(240000))
+            office.kill();
+    }
+    for (const auto& [form, name] : copies) {
+        const QString pdf = work + QLatin1Char('/') + QFileInfo(form).completeBaseName() + QStringLiteral(".pdf");
+        const QString stem = work + QStringLiteral("/page");
+        QFile::remove(stem + QStringLiteral(".png"));
+        if (!form.isEmpty() && QFileInfo::exists(pdf) && !pdftoppm.isEmpty()) {
+            QProcess::execute(pdftoppm, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"), QStringLiteral("1"),
+                                         QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
+                                         stem});
+        }
+        QImage page(stem + QStringLiteral(".png"));
+        if (page.isNull()) {
+            saveMissing(name);
+            continue;
+        }
+        if (page.width() > 800)
+            page = page.copy(0, 0, 800, std::min(page.height(), 560));
+        save(QPixmap::fromImage(page), name);
+    }
+}
+
 void trigger(frmMain* main, const char* item)
 {
     if (QAction* a = main->menuItem(QString::fromLatin1(item)))
@@ -198,8 +346,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("korvel"));
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    PrepareApplication();
+    g_day = SampleDocumentsDate(QDate::currentDate());
     if (app.arguments().size() != 2) {
         std::fprintf(stderr, "usage: makescreens <output folder>\n");
         return 2;
@@ -213,10 +361,16 @@ int main(int argc, char** argv)
                                                                                                           : MsgAnswer::Cancel;
         if (request.buttons == MsgButtons::Ok)
             reply.answer = MsgAnswer::Ok;
+        // The menu-requirement is saved as a draft for its print.
+        if (request.text.startsWith(QStringLiteral("Печатается сохраненное меню-требование")))
+            reply.answer = MsgAnswer::Yes;
         return reply;
     });
 
     WireProgram();
+    // The forms are printed for their pictures, not shown.
+    printedFileOpener() = [](const QString&) {};
+    SavedFileMessage::folderOpener() = [](const QString&) {};
     if (!makeDatabase(StartUp::databasePathSetting()))
         return 1;
     StartUp::Options options;
@@ -226,15 +380,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "makescreens: the program did not start\n");
         return 1;
     }
-    main->resize(1024, 700);
+    main->resize(800, 560);
     settle(200);
-    save(main->grab(), QStringLiteral("screen-main.png"));
+    save(framed(main), QStringLiteral("screen-main.png"));
     // The assistant stays out of the other pictures.
     for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
         sub->close();
     settle();
 
     AppState& s = appState();
+    const long long store = firstId(QStringLiteral("select min(IDSS) as s from STORAGES"), QStringLiteral("s"));
+    addDelivery(store);
+    // The organisation's card as a kindergarten fills it on its first day: its forms print whole.
+    currentDatabase()->execute(QStringLiteral(
+        "update INF set Naim=\"МБДОУ «Детский сад № 7 „Солнышко“»\", okpo=\"12345678\", FamDir=\"Иванова\", ImDir=\"Мария\", "
+        "OtchDir=\"Петровна\", famB=\"Смирнова\", ImB=\"Ольга\", OtchB=\"Ивановна\", famMat=\"Кузнецова\", ImMat=\"Анна\", "
+        "OtchMat=\"Сергеевна\", famK=\"Попова\", ImK=\"Елена\", OtchK=\"Николаевна\""));
+    QList<std::pair<QString, QString>> forms;
     shootModal(QStringLiteral("screen-organisation.png"), [&] { trigger(main, "mnuUchr"); });
     shootModal(QStringLiteral("screen-options.png"), [&] { trigger(main, "mnuToolsOptions"); });
     shootChild(main, QStringLiteral("screen-products.png"), [&] { trigger(main, "mnuProducts1"); });
@@ -249,12 +411,12 @@ int main(int argc, char** argv)
         s.windowCode = KindTechCard;
         OpenReferenceWindow();
     });
-    shootChild(main, QStringLiteral("screen-planmenu.png"), [&] { trigger(main, "mnuPlan"); }, QSize(1000, 600));
+    shootChild(main, QStringLiteral("screen-planmenu.png"), [&] { trigger(main, "mnuPlan"); }, QSize(820, 520));
     shootChild(main, QStringLiteral("screen-analysis.png"), [&] {
         s.currentTypeMenuId = firstId(QStringLiteral("select min(id_type_menu) as id from days"), QStringLiteral("id"));
         s.analysisOnCurrentMenu = true;
         AnalyzePlanMenuNorms();
-    }, QSize(1000, 600));
+    }, QSize(820, 520));
     shootChild(main, QStringLiteral("screen-daymenus.png"), [&] { trigger(main, "mnuDayMenu"); });
     shootModal(QStringLiteral("screen-daymenu.png"), [&] {
         SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QStringLiteral("0"));
@@ -275,8 +437,54 @@ int main(int argc, char** argv)
         s.windowCode = KindMenuRequirement;
         s.openerWindowCode = KindMenuRequirement;
         OpenReferenceWindow();
-    }, QSize(1000, 600));
+        // The form chosen in the parameters, printed as "Печать" prints it.
+        if (QMdiSubWindow* sub = activeChild(main)) {
+            const QString before = newestDocument();
+            for (QAbstractButton* button : sub->findChildren<QAbstractButton*>())
+                if (button->text() == QStringLiteral("Печать")) {
+                    button->click();
+                    break;
+                }
+            settle();
+            const QString printed = newestDocument();
+            forms << std::make_pair(printed != before ? printed : QString(), QStringLiteral("form-menureq.png"));
+        }
+    }, QSize(820, 520));
     shootChild(main, QStringLiteral("screen-receipts.png"), [&] { trigger(main, "mnuReceip"); });
+    shootModal(QStringLiteral("screen-receipt.png"), [&] {
+        s.windowCode = KindReceipts;
+        s.currentRecordId = firstId(QStringLiteral("select max(id) as id from receipt"), QStringLiteral("id"));
+        s.currentDocumentId = s.currentRecordId;
+        s.copyRecord = false;
+        OpenDocumentEditor();
+    });
+    shootModal(QStringLiteral("screen-inventory.png"),
+               [&] {
+                   InventoryCountDialog dialog(store, DbLookupValue(QStringLiteral("select name from STORAGES where IDSS=%1").arg(store),
+                                                                    QStringLiteral("name")).toString(),
+                                               g_day, main);
+                   dialog.exec();
+               },
+               [](QWidget* window) {
+                   auto* dialog = qobject_cast<InventoryCountDialog*>(window);
+                   if (!dialog)
+                       return;
+                   // Two lines counted: one short of the books, one as the books say.
+                   for (int row = 1; row <= 2; ++row) {
+                       const QString book = dialog->list()->text(row, 3);
+                       bool ok = false;
+                       const double quantity = QLocale().toDouble(book, &ok);
+                       dialog->list()->setCurrentRow(row);
+                       dialog->countField()->setText(QLocale().toString(row == 1 && ok ? quantity - 0.5 : quantity, 'f', 3));
+                       dialog->takeCount();
+                   }
+                   dialog->save();
+               });
+    forms << std::make_pair(PrintStoreComparison(store, g_day), QStringLiteral("form-comparison.png"));
+    forms << std::make_pair(PrintStoreExpenseAccumulationOkud(store, QDate(g_day.year(), g_day.month(), 1), g_day.addDays(1)),
+                            QStringLiteral("form-0504038.png"));
+    forms << std::make_pair(PrintStoreTurnoverOkud(store, QDate(g_day.year(), g_day.month(), 1), g_day.addDays(1)),
+                            QStringLiteral("form-0504035.png"));
     shootChild(main, QStringLiteral("screen-balances.png"), [&] { trigger(main, "mnuOstatok"); });
     shootModal(QStringLiteral("screen-support.png"), [&] { trigger(main, "mnuTPemail"); });
     shootModal(QStringLiteral("screen-import.png"), [&] {
@@ -299,6 +507,7 @@ int main(int argc, char** argv)
     settle();
     delete main.data();
     appState().currentDatabase.reset();
+    renderForms(forms, home.filePath(QStringLiteral("forms")));
     if (g_missing > 0)
         std::fprintf(stderr, "makescreens: %d window(s) not shown\n", g_missing);
     return 0;
