@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -880,4 +881,112 @@ TEST(ManualSource, EveryPictureItShowsWasTakenFromTheProgram)
         if (!month.contains(QStringLiteral("<img src=\"%1\"").arg(QString::fromLatin1(form))))
             faults << QString::fromLatin1(form) + QStringLiteral(": нет в главе кладовщика");
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
+}
+
+// The PDF is navigable: its outline lists every chapter and every section of the source, the contents
+// are links to the chapters, every link of the text leads to a place of the manual (none is left a
+// web address), and the index lists its terms with their pages as links.
+TEST(ManualPdf, HasAnOutlineOfEveryChapterAndSectionAndLinksInTheContentsTheTextAndTheIndex)
+{
+    QFile file(localManualPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString pdf = QString::fromLatin1(file.readAll());
+    const QString html = manualSourceHtml();
+
+    // The last catalog names the outline.
+    QString catalog;
+    static const QRegularExpression catalogRe(QStringLiteral("<<[^>]*/Type /Catalog[^>]*>>"));
+    for (auto it = catalogRe.globalMatch(pdf); it.hasNext();)
+        catalog = it.next().captured(0);
+    EXPECT_TRUE(catalog.contains(QStringLiteral("/Outlines "))) << qPrintable(catalog);
+
+    QStringList titles;
+    static const QRegularExpression titleRe(QStringLiteral("/Title <FEFF([0-9A-F]*)>"));
+    for (auto it = titleRe.globalMatch(pdf); it.hasNext();) {
+        const QString hex = it.next().captured(1);
+        QString title;
+        for (qsizetype i = 0; i + 3 < hex.size(); i += 4)
+            title += QChar(static_cast<char16_t>(hex.mid(i, 4).toUInt(nullptr, 16)));
+        titles << title;
+    }
+    QStringList missing;
+    static const QRegularExpression chapterRe(QStringLiteral("<h2[^>]*><a name=\"([^\"]+)\"></a>(.*?)</h2>"));
+    QStringList anchors;
+    int chapters = 0;
+    for (auto it = chapterRe.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        anchors << m.captured(1);
+        ++chapters;
+        if (!titles.contains(readerText(m.captured(2))))
+            missing << QStringLiteral("глава ") + readerText(m.captured(2));
+    }
+    ASSERT_GT(chapters, 20);
+    static const QRegularExpression sectionRe(QStringLiteral("<h3>(.*?)</h3>"), QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = sectionRe.globalMatch(html.mid(html.indexOf(QStringLiteral("<a name=\"") + anchors.first()))); it.hasNext();) {
+        const QString section = readerText(it.next().captured(1));
+        if (!titles.contains(section))
+            missing << QStringLiteral("раздел ") + section;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+
+    // Every link of the source leads to an anchor the source has.
+    static const QRegularExpression hrefRe(QStringLiteral("href=\"#([^\"]+)\""));
+    QStringList dangling;
+    int crossReferences = 0;
+    for (auto it = hrefRe.globalMatch(html); it.hasNext();) {
+        const QString target = it.next().captured(1);
+        ++crossReferences;
+        if (!html.contains(QStringLiteral("<a name=\"%1\">").arg(target)))
+            dangling << target;
+    }
+    EXPECT_GT(crossReferences, 20);
+    EXPECT_TRUE(dangling.isEmpty()) << qPrintable(dangling.join(QLatin1Char(' ')));
+
+    // The objects of the file as its last update leaves them.
+    std::map<int, QString> objects;
+    static const QRegularExpression objectRe(QStringLiteral("(?:^|\\n)(\\d+) 0 obj(.*?)endobj"), QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = objectRe.globalMatch(pdf); it.hasNext();) {
+        const auto m = it.next();
+        objects[m.captured(1).toInt()] = m.captured(2);
+    }
+    // The links of the file: each leads to a place of the manual, none is left an address, and the
+    // contents' pages hold a link for every chapter's heading and page.
+    std::set<int> links;
+    QStringList addresses;
+    for (const auto& [id, body] : objects) {
+        if (!body.contains(QStringLiteral("/Subtype /Link")))
+            continue;
+        if (body.contains(QStringLiteral("/Dest [")))
+            links.insert(id);
+        else
+            addresses << body.simplified();
+    }
+    EXPECT_GT(links.size(), 100u);
+    EXPECT_TRUE(addresses.isEmpty()) << qPrintable(addresses.join(QLatin1Char('\n')));
+    static const QRegularExpression kidsRe(QStringLiteral("/Type /Pages\\s*/Kids\\s*\\[([^\\]]*)\\]"));
+    const auto kids = kidsRe.match(pdf);
+    ASSERT_TRUE(kids.hasMatch());
+    const QStringList pageIds = kids.captured(1).split(QStringLiteral(" 0 R"), Qt::SkipEmptyParts);
+    const std::map<QString, int> index = pageIndex();
+    const int contentsPages = index.at(anchors.first()) - 1;
+    int contentsLinks = 0;
+    static const QRegularExpression annotsRe(QStringLiteral("/Annots (\\d+) 0 R"));
+    for (int page = 0; page < contentsPages; ++page) {
+        const auto annots = annotsRe.match(objects[pageIds.at(page).trimmed().toInt()]);
+        ASSERT_TRUE(annots.hasMatch()) << page;
+        QString refs = objects[annots.captured(1).toInt()];
+        refs.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        for (const QString& ref : refs.split(QStringLiteral(" 0 R"), Qt::SkipEmptyParts))
+            contentsLinks += links.count(ref.trimmed().toInt()) ? 1 : 0;
+    }
+    EXPECT_GE(contentsLinks, 2 * chapters);
+
+    // The index: its terms with their pages.
+    const PdfText& text = manualText();
+    ASSERT_TRUE(index.count(QStringLiteral("index")));
+    PdfText indexPages;
+    indexPages.pages = text.pages.mid(index.at(QStringLiteral("index")) - 1);
+    indexPages.read = true;
+    for (const char* term : {"Партия —", "Меню-требование —", "Сличительная ведомость —", "Восстановление базы данных —"})
+        EXPECT_TRUE(indexPages.contains(QString::fromUtf8(term))) << term;
 }

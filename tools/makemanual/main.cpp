@@ -10,6 +10,14 @@
 // page index "<output>.pages" (the output's name with ".pages" for ".pdf") has a line per chapter: its
 // anchor, a tab and its page. The program's version, from the environment variable KORVEL_VERSION, takes
 // the place of <!-- version --> in the source.
+//
+// The PDF is navigable: each row of the contents links its chapter, each <a href="#anchor"> of the text
+// leads to its anchor and "#page-N" to page N; the outline (bookmarks) lists every chapter with its
+// sections (<h3>). The index takes the place of <!-- index -->: the terms of the comment
+// "<!-- index-terms ... -->", a line each "Term | stem; stem", with every page (before the index) where a
+// word starting with one of the stems stands, each page a link. The writer makes the links as URI
+// actions; they are turned into destinations in the file and the outline is added, both as an
+// incremental update of the PDF the writer made.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,8 +32,12 @@
 #include <QTextDocument>
 #include <QAbstractTextDocumentLayout>
 
+#include <QTextCursor>
+#include <QTextLayout>
+
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -55,8 +67,8 @@ QString contentsTable(const std::vector<Chapter>& chapters)
 {
     QString rows;
     for (const Chapter& c : chapters)
-        rows += QStringLiteral("<tr><td>%1</td><td align=\"right\">%2</td></tr>\n")
-                    .arg(c.heading.toHtmlEscaped(), c.page > 0 ? QString::number(c.page) : QStringLiteral("000"));
+        rows += QStringLiteral("<tr><td><a href=\"#%1\">%2</a></td><td align=\"right\"><a href=\"#%1\">%3</a></td></tr>\n")
+                    .arg(c.anchor, c.heading.toHtmlEscaped(), c.page > 0 ? QString::number(c.page) : QStringLiteral("000"));
     return QStringLiteral("<table width=\"100%\" cellpadding=\"2\">\n") + rows + QStringLiteral("</table>\n");
 }
 
@@ -109,18 +121,288 @@ void lay(Layout& l, QPdfWriter& writer, QString html, const QStringList& picture
     l.doc.setPageSize(QSizeF(writer.width(), l.pageHeight));
 }
 
+// A place in the laid-out document: its page (from 1) and its height on that page, in the writer's units
+// from the top of the page's text area.
+struct Place {
+    int page = 0;
+    qreal y = 0;
+};
+
+// The place of the line that holds document position `position` of block `b`.
+Place placeOf(const Layout& l, const QTextBlock& b, int position)
+{
+    const QRectF block = l.doc.documentLayout()->blockBoundingRect(b);
+    qreal y = block.top();
+    if (const QTextLayout* text = b.layout()) {
+        const QTextLine line = text->lineForTextPosition(position - b.position());
+        if (line.isValid())
+            y += line.y();
+    }
+    const int page = static_cast<int>(y / l.pageHeight);
+    return {page + 1, y - page * l.pageHeight};
+}
+
+// The place where each anchor of the document starts.
+std::map<QString, Place> anchorPlaces(const Layout& l)
+{
+    std::map<QString, Place> places;
+    for (QTextBlock b = l.doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            for (const QString& name : it.fragment().charFormat().anchorNames())
+                places.emplace(name, placeOf(l, b, it.fragment().position()));
+        }
+    }
+    return places;
+}
+
 // The page (from 1) on which each anchor of the document starts.
 std::map<QString, int> anchorPages(const Layout& l)
 {
     std::map<QString, int> pages;
-    QAbstractTextDocumentLayout* layout = l.doc.documentLayout();
+    for (const auto& [name, place] : anchorPlaces(l))
+        pages.emplace(name, place.page);
+    return pages;
+}
+
+// One bookmark of the outline: a chapter (level 2) or a section of it (level 3).
+struct Bookmark {
+    QString title;
+    int level = 2;
+    Place place;
+};
+
+// The chapters and sections in document order: the headings after the first chapter's anchor.
+std::vector<Bookmark> bookmarksOf(const Layout& l, const std::vector<Chapter>& chapters)
+{
+    std::vector<Bookmark> marks;
+    std::set<QString> chapterHeadings;
+    for (const Chapter& c : chapters)
+        chapterHeadings.insert(c.heading);
+    bool started = false;
     for (QTextBlock b = l.doc.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            for (const QString& name : it.fragment().charFormat().anchorNames())
-                pages.emplace(name, static_cast<int>(layout->blockBoundingRect(b).top() / l.pageHeight) + 1);
+        const int level = b.blockFormat().headingLevel();
+        const QString text = b.text().simplified();
+        if (level == 2 && chapterHeadings.count(text)) {
+            started = true;
+            marks.push_back({text, 2, placeOf(l, b, b.position())});
+        } else if (level == 3 && started && !text.isEmpty()) {
+            marks.push_back({text, 3, placeOf(l, b, b.position())});
         }
     }
-    return pages;
+    return marks;
+}
+
+// The index terms of the source's "<!-- index-terms ... -->": each term with its stems.
+struct IndexTerm {
+    QString term;
+    QStringList stems;
+};
+
+std::vector<IndexTerm> indexTermsOf(const QString& html)
+{
+    std::vector<IndexTerm> terms;
+    static const QRegularExpression block(QStringLiteral("<!-- index-terms\\s*(.*?)-->"), QRegularExpression::DotMatchesEverythingOption);
+    const auto m = block.match(html);
+    if (!m.hasMatch())
+        return terms;
+    for (const QString& line : m.captured(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString term = line.section(QLatin1Char('|'), 0, 0).trimmed();
+        QStringList stems;
+        for (const QString& stem : line.section(QLatin1Char('|'), 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            stems << stem.trimmed();
+        if (!term.isEmpty() && !stems.isEmpty())
+            terms.push_back({term, stems});
+    }
+    std::sort(terms.begin(), terms.end(), [](const IndexTerm& a, const IndexTerm& b) {
+        return QString::localeAwareCompare(a.term.toLower(), b.term.toLower()) < 0;
+    });
+    return terms;
+}
+
+// The index: each term with the pages, from the first chapter to the index, where one of its stems
+// starts a word; each page a link.
+QString indexOf(const Layout& l, const std::vector<IndexTerm>& terms, const QString& firstAnchor, const QString& indexAnchor)
+{
+    const std::map<QString, Place> places = anchorPlaces(l);
+    const int firstPage = places.count(firstAnchor) ? places.at(firstAnchor).page : 1;
+    const int lastPage = places.count(indexAnchor) ? places.at(indexAnchor).page : 1 << 20;
+    QString html;
+    for (const IndexTerm& t : terms) {
+        std::set<int> pages;
+        for (const QString& stem : t.stems) {
+            const QRegularExpression word(QStringLiteral("(?<![\\w-])") + QRegularExpression::escape(stem),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+            for (QTextCursor found = l.doc.find(word); !found.isNull(); found = l.doc.find(word, found)) {
+                const Place place = placeOf(l, found.block(), found.selectionStart());
+                if (place.page >= firstPage && place.page < lastPage)
+                    pages.insert(place.page);
+            }
+        }
+        if (pages.empty()) {
+            std::fprintf(stderr, "makemanual: the index term %s stands on no page\n", qPrintable(t.term));
+            continue;
+        }
+        QStringList links;
+        for (const int page : pages)
+            links << QStringLiteral("<a href=\"#page-%1\">%1</a>").arg(page);
+        html += QStringLiteral("<p style=\"margin-top:0; margin-bottom:2px\">%1 — %2</p>\n").arg(t.term.toHtmlEscaped(), links.join(QStringLiteral(", ")));
+    }
+    return html;
+}
+
+// The PDF string of `text`: UTF-16BE with its byte order mark, in hexadecimal.
+QByteArray pdfText(const QString& text)
+{
+    QByteArray hex = "<FEFF";
+    for (const QChar c : text)
+        hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return hex + '>';
+}
+
+// What the PDF needs to turn the links into destinations and to add the outline.
+struct Navigation {
+    std::map<QString, Place> anchors;
+    std::vector<Bookmark> bookmarks;
+    qreal unitsPerPoint = 1;  // the writer's units per PDF point
+    qreal topPoints = 0;      // the top margin, in points
+};
+
+// Turns the writer's URI links to "#anchor" and "#page-N" into destinations and adds the outline, as an
+// incremental update appended to the PDF in `data`. False, with the reason, when the file is not laid
+// out as expected.
+bool addNavigation(QByteArray& data, const Navigation& nav, QString* error)
+{
+    static const QRegularExpression rootRe(QStringLiteral("/Root (\\d+) 0 R"));
+    static const QRegularExpression startRe(QStringLiteral("startxref\\s+(\\d+)"));
+    static const QRegularExpression sizeRe(QStringLiteral("/Size (\\d+)"));
+    static const QRegularExpression infoRe(QStringLiteral("/Info (\\d+) 0 R"));
+    const auto info = infoRe.match(QString::fromLatin1(data.right(400)));
+    const QString latin = QString::fromLatin1(data);
+    QRegularExpressionMatch root, start, size;
+    for (auto it = rootRe.globalMatch(latin); it.hasNext();)
+        root = it.next();
+    for (auto it = startRe.globalMatch(latin); it.hasNext();)
+        start = it.next();
+    for (auto it = sizeRe.globalMatch(latin); it.hasNext();)
+        size = it.next();
+    if (!root.hasMatch() || !start.hasMatch() || !size.hasMatch()) {
+        *error = QStringLiteral("no trailer");
+        return false;
+    }
+    const int rootId = root.captured(1).toInt();
+    const QRegularExpression catalogRe(QStringLiteral("(?:^|\\n)%1 0 obj\\s*<<(.*?)>>\\s*endobj").arg(rootId),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    const auto catalog = catalogRe.match(latin);
+    static const QRegularExpression pagesRe(QStringLiteral("/Pages (\\d+) 0 R"));
+    const auto pagesRef = pagesRe.match(catalog.captured(1));
+    if (!catalog.hasMatch() || !pagesRef.hasMatch()) {
+        *error = QStringLiteral("no catalog");
+        return false;
+    }
+    const QRegularExpression kidsRe(QStringLiteral("(?:^|\\n)%1 0 obj\\s*<<[^>]*?/Kids\\s*\\[([^\\]]*)\\]").arg(pagesRef.captured(1)));
+    const auto kids = kidsRe.match(latin);
+    if (!kids.hasMatch()) {
+        *error = QStringLiteral("no page tree");
+        return false;
+    }
+    std::vector<int> pageIds;
+    static const QRegularExpression refRe(QStringLiteral("(\\d+) 0 R"));
+    for (auto it = refRe.globalMatch(kids.captured(1)); it.hasNext();)
+        pageIds.push_back(it.next().captured(1).toInt());
+    const auto destination = [&](const Place& place) -> QByteArray {
+        if (place.page < 1 || place.page > static_cast<int>(pageIds.size()))
+            return {};
+        const qreal mediaHeight = 842;
+        const qreal top = mediaHeight - nav.topPoints - place.y / nav.unitsPerPoint + 4;
+        return QStringLiteral("[%1 0 R /XYZ 0 %2 0]").arg(pageIds[static_cast<size_t>(place.page - 1)]).arg(top, 0, 'f', 2).toLatin1();
+    };
+
+    QByteArray update = "\n";
+    std::vector<std::pair<int, qsizetype>> offsets;
+    const auto object = [&](int id, const QByteArray& body) {
+        offsets.emplace_back(id, data.size() + update.size());
+        update += QByteArray::number(id) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    // The links: each writer's annotation again with a destination in place of its URI.
+    static const QRegularExpression linkRe(
+        QStringLiteral("(?:^|\\n)(\\d+) 0 obj\\s*<<\\s*/Type /Annot\\s*/Subtype /Link\\s*/Rect \\[([^\\]]*)\\]\\s*/Border \\[0 0 0\\]\\s*"
+                       "/A <<\\s*/Type /Action\\s*/S /URI\\s*/URI \\(#([^)]*)\\)\\s*>>\\s*>>"));
+    int links = 0;
+    for (auto it = linkRe.globalMatch(latin); it.hasNext();) {
+        const auto m = it.next();
+        const QString target = m.captured(3);
+        Place place;
+        if (target.startsWith(QLatin1String("page-")))
+            place = {target.mid(5).toInt(), 0};
+        else if (nav.anchors.count(target))
+            place = nav.anchors.at(target);
+        const QByteArray dest = destination(place);
+        if (dest.isEmpty()) {
+            *error = QStringLiteral("a link to %1, which the manual does not have").arg(target);
+            return false;
+        }
+        object(m.captured(1).toInt(),
+               "<<\n/Type /Annot\n/Subtype /Link\n/Rect [" + m.captured(2).toLatin1() + "]\n/Border [0 0 0]\n/Dest " + dest + "\n>>");
+        ++links;
+    }
+    // The outline: the chapters, each with its sections.
+    int next = size.captured(1).toInt();
+    const int outlines = next++;
+    struct Item {
+        int id;
+        int parent;
+        const Bookmark* mark;
+        std::vector<size_t> children;
+    };
+    std::vector<Item> items;
+    std::vector<size_t> tops;
+    for (const Bookmark& b : nav.bookmarks) {
+        if (b.level == 2 || tops.empty()) {
+            items.push_back({next++, outlines, &b, {}});
+            tops.push_back(items.size() - 1);
+        } else {
+            items.push_back({next++, items[tops.back()].id, &b, {}});
+            items[tops.back()].children.push_back(items.size() - 1);
+        }
+    }
+    const auto linkSiblings = [&](const std::vector<size_t>& list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Item& item = items[list[i]];
+            QByteArray body = "<<\n/Title " + pdfText(item.mark->title) + "\n/Parent " + QByteArray::number(item.parent) + " 0 R\n/Dest "
+                              + destination(item.mark->place) + "\n";
+            if (i > 0)
+                body += "/Prev " + QByteArray::number(items[list[i - 1]].id) + " 0 R\n";
+            if (i + 1 < list.size())
+                body += "/Next " + QByteArray::number(items[list[i + 1]].id) + " 0 R\n";
+            if (!item.children.empty())
+                body += "/First " + QByteArray::number(items[item.children.front()].id) + " 0 R\n/Last "
+                        + QByteArray::number(items[item.children.back()].id) + " 0 R\n/Count -"
+                        + QByteArray::number(static_cast<int>(item.children.size())) + "\n";
+            object(item.id, body + ">>");
+        }
+    };
+    if (!tops.empty()) {
+        object(outlines, "<<\n/Type /Outlines\n/First " + QByteArray::number(items[tops.front()].id) + " 0 R\n/Last "
+                             + QByteArray::number(items[tops.back()].id) + " 0 R\n/Count " + QByteArray::number(static_cast<int>(tops.size()))
+                             + "\n>>");
+        linkSiblings(tops);
+        for (const size_t top : tops)
+            linkSiblings(items[top].children);
+        object(rootId, "<<" + catalog.captured(1).toLatin1() + "/Outlines " + QByteArray::number(outlines)
+                           + " 0 R\n/PageMode /UseOutlines\n>>");
+    }
+    // The cross-reference section of the update, an entry for each object written.
+    std::sort(offsets.begin(), offsets.end());
+    const qsizetype xref = data.size() + update.size();
+    update += "xref\n0 1\n0000000000 65535 f \n";
+    for (const auto& [id, offset] : offsets)
+        update += QByteArray::number(id) + " 1\n" + QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    update += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " + QByteArray::number(rootId) + " 0 R\n"
+              + (info.hasMatch() ? "/Info " + info.captured(1).toLatin1() + " 0 R\n" : QByteArray()) + "/Prev "
+              + start.captured(1).toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    data += update;
+    std::fprintf(stderr, "makemanual: %d links, %zu bookmarks\n", links, nav.bookmarks.size());
+    return true;
 }
 
 }  // namespace
@@ -153,6 +435,12 @@ int main(int argc, char** argv)
 
     std::vector<Chapter> chapters = chaptersOf(html);
     static const QString contentsMark = QStringLiteral("<!-- contents -->");
+    static const QString indexMark = QStringLiteral("<!-- index -->");
+    const std::vector<IndexTerm> terms = indexTermsOf(html);
+    const QString firstAnchor = chapters.empty() ? QString() : chapters.front().anchor;
+    const QString indexAnchor = chapters.empty() ? QString() : chapters.back().anchor;
+    QString indexHtml;
+    Navigation nav;
     {
         QPdfWriter writer(partial);
         writer.setPageSize(QPageSize(QPageSize::A4));
@@ -168,13 +456,16 @@ int main(int argc, char** argv)
             Layout first;
             lay(first, writer, QString(html).replace(contentsMark, contentsTable(chapters)), pictureFolders, sourceFolder);
             pages = anchorPages(first);
+            // The index stands last: what comes before it lies on the same pages once it is filled.
+            indexHtml = indexOf(first, terms, firstAnchor, indexAnchor);
         }
         for (Chapter& c : chapters) {
             const auto it = pages.find(c.anchor);
             c.page = it == pages.end() ? 0 : it->second;
         }
         Layout final;
-        lay(final, writer, QString(html).replace(contentsMark, contentsTable(chapters)), pictureFolders, sourceFolder);
+        lay(final, writer, QString(html).replace(contentsMark, contentsTable(chapters)).replace(indexMark, indexHtml), pictureFolders,
+            sourceFolder);
         writer.setTitle(final.doc.metaInformation(QTextDocument::DocumentTitle));
         pages = anchorPages(final);
         for (const Chapter& c : chapters) {
@@ -185,6 +476,10 @@ int main(int argc, char** argv)
             }
         }
         pageCount = final.doc.pageCount();
+        nav.anchors = anchorPlaces(final);
+        nav.bookmarks = bookmarksOf(final, chapters);
+        nav.unitsPerPoint = writer.resolution() / 72.0;
+        nav.topPoints = 20 / 25.4 * 72;
 
         QPainter painter(&writer);
         QFont footFont(QStringLiteral("DejaVu Sans"));
@@ -203,6 +498,24 @@ int main(int argc, char** argv)
             painter.drawText(QRectF(0, final.pageHeight, writer.width(), writer.height() - final.pageHeight),
                              Qt::AlignRight | Qt::AlignBottom, QString::number(page + 1));
         }
+    }
+    {
+        QFile pdf(partial);
+        if (!pdf.open(QIODevice::ReadWrite)) {
+            std::fprintf(stderr, "makemanual: cannot read %s\n", qPrintable(partial));
+            return 1;
+        }
+        QByteArray data = pdf.readAll();
+        const qsizetype written = data.size();
+        QString error;
+        if (!addNavigation(data, nav, &error)) {
+            std::fprintf(stderr, "makemanual: the links and the outline were not made: %s\n", qPrintable(error));
+            pdf.close();
+            QFile::remove(partial);
+            return 1;
+        }
+        pdf.seek(written);
+        pdf.write(data.mid(written));
     }
     QFile::remove(output);
     if (!QFile::rename(partial, output)) {
