@@ -125,8 +125,11 @@ TEST(SearchCommand, FindInAllSectionsMovesToTheGroupHoldingTheName)
     const long long vegetables = DbLookupValue(QStringLiteral("select max(id) as m from product_group"), QStringLiteral("m")).toLongLong();
     database.execute(QStringLiteral("INSERT INTO product_group (pname) VALUES ('Молочные поиска')"));
     const long long dairy = DbLookupValue(QStringLiteral("select max(id) as m from product_group"), QStringLiteral("m")).toLongLong();
-    database.execute(QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer) VALUES ('Морковь поиска', %1, 1)").arg(vegetables));
-    database.execute(QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer) VALUES ('Кефир поиска', %1, 1)").arg(dairy));
+    // The products list shows a product with its unit: the test brings its own, the database may hold none.
+    database.execute(QStringLiteral("INSERT INTO ed_izmer (ename, koef) VALUES ('кг поиска', 1000)"));
+    const long long unit = DbLookupValue(QStringLiteral("select max(id) as m from ed_izmer"), QStringLiteral("m")).toLongLong();
+    database.execute(QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer) VALUES ('Морковь поиска', %1, %2)").arg(vegetables).arg(unit));
+    database.execute(QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer) VALUES ('Кефир поиска', %1, %2)").arg(dairy).arg(unit));
     // The database is the one of every test of this program: products would make the next start seed
     // the seasonal losses.
     struct Cleanup {
@@ -135,6 +138,7 @@ TEST(SearchCommand, FindInAllSectionsMovesToTheGroupHoldingTheName)
         {
             database.execute(QStringLiteral("DELETE FROM products WHERE pname like '* поиска'"));
             database.execute(QStringLiteral("DELETE FROM product_group WHERE pname like '* поиска'"));
+            database.execute(QStringLiteral("DELETE FROM ed_izmer WHERE ename like '* поиска'"));
         }
     } cleanup{database};
 
