@@ -428,7 +428,7 @@ void frmInput::Combo4_Click()
     if (appState().windowCode != InputCostingCard)
         return;
     long long key = -1;
-    const bool storeAccounting = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("VestSkl")).toInt() == -1;
+    const bool storeAccounting = StoreAccountingOn();
     const bool open = storeAccounting && chosenKey(Combo4, key) && key == 0;
     Combo5->setEnabled(open);
     Label13->setEnabled(open);

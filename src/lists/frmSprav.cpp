@@ -1407,10 +1407,10 @@ void frmSprav::runPrint(bool firstVariant)
         return;
     }
     if (m_code == KindDayMenus) {
-        if (Messages::show(QStringLiteral("Печатать меню в Excel?"), MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes)
+        if (Messages::show(QStringLiteral("Печатать меню?"), MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes)
             op.PrintDayMenu(*this);
     } else if (m_code == KindVitaminisationJournal) {
-        if (Messages::show(QStringLiteral("Печатать журнал витаминизации в Excel?"), MsgIcon::Question, MsgButtons::YesNo)
+        if (Messages::show(QStringLiteral("Печатать журнал витаминизации?"), MsgIcon::Question, MsgButtons::YesNo)
             == MsgAnswer::Yes)
             op.PrintVitaminisationJournal(*this);
     } else if (m_code == KindDishes || m_code == KindRecipes) {

@@ -246,7 +246,7 @@ bool frmHPos::eventFilter(QObject* watched, QEvent* event)
 
 bool frmHPos::storeAccounting() const
 {
-    return DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("VestSkl")).toInt() == -1;
+    return StoreAccountingOn();
 }
 
 void frmHPos::updateCaption()

@@ -854,7 +854,7 @@ void frmPFSch::fillDayMenuRows()
 
 DayMenuCostBasis frmPFSch::costBasis() const
 {
-    const bool storeAccounting = number(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("vestskl")).toString()) != 0;
+    const bool storeAccounting = StoreAccountingOn();
     const int filtr = m_costMethod->currentIndex() < 0 ? 0 : m_costMethod->itemKey(m_costMethod->currentIndex());
     return DayMenuCostBasisOf(storeAccounting, filtr);
 }

@@ -249,7 +249,7 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         ASSERT_EQ(journal->masterList().rowCount(), 1);
         {
             ScriptedMessages msgs;
-            msgs.expect(QStringLiteral("Печатать журнал витаминизации в Excel?"), MsgAnswer::Yes);
+            msgs.expect(QStringLiteral("Печатать журнал витаминизации?"), MsgAnswer::Yes);
             msgs.expect(QStringLiteral("Печатная форма журнала выполнена и сохранена в файле \"Журнал проведения витаминизации"));
             main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
             QApplication::processEvents();

@@ -5,6 +5,7 @@
 
 #include "data/common/OfficeHelpers.h"
 #include "platform/core/Folders.h"
+#include "platform/core/StatusReporter.h"
 #include "platform/document/WordDocument.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -217,9 +218,21 @@ TEST(HaccpDocuments, AllSevenAreFilledAndAMissingTemplateIsReported)
     PrintDatabase data;
     data.organisation(QStringLiteral("Детский сад № 5"), QStringLiteral("Иванова"), QStringLiteral("Мария"), QVariant());
     {
+        // The equipment list has no entries: the message and the status bar both say it was not made.
+        struct LastStatus : StatusReporter {
+            LastStatus() { StatusReporter::install(this); }
+            ~LastStatus() override { StatusReporter::install(nullptr); }
+            void setStatusText(const QString& t) override { text = t; }
+            void setProgressRange(int) override {}
+            void setProgressValue(int) override {}
+            QString text;
+        } status;
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатные формы документов по ХАССП выполнены и сохранены в папке"));
         const QStringList saved = MakeHaccpDocuments(HaccpAllDocuments);
+        ASSERT_FALSE(msgs.shown().isEmpty());
+        EXPECT_TRUE(msgs.shown().last().endsWith(QStringLiteral("\". Перечень технологического оборудования не создан."))) << msgs.shown().last().toStdString();
+        EXPECT_EQ(status.text, QStringLiteral("Печатные формы документов по ХАССП выполнены. Перечень технологического оборудования не создан."));
         ASSERT_EQ(saved.size(), 7);
         for (const QString& path : saved) {
             EXPECT_TRUE(path.endsWith(QStringLiteral(".docx")));

@@ -38,6 +38,26 @@ QVariant DbLookupValue(const QString& sql, const QString& fieldName)
     return DbLookupValue(currentDatabase(), sql, fieldName);
 }
 
+bool StoreAccountingOn(db::Database* database)
+{
+    const QVariant v = DbLookupValue(database, QStringLiteral("select * from INF"), QStringLiteral("VestSkl"));
+    if (!v.isValid() || v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        const std::optional<int> b = db::JetValue::textToBoolean(v.toString());
+        return b && *b != 0;
+    }
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    const std::optional<double> n = db::JetValue::toNumber(v);
+    return n && *n != 0.0;
+}
+
+bool StoreAccountingOn()
+{
+    return StoreAccountingOn(currentDatabase());
+}
+
 long long DbRecordCount(db::Database* database, const QString& sql)
 {
     if (!database)

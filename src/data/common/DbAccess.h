@@ -22,6 +22,13 @@ QVariant DbLookupValue(const QString& sql, const QString& fieldName);
 // The same on a given database (used while a database is being prepared, before it is the working one).
 QVariant DbLookupValue(db::Database* database, const QString& sql, const QString& fieldName);
 
+// Whether the organisation keeps the store's accounts (INF.VestSkl), read as every Boolean of the file
+// is: -1 as the program writes it, 1 as older files and column defaults hold it, the texts "True" and
+// "False"; Null, an empty text or no database read as off. Every part that asks this asks here, so the
+// menu-requirement, its prints and the costing cards price by the same rule.
+bool StoreAccountingOn(db::Database* database);
+bool StoreAccountingOn();
+
 // The number of rows of `sql`; 0 for an empty result, a failing SQL text or no open database.
 long long DbRecordCount(const QString& sql);
 long long DbRecordCount(db::Database* database, const QString& sql);

@@ -242,7 +242,7 @@ bool isTrue(const QVariant& value)
 
 bool storeAccounting()
 {
-    return isTrue(DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("vestskl")));
+    return StoreAccountingOn();
 }
 
 // The item data a key field's value gives: the number its text begins with, as Val reads it (blanks

@@ -74,8 +74,7 @@ Frm1c::Frm1c(QWidget* parent) : QDialog(parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     ManualHelp::connectButton(help, ManualChapters::Import);
 
-    const QVariant vest = DbLookupValue(QStringLiteral("select * from INF;"), QStringLiteral("VestSkl"));
-    const bool storeAccounting = vest.toBool();
+    const bool storeAccounting = StoreAccountingOn();
     for (auto [edit, key] : {std::pair{m_start, QStringLiteral("PeriodS")}, std::pair{m_end, QStringLiteral("PeriodPo")}}) {
         const QString text = GetSetting(QStringLiteral("Settings"), key);
         edit->setDate(QDate::currentDate());

@@ -1,6 +1,7 @@
 #include "logic/stock/DocumentTotal.h"
 
 #include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/ShortageReport.h"
@@ -64,7 +65,7 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
     const long long filtr = static_cast<long long>(numberOf(header->value(1)));
     const bool byCategory = numberOf(header->value(2)) == 1;
     header.reset();
-    const bool storeAccounting = numberOf(firstValue(database, QStringLiteral("select vestskl from inf"))) != 0;
+    const bool storeAccounting = StoreAccountingOn(&database);
     const DayMenuCostBasis basis = DayMenuCostBasisOf(storeAccounting, filtr);
     double total = 0;
     auto rs = database.openRecordset(QStringLiteral("select o.id_card_recipe, output1, c.cost, quantity ") +

@@ -522,7 +522,7 @@ CostingBasis CostingBasisFromSettings(db::Database& database)
 {
     CostingBasis basis;
     // With store accounting the price basis 0 is the last receipt; without it there are planned prices only.
-    const bool storeAccounting = DbLookupValue(&database, QStringLiteral("select * from INF"), QStringLiteral("VestSkl")).toInt() == -1;
+    const bool storeAccounting = StoreAccountingOn(&database);
     basis.lastReceipt = storeAccounting && GetSetting(QStringLiteral("user"), QStringLiteral("calcPrice")).trimmed() == QLatin1String("0");
     const QDate date = QDate::fromString(GetSetting(QStringLiteral("user"), QStringLiteral("dat")).trimmed(), QStringLiteral("dd.MM.yyyy"));
     basis.date = date.isValid() ? date : QDate::currentDate();

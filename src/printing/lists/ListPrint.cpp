@@ -312,7 +312,7 @@ void PrintListWindow(ListWindow& window)
     case KindVitaminisationJournal:
         if (window.masterList().rowCount() == 0)
             Messages::warning(kEmptyList);
-        else if (ask(QStringLiteral("Печатать журнал витаминизации в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
+        else if (ask(QStringLiteral("Печатать журнал витаминизации?"), MsgButtons::YesNo) == MsgAnswer::Yes)
             PrintVitaminisationJournal(window);
         return;
     case KindDishes:
@@ -348,13 +348,13 @@ void PrintListMenuItem(ListWindow& window, const QString& itemKey)
         else
             notCreated();
     } else if (itemKey == QLatin1String("keyBook")) {
-        if (ask(QStringLiteral("Печатать бракеражный журнал готовой продукции в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
+        if (ask(QStringLiteral("Печатать бракеражный журнал готовой продукции?"), MsgButtons::YesNo) == MsgAnswer::Yes)
             PrintFinishedDishJournal();
     } else if (itemKey == QLatin1String("keyNorms")) {
-        if (ask(QStringLiteral("Печатать нормы питания в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
+        if (ask(QStringLiteral("Печатать нормы питания?"), MsgButtons::YesNo) == MsgAnswer::Yes)
             PrintFoodNormBook();
     } else if (itemKey == QLatin1String("keyBook1")) {
-        if (ask(QStringLiteral("Печатать бракеражный журнал пищевых продуктов в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
+        if (ask(QStringLiteral("Печатать бракеражный журнал пищевых продуктов?"), MsgButtons::YesNo) == MsgAnswer::Yes)
             PrintPerishableJournal();
     } else if (itemKey == QLatin1String("keyCard")) {
         PrintTechCards(window);
@@ -366,10 +366,10 @@ void PrintListMenuItem(ListWindow& window, const QString& itemKey)
         if (s.currentRecordId < 0) {
             Messages::warning(QStringLiteral("Справочник пуст. Сначала заполните справочник, после чего можно будет распечатать документы."));
         } else if (s.currentRecordId > 0 && code == KindVitaminisationJournal) {
-            if (ask(QStringLiteral("Печатать журнал витаминизации в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
+            if (ask(QStringLiteral("Печатать журнал витаминизации?"), MsgButtons::YesNo) == MsgAnswer::Yes)
                 PrintVitaminisationJournal(window);
         } else if (s.currentRecordId > 0 && code == KindFoodNorms) {
-            if (ask(QStringLiteral("Печатать нормы питания в Excel?"), MsgButtons::YesNo) == MsgAnswer::Yes)
+            if (ask(QStringLiteral("Печатать нормы питания?"), MsgButtons::YesNo) == MsgAnswer::Yes)
                 PrintFoodNormBook();
         } else {
             PrintListWindow(window);

@@ -4,13 +4,14 @@
 
 #include "data/common/DbAccess.h"
 #include "data/common/MainWindowHost.h"
-#include "platform/core/Twips.h"
 #include "platform/db/JetFunctions.h"
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
 
 #include <QAction>
 #include <algorithm>
 #include <QCheckBox>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,7 +87,6 @@ FrmParamMT::FrmParamMT(QWidget* parent) : QDialog(parent)
                                         QStringLiteral("Размер шрифта итогового количества на все блюда")};
     for (int i = 0; i < 3; ++i) {
         Label1[i] = new QLabel(labels[i], Frame1);
-        Label1[i]->setWordWrap(true);
         Text1[i] = new QLineEdit(Frame1);
         Text1[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
         UpDn1Up[i] = new QToolButton(Frame1);
@@ -129,25 +129,33 @@ FrmParamMT::FrmParamMT(QWidget* parent) : QDialog(parent)
 
 void FrmParamMT::placeControls()
 {
-    auto place = [](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
-    };
-    const std::array<int, 5> boxTops{240, 600, 960, 1440, 1800};
-    for (int i = 0; i < 5; ++i)
-        place(Check1[i], 120, boxTops[i], 4695, 375);
-    const std::array<int, 3> rowTops = m_compact ? std::array<int, 3>{720, 1200, 1680} : std::array<int, 3>{2160, 2520, 3120};
+    // Laid out rather than placed: every caption stands whole at the font the desktop gives, and the
+    // dialog is as large as its options need (smaller in the compact layout, which hides four boxes).
+    auto* options = new QVBoxLayout(Frame1);
+    for (QCheckBox* box : Check1)
+        options->addWidget(box);
+    auto* sizes = new QGridLayout;
+    sizes->setColumnStretch(0, 1);
     for (int i = 0; i < 3; ++i) {
-        place(Label1[i], 120, rowTops[i], 3495, i == 0 ? 255 : 495);
-        place(Text1[i], 3720, rowTops[i], 615, 285);
-        place(UpDn1Up[i], 4320, rowTops[i], 255, 143);
-        place(UpDn1Down[i], 4320, rowTops[i] + 143, 255, 142);
+        sizes->addWidget(Label1[i], i, 0);
+        Text1[i]->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00,00")) + 16);
+        sizes->addWidget(Text1[i], i, 1);
+        auto* arrows = new QVBoxLayout;
+        arrows->setSpacing(0);
+        arrows->addWidget(UpDn1Up[i]);
+        arrows->addWidget(UpDn1Down[i]);
+        sizes->addLayout(arrows, i, 2);
     }
-    place(Frame1, 120, 120, 4935, m_compact ? 2295 : 3855);
-    const int buttonsTop = m_compact ? 2520 : 4080;
-    place(Ok, 1200, buttonsTop, 1215, 315);
-    place(Cancel, 2520, buttonsTop, 1215, 315);
-    place(Help, 3840, buttonsTop, 1215, 315);
-    setFixedSize(Twips::toPixelsX(5175), Twips::toPixelsY(m_compact ? 3435 : 5025) - Twips::toPixelsY(400));
+    options->addLayout(sizes);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {Ok, Cancel, Help})
+        buttons->addWidget(b);
+    auto* whole = new QVBoxLayout(this);
+    whole->addWidget(Frame1);
+    whole->addLayout(buttons);
+    whole->setSizeConstraint(QLayout::SetFixedSize);
+    whole->activate();
 }
 
 void FrmParamMT::Check1_Click(int index)

@@ -106,6 +106,25 @@ TEST_F(DbAccess, DeleteTypeEatingNormsRemovesOnlyThatEaterType)
     EXPECT_EQ(DbRecordCount(QStringLiteral("select * from norms")), 1);
 }
 
+// The store-accounting option as files of every age hold it: the menu-requirement, its prints and the
+// costing cards all read it here, so a file holding 1 prices by batches everywhere, not 0 in one print.
+TEST_F(DbAccess, StoreAccountingIsReadAsEveryBooleanOfTheFile)
+{
+    EXPECT_FALSE(StoreAccountingOn()) << "no row";
+    work.exec(QStringLiteral("INSERT INTO INF (VestSkl) VALUES (0)"));
+    const struct {
+        const char* stored;
+        bool on;
+    } cases[] = {{"-1", true}, {"1", true}, {"True", true}, {"'True'", true}, {"'1'", true},
+                 {"0", false}, {"False", false}, {"'False'", false}, {"Null", false}, {"''", false}};
+    for (const auto& c : cases) {
+        work.exec(QStringLiteral("UPDATE INF SET VestSkl=") + QString::fromLatin1(c.stored));
+        EXPECT_EQ(StoreAccountingOn(), c.on) << c.stored;
+        EXPECT_EQ(StoreAccountingOn(currentDatabase()), c.on) << c.stored;
+    }
+    EXPECT_FALSE(StoreAccountingOn(nullptr));
+}
+
 TEST(SetCurrentFolder, EmptyPathKeepsTheFolderAndMissingFolderFails)
 {
     const QString before = QDir::currentPath();

@@ -178,6 +178,14 @@ TEST(MenuReqPrintCost, SumsByTheChosenMethod)
     // A price mode without a method gives 0, as does a menu-requirement never saved.
     f.exec(QStringLiteral("update day_menu set filtr=2"));
     EXPECT_EQ(MenuRequirementCostForPrint(f.database(), r), 0);
+    // With store accounting, price mode 2 is the tech cards' planned cost, whichever way the file holds
+    // the option (1 in older files), as the statutory forms read it.
+    r.eaterTypeId = f.staff;
+    for (const char* on : {"-1", "1", "True"}) {
+        f.exec(QStringLiteral("update inf set VestSkl=") + QString::fromLatin1(on));
+        EXPECT_DOUBLE_EQ(MenuRequirementCostForPrint(f.database(), r), 250 * 0.5 + 250 * 0.1) << on;
+    }
+    f.exec(QStringLiteral("update inf set VestSkl=0"));
     f.exec(QStringLiteral("update day_menu set filtr=1"));
     r.savedId = 0;
     EXPECT_EQ(MenuRequirementCostForPrint(f.database(), r), 0);
@@ -556,9 +564,11 @@ TEST(MenuReqPrintDialog, LayoutsStoredValuesAndCancel)
     SaveSetting(QStringLiteral("User"), QStringLiteral("MinGr"), QStringLiteral("1"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("SortShif"), QStringLiteral("1"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("Schrif"), QStringLiteral("9,5"));
+    int fullHeight = 0;
     {
         FrmParamMT dialog;
         EXPECT_FALSE(dialog.compactLayout());
+        fullHeight = dialog.height();
         EXPECT_TRUE(dialog.Check1[1]->isChecked());
         EXPECT_TRUE(dialog.Check1[3]->isChecked());
         EXPECT_FALSE(dialog.Check1[3]->isEnabled());
@@ -594,7 +604,8 @@ TEST(MenuReqPrintDialog, LayoutsStoredValuesAndCancel)
         for (int i = 1; i <= 4; ++i)
             EXPECT_TRUE(dialog.Check1[i]->isHidden()) << i;
         EXPECT_FALSE(dialog.Check1[0]->isHidden());
-        EXPECT_LT(dialog.height(), 260);
+        // Four options fewer: the dialog is shorter by their rows.
+        EXPECT_LT(dialog.height(), fullHeight - 3 * dialog.Check1[0]->sizeHint().height());
         dialog.Check1[0]->click();
         dialog.Ok->click();
     }

@@ -141,12 +141,17 @@ QStringList MakeHaccpDocuments(int index)
         if (makeOne(kindOf(i), !all, saved) == Outcome::Stop)
             return saved;
     if (all) {
-        PrintEquipmentList(false);
+        // The equipment list is made beside the documents. When it is not (an empty list), the closing
+        // message and the status bar both say so, instead of one reporting success and the other failure.
+        const QString equipment =
+            PrintEquipmentList(false) ? QString() : QStringLiteral(" Перечень технологического оборудования не создан.");
+        status(QStringLiteral("Печатные формы документов по ХАССП выполнены.") + equipment);
         if (saved.isEmpty())
-            Messages::info(QStringLiteral("Печатные формы документов по ХАССП выполнены."));
+            Messages::info(QStringLiteral("Печатные формы документов по ХАССП выполнены.") + equipment);
         else
             SavedFileMessage::show(QStringLiteral("Печатные формы документов по ХАССП выполнены и сохранены в папке \"")
-                                        + QDir::toNativeSeparators(QFileInfo(saved.first()).absolutePath()) + QStringLiteral("\"."),
+                                        + QDir::toNativeSeparators(QFileInfo(saved.first()).absolutePath()) + QStringLiteral("\".")
+                                        + equipment,
                                     saved.first());
     }
     return saved;

@@ -1,5 +1,6 @@
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 
+#include "data/common/DbAccess.h"
 #include "data/common/SqlLiterals.h"
 #include "logic/planning/MenuReqCost.h"
 #include "platform/db/Database.h"
@@ -97,8 +98,7 @@ namespace {
 
 PrintCostMethod methodOf(db::Database& database, long long dayMenuId)
 {
-    const QVariant vestSkl = firstValue(database, QStringLiteral("select * from inf"), QStringLiteral("vestskl"));
-    const bool storeAccounting = vestSkl.isValid() && !vestSkl.isNull() && vestSkl.toLongLong() == -1;
+    const bool storeAccounting = StoreAccountingOn(&database);
     const QVariant filtr = firstValue(database, QStringLiteral("select * from day_menu where id =") + SqlInteger(dayMenuId),
                                       QStringLiteral("filtr"));
     if (!filtr.isValid() || filtr.isNull())

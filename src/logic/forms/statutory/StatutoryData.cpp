@@ -92,7 +92,6 @@ StatutorySnapshot LoadStatutoryHeader(db::Database& database, const StatutoryReq
         o.otchMat = v("OtchMat");
         o.okpo = v("okpo");
         o.struktur = v("struktur");
-        o.storeAccounting = number(v("VestSkl")) != 0;
     });
     // The taxpayer number is printed with the registration reason code, as the organisation card has them.
     if (const QString taxpayer = paper::LoadRequisites(database).taxpayerCodes(); !taxpayer.isEmpty())
@@ -114,6 +113,7 @@ StatutorySnapshot LoadStatutoryHeader(db::Database& database, const StatutoryReq
     s.positiveCountRows = DbRecordCount(&database, QStringLiteral("select q.id from quantity_eating as q,day_menu_point as dm "
                                                                   "where dm.id=q.id_day_menu_point and dm.id_day_menu=") +
                                                        dm + QStringLiteral(" and quantity>0;"));
+    s.organisation.storeAccounting = StoreAccountingOn(&database);
     s.prices = DecidePriceSource(s.organisation.storeAccounting, s.filtr);
     return s;
 }

@@ -19,7 +19,7 @@ double number(const QVariant& value)
 bool CheckAutoOrderDue(db::Database& database, const AutoOrderHooks& hooks, const QDate& today)
 {
     try {
-        if (number(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("VestSkl"))) == 0)
+        if (!StoreAccountingOn(&database))
             return false;
         if (number(DbLookupValue(&database, QStringLiteral("select * from AvtZak"), QStringLiteral("day"))) > 5) {
             auto rs = database.openRecordset(QStringLiteral("select * from AvtZak"), db::RecordsetType::Dynaset);

@@ -443,7 +443,7 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
                                                     "menutr.idm<>%2 and menutr.status=-1")
                                          .arg(QString::number(dayMenuId), QString::number(savedId)));
             const bool storeAccounting =
-                ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select * from inf"), QStringLiteral("VestSkl"))) != 0;
+                StoreAccountingOn(&m_db);
             for (; !others->eof() && dayStatus == 0; others->moveNext()) {
                 if (!storeAccounting
                     || ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select * from expence_docum where id=%1;")
