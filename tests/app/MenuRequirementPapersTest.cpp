@@ -105,6 +105,7 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     FormPaper okud{statutory::PrintFormOkud0504202(context, true), title(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), true),
                    {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}};
     okud.rowNames = products;
+    okud.totalSum = issued;
     okud.maxPages = 16;
     okud.weights = QStringLiteral("брутто");
     forms << okud;

@@ -72,7 +72,7 @@ TEST(FormOkudBlocks, PagePlanFollowsTheHeadRowTheRepeatSwitchAndTheProductCount)
     }
 }
 
-TEST(FormOkudBlocks, RepeatedHeadIsCopiedAndEveryPageEndIsAPageBreak)
+TEST(FormOkudBlocks, TheProductsRunOnWithoutCopiesOfTheHeadOrPageBreaks)
 {
     StatutorySnapshot s;
     for (int i = 1; i <= 5; ++i)
@@ -89,14 +89,16 @@ TEST(FormOkudBlocks, RepeatedHeadIsCopiedAndEveryPageEndIsAPageBreak)
     cols.firstPair = 9;
     cols.lastColumn = 10;
     const OkudPagePlan plan = WriteProductRowsOkud(w, s, fonts, R, cols);
-    // Allowance 7: four products on the first page (rows 22 to 29), the head again from row 32.
-    EXPECT_EQ(plan.pageEnds, std::vector<int>{29});
-    EXPECT_EQ(w.pageBreaks(), QList<int>{29});
-    EXPECT_EQ(w.text(32 + 3, 3), QStringLiteral("Наименование"));
-    EXPECT_EQ(plan.topRows.back(), 39);
-    EXPECT_EQ(w.text(39, 3), QStringLiteral("Продукт 5"));
-    EXPECT_EQ(w.text(39, 7), QStringLiteral("005"));
-    EXPECT_EQ(w.value(39, 1).number, 5);
+    // The head repeated on every page is the print title the closing sets, so it follows the printed
+    // pages: the products follow each other from row 22, with no copy of the head and no page break.
+    EXPECT_TRUE(plan.pageEnds.empty());
+    EXPECT_TRUE(w.pageBreaks().isEmpty());
+    EXPECT_EQ(plan.topRows.back(), 30);
+    EXPECT_EQ(w.text(30, 3), QStringLiteral("Продукт 5"));
+    EXPECT_EQ(w.text(30, 7), QStringLiteral("005"));
+    EXPECT_EQ(w.value(30, 1).number, 5);
+    // The quantity issued in all, the price and the sum span the product's two rows.
+    EXPECT_EQ(w.mergedAreaAt(22, cols.sumColumn()), (CellRange{22, cols.sumColumn(), 23, cols.sumColumn()}));
 }
 
 class FormOkudPrint : public ::testing::Test {
@@ -169,8 +171,25 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
     EXPECT_EQ(w.formulaLocal(21, 14), QStringLiteral("=R21C8+R21C12"));
     EXPECT_NEAR(w.value(21, 14).number, 0.3 + 0.09, 1e-9);
     EXPECT_EQ(w.formulaLocal(20, 18), QStringLiteral("=R20C13"));
-    EXPECT_EQ(signatureRow, 26);   // right under the last product row 25
-    EXPECT_EQ(w.text(26, 2), QStringLiteral("Бухгалтер"));
+    // Right of the pairs: the quantity issued in all (the pairs' quantities for all eaters), price, sum.
+    EXPECT_EQ(w.text(13, 20), QStringLiteral("Всего выдано (количество)"));
+    EXPECT_EQ(w.text(13, 21), QStringLiteral("Цена, руб."));
+    EXPECT_EQ(w.text(13, 22), QStringLiteral("Сумма, руб."));
+    EXPECT_EQ(w.formulaLocal(20, 20), QStringLiteral("=R21C14+R21C16+R21C18"));
+    EXPECT_EQ(w.formulaLocal(20, 22), QStringLiteral("=R20C20*R20C21"));
+    double sum = 0;
+    for (int r : {20, 22, 24}) {
+        EXPECT_FALSE(w.value(r, 21).isEmpty()) << r;
+        EXPECT_NEAR(w.value(r, 22).number, w.value(r, 20).number * w.value(r, 21).number, 1e-9) << r;
+        sum += w.value(r, 22).number;
+    }
+    // The total sum under the sums, money with two decimals, then the signatures a row below.
+    EXPECT_EQ(w.text(26, 2), QStringLiteral("Итого"));
+    EXPECT_EQ(w.formulaLocal(26, 22), QStringLiteral("=R20C22+R22C22+R24C22"));
+    EXPECT_NEAR(w.value(26, 22).number, sum, 1e-9);
+    EXPECT_EQ(w.format(26, 22).numberFormat, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(signatureRow, 28);
+    EXPECT_EQ(w.text(28, 2), QStringLiteral("Бухгалтер"));
     EXPECT_TRUE(w.pageBreaks().isEmpty());
     EXPECT_EQ(w.pageSetup(), layout);   // the template's paper layout stays with the form
 }
@@ -192,7 +211,10 @@ TEST_F(FormOkudPrint, ByCategoriesTotalsOnlyWithoutStaffRepeatingTheHead)
     EXPECT_EQ(w.mergedAreaAt(20, 17), (CellRange{20, 17, 21, 18}));
     EXPECT_EQ(w.formulaLocal(20, 17), QStringLiteral("0"));
     EXPECT_EQ(w.formulaLocal(20, 13), QStringLiteral("=R20C8+R20C12"));
-    EXPECT_TRUE(w.value(20, 19).isEmpty());
+    EXPECT_EQ(w.formulaLocal(20, 19), QStringLiteral("=R20C13+R20C15+R20C17"));
+    EXPECT_TRUE(w.value(20, 22).isEmpty());
+    // The head repeats on every printed page as the sheet's title rows.
+    EXPECT_EQ(book->printTitleRows(0), (std::pair{13, 19}));
 }
 
 TEST_F(FormOkudPrint, CancelledParametersPrintNothing)

@@ -233,4 +233,16 @@ TEST_F(IssuedForms, FormOkudPairsAreWhatTheExpenseGave)
         shortShown = shortShown || given < need - 1e-6;
     }
     EXPECT_TRUE(shortShown);
+    // Its total sum, under the sums of the products, is what the expense issued, to the kopeck.
+    const double issued = file.value(QStringLiteral("select sum(x.quantity*s.cost) as t from expense as x, storage as s "
+                                                    "where s.id=x.id_storage and x.id_expence_docum=%1").arg(expense),
+                                     QStringLiteral("t")).toDouble();
+    ASSERT_GT(issued, 0);
+    const int totalRow = rowOf(sheet, 2, QStringLiteral("Итого"), row, 400);
+    ASSERT_GT(totalRow, 0);
+    double total = 0;
+    for (int c = 1; c <= 80; ++c)
+        if (!sheet.formulaLocal(totalRow, c).isEmpty())
+            total = sheet.value(totalRow, c).number;
+    EXPECT_NEAR(total, issued, 0.005);
 }

@@ -136,9 +136,14 @@ void PrintSignatureBlock(Workbook& book, db::Database& database, int r)
             ws.merge(CellRange{c, signatureCol, c, signatureCol + 1});
             ws.setText(c, signatureCol, QStringLiteral("(подпись)"));
             ws.setFontSize(CellRange::cell(c, signatureCol), size);
-            ws.setWrapText(CellRange::cell(c, nameCol), false);
-            ws.setText(c, nameCol, QStringLiteral("(расшифровка подписи)"));
-            ws.setFontSize(CellRange::cell(c, nameCol), size);
+            // Under the whole line of the name, centred: it stays within the width the line has on its
+            // page, wrapped when the columns there are narrow.
+            const CellRange nameCaption{c, nameCol - 1, c, nameCol + 3};
+            ws.merge(nameCaption);
+            ws.setText(c, nameCol - 1, QStringLiteral("(расшифровка подписи)"));
+            ws.setHorizontalAlignment(nameCaption, HAlign::Center);
+            ws.setWrapText(nameCaption, true);
+            ws.setFontSize(CellRange::cell(c, nameCol - 1), size);
         };
         captions(6, 10);
         if (pass < 2)

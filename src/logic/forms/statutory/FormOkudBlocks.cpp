@@ -7,12 +7,14 @@
 
 #include <QHash>
 #include <algorithm>
+#include <tuple>
 
 namespace statutory {
 
 namespace {
 
 const QString kProgress = QStringLiteral("Идет создание печатной формы меню-требования...");
+const QString kMoneyFormat = QStringLiteral("#,##0.00");
 
 void status(const QString& suffix) { StatusReporter::current().setStatusText(kProgress + suffix); }
 
@@ -77,6 +79,8 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
         x.font(r, 13, fonts.schrif);
         x.number(r, 15, t.actual);
         x.font(r, 15, fonts.schrif);
+        for (int c : {8, 13, 15})
+            sheet.setNumberFormat(CellRange::cell(r, c), kMoneyFormat);
         counts += rc(r, 10) + QLatin1Char(';');
         planned += rc(r, 13) + QLatin1Char(';');
         status(QStringLiteral("3%"));
@@ -97,6 +101,8 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
             x.formula(r, c, text + QLatin1Char(')'));
             x.font(r, c, fonts.schrif);
             x.bold(r, c);
+            if (c == 13)
+                sheet.setNumberFormat(CellRange::cell(r, c), kMoneyFormat);
         }
     }
     // Every staff type with eaters counts in the staff headcount with its largest count.
@@ -216,10 +222,26 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
     const int L = out.lastColumn;
     x.merge(R + 1, X0, R + 2, L);
     x.merge(R + 3, X0, R + 3, L);
+    // What the store issued in all, at what price and for what sum: the accounting columns of the form.
+    for (auto [col, caption, width] : {std::tuple{out.totalColumn(), "Всего выдано (количество)", 9.0},
+                                       {out.priceColumn(), "Цена, руб.", 9.0}, {out.sumColumn(), "Сумма, руб.", 11.0}}) {
+        x.merge(R + 1, col, R + 4, col);
+        x.text(R + 1, col, QString::fromUtf8(caption));
+        x.center(R + 1, col);
+        x.bold(R + 1, col);
+        x.wrap(R + 1, col);
+        x.font(R + 1, col, fonts.schrif);
+        x.number(R + 5, col, next);
+        x.center(R + 5, col);
+        x.bold(R + 5, col);
+        next += 1;
+        x.merge(R + 6, col, R + 7, col);
+        sheet.setColumnWidth(col, col, width);
+    }
     x.frame(R + 1, 3, R + 7, 8);
     if (out.dishEnd >= 9)
         x.frame(R + 1, 9, R + 7, out.dishEnd);
-    x.frame(R + 1, out.dishEnd + 1, R + 7, L);
+    x.frame(R + 1, out.dishEnd + 1, R + 7, out.tableEnd());
     x.center(R + 1, 9);
     return out;
 }
@@ -262,10 +284,12 @@ OkudPagePlan WriteProductRowsOkud(Worksheet& sheet, const StatutorySnapshot& sna
     SheetSteps x(sheet);
     status(QStringLiteral("15%"));
     const int n = static_cast<int>(snap.products.size());
-    const OkudPagePlan plan = PlanOkudPages(R, fonts.dub == 1, n);
+    // The head repeated on every page is the sheet's print title (set when the form is closed): it
+    // follows the pages as they are printed, where copies at counted page ends would not.
+    const OkudPagePlan plan = PlanOkudPages(R, false, n);
     const int S = cols.firstStaff;
     const int E = cols.dishEnd;
-    const int L = cols.lastColumn;
+    const int L = cols.tableEnd();
     auto frames = [&](int first, int last) {
         x.frame(first, 3, last, 8);
         if (S > 9)
@@ -311,6 +335,9 @@ OkudPagePlan WriteProductRowsOkud(Worksheet& sheet, const StatutorySnapshot& sna
         x.bold(t, 7, false);
         if (!fonts.perPortion)
             for (int c = 9; c <= L; ++c)
+                x.merge(t, c, t + 1, c);
+        else
+            for (int c = cols.totalColumn(); c <= L; ++c)
                 x.merge(t, c, t + 1, c);
     }
     if (n > 0)
@@ -437,16 +464,61 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
             }
         }
     }
+    // Each product's quantity issued in all (its pairs' quantities for all eaters), price and sum, and the
+    // total sum under the sums.
+    QString total = QStringLiteral("=");
+    for (size_t i = 0; i < plan.topRows.size() && i < snap.products.size(); ++i) {
+        const int t = plan.topRows[i];
+        const int all = fonts.perPortion ? t + 1 : t;
+        QString quantity = QStringLiteral("=");
+        for (int X = cols.firstPair; X <= cols.staffPair(); X += 2)
+            quantity += rc(all, X) + QLatin1Char('+');
+        quantity.chop(1);
+        x.formula(t, cols.totalColumn(), quantity);
+        x.font(t, cols.totalColumn(), fonts.schrif2);
+        x.bold(t, cols.totalColumn());
+        x.align(t, cols.totalColumn(), HAlign::Right);
+        const QVariant price = snap.products[i].price;
+        if (!price.isValid() || price.isNull())
+            continue;
+        x.number(t, cols.priceColumn(), price.toDouble());
+        sheet.setNumberFormat(CellRange::cell(t, cols.priceColumn()), kMoneyFormat);
+        x.font(t, cols.priceColumn(), fonts.schrif);
+        x.formula(t, cols.sumColumn(), QLatin1Char('=') + rc(t, cols.totalColumn()) + QLatin1Char('*') + rc(t, cols.priceColumn()));
+        sheet.setNumberFormat(CellRange::cell(t, cols.sumColumn()), kMoneyFormat);
+        x.font(t, cols.sumColumn(), fonts.schrif);
+        total += rc(t, cols.sumColumn()) + QLatin1Char('+');
+    }
+    const int T = plan.lastRow + 1;
+    if (!plan.topRows.empty()) {
+        x.merge(T, 3, T, 8);
+        x.text(T, 3, QStringLiteral("Итого"));
+        x.align(T, 3, HAlign::Right);
+        x.bold(T, 3);
+        x.font(T, 3, fonts.schrif);
+        if (total.size() > 1) {
+            total.chop(1);
+            x.formula(T, cols.sumColumn(), total);
+        }
+        sheet.setNumberFormat(CellRange::cell(T, cols.sumColumn()), kMoneyFormat);
+        x.bold(T, cols.sumColumn());
+        x.font(T, cols.sumColumn(), fonts.schrif);
+        x.frame(T, cols.sumColumn(), T, cols.sumColumn());
+    }
     sheet.deleteRows(R + 8, R + 9);
     sheet.deleteColumns(1, 1);
     const int Z = plan.lastRow;
+    // The signature block stands a row below the total sum.
     if (signatureBlock)
-        signatureBlock(book, Z - 1);
+        signatureBlock(book, Z + 1);
     status(QStringLiteral("100%"));
     sheet.setWrapText({1, 8, std::max(Z, R + 7), 9}, true);
     // The form repeats its table head at each of its page breaks; pages that the dish columns run on to
     // repeat each product's name, code and unit.
-    book.setPrintTitleColumns(book.sheetNames().indexOf(sheet.name()), 1, 7);
+    const int sheetIndex = book.sheetNames().indexOf(sheet.name());
+    book.setPrintTitleColumns(sheetIndex, 1, 7);
+    if (fonts.dub == 1)
+        book.setPrintTitleRows(sheetIndex, R + 1, R + 7);
     sheet.setActiveCell(4, 13);
 }
 

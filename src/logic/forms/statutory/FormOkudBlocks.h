@@ -26,6 +26,11 @@ struct OkudColumns {
     int firstPair = 9;       // X0 = E + 1
     int lastColumn = 0;      // L, the second column of the pair "на персонал"
     int staffPair() const { return lastColumn - 1; }
+    // Right of the pairs: the quantity issued in all, its price and its sum; the table ends there.
+    int totalColumn() const { return lastColumn + 1; }
+    int priceColumn() const { return lastColumn + 2; }
+    int sumColumn() const { return lastColumn + 3; }
+    int tableEnd() const { return lastColumn + 3; }
 };
 OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& snapshot, const StatutoryFonts& fonts, int R);
 

@@ -342,16 +342,10 @@ void loadIssued(db::Database& database, StatutorySnapshot& s)
         s.issued.insert(it.key(), db::JetValue::roundHalfEven(it->quantity, 6));
 }
 
-}  // namespace
-
-void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
+// The products with their prices: issued at batch prices, each product costs what its batches cost in the
+// expense.
+void loadPricedProducts(db::Database& database, StatutorySnapshot& s)
 {
-    s.eaterTypes = loadEaterTypes(database, s, QString());
-    priceEaterTypes(database, s, s.eaterTypes);
-    const std::vector<CountRow> counts = loadCounts(database, s);
-    const SavedLines lines = loadLines(database, s);
-    s.dishColumns = loadDishColumns(database, s, false, counts, lines);
-    loadIssued(database, s);
     QHash<long long, double> batchPrices;
     if (s.prices.source == PriceSource::BatchPrices) {
         // Issued, each product is priced at what its batches cost in the expense (an average when several
@@ -371,6 +365,19 @@ void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
     s.products = loadProducts(database, s, &batchPrices);
 }
 
+}  // namespace
+
+void LoadForm299Body(db::Database& database, StatutorySnapshot& s)
+{
+    s.eaterTypes = loadEaterTypes(database, s, QString());
+    priceEaterTypes(database, s, s.eaterTypes);
+    const std::vector<CountRow> counts = loadCounts(database, s);
+    const SavedLines lines = loadLines(database, s);
+    s.dishColumns = loadDishColumns(database, s, false, counts, lines);
+    loadIssued(database, s);
+    loadPricedProducts(database, s);
+}
+
 void LoadFormOkudBody(db::Database& database, StatutorySnapshot& s)
 {
     s.childTypesCounted = loadEaterTypes(database, s, QStringLiteral(" and t.pes=0"));
@@ -384,9 +391,8 @@ void LoadFormOkudBody(db::Database& database, StatutorySnapshot& s)
     s.staffColumns = loadDishColumns(database, s, true, counts, lines);
     s.firstStaffTypeId = DbLookupValue(&database, QStringLiteral("select id from type_eating where pes=-1 order by id;"),
                                        QStringLiteral("id"));
-    s.prices.source = PriceSource::None;
-    s.products = loadProducts(database, s, nullptr);
     loadIssued(database, s);
+    loadPricedProducts(database, s);
 }
 
 }  // namespace statutory
