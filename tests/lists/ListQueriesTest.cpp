@@ -278,6 +278,12 @@ TEST_F(ListQueries, JournalsByPeriod)
     EXPECT_TRUE(sums.contains(QStringLiteral("7,50"))) << sums.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(masterRows(KindExpense, in).size(), 2u);
     EXPECT_EQ(masterRows(KindWriteOffs, in).size(), 1u);
+    // A day menu's cost is money: two decimals, thousands grouped.
+    db.exec({QStringLiteral("INSERT INTO day_menu (ddate, id_type_menu, idd_tm, [sum], nom, status) VALUES (#01/05/2026#, 1, 1, 8039.355, '1', 0)")});
+    const std::vector<ListRow> days = masterRows(KindDayMenus, in);
+    ASSERT_EQ(days.size(), 1u);
+    const int sumColumn = 5;
+    EXPECT_EQ(days.front().text(sumColumn), QStringLiteral("8\u00a0039,36"));
     // A reversed period gives an empty list.
     std::swap(in.periodStart, in.periodEnd);
     EXPECT_TRUE(masterRows(KindReceipts, in).empty());
