@@ -238,6 +238,12 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
         x.merge(R + 6, col, R + 7, col);
         sheet.setColumnWidth(col, col, width);
     }
+    // The products' captions, which every page repeats with the head and the products' columns.
+    for (auto [col, caption] : {std::pair{3, "Наименование продукта"}, {7, "Код"}, {8, "Ед. изм."}}) {
+        x.text(R + 4, col, QString::fromUtf8(caption));
+        x.bold(R + 4, col);
+        x.font(R + 4, col, fonts.schrif);
+    }
     x.frame(R + 1, 3, R + 7, 8);
     if (out.dishEnd >= 9)
         x.frame(R + 1, 9, R + 7, out.dishEnd);
