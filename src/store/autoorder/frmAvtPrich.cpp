@@ -2,8 +2,10 @@
 
 #include "data/common/AppState.h"
 #include "data/common/ListCatalogue.h"
+#include "data/common/ManualChapters.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/core/ManualHelp.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Twips.h"
 #include "logic/stock/autoorder/AutoOrderSettings.h"
@@ -31,6 +33,7 @@ frmAvtPrich::frmAvtPrich(db::Database& database, QWidget* parent)
     : QDialog(parent), m_db(database)
 {
     setWindowTitle(kTitle);
+    ManualHelp::setChapter(this, ManualChapters::Store);
     Check1 = new QCheckBox(QStringLiteral("Использовать автоматический заказ"), this);
     TS = new QTabBar(this);
     TS->setExpanding(false);
