@@ -68,6 +68,12 @@ TEST(StartUp, DefaultDatabaseIsRevodedInTheDataFolder)
 {
     DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
     EXPECT_TRUE(StartUp::databasePathSetting().endsWith(QStringLiteral("/revoded.db")));
+    // An emptied setting (an edited settings file) is the usual database, never a file named "".
+    for (const QString& emptied : {QString(), QStringLiteral("  ")}) {
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), emptied);
+        EXPECT_EQ(StartUp::databasePathSetting(), Folders::dataFile(QStringLiteral("revoded.db")));
+    }
+    DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
 }
 
 TEST_F(StartUpRun, AFirstStartCreatesTheDatabaseAndOpensIt)
