@@ -1,6 +1,7 @@
 // The database file commands of the main menu in the running program: open, save as, copy to and
 // restore from a removable disk, compact, archive, attach to a letter and check. File dialogs and the
 // drive chooser are answered by the test; what each command wrote is read back from the files.
+#include "support/KeptSetting.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 #include "support/WhenModal.h"
@@ -120,7 +121,7 @@ protected:
     void SetUp() override
     {
         // Each test starts on a database of its own in the data folder.
-        m_setting = GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString());
+        m_setting.emplace(QStringLiteral("User"), QStringLiteral("DB"));
         m_working = Folders::dataFile(QStringLiteral("work-%1.db").arg(++s_counter));
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_working);
         ASSERT_TRUE(OpenAndVerifyDatabase(m_working, true));
@@ -129,14 +130,11 @@ protected:
     void TearDown() override
     {
         DatabaseFileCommands::setDriveList(nullptr);
-        if (m_setting.isEmpty())
-            DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
-        else
-            SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_setting);
+        m_setting.reset();
     }
 
     static inline int s_counter = 0;
-    QString m_setting;
+    std::optional<KeptSetting> m_setting;
     QString m_working;
     TempDir m_disk;
     FolderDrive m_drive{m_disk.path()};

@@ -3,30 +3,26 @@
 // the program's own creation call, with the sample documents): the copy is the working database the
 // settings name while the test runs; afterwards the setting is what it was before.
 #include "platform/core/Settings.h"
+#include "support/KeptSetting.h"
 #include "support/ShippedDatabase.h"
 #include "support/TempDir.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
 
 class OnAShippedDatabase : public ::testing::Test {
 protected:
     TempDir dir;
-    QString before;
+    std::optional<KeptSetting> databaseSetting;
 
     void SetUp() override
     {
-        before = GetSetting(QStringLiteral("User"), QStringLiteral("DB"));
+        databaseSetting.emplace(QStringLiteral("User"), QStringLiteral("DB"));
         const QString copy = dir.file(QStringLiteral("shipped.db"));
         ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
     }
-    void TearDown() override
-    {
-        if (before.isEmpty())
-            DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
-        else
-            SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), before);
-    }
+    void TearDown() override { databaseSetting.reset(); }
 };

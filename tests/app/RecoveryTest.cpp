@@ -3,6 +3,7 @@
 // restore a copy or create a new one; a database opened later in the day gets its daily archive; and
 // the program killed at each step of a restore, an archive, a copy to a removable disk and a "save as"
 // starts again on one whole database with nothing stray left, telling the user what it found.
+#include "support/KeptSetting.h"
 #include "support/DamagedPage.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
@@ -157,7 +158,7 @@ class RecoveryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_setting = GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString());
+        m_setting.emplace(QStringLiteral("User"), QStringLiteral("DB"));
         m_working = Folders::dataFile(QStringLiteral("rec-%1.db").arg(++s_counter));
         makeDatabase(m_working, kOld);
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_working);
@@ -166,10 +167,7 @@ protected:
     void TearDown() override
     {
         DatabaseFileCommands::setDriveList(nullptr);
-        if (m_setting.isEmpty())
-            DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("DB"));
-        else
-            SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_setting);
+        m_setting.reset();
     }
     // An archive of the working database as it is now, made at `at`.
     QString archiveNow(const char* kind, const QDateTime& at)
@@ -182,7 +180,7 @@ protected:
     }
 
     static inline int s_counter = 0;
-    QString m_setting;
+    std::optional<KeptSetting> m_setting;
     QString m_working;
     TempDir m_disk;
     FolderDrive m_drive{m_disk.path()};
