@@ -403,6 +403,7 @@ void restoreFromRemovable()
         return;
     // The swap's marker goes only once the user has been told: a run cut short before that tells it at
     // the next start.
+    StopPoint("restore-switched");
     WriteLog(QStringLiteral("База данных восстановлена из копии ") + native(copy->path));
     Messages::info(QStringLiteral("База данных восстановлена из копии ") + native(copy->path)
                    + QStringLiteral(". Прежняя база данных сохранена в архив ") + native(safety.path) + QLatin1Char('.'));

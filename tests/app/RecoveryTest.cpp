@@ -507,7 +507,8 @@ TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWith
     const Kill kills[] = {
         {"restore", "restore-staged"},    {"restore", "copy-midway"},       {"restore", "archive-copied"},
         {"restore", "zip-written"},       {"restore", "restore-safety-copied"}, {"restore", "restore-marked"},
-        {"restore", "restore-old-moved"}, {"restore", "restore-swapped"},   {"restore", "restore-finishing"},
+        {"restore", "restore-old-moved"}, {"restore", "restore-swapped"},   {"restore", "restore-switched"},
+        {"restore", "restore-finishing"},
         {"archive", "copy-midway"},       {"archive", "archive-copied"},    {"archive", "zip-written"},
         {"archive", "archive-rotation"},  {"disk", "copy-midway"},          {"disk", "copy-written"},
         {"saveas", "copy-midway"},        {"saveas", "copy-written"},       {"restore", ""},
