@@ -203,7 +203,7 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
             });
             {
                 ScriptedMessages msgs;
-                msgs.expect(QStringLiteral("Печатать Калькуляционную карточку в Excel?"), per100 ? MsgAnswer::Yes : MsgAnswer::No);
+                msgs.expect(QStringLiteral("Печатать Калькуляционную карточку?"), per100 ? MsgAnswer::Yes : MsgAnswer::No);
                 msgs.expect(QStringLiteral("Печатная форма калькуляционной карточки выполнена и сохранена в файле \"Калькуляционная карточка ") +
                             (per100 ? QStringLiteral("на 100 г ") : QStringLiteral("по выходам ")));
                 main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
@@ -724,6 +724,13 @@ TEST_F(KitchenPapers, ThePlanMenuWindowPrintsEveryItemOfItsPrintMenu)
         days << d.name;
     ASSERT_GE(days.size(), 2);
     const int cycle = static_cast<int>(days.size());
+    // The sections of the SanPiN layout by dishes: a day of one eater type.
+    QStringList dayAndType;
+    for (auto rs = database.openRecordset(QStringLiteral("select shname from type_eating where status=true and id_type_menu=%1 order by id").arg(menuType));
+         !rs->eof(); rs->moveNext())
+        for (const QString& d : days)
+            dayAndType << d + QStringLiteral(" — ") + rs->value(0).toString().trimmed();
+    ASSERT_GE(dayAndType.size(), 2 * cycle);
 
     // Pages: the grid a band of four days; by dishes in the SanPiN layout a section per eater type and
     // day, by products a day's products for each type side by side.
@@ -769,6 +776,20 @@ TEST_F(KitchenPapers, ThePlanMenuWindowPrintsEveryItemOfItsPrintMenu)
         if (p.sanpin)
             paper.mustShow << QStringLiteral("СОГЛАСОВАНО") << QStringLiteral("УТВЕРЖДАЮ");
         paper.onEveryPage = QString::fromUtf8(p.header);
+        // Every page says which day (and eater type) its rows belong to: each page the program starts
+        // opens with the heading of its rows.
+        paper.headings = p.sanpin && !p.products ? dayAndType : days;
+        {
+            auto book = Workbook::open(paper.file);
+            ASSERT_TRUE(book);
+            const Worksheet& sheet = *book->activeSheet();
+            for (const int b : sheet.pageBreaks()) {
+                bool heading = false;
+                for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+                    heading = heading || paper.headings.contains(sheet.text(b + 1, c).trimmed());
+                EXPECT_TRUE(heading) << "the page after row " << b << " opens with " << sheet.text(b + 1, 1).toStdString();
+            }
+        }
         papers << paper;
     }
     // With the option turned off the plan-menu goes without the visas (the print with them is kept aside).

@@ -771,8 +771,8 @@ TEST_F(PlanMenuWindowTest, ThePrintsAreHandedTheSelectedDayAndLayout)
     grid()->setCurrentCell(7, 4);
     {
         ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Печатать план-меню в Excel?"), MsgAnswer::No);
-        msgs.expect(QStringLiteral("Печатать план-меню в Excel?"), MsgAnswer::Cancel);
+        msgs.expect(QStringLiteral("Печатать план-меню?"), MsgAnswer::No);
+        msgs.expect(QStringLiteral("Печатать план-меню?"), MsgAnswer::Cancel);
         m_window->Toolbar1_ButtonClick(QStringLiteral("PrintV"));
         m_window->Toolbar1_ButtonClick(QStringLiteral("PrintV"));
     }
@@ -809,7 +809,7 @@ TEST_F(PlanMenuWindowTest, ThePrintsAreHandedTheSelectedDayAndLayout)
     jobs.clear();
     {
         ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Печатать Калькуляционную карточку в Excel?"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Печатать Калькуляционную карточку?"), MsgAnswer::Yes);
         m_window->Toolbar1_ButtonMenuClick(QStringLiteral("keyCalc"));
     }
     ASSERT_EQ(jobs.size(), 1u);

@@ -86,7 +86,7 @@ TEST_F(ListWindowPrint, DropDownItemsOfTheDishList)
     EXPECT_TRUE(calc->isEnabled());
     {
         ScriptedMessages msgs;
-        msgs.expect(QStringLiteral("Печатать Калькуляционную карточку в Excel?"), MsgAnswer::Cancel);
+        msgs.expect(QStringLiteral("Печатать Калькуляционную карточку?"), MsgAnswer::Cancel);
         calc->trigger();
     }
     EXPECT_TRUE(LastLogLine().endsWith(QStringLiteral("Кнопка тулбара Калькуляционная карточка (") + window->windowTitle() + QLatin1Char(')')));

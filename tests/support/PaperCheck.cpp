@@ -156,6 +156,11 @@ void CheckPapers(const QList<Paper>& papers, const QString& outDir)
         const QString header = QString(p.onEveryPage).remove(space);
         for (int i = 0; i < text.pages.size() && !header.isEmpty(); ++i)
             EXPECT_TRUE(QString(text.pages[i]).remove(space).contains(header)) << "page " << i + 1 << ": " << p.onEveryPage.toStdString();
+        for (int i = 0; i < text.pages.size() && !p.headings.isEmpty(); ++i) {
+            const QString page = QString(text.pages[i]).remove(space);
+            EXPECT_TRUE(std::any_of(p.headings.cbegin(), p.headings.cend(), [&](const QString& h) { return page.contains(QString(h).remove(space)); }))
+                << "page " << i + 1 << " names none of: " << p.headings.join(QStringLiteral(" | ")).toStdString();
+        }
         for (const QString& s : p.mustShow)
             EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.all().left(3000).toStdString();
         for (const QStringList& either : p.mustShowOneOf)

@@ -15,6 +15,7 @@ struct Paper {
     QString onEveryPage;        // a text repeated on every page (the column header); empty: none
     QList<double> sums = {};    // sums of money the paper shows, in the format "# ##0,00"
     QList<QStringList> mustShowOneOf = {};   // for each entry, one of its texts (a figure on a half may round either way)
+    QStringList headings = {};  // every page shows one of them: the heading its rows belong to (a day); empty: none
 };
 
 // The texts of a saved workbook that its rows cut, "Лист!R5C3 «Каша манная»" each: a wrapped text whose
@@ -25,7 +26,7 @@ QStringList TextsCutByTheirRows(const QString& file);
 
 // Converts every paper in one LibreOffice run into `outDir` (kept there for a reviewer) and checks each
 // PDF: no text cut by its row (the workbooks), between its page bounds, no "###", no text under 8 pt, every `mustShow` text, `onEveryPage` on
-// every page, every sum. Skips the test, saying so, where LibreOffice is not installed. Call it last in a test.
+// every page, one of the `headings` on every page, every sum. Skips the test, saying so, where LibreOffice is not installed. Call it last in a test.
 void CheckPapers(const QList<Paper>& papers, const QString& outDir);
 
 // A form that is signed off (a menu-requirement, a statutory form): beyond what every paper shows, each

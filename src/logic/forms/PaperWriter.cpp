@@ -130,13 +130,14 @@ double Writer::beginPages(Workbook& book, bool landscape, int lastCol, int title
     if (!landscape && width * 0.85 > 595 - 72 * (setup.left + setup.right))
         landscape = true;
     setA4(m_sheet, landscape);
-    book.setPrintTitleRows(book.activeSheetIndex(), titleFirst, titleLast);
+    if (titleFirst > 0)
+        book.setPrintTitleRows(book.activeSheetIndex(), titleFirst, titleLast);
     const double paperWidth = landscape ? 842 : 595;
     const double paperHeight = landscape ? 595 : 842;
     const double printableWidth = paperWidth - 72 * (setup.left + setup.right);
     const double scale = width > printableWidth ? printableWidth / width : 1.0;
     double titles = 0;
-    for (int r = titleFirst; r <= titleLast; ++r)
+    for (int r = titleFirst; titleFirst > 0 && r <= titleLast; ++r)
         titles += m_sheet.rowHeight(r);
     // A twentieth of the page is kept free for what the estimate misses (fonts, wrapped lines).
     m_pageBody = (paperHeight - 72 * (setup.top + setup.bottom)) / scale * 0.95 - titles;
@@ -155,9 +156,21 @@ void Writer::keep(int firstRow)
     if (m_pageBody > 0 && m_used > 0 && m_used + height > m_pageBody) {
         m_sheet.addPageBreakAfter(firstRow - 1);
         m_used = height;
+        if (m_head > 0 && firstRow > m_head) {
+            m_sheet.insertRow(firstRow);
+            m_sheet.pasteFrom(m_sheet, CellRange::rows(m_head, m_head), firstRow, 1);
+            ++row;
+            m_used += m_sheet.rowHeight(firstRow);
+        }
     } else {
         m_used += height;
     }
+}
+
+void Writer::newPage()
+{
+    m_sheet.addPageBreakAfter(row - 1);
+    m_used = 0;
 }
 
 ReportTable::ReportTable(const QString& title, const QString& subtitle, std::vector<ReportColumn> columns, bool landscape)

@@ -62,15 +62,23 @@ public:
     // titleFirst..titleLast, also set to print on every page) is written and `row` is the first row of
     // the body. After the rows of each item, `keep(first)` puts a page break before them when they
     // would not end on the page they begin on. A table too wide to be printed upright without shrinking
-    // its type much is turned. Returns the scale the office suite will print at.
+    // its type much is turned. Returns the scale the office suite will print at. A titleFirst of 0
+    // sets no rows to print on every page.
     double beginPages(Workbook& book, bool landscape, int lastCol, int titleFirst, int titleLast);
     void keep(int firstRow);
+    // The rows written after `headRow` belong to the heading in that row (a day of a plan-menu): when
+    // keep() starts a page inside them, a copy of the heading row stands first on that page, so the
+    // page says what its rows belong to. 0: the rows belong to no heading.
+    void headRow(int headRow) { m_head = headRow; }
+    // The current row starts a new page.
+    void newPage();
 
 private:
     Worksheet& m_sheet;
     QString m_grams;
     double m_pageBody = 0;
     double m_used = 0;
+    int m_head = 0;
 };
 
 // A column of a report table: its caption, the caption of the group it belongs to (over two header

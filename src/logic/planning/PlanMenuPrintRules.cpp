@@ -94,7 +94,7 @@ PlanMenuPrinter& planMenuPrinter()
 
 bool AskPlanMenuPrint(long long menuTypeId, long long dayId, bool gridViewMode, PlanMenuPrintJob& job)
 {
-    const MsgAnswer answer = Messages::show(QStringLiteral("Печатать план-меню в Excel? \"Да\" - по блюдам, \"Нет\" - по продуктам, "
+    const MsgAnswer answer = Messages::show(QStringLiteral("Печатать план-меню? \"Да\" - по блюдам, \"Нет\" - по продуктам, "
                                                            "\"Отмена\" - не печатать."),
                                             MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer != MsgAnswer::Yes && answer != MsgAnswer::No)
@@ -144,7 +144,7 @@ bool PlanMenuMenuPrintJob(const QString& key, long long menuTypeId, long long da
     job.gridViewMode = gridViewMode;
     job.cardId = cardId;
     if (item->kind == PlanMenuPrintKind::CostingCard) {
-        const MsgAnswer answer = Messages::show(QStringLiteral("Печатать Калькуляционную карточку в Excel? \"Да\" - на 100 г, \"Нет\" - "
+        const MsgAnswer answer = Messages::show(QStringLiteral("Печатать Калькуляционную карточку? \"Да\" - на 100 г, \"Нет\" - "
                                                                "по выходам категорий довольствующихся, \"Отмена\" - не печатать."),
                                                 MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer != MsgAnswer::Yes && answer != MsgAnswer::No)

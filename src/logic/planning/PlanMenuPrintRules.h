@@ -61,6 +61,6 @@ bool PlanMenuMenuPrintJob(const QString& key, long long menuTypeId, long long da
 using PlanMenuPrinter = std::function<void(const PlanMenuPrintJob&)>;
 PlanMenuPrinter& planMenuPrinter();
 
-// Asks "Печатать план-меню в Excel? ..." and, unless the answer is Cancel, fills `job` for the menu type
+// Asks "Печатать план-меню? ..." and, unless the answer is Cancel, fills `job` for the menu type
 // and plan day; false on Cancel.
 bool AskPlanMenuPrint(long long menuTypeId, long long dayId, bool gridViewMode, PlanMenuPrintJob& job);

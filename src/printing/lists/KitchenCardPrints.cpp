@@ -659,7 +659,7 @@ void PrintCostingCardOf(long long cardId, bool per100, bool school)
 
 void PrintCostingCard(ListWindow& window)
 {
-    const MsgAnswer answer = Messages::show(QStringLiteral("Печатать Калькуляционную карточку в Excel? \"Да\" - на 100 г, \"Нет\" - по выходам категорий "
+    const MsgAnswer answer = Messages::show(QStringLiteral("Печатать Калькуляционную карточку? \"Да\" - на 100 г, \"Нет\" - по выходам категорий "
                                                            "довольствующихся, \"Отмена\" - не печатать."),
                                             MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::Cancel)

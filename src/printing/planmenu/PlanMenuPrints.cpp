@@ -226,6 +226,19 @@ void writeTitle(paper::Writer& w, db::Database& database, const PlanMenuPrintJob
     w.row += 2;
 }
 
+// A day's heading across the table, in a larger type: the rows after it belong to it on every page
+// they run on to. Returns its row.
+int dayHeading(paper::Writer& w, const QString& text, int lastCol)
+{
+    const int head = w.row;
+    w.text(1, text, true);
+    w.sheet().setFontSize(CellRange::cell(head, 1), QStringLiteral("11"));
+    w.sheet().merge({head, 1, head, lastCol});
+    w.headRow(head);
+    ++w.row;
+    return head;
+}
+
 // A group (meal or dish category) heading across the table.
 void groupRow(paper::Writer& w, const QString& text, int lastCol)
 {
@@ -278,16 +291,13 @@ PlanMenuPaperResult fillDishesPlain(Workbook& book, db::Database& database, cons
     const QHash<long long, double> prices = costing ? plannedPrices(database) : QHash<long long, double>();
     const int status = MenuTypeStatus(job.menuTypeId, 2);
     for (const PlanDayRow& day : daysOf(job)) {
-        const int dayRow = w.row;
-        w.text(1, day.name, true);
-        sheet.setFontSize(CellRange::cell(w.row, 1), QStringLiteral("11"));
-        sheet.merge({w.row, 1, w.row, lastCol});
-        ++w.row;
-        w.keep(dayRow);
+        // The heading goes to a page with the first dish under it.
+        int keepFrom = dayHeading(w, day.name, lastCol);
         std::map<long long, double> dayCost;
         QString group;
         for (const PlanDishRow& dish : ReadDayDishes(day.id, status)) {
-            const int first = w.row;
+            const int first = keepFrom > 0 ? keepFrom : w.row;
+            keepFrom = 0;
             if (dish.group != group) {
                 group = dish.group;
                 groupRow(w, group, lastCol);
@@ -319,7 +329,9 @@ PlanMenuPaperResult fillDishesPlain(Workbook& book, db::Database& database, cons
             if (!types.empty())
                 result.total += dayCost[types.front().id];
             ++w.row;
-            w.keep(w.row - 1);
+            w.keep(keepFrom > 0 ? keepFrom : w.row - 1);
+        } else if (keepFrom > 0) {
+            w.keep(keepFrom);
         }
     }
     --w.row;
@@ -355,12 +367,7 @@ PlanMenuPaperResult fillDishesSanpin(Workbook& book, db::Database& database, con
     const QString numbers = paper::kHundredths;
     for (const EaterType& type : types) {
         for (const PlanDayRow& day : daysOf(job)) {
-            const int head = w.row;
-            w.text(1, day.name + QStringLiteral(" — ") + type.name, true);
-            sheet.setFontSize(CellRange::cell(w.row, 1), QStringLiteral("11"));
-            sheet.merge({w.row, 1, w.row, lastCol});
-            ++w.row;
-            w.keep(head);
+            int keepFrom = dayHeading(w, day.name + QStringLiteral(" — ") + type.name, lastCol);
             double dayTotals[6] = {0, 0, 0, 0, 0, 0};
             double mealTotals[6] = {0, 0, 0, 0, 0, 0};
             QString group;
@@ -379,10 +386,11 @@ PlanMenuPaperResult fillDishesSanpin(Workbook& book, db::Database& database, con
                 const double grams = outputOf(database, dish.cardId, type.id);
                 if (grams <= 0)
                     continue;
-                const int first = w.row;
+                if (dish.group != group && !group.isEmpty())
+                    mealTotal();
+                const int first = keepFrom > 0 ? keepFrom : w.row;
+                keepFrom = 0;
                 if (dish.group != group) {
-                    if (!group.isEmpty())
-                        mealTotal();
                     group = dish.group;
                     groupRow(w, group, lastCol);
                 }
@@ -417,7 +425,7 @@ PlanMenuPaperResult fillDishesSanpin(Workbook& book, db::Database& database, con
                 w.number(9, dayTotals[5], paper::kMoney);
             sheet.setBold({w.row, 1, w.row, lastCol}, true);
             ++w.row;
-            w.keep(w.row - 1);
+            w.keep(keepFrom > 0 ? keepFrom : w.row - 1);
             if (&type == &types.front())
                 result.total += dayTotals[5];
         }
@@ -476,12 +484,7 @@ PlanMenuPaperResult fillProducts(Workbook& book, db::Database& database, const P
     const QString quantity = paper::gramsFormat(ReadRoundingDigits());
     const int status = MenuTypeStatus(job.menuTypeId, 2);
     for (const PlanDayRow& day : daysOf(job)) {
-        const int dayRow = w.row;
-        w.text(1, day.name, true);
-        sheet.setFontSize(CellRange::cell(w.row, 1), QStringLiteral("11"));
-        sheet.merge({w.row, 1, w.row, lastCol});
-        ++w.row;
-        w.keep(dayRow);
+        int keepFrom = dayHeading(w, day.name, lastCol);
         // (group, product) → per type the amounts; the plain layout has one group.
         std::vector<QString> groups;
         std::map<QString, std::map<QString, std::pair<long long, std::map<long long, ProductAmount>>>> table;
@@ -506,10 +509,14 @@ PlanMenuPaperResult fillProducts(Workbook& book, db::Database& database, const P
         }
         std::map<long long, double> dayCost;
         for (const QString& group : groups) {
+            // A meal's heading goes to a page with its first product.
+            int groupFrom = keepFrom > 0 ? keepFrom : w.row;
+            keepFrom = 0;
             if (job.sanpinLayout)
                 groupRow(w, group, lastCol);
             for (const auto& [name, entry] : table[group]) {
-                const int first = w.row;
+                const int first = groupFrom > 0 ? groupFrom : w.row;
+                groupFrom = 0;
                 w.text(1, name);
                 w.text(2, units.value(entry.first));
                 const double price = prices.value(entry.first);
@@ -543,7 +550,9 @@ PlanMenuPaperResult fillProducts(Workbook& book, db::Database& database, const P
             if (!types.empty())
                 result.total += dayCost[types.front().id];
             ++w.row;
-            w.keep(w.row - 1);
+            w.keep(keepFrom > 0 ? keepFrom : w.row - 1);
+        } else if (keepFrom > 0) {
+            w.keep(keepFrom);
         }
     }
     --w.row;
@@ -592,11 +601,11 @@ PlanMenuPaperResult FillPlanMenuGridPaper(Workbook& book, db::Database& database
     writeTitle(w, database, job, QStringLiteral("План-меню (планшет)"), lastCol);
     w.line(QStringLiteral("Тип довольствующихся: ") + eaterName, lastCol);
     w.row += 2;
-    paper::setA4(sheet, true);
+    w.beginPages(book, true, lastCol, 0, 0);
     for (size_t band = 0; band < sections.size(); band += kGridDaysPerBand) {
         const int first = w.row;
         if (band > 0)
-            sheet.addPageBreakAfter(w.row - 1);
+            w.newPage();
         // The day names over their two columns.
         for (int i = 0; i < kGridDaysPerBand && band + i < sections.size(); ++i) {
             const int c = sections[band + static_cast<size_t>(i)];
@@ -605,6 +614,10 @@ PlanMenuPaperResult FillPlanMenuGridPaper(Workbook& book, db::Database& database
             sheet.merge({w.row, 2 + 2 * i, w.row, 3 + 2 * i});
         }
         w.headerStyle(w.row, lastCol);
+        // The band's rows belong to its days on every page they run on to; the day names go to a page
+        // with the first row under them, a meal's name with its first dish.
+        w.headRow(w.row);
+        int keepFrom = w.row;
         ++w.row;
         int dishNo = 0;
         for (int r = 1; r < grid.rowCount; ++r) {
@@ -651,7 +664,16 @@ PlanMenuPaperResult FillPlanMenuGridPaper(Workbook& book, db::Database& database
                 ++result.rows;
             w.fitRow(wrapped);
             ++w.row;
+            if (kind == PlanMenuGridRowKind::MealHeader) {
+                if (keepFrom == 0)
+                    keepFrom = w.row - 1;
+                continue;
+            }
+            w.keep(keepFrom > 0 ? keepFrom : w.row - 1);
+            keepFrom = 0;
         }
+        if (keepFrom > 0)
+            w.keep(keepFrom);
         sheet.setBorders({first, 1, w.row - 1, lastCol}, QStringLiteral("thin"), QStringLiteral("thin"));
         ++w.row;
     }
