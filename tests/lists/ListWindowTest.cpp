@@ -133,6 +133,31 @@ TEST_F(ListWindowTest, ListsFillTheirRowsOnceWhenTheyOpen)
     }
 }
 
+// Every list window the menu opens reads its rows once when it opens, whatever the list.
+TEST_F(ListWindowTest, EveryListOfTheMenuFillsItsRowsOnceWhenItOpens)
+{
+    openMain();
+    QStringList opened;
+    for (const MenuItemDef& item : MenuTree::items()) {
+        const QString name = QString::fromUtf16(item.name);
+        if (item.command != MenuCommand::WindowCode || !WindowRouter::canOpen(item.windowCode) || !m_main->menuItem(name)
+            || !m_main->menuItem(name)->isEnabled())
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        frmSprav* list = OpenFromMenu<frmSprav>(m_main, name.toLatin1().constData());
+        if (!list)
+            continue;
+        QApplication::processEvents();
+        EXPECT_EQ(list->fillCount(), 1);
+        opened << name;
+        list->parentWidget()->close();
+        QApplication::processEvents();
+    }
+    // The lists of the store, the reference books and the journals are among them.
+    for (const char* name : {"mnuOstatok", "mnuProducts1", "mnuReceip", "mnuDayMenu", "mnuTEating"})
+        EXPECT_TRUE(opened.contains(QLatin1String(name))) << name;
+}
+
 // Money in the lists stands to the kopeck with grouped thousands, whatever the stored value holds
 // beyond, and sorts as the number it is: every money column of the lists and journals.
 TEST_F(ListWindowTest, MoneyColumnsShowKopecksWithGroupedThousandsAndSortAsNumbers)

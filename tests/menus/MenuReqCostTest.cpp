@@ -55,6 +55,49 @@ TEST(MenuReqCostTest, TheFourBatchPriceVariantsPriceTheLatestBatchesOfOneEaterTy
     EXPECT_NEAR(MenuReqTotalCost(f.w.db(), f.menu, id, false, 0, 2), 0, 1e-9);
 }
 
+// The latest prices follow every change of the batches made on the same connection after they were
+// first asked for: the children's 0,3 kg of groats at the price each step leaves.
+TEST(MenuReqCostTest, TheLatestPricesFollowEveryChangeOfTheBatches)
+{
+    MenuReqFixture f;
+    const long long id = f.computeCopy();
+    BatchPriceRequest r;
+    r.eaterTypeId = f.children;
+    r.menuDate = MenuReqFixture::kDay;
+    r.documentId = id;
+    const auto cost = [&] { return BatchPriceCost(f.w.db(), BatchPriceVariant::EaterTypeCost, r); };
+    EXPECT_NEAR(cost(), 27, 1e-9);   // 90, the higher of the two batches of one day
+    const long long later = f.batch(f.groats, 1, 60, f.store1, f.kg, MenuReqFixture::kDay.addDays(-1));
+    const QString laterReceipt = QStringLiteral("(select id_receipt from storage where id=%1)").arg(later);
+    const struct {
+        const char* step;
+        QString sql;
+        double cost;
+    } steps[] = {
+        {"a later receipt", QString(), 18},
+        {"its price changed", QStringLiteral("update storage set cost=70 where id=%1").arg(later), 21},
+        {"its receipt back to a draft", QStringLiteral("update receipt set status=0 where id=%1").arg(laterReceipt), 27},
+        {"approved again", QStringLiteral("update receipt set status=-1 where id=%1").arg(laterReceipt), 21},
+        {"dated after the menu day", QStringLiteral("update receipt set rdate=#03/11/2026# where id=%1").arg(laterReceipt), 27},
+        {"a balance entered on the menu day",
+         QStringLiteral("insert into storage (id_product, quantity, cost, IDSS, status, id_ed_izmer, rddate) values (%1, 1, 50, %2, -1, "
+                        "%3, #03/10/2026#)")
+             .arg(f.groats)
+             .arg(f.store2)
+             .arg(f.kg),
+         15},
+        {"without a price, the latest day prices nothing",
+         QStringLiteral("update storage set cost=null where status=-1 and id_product=%1").arg(f.groats), 0},
+        {"that balance deleted", QStringLiteral("delete from storage where status=-1 and id_product=%1").arg(f.groats), 27},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        if (!s.sql.isEmpty())
+            f.w.exec(s.sql);
+        EXPECT_NEAR(cost(), s.cost, 1e-9);
+    }
+}
+
 TEST(MenuReqCostTest, PerEaterCostPricesTheSavedDocument)
 {
     MenuReqFixture f;

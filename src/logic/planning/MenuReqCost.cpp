@@ -3,11 +3,13 @@
 #include "data/common/SqlLiterals.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "logic/stock/BatchBalance.h"
 #include "logic/stock/StoreDocumentHooks.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QPair>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -44,26 +46,50 @@ QString batchDate(const QString& s, const QString& r)
 // The price of each product of the document's lines, in one query over its distinct products: the
 // highest price among its qualifying batches (entered directly, or of an approved receipt) of their
 // latest date up to the menu date, optionally of one store; per gram (`perGram`) or per the product's
-// unit. A product without a priced batch has none.
+// unit. A product without a priced batch has none. The batches of the latest date come from the
+// batch-balance service's kept state, so that the cost grows with the products, not with their
+// history; without it they are found by the query.
 QHash<long long, double> latestPrices(db::Database& database, const BatchPriceRequest& r, bool perGram)
 {
     const QString price = perGram ? QStringLiteral("s.cost/e.koef") : QStringLiteral("s.cost*e2.koef/e.koef");
     const QString known = perGram ? QStringLiteral("not (s.cost/e.koef) is null") : QStringLiteral("not s.cost is null");
-    const QString store = [&](const QString& s) {
-        return r.storeId != 0 ? QStringLiteral(" and %1.idss=%2").arg(s, SqlInteger(r.storeId)) : QString();
-    }(QStringLiteral("s0"));
-    const QString latest =
-        QStringLiteral("select s0.id_product as pid, max(%1) as dd from storage as s0 left join receipt as r0 on r0.id=s0.id_receipt "
-                       "where s0.id_product in (select id_product from %2 where %3) and iif(s0.status=-1,s0.status,r0.status)=-1 "
-                       "and %1<=%4%5 group by s0.id_product")
-            .arg(batchDate(QStringLiteral("s0"), QStringLiteral("r0")), linesTable(r), linesKey(r), SqlDate(r.menuDate), store);
-    const QString sql =
-        QStringLiteral("select m.pid, max(%1) as st from (((((%2) as m inner join storage as s on s.id_product=m.pid) left join "
-                       "receipt as r on r.id=s.id_receipt) left join ed_izmer as e on e.id=s.id_ed_izmer) left join products as p "
-                       "on p.id=s.id_product) left join ed_izmer as e2 on e2.id=p.id_ed_izmer where %3 and "
-                       "iif(s.status=-1,s.status,r.status)=-1 and %4=m.dd%5 group by m.pid")
-            .arg(price, latest, known, batchDate(QStringLiteral("s"), QStringLiteral("r")),
-                 r.storeId != 0 ? QStringLiteral(" and s.idss=") + SqlInteger(r.storeId) : QString());
+    const QString priced = QStringLiteral("select s.id_product, max(%1) as st from ((storage as s left join ed_izmer as e on "
+                                          "e.id=s.id_ed_izmer) left join products as p on p.id=s.id_product) left join ed_izmer as "
+                                          "e2 on e2.id=p.id_ed_izmer where %2 and ")
+                               .arg(price, known);
+    QString sql;
+    QList<long long> products;
+    {
+        auto rs = database.openRecordset(
+            QStringLiteral("select distinct id_product from %1 where %2").arg(linesTable(r), linesKey(r)), db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            products << rs->value(0).toLongLong();
+    }
+    if (products.isEmpty())
+        return {};
+    if (const std::optional<QList<long long>> latest = BatchBalance::latestReceivedBatches(database, products, r.storeId, r.menuDate)) {
+        if (latest->isEmpty())
+            return {};
+        QStringList ids;
+        for (long long id : *latest)
+            ids << QString::number(id);
+        sql = priced + QStringLiteral("s.id in (%1) group by s.id_product").arg(ids.join(QLatin1Char(',')));
+    } else {
+        const QString store = [&](const QString& s) {
+            return r.storeId != 0 ? QStringLiteral(" and %1.idss=%2").arg(s, SqlInteger(r.storeId)) : QString();
+        }(QStringLiteral("s0"));
+        const QString latestDates =
+            QStringLiteral("select s0.id_product as pid, max(%1) as dd from storage as s0 left join receipt as r0 on r0.id=s0.id_receipt "
+                           "where s0.id_product in (select id_product from %2 where %3) and iif(s0.status=-1,s0.status,r0.status)=-1 "
+                           "and %1<=%4%5 group by s0.id_product")
+                .arg(batchDate(QStringLiteral("s0"), QStringLiteral("r0")), linesTable(r), linesKey(r), SqlDate(r.menuDate), store);
+        sql = QStringLiteral("select m.pid, max(%1) as st from (((((%2) as m inner join storage as s on s.id_product=m.pid) left join "
+                             "receipt as r on r.id=s.id_receipt) left join ed_izmer as e on e.id=s.id_ed_izmer) left join products as p "
+                             "on p.id=s.id_product) left join ed_izmer as e2 on e2.id=p.id_ed_izmer where %3 and "
+                             "iif(s.status=-1,s.status,r.status)=-1 and %4=m.dd%5 group by m.pid")
+                  .arg(price, latestDates, known, batchDate(QStringLiteral("s"), QStringLiteral("r")),
+                       r.storeId != 0 ? QStringLiteral(" and s.idss=") + SqlInteger(r.storeId) : QString());
+    }
     QHash<long long, double> prices;
     auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext())

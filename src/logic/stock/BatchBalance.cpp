@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -294,20 +295,50 @@ public:
     QSet<long long> mayHold(const QList<long long>& productIds, long long storeId, const QDate& date, bool anyDate) const
     {
         QSet<long long> ids;
-        const auto add = [&](const QSet<long long>& batches) {
-            for (long long id : batches) {
-                const Kept& k = m_batches[id];
-                if ((storeId <= 0 || k.storeId == storeId) && k.receivedOn <= date
-                    && (k.remainder != 0 || (!anyDate && k.lastIssuedOn > date)))
-                    ids.insert(id);
-            }
+        const auto add = [&](long long id) {
+            const Kept& k = m_batches[id];
+            if ((storeId <= 0 || k.storeId == storeId) && k.receivedOn <= date)
+                ids.insert(id);
+        };
+        // The batches holding something, and those that held something after the day: the ones
+        // issued (or written off) last after it. A batch emptied by the day is never looked at.
+        const auto addOf = [&](const OfProduct& of) {
+            for (long long id : of.holding)
+                add(id);
+            if (!anyDate)
+                for (auto it = of.emptiedOn.upper_bound({date, std::numeric_limits<long long>::max()}); it != of.emptiedOn.end(); ++it)
+                    add(it->second);
         };
         if (productIds.isEmpty()) {
             for (auto it = m_ofProduct.cbegin(); it != m_ofProduct.cend(); ++it)
-                add(it.value());
+                addOf(it.value());
         } else {
-            for (long long product : productIds)
-                add(m_ofProduct.value(product));
+            for (long long product : productIds) {
+                const auto of = m_ofProduct.constFind(product);
+                if (of != m_ofProduct.constEnd())
+                    addOf(*of);
+            }
+        }
+        return ids;
+    }
+
+    // The batches of product `productId` in store `storeId` (0: every store) received on the latest day
+    // up to the end of `date` that the product was received in it; empty when there is none.
+    QList<long long> latestReceived(long long productId, long long storeId, const QDate& date) const
+    {
+        QList<long long> ids;
+        const auto of = m_ofProduct.constFind(productId);
+        if (of == m_ofProduct.constEnd())
+            return ids;
+        QDate latest;
+        for (auto it = of->receivedOn.upper_bound({date, std::numeric_limits<long long>::max()}); it != of->receivedOn.begin();) {
+            --it;
+            if (latest.isValid() && it->first < latest)
+                break;
+            if (storeId > 0 && m_batches[it->second].storeId != storeId)
+                continue;
+            latest = it->first;
+            ids << it->second;
         }
         return ids;
     }
@@ -348,10 +379,24 @@ private:
     static constexpr int kWholeAfter = 200000;
     static inline const QDate kEveryDate{9999, 12, 31};
 
+    // The batches of one product: by the day received; those holding something; the others by the day
+    // of their last issue.
+    struct OfProduct {
+        std::set<std::pair<QDate, long long>> receivedOn;
+        QSet<long long> holding;
+        std::set<std::pair<QDate, long long>> emptiedOn;
+    };
+
     void keep(const BatchStock& stock)
     {
-        m_batches.insert(stock.batchId, {stock.productId, stock.storeId, stock.unitId, stock.receivedOn, stock.lastIssuedOn, stock.remainder()});
-        m_ofProduct[stock.productId].insert(stock.batchId);
+        const Kept k{stock.productId, stock.storeId, stock.unitId, stock.receivedOn, stock.lastIssuedOn, stock.remainder()};
+        m_batches.insert(stock.batchId, k);
+        OfProduct& of = m_ofProduct[stock.productId];
+        of.receivedOn.insert({k.receivedOn, stock.batchId});
+        if (k.remainder != 0)
+            of.holding.insert(stock.batchId);
+        else
+            of.emptiedOn.insert({k.lastIssuedOn, stock.batchId});
     }
     void forget(long long batchId)
     {
@@ -360,8 +405,10 @@ private:
             return;
         const auto ofProduct = m_ofProduct.find(it->productId);
         if (ofProduct != m_ofProduct.end()) {
-            ofProduct->remove(batchId);
-            if (ofProduct->isEmpty())
+            ofProduct->receivedOn.erase({it->receivedOn, batchId});
+            ofProduct->holding.remove(batchId);
+            ofProduct->emptiedOn.erase({it->lastIssuedOn, batchId});
+            if (ofProduct->receivedOn.empty())
                 m_ofProduct.erase(ofProduct);
         }
         m_batches.erase(it);
@@ -372,7 +419,7 @@ private:
     long long m_changes = 0;
     QSet<long long> m_changed[WatchedCount];
     QHash<long long, Kept> m_batches;
-    QHash<long long, QSet<long long>> m_ofProduct;   // every batch, by product
+    QHash<long long, OfProduct> m_ofProduct;   // every batch, by product
 };
 
 // The connection's kept remainders, set up on the first question.
@@ -474,6 +521,18 @@ std::map<long long, double> BatchBalance::keptRemainders(db::Database& database)
     if (!kept->bringUpToDate(database))
         return {};
     return kept->remainders();
+}
+
+std::optional<QList<long long>> BatchBalance::latestReceivedBatches(db::Database& database, const QList<long long>& productIds,
+                                                                   long long storeId, const QDate& date)
+{
+    const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+    if (!kept->bringUpToDate(database))
+        return std::nullopt;
+    QList<long long> ids;
+    for (long long product : productIds)
+        ids << kept->latestReceived(product, storeId, date.isValid() ? date : QDate::currentDate());
+    return ids;
 }
 
 void BatchBalance::keepRemainders(db::Database& database)

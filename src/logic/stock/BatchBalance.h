@@ -175,6 +175,12 @@ public:
     // with every change of the file's batches, issues and stores. Kept by `compute` for the questions
     // of `holdingOnly`, and shown here so that it can be checked against the documents.
     static std::map<long long, double> keptRemainders(db::Database& database);
+    // The batches of each of the products `productIds` received on the latest day up to the end of
+    // `date` that the product was received (in store `storeId`; 0: in any), from the kept remainders,
+    // so that a product's history is never read: what the latest delivery prices are taken from.
+    // std::nullopt when the kept remainders cannot be had.
+    static std::optional<QList<long long>> latestReceivedBatches(db::Database& database, const QList<long long>& productIds,
+                                                                 long long storeId, const QDate& date);
     // Counts the kept remainders now (when a file is opened) rather than at the first question.
     static void keepRemainders(db::Database& database);
     // The products, each with the unit of its batches, that store `storeId` (0: every store) received

@@ -110,6 +110,7 @@ int Database::transactionLevel() const { return d->transactionLevel(); }
 void Database::setRowWatch(std::shared_ptr<RowWatch> watch) { d->setRowWatch(std::move(watch)); }
 std::shared_ptr<RowWatch> Database::rowWatch() const { return d->rowWatch(); }
 long long Database::dataVersion() { return d->dataVersion(); }
+std::pair<long long, long long> Database::cacheSizing() { return d->cacheSizing(); }
 
 QStringList Database::tableNames() const { return d->tableNames(); }
 bool Database::hasTable(const QString& name) const { return !d->storedTableName(name).isEmpty(); }

@@ -116,6 +116,8 @@ public:
     std::shared_ptr<RowWatch> rowWatch() const;
     // A number that changes whenever another connection commits a change to the file.
     long long dataVersion();
+    // The page cache (in KiB) and the memory map (in bytes; 0 none) the connection was given for its file.
+    std::pair<long long, long long> cacheSizing();
 
     // Table definitions.
     QStringList tableNames() const;                 // user tables only, names as stored

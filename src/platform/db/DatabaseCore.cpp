@@ -1220,6 +1220,18 @@ long long DatabaseCore::dataVersion()
     return st.step() ? sqlite3_column_int64(st.get(), 0) : 0;
 }
 
+std::pair<long long, long long> DatabaseCore::cacheSizing()
+{
+    Statement cache = prepare(QStringLiteral("PRAGMA cache_size"));
+    const long long pages = cache.step() ? sqlite3_column_int64(cache.get(), 0) : 0;
+    Statement map = prepare(QStringLiteral("PRAGMA mmap_size"));
+    const long long bytes = map.step() ? sqlite3_column_int64(map.get(), 0) : 0;
+    if (pages < 0)   // in KiB
+        return {-pages, bytes};
+    Statement page = prepare(QStringLiteral("PRAGMA page_size"));
+    return {page.step() ? pages * sqlite3_column_int64(page.get(), 0) / 1024 : 0, bytes};
+}
+
 void DatabaseCore::loadTableNames()
 {
     if (m_tablesLoaded)

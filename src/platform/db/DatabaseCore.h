@@ -140,6 +140,7 @@ public:
     void setRowWatch(std::shared_ptr<RowWatch> watch);
     std::shared_ptr<RowWatch> rowWatch() const { return m_watch; }
     long long dataVersion();
+    std::pair<long long, long long> cacheSizing();
 
     // The next auto-increment number of a table, reserved for a pending new row.
     // The auto-increment numbers handed out for one table. A recordset keeps the pointer for quick use.
