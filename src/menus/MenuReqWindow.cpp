@@ -21,6 +21,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 #include "dialogs/RecordDialogEntry.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/StoreDocumentHooks.h"
@@ -627,7 +628,7 @@ void frmHPos::showTotal()
     if (issued.isValid() && !issued.isNull() && !issued.toString().isEmpty()) {
         m_sumLabel->setText(QStringLiteral("Сумма (расход):"));
         m_sumLabel->setToolTip(QStringLiteral("По ценам партий, выданных по документу расхода"));
-        m_summText->setText(MenuReqNumberText(db::JetValue::toNumber(issued).value_or(0.0)));
+        m_summText->setText(db::moneyText(db::JetValue::toNumber(issued).value_or(0.0)));
         return;
     }
     const long long filtr = lookupId(QStringLiteral("select * from day_menu where id=%1;").arg(m_dayMenuId), QStringLiteral("filtr"));
@@ -636,7 +637,7 @@ void frmHPos::showTotal()
                         : basis == DayMenuCostBasis::PlannedPrices ? QStringLiteral("Сумма (план):")
                                                                    : QStringLiteral("Сумма (тех.карты):"));
     m_sumLabel->setToolTip(QStringLiteral("Стоимость ") + DayMenuCostCaption(basis, QDate()));
-    m_summText->setText(MenuReqNumberText(MenuReqTotalCost(*database, m_dayMenuId, m_workId, storeAccounting(),
+    m_summText->setText(db::moneyText(MenuReqTotalCost(*database, m_dayMenuId, m_workId, storeAccounting(),
                                                             appState().currentStoreId, appState().roundingDigits)));
 }
 
@@ -916,6 +917,14 @@ void frmHPos::Command2_Click()
 
 // ---- commands ----------------------------------------------------------------------------------------
 
+double frmHPos::shownTotal() const
+{
+    // Money is shown with its thousands grouped ("8 056,30"), as typed it may be plain.
+    if (const std::optional<double> total = db::JetValue::textToNumber(m_summText->text()))
+        return *total;
+    return db::JetFunctions::leadingNumber(m_summText->text(), true);
+}
+
 bool frmHPos::save(const MenuReqSave& how)
 {
     db::Database* database = currentDatabase();
@@ -923,7 +932,7 @@ bool frmHPos::save(const MenuReqSave& how)
         return false;
     syncProgramIds();
     MenuRequirementWork::SaveOptions options;
-    options.totalCost = db::JetFunctions::leadingNumber(m_summText->text(), true);
+    options.totalCost = shownTotal();
     options.approved = how.status == -1;
     options.updateDayMenuStatus = how.dayMenuFlag == -1;
     options.storeId = appState().currentStoreId;
@@ -950,7 +959,7 @@ bool frmHPos::expense()
     MenuRequirementWork work(*database);
     MenuRequirementWork::IssueOptions options;
     options.storeId = app.currentStoreId;
-    options.totalCost = db::JetFunctions::leadingNumber(m_summText->text(), true);
+    options.totalCost = shownTotal();
     options.storeAccounting = true;
     MenuRequirementWork::IssueResult result;
     try {

@@ -129,6 +129,8 @@ private:
     long long selectedListProductId() const;
     QString selectedListProductName() const;
     void Form_Unload();
+    // The total the window shows, as a number.
+    double shownTotal() const;
     // The save with a status and the day-menu flag; false when it failed (the user has been told).
     bool save(const MenuReqSave& how);
     // The expense; true when it went ahead.

@@ -16,6 +16,7 @@
 #include "platform/core/Twips.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 #include "dialogs/FieldPanel.h"
 #include "dialogs/RecordDialogEntry.h"
 #include "logic/stock/DocumentCopy.h"
@@ -34,7 +35,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -148,13 +148,6 @@ QString cellText(const QVariant& value)
     QString text = db::JetValue::toText(value);
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;
-}
-
-QString plainNumber(double value)
-{
-    QLocale ru(QLocale::Russian, QLocale::Russia);
-    ru.setNumberOptions(QLocale::OmitGroupSeparator);
-    return ru.toString(value, 'g', 15);
 }
 
 double number(const QString& text)
@@ -783,12 +776,12 @@ void frmPFSch::fillRows()
                     continue;
                 const QVariant v = rs->value(field);
                 QString text = cellText(v);
-                if ((field == QLatin1String("sum") || field == QLatin1String("summ") || field == QLatin1String("cost")) &&
-                    v.isValid() && !v.isNull())
-                    text = db::JetValue::toText(
-                        db::JetValue::roundHalfEven(db::JetValue::toNumber(v).value_or(0.0), appState().roundingDigits));
-                else if ((field == QLatin1String("sum_NDS") || field == QLatin1String("temphr")) && (!v.isValid() || v.isNull()))
+                if (m_columns[k].money && v.isValid() && !v.isNull()) {
+                    if (const std::optional<double> amount = db::JetValue::toNumber(v))
+                        text = db::moneyText(*amount);
+                } else if ((field == QLatin1String("sum_NDS") || field == QLatin1String("temphr")) && (!v.isValid() || v.isNull())) {
                     text.clear();
+                }
                 m_list->setText(row, k + 1, text);
             }
         }
@@ -827,6 +820,7 @@ void frmPFSch::fillDayMenuRows()
                  byCategory ? QStringLiteral("tmm.id") : QStringLiteral("dmp.id"));
     const DayMenuCostBasis basis = costBasis();
     const QDate date = costDate();
+    m_dayMenuTotal = 0;
     try {
         auto rs = currentDatabase()->openRecordset(sql, db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
@@ -835,14 +829,16 @@ void frmPFSch::fillDayMenuRows()
             const double portion = DayMenuPortionCost(basis, card, output,
                                                       db::JetValue::toNumber(rs->value(QStringLiteral("cost"))).value_or(0.0), date);
             const double quantity = db::JetValue::toNumber(rs->value(QStringLiteral("quantity"))).value_or(0.0);
+            const double lineCost = DayMenuLineCost(quantity, portion);
+            m_dayMenuTotal += lineCost;
             const int row = m_list->addRow();
             for (int k = 1; k < int(m_columns.size()); ++k) {
                 const QString& field = m_columns[k].field;
                 QString text;
                 if (field == QLatin1String("sum"))
-                    text = db::JetValue::toText(db::JetValue::roundHalfEven(portion, appState().roundingDigits));
+                    text = db::moneyText(portion);
                 else if (field == QLatin1String("summ"))
-                    text = db::JetValue::toText(DayMenuLineCost(quantity, portion));
+                    text = db::moneyText(lineCost);
                 else if (rs->hasField(field))
                     text = cellText(rs->value(field));
                 m_list->setText(row, k + 1, text);
@@ -891,18 +887,16 @@ void frmPFSch::writeTotals()
     db::Database& database = *currentDatabase();
     if (m_state.code == StoreKindDayMenu) {
         // Shown only: the stored total changes with the day menu (its lines, basis or date), never by viewing.
-        double total = 0;
-        for (int r = 1; r <= m_list->rowCount(); ++r)
-            total += number(m_list->text(r, 8));
+        // It adds the lines' sums as the stored total does, not the kopecks they are shown with.
         const DayMenuCostBasis basis = costBasis();
         const QString rounding = basis == DayMenuCostBasis::LatestReceipts ? QStringLiteral(" (c учетом округлений по каждому блюду)")
                                                                              : QString();
         m_total->setText(QStringLiteral("Итого ") + DayMenuCostCaption(basis, costDate()) + rounding + QStringLiteral(": ") +
-                         plainNumber(total) + m_currency);
+                         totalText(db::JetValue::roundHalfEven(m_dayMenuTotal, appState().roundingDigits)));
         return;
     }
     if (m_state.documentId < 1) {
-        m_total->setText(QStringLiteral("Итого: 0 ") + m_currency);
+        m_total->setText(QStringLiteral("Итого: ") + totalText(0));
         return;
     }
     std::optional<double> total;
@@ -910,8 +904,13 @@ void frmPFSch::writeTotals()
         total = WriteDocumentTotal(database, m_state.code, m_state.documentId);
     } catch (const std::exception&) {
     }
-    m_total->setText(QStringLiteral("Итого: ") + plainNumber(total.value_or(0.0)) + m_currency);
+    m_total->setText(QStringLiteral("Итого: ") + totalText(total.value_or(0.0)));
     m_total->adjustSize();
+}
+
+QString frmPFSch::totalText(double amount) const
+{
+    return db::moneyText(amount) + (m_currency.isEmpty() ? QString() : QLatin1Char(' ') + m_currency);
 }
 
 void frmPFSch::applyLayout()

@@ -84,6 +84,8 @@ private:
     void fillDayMenuRows();
     void fillRows();
     void writeTotals();
+    // A total of money with the currency: "8 039,36 руб.".
+    QString totalText(double amount) const;
     // A day menu's cost basis chosen in the window, the date its portions are priced at, and the
     // basis stored with the total it gives (the user's choice of basis).
     DayMenuCostBasis costBasis() const;
@@ -128,6 +130,7 @@ private:
     QAction* m_menuTypeAction = nullptr;
     ComboBoxControl* m_menuType = nullptr;
     int m_menuTypeIndex = -1;   // the menu type shown, as its index in the list
+    double m_dayMenuTotal = 0;  // the sum of the day menu's line sums as listed
     QFrame* m_frame = nullptr;
     FieldPanel* m_panel = nullptr;
     ListViewControl* m_list = nullptr;

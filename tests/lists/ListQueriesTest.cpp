@@ -137,7 +137,7 @@ TEST_F(ListQueries, DishDetailPerEaterType)
     EXPECT_EQ(r[1].text(1), QStringLiteral("Морковь"));
     EXPECT_EQ(r[1].text(3), QStringLiteral("200"));
     EXPECT_EQ(r[1].text(4), QStringLiteral("160"));
-    EXPECT_EQ(r[1].text(9), QStringLiteral("16"));
+    EXPECT_EQ(r[1].text(9), QStringLiteral("16,00"));
     EXPECT_EQ(r[1].text(10), QStringLiteral("4"));
     EXPECT_EQ(r[1].text(12), QStringLiteral("1"));
     EXPECT_EQ(r[2].text(1), QStringLiteral("   или Картофель"));
@@ -150,17 +150,17 @@ TEST_F(ListQueries, DishDetailPerEaterType)
     // The nested dish: its heading, its cost, its own composition one level down.
     EXPECT_EQ(r[4].text(1), QStringLiteral("Соус №20 (12):"));
     EXPECT_TRUE(r[4].cells[1].bold);
-    EXPECT_EQ(r[4].text(9), QStringLiteral("2060"));
+    EXPECT_EQ(r[4].text(9), QStringLiteral("2\u00A0060,00"));
     EXPECT_EQ(r[5].text(1), QStringLiteral("              >Масло сливочное"));
     EXPECT_EQ(r[6].text(1), QStringLiteral("          >Бульон №30"));
-    EXPECT_EQ(r[6].text(9), QStringLiteral("3030"));
+    EXPECT_EQ(r[6].text(9), QStringLiteral("3\u00A0030,00"));
     // The outputs: weight text, the main output's vitamin and planned cost.
     EXPECT_EQ(r[7].text(1), QStringLiteral("Выход блюда, г"));
     EXPECT_EQ(r[7].text(4), QStringLiteral("200"));
     EXPECT_EQ(r[7].text(10), QStringLiteral("20"));
-    EXPECT_EQ(r[7].text(11), QStringLiteral("80"));
+    EXPECT_EQ(r[7].text(11), QStringLiteral("80,00"));
     EXPECT_EQ(r[15].text(4), QStringLiteral("150/50"));
-    EXPECT_EQ(r[15].text(9), QStringLiteral("1150"));
+    EXPECT_EQ(r[15].text(9), QStringLiteral("1\u00A0150,00"));
     EXPECT_TRUE(fill.mark.apply);
     EXPECT_EQ(fill.mark.recordId, 1);
 

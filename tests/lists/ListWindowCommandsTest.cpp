@@ -8,6 +8,7 @@
 #include "data/common/WindowRouter.h"
 #include "data/views/ReferenceSearch.h"
 #include "data/views/SearchState.h"
+#include "logic/lists/DetailRows.h"
 #include "logic/lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
 #include "lists/frmSprav.h"
@@ -379,6 +380,47 @@ TEST_F(ListWindowCommands, ANewTechCardIsFollowedUpInTheRecipes)
     recipes->Form_Activate();
     EXPECT_FALSE(s.cardChanged);
     EXPECT_EQ(recipes->selectedId(ListWindow::Which::Master), 4);
+}
+
+// The dish's composition shows its costs as money, as every list does: to the kopeck with grouped
+// thousands, the product's cost at its latest delivery, a nested dish's and the output's actual cost, and
+// the output's planned cost.
+TEST_F(ListWindowCommands, TheDishCompositionShowsItsCostsAsMoney)
+{
+    // Carrots of the latest counted delivery at 16 504 a kilogram, the dish planned at 1 234,567 per 100 g.
+    db.exec({QStringLiteral("UPDATE storage SET cost=16504 WHERE id=3"), QStringLiteral("UPDATE card_recipes SET cost=1234.567 WHERE id=1")});
+    detailCostServices().dishCostByLastReceipt = [](long long, double, const QDate&) { return 12345.678; };
+    frmSprav* list = open("mnuCards1");
+    ASSERT_NE(list, nullptr);
+    ListViewControl& lv = list->masterList();
+    int dish = 0;
+    for (int k = 1; k <= lv.columnCount() && dish == 0; ++k)
+        dish = static_cast<int>(column(lv, k).indexOf(QStringLiteral("Рагу овощное"))) + 1;
+    ASSERT_GT(dish, 0);
+    click(lv, dish);
+    ListViewControl& detail = list->detailList();
+    int actual = 0, planned = 0;
+    for (int k = 1; k <= detail.columnCount(); ++k) {
+        if (detail.columnCaption(k).startsWith(QStringLiteral("Факт. стоимость")))
+            actual = k;
+        if (detail.columnCaption(k).startsWith(QStringLiteral("Плановая стоимость")))
+            planned = k;
+    }
+    ASSERT_GT(actual, 0);
+    ASSERT_GT(planned, 0);
+    const QStringList products = column(detail, 2);
+    const auto row = [&](const QString& name) { return static_cast<int>(products.indexOf(name)) + 1; };
+    const QString nbsp(QChar(0x00A0));
+    // 200 g of carrots of the 200 g nursery portion at 16,504 a gram; the nested sauce; the output.
+    ASSERT_GT(row(QStringLiteral("Морковь")), 0) << products.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(detail.text(row(QStringLiteral("Морковь")), actual), QStringLiteral("3") + nbsp + QStringLiteral("300,80"));
+    ASSERT_GT(row(QStringLiteral("Соус №20 (12):")), 0);
+    EXPECT_EQ(detail.text(row(QStringLiteral("Соус №20 (12):")), actual), QStringLiteral("12") + nbsp + QStringLiteral("345,68"));
+    const int output = row(QStringLiteral("Выход блюда, г"));
+    ASSERT_GT(output, 0);
+    EXPECT_EQ(detail.text(output, actual), QStringLiteral("12") + nbsp + QStringLiteral("345,68"));
+    EXPECT_EQ(detail.text(output, planned), QStringLiteral("2") + nbsp + QStringLiteral("469,13"));   // 200 g at 1 234,567 per 100 g
+    detailCostServices() = DetailCostServices();
 }
 
 }  // namespace

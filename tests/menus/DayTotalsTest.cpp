@@ -13,6 +13,7 @@
 #include "store/frmPFSch.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
+#include "platform/db/PlainNumberText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,7 +89,7 @@ TEST_F(DayTotals, TheIssuedMenuRequirementShowsItsExpenseTotal)
     window->show();
     window->Form_Activate();
     EXPECT_EQ(window->totalCaption()->text(), QStringLiteral("Сумма (расход):"));
-    EXPECT_EQ(window->totalText()->text(), MenuReqNumberText(issued));
+    EXPECT_EQ(window->totalText()->text(), db::moneyText(issued));
     ScriptedMessages msgs;
     window->close();
     delete window;
@@ -108,7 +109,7 @@ TEST_F(DayTotals, AnotherBasisIsStoredWithTheTotalItGives)
     const double stored = number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum");
     EXPECT_GT(stored, 0);
     EXPECT_EQ(number(QStringLiteral("select filtr from day_menu where id=%1").arg(dayMenu), "filtr"), 1);
-    EXPECT_TRUE(shown.startsWith(MenuReqNumberText(stored).remove(QLatin1Char(' ')))) << shown.toStdString() << " " << stored;
+    EXPECT_TRUE(shown.startsWith(db::moneyText(stored) + QStringLiteral(" "))) << shown.toStdString() << " " << stored;
     EXPECT_EQ(file.dump({QStringLiteral("day_menu")}), before);
     window.close();
 }
@@ -133,7 +134,7 @@ TEST_F(DayTotals, ADeletedLineLeavesTheShownTotalStored)
     const double stored = number(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), "sum");
     EXPECT_LT(stored, storedBefore);
     const QString shown = editor->totalLabel()->text().section(QStringLiteral(": "), -1);
-    EXPECT_TRUE(shown.startsWith(MenuReqNumberText(stored).remove(QLatin1Char(' ')))) << shown.toStdString() << " " << stored;
+    EXPECT_TRUE(shown.startsWith(db::moneyText(stored) + QStringLiteral(" "))) << shown.toStdString() << " " << stored;
     EXPECT_EQ(file.dump({QStringLiteral("day_menu"), QStringLiteral("quantity_eating")}), before);
     editor->close();
 }

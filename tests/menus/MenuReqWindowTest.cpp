@@ -107,7 +107,7 @@ TEST_F(MenuReqWindowTest, TwoWindowsOnOneDayMenuKeepTheirOwnCopies)
     EXPECT_FALSE(a->replaceButton()->isEnabled());
     // The day menu is priced by the tech cards' planned cost (50 per 100 g of porridge, 20 of soup), each
     // group of lines with its own eaters: 10 × 100 + 3 × 150 + 10 × 40.
-    EXPECT_EQ(a->totalText()->text(), QStringLiteral("1850"));
+    EXPECT_EQ(a->totalText()->text(), QStringLiteral("1\u00A0850,00"));
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::Cancel);
     closeWindow(a);

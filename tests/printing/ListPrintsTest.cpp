@@ -91,7 +91,7 @@ TEST(ListPrintBody, JournalTotalsSumTheSelectedRows)
         return row(selected, {QString(), QStringLiteral("Утвержден"), QStringLiteral("01.03.2026 9:00"), QStringLiteral("12"),
                               QString::fromUtf8(sum), QStringLiteral("Ромашка"), QStringLiteral("77"), QString(), QStringLiteral("5")});
     };
-    list.master = {receipt(true, "100,5"), receipt(false, "7"), receipt(true, "20,25")};
+    list.master = {receipt(true, "1 100,50"), receipt(false, "7,00"), receipt(true, "20,25")};
     const ListPrintLayout layout = *ListPrintLayoutOf(list.code);
     auto book = fromTemplate(layout.templateBaseName() + QStringLiteral(".xlsx"));
     WriteListSubtitle(*book->activeSheet(), list, layout, true);
@@ -103,18 +103,21 @@ TEST(ListPrintBody, JournalTotalsSumTheSelectedRows)
     EXPECT_EQ(s.text(6, 1), QStringLiteral("ИТОГО"));
     EXPECT_TRUE(merged(s, {6, 1, 6, 4}));
     EXPECT_EQ(s.formulaA1(6, 5).remove(QLatin1Char('$')), QStringLiteral("SUM(E4:E5)"));
-    EXPECT_DOUBLE_EQ(s.value(6, 5).number, 120.75);
-    EXPECT_EQ(s.format(6, 5).numberFormat, QStringLiteral("#0.000"));
+    EXPECT_DOUBLE_EQ(s.value(6, 5).number, 1120.75);
+    // Money: the sums and their total are numbers shown to the kopeck with grouped thousands.
+    EXPECT_EQ(s.value(4, 5).kind, CellValue::Number);
+    EXPECT_EQ(s.format(4, 5).numberFormat, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(s.format(6, 5).numberFormat, QStringLiteral("#,##0.00"));
     EXPECT_TRUE(s.format(6, 5).bold);
 
     // A journal without printed rows totals 0 rather than summing its own cell.
     for (ListPrintRow& r : list.master)
         r.selected = false;
     Workbook empty;
-    FillListBody(*empty.activeSheet(), list, layout, ListBodyOptions{{}, {}, 2});
+    FillListBody(*empty.activeSheet(), list, layout, ListBodyOptions());
     EXPECT_TRUE(empty.activeSheet()->formulaA1(4, 5).isEmpty());
     EXPECT_EQ(empty.activeSheet()->value(4, 5).kind, CellValue::Number);
-    EXPECT_EQ(empty.activeSheet()->format(4, 5).numberFormat, QStringLiteral("#0.00"));
+    EXPECT_EQ(empty.activeSheet()->format(4, 5).numberFormat, QStringLiteral("#,##0.00"));
 }
 
 class ProductBookTest : public ::testing::Test {

@@ -58,7 +58,7 @@ TEST_F(StoreWindowTest, AReceiptShowsItsHeaderLinesAndTotal)
     ASSERT_EQ(window.lines()->rowCount(), 2);
     EXPECT_EQ(window.lines()->text(1, 2), QStringLiteral("Апельсины"));
     EXPECT_EQ(window.lines()->text(1, 11), QStringLiteral("25,25"));
-    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 345,25руб."));
+    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 345,25 руб."));
     // The id columns are hidden, the product takes an eighth of the list.
     EXPECT_EQ(window.lines()->columnWidthTwips(15), 0);
     EXPECT_FALSE(window.printButton()->isEnabled());
@@ -123,7 +123,7 @@ TEST_F(StoreWindowTest, ANewDocumentAsksToSaveBeforeALineCommand)
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Заказ: Новое"));
     EXPECT_EQ(window.headerPanel()->text(0), QStringLiteral("1"));
-    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 0 руб."));
+    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 0,00 руб."));
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Для продолжения необходимо сохранить документ. Сохранить?"), MsgAnswer::Cancel);
     window.toolbarAction(QStringLiteral("keyAllDay"))->trigger();
@@ -166,7 +166,7 @@ TEST_F(StoreWindowTest, ANewWriteOffOffersTheExpiredBatches)
     window.show();
     EXPECT_GT(window.state().documentId, 0);
     EXPECT_EQ(window.lines()->rowCount(), 1);
-    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 240руб."));
+    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 240,00 руб."));
     EXPECT_FALSE(window.state().documentChanged);
     // A plain question shows the question icon, not a warning.
     ASSERT_FALSE(msgs.requests().empty());
@@ -277,11 +277,11 @@ TEST_F(StoreWindowTest, ADayMenuListsItsDishesPerEaterTypeWithCostByCard)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Меню на день №3 от 10.03.2026"));
     ASSERT_EQ(window.lines()->rowCount(), 1);
     EXPECT_EQ(window.lines()->text(1, 4), QStringLiteral("ЗАВТРАК"));
-    EXPECT_EQ(window.lines()->text(1, 7), QStringLiteral("100"));
-    EXPECT_EQ(window.lines()->text(1, 8), QStringLiteral("1200"));
+    EXPECT_EQ(window.lines()->text(1, 7), QStringLiteral("100,00"));
+    EXPECT_EQ(window.lines()->text(1, 8), QStringLiteral("1\u00A0200,00"));
     EXPECT_EQ(window.lines()->text(1, 9), QStringLiteral("25"));
     // The caption names the basis; viewing writes nothing, the total stays as stored.
-    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого по плановой цене тех.карт: 1200руб."));
+    EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого по плановой цене тех.карт: 1\u00A0200,00 руб."));
     EXPECT_DOUBLE_EQ(w.value(QStringLiteral("select [sum] from day_menu where id=%1").arg(dm)).toDouble(), 0);
     QMap<QString, QString> shown;
     for (int column = 0; column <= window.lines()->columnCount(); ++column)

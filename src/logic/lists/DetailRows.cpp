@@ -347,7 +347,7 @@ private:
         const DetailCostServices& services = detailCostServices();
         if (!services.dishCostByLastReceipt)
             return QString();
-        return rounded(services.dishCostByLastReceipt(card, weight, m_in.today), m_in.roundingDigits);
+        return db::moneyText(services.dishCostByLastReceipt(card, weight, m_in.today));
     }
 
     void compositionRow(const Record& r, const QString& rowText)
@@ -384,8 +384,7 @@ private:
                 if (isNull(st) || text(st).isEmpty() || comment)
                     row.set(i, QStringLiteral(" "));
                 else
-                    row.set(i, rounded(JetValue::roundHalfEven(number(st), m_in.roundingDigits) * cellNumber(grossShown),
-                                       m_in.roundingDigits));
+                    row.set(i, db::moneyText(JetValue::roundHalfEven(number(st), m_in.roundingDigits) * cellNumber(grossShown)));
             } else {
                 row.set(i, isNull(v) ? QString() : rounded(number(v), 2));
             }
@@ -532,11 +531,11 @@ private:
         }
         if (m_priceColumn > 0) {
             const QVariant price = hasRow ? field(*rs, QStringLiteral("price")) : QVariant();
-            row.set(m_priceColumn, rounded(number(price), m_in.roundingDigits));
+            row.set(m_priceColumn, db::moneyText(number(price)));
         }
         if (m_costColumn > 0) {
             if (out.isEmpty()) {
-                row.set(m_costColumn, QStringLiteral("0"));
+                row.set(m_costColumn, db::moneyText(0));
             } else {
                 const int slash = out.indexOf(QLatin1Char('/'));
                 const double w = cellNumber(slash >= 0 ? out.left(slash) : out);

@@ -491,7 +491,7 @@ QString ListCellText(const ListColumn& column, const QVariant& value)
 {
     if (column.money && value.isValid() && !value.isNull() && value.typeId() != QMetaType::QString) {
         if (const std::optional<double> amount = db::JetValue::toNumber(value))
-            return db::JetFunctions::formatNumber(db::JetValue::roundHalfEven(*amount, 2), QStringLiteral("#,##0.00"));
+            return db::moneyText(*amount);
     }
     return db::toPlainText(value);
 }

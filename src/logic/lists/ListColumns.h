@@ -57,9 +57,8 @@ ListCodeSetup ListColumnSetup(int code, const ListSetupInputs& inputs);
 // kindergarten legal act); missing values give their neutral defaults.
 ListSetupInputs ReadListSetupInputs();
 
-// The text of value `value` in a cell of `column`: money rounded to the kopeck (halves to the even
-// neighbour, as Round does) and written with two decimals and grouped thousands, "8 039,36"; a value
-// the query already wrote as text, and every other column's value, as the lists write any value.
+// The text of value `value` in a cell of `column`: money as db::moneyText writes it, "8 039,36"; a
+// value the query already wrote as text, and every other column's value, as the lists write any value.
 QString ListCellText(const ListColumn& column, const QVariant& value);
 
 // Codes whose detail list gets columns when the window loads.

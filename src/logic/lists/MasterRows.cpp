@@ -5,7 +5,6 @@
 #include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 #include "platform/db/Database.h"
-#include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
 #include "logic/stock/BatchBalance.h"
@@ -250,7 +249,7 @@ MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& sou
             } else if (f == QLatin1String("sum") && code == KindDayMenus) {
                 // The day's cost is money: two decimals and grouped thousands ("8 039,36").
                 const double sum = (v.isNull() || !v.isValid()) ? 0.0 : db::JetValue::toNumber(v).value_or(0.0);
-                cell = db::JetFunctions::formatNumber(sum, QStringLiteral("#,##0.00"));
+                cell = db::moneyText(sum);
             } else if (f == QLatin1String("sum") && code != KindFoodNorms) {
                 cell = ListCellText(columns[static_cast<size_t>(k)], (v.isNull() || !v.isValid()) ? QVariant(0) : v);
             } else {

@@ -27,13 +27,15 @@ struct HeaderFieldDef {
 };
 
 // One column of the line list: caption, the query field it shows, minimum width in twips, the share of
-// the list's width (the width divided by it; 0 none), alignment 0 left, 1 right, 2 centre.
+// the list's width (the width divided by it; 0 none), alignment 0 left, 1 right, 2 centre, and whether
+// it holds money (shown to the kopeck with grouped thousands, as the lists show money).
 struct LineColumnDef {
     QString caption;
     QString field;
     int minWidth = 0;
     int divisor = 0;
     int alignment = 0;
+    bool money = false;
 };
 
 struct StoreKind {

@@ -2,6 +2,7 @@
 #include "platform/db/PlainNumberText.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/JetFunctions.h"
 
 #include <QRegularExpression>
 #include <charconv>
@@ -268,6 +269,11 @@ QString toPlainText(const QVariant& value)
     if (value.typeId() == QMetaType::Float)
         return numberToPlainText(double(value.toFloat()), true);
     return JetValue::toText(value);
+}
+
+QString moneyText(double amount)
+{
+    return JetFunctions::formatNumber(JetValue::roundHalfEven(amount, 2), QStringLiteral("#,##0.00"));
 }
 
 std::optional<double> JetValue::textToDate(const QString& input)

@@ -218,7 +218,6 @@ void makeListPrint(ListWindow& window, const ListPrintLayout& layout, const QStr
                 options.vitaminCaptions = captions.split(QLatin1Char('/'));
         }
         options.columnChoice = GetSetting(QStringLiteral("User"), QStringLiteral("Spr") + QString::number(layout.code));
-        options.roundingDigits = ReadRoundingDigits();
         FillListBody(sheet, list, layout, options);
     }
     if (database && isStoreJournal(layout.code))

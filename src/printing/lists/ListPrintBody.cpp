@@ -55,7 +55,7 @@ void writeTitle(Worksheet& sheet, const ListPrintLayout& layout)
         sheet.setFontSize(CellRange::cell(1, 1), QStringLiteral("11"));
 }
 
-void writeTotals(Worksheet& sheet, const ListPrintLayout& layout, int printed, int lastColumn, int digits)
+void writeTotals(Worksheet& sheet, const ListPrintLayout& layout, int printed, int lastColumn)
 {
     const int sumColumn = layout.sumColumn();
     const int t = printed + 4;
@@ -64,8 +64,8 @@ void writeTotals(Worksheet& sheet, const ListPrintLayout& layout, int printed, i
     sheet.setHorizontalAlignment(CellRange::cell(t, 1), HAlign::Right);
     sheet.setVerticalAlignment(CellRange::cell(t, 1), VAlign::Center);
     sheet.setBold(CellRange::cell(t, 1), true);
-    const QString decimals = digits == 2 ? QStringLiteral("00") : digits == 3 ? QStringLiteral("000") : QStringLiteral("0000");
-    sheet.setNumberFormat({4, sumColumn, t, sumColumn}, QStringLiteral("#0.") + decimals);
+    // The journals' sums are money: two decimals and grouped thousands, as the lists show them.
+    sheet.setNumberFormat({4, sumColumn, t, sumColumn}, QStringLiteral("#,##0.00"));
     // Without rows the sum would name its own cell; the journal then totals 0.
     if (printed > 0)
         sheet.setFormulaLocal(t, sumColumn, QStringLiteral("=СУММ(R4C%1:R%2C%1)").arg(sumColumn).arg(t - 1));
@@ -156,6 +156,6 @@ int FillListBody(Worksheet& sheet, const ListPrintSnapshot& list, const ListPrin
     if (!layout.isJournal())
         writeTitle(sheet, layout);
     if (layout.sumColumn() > 0)
-        writeTotals(sheet, layout, printed, lastColumn, options.roundingDigits);
+        writeTotals(sheet, layout, printed, lastColumn);
     return printed;
 }

@@ -20,7 +20,6 @@ void WriteListSubtitle(Worksheet& sheet, const ListPrintSnapshot& list, const Li
 struct ListBodyOptions {
     QStringList vitaminCaptions;  // the physiological norms' vitamin columns ("C, мг" …)
     QString columnChoice;         // the stored choice of printed columns, "" for all
-    int roundingDigits = 3;       // decimals of the journals' sums
 };
 
 // Everything after the subtitle: rows, columns, frames, title and totals. Returns the rows printed.

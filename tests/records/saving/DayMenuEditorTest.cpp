@@ -12,6 +12,7 @@
 #include "records/frmSD1.h"
 #include "records/saving/SavingRules.h"
 #include "store/frmPFSch.h"
+#include "platform/db/PlainNumberText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,14 +66,6 @@ protected:
     }
     long long lineCount() { return file.count(QStringLiteral("select * from day_menu_point where id_day_menu=%1").arg(dayMenu)); }
 };
-
-// The number the editor's total shows ("Итого …: 1234,5руб.").
-double shownTotal(const frmPFSch& window)
-{
-    const QString text = window.totalLabel()->text().section(QStringLiteral(": "), -1);
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^[0-9 ]+(,[0-9]+)?")).match(text);
-    return m.captured(0).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
 
 void typeCount(frmSD1& dialog, const QString& text)
 {
@@ -158,7 +151,8 @@ TEST_F(DayMenuEditor, ANewDishLandsInTheOpenDayMenuAndItsCountCoversTheWholeDay)
     EXPECT_EQ(window.lines()->rowCount(), rowsBefore + 1);
     const double stored = file.value(QStringLiteral("select [sum] from day_menu where id=%1").arg(dayMenu), QStringLiteral("sum")).toDouble();
     EXPECT_GT(stored, 0);
-    EXPECT_NEAR(stored, shownTotal(window), 0.005) << window.totalLabel()->text().toStdString();
+    EXPECT_TRUE(window.totalLabel()->text().endsWith(QStringLiteral(": ") + db::moneyText(stored) + QStringLiteral(" руб.")))
+        << window.totalLabel()->text().toStdString() << " " << stored;
     EXPECT_EQ(headerBesidesTotal(), headerBefore);
     window.close();
 }

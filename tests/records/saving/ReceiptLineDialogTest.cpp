@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -273,4 +274,130 @@ TEST_F(ReceiptLineDialog, ALateReceiptsLineIsDatedByTheReceipt)
                   .date(),
               received.addDays(5));
     window.close();
+}
+
+// Every store document editor lists its lines' prices and sums as money, to the kopeck with grouped
+// thousands, and its total so; a price typed with grouped thousands into the line's dialog is stored as
+// the number it is, and the list and the total show it again as money.
+TEST_F(ReceiptLineDialog, TheEditorsListMoneyAndAGroupedPriceTypedIsStored)
+{
+    constexpr int Receipt = 24, Expense = 22, WriteOff = 25, Order = 28;
+    const QString nbsp(QChar(0x00A0));
+    const QString day = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
+    const long long unit = file.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(product), QStringLiteral("id_ed_izmer")).toLongLong();
+    const auto lastId = [&](const char* table) {
+        return file.value(QStringLiteral("select max(id) as id from %1").arg(QLatin1String(table)), QStringLiteral("id")).toLongLong();
+    };
+    // A batch of 100 at 1 234,567, delivered by an approved receipt; each editor's document holds one line
+    // of 12,5 at that price (15 432,0875).
+    const auto batchAt = [&](bool approved) {
+        file.exec(QStringLiteral("insert into receipt ([№docum], rdate, status) values (\"77\", #%1#, %2)").arg(day).arg(approved ? -1 : 0));
+        const long long r = lastId("receipt");
+        file.exec(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer, date_realization) "
+                                 "values (%1, %2, %3, 1234.567, 1, 0, %4, #%5#)")
+                      .arg(r).arg(product).arg(approved ? 100 : 12.5).arg(unit).arg(QDate::currentDate().addDays(20).toString(QStringLiteral("MM/dd/yyyy"))));
+        return std::pair{r, lastId("storage")};
+    };
+    const struct {
+        int code;
+        const char* table;     // the header
+        const char* lines;     // its lines, and the column the dialog's price goes to (none: the batch's)
+        const char* priceTable;
+    } cases[] = {{Receipt, "receipt", "storage", "storage"},
+                 {Expense, "expence_docum", "expense", nullptr},
+                 {WriteOff, "spisanie", "spisanie_point", nullptr},
+                 {Order, "orders", "order_point", "order_point"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        long long document = 0;
+        switch (c.code) {
+        case Receipt:
+            document = batchAt(false).first;
+            break;
+        case Expense: {
+            const long long batch = batchAt(true).second;
+            file.exec(QStringLiteral("insert into expence_docum ([№docum], ddate, status) values (\"12\", #%1#, 0)").arg(day));
+            document = lastId("expence_docum");
+            const long long eaters = file.value(QStringLiteral("select min(id) as id from type_eating"), QStringLiteral("id")).toLongLong();
+            file.exec(QStringLiteral("insert into expense (id_expence_docum, id_storage, quantity, id_type_eating) values (%1, %2, 12.5, %3)")
+                          .arg(document).arg(batch).arg(eaters));
+            break;
+        }
+        case WriteOff: {
+            const long long batch = batchAt(true).second;
+            file.exec(QStringLiteral("insert into spisanie ([№docum], wdate, status) values (\"3\", #%1#, 0)").arg(day));
+            document = lastId("spisanie");
+            file.exec(QStringLiteral("insert into spisanie_point (id_spisanie, id_storage, quantity) values (%1, %2, 12.5)").arg(document).arg(batch));
+            break;
+        }
+        case Order:
+            file.exec(QStringLiteral("insert into orders ([№docum], odate, status, status1) values (\"9\", #%1#, 0, 0)").arg(day));
+            document = lastId("orders");
+            file.exec(QStringLiteral("insert into order_point (id_orders, id_product, id_ed_izmer, quantity, cost, IDSS) values (%1, %2, %3, 12.5, 1234.567, 1)")
+                          .arg(document).arg(product).arg(unit));
+            break;
+        }
+        AppState& app = appState();
+        app.windowCode = c.code;
+        app.currentRecordId = document;
+        app.copyRecord = false;
+        app.normsId = 0;
+        app.expenseDocCreated = false;
+        app.documentFromBasis = false;
+        app.documentJustMade = false;
+        frmPFSch window;
+        ASSERT_TRUE(window.loaded());
+        window.show();
+        ListViewControl& lines = *window.lines();
+        int price = 0, sum = 0;
+        for (int k = 1; k <= lines.columnCount(); ++k) {
+            if (lines.columnCaption(k).startsWith(QStringLiteral("Цена,")))
+                price = k;
+            if (lines.columnCaption(k).startsWith(QStringLiteral("Сумма,")))
+                sum = k;
+        }
+        ASSERT_GT(price, 0);
+        ASSERT_GT(sum, 0);
+        ASSERT_EQ(lines.rowCount(), 1);
+        EXPECT_EQ(lines.text(1, price), QStringLiteral("1") + nbsp + QStringLiteral("234,57"));
+        EXPECT_EQ(lines.text(1, sum), QStringLiteral("15") + nbsp + QStringLiteral("432,09"));
+        EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 15") + nbsp + QStringLiteral("432,09 руб."));
+        if (!c.priceTable) {
+            window.close();
+            continue;
+        }
+
+        // The price typed anew as "1 650" (Ctrl+A over the old one).
+        const QString line = c.code == Receipt ? QStringLiteral("id_receipt") : QStringLiteral("id_orders");
+        const long long lineId = file.value(QStringLiteral("select id from %1 where %2=%3").arg(QLatin1String(c.lines), line).arg(document), QStringLiteral("id")).toLongLong();
+        const QStringList documentTables{QString::fromLatin1(c.table), QString::fromLatin1(c.lines)};
+        const QString otherTables = file.dump(documentTables);
+        lines.setCurrentRow(1);
+        lines.setRowSelected(1, true);
+        ScriptedMessages messages;
+        messages.answerBeyondScript(kUseByQuestion, MsgAnswer::No);
+        whenModal<frmSD1>([&](frmSD1* dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            dialog->focusField(Price);
+            QTest::qWait(1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            TypeKeys(QApplication::focusWidget(), QStringLiteral("1 650"));
+            tab();
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        // One line still, at 1 650 for the same 12,5; the document's total is its line's 20 625.
+        EXPECT_EQ(file.count(QStringLiteral("select * from %1 where %2=%3").arg(QLatin1String(c.lines), line).arg(document)), 1);
+        EXPECT_EQ(file.value(QStringLiteral("select cost from %1 where id=%2").arg(QLatin1String(c.priceTable)).arg(lineId), QStringLiteral("cost")).toDouble(), 1650);
+        EXPECT_EQ(file.value(QStringLiteral("select quantity from %1 where id=%2").arg(QLatin1String(c.lines)).arg(lineId), QStringLiteral("quantity")).toDouble(), 12.5);
+        EXPECT_EQ(file.value(QStringLiteral("select [SUM] from %1 where id=%2").arg(QLatin1String(c.table)).arg(document), QStringLiteral("SUM")).toDouble(), 20625);
+        EXPECT_EQ(file.dump(documentTables), otherTables);   // nothing else changed
+        EXPECT_EQ(lines.text(1, price), QStringLiteral("1") + nbsp + QStringLiteral("650,00"));
+        EXPECT_EQ(lines.text(1, sum), QStringLiteral("20") + nbsp + QStringLiteral("625,00"));
+        EXPECT_EQ(window.totalLabel()->text(), QStringLiteral("Итого: 20") + nbsp + QStringLiteral("625,00 руб."));
+        window.close();
+    }
 }

@@ -50,8 +50,11 @@ int unitColumn(int code)
     return code == kWriteOff ? 26 : 30;
 }
 
+// A cell of the editor's list: money there has its thousands grouped ("1 650,00").
 double number(const QString& text)
 {
+    if (const std::optional<double> value = db::JetValue::textToNumber(text))
+        return *value;
     return db::JetFunctions::leadingNumber(text, true);
 }
 
