@@ -11,8 +11,8 @@
 //  - StoreBalances: the store-balances list filled ("Остатки на складе": every product and unit of the
 //    store with its balance) with the batches of its first row, against the same counts in raw SQL;
 //  - Reissue: a receipt dated 5 days, 5 weeks and a year back approved, with the re-issue of the
-//    approved expenses after it, against a raw re-issue doing the same in one pass (each timed on a
-//    fresh copy of the file);
+//    approved expenses after it (the program's one balance pass over the period), against a raw
+//    re-issue doing the same in one pass (each timed on a fresh copy of the file);
 //  - FirstBalance: the file opened and the remainder of every batch counted, which the batch-balance
 //    service keeps for the connection from then on (the program counts them when it opens the file,
 //    so the two steps above start from them), against the raw SQLite opening and counting the same
@@ -700,9 +700,10 @@ bool prepare()
                                 std::to_string(size) + " days: " + std::to_string(a.size()) + " batches against " + std::to_string(b.size())) &&
                    same;
         }
-        // The re-issue: each expense from the receipt's date on issues the same per product.
-        if (size > 0) {
-            const int back = kBack[1];
+        // The re-issue: each expense from the receipt's date on issues the same per product, however far back.
+        for (const int back : kBack) {
+            if (size == 0)
+                break;
             const QString layerCopy = freshCopy(size, "layer"), rawCopy = freshCopy(size, "raw");
             reissueLayer(layerCopy, back, g_lateReceipt[size][back]);
             reissueRaw(rawCopy, back, g_lateReceipt[size][back]);
@@ -713,8 +714,8 @@ bool prepare()
                 sqlite3_close(h);
             }
             same = bench::Agree("Reissue", a == b && !a.empty(),
-                                std::to_string(size) + " days: " + std::to_string(a.size()) + " expense products against " +
-                                    std::to_string(b.size())) && same;
+                                std::to_string(size) + " days, " + std::to_string(back) + " back: " + std::to_string(a.size()) +
+                                    " expense products against " + std::to_string(b.size())) && same;
         }
     }
     return same;

@@ -196,6 +196,45 @@ QSet<long long> idsOfEach(db::Database& database, const QString& sql, const QSet
     return found;
 }
 
+// The batches a run of issues over a period may take from (see BalancePass), with every counted issue
+// line of theirs, read once for the period; the batches the run's own writes touch are read again.
+struct PeriodPass {
+    struct Line {
+        int kind = 0;            // 22 expense, 25 write-off
+        long long documentId = 0;
+        double date = 0;         // the document's date as the file stores it
+        QDate day;
+        double quantity = 0;
+    };
+    struct Batch {
+        BatchStock stock;        // what the batch received, and where
+        double receivedAt = 0;   // the date it counts from, as stored
+        std::optional<double> useBy;
+        QDate useByDay;
+        std::vector<Line> lines;
+    };
+    QSet<long long> products;    // empty: every product
+    QDate from;
+    bool whole = true;           // to be read anew as a whole
+    QSet<long long> touched;     // batches to be read anew
+    QSet<long long> leftOut;     // expenses left out whose batches the pass holds
+    QHash<long long, Batch> batches;
+
+    bool covers(const IssueScope& scope, const QDate& day) const
+    {
+        if (day < from)
+            return false;
+        if (products.isEmpty())
+            return true;
+        if (scope.productIds.isEmpty())
+            return false;
+        for (long long product : scope.productIds)
+            if (!products.contains(product))
+                return false;
+        return true;
+    }
+};
+
 // The remainder of every received batch with the approved issues of any date counted, kept for one
 // connection. The connection tells it of every row written in the tables a remainder depends on,
 // whoever writes it; before each question the batches those rows touch are counted anew from the
@@ -247,6 +286,8 @@ public:
                 lost();
             }
             if (m_whole) {
+                if (m_pass)
+                    m_pass->whole = true;
                 m_batches.clear();
                 m_ofProduct.clear();
                 BalanceScope all;
@@ -268,6 +309,8 @@ public:
             batches.unite(idsOfEach(database, QStringLiteral("select id from storage where id_receipt in (%1)"), m_changed[Receipts]));
             batches.unite(idsOfEach(database, QStringLiteral("select id from storage where IDSS in (%1)"), m_changed[Stores]));
             batches.remove(0);
+            if (m_pass)
+                m_pass->touched.unite(batches);
             inThousands(batches, [&](const QList<long long>& part) {
                 BalanceScope scope;
                 scope.date = kEveryDate;
@@ -309,17 +352,23 @@ public:
                 for (auto it = of.emptiedOn.upper_bound({date, std::numeric_limits<long long>::max()}); it != of.emptiedOn.end(); ++it)
                     add(it->second);
         };
+        eachOfProducts(productIds, addOf);
+        return ids;
+    }
+
+    // Hands the batches of each of the products `productIds` (empty: of every product) to `each`.
+    template <typename Ids, typename Each> void eachOfProducts(const Ids& productIds, Each&& each) const
+    {
         if (productIds.isEmpty()) {
             for (auto it = m_ofProduct.cbegin(); it != m_ofProduct.cend(); ++it)
-                addOf(it.value());
-        } else {
-            for (long long product : productIds) {
-                const auto of = m_ofProduct.constFind(product);
-                if (of != m_ofProduct.constEnd())
-                    addOf(*of);
-            }
+                each(it.value());
+            return;
         }
-        return ids;
+        for (long long product : productIds) {
+            const auto of = m_ofProduct.constFind(product);
+            if (of != m_ofProduct.constEnd())
+                each(*of);
+        }
     }
 
     // The batches of product `productId` in store `storeId` (0: every store) received on the latest day
@@ -342,6 +391,33 @@ public:
         }
         return ids;
     }
+
+    // The batches of the products `productIds` (empty: of every product) that may hold something on a day
+    // from `from` on: holding something, issued from on or after `from`, or received then.
+    QSet<long long> activeFrom(const QSet<long long>& productIds, const QDate& from) const
+    {
+        QSet<long long> ids;
+        const auto addOf = [&](const OfProduct& of) {
+            ids.unite(of.holding);
+            for (auto it = of.emptiedOn.lower_bound({from, std::numeric_limits<long long>::min()}); it != of.emptiedOn.end(); ++it)
+                ids.insert(it->second);
+            for (auto it = of.receivedOn.lower_bound({from, std::numeric_limits<long long>::min()}); it != of.receivedOn.end(); ++it)
+                ids.insert(it->second);
+        };
+        eachOfProducts(productIds, addOf);
+        return ids;
+    }
+
+    // The product of a counted batch; 0 for a batch not counted.
+    long long productOf(long long batchId) const
+    {
+        const auto it = m_batches.constFind(batchId);
+        return it == m_batches.constEnd() ? 0 : it->productId;
+    }
+
+    // The period pass of the connection's run of issues, if one is on.
+    std::shared_ptr<PeriodPass> pass() const { return m_pass; }
+    void setPass(std::shared_ptr<PeriodPass> pass) { m_pass = std::move(pass); }
 
     // Whether batch `batchId` is received by the end of `date` (and counted at all).
     bool receivedBy(long long batchId, const QDate& date) const
@@ -415,6 +491,7 @@ private:
     }
 
     bool m_whole = true;
+    std::shared_ptr<PeriodPass> m_pass;
     long long m_version = -1;
     long long m_changes = 0;
     QSet<long long> m_changed[WatchedCount];
@@ -472,6 +549,140 @@ std::optional<QList<long long>> holdingCandidates(db::Database& database, const 
     return sorted;
 }
 
+// Reads the batches `ids` into the pass: what each received, where and when, its use-by date and every
+// approved issue line of it. A batch no longer counted is left out.
+void readIntoPass(db::Database& database, PeriodPass& pass, const QSet<long long>& ids)
+{
+    for (long long id : ids)
+        pass.batches.remove(id);
+    inThousands(ids, [&](const QList<long long>& part) {
+        const QString list = idList(part);
+        auto rs = database.openRecordset(
+            QStringLiteral("select s.id, s.id_product, s.IDSS, s.quantity, s.id_ed_izmer, e.koef, %1, s.date_realization from "
+                           "(storage as s left join receipt as r on s.id_receipt=r.id) left join ed_izmer as e on e.id=s.id_ed_izmer "
+                           "where iif(s.status=-1,s.status,r.status)=-1 and %2 and s.id in (%3)")
+                .arg(kReceivedOn, kStoreExists, list),
+            db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            PeriodPass::Batch b;
+            b.stock.batchId = wholeNumber(rs->value(0));
+            b.stock.productId = wholeNumber(rs->value(1));
+            b.stock.storeId = wholeNumber(rs->value(2));
+            b.stock.received = number(rs->value(3));
+            b.stock.unitId = wholeNumber(rs->value(4));
+            b.stock.unitFactor = number(rs->value(5));
+            const std::optional<double> received = db::JetValue::toDateNumber(rs->value(6));
+            if (!received)
+                continue;   // never counted at any date
+            b.receivedAt = *received;
+            b.stock.receivedOn = dayOf(rs->value(6));
+            b.useBy = db::JetValue::toDateNumber(rs->value(7));
+            b.useByDay = dayOf(rs->value(7));
+            pass.batches.insert(b.stock.batchId, b);
+        }
+        rs.reset();
+        for (const IssueTable* t : {&kExpenses, &kWriteOffs}) {
+            auto lines = database.openRecordset(
+                QStringLiteral("select l.id_storage, d.id, d.%1, l.quantity from %2 as l inner join %3 as d on l.%4=d.id where "
+                               "d.status=-1 and l.id_storage in (%5)")
+                    .arg(QString::fromLatin1(t->dateField), QString::fromLatin1(t->lines), QString::fromLatin1(t->header),
+                         QString::fromLatin1(t->documentKey), list),
+                db::RecordsetType::Snapshot);
+            for (; !lines->eof(); lines->moveNext()) {
+                const auto b = pass.batches.find(wholeNumber(lines->value(0)));
+                const std::optional<double> date = db::JetValue::toDateNumber(lines->value(2));
+                if (b == pass.batches.end() || !date)
+                    continue;   // a line without a date counts at no date
+                b->lines.push_back({t->kind, wholeNumber(lines->value(1)), *date, dayOf(lines->value(2)), number(lines->value(3))});
+            }
+        }
+    });
+}
+
+// Brings the pass up to date with the file: the batches the writes since the last question touched (or
+// all of them) are read anew. False when the kept remainders cannot be had.
+bool bringPassUpToDate(db::Database& database, KeptRemainders& kept, PeriodPass& pass)
+{
+    if (!kept.bringUpToDate(database))
+        return false;
+    if (pass.whole) {
+        pass.batches.clear();
+        pass.touched.clear();
+        pass.leftOut.clear();
+        readIntoPass(database, pass, kept.activeFrom(pass.products, pass.from));
+        pass.whole = false;
+    } else if (!pass.touched.isEmpty()) {
+        QSet<long long> again;
+        for (long long id : std::as_const(pass.touched)) {
+            const long long product = kept.productOf(id);
+            if (product != 0 && (pass.products.isEmpty() || pass.products.contains(product)))
+                again.insert(id);
+            else
+                pass.batches.remove(id);
+        }
+        pass.touched.clear();
+        readIntoPass(database, pass, again);
+    }
+    return true;
+}
+
+// Reads into the pass the batches of the expenses `leftOut` that it does not hold yet: what such an
+// expense took holds again when it is left out, whatever its date.
+void passLeftOut(db::Database& database, PeriodPass& pass, const QList<long long>& leftOut)
+{
+    QSet<long long> expenses;
+    for (long long id : leftOut)
+        if (!pass.leftOut.contains(id))
+            expenses.insert(id);
+    if (expenses.isEmpty())
+        return;
+    pass.leftOut.unite(expenses);
+    QSet<long long> batches = idsOfEach(database, QStringLiteral("select distinct id_storage from expense where id_expence_docum in (%1)"),
+                                        expenses);
+    for (auto it = batches.begin(); it != batches.end();)
+        it = pass.batches.contains(*it) ? batches.erase(it) : std::next(it);
+    if (!pass.products.isEmpty()) {
+        QSet<long long> ofProducts;
+        const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+        for (long long id : std::as_const(batches))
+            if (pass.products.contains(kept->productOf(id)))
+                ofProducts.insert(id);
+        batches = ofProducts;
+    }
+    readIntoPass(database, pass, batches);
+}
+
+// What an issue dated `day` may take, from the pass: as BatchBalance::issuable counts it.
+std::vector<IssuableBatch> issuableFromPass(const PeriodPass& pass, const IssueScope& scope, const QDate& day)
+{
+    std::vector<IssuableBatch> result;
+    const double end = db::JetValue::toJetDate(day);
+    const QSet<long long> products(scope.productIds.cbegin(), scope.productIds.cend());
+    const QSet<long long> leftOut(scope.leftOutExpenseIds.cbegin(), scope.leftOutExpenseIds.cend());
+    for (const PeriodPass::Batch& b : pass.batches) {
+        if ((!products.isEmpty() && !products.contains(b.stock.productId)) || (scope.storeId > 0 && b.stock.storeId != scope.storeId)
+            || b.receivedAt > end || (b.useBy && *b.useBy < end))
+            continue;
+        Issued expensed, writtenOff;
+        for (const PeriodPass::Line& line : b.lines) {
+            if (line.date > end || (line.kind == kExpenseKind && leftOut.contains(line.documentId)))
+                continue;
+            Issued& sum = line.kind == kExpenseKind ? expensed : writtenOff;
+            sum.quantity += line.quantity;
+            sum.latest = std::max(sum.latest, line.day);
+        }
+        BatchStock stock = b.stock;
+        stock.expensed = std::max(0.0, expensed.quantity);
+        stock.writtenOff = std::max(0.0, writtenOff.quantity);
+        stock.lastIssuedOn = std::max(expensed.latest, writtenOff.latest);
+        if (stock.remainder() <= 0)
+            continue;
+        const double factor = stock.unitFactor;
+        result.push_back({stock, stock.remainder(), factor == 0 ? 1.0 : factor, b.useByDay, stock.receivedOn});
+    }
+    return result;
+}
+
 }  // namespace
 
 double BatchStock::remainder() const
@@ -513,6 +724,24 @@ std::vector<BatchStock> BatchBalance::compute(db::Database& database, const Bala
         result.clear();
     }
     return result;
+}
+
+BalancePass::BalancePass(db::Database& database, const QList<long long>& productIds, const QDate& from) : m_database(database)
+{
+    const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+    if (kept->pass())
+        return;   // the run inside another one takes from the outer pass
+    auto pass = std::make_shared<PeriodPass>();
+    pass->products = QSet<long long>(productIds.cbegin(), productIds.cend());
+    pass->from = from;
+    kept->setPass(pass);
+    m_on = true;
+}
+
+BalancePass::~BalancePass()
+{
+    if (m_on)
+        keptRemaindersOf(m_database)->setPass(nullptr);
 }
 
 std::map<long long, double> BatchBalance::keptRemainders(db::Database& database)
@@ -636,6 +865,21 @@ std::vector<IssuableBatch> BatchBalance::issuable(db::Database& database, const 
 {
     std::vector<IssuableBatch> result;
     const QDate day = issue.date.isValid() ? issue.date : QDate::currentDate();
+    // A run of issues over a period takes from the batches its pass read once.
+    if (const std::shared_ptr<PeriodPass> pass = keptRemaindersOf(database)->pass(); pass && pass->covers(issue, day)) {
+        try {
+            if (bringPassUpToDate(database, *keptRemaindersOf(database), *pass)) {
+                passLeftOut(database, *pass, issue.leftOutExpenseIds);
+                result = issuableFromPass(*pass, issue, day);
+                std::sort(result.begin(), result.end(),
+                          [](const IssuableBatch& a, const IssuableBatch& b) { return a.stock.batchId < b.stock.batchId; });
+                return result;
+            }
+        } catch (const std::exception&) {
+            pass->whole = true;
+        }
+        result.clear();
+    }
     try {
         // The batches of the products that hold something at the issue's day; then what the issue
         // order needs to know of them, those past their use-by date at that day passed over.

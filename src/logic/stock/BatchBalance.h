@@ -133,6 +133,24 @@ struct MovementScope {
     QList<long long> productIds;
 };
 
+// A balance pass over a period, for a run of issues dated from `from` on (a re-issue in date order):
+// while it lives, BatchBalance::issuable for the products `productIds` (empty: every product) at dates
+// from `from` on answers from the batches that may hold something in the period, read once with every
+// issue line of theirs; what the run writes is read again only for the batches it touches. So the run
+// costs one balance pass for the whole period, not one per day. One per connection: a pass made while
+// another lives does nothing.
+class BalancePass {
+public:
+    BalancePass(db::Database& database, const QList<long long>& productIds, const QDate& from);
+    ~BalancePass();
+    BalancePass(const BalancePass&) = delete;
+    BalancePass& operator=(const BalancePass&) = delete;
+
+private:
+    db::Database& m_database;
+    bool m_on = false;
+};
+
 class BatchBalance {
 public:
     // The received batches of the scope with what they issued, ordered by batch id. A failing query

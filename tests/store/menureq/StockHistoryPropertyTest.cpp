@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -176,6 +177,27 @@ protected:
         // The remainders the service keeps, brought up to date with whatever was written, are those the
         // documents give.
         EXPECT_EQ(BatchBalance::keptRemainders(w.db()), remainders);
+        // What an issue may take on each day is the same from a balance pass over the period (as a
+        // re-issue reads it) as without one: every batch with its remainder, use-by and batch date, the
+        // latest approved expense left out or not.
+        const long long latestExpense = w.value(QStringLiteral("select max(id) from expence_docum where status=-1")).toLongLong();
+        const auto issuable = [&](const QDate& day, bool leftOut) {
+            IssueScope scope;
+            scope.date = day;
+            if (leftOut && latestExpense > 0)
+                scope.leftOutExpenseIds << latestExpense;
+            std::vector<std::tuple<long long, double, QDate, QDate>> batches;
+            for (const IssuableBatch& b : BatchBalance::issuable(w.db(), scope))
+                batches.emplace_back(b.stock.batchId, b.available, b.useBy, b.batchDate);
+            return batches;
+        };
+        for (const QDate& from : {kStart.addDays(-1), kStart.addDays(5)})
+            for (int day : {-1, 0, 3, 4, 5, 6, 9, 11})   // about each pass's first day, and the period's ends
+                for (bool leftOut : {false, true}) {
+                    const auto plain = issuable(kStart.addDays(day), leftOut);
+                    const BalancePass pass(w.db(), {}, from);
+                    EXPECT_EQ(issuable(kStart.addDays(day), leftOut), plain) << "day " << day << " from " << from.day();
+                }
         // Never a batch past its use-by date or not yet received at the expense's date.
         EXPECT_EQ(w.count(QStringLiteral("select * from (expense as e inner join expence_docum as d on d.id=e.id_expence_docum) inner join "
                                          "storage as s on s.id=e.id_storage where d.status=-1 and s.date_realization<d.ddate")),

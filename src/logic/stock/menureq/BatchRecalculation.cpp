@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -289,6 +290,11 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
                            .arg(request.date.toString(QStringLiteral("dd.MM.yyyy"))),
                        static_cast<int>(later.size()));
     MenuRequirementWork work(database);
+    // One balance pass for the whole period: each day issues from the batches it read, kept current
+    // with what the days before wrote.
+    const BalancePass pass(database, {}, request.date);
+    // The batches' balances of the last menu issue go to the scratch table, as one issue leaves them.
+    std::optional<std::vector<menureq::FifoBatch>> scratch;
     for (size_t i = 0; i < later.size(); ++i) {
         const Candidate& c = later[i];
         status.setProgressValue(static_cast<int>(i) + 1);
@@ -311,17 +317,22 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
             options.silent = true;
             options.storeId = link.storeId;
             options.totalCost = link.cost;
+            options.writeScratch = false;
             // The expenses of the same day issued anew after this one do not count yet.
             for (size_t j = i + 1; j < later.size(); ++j)
                 if (later[j].kind == kExpense)
                     options.leftOutExpenseIds << later[j].id;
-            missing = work.issue(workId, link.dayMenuId, link.savedId, options).shortages;
+            MenuRequirementWork::IssueResult issued = work.issue(workId, link.dayMenuId, link.savedId, options);
+            missing = std::move(issued.shortages);
+            scratch = std::move(issued.scratch);
             work.clear(workId);
         } else {
             missing = SettleIssueLines(database, c.kind, c.id, c.date);
         }
         addChanges(database, report, c, before, issuedBy(database, c), missing);
     }
+    if (scratch)
+        work.writeScratchBalances(*scratch);
     status.setProgressRange(0);
     return report;
 }

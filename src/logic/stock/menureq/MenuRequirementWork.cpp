@@ -86,11 +86,12 @@ MenuRequirementWork::MenuRequirementWork(db::Database& database)
 {
 }
 
-void MenuRequirementWork::readProducts()
+void MenuRequirementWork::readProducts(const QString& productIds)
 {
     m_products.clear();
     auto rs = rows(m_db, QStringLiteral("select p.id, p.rule_okr, e.koef from products as p left join ed_izmer as e "
-                                        "on p.id_ed_izmer=e.id"));
+                                        "on p.id_ed_izmer=e.id")
+                             + (productIds.isEmpty() ? QString() : QStringLiteral(" where p.id in (%1)").arg(productIds)));
     for (; !rs->eof(); rs->moveNext()) {
         ProductInfo info;
         const int rule = static_cast<int>(wholeNumber(rs->value(1)));
@@ -301,7 +302,7 @@ void MenuRequirementWork::clear(long long workId)
 long long MenuRequirementWork::load(long long dayMenuId, long long savedId, bool withBalances)
 {
     CalculationTransaction transaction(&m_db);
-    readProducts();
+    readProducts(QStringLiteral("select id_product from menutr_point where idm=%1").arg(savedId));
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
     long long storeId = 0;
     {
@@ -500,7 +501,7 @@ void MenuRequirementWork::writeScratchBalances(const std::vector<menureq::FifoBa
 
 QList<long long> MenuRequirementWork::shortProductsAtIssue(long long workId, long long dayMenuId, long long storeId)
 {
-    readProducts();
+    readProducts(QStringLiteral("select id_product from menutr_point1 where idm1=%1").arg(workId));
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
     // The expense made from this work copy is issued anew, so its old lines do not count.
     IssueScope scope;
@@ -556,7 +557,7 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
         return declined;
     }
     CalculationTransaction transaction(&m_db);
-    readProducts();
+    readProducts(QStringLiteral("select id_product from menutr_point1 where idm1=%1").arg(workId));
     IssueResult result;
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
 
@@ -621,7 +622,9 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     std::vector<menureq::FifoShortfall> shortfalls;
     const std::vector<menureq::FifoLine> lines =
         menureq::IssueByFifo(batches, eaterTypes, needs, digits, 3, &scratch, &shortfalls);
-    writeScratchBalances(scratch);
+    if (options.writeScratch)
+        writeScratchBalances(scratch);
+    result.scratch = std::move(scratch);
     {
         // The lines go in through a recordset of no rows: the whole table would be read first.
         auto expense = m_db.openRecordset(QStringLiteral("select * from expense where id=0"), db::RecordsetType::Dynaset);

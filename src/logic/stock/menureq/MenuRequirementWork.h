@@ -64,6 +64,9 @@ public:
         // Approved expenses whose lines do not count against the batches (those a recalculation
         // issues anew after this one).
         QList<long long> leftOutExpenseIds;
+        // The batches' balances left by the issue go to the scratch table; when false they are only
+        // handed back in `scratch` (a run of issues writes the last one's, see writeScratchBalances).
+        bool writeScratch = true;
     };
     struct IssueResult {
         long long expenseId = 0;
@@ -72,6 +75,7 @@ public:
         bool overdrawn = false;    // some need went beyond the stock: `shortages` says what was missing
         bool declined = false;     // the user answered No to the shortage question: nothing written
         std::vector<ProductShortage> shortages;
+        std::vector<menureq::FifoBatch> scratch;   // the batches' balances left by the issue
     };
     // Issues the work copy's products batch by batch into its expense document (reused with its lines
     // replaced, or created dated the day menu's date), totals the document and saves the
@@ -89,6 +93,9 @@ public:
     // menu's date, the work copy's own expense left out.
     QList<long long> shortProductsAtIssue(long long workId, long long dayMenuId, long long storeId);
 
+    // Puts the batches' balances left by an issue in the scratch table, in place of what it held.
+    void writeScratchBalances(const std::vector<menureq::FifoBatch>& batches);
+
     void setExpenseCreator(ExpenseCreator creator) { m_createExpense = std::move(creator); }
     static long long CreateExpenseHeader(db::Database& database, const QDate& date);
 
@@ -99,8 +106,8 @@ private:
         bool hasRule = false;
         bool hasUnit = false;   // the product's unit exists with a factor
     };
-    void writeScratchBalances(const std::vector<menureq::FifoBatch>& batches);
-    void readProducts();
+    // The rounding rule and unit factor of the products `productIds` (a SELECT of ids), or of every one.
+    void readProducts(const QString& productIds = QString());
     // The products of one portion of a dish for one eater type: gross and net grams.
     struct DishProduct {
         long long productId = 0;
