@@ -25,6 +25,8 @@
 #include "shell/dialogs/frmSpros.h"
 #include "shell/frmDatabaseProblem.h"
 #include "shell/frmRestoreCopy.h"
+#include "store/InventoryCountDialog.h"
+#include "store/RationReportPrint.h"
 #include "platform/core/ManualHelp.h"
 #include "platform/core/Messages.h"
 
@@ -300,6 +302,25 @@ TEST_F(ManualHelpInTheProgram, HelpButtonsAndF1OpenTheManualAtTheirWindowsChapte
         {"Технологическая карта, F1", router(KindTechCard), true, ManualChapters::TechCards},
         {"Продукт", router(KindProduct), false, ManualChapters::Reference},
         {"Продукт, F1", router(KindProduct), true, ManualChapters::Reference},
+        // The windows the trades' chapters walk open those chapters.
+        {"Инвентаризационная ведомость: склад и дата", menu("mnuInVed"), false, ManualChapters::StorekeeperMonth},
+        {"Оборотно-сальдовая ведомость (ОКУД 0504035), F1", menu("mnuObr2"), true, ManualChapters::StorekeeperMonth},
+        {"Накопительная ведомость расхода (ОКУД 0504038), F1", menu("mnuVedROKUD"), true, ManualChapters::StorekeeperMonth},
+        {"Инвентаризационная ведомость, F1",
+         [] {
+             InventoryCountDialog inventory(1, QStringLiteral("Склад"), QDate::currentDate(), QApplication::activeWindow());
+             inventory.exec();
+         },
+         true, ManualChapters::StorekeeperMonth},
+        {"Отчет по детодням, F1", menu("mnuOtchDetodni"), true, ManualChapters::DietitianWeek},
+        // Its menu item is shown while the food norms are in use, which the tests' database does not use.
+        {"Ведомость контроля за рационом питания (нетто)", [] { RationControlCommand(true); }, false, ManualChapters::DietitianWeek},
+        {"Восстановить базу данных, F1",
+         [] {
+             frmRestoreCopy restore(nullptr, {}, [](const QString&) { return QList<DatabaseCopyFound>(); });
+             restore.exec();
+         },
+         true, ManualChapters::Backup},
     };
     for (const Case& c : cases) {
         m_started.clear();
@@ -709,6 +730,81 @@ TEST(ManualSource, KeysChapterNamesEveryShortcutOfTheMenuBar)
             continue;
         if (!keys.contains(shortcut + QLatin1Char(' ')) || !keys.contains(captionOf(item)))
             missing << shortcut + QStringLiteral(" ") + captionOf(item);
+    }
+    // Every menu of the bar with its Alt letter, as the menu tree underlines it ("Ск&лад": Alt+Л).
+    for (const MenuItemDef& item : MenuTree::items()) {
+        const QString caption = QString::fromUtf16(item.caption);
+        const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+        if (item.level != 0 || amp < 0 || amp + 1 >= caption.size())
+            continue;
+        const QString letter = caption.mid(amp + 1, 1).toUpper();
+        const QRegularExpression row(QStringLiteral("Alt\\+%1 [^+]*?меню %2(?!\\w)")
+                                         .arg(QRegularExpression::escape(letter), QRegularExpression::escape(captionOf(item))));
+        if (!row.match(keys).hasMatch())
+            missing << QStringLiteral("Alt+") + letter + QStringLiteral(" ") + captionOf(item);
+    }
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
+}
+
+// What the program asks, names and prints since its last changes stands in the chapters that walk it,
+// in the program's own words: the question of a refused collection choice, the title bar, the КПП rule
+// of the organisation card, the inventory window's buttons, forms and questions, the receipt's question on
+// its use-by dates, the orders' "Поставлено", the day menu's menu type chooser and its refusal.
+TEST(ManualSource, QuotesTheProgramsQuestionsButtonsFormsAndTitleWhereItWalksThem)
+{
+    struct Text {
+        const char* chapter;
+        const char* file;
+        const char* pattern;   // introduces the text in the source
+    };
+    const Text texts[] = {
+        {"first-day", "logic/exchange/CollectionCatalogue.cpp", "kWithoutCollection = QStringLiteral\\("},
+        {"first-day", "logic/exchange/CollectionCatalogue.cpp", "kGoOnWithout = QStringLiteral\\("},
+        {"reference", "logic/records/FieldInputRules.cpp", "QStringLiteral\\((?=\"КПП состоит)"},
+        {"reference", "logic/records/OrganisationForm.cpp", "Field\\((?=\"КПП\")"},
+        {"storekeeper-month", "store/StoreReportPrint.cpp", "const QString form = QStringLiteral\\("},
+        {"storekeeper-month", "logic/forms/Requisites.cpp", "QStringLiteral\\((?=\"В карточке организации)"},
+        {"storekeeper-month", "store/InventoryCountDialog.cpp", "QStringLiteral\\((?=\"Создать черновики документов)"},
+        {"storekeeper-month", "store/InventoryCountDialog.cpp", "QStringLiteral\\((?=\"Сохранить введенное фактическое)"},
+        {"storekeeper-month", "logic/stock/InventoryDifference.cpp", "kShortageReason = QStringLiteral\\("},
+        {"storekeeper-month", "logic/stock/InventoryDifference.cpp", "QStringLiteral\\((?=\"Созданы черновики документов)"},
+        {"storekeeper-month", "logic/stock/OkCommand.cpp", "QStringLiteral\\((?=\"Пересчитать даты реализации)"},
+        {"storekeeper-month", "logic/lists/ListColumns.cpp", "\\{u(?=\"Поставлено\")"},
+        {"day-menus", "store/frmPFSch.cpp", "QLabel\\(QStringLiteral\\((?=\" Тип меню)"},
+        {"day-menus", "store/frmPFSch.cpp", "QStringLiteral\\((?=\"Тип меню нельзя сменить)"},
+    };
+    QStringList missing;
+    for (const Text& t : texts) {
+        const QString chapter = chapterText(QString::fromLatin1(t.chapter));
+        ASSERT_FALSE(chapter.isEmpty()) << t.chapter;
+        const QStringList found = sourceTexts(QString::fromLatin1(t.file), QString::fromUtf8(t.pattern));
+        ASSERT_FALSE(found.isEmpty()) << t.file << " " << t.pattern;
+        for (const QString& text : found) {
+            QStringList pieces = quotedPieces(text);
+            if (pieces.isEmpty())
+                pieces << text.simplified();
+            for (const QString& piece : pieces)
+                if (!chapter.contains(piece))
+                    missing << QString::fromLatin1(t.chapter) + QStringLiteral(": ") + piece;
+        }
+    }
+    // The inventory statements are printed as their unified forms.
+    const QString month = chapterText(QStringLiteral("storekeeper-month"));
+    for (const char* form : {"Инвентаризационная ведомость (ОКУД 0504087)", "Сличительная ведомость (ОКУД 0504092)"})
+        if (!month.contains(QString::fromUtf8(form)))
+            missing << QStringLiteral("storekeeper-month: ") + QString::fromUtf8(form);
+    // Every button of the inventory window.
+    InventoryCountDialog inventory(0, QStringLiteral("Склад"), QDate(2026, 3, 2));
+    for (const QAbstractButton* button : inventory.findChildren<QAbstractButton*>())
+        if (!month.contains(button->text()))
+            missing << QStringLiteral("storekeeper-month: кнопка ") + button->text();
+    // The title bar names the working database file, by default revoded.db.
+    const QStringList defaultFile = sourceTexts(QStringLiteral("shell/StartUp.cpp"), QStringLiteral("Folders::dataFile\\(QStringLiteral\\("));
+    ASSERT_EQ(defaultFile, QStringList(QStringLiteral("revoded.db")));
+    for (const char* anchor : {"first-day", "main-window"}) {
+        const QString title = Messages::appTitle() + QStringLiteral(" - ") + defaultFile.first();
+        if (!chapterText(QString::fromLatin1(anchor)).contains(QStringLiteral("«%1»").arg(title)))
+            missing << QString::fromLatin1(anchor) + QStringLiteral(": заголовок ") + title;
     }
     EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QLatin1Char('\n')));
 }
