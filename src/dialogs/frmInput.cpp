@@ -543,10 +543,12 @@ bool AskReportParameters(int code, const QString& title, const std::function<voi
     return true;
 }
 
-bool AskReportPeriod(const QString& title, QDate& from, QDate& to)
+bool AskReportPeriod(const QString& title, QDate& from, QDate& to, const QString& chapter)
 {
     const QDate today = QDate::currentDate();
-    if (!AskReportParameters(InputChoosePeriod, title, [&today](frmInput& dialog) {
+    if (!AskReportParameters(InputChoosePeriod, title, [&today, &chapter](frmInput& dialog) {
+            if (!chapter.isEmpty())
+                ManualHelp::setChapter(&dialog, chapter);
             dialog.DT1->setDate(QDate(today.year(), today.month(), 1));
             dialog.DT2->setDate(today);
         }))

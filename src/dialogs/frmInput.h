@@ -125,5 +125,6 @@ public:
 bool AskReportParameters(int code, const QString& title, const std::function<void(frmInput&)>& prepare,
                          const std::function<void(frmInput&)>& read = {});
 
-// The period of a report (the current month up to today preset): false when cancelled.
-bool AskReportPeriod(const QString& title, QDate& from, QDate& to);
+// The period of a report (the current month up to today preset): false when cancelled. `chapter`, when
+// given, is the manual's chapter the dialog's "Помощь" and F1 open.
+bool AskReportPeriod(const QString& title, QDate& from, QDate& to, const QString& chapter = {});

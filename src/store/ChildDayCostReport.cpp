@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/ManualChapters.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "dialogs/InputCodes.h"
@@ -75,6 +76,6 @@ QString PrintChildDayCost(const QDate& from, const QDate& to)
 void ChildDayCostCommand()
 {
     QDate from, to;
-    if (AskReportPeriod(QStringLiteral("Анализ отклонения фактической себестоимости детодня от плана"), from, to))
+    if (AskReportPeriod(QStringLiteral("Анализ отклонения фактической себестоимости детодня от плана"), from, to, ManualChapters::DietitianWeek))
         PrintChildDayCost(from, to);
 }

@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/ManualChapters.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "dialogs/InputCodes.h"
@@ -63,6 +64,6 @@ QString PrintChildDaysReport(const QDate& from, const QDate& to)
 void ChildDaysReportCommand()
 {
     QDate from, to;
-    if (AskReportPeriod(QStringLiteral("Отчет по детодням"), from, to))
+    if (AskReportPeriod(QStringLiteral("Отчет по детодням"), from, to, ManualChapters::DietitianWeek))
         PrintChildDaysReport(from, to);
 }

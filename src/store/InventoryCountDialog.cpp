@@ -1,6 +1,8 @@
 #include "store/InventoryCountDialog.h"
 
 #include "data/common/AppState.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
 #include "platform/db/JetValue.h"
@@ -40,6 +42,8 @@ InventoryCountDialog::InventoryCountDialog(long long storeId, const QString& sto
     : QDialog(parent), m_storeId(storeId), m_storeName(storeName), m_date(date)
 {
     setWindowTitle(QStringLiteral("Инвентаризационная ведомость"));
+    // The storekeeper's chapter walks the inventory: the count, the two statements and the documents.
+    ManualHelp::setChapter(this, ManualChapters::StorekeeperMonth);
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("Склад: %1. Фактическое наличие на %2.").arg(storeName, date.toString(QStringLiteral("dd.MM.yyyy"))), this);
     heading->setWordWrap(true);

@@ -3,6 +3,8 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/ListCatalogue.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
@@ -153,6 +155,8 @@ void askPeriodAndEaterType(const QString& title, const std::function<void(long l
     AppState& app = appState();
     app.selectedId = 0;
     const auto prepare = [](frmInput& dialog) {
+        // What the month's ration reports show and what to do about them is told in the dietitian's chapter.
+        ManualHelp::setChapter(&dialog, ManualChapters::DietitianWeek);
         const QDate today = QDate::currentDate();
         dialog.DTP3->setDate(QDate(today.year(), today.month(), 1));
         dialog.DTP1->setDate(today);

@@ -13,6 +13,8 @@
 #include "logic/forms/PrintOutput.h"
 #include "dialogs/InputCodes.h"
 #include "dialogs/frmInput.h"
+#include "data/common/ManualChapters.h"
+#include "platform/core/ManualHelp.h"
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/Requisites.h"
 #include "store/InventoryCountDialog.h"
@@ -84,6 +86,21 @@ paper::StatementHead headOf(const paper::Requisites& r, long long storeId, const
                             const QString& formCode = QString(), const QDate& date = QDate())
 {
     return paper::StoreStatementHead(r, storeName(storeId), period, kBatchPrices, pageTitle, formCode, date);
+}
+
+// The store's reports ask their parameters in the report dialog, whose "Помощь" and F1 open the
+// storekeeper's chapter: its table says what each report holds, what it asks and when it is due.
+bool askStoreReport(int code, const QString& title, const std::function<void(frmInput&)>& prepare,
+                    const std::function<void(frmInput&)>& read = {})
+{
+    return AskReportParameters(
+        code, title,
+        [&prepare](frmInput& dialog) {
+            ManualHelp::setChapter(&dialog, ManualChapters::StorekeeperMonth);
+            if (prepare)
+                prepare(dialog);
+        },
+        read);
 }
 
 QWidget* dialogParent()
@@ -963,7 +980,7 @@ QList<long long> chosenProducts()
 
 void StoreBalancesCommand()
 {
-    AskReportParameters(
+    askStoreReport(
         InputProductReportOptions, QStringLiteral("Остатки продуктов на выбранную дату"),
         [](frmInput& dialog) {
             prepareOneDate(dialog);
@@ -973,7 +990,7 @@ void StoreBalancesCommand()
 
 void StoreMovementJournalCommand()
 {
-    AskReportParameters(
+    askStoreReport(
         InputProductReportOptions, QStringLiteral("Журнал учета движения товаров на складе"),
         [](frmInput& dialog) {
             dialog.DTP3->setDate(monthStart());
@@ -990,7 +1007,7 @@ void StoreMovementJournalCommand()
 void StoreTurnoverCommand()
 {
     appState().selectedId = 0;
-    AskReportParameters(
+    askStoreReport(
         InputStockReportOptions, QStringLiteral("Оборотно-сальдовая ведомость"),
         [](frmInput& dialog) {
             dialog.DTP3->setDate(monthStart());
@@ -1007,7 +1024,7 @@ void StoreTurnoverCommand()
 void StoreTurnoverOkudCommand()
 {
     appState().selectedId = 0;
-    AskReportParameters(
+    askStoreReport(
         InputStockReportOptions, QStringLiteral("Оборотно-сальдовая ведомость (ОКУД 0504035)"),
         [](frmInput& dialog) {
             dialog.DTP3->setDate(monthStart());
@@ -1024,7 +1041,7 @@ void StoreTurnoverOkudCommand()
 void StoreMaterialBookCommand()
 {
     appState().selectedId = 0;
-    AskReportParameters(
+    askStoreReport(
         InputStockReportOptions, QStringLiteral("Книга учета материальных ценностей"),
         [](frmInput& dialog) {
             dialog.DTP3->setDate(monthStart());
@@ -1040,7 +1057,7 @@ void StoreMaterialBookCommand()
 
 void StoreStockStatementCommand()
 {
-    AskReportParameters(
+    askStoreReport(
         InputProductReportOptions, QStringLiteral("Ведомость учета остатков продуктов и товаров на складе"),
         [](frmInput& dialog) {
             prepareOneDate(dialog);
@@ -1059,7 +1076,7 @@ void askOtherReport(const QString& title, const std::function<void(frmInput&)>& 
     const auto sums = app.stockReportWithSums;
     const auto quantities = app.stockReportWithQuantities;
     app.selectedId = 0;
-    AskReportParameters(InputStockReportOptions, title, prepare, read);
+    askStoreReport(InputStockReportOptions, title, prepare, read);
     app.stockReportWithSums = sums;
     app.stockReportWithQuantities = quantities;
 }
@@ -1216,7 +1233,7 @@ void StoreComparisonCommand()
 
 void StoreMovementJournalOfProducts(long long storeId, const QList<long long>& productIds)
 {
-    AskReportParameters(
+    askStoreReport(
         InputChoosePeriod, QStringLiteral("Журнал учета движения товаров на складе"),
         [](frmInput& dialog) {
             dialog.DT1->setDate(monthStart());

@@ -319,4 +319,24 @@ TEST_F(WalkTheHelp, F1InEveryWindowAndDialogOpensTheManualAtItsChapter)
     for (const QString& p : m_pressed)
         if (p.contains(QStringLiteral("mnuPlan \"План-меню\" → QMdiSubWindow")))
             EXPECT_TRUE(p.endsWith(ManualChapters::PlanMenu)) << p.toStdString();
+    // The dialogs of the store's month-end reports open the storekeeper's chapter, those of the month's
+    // ration reports the dietitian's, the restore window the chapter on copies.
+    const std::pair<const char*, QString> trades[] = {
+        {"mnuInVed", ManualChapters::StorekeeperMonth},      {"mnuSlVed", ManualChapters::StorekeeperMonth},
+        {"mnuObr2", ManualChapters::StorekeeperMonth},       {"mnuVedROKUD", ManualChapters::StorekeeperMonth},
+        {"MnuBookUschOtch", ManualChapters::StorekeeperMonth},
+        {"mnuOtchDetodni", ManualChapters::DietitianWeek},   {"mnuAnDD", ManualChapters::DietitianWeek},
+        {"mnuFileOpenFrom", ManualChapters::Backup},
+    };
+    for (const auto& [item, chapter] : trades) {
+        const QString name = QStringLiteral("menu item %1 ").arg(QString::fromLatin1(item));
+        bool pressed = false;
+        for (const QString& p : m_pressed) {
+            if (!p.startsWith(name))
+                continue;
+            pressed = true;
+            EXPECT_TRUE(p.endsWith(QStringLiteral(": ") + chapter)) << p.toStdString();
+        }
+        EXPECT_TRUE(pressed) << item << "\n" << m_pressed.join(QLatin1Char('\n')).toStdString();
+    }
 }

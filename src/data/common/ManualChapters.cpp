@@ -10,6 +10,8 @@ const std::vector<ManualChapter>& all()
 {
     static const std::vector<ManualChapter> chapters = {
         {FirstDay, QStringLiteral("Первый день: от первого запуска до меню-требования")},
+        {DietitianWeek, QStringLiteral("Неделя диетсестры")},
+        {StorekeeperMonth, QStringLiteral("Неделя и конец месяца кладовщика")},
         {Start, QStringLiteral("Запуск программы и рабочая база данных")},
         {MainWindow, QStringLiteral("Главное окно и команды меню")},
         {Lists, QStringLiteral("Окна справочников и журналов")},

@@ -13,6 +13,8 @@ struct ManualChapter {
 namespace ManualChapters {
 
 inline const QString FirstDay = QStringLiteral("first-day");
+inline const QString DietitianWeek = QStringLiteral("dietitian-week");
+inline const QString StorekeeperMonth = QStringLiteral("storekeeper-month");
 inline const QString Start = QStringLiteral("start");
 inline const QString MainWindow = QStringLiteral("main-window");
 inline const QString Lists = QStringLiteral("lists");
