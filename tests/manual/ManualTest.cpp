@@ -979,6 +979,46 @@ TEST(ManualSource, EveryPictureItShowsWasTakenFromTheProgram)
     EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
 }
 
+// Every picture is readable on paper. The manual prints a picture at 96 pixels per inch, narrowed to its
+// column of 640 pixels when wider: a window's picture is narrow enough for the window's text (of the
+// pixel size the build noted beside the pictures) to print at 7 pt or more, and a printed form is shown
+// at its natural size.
+TEST(ManualSource, EveryPicturePrintsTheWindowsTextAtSevenPointsOrMore)
+{
+    const QString screens = QStringLiteral(KORVEL_MANUAL_SCREENS);
+    QFile font(screens + QStringLiteral("/window-font.txt"));
+    ASSERT_TRUE(font.open(QIODevice::ReadOnly)) << qPrintable(font.fileName());
+    const int textPixels = QString::fromLatin1(font.readAll()).trimmed().toInt();
+    ASSERT_GT(textPixels, 6);
+    const double column = 640;
+    const QRegularExpression img(QStringLiteral("<img src=\"([^\"]+)\""));
+    QStringList small;
+    int windows = 0;
+    for (auto it = img.globalMatch(manualSourceHtml()); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        QImage picture(screens + QLatin1Char('/') + name);
+        if (picture.isNull())
+            picture = QImage(QFileInfo(QStringLiteral(KORVEL_MANUAL_SOURCE)).absolutePath() + QLatin1Char('/') + name);
+        if (picture.isNull())
+            continue;   // a missing picture is the other test's fault to report
+        const double scale = std::min(1.0, column / picture.width());
+        if (name.startsWith(QLatin1String("form-"))) {
+            if (scale < 1)
+                small << QStringLiteral("%1: форма шириной %2 точек печатается уменьшенной").arg(name).arg(picture.width());
+            continue;
+        }
+        ++windows;
+        const double points = textPixels * 72.0 / 96.0 * scale;
+        if (points < 7)
+            small << QStringLiteral("%1: шириной %2 точек, текст окна печатается размером %3 пт")
+                         .arg(name)
+                         .arg(picture.width())
+                         .arg(points, 0, 'f', 2);
+    }
+    EXPECT_GT(windows, 10);
+    EXPECT_TRUE(small.isEmpty()) << qPrintable(small.join(QLatin1Char('\n')));
+}
+
 // The PDF is navigable: its outline lists every chapter and every section of the source, the contents
 // are links to the chapters, every link of the text leads to a place of the manual (none is left a
 // web address), and the index lists its terms with their pages as links.

@@ -10,8 +10,14 @@
 //
 //   makescreens <output folder>
 //
-// Pictures are at most 800 pixels wide, so that the window's text prints at 7 pt and more in the
-// manual's column. Every message box is answered with its default button and printed, so the run never
+// The manual prints a picture at 96 pixels per inch, narrowed to its column of 640 pixels when wider. A
+// window's picture is at most as wide as lets the window's text print at 7 pt or more: a wider window
+// is taken narrower when it can be, else cut in two at a blank column between its parts: its left part
+// under its name and its right part under the name with "-2" ("screen-options-2.png"); a window with a
+// row of buttons across that column is shown without that row, one with no blank column without its
+// right edge.
+// The pixel size of the windows' text is written to "window-font.txt" beside the pictures. A printed
+// form is shown at its natural size: the upper left part of its first page, 640 pixels wide. Every message box is answered with its default button and printed, so the run never
 // waits. A window or form that does not come leaves a picture saying so, and the run reports it; the
 // manual is still made.
 #include "app/ProgramWiring.h"
@@ -49,6 +55,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -62,12 +69,29 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 QString g_folder;
 int g_missing = 0;
+
+// The manual's text column in the pixels of its pictures, and the smallest print of a window's text.
+constexpr int kColumnPixels = 640;
+constexpr double kSmallestPoints = 7;
+
+// The widest window picture whose text, of `textPixels` pixels, prints at kSmallestPoints or more.
+int widestReadable(int textPixels)
+{
+    return static_cast<int>(kColumnPixels * textPixels * 72.0 / 96.0 / kSmallestPoints);
+}
+
+int windowTextPixels()
+{
+    return QFontInfo(QApplication::font()).pixelSize();
+}
 QDate g_day;   // the examples' day
 
 class SilentProgress : public StatusReporter {
@@ -104,24 +128,145 @@ void saveMissing(const QString& name)
     save(picture, name);
 }
 
-// The picture of a dialog under a title bar with the program's icon and the dialog's title, as the
-// desktop frames it.
-QPixmap framed(QWidget* window)
+// Whether column `x` of `image` holds only `background` from its top down to `bottom`.
+bool blankColumn(const QImage& image, int x, int bottom, QRgb background)
 {
-    const QPixmap inside = window->grab();
-    const int bar = 24;
-    QPixmap picture(inside.width() + 2, inside.height() + bar + 1);
-    picture.fill(QColor(0x3b, 0x6e, 0xa8));
-    QPainter p(&picture);
-    p.drawPixmap(1, bar, inside);
-    QApplication::windowIcon().paint(&p, QRect(5, 4, 16, 16));
-    p.setPen(Qt::white);
-    QFont font = window->font();
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(QRect(26, 0, picture.width() - 30, bar), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
-    p.end();
-    return picture;
+    for (int y = 0; y < bottom; ++y)
+        if (image.pixel(x, y) != background)
+            return false;
+    return true;
+}
+
+// Whether row `y` of `image` holds only `background`, the window's outermost pixels aside.
+bool blankRow(const QImage& image, int y, QRgb background)
+{
+    for (int x = 2; x < image.width() - 2; ++x)
+        if (image.pixel(x, y) != background)
+            return false;
+    return true;
+}
+
+constexpr int kGapPixels = 16;
+
+// Where a window's picture is cut: the middle of a run of blank columns, and the run's width (at most
+// kGapPixels).
+struct Cut {
+    int x = -1;
+    int run = 0;
+};
+
+// The cut of `image` (down to `bottom`) into two parts no wider than `widest`: in the widest run of
+// blank columns, a run of kGapPixels or more counting as a gap between the window's parts (the one
+// nearest the image's middle is taken among those), a narrower one as the space between a caption and
+// its field; none when there is no blank column.
+Cut cutOf(const QImage& image, int bottom, QRgb background, int widest)
+{
+    Cut best;
+    const int from = std::max(1, image.width() - widest), to = std::min(image.width() - 1, widest);
+    const int middle = image.width() / 2;
+    for (int x = from; x < to;) {
+        if (!blankColumn(image, x, bottom, background)) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end + 1 < to && blankColumn(image, end + 1, bottom, background))
+            ++end;
+        const Cut cut{(x + end) / 2, std::min(end - x + 1, kGapPixels)};
+        if (cut.run > best.run || (cut.run == best.run && std::abs(cut.x - middle) < std::abs(best.x - middle)))
+            best = cut;
+        x = end + 1;
+    }
+    return best;
+}
+
+// The height of `image` down to its last row that holds something, and a little margin.
+int usedHeight(const QImage& image, QRgb background)
+{
+    int bottom = image.height();
+    while (bottom > 1 && blankRow(image, bottom - 1, background))
+        --bottom;
+    return std::min(image.height(), bottom + 6);
+}
+
+// The picture of a window wider than `widest`, made readable: cut in two at the widest run of blank
+// columns, the left part and the right part, each a picture of its own; when a row of buttons at the bottom crosses the
+// widest gap between the window's parts, the cut is made above it and the buttons are left out. A
+// window with no blank column loses its right edge beyond `widest`.
+QList<QImage> readable(const QImage& image, int widest, QRgb background, const QString& name)
+{
+    if (image.width() <= widest)
+        return {image};
+    int bottom = image.height();
+    Cut cut = cutOf(image, bottom, background, widest);
+    // The row of buttons: the last band of rows with something in them, under a blank row.
+    int y = image.height() - 1;
+    while (y > 0 && blankRow(image, y, background))
+        --y;
+    const int bandEnd = y;
+    while (y > 0 && !blankRow(image, y, background))
+        --y;
+    if (y > 0 && bandEnd - y <= 48) {
+        const Cut above = cutOf(image, y, background, widest);
+        if (above.run > cut.run) {
+            cut = above;
+            bottom = y;
+            std::fprintf(stderr, "makescreens: %s is shown without its row of buttons\n", qPrintable(name));
+        }
+    }
+    if (cut.x < 0) {
+        std::fprintf(stderr, "makescreens: %s is %d pixels wide and has no blank column: its right edge is cut off\n", qPrintable(name),
+                     image.width());
+        return {image.copy(0, 0, widest, image.height())};
+    }
+    const QImage left = image.copy(0, 0, cut.x, bottom), right = image.copy(cut.x, 0, image.width() - cut.x, bottom);
+    return {left.copy(0, 0, left.width(), usedHeight(left, background)), right.copy(0, 0, right.width(), usedHeight(right, background))};
+}
+
+// The name of part `index` (from 0) of picture `name`: the name itself, then "-2" before its extension.
+QString partName(const QString& name, int index)
+{
+    return index == 0 ? name : QStringLiteral("%1-%2.png").arg(QFileInfo(name).completeBaseName()).arg(index + 1);
+}
+
+// The picture of a dialog under a title bar with the program's icon and the dialog's title, as the
+// desktop frames it; a dialog too wide to print its text at 7 pt is taken narrower when it can be, else
+// cut in two.
+QList<QPixmap> framed(QWidget* window, const QString& name = QString())
+{
+    const int widest = widestReadable(windowTextPixels()) - 2;
+    if (window->width() > widest && window->minimumSizeHint().width() <= widest && window->minimumWidth() <= widest &&
+        window->maximumWidth() >= widest) {
+        window->resize(widest, window->height());
+        settle();
+    }
+    const QList<QImage> parts = readable(window->grab().toImage(), widest, window->palette().color(QPalette::Window).rgb(), name);
+    QList<QPixmap> pictures;
+    for (const QImage& inside : parts) {
+        // The right part of a window cut in two says so in its title bar.
+        const QString title = pictures.isEmpty() ? window->windowTitle() : window->windowTitle() + QStringLiteral(" (правая часть)");
+        const int bar = 24;
+        QPixmap picture(inside.width() + 2, inside.height() + bar + 1);
+        picture.fill(QColor(0x3b, 0x6e, 0xa8));
+        QPainter p(&picture);
+        p.drawImage(1, bar, inside);
+        QApplication::windowIcon().paint(&p, QRect(5, 4, 16, 16));
+        p.setPen(Qt::white);
+        QFont font = window->font();
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRect(26, 0, picture.width() - 30, bar), Qt::AlignVCenter | Qt::AlignLeft, title);
+        p.end();
+        pictures << picture;
+    }
+    return pictures;
+}
+
+// Saves the parts of a window's picture under `name` and the names of its further parts.
+void save(const QList<QPixmap>& parts, const QString& name)
+{
+    for (int i = 0; i < parts.size(); ++i)
+        save(parts.at(i), partName(name, i));
 }
 
 // The working database as the first start leaves it, made by the program's own creation.
@@ -204,7 +349,7 @@ void shootModal(const QString& name, const std::function<void()>& open, const st
                 prepare(modal);
                 settle();
             }
-            save(framed(modal), name);
+            save(framed(modal, name), name);
         }
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
@@ -324,8 +469,8 @@ void renderForms(const QList<std::pair<QString, QString>>& forms, const QString&
             saveMissing(name);
             continue;
         }
-        if (page.width() > 800)
-            page = page.copy(0, 0, 800, std::min(page.height(), 560));
+        if (page.width() > kColumnPixels)
+            page = page.copy(0, 0, kColumnPixels, std::min(page.height(), 560));
         save(QPixmap::fromImage(page), name);
     }
 }
@@ -355,6 +500,11 @@ int main(int argc, char** argv)
     }
     g_folder = app.arguments().at(1);
     QDir().mkpath(g_folder);
+    {
+        QFile font(QDir(g_folder).filePath(QStringLiteral("window-font.txt")));
+        if (font.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            font.write(QByteArray::number(windowTextPixels()) + '\n');
+    }
     Messages::setResponder([](const MessageRequest& request) {
         std::fprintf(stderr, "makescreens: message: %s\n", qPrintable(request.text));
         MessageReply reply;
