@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -213,4 +215,138 @@ TEST(ShippedPackages, EveryCardIsPlausibleForItsDishClass)
         }
         EXPECT_GT(checked, 100);
     }
+}
+
+// Every shipped card as loaded is one a cook would make: the rows of each kind together (meat of a meat
+// dish, cereal of a porridge, flour as a thickener, peas of a pea soup, ...) within the grams per 100 g of
+// output that recipes of its dish class take (collection/row_ranges.tsv, a card's own line before its
+// class's); a row of a kind its class has no range for is implausible too. A portion of a class the act
+// gives no masses for lies within collection/portion_ranges.tsv, and no eater type is served more of a
+// card than an older one.
+TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
+{
+    QHash<QString, QString> kindOf;   // product name: its row kind
+    for (const auto& row : referenceTable(QStringLiteral("products/products.tsv")))
+        kindOf.insert(row.value(QStringLiteral("name")), row.value(QStringLiteral("norm_key")));
+    for (const auto& row : referenceTable(QStringLiteral("collection/row_kinds.tsv")))
+        kindOf.insert(row.value(QStringLiteral("ingredient")), row.value(QStringLiteral("kind")));
+    QHash<QString, QPair<QString, QString>> cards;   // card name: number, class
+    for (const auto& row : referenceTable(QStringLiteral("collection/cards.tsv")))
+        cards.insert(row.value(QStringLiteral("name")), {row.value(QStringLiteral("number")), row.value(QStringLiteral("portion"))});
+    QHash<QString, QPair<double, double>> ranges;   // "class/number/kind", the number empty for the class's own line
+    for (const auto& row : referenceTable(QStringLiteral("collection/row_ranges.tsv")))
+        ranges.insert(row.value(QStringLiteral("class")) + QLatin1Char('/') + row.value(QStringLiteral("number")) + QLatin1Char('/') +
+                          row.value(QStringLiteral("kind")),
+                      {row.value(QStringLiteral("min_net")).toDouble(), row.value(QStringLiteral("max_net")).toDouble()});
+    const QStringList ageColumns = {QStringLiteral("g_1_3"), QStringLiteral("g_3_7"), QStringLiteral("g_7_11"), QStringLiteral("g_12_18")};
+    QHash<QString, QHash<QString, QString>> portions;   // "class/number"
+    for (const auto& row : referenceTable(QStringLiteral("collection/portion_ranges.tsv")))
+        portions.insert(row.value(QStringLiteral("class")) + QLatin1Char('/') + row.value(QStringLiteral("number")), row);
+    QHash<QString, int> ageOf;   // eater type: index of its age
+    for (const auto& row : referenceTable(QStringLiteral("act/eater_types.tsv")))
+        ageOf.insert(row.value(QStringLiteral("shname")), int(ageColumns.indexOf(QStringLiteral("g_") + row.value(QStringLiteral("age")).replace(QLatin1Char('-'), QLatin1Char('_')))));
+    ASSERT_EQ(cards.size(), ShippedCardCount());
+
+    QMap<QString, QString> implausible;   // "card kind", "card portion age", "card rise age": what is wrong
+    int rows = 0;
+    for (bool school : {false, true}) {
+        ShippedPackageDatabase data;
+        data.load(school, ShippedEditions().front());
+        db::Database& database = *appState().currentDatabase;
+        if (!school) {
+            // The rows of each kind of a card together per 100 g of output.
+            QMap<QString, QMap<QString, double>> sums;   // card name: kind: net grams
+            auto rs = database.openRecordset(
+                QStringLiteral("SELECT c.cname, p.PNAME, r.netto FROM recipes AS r, card_recipes AS c, products AS p "
+                               "WHERE r.id_card_recipes = c.id AND r.isCard = 0 AND r.id_product = p.id "
+                               "UNION ALL SELECT c.cname, '', r.netto FROM recipes AS r, card_recipes AS c "
+                               "WHERE r.id_card_recipes = c.id AND r.isCard <> 0"),
+                db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext(), ++rows) {
+                const QString product = rs->value(1).toString();
+                ASSERT_TRUE(product.isEmpty() || kindOf.contains(product)) << product.toStdString();
+                sums[rs->value(0).toString()][product.isEmpty() ? QStringLiteral("dish") : kindOf.value(product)] += rs->value(2).toDouble();
+            }
+            for (auto card = sums.cbegin(); card != sums.cend(); ++card) {
+                ASSERT_TRUE(cards.contains(card.key())) << card.key().toStdString();
+                const auto [number, dishClass] = cards.value(card.key());
+                for (auto kind = card.value().cbegin(); kind != card.value().cend(); ++kind) {
+                    const QString own = dishClass + QLatin1Char('/') + number + QLatin1Char('/') + kind.key();
+                    const QString common = dishClass + QStringLiteral("//") + kind.key();
+                    const QString where = QStringLiteral("%1 «%2»: %3 %4 г на 100 г").arg(number, card.key(), kind.key()).arg(kind.value(), 0, 'f', 2);
+                    const QString key = number + QLatin1Char(' ') + kind.key();
+                    if (!ranges.contains(own) && !ranges.contains(common)) {
+                        implausible.insert(key, where + QStringLiteral(", у класса ") + dishClass + QStringLiteral(" нет такого вида строк"));
+                        continue;
+                    }
+                    const auto [low, high] = ranges.contains(own) ? ranges.value(own) : ranges.value(common);
+                    if (kind.value() < low - 0.005 || kind.value() > high + 0.005)
+                        implausible.insert(key, where + QStringLiteral(", допустимо %1–%2").arg(low).arg(high));
+                }
+            }
+        }
+        // Each eater type's output: within the class's portions for its age, and no more than an older type's.
+        QMap<QString, QList<QPair<int, double>>> outputs;   // card name: (age, output) of each eater type
+        auto rs = database.openRecordset(QStringLiteral("SELECT c.cname, t.shname, o.output1 FROM card_recipes AS c, [output] AS o, type_eating AS t "
+                                                        "WHERE o.id_card_recipe = c.id AND o.id_type_eating = t.id"),
+                                         db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            ASSERT_TRUE(ageOf.contains(rs->value(1).toString())) << rs->value(1).toString().toStdString();
+            outputs[rs->value(0).toString()].append({ageOf.value(rs->value(1).toString()), rs->value(2).toDouble()});
+        }
+        EXPECT_EQ(outputs.size(), ShippedCardCount());
+        for (auto card = outputs.cbegin(); card != outputs.cend(); ++card) {
+            const auto [number, dishClass] = cards.value(card.key());
+            const QHash<QString, QString> portion = portions.contains(dishClass + QLatin1Char('/') + number)
+                                                        ? portions.value(dishClass + QLatin1Char('/') + number)
+                                                        : portions.value(dishClass + QLatin1Char('/'));
+            QMap<int, QPair<double, double>> byAge;   // the least and most any type of the age is served
+            for (const auto& [age, output] : card.value()) {
+                if (!byAge.contains(age))
+                    byAge.insert(age, {output, output});
+                byAge[age] = {std::min(byAge[age].first, output), std::max(byAge[age].second, output)};
+                if (!portion.isEmpty() && (output < portion.value(ageColumns[age] + QStringLiteral("_min")).toDouble() ||
+                                           output > portion.value(ageColumns[age] + QStringLiteral("_max")).toDouble()))
+                    implausible[number + QStringLiteral(" portion ") + ageColumns[age]] = QStringLiteral("%1 «%2»: порция %3 г для %4 вне %5–%6 г")
+                                       .arg(number, card.key())
+                                       .arg(output)
+                                       .arg(ageColumns[age], portion.value(ageColumns[age] + QStringLiteral("_min")),
+                                            portion.value(ageColumns[age] + QStringLiteral("_max")));
+            }
+            for (auto younger = byAge.cbegin(); younger != byAge.cend(); ++younger)
+                for (auto older = std::next(younger); older != byAge.cend(); ++older)
+                    if (younger.value().second > older.value().first)
+                        implausible[number + QStringLiteral(" rise ") + ageColumns[younger.key()]] = QStringLiteral("%1 «%2»: порция для %3 %4 г больше, чем для %5 %6 г")
+                                           .arg(number, card.key(), ageColumns[younger.key()])
+                                           .arg(younger.value().second)
+                                           .arg(ageColumns[older.key()])
+                                           .arg(older.value().first);
+        }
+    }
+    EXPECT_GT(rows, 600);
+    // What no amounts within the ranges can give while every food group of the shipped menus stays within
+    // 95-105 % of its norm (tests ShippedMenus): the menus as they stand take more confectionery, flour and
+    // yeast from these cards, and portions of the elder ages no larger than the younger's, than a cook's
+    // amounts give. It stays until the menus or the norms change; a card that comes right leaves the list.
+    const QStringList remainder = {
+        QStringLiteral("112 flour"), QStringLiteral("113 tvorog"), QStringLiteral("114 portion g_1_3"), QStringLiteral("114 rise g_1_3"), QStringLiteral("202 meat"),
+        QStringLiteral("203 meat"), QStringLiteral("205 pasta"), QStringLiteral("211 meat"), QStringLiteral("213 meat"), QStringLiteral("314 poultry"),
+        QStringLiteral("517 poultry"), QStringLiteral("601 portion g_12_18"), QStringLiteral("601 portion g_7_11"), QStringLiteral("602 flour"), QStringLiteral("602 portion g_12_18"),
+        QStringLiteral("602 portion g_1_3"), QStringLiteral("602 portion g_3_7"), QStringLiteral("602 portion g_7_11"), QStringLiteral("602 yeast"), QStringLiteral("603 flour"),
+        QStringLiteral("603 portion g_12_18"), QStringLiteral("603 yeast"), QStringLiteral("604 portion g_12_18"), QStringLiteral("604 portion g_7_11"), QStringLiteral("604 rise g_1_3"),
+        QStringLiteral("604 rise g_7_11"), QStringLiteral("604 tvorog"), QStringLiteral("605 portion g_12_18"), QStringLiteral("605 portion g_7_11"), QStringLiteral("606 flour"),
+        QStringLiteral("606 portion g_12_18"), QStringLiteral("606 portion g_3_7"), QStringLiteral("606 rise g_7_11"), QStringLiteral("607 portion g_12_18"), QStringLiteral("608 flour"),
+        QStringLiteral("608 portion g_12_18"), QStringLiteral("608 portion g_1_3"), QStringLiteral("608 portion g_7_11"), QStringLiteral("608 rise g_1_3"), QStringLiteral("608 rise g_7_11"),
+        QStringLiteral("609 portion g_12_18"), QStringLiteral("609 portion g_7_11"), QStringLiteral("609 rise g_7_11"), QStringLiteral("610 portion g_12_18"), QStringLiteral("610 rise g_7_11"),
+        QStringLiteral("903 butter"), QStringLiteral("904 portion g_12_18"), QStringLiteral("904 portion g_7_11"), QStringLiteral("908 portion g_1_3"), QStringLiteral("908 portion g_3_7"),
+    };
+    QStringList unexpected, nowRight;
+    for (auto it = implausible.cbegin(); it != implausible.cend(); ++it)
+        if (!remainder.contains(it.key()))
+            unexpected << it.value();
+    for (const QString& key : remainder)
+        if (!implausible.contains(key))
+            nowRight << key;
+    EXPECT_EQ(unexpected, QStringList()) << unexpected.size() << " implausible:\n" << unexpected.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(nowRight, QStringList()) << "now plausible, to leave the list: " << nowRight.join(QStringLiteral(", ")).toStdString();
 }

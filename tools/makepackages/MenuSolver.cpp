@@ -14,6 +14,7 @@
 #include <functional>
 #include <glpk.h>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -29,11 +30,19 @@ constexpr int kDays = 10;
 constexpr double kNetLow = 2.0 / 3, kNetHigh = 1.5;
 constexpr double kOutputLow = 0.6, kOutputHigh = 1.6;
 constexpr int kTurns = 120;
+// A solve anew takes more turns, each round of them bounded around where the last round ended.
+constexpr int kTurnsAnew = 300, kRound = 20;
+// How far inside its range a solve holds the rows of a kind together, so that rounding keeps them in; and
+// the price of a gram outside a range of rows or portions, far below that of the rules over the menus, so
+// that a card stays implausible only where the menus' rules need it.
+constexpr double kKindMargin = 0.03;
+constexpr double kKindPrice = 20;
 QList<int> agesOf(const QString& part) { return part == kKindergarten ? QList<int>{0, 1} : QList<int>{2, 3}; }
 
 struct Product {
     double kcal = 0, protein = 0, fat = 0, carbohydrate = 0;
     QString normKey;
+    bool wholeGrams = false;   // the program rounds its grams in a serving to whole grams (eggs)
 };
 
 struct Row {
@@ -134,8 +143,27 @@ public:
         row.terms[under] += 1;
         constrain(row, low, high);
     }
+    // The column takes whole values only.
+    void integer(int column)
+    {
+        glp_set_col_kind(m_problem, column + 1, GLP_IV);
+        m_integer = true;
+    }
     bool solve(std::vector<double>& columns)
     {
+        if (m_integer) {
+            glp_iocp parameters;
+            glp_init_iocp(&parameters);
+            parameters.msg_lev = GLP_MSG_OFF;
+            parameters.presolve = GLP_ON;
+            const int status = glp_intopt(m_problem, &parameters);
+            if (status != 0 || glp_mip_status(m_problem) != GLP_OPT)
+                return false;
+            columns.resize(size_t(glp_get_num_cols(m_problem)));
+            for (int j = 0; j < int(columns.size()); ++j)
+                columns[size_t(j)] = glp_mip_col_val(m_problem, j + 1);
+            return true;
+        }
         glp_smcp parameters;
         glp_init_smcp(&parameters);
         parameters.msg_lev = GLP_MSG_OFF;
@@ -150,6 +178,7 @@ public:
 
 private:
     glp_prob* m_problem;
+    bool m_integer = false;
 };
 
 double round2(double v) { return std::round(v * 100) / 100; }
@@ -203,6 +232,77 @@ public:
         return list;
     }
 
+    // While the rules are kept, each holds as it stands or better: a turn moves only towards plausible cards.
+    void keepRules()
+    {
+        m_keep = true;
+        // The cards whose portions are amiss: only theirs move.
+        for (const Card& c : m_cards)
+            for (int a = 0; a < 4; ++a) {
+                const auto [low, high] = portionRange(c, a);
+                if (c.output[a] < low || c.output[a] > high || (a % 2 == 0 && c.output[a] > c.output[a + 1]))
+                    m_portionsAmiss.insert(c.number);
+            }
+    }
+    void recentre()
+    {
+        for (Card& c : m_cards) {
+            for (Row& r : c.rows)
+                r.start = r.net;
+            for (int a = 0; a < 4; ++a)
+                c.startOutput[a] = c.output[a];
+        }
+    }
+
+    // What a cook would not make: the rows of a kind together outside their range in the card's class, a
+    // portion outside the portions of its class for the age, an age served more than an older one of its part.
+    QStringList implausibilities(double* grams = nullptr) const
+    {
+        QStringList list;
+        double outside = 0;
+        auto beyond = [&](double v, double low, double high) {
+            const double d = v < low - 1e-9 ? low - v : v > high + 1e-9 ? v - high : 0;
+            outside += d;
+            return d > 0;
+        };
+        for (const Card& c : m_cards) {
+            const QMap<QString, double> kinds = kindSums(c);
+            for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind) {
+                const auto range = kindRange(c, kind.key());
+                if (!range)
+                    list << QStringLiteral("карта %1 «%2»: строки вида %3, у класса %4 нет их диапазона").arg(c.number, c.name, kind.key(), c.dishClass);
+                else if (beyond(kind.value(), range->first, range->second))
+                    list << QStringLiteral("карта %1 «%2»: строки вида %3 — %4 г на 100 г, допустимо %5–%6 г")
+                                .arg(c.number, c.name, kind.key())
+                                .arg(kind.value(), 0, 'f', 2)
+                                .arg(range->first)
+                                .arg(range->second);
+            }
+            for (int a = 0; a < 4; ++a) {
+                const auto [low, high] = portionRange(c, a);
+                if (beyond(c.output[a], low, high))
+                    list << QStringLiteral("карта %1 «%2»: выход %3 г для %4 лет вне %5–%6 г").arg(c.number, c.name).arg(c.output[a]).arg(kAgeNames[a]).arg(low).arg(high);
+            }
+            for (int a : {0, 2})
+                if (beyond(c.output[a], 0, c.output[a + 1]))
+                    list << QStringLiteral("карта %1 «%2»: выход для %3 лет %4 г больше, чем для %5 лет %6 г")
+                                .arg(c.number, c.name, kAgeNames[a])
+                                .arg(c.output[a])
+                                .arg(kAgeNames[a + 1])
+                                .arg(c.output[a + 1]);
+        }
+        if (grams)
+            *grams = outside;
+        return list;
+    }
+    // The grams outside the ranges, all together.
+    double implausibility() const
+    {
+        double grams = 0;
+        implausibilities(&grams);
+        return grams;
+    }
+
     // One turn: the rows' nets with the outputs fixed (contents) or the outputs with the nets fixed.
     bool solveTurn(bool contents, QString* why)
     {
@@ -215,6 +315,12 @@ public:
                 if (!contents || r.dish || m_nested.contains(c.name) || r.net <= 0)
                     continue;
                 double low = r.start * kNetLow, high = r.start * kNetHigh;
+                // The only row of its kind moves anywhere in the kind's range; a row of a kind outside its range
+                // may go as far as the range.
+                if (const auto range = kindRange(c, kindOf(r)); range && kindRows(c, kindOf(r)) == 1)
+                    low = std::min(low, range->first), high = std::max(high, range->second);
+                else if (const double sum = kindSums(c).value(kindOf(r)); range && (sum < range->first || sum > range->second))
+                    low = std::min(low, r.start * range->first / sum), high = std::max(high, r.start * range->second / sum);
                 // A card outside its class's energy range may lose more of its energy-dense rows.
                 if (m_loose.contains(c.number) && m_products.value(r.ingredient).kcal >= 150)
                     low = r.start * 0.4;
@@ -228,13 +334,22 @@ public:
             }
             for (int a = 0; a < 4; ++a) {
                 c.outputVariable[a] = -1;
-                if (contents || !m_served[a].contains(c.number))
+                if (contents || (m_keep && !m_portionsAmiss.contains(c.number)))
                     continue;
                 const DishClass& k = m_classes.value(c.dishClass);
-                double low = k.hasMasses ? k.massMin[a] : c.startOutput[a] * kOutputLow, high = k.hasMasses ? k.massMax[a] : c.startOutput[a] * kOutputHigh;
+                const auto [portionLow, portionHigh] = portionRange(c, a);
+                // The act's masses bind; a portion of the project's own ranges may stay where it was when the
+                // rules over the menus ask for it.
+                double low = portionLow, high = portionHigh;
+                if (!k.hasMasses || m_cardPortions.contains(c.number) || m_classPortions.contains(c.dishClass))
+                    low = std::min(low, c.startOutput[a] * kOutputLow), high = std::max(high, c.startOutput[a] * kOutputHigh);
                 low = std::ceil(low), high = std::floor(high);
                 c.outputVariable[a] = lp.column(low, high, 0);
+                // Once the rules are kept, whole grams in the program itself: rounding could break a rule at its edge.
+                if (m_keep)
+                    lp.integer(c.outputVariable[a]);
                 m_present.insert(c.outputVariable[a], c.output[a]);
+                plausible(lp, single(c.outputVariable[a]), portionLow, portionHigh);
                 lp.penalise(single(c.outputVariable[a]), c.startOutput[a], 0.02 / std::max(c.startOutput[a], 1.0));
             }
         }
@@ -242,14 +357,38 @@ public:
         if (contents) {
             for (const Card& c : m_cards) {
                 const DishClass& k = m_classes.value(c.dishClass);
-                lp.soften(cardLinear(c.number, [](const Product& p) { return p.kcal; }), k.kcalMin + 2, k.kcalMax - 2, 1e4);
-                lp.soften(netLinear(c), k.netMin + 2, k.netMax - 2, 1e4);
+                const double kcalMargin = m_keep ? 0.5 : 2, netMargin = m_keep ? 0.2 : 2;
+                rule(lp, cardLinear(c.number, [](const Product& p) { return p.kcal; }), k.kcalMin + kcalMargin, k.kcalMax - kcalMargin, 1e4);
+                rule(lp, netLinear(c), k.netMin + netMargin, k.netMax - netMargin, 1e4);
+                // The rows of each kind together within their range in the class.
+                QMap<QString, Linear> kinds;
+                for (const Row& r : c.rows) {
+                    Linear& e = kinds[kindOf(r)];
+                    if (r.variable >= 0)
+                        e.terms[r.variable] += 1;
+                    else
+                        e.constant += r.net;
+                }
+                for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind)
+                    if (const auto range = kindRange(c, kind.key()); range && !kind.value().terms.empty())
+                        plausible(lp, kind.value(), range->first + kindMargin(c, kind.key()), range->second - kindMargin(c, kind.key()));
             }
+        } else {
+            // No age is served more than an older one of its part.
+            for (const Card& c : m_cards)
+                for (int a : {0, 2}) {
+                    if (c.outputVariable[a] < 0 || c.outputVariable[a + 1] < 0)
+                        continue;
+                    Linear rise = single(c.outputVariable[a + 1]);
+                    rise.terms[c.outputVariable[a]] -= 1;
+                    plausible(lp, rise, 0, INFINITY);
+                }
         }
         // A rule is bought at a high price rather than imposed, so that a turn that cannot meet every rule
-        // yet still moves towards them; the tables are written only when the last turn meets them all.
+        // yet still moves towards them; the tables are written only when the last turn meets them all. Once
+        // they all hold, each is kept.
         for (const Measure& m : measures(true))
-            lp.soften(m.expression, m.targetLow, m.targetHigh, 1e5 / std::max(std::abs(m.low), 1.0));
+            rule(lp, m.expression, m_keep ? m.keepLow : m.targetLow, m_keep ? m.keepHigh : m.targetHigh, 1e5 / std::max(std::abs(m.low), 1.0));
         std::vector<double> columns;
         if (!lp.solve(columns)) {
             if (why)
@@ -296,7 +435,37 @@ private:
         double value = 0, low = 0, high = 0;   // the rule
         Linear expression;
         double targetLow = 0, targetHigh = 0;   // what the program aims at, inside the rule
+        double keepLow = -INFINITY, keepHigh = INFINITY;   // what it holds to once every rule is met, just inside the rule
     };
+
+    // A rule over the program's columns: bought at a price while the tables are being solved, kept (inside
+    // its aim, or no worse than it stands) once they meet every rule.
+    void rule(LinearProgram& lp, const Linear& e, double low, double high, double price) const
+    {
+        if (!m_keep) {
+            lp.soften(e, low, high, price);
+            return;
+        }
+        const double now = presentValue(e);
+        lp.constrain(e, std::min(low, now), std::max(high, now));
+    }
+
+    // A range of what a cook would make: bought at a price while the tables are being solved; once the rules
+    // are kept, what lies inside stays inside and what lies outside comes no further out.
+    void plausible(LinearProgram& lp, const Linear& e, double low, double high) const
+    {
+        if (!m_keep) {
+            lp.soften(e, low, high, kKindPrice);
+            return;
+        }
+        const double now = presentValue(e);
+        if (now >= low - 0.005 && now <= high + 0.005) {
+            lp.constrain(e, std::min(low, now), std::max(high, now));
+            return;
+        }
+        lp.soften(e, low, high, kKindPrice);
+        lp.constrain(e, std::min(low, now), std::max(high, now));
+    }
 
     static QString number(double v)
     {
@@ -359,6 +528,54 @@ private:
         return e;
     }
     static double cardNet(const Card& c) { return netLinear(c).constant; }
+    // The kind of a row: its own line of row_kinds.tsv, else the norm key of its product, "dish" for a nested dish.
+    QString kindOf(const Row& r) const
+    {
+        if (r.dish)
+            return QStringLiteral("dish");
+        return m_rowKinds.value(r.ingredient, m_products.value(r.ingredient).normKey);
+    }
+    // Rows rounded each to a hundredth stay in a range their unrounded sum keeps this far inside; a single row
+    // rounds within it.
+    double kindMargin(const Card& c, const QString& kind) const
+    {
+        const auto range = kindRange(c, kind);
+        return kindRows(c, kind) > 1 && range ? std::min(kKindMargin, (range->second - range->first) / 4) : 0;
+    }
+    int kindRows(const Card& c, const QString& kind) const
+    {
+        return int(std::count_if(c.rows.cbegin(), c.rows.cend(), [&](const Row& r) { return kindOf(r) == kind; }));
+    }
+    // The net grams of each kind of row of a card together per 100 g of output.
+    QMap<QString, double> kindSums(const Card& c) const
+    {
+        QMap<QString, double> sums;
+        for (const Row& r : c.rows)
+            sums[kindOf(r)] += r.net;
+        return sums;
+    }
+    // The range of a kind of row in a card: the card's own line of row_ranges.tsv, else its class's.
+    std::optional<QPair<double, double>> kindRange(const Card& c, const QString& kind) const
+    {
+        if (const auto own = m_cardKindRanges.constFind({c.number, kind}); own != m_cardKindRanges.cend())
+            return *own;
+        if (const auto common = m_kindRanges.constFind({c.dishClass, kind}); common != m_kindRanges.cend())
+            return *common;
+        return std::nullopt;
+    }
+    // The portion an age may be served: the card's or its class's line of portion_ranges.tsv, else the
+    // act's portion masses of the class.
+    QPair<double, double> portionRange(const Card& c, int age) const
+    {
+        if (const auto own = m_cardPortions.constFind(c.number); own != m_cardPortions.cend())
+            return own->at(age);
+        if (const auto common = m_classPortions.constFind(c.dishClass); common != m_classPortions.cend())
+            return common->at(age);
+        const DishClass& k = m_classes.value(c.dishClass);
+        if (k.hasMasses)
+            return {k.massMin[age], k.massMax[age]};
+        return {c.startOutput[age] * kOutputLow, c.startOutput[age] * kOutputHigh};
+    }
     double cardValue(const QString& number, const std::function<double(const Product&)>& weight) const
     {
         return cardLinear(number, weight).constant;
@@ -407,6 +624,10 @@ private:
                         m.value = presentValue(m.expression);
                         m.low = norm * 0.95, m.high = norm * 1.05;
                         m.targetLow = norm * 0.965, m.targetHigh = norm * 1.035;
+                        // A group the program counts in whole grams a serving is kept further inside.
+                        const bool whole = std::any_of(m_products.cbegin(), m_products.cend(),
+                                                       [&](const Product& p) { return p.wholeGrams && keys.contains(p.normKey); });
+                        m.keepLow = norm * (whole ? 0.965 : 0.96), m.keepHigh = norm * (whole ? 1.035 : 1.04);
                         list << m;
                     }
                     // Energy, protein, fat and carbohydrate of the average day at least the day's share of the needs.
@@ -422,6 +643,7 @@ private:
                         m.value = presentValue(m.expression);
                         m.low = m_needs[age][n] * share, m.high = INFINITY;
                         m.targetLow = m.low * 1.01, m.targetHigh = INFINITY;
+                        m.keepLow = m.low * 1.002;
                         list << m;
                     }
                     // Each served meal's share of the day's energy inside its row: S·E(meal) - bound·E(day) on the right side of 0.
@@ -445,8 +667,8 @@ private:
                         highForm.add(mealEnergy, menuShare(part) - 1);
                         highForm.add(day, -(single ? high + 0.35 : high - 0.3));
                         Measure lowRule = m, highRule = m;
-                        lowRule.expression = lowForm, lowRule.targetLow = 0, lowRule.targetHigh = INFINITY;
-                        highRule.expression = highForm, highRule.targetLow = -INFINITY, highRule.targetHigh = 0;
+                        lowRule.expression = lowForm, lowRule.targetLow = lowRule.keepLow = 0, lowRule.targetHigh = INFINITY;
+                        highRule.expression = highForm, highRule.targetLow = -INFINITY, highRule.targetHigh = highRule.keepHigh = 0;
                         if (withExpressions) {
                             list << lowRule << highRule;
                         } else {
@@ -501,7 +723,7 @@ private:
             m_products.insert(products.text(i, QStringLiteral("name")),
                               {products.number(i, QStringLiteral("kcal")), products.number(i, QStringLiteral("protein")),
                                products.number(i, QStringLiteral("fat")), products.number(i, QStringLiteral("carbohydrate")),
-                               products.text(i, QStringLiteral("norm_key"))});
+                               products.text(i, QStringLiteral("norm_key")), products.number(i, QStringLiteral("rule")) == 1});
         const Table cards(m_folder, QStringLiteral("collection/cards.tsv"));
         for (int i = 0; i < cards.size(); ++i) {
             Card c;
@@ -551,6 +773,28 @@ private:
             if (!limits.text(i, QStringLiteral("min_net")).isEmpty())
                 m_rowFloors.insert(key, limits.number(i, QStringLiteral("min_net")));
         }
+        const Table kinds(m_folder, QStringLiteral("collection/row_kinds.tsv"));
+        for (int i = 0; i < kinds.size(); ++i)
+            m_rowKinds.insert(kinds.text(i, QStringLiteral("ingredient")), kinds.text(i, QStringLiteral("kind")));
+        const Table ranges(m_folder, QStringLiteral("collection/row_ranges.tsv"));
+        for (int i = 0; i < ranges.size(); ++i) {
+            const QPair<double, double> range{ranges.number(i, QStringLiteral("min_net")), ranges.number(i, QStringLiteral("max_net"))};
+            const QString kind = ranges.text(i, QStringLiteral("kind"));
+            if (ranges.text(i, QStringLiteral("number")).isEmpty())
+                m_kindRanges.insert({ranges.text(i, QStringLiteral("class")), kind}, range);
+            else
+                m_cardKindRanges.insert({ranges.text(i, QStringLiteral("number")), kind}, range);
+        }
+        const Table portions(m_folder, QStringLiteral("collection/portion_ranges.tsv"));
+        for (int i = 0; i < portions.size(); ++i) {
+            QList<QPair<double, double>> byAge;
+            for (int a = 0; a < 4; ++a)
+                byAge.append({portions.number(i, kAgeColumns[a] + QStringLiteral("_min")), portions.number(i, kAgeColumns[a] + QStringLiteral("_max"))});
+            if (portions.text(i, QStringLiteral("number")).isEmpty())
+                m_classPortions.insert(portions.text(i, QStringLiteral("class")), byAge);
+            else
+                m_cardPortions.insert(portions.text(i, QStringLiteral("number")), byAge);
+        }
         const Table menus(m_folder, QStringLiteral("menus/menus.tsv"));
         for (int i = 0; i < menus.size(); ++i) {
             MenuLine line{menus.text(i, QStringLiteral("part")), menus.text(i, QStringLiteral("season")), menus.text(i, QStringLiteral("meal")),
@@ -562,13 +806,6 @@ private:
                 m_seasons.append(line.season);
             if (!m_meals[line.part].contains(line.meal))
                 m_meals[line.part].append(line.meal);
-            for (int a : agesOf(line.part))
-                m_served[a].insert(line.card);
-            // A nested dish is served with the card that holds it.
-            for (const Row& r : m_cards[m_index.value(line.card)].rows)
-                if (r.dish)
-                    for (int a : agesOf(line.part))
-                        m_served[a].insert(m_byName.value(r.ingredient));
         }
         const Table daily(m_folder, QStringLiteral("menus/daily_dishes.tsv"));
         for (int i = 0; i < daily.size(); ++i)
@@ -624,17 +861,22 @@ private:
     QHash<QString, DishClass> m_classes;
     QHash<QPair<QString, QString>, double> m_rowLimits;   // the most and
     QHash<QPair<QString, QString>, double> m_rowFloors;   // the least net grams of single rows
+    QHash<QString, QString> m_rowKinds;                                         // product: its row kind, where not its norm key
+    QHash<QPair<QString, QString>, QPair<double, double>> m_kindRanges;       // (class, kind): net grams of its rows together
+    QHash<QPair<QString, QString>, QPair<double, double>> m_cardKindRanges;   // (card, kind): a card's own range
+    QHash<QString, QList<QPair<double, double>>> m_classPortions, m_cardPortions;   // portion by age
     QList<MenuLine> m_menu;
     QSet<QString> m_daily;   // dishes a menu may serve daily: bread, tea, fresh fruit
     QStringList m_seasons;
     QHash<QString, QStringList> m_meals;
-    QSet<QString> m_served[4];
     QHash<QString, QMap<QString, Group>> m_groups;   // by the food-set column
     double m_needs[4][4] = {};
     QHash<QPair<QString, QString>, QPair<double, double>> m_distribution;
     QHash<QString, double> m_menuShares;
     QSet<QString> m_loose;   // cards whose nets may fall further (none by default)
     bool m_contents = false;
+    bool m_keep = false;   // the rules over the menus and classes bind
+    QSet<QString> m_portionsAmiss;
     QHash<int, double> m_present;   // a turn's columns at the tables' present values
 
 public:
@@ -652,6 +894,27 @@ public:
                 r.net = round2(r.net * target / net);
                 r.gross = round2(r.gross * target / net);
                 r.start = r.net;
+            }
+        }
+    }
+
+    // The rows of a kind outside the kind's range in their card are first scaled together to just inside it.
+    void scaleKindsIntoRanges()
+    {
+        for (Card& c : m_cards) {
+            const QMap<QString, double> sums = kindSums(c);
+            for (auto kind = sums.cbegin(); kind != sums.cend(); ++kind) {
+                const auto range = kindRange(c, kind.key());
+                if (!range || kind.value() <= 0 || (kind.value() >= range->first && kind.value() <= range->second))
+                    continue;
+                const double margin = std::min((range->second - range->first) / 4, 0.5);
+                const double target = kind.value() < range->first ? range->first + margin : range->second - margin;
+                for (Row& r : c.rows)
+                    if (kindOf(r) == kind.key() && !r.dish) {
+                        r.net = round2(r.net * target / kind.value());
+                        r.gross = round2(r.gross * target / kind.value());
+                        r.start = r.net;
+                    }
             }
         }
     }
@@ -676,31 +939,63 @@ QStringList CheckReferenceData(const QString& dataFolder)
     return model.faults();
 }
 
-QStringList SolveReferenceData(const QString& dataFolder)
+QStringList SolveReferenceData(const QString& dataFolder, bool anew)
 {
     ReferenceModel model(dataFolder);
     // Tables that meet every rule stay as they are: solving again does not wander further from them.
-    if (model.faults().isEmpty()) {
+    if (model.faults().isEmpty() && model.implausibility() == 0) {
         std::fprintf(stderr, "таблицы выдерживают все правила; не изменены\n");
         return {};
     }
-    model.scaleIntoNetRanges();
-    model.loosenImplausibleCards();
-    for (int turn = 0; turn < kTurns; ++turn) {
+    if (!model.faults().isEmpty() || anew) {
+        model.scaleKindsIntoRanges();
+        model.scaleIntoNetRanges();
+        model.scaleKindsIntoRanges();
+        model.loosenImplausibleCards();
+        const int turns = anew ? kTurnsAnew : kTurns;
+        for (int turn = 0; turn < turns; ++turn) {
+            QString why;
+            if (anew && turn > 0 && turn % kRound == 0)
+                model.recentre();
+            if (!model.solveTurn(turn % 2 == 0, &why))
+                return {why};
+            const qsizetype left = model.faults().size();
+            std::fprintf(stderr, "ход %d: нарушений %lld\n", turn + 1, static_cast<long long>(left));
+            // The turns may swing around a point where every rule holds: the first turn that reaches it ends the solve.
+            if (left == 0)
+                break;
+        }
+        if (const QStringList faults = model.faults(); !faults.isEmpty())
+            return faults;
+    }
+    // Then, every rule kept, the rows and outputs move in turns towards what a cook would make, each turn
+    // around where the last one ended, until turns make nothing more plausible.
+    model.keepRules();
+    std::optional<ReferenceModel> best = model;
+    double bestLeft = model.implausibility();
+    for (int turn = 0, idle = 0; turn < kTurns && idle < 4 && bestLeft > 0; ++turn) {
+        model.recentre();
         QString why;
         if (!model.solveTurn(turn % 2 == 0, &why))
             return {why};
-        const qsizetype left = model.faults().size();
-        std::fprintf(stderr, "ход %d: нарушений %lld\n", turn + 1, static_cast<long long>(left));
-        // The turns may swing around a point where every rule holds: the first turn that reaches it ends the solve.
-        if (left == 0)
-            break;
+        const double left = model.implausibility();
+        std::fprintf(stderr, "ход %d: нарушений %lld, неправдоподобного %.2f г\n", turn + 1, static_cast<long long>(model.faults().size()), left);
+        // Rounding may break a rule held at its edge: such a turn is not taken.
+        if (!model.faults().isEmpty()) {
+            model = *best;
+            ++idle;
+            continue;
+        }
+        idle = left < bestLeft - 0.01 ? 0 : idle + 1;
+        if (left < bestLeft) {
+            best = model;
+            bestLeft = left;
+        }
     }
-    const QStringList faults = model.faults();
-    if (!faults.isEmpty())
-        return faults;
     QString error;
-    if (!model.write(&error))
+    if (!best->write(&error))
         return {error};
+    for (const QString& line : best->implausibilities())
+        std::fprintf(stderr, "неправдоподобно: %s\n", qPrintable(line));
     return {};
 }

@@ -15,7 +15,10 @@
 QStringList CheckReferenceData(const QString& dataFolder);
 
 // Solves linear programs over the card rows' net grams (outputs fixed) and the outputs (rows fixed),
-// in turns, each bounded around the tables' present values, so that every rule above holds. Writes card_rows.tsv and
-// outputs.tsv only when every rule holds afterwards; otherwise leaves them and returns what breaks. Tables that
-// already meet every rule are left as they are.
-QStringList SolveReferenceData(const QString& dataFolder);
+// in turns, each bounded around the tables' present values. When a rule above breaks, or anew, the turns
+// first buy every rule (and what a cook would make at a lower price) until every rule holds; then, every
+// rule kept, they move the rows and outputs towards what a cook would make, nothing plausible made
+// implausible, until a turn gains nothing. Writes card_rows.tsv and outputs.tsv only when every rule holds
+// afterwards, and names on stderr what a cook would still not make; otherwise leaves them and returns what
+// breaks. Tables that meet every rule and are plausible throughout are left as they are.
+QStringList SolveReferenceData(const QString& dataFolder, bool anew = false);

@@ -560,9 +560,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("--solve")) {
+    if ((args.size() == 3 && args[1] == QLatin1String("--solve")) || (args.size() == 4 && args[1] == QLatin1String("--solve") && args[2] == QLatin1String("--anew"))) {
         try {
-            const QStringList faults = SolveReferenceData(args[2]);
+            const QStringList faults = SolveReferenceData(args.last(), args.size() == 4);
             for (const QString& f : faults)
                 std::fprintf(stderr, "makepackages: %s\n", f.toUtf8().constData());
             return faults.isEmpty() ? 0 : 1;
@@ -572,7 +572,7 @@ int main(int argc, char** argv)
         }
     }
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: makepackages DATA_FOLDER EXAMPLES_FOLDER | makepackages --solve DATA_FOLDER\n");
+        std::fprintf(stderr, "usage: makepackages DATA_FOLDER EXAMPLES_FOLDER | makepackages --solve [--anew] DATA_FOLDER\n");
         return 2;
     }
     try {
