@@ -112,7 +112,7 @@ long long portionsOf(const MenuReqPrintData& data, const MenuDish& dish, long lo
 }
 
 void writeHead(paper::Writer& w, const MenuReqPrintData& data, const QString& title, int lastCol, const std::vector<PrintEaterType>& types,
-               bool gross = false)
+               bool gross = false, const QString& costBasis = QString())
 {
     const PrintDayMenu menu = data.dayMenu();
     w.text(1, paper::organisationName(data.database()));
@@ -142,7 +142,41 @@ void writeHead(paper::Writer& w, const MenuReqPrintData& data, const QString& ti
         w.text(1, statement);
         w.sheet().merge({w.row, 1, w.row, lastCol});
     }
+    // A costed form says what its money is reckoned on.
+    if (!costBasis.isEmpty()) {
+        ++w.row;
+        double width = 0;
+        for (int c = 1; c <= lastCol; ++c)
+            width += w.sheet().columnWidth(c);
+        w.paragraph(costBasis, lastCol, std::max(10.0, width * 0.95));
+    }
     w.row += 2;
+}
+
+// "расходом № 12 от 01.09.2026": the expense made from the saved menu-requirement, "" before the issue.
+QString issuingExpense(const MenuReqPrintData& data)
+{
+    if (data.document().savedId <= 0)
+        return QString();
+    auto rs = data.database().openRecordset(QStringLiteral("select e.[№docum] as n, e.ddate as d from menutr as m, expence_docum as e "
+                                                           "where e.id=m.id_ex and m.idm=")
+                                                + SqlInteger(data.document().savedId),
+                                            db::RecordsetType::Snapshot);
+    if (rs->eof())
+        return QString();
+    return QStringLiteral("расходом № ") + rs->value(QStringLiteral("n")).toString().trimmed() + QStringLiteral(" от ") +
+           dayText(rs->value(QStringLiteral("d")).toDate());
+}
+
+// The basis of a costed form whose prices are unitPrices(): the average prices of the batches the expense
+// issued, or the planned prices before the issue; `sums` says what the sums are.
+QString priceBasis(const MenuReqPrintData& data, const QString& sums)
+{
+    const QString expense = issuingExpense(data);
+    if (expense.isEmpty())
+        return QStringLiteral("Цены — плановые цены продуктов.");
+    return QStringLiteral("Цены — средние цены партий, выданных со склада ") + expense + QStringLiteral("; суммы — ") + sums +
+           QLatin1Char('.');
 }
 
 void writeSignatures(paper::Writer& w, const QStringList& lines)
@@ -175,7 +209,13 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         sheet.setColumnWidth(totalCol + 1, totalCol + 1, 10);
         sheet.setColumnWidth(totalCol + 2, totalCol + 2, 12);
     }
-    writeHead(w, data, QStringLiteral("Требование на выдачу продуктов питания"), lastCol, types, gross);
+    // Gross, once issued, the requisition shows what the expense issued at the prices of its batches.
+    const bool issuedLines = gross && data.document().savedId > 0 && !IssuedByExpense(data.database(), data.document().savedId).isEmpty();
+    const QString basis = !costing   ? QString()
+                          : issuedLines ? QStringLiteral("Количества и суммы — выданные со склада ") + issuingExpense(data) +
+                                              QStringLiteral(" по ценам партий.")
+                                        : priceBasis(data, QStringLiteral("по количествам требования"));
+    writeHead(w, data, QStringLiteral("Требование на выдачу продуктов питания"), lastCol, types, gross, basis);
     const int top = w.row;
     QStringList captions{QStringLiteral("№"), QStringLiteral("Наименование продукта"), QStringLiteral("Ед. изм.")};
     for (const PrintEaterType& t : types)
@@ -257,7 +297,7 @@ DayMenuFormResult fillForm3(Workbook& book, const MenuReqPrintData& data, bool c
         sheet.setColumnWidth(allCol + 2, allCol + 2, 12);
     }
     writeHead(w, data, QStringLiteral("Меню (форма N 3-ОПит), ") + (gross ? QStringLiteral("брутто") : QStringLiteral("нетто")), lastCol, types,
-              gross);
+              gross, costing ? priceBasis(data, QStringLiteral("по количествам, которые требуют блюда")) : QString());
     const int top = w.row;
     w.text(1, QStringLiteral("Наименование блюд и продуктов"));
     w.text(2, QStringLiteral("Ед. изм."));
@@ -376,7 +416,19 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
         if (costing)
             sheet.setColumnWidth(2 + perType * i + 3, 2 + perType * i + 3, 11);
     }
-    writeHead(w, data, costing ? QStringLiteral("Меню с калькуляцией") : QStringLiteral("Меню"), lastCol, types);
+    // Once issued, a portion costs its dish's share of what the expense gave the eater type, so the day's
+    // cost of one eater is the expense's, as on the menu-requirement and the forms; before the issue the
+    // dishes' quantities are priced at the products' planned prices.
+    const QHash<QPair<long long, long long>, IssuedProduct> issued =
+        costing && data.document().savedId > 0 ? IssuedByExpensePerType(data.database(), data.document().savedId)
+                                               : QHash<QPair<long long, long long>, IssuedProduct>();
+    const QString expense = issued.isEmpty() ? QString() : issuingExpense(data);
+    const QString basis = !costing ? QString()
+                          : issued.isEmpty()
+                              ? QStringLiteral("Стоимость — по плановым ценам продуктов.")
+                              : QStringLiteral("Стоимость — по выданному со склада ") + expense +
+                                    QStringLiteral(" по ценам партий (как в меню-требовании); цена порции — доля блюда в выданном.");
+    writeHead(w, data, costing ? QStringLiteral("Меню с калькуляцией") : QStringLiteral("Меню"), lastCol, types, false, basis);
     const int top = w.row;
     w.text(1, QStringLiteral("Прием пищи, блюдо"));
     for (int i = 0; i < typeCount; ++i) {
@@ -400,10 +452,24 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     ++w.row;
     w.beginPages(book, typeCount * perType > 8, lastCol, top, top + 1);
     const QHash<long long, double> prices = costing ? unitPrices(data) : QHash<long long, double>();
+    // What the dishes need of each product per eater type, gross, and their sum, over which an issued
+    // product's cost is shared out.
+    const std::vector<MenuDish> dishes = menuDishes(data);
+    std::map<std::pair<size_t, long long>, QHash<long long, PrintQuantity>> needs;
+    QHash<QPair<long long, long long>, double> needed;
+    if (costing)
+        for (size_t d = 0; d < dishes.size(); ++d)
+            for (const PrintEaterType& t : types) {
+                const QHash<long long, PrintQuantity> q = dishQuantities(data, dishes[d], t.id, true);
+                for (auto it = q.cbegin(); it != q.cend(); ++it)
+                    needed[qMakePair(it.key(), t.id)] += it->allEaters;
+                needs.emplace(std::pair{d, t.id}, q);
+            }
     std::map<long long, double> dayCost;
     std::map<long long, double> dayEnergy;
     long long group = -1;
-    for (const MenuDish& dish : menuDishes(data)) {
+    for (size_t d = 0; d < dishes.size(); ++d) {
+        const MenuDish& dish = dishes[d];
         const double energyPer100 = DbLookupValue(&data.database(), QStringLiteral("select calories from card_recipes where id=") + SqlInteger(dish.cardId),
                                                   QStringLiteral("calories"))
                                         .toDouble();
@@ -431,9 +497,14 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
                 // The cost of a portion: what the dish's products cost for all its eaters, shared out.
                 const long long portions = portionsOf(data, dish, t.id);
                 double cost = 0;
-                const QHash<long long, PrintQuantity> q = dishQuantities(data, dish, t.id, true);
-                for (auto it = q.cbegin(); it != q.cend(); ++it)
-                    cost += it->allEaters * prices.value(it.key());
+                const QHash<long long, PrintQuantity>& q = needs[std::pair{d, t.id}];
+                for (auto it = q.cbegin(); it != q.cend(); ++it) {
+                    const QPair<long long, long long> key = qMakePair(it.key(), t.id);
+                    if (issued.isEmpty())
+                        cost += it->allEaters * prices.value(it.key());
+                    else if (const double all = needed.value(key); all > 0)
+                        cost += issued.value(key).cost * it->allEaters / all;
+                }
                 cost = portions > 0 ? cost / static_cast<double>(portions) : 0.0;
                 w.number(c + 3, cost, paper::kMoney);
                 dayCost[t.id] += cost;
@@ -455,7 +526,12 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
         w.text(1, QStringLiteral("Стоимость питания одного человека за день, руб."), true);
         w.fitRow({{1, QStringLiteral("Стоимость питания одного человека за день, руб.")}});
         for (int i = 0; i < typeCount; ++i) {
-            const double cost = dayCost[types[static_cast<size_t>(i)].id];
+            const PrintEaterType& t = types[static_cast<size_t>(i)];
+            // Issued: the expense's cost of one eater, as the menu-requirement and the forms give it.
+            const double cost = issued.isEmpty() ? dayCost[t.id]
+                                                 : IssuedCostPerEater(data.database(), data.document().savedId, t.id, t.count,
+                                                                      data.document().roundingDigits)
+                                                       .value_or(dayCost[t.id]);
             w.number(2 + perType * i + 3, cost, paper::kMoney);
             sheet.setBold(CellRange::cell(w.row, 2 + perType * i + 3), true);
             result.total += cost;

@@ -108,17 +108,38 @@ PrintCostMethod methodOf(db::Database& database, long long dayMenuId)
 
 }  // namespace
 
-std::optional<double> IssuedCostForPrint(db::Database& database, const PrintCostRequest& r)
+namespace {
+
+// What the expense gave the type (every type for 0), rounded; std::nullopt when it gave nothing.
+std::optional<double> issuedTotal(db::Database& database, long long savedId, long long eaterTypeId, int roundingDigits)
 {
-    if (methodOf(database, r.dayMenuId) != PrintCostMethod::BatchPrices)
-        return std::nullopt;
-    const QHash<long long, IssuedProduct> issued = IssuedByExpense(database, r.savedId, r.eaterTypeId);
+    const QHash<long long, IssuedProduct> issued = IssuedByExpense(database, savedId, eaterTypeId);
     if (issued.isEmpty())
         return std::nullopt;
     double sum = 0;
     for (const IssuedProduct& p : issued)
         sum += p.cost;
-    return db::JetValue::roundHalfEven(sum, r.roundingDigits);
+    return db::JetValue::roundHalfEven(sum, roundingDigits);
+}
+
+}  // namespace
+
+std::optional<double> IssuedCostForPrint(db::Database& database, const PrintCostRequest& r)
+{
+    if (methodOf(database, r.dayMenuId) != PrintCostMethod::BatchPrices)
+        return std::nullopt;
+    return issuedTotal(database, r.savedId, r.eaterTypeId, r.roundingDigits);
+}
+
+std::optional<double> IssuedCostPerEater(db::Database& database, long long savedId, long long eaterTypeId, long long eaterCount,
+                                         int roundingDigits)
+{
+    if (savedId <= 0 || eaterCount <= 0)
+        return std::nullopt;
+    const std::optional<double> total = issuedTotal(database, savedId, eaterTypeId, roundingDigits);
+    if (!total)
+        return std::nullopt;
+    return db::JetValue::roundHalfEven(*total / static_cast<double>(eaterCount), roundingDigits);
 }
 
 double MenuRequirementCostForPrint(db::Database& database, const PrintCostRequest& r)
@@ -130,8 +151,8 @@ double MenuRequirementCostForPrint(db::Database& database, const PrintCostReques
         return 0;
     case PrintCostMethod::BatchPrices: {
         // Issued, the ration costs what the expense took from its batches; before that, the latest prices.
-        if (const std::optional<double> issued = IssuedCostForPrint(database, r); issued && r.eaterCount > 0)
-            return db::JetValue::roundHalfEven(*issued / static_cast<double>(r.eaterCount), r.roundingDigits);
+        if (const std::optional<double> issued = IssuedCostPerEater(database, r.savedId, r.eaterTypeId, r.eaterCount, r.roundingDigits))
+            return *issued;
         return db::JetValue::roundHalfEven(PerEaterCost(database, r.eaterTypeId, r.menuDate, r.savedId, r.storeId),
                                            r.roundingDigits);
     }

@@ -45,5 +45,11 @@ double MenuRequirementCostForPrint(db::Database& database, const PrintCostReques
 // What all eaters of the type cost together at batch prices once issued: what the expense gave the type,
 // rounded; std::nullopt before the issue or when the menu is not priced by batches.
 std::optional<double> IssuedCostForPrint(db::Database& database, const PrintCostRequest& request);
+// What one eater of the type cost once issued, whatever the day menu's price mode: what the expense of
+// the saved menu-requirement gave the type, rounded, over `eaterCount` eaters, rounded again; the
+// figure the forms print at batch prices. std::nullopt before the issue, when the type was given nothing
+// or has no eaters.
+std::optional<double> IssuedCostPerEater(db::Database& database, long long savedId, long long eaterTypeId, long long eaterCount,
+                                         int roundingDigits);
 
 }  // namespace menureqprint

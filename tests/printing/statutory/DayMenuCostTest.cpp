@@ -1,0 +1,132 @@
+// The day's cost of one eater on the costed menu of the sample day, a database made as the first start
+// makes it: once issued it is what the expense gave the eater type over its eaters, the figure of the
+// menu-requirement and the forms, and the dishes' portions share it out; the caption names the basis.
+#include "support/ShippedDatabase.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/sheet/Workbook.h"
+#include "logic/forms/menureq/DayMenuForms.h"
+#include "logic/forms/menureq/MenuReqPrintCost.h"
+#include "logic/forms/menureq/MenuReqPrintData.h"
+#include "logic/forms/menureq/MenuReqPrintFrame.h"
+
+#include <gtest/gtest.h>
+
+using namespace menureqprint;
+
+namespace {
+
+// The row whose first cell begins with `text`, 0 when none.
+int rowStarting(const Worksheet& sheet, const QString& text)
+{
+    for (int r = 1; r <= 200; ++r)
+        if (sheet.text(r, 1).startsWith(text))
+            return r;
+    return 0;
+}
+
+class DayMenuCost : public ::testing::Test {
+protected:
+    ShippedDatabase file;
+    long long dayMenu = file.sampleDayMenu();
+    long long saved = file.sampleMenuRequirement();
+    long long expense = file.sampleExpense();
+
+    // The costed menu as the menu-requirement window prints it.
+    std::unique_ptr<Workbook> printMenu(DayMenuForm form = DayMenuForm::Menu)
+    {
+        const MenuReqPrintData data(file.database(), PrintDocumentOf(dayMenu, saved, 0));
+        auto book = std::make_unique<Workbook>();
+        FillDayMenuForm(*book, data, form, true, true);
+        return book;
+    }
+    // What the expense's stored lines gave each eater type at the prices of their batches.
+    QHash<long long, double> issuedPerType()
+    {
+        QHash<long long, double> cost;
+        for (auto rs = file.database().openRecordset(QStringLiteral("select x.id_type_eating as t, x.quantity*s.cost as c from expense as x, "
+                                                                    "storage as s where s.id=x.id_storage and x.id_expence_docum=%1")
+                                                         .arg(expense));
+             !rs->eof(); rs->moveNext())
+            cost[rs->value(QStringLiteral("t")).toLongLong()] += rs->value(QStringLiteral("c")).toDouble();
+        return cost;
+    }
+};
+
+TEST_F(DayMenuCost, OnceIssuedTheMenuCostsOneEaterWhatTheExpenseAndTheFormsSay)
+{
+    ASSERT_GT(expense, 0);
+    const std::unique_ptr<Workbook> book = printMenu();
+    const Worksheet& sheet = *book->activeSheet();
+    const MenuReqPrintData data(file.database(), PrintDocumentOf(dayMenu, saved, 0));
+    const std::vector<PrintEaterType> types = data.eaterTypesWithCounts();
+    ASSERT_EQ(types.size(), 2u);
+    const QString expenseNumber = file.value(QStringLiteral("select [№docum] as n from expence_docum where id=%1").arg(expense), QStringLiteral("n")).toString();
+    EXPECT_EQ(sheet.text(rowStarting(sheet, QStringLiteral("Стоимость —")), 1),
+              QStringLiteral("Стоимость — по выданному со склада расходом № %1 от 01.09.2026 по ценам партий (как в меню-требовании); "
+                             "цена порции — доля блюда в выданном.").arg(expenseNumber));
+    const int dayRow = rowStarting(sheet, QStringLiteral("Стоимость питания одного человека за день"));
+    const int firstDish = rowStarting(sheet, QStringLiteral("Прием пищи, блюдо")) + 2;
+    ASSERT_GT(dayRow, firstDish);
+    const QHash<long long, double> issued = issuedPerType();
+    double expenseTotal = 0;
+    for (size_t i = 0; i < types.size(); ++i) {
+        SCOPED_TRACE(types[i].shortName.toStdString());
+        const int costColumn = 2 + 4 * static_cast<int>(i) + 3;
+        // The day: the expense's cost of the type over its eaters (253,991 and 283,096 of the sample), the
+        // figure the forms print per eater.
+        const double perEater = sheet.value(dayRow, costColumn).number;
+        EXPECT_DOUBLE_EQ(perEater, db::JetValue::roundHalfEven(db::JetValue::roundHalfEven(issued.value(types[i].id), 3) / types[i].count, 3));
+        PrintCostRequest forms;
+        forms.dayMenuId = dayMenu;
+        forms.eaterTypeId = types[i].id;
+        forms.eaterCount = types[i].count;
+        forms.savedId = saved;
+        EXPECT_DOUBLE_EQ(perEater, MenuRequirementCostForPrint(file.database(), forms));
+        EXPECT_EQ(sheet.format(dayRow, costColumn).numberFormat, QStringLiteral("#,##0.00"));
+        // The portions share out what the type was given: a portion's price times its portions, over the
+        // dishes, is the type's issue.
+        double shared = 0;
+        for (int r = firstDish; r < dayRow - 1; ++r)
+            if (sheet.value(r, costColumn).kind == CellValue::Number)
+                shared += sheet.value(r, costColumn).number * sheet.value(r, costColumn - 1).number;
+        EXPECT_NEAR(shared, issued.value(types[i].id), 1e-6);
+        expenseTotal += perEater * static_cast<double>(types[i].count);
+    }
+    // The day's cost of all eaters is the expense's stored total (8 056,30).
+    EXPECT_NEAR(expenseTotal, file.value(QStringLiteral("select [SUM] as s from expence_docum where id=%1").arg(expense), QStringLiteral("s")).toDouble(),
+                0.01);
+}
+
+TEST_F(DayMenuCost, EachCostedFormNamesWhatItsMoneyIsReckonedOn)
+{
+    const QString expenseNumber = file.value(QStringLiteral("select [№docum] as n from expence_docum where id=%1").arg(expense), QStringLiteral("n")).toString();
+    const QString issued = QStringLiteral("расходом № %1 от 01.09.2026").arg(expenseNumber);
+    {
+        const std::unique_ptr<Workbook> book = printMenu(DayMenuForm::Requisition);
+        const Worksheet& sheet = *book->activeSheet();
+        EXPECT_EQ(sheet.text(rowStarting(sheet, QStringLiteral("Количества и суммы")), 1),
+                  QStringLiteral("Количества и суммы — выданные со склада ") + issued + QStringLiteral(" по ценам партий."));
+    }
+    {
+        const std::unique_ptr<Workbook> book = printMenu(DayMenuForm::Form3Opit);
+        const Worksheet& sheet = *book->activeSheet();
+        EXPECT_EQ(sheet.text(rowStarting(sheet, QStringLiteral("Цены —")), 1),
+                  QStringLiteral("Цены — средние цены партий, выданных со склада ") + issued +
+                      QStringLiteral("; суммы — по количествам, которые требуют блюда."));
+    }
+    // Before the issue every form prices at the planned prices, and says so.
+    file.exec(QStringLiteral("update menutr set id_ex=0 where idm=%1").arg(saved));
+    for (const DayMenuForm form : {DayMenuForm::Menu, DayMenuForm::Requisition, DayMenuForm::Form3Opit}) {
+        const std::unique_ptr<Workbook> book = printMenu(form);
+        const Worksheet& sheet = *book->activeSheet();
+        const int row = std::max(rowStarting(sheet, QStringLiteral("Цены —")), rowStarting(sheet, QStringLiteral("Стоимость —")));
+        ASSERT_GT(row, 0) << static_cast<int>(form);
+        EXPECT_TRUE(sheet.text(row, 1).contains(QStringLiteral("плановым ценам продуктов")) ||
+                    sheet.text(row, 1).contains(QStringLiteral("плановые цены продуктов")))
+            << sheet.text(row, 1).toStdString();
+    }
+}
+
+}  // namespace
