@@ -294,8 +294,9 @@ void frmPFSch::buildToolbar()
         else
             add(m_toolbar, b);
     }
-    // Printing a store document is not offered yet.
-    m_actions.value(QStringLiteral("keyPrint"))->setEnabled(false);
+    // The toolbar's "Печать" prints as the button does (for the day menu, whose window has no button,
+    // after a question), when printing is wired.
+    m_actions.value(QStringLiteral("keyPrint"))->setEnabled(bool(storeDocumentHooks().printDocument));
     m_costBar = new QToolBar(this);
     m_costMethod = new ComboBoxControl(m_costBar);
     m_costMethod->setMinimumWidth(Twips::toPixelsX(3615));
@@ -421,6 +422,8 @@ bool frmPFSch::loadDocument()
             m_actions.value(QString::fromLatin1(key))->setVisible(false);
     if (m_state.code == StoreKindFoodNorms || dayMenu)
         m_print->hide();
+    // Food norms print nothing.
+    m_actions.value(QStringLiteral("keyPrint"))->setVisible(m_state.code != StoreKindFoodNorms);
     if (m_state.code == StoreKindFoodNorms) {
         m_commentFrame->hide();
         m_total->hide();
@@ -1010,6 +1013,12 @@ void frmPFSch::bPrint_Click()
             cells.append(m_list->text(r, c));
         data.lines.append(cells);
     }
+    // The key column and the id columns are not shown.
+    for (int c = 1; c <= m_list->columnCount(); ++c) {
+        const LineColumnDef* column = c - 1 < int(m_columns.size()) ? &m_columns[c - 1] : nullptr;
+        data.captions.append(column && (column->minWidth > 0 || column->divisor > 0) ? m_list->columnCaption(c) : QString());
+    }
+    data.total = m_total->text();
     storeDocumentHooks().printDocument(data);
 }
 
@@ -1229,6 +1238,16 @@ void frmPFSch::runToolbar(const QString& key)
         moveLine(1);
     else if (key == QLatin1String("keyUpdateSumma"))
         ref();
+    else if (key == QLatin1String("keyPrint"))
+        printFromToolbar();
+}
+
+void frmPFSch::printFromToolbar()
+{
+    if (m_state.code == StoreKindDayMenu &&
+        Messages::show(QStringLiteral("Печатать меню?"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    bPrint_Click();
 }
 
 int frmPFSch::selectedRow() const

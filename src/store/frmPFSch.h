@@ -93,6 +93,8 @@ private:
     void storeCostBasis();
     bool saveFirst();
     void runToolbar(const QString& key);
+    // The toolbar's "Печать": the day menu asks first; then as the "Печать" button.
+    void printFromToolbar();
     void addLine();
     void editSelectedLine(bool copy);
     void openLineEditor();

@@ -6,11 +6,17 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "dialogs/FieldPanel.h"
+#include "data/common/OfficeHelpers.h"
+#include "logic/forms/documents/StoreDocumentPrint.h"
+#include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/StoreDocumentLayout.h"
+#include "platform/sheet/Workbook.h"
 #include "store/frmPFSch.h"
 #include "support/ScriptedMessages.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -293,6 +299,58 @@ TEST_F(StoreWindowTest, ADayMenuListsItsDishesPerEaterTypeWithCostByCard)
     EXPECT_EQ(shown.value(QStringLiteral("Fe, мг")), QStringLiteral("3,085"));
     EXPECT_TRUE(window.toolbarAction(QStringLiteral("keyUp"))->isVisible());
     EXPECT_FALSE(window.printButton()->isVisible());
+
+    // The toolbar's "Печать" is there and prints the day menu as the editor shows it, after asking.
+    storeDocumentHooks().printDocument = [](const StoreDocumentPrintData& d) { PrintStoreDocument(d); };
+    QAction* print = window.toolbarAction(QStringLiteral("keyPrint"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_TRUE(print->isVisible());
+    EXPECT_FALSE(print->isEnabled());   // made before printing was wired: nothing to do
+    {
+        frmPFSch wired;
+        wired.show();
+        QAction* command = wired.toolbarAction(QStringLiteral("keyPrint"));
+        EXPECT_TRUE(command->isVisible());
+        ASSERT_TRUE(command->isEnabled());
+        {
+            ScriptedMessages refused;
+            refused.expect(QStringLiteral("Печатать меню?"), MsgAnswer::No);
+            command->trigger();
+            EXPECT_TRUE(refused.allUsed());
+        }
+        const QString title = QStringLiteral("Меню на день № 3 от 10.03.2026");
+        ScriptedMessages asked;
+        asked.expect(QStringLiteral("Печатать меню?"), MsgAnswer::Yes);
+        asked.expect(QStringLiteral("Печатная форма меню выполнена и сохранена в файле \"") + title);
+        command->trigger();
+        EXPECT_TRUE(asked.allUsed()) << asked.shown().join(QLatin1Char('\n')).toStdString();
+        const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({title + QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+        ASSERT_FALSE(files.isEmpty());
+        const std::unique_ptr<Workbook> book = Workbook::open(files.first().absoluteFilePath());
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        EXPECT_EQ(sheet.text(1, 1), title);
+        // The dish's row under the header: the eater type, the count, the meal, the dish, the output, the
+        // portion's cost and the sum as money.
+        int row = 0;
+        for (int r = 1; r <= 20 && row == 0; ++r)
+            if (sheet.text(r, 4) == QStringLiteral("Каша"))
+                row = r;
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(sheet.text(row, 1), QStringLiteral("Я"));
+        EXPECT_EQ(sheet.value(row, 2).number, 12);
+        EXPECT_EQ(sheet.text(row, 3), QStringLiteral("ЗАВТРАК"));
+        EXPECT_EQ(sheet.value(row, 5).number, 250);
+        EXPECT_EQ(sheet.value(row, 6).number, 100);
+        EXPECT_EQ(sheet.value(row, 7).number, 1200);
+        EXPECT_EQ(sheet.format(row, 7).numberFormat, QStringLiteral("#,##0.00"));
+        bool total = false;
+        for (int r = row + 1; r <= row + 5; ++r)
+            total = total || sheet.text(r, 1) == QStringLiteral("Итого по плановой цене тех.карт: 1\u00A0200,00 руб.");
+        EXPECT_TRUE(total);
+        wired.close();
+    }
+    storeDocumentHooks().printDocument = nullptr;
     window.close();
 }
 

@@ -498,10 +498,10 @@ QString signatureLine(const QString& role, const QString& name)
         + QStringLiteral(" /");
 }
 
-QString ReportTable::save(const QString& baseName)
+QString ReportTable::save(const QString& baseName, const QString& kindWord)
 {
     StatusReporter::current().setStatusText(QString());
-    return paper::save(m_book, baseName, QStringLiteral("отчета "));
+    return paper::save(m_book, baseName, kindWord);
 }
 
 void setA4(Worksheet& sheet, bool landscape)

@@ -148,9 +148,9 @@ public:
     // The signature lines of a statement, {role, name} each, kept together on one page.
     void signatures(const QList<std::pair<QString, QString>>& people);
 
-    // Saves the workbook in "Документы" under `baseName` as every print form and says so; the saved
-    // path, or "" when nothing was saved.
-    QString save(const QString& baseName);
+    // Saves the workbook in "Документы" under `baseName` as every print form and says so, naming the
+    // print by `kindWord` ("отчета "); the saved path, or "" when nothing was saved.
+    QString save(const QString& baseName, const QString& kindWord = QStringLiteral("отчета "));
 
 private:
     // Gives row `row` the height of the lines its wrapped texts need.

@@ -18,6 +18,10 @@ struct StoreDocumentPrintData {
     QDateTime date;
     QString supplier;          // receipts and orders
     QList<QStringList> lines;
+    // The day menu: the caption of each cell of a line (empty for a column the editor does not show) and
+    // its total line as the editor shows it.
+    QStringList captions;
+    QString total;
 };
 
 // What the store document editor calls of the subsystems that come after it: the batch recalculation,

@@ -34,6 +34,7 @@ constexpr int kWriteOff = 25;
 constexpr int kReceipt = 24;
 constexpr int kOrder = 28;
 constexpr int kExpense = 22;
+constexpr int kDayMenu = 11;
 
 // The column groups merged in every line row, each one a column of the document that shows something:
 // the name, the unit, the quantity, (a write-off's reason,) the price and the sum.
@@ -288,8 +289,59 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
     return n;
 }
 
+void PrintDayMenuDocument(const StoreDocumentPrintData& document)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    if (document.lines.isEmpty()) {
+        Messages::warning(QStringLiteral("Печать невозможна: в меню на день нет блюд. Сначала добавьте блюда, а потом повторите операцию."));
+        return;
+    }
+    // The columns the editor shows, each cell a number where it reads as one ("150/50" of a dish with
+    // two outputs stays a text); money in the cost columns.
+    std::vector<paper::ReportColumn> columns;
+    QList<int> shown;
+    for (int c = 0; c < document.captions.size(); ++c) {
+        const QString& caption = document.captions.at(c);
+        if (caption.trimmed().isEmpty())
+            continue;
+        shown << c;
+        const bool money = caption.startsWith(QStringLiteral("Стоимость")) || caption.startsWith(QStringLiteral("Сумма"));
+        const bool name = caption == QStringLiteral("Блюдо");
+        columns.push_back({caption, QString(), name ? 34.0 : 11.0, money ? paper::ReportColumn::Money : paper::ReportColumn::Text});
+    }
+    const QString date = document.date.isValid() ? document.date.date().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    const QString title = QStringLiteral("Меню на день № ") + document.number.trimmed() + QStringLiteral(" от ") + date;
+    paper::ReportTable table(title, paper::organisationName(*database), columns, true);
+    for (const QStringList& line : document.lines) {
+        QList<QVariant> cells;
+        for (int c : shown) {
+            const QString text = line.value(c).trimmed();
+            const std::optional<double> value = db::JetValue::textToNumber(text);
+            if (!value)
+                cells << (text.isEmpty() ? QVariant() : QVariant(text));
+            else if (*value == std::trunc(*value) && !columns[static_cast<size_t>(cells.size())].caption.startsWith(QStringLiteral("Стоимость")) &&
+                     !columns[static_cast<size_t>(cells.size())].caption.startsWith(QStringLiteral("Сумма")))
+                cells << QVariant(static_cast<long long>(*value));
+            else
+                cells << QVariant(*value);
+        }
+        table.row(cells);
+    }
+    table.footer({document.total});
+    QString base = title;
+    base.replace(QLatin1Char('/'), QLatin1Char(' '));
+    SanitizeFileName(base);
+    table.save(base, QStringLiteral("меню "));
+}
+
 void PrintStoreDocument(const StoreDocumentPrintData& document)
 {
+    if (document.code == kDayMenu) {
+        PrintDayMenuDocument(document);
+        return;
+    }
     const StoreDocumentCells* cells = StoreDocumentCellsOf(document.code);
     db::Database* database = currentDatabase();
     if (!cells || !database)

@@ -54,5 +54,11 @@ QString HeadSurnameWithInitials(const QVariant& surname, const QVariant& name, c
 // Fills the sheet; returns the number of printed lines.
 int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocumentPrintData& document);
 
-// The editor's "Печать": questions, workbook, filling, saving and the result.
+// The editor's "Печать": questions, workbook, filling, saving and the result. A day menu (11) prints as
+// PrintDayMenuDocument does.
 void PrintStoreDocument(const StoreDocumentPrintData& document);
+
+// A day menu as its editor shows it: "Меню на день № N от dd.MM.yyyy", the organisation, a table of the
+// lines in the columns the editor shows (figures as numbers, costs as money) and the editor's total line
+// under it, on landscape A4; saved and said as every print form.
+void PrintDayMenuDocument(const StoreDocumentPrintData& document);
