@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -128,6 +129,20 @@ QString rawText(sqlite3_stmt* st, int c)
     return QString::fromLatin1(number, n);
 }
 
+// An amount of money (as rawText gives it) as the list shows it: to the kopeck, with the thousands
+// grouped by a no-break space.
+QString rawMoney(QString text)
+{
+    if (text.isEmpty())
+        return text;
+    const double kopecks = std::nearbyint(text.replace(QLatin1Char(','), QLatin1Char('.')).toDouble() * 100);
+    QString digits = QString::number(std::fabs(kopecks) / 100, 'f', 2);
+    for (qsizetype at = digits.size() - 6; at > 0; at -= 3)
+        digits.insert(at, QChar(0x00A0));
+    digits.replace(QLatin1Char('.'), QLatin1Char(','));
+    return kopecks < 0 ? QLatin1Char('-') + digits : digits;
+}
+
 // Reads the rows of `sql` as texts, one list per row.
 std::vector<QStringList> rawRows(sqlite3* h, const char* sql)
 {
@@ -211,6 +226,7 @@ std::vector<QStringList> techCardRows(sqlite3* h)
         for (const auto& cell : cells)
             row << cell.first;
         row << card.mid(7, 7);
+        row[7 + 5 + 2] = rawMoney(card.at(9));   // the cost, in money
         for (const auto& cell : cells)
             row << cell.second;
         row << card.mid(14);

@@ -168,7 +168,7 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
     // The header, and the names of the signature block from the same settings row.
     QString names[5];
     rows(h, "SELECT naim, famdir, imdir, otchdir, okpo, inn, famB, ImB, OtchB, famMS, ImMS, OtchMS, famMat, ImMat, OtchMat, "
-            "famP, ImP, OtchP, famK, ImK, OtchK FROM inf LIMIT 1",
+            "famP, ImP, OtchP, famK, ImK, OtchK, struktur FROM inf LIMIT 1",
          [&](sqlite3_stmt* st) {
              if (!isNull(st, 0))
                  x.text(1, 3, qtext(st, 0).replace(QStringLiteral("\r\n"), QStringLiteral(" ")), f8);
@@ -180,6 +180,17 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
              w.setText(13, 19, qtext(st, 5));
              for (int i = 0; i < 5; ++i)
                  names[i] = person(st, 6 + 3 * i);
+             // The requisites once more under the title, with the head's approval.
+             QStringList requisites;
+             for (const auto& [label, value] : {std::pair{QStringLiteral("ОКПО"), qtext(st, 4).simplified()},
+                                                {QStringLiteral("ИНН/КПП"), qtext(st, 5)},
+                                                {QStringLiteral("Структурное подразделение:"), qtext(st, 21).simplified()}})
+                 if (!value.isEmpty())
+                     requisites << label + QLatin1Char(' ') + value;
+             if (const QString head = person(st, 1); !head.isEmpty())
+                 requisites << QStringLiteral("Утверждаю: ____________ ") + head;
+             if (!requisites.isEmpty())
+                 x.text(3, 3, requisites.join(QStringLiteral("    ")), f8);
          });
     QDate day;
     rows(h, "SELECT ddate, nom FROM day_menu WHERE id=" + menu, [&](sqlite3_stmt* st) {
@@ -191,6 +202,8 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
         x.center(5, 32);
         w.setDate(5, 34, day);
         x.text(4, 21, qtext(st, 1), f8);
+        w.setText(2, 3, QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (нетто) № ") + qtext(st, 1).trimmed() + QStringLiteral(" от ") +
+                            day.toString(QStringLiteral("dd.MM.yyyy")));
     });
     const std::string date = std::to_string(day.toJulianDay() - QDate(1899, 12, 30).toJulianDay());
     // The cost per eater of each type at the cards' planned cost: each dish line of the day menu prices
@@ -483,9 +496,13 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
         w.merge({row, signatureCol, row, signatureCol + 1});
         w.setText(row, signatureCol, QStringLiteral("(подпись)"));
         x.font(row, signatureCol, f8);
-        w.setWrapText(CellRange::cell(row, nameCol), false);
-        w.setText(row, nameCol, QStringLiteral("(расшифровка подписи)"));
-        x.font(row, nameCol, f8);
+        // Under the whole line of the name, centred and wrapped.
+        const CellRange nameCaption{row, nameCol - 1, row, nameCol + 3};
+        w.merge(nameCaption);
+        w.setText(row, nameCol - 1, QStringLiteral("(расшифровка подписи)"));
+        w.setHorizontalAlignment(nameCaption, HAlign::Center);
+        w.setWrapText(nameCaption, true);
+        x.font(row, nameCol - 1, f8);
     };
     for (int pass = 0; pass < 3; ++pass) {
         const int j = r + 3 * pass, height = pass == 2 ? 2 : 1;

@@ -159,10 +159,20 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
             w.setText(11, 23, text(st, 9));
     });
     w.setDate(3, 19, kDay);
-    w.setDate(4, 18, kDay);
+    w.setDate(4, 14, kDay);
     x.font(3, 19, f8);
     x.font(3, 17, f8);
     w.setText(3, 17, number);
+    // The title, its number and date on one line; the quantities are gross.
+    w.setText(3, 3, QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) №"));
+    x.align(3, 3, HAlign::Right);
+    x.align(3, 17, HAlign::Left);
+    x.center(3, 18);
+    x.align(3, 19, HAlign::Left);
+    for (int c : {17, 18, 19}) {
+        x.bold(3, c);
+        x.font(3, c, QStringLiteral("12"));
+    }
     // The eater types with their largest count and planned cost, then their total.
     int r = 7, s = 0;
     std::vector<std::pair<long long, QString>> children;
@@ -458,6 +468,23 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     w.deleteRows(s + 23, s + 25);
     for (int row = s + 23; row <= Z; ++row)
         w.clearValue(row, 1);
+    // The total of the products' sums for all their eaters, under the sums.
+    if (k > 0) {
+        const int T = Z - 2;
+        QString total = QStringLiteral("=");
+        for (int row = s + 24; row <= Z - 3; row += 2)   // the rows for all eaters
+            total += QStringLiteral("R%1C%2+").arg(row).arg(Q);
+        total.chop(1);
+        x.merge(T, 4, T, 8);
+        w.setText(T, 4, QStringLiteral("Итого"));
+        x.bold(T, 4);
+        x.font(T, 4, f8);
+        w.setFormulaLocal(T, Q, total, fixed);
+        w.setNumberFormat(CellRange::cell(T, Q), QStringLiteral("#,##0.00"));
+        x.bold(T, Q);
+        x.font(T, Q, f8);
+        x.frame(T, Q, T, Q);
+    }
     book->setPrintTitleRows(0, s + 12, s + 22);
     book->setPrintTitleColumns(0, 1, 8);
     w.setActiveCell(3, 17);
