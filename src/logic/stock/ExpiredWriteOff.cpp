@@ -109,7 +109,8 @@ ExpiredWriteOff::Outcome ExpiredWriteOff::offer(db::Database& database, StoreDoc
     }
     state.documentChanged = true;
     const HeaderOutcome outcome = HeaderWriter::save(database, state, form, [&](db::Database& db) {
-        auto rs = db.openRecordset(QStringLiteral("spisanie_point"));
+        // The lines go in through a recordset of no rows: the whole table would be read first.
+        auto rs = db.openRecordset(QStringLiteral("select * from spisanie_point where id=0"));
         for (const Line& line : found) {
             rs->addNew();
             rs->setValue(QStringLiteral("id_storage"), line.batchId);

@@ -159,7 +159,8 @@ void writeRow(db::Database& database, const StoreKind& kind, StoreDocumentState&
     for (const QString& s : ruleStatements)
         database.execute(s);
     const bool add = state.isNew() || state.copyRecord;
-    auto rs = add ? database.openRecordset(kind.headerTable)
+    // A new header goes in through a recordset of no rows: the whole table would be read first.
+    auto rs = add ? database.openRecordset(QStringLiteral("select * from %1 where id=0").arg(kind.headerTable))
                   : database.openRecordset(
                         QStringLiteral("select * from %1 where id=%2").arg(kind.headerTable, QString::number(state.headerId())));
     if (add) {

@@ -1699,6 +1699,10 @@ void DatabaseCore::createQueryDef(const QString& input, const QString& jetSql)
         throw DbError(QStringLiteral("Не задано имя запроса."));
     if (!storedTableName(name).isEmpty())
         throw DbError(QStringLiteral("Имя \"%1\" уже занято таблицей.").arg(name));
+    // A query made again as it stands is left as it is: nothing to write.
+    if (const auto same = m_queries.constFind(foldName(name));
+        same != m_queries.constEnd() && same->name == name && same->sql == stripStatement(jetSql))
+        return;
     atomically([&] {
         exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (name TEXT PRIMARY KEY NOT NULL, sql TEXT NOT NULL)")
                  .arg(QLatin1String(kQueryTable)));
