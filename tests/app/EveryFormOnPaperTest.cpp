@@ -139,10 +139,10 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Накладная на внутреннее перемещение"), 3},   // the sample expense, a line per product issued
         {QStringLiteral("Оборотно-сальдовая"), 3},
         {QStringLiteral("Оборотная ведомость"), 3},                  // a line for each product in stock
-        {QStringLiteral("Меню-требование для повара"), 15},
+        {QStringLiteral("Меню-требование для повара"), 4},
         {QStringLiteral("Меню-требование (форма № 299"), 12},
         {QStringLiteral("Меню-требование (ОКУД 0504202"), 12},
-        {QStringLiteral("Меню-требование ("), 15},                   // dish names on two lines
+        {QStringLiteral("Меню-требование ("), 4},
     };
     for (const auto& [start, bound] : bounds)
         if (fileName.startsWith(start))

@@ -82,13 +82,13 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     for (const bool gross : {false, true}) {
         FormPaper general{menureqprint::PrintMenuRequirementForm(document, gross), title(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), gross),
                           {organisation, okpo, inn}};
-        general.maxPages = 15;
+        general.header = QStringLiteral("Наименование продукта");
+        general.rowNames = products + dishes;
         general.weights = menureqprint::WeightsWord(gross);
         forms << general;
         FormPaper cook{menureqprint::PrintCookForm(document, true, gross), title(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross)};
         cook.header = QStringLiteral("Наименование продукта");
         cook.rowNames = products;
-        cook.maxPages = 15;
         cook.weights = menureqprint::WeightsWord(gross);
         forms << cook;
     }
@@ -126,6 +126,40 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
                         found = true;
                     }
         EXPECT_TRUE(found);
+    }
+    // The general form gives each product's quantity for all eaters of the day, and the cook's form each
+    // eater type's: the figures are the stored lines'.
+    for (const FormPaper& f : forms.mid(0, 4)) {
+        const bool gross = f.weights == QStringLiteral("брутто");
+        const bool cookForm = f.title.contains(QStringLiteral("ДЛЯ ПОВАРА"));
+        SCOPED_TRACE(f.title.toStdString());
+        auto book = Workbook::open(f.file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        const auto [rows, cols] = sheet.lastUsedCell();
+        // The column of all eaters ("Всего") in the table's head and the row of each product by its name.
+        int head = 0, all = 0;
+        QHash<QString, int> rowOf;
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                const QString t = sheet.text(r, c).simplified();
+                if (t == QStringLiteral("Наименование продукта") && head == 0)
+                    head = r;
+                else if (head > 0 && r <= head + 8 && t == QStringLiteral("Всего") && all == 0)
+                    all = c;
+                else if (head > 0 && c <= 3 && products.contains(t) && !rowOf.contains(t))
+                    rowOf.insert(t, r);
+            }
+        ASSERT_GT(all, 0);
+        ASSERT_EQ(rowOf.size(), products.size());
+        for (auto rs = database.openRecordset(QStringLiteral("select p.pname, sum(m.%1) from menutr_point as m, products as p where m.idm=%2 and "
+                                                             "p.id=m.id_product group by p.pname").arg(gross ? QStringLiteral("kolv") : QStringLiteral("kolNv")).arg(saved));
+             !rs->eof(); rs->moveNext()) {
+            const QString name = rs->value(0).toString().simplified();
+            // The cook's form gives one portion above all eaters: the second row of the product.
+            const int r = rowOf.value(name) + (cookForm ? 1 : 0);
+            EXPECT_NEAR(sheet.value(r, all).number, rs->value(1).toDouble(), 1e-6) << name.toStdString();
+        }
     }
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/menu-requirement");
     QDir(out).removeRecursively();

@@ -181,6 +181,10 @@ QStringList FormPaperFaults(const FormPaper& form, const PdfText& pdf)
     const int pages = static_cast<int>(pdf.pages.size());
     if (pages > form.maxPages)
         faults << QStringLiteral("%1 pages, more than %2").arg(pages).arg(form.maxPages);
+    if (pdf.smallestSize > 0 && pdf.smallestSize < 7.95)
+        faults << QStringLiteral("text of %1 pt, under 8").arg(pdf.smallestSize);
+    if (pdf.all().contains(QStringLiteral("###")))
+        faults << QStringLiteral("a figure too wide for its column («###»)");
     const QString first = bare(pdf.pages.first());
     if (!form.title.isEmpty() && !first.contains(bare(form.title)))
         faults << QStringLiteral("page 1: no title «%1»").arg(form.title);
@@ -213,6 +217,8 @@ void CheckFormPapers(const QList<FormPaper>& forms, const QString& outDir)
     if (!convertToPdf(forms, outDir))
         return;
     for (const FormPaper& f : forms) {
+        if (f.file.endsWith(QStringLiteral(".xlsx")))
+            EXPECT_EQ(TextsCutByTheirRows(f.file).join(QStringLiteral("; ")).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
         const PdfText pdf = PdfText::load(pdfOf(f.file, outDir));
         EXPECT_EQ(FormPaperFaults(f, pdf).join(QLatin1Char('\n')).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
     }

@@ -44,9 +44,11 @@ struct FormPaper {
 
 // What keeps one form's PDF from being accepted, one line a fault ("page 3: no row name"); empty when
 // it passes: the title and the requisites on page 1, "Лист N из M" on each page, the column header and a
-// row name on every page, the total sum, the page budget, the weights in the title and the file name.
+// row name on every page, the total sum, the page budget, the weights in the title and the file name,
+// no text under 8 pt and no "###".
 QStringList FormPaperFaults(const FormPaper& form, const PdfText& pdf);
 
-// Converts every form in one LibreOffice run into `outDir` and expects no fault in any of them. Skips,
+// Converts every form in one LibreOffice run into `outDir` and expects no fault in any of them and no
+// text cut by its row in their workbooks. Skips,
 // saying so, where LibreOffice is not installed.
 void CheckFormPapers(const QList<FormPaper>& forms, const QString& outDir);

@@ -193,53 +193,39 @@ TEST(MenuReqPrintCost, SumsByTheChosenMethod)
 
 TEST(MenuReqPrintForms, EaterTypeBlockForOneThreeAndFiveTypes)
 {
-    struct Case {
-        int types;
-        int totalColumn;       // the total pair's first column
-        int headerTotalColumn;
-        QString countFormula;
-    } cases[] = {
-        {1, 9, 19, QStringLiteral("=СУММ(R8C7)")},
-        {3, 13, 21, QStringLiteral("=СУММ(R8C7;R8C9;R8C11)")},
-        {5, 17, 25, QStringLiteral("=СУММ(R8C7;R8C9;R8C11;R8C13;R8C15)")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.types);
+    for (const int types : {1, 3, 5}) {
+        SCOPED_TRACE(types);
         Workbook book;
         Worksheet& ws = *book.activeSheet();
-        ws.setText(8, 16, QStringLiteral("P8"));
-        ws.setText(13, 19, QStringLiteral("S13"));
-        ws.setText(1, 25, QStringLiteral("Y1"));
-        ws.setText(20, 16, QStringLiteral("P20"));
         std::vector<EaterBlockEntry> entries;
-        for (int i = 0; i < c.types; ++i)
+        for (int i = 0; i < types; ++i)
             entries.push_back({QStringLiteral("Т%1").arg(i), 10 + i, 100.0, 50.125});
-        EXPECT_EQ(WriteEaterTypeBlock(book, entries, 2, QStringLiteral("8")), c.totalColumn);
-        const int moved = 2 * std::max(0, c.types - 2);
-        EXPECT_EQ(text(ws, 8, 16 + moved), QStringLiteral("P8"));
-        EXPECT_EQ(text(ws, 13, 19 + moved), QStringLiteral("S13"));
-        EXPECT_EQ(text(ws, 1, 25 + moved), QStringLiteral("Y1"));
-        EXPECT_EQ(text(ws, 20, 16), QStringLiteral("P20"));   // rows below the block stay
-        EXPECT_EQ(ws.formulaLocal(8, c.totalColumn), c.countFormula);
-        EXPECT_EQ(ws.formulaLocal(12, c.headerTotalColumn), QStringLiteral("=R13C%1").arg(c.totalColumn));
-        EXPECT_EQ(text(ws, 6, c.totalColumn), QStringLiteral("Всего"));
-        EXPECT_TRUE(merged(ws, CellRange{4, 3, 5, c.totalColumn + 1}));
-        EXPECT_TRUE(merged(ws, CellRange{11, 7, 12, 8}));
-        EXPECT_EQ(ws.selection(), (CellRange{4, 3, 14, c.totalColumn}));
+        // Rows from 5: names, eaters, planned and actual per eater, planned and actual in all.
+        EXPECT_EQ(WriteEaterTypeBlock(ws, 5, entries, 2, QStringLiteral("8")), 11);
+        const int total = 4 + 3 * types;   // the three columns of "Всего"
+        EXPECT_EQ(text(ws, 5, 1), QStringLiteral("Показатели"));
+        EXPECT_EQ(text(ws, 6, 1), QStringLiteral("Количество довольствующихся"));
+        EXPECT_EQ(text(ws, 10, 1), QStringLiteral("Фактическая стоимость всего"));
+        EXPECT_EQ(text(ws, 5, 4), QStringLiteral("Т0"));
+        EXPECT_EQ(text(ws, 5, total), QStringLiteral("Всего"));
+        EXPECT_TRUE(merged(ws, CellRange{8, 4, 8, 6}));
+        EXPECT_TRUE(merged(ws, CellRange{6, total, 6, total + 2}));
         // The cost per eater 50.125 rounds to 50.12 (halves to even); the totals add the rounded figures.
-        EXPECT_DOUBLE_EQ(number(ws, 11, 7), 50.12);
-        EXPECT_DOUBLE_EQ(number(ws, 14, 7), 501.2);
-        double total = 0, count = 0;
-        for (int i = 0; i < c.types; ++i) {
-            total += (10 + i) * 50.12;
+        EXPECT_DOUBLE_EQ(number(ws, 8, 4), 50.12);
+        EXPECT_DOUBLE_EQ(number(ws, 10, 4), 501.2);
+        EXPECT_DOUBLE_EQ(number(ws, 9, 4), 1000);
+        double actual = 0, count = 0;
+        for (int i = 0; i < types; ++i) {
+            actual += (10 + i) * 50.12;
             count += 10 + i;
         }
-        EXPECT_NEAR(number(ws, 14, c.totalColumn), total, 1e-9);
-        EXPECT_NEAR(number(ws, 8, c.totalColumn), count, 1e-9);
-        EXPECT_NEAR(number(ws, 12, c.headerTotalColumn), count * 100, 1e-9);
+        EXPECT_NEAR(number(ws, 10, total), actual, 1e-9);
+        EXPECT_NEAR(number(ws, 6, total), count, 1e-9);
+        EXPECT_NEAR(number(ws, 9, total), count * 100, 1e-9);
         // Per eater, the total column holds the cost of one of all the eaters, not a sum over the types.
-        EXPECT_DOUBLE_EQ(number(ws, 10, c.totalColumn), 100);
-        EXPECT_DOUBLE_EQ(number(ws, 11, c.totalColumn), 50.12);
+        EXPECT_DOUBLE_EQ(number(ws, 7, total), 100);
+        EXPECT_DOUBLE_EQ(number(ws, 8, total), 50.12);
+        EXPECT_EQ(ws.format(10, total).numberFormat, QStringLiteral("#,##0.00"));
     }
 }
 
@@ -272,62 +258,77 @@ TEST(MenuReqPrintForms, GeneralFormByMealsSavedAndReadBack)
         auto back = roundTrip(*book, dir, QStringLiteral("general%1.xlsx").arg(c.chOdin));
         ASSERT_TRUE(back);
         const Worksheet& ws = *back->sheet(0);
-        // Header, after column B went: organisation on one line, the head with initials, number, INN.
-        EXPECT_EQ(text(ws, 1, 2), QStringLiteral("Детский сад №1 г. Город"));
-        EXPECT_EQ(text(ws, 1, 24), QStringLiteral("Иванова М.П."));
-        EXPECT_EQ(text(ws, 4, 20), QStringLiteral("7"));
-        EXPECT_EQ(text(ws, 13, 18), QStringLiteral("7700"));
-        EXPECT_TRUE(ws.value(8, 15).isDate);
+        // Header: the organisation, the title with the weights, number and date, the requisites in one line.
+        EXPECT_EQ(text(ws, 1, 1), QStringLiteral("Детский сад №1 г. Город"));
+        EXPECT_EQ(text(ws, 2, 1), MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), c.gross, QStringLiteral("7"),
+                                                       PrintFixture::kDay));
+        EXPECT_TRUE(text(ws, 3, 1).contains(QStringLiteral("7700"))) << text(ws, 3, 1).toStdString();
+        EXPECT_TRUE(text(ws, 3, 1).contains(QStringLiteral("Утверждаю: ____________ Иванова М.П."))) << text(ws, 3, 1).toStdString();
         // Eater-type block: children 12 eaters at 160 (planned 120 valid on the menu date), staff 4 at 150.
-        EXPECT_EQ(text(ws, 6, 6), QStringLiteral("1-3"));
-        EXPECT_EQ(number(ws, 8, 6), 12);
-        EXPECT_EQ(number(ws, 10, 6), 120);
-        EXPECT_EQ(number(ws, 11, 6), 160);
-        EXPECT_EQ(number(ws, 14, 6), 1920);
-        EXPECT_EQ(number(ws, 13, 6), 1440);
-        EXPECT_EQ(number(ws, 14, 8), 600);
-        EXPECT_EQ(text(ws, 6, 10), QStringLiteral("Всего"));
-        EXPECT_EQ(number(ws, 8, 10), 16);
-        EXPECT_EQ(number(ws, 11, 10), 157.5);
-        EXPECT_EQ(number(ws, 14, 10), 2520);
-        EXPECT_EQ(ws.formulaA1(12, 18), QStringLiteral("$J$13"));
-        EXPECT_EQ(number(ws, 12, 18), 1440);
-        // Dish rows by meal, then eater type, then dish; the meal merged and turned upwards.
-        EXPECT_EQ(text(ws, 18, 3), QStringLiteral("Завтрак"));
-        EXPECT_TRUE(merged(ws, CellRange{18, 3, 20, 3}));
-        EXPECT_EQ(ws.format(18, 3).rotation, 90);
-        EXPECT_EQ(text(ws, 21, 3), QStringLiteral("Обед"));
-        EXPECT_EQ(text(ws, 18, 4), QStringLiteral("1-3"));
-        EXPECT_EQ(text(ws, 18, 5), QStringLiteral("Каша"));
-        EXPECT_EQ(text(ws, 19, 5), QStringLiteral("Какао"));
-        EXPECT_EQ(text(ws, 20, 5), QStringLiteral("Каша"));
-        EXPECT_EQ(number(ws, 20, 6), 3);     // portions of staff at breakfast
-        EXPECT_EQ(number(ws, 21, 6), 12);
-        EXPECT_EQ(number(ws, 22, 7), 250);
-        EXPECT_TRUE(ws.value(18, 1).isEmpty() || ws.value(18, 1).text.isEmpty());
-        // Products by name from column H after column B went; codes kept as text.
-        EXPECT_EQ(text(ws, 15, 8), QStringLiteral("Крупа"));
-        EXPECT_EQ(text(ws, 15, 10), QStringLiteral("Молоко"));
-        EXPECT_EQ(text(ws, 15, 12), QStringLiteral("Соль"));
-        EXPECT_EQ(text(ws, 16, 8), QStringLiteral("кг"));
-        EXPECT_EQ(text(ws, 23, 8), QStringLiteral("0102"));
-        EXPECT_EQ(text(ws, 23, 3), QStringLiteral("Шифр продукта"));
-        EXPECT_EQ(text(ws, 24, 4), QStringLiteral("1-3"));
-        EXPECT_EQ(text(ws, 26, 4), QStringLiteral("Всего"));
+        EXPECT_EQ(text(ws, 5, 4), QStringLiteral("1-3"));
+        EXPECT_EQ(number(ws, 6, 4), 12);
+        EXPECT_EQ(number(ws, 7, 4), 120);
+        EXPECT_EQ(number(ws, 8, 4), 160);
+        EXPECT_EQ(number(ws, 10, 4), 1920);
+        EXPECT_EQ(number(ws, 9, 4), 1440);
+        EXPECT_EQ(number(ws, 10, 7), 600);
+        EXPECT_EQ(text(ws, 5, 10), QStringLiteral("Всего"));
+        EXPECT_EQ(number(ws, 6, 10), 16);
+        EXPECT_EQ(number(ws, 8, 10), 157.5);
+        EXPECT_EQ(number(ws, 10, 10), 2520);
+        EXPECT_EQ(number(ws, 9, 10), 1440);
+        // The table's head from row 12: the meals over their eater types, the totals of each type, "Всего".
+        const int w = c.chOdin == 1 ? 2 : 1;   // columns per meal and eater type
+        EXPECT_EQ(text(ws, 12, 1), QStringLiteral("Наименование продукта"));
+        EXPECT_EQ(text(ws, 12, 4), QStringLiteral("Завтрак"));
+        EXPECT_EQ(text(ws, 13, 4), QStringLiteral("1-3"));
+        EXPECT_EQ(text(ws, 13, 4 + w), QStringLiteral("Персонал"));
+        EXPECT_EQ(text(ws, 12, 4 + 2 * w), QStringLiteral("Обед"));
+        const int totals = 4 + 4 * w;
+        EXPECT_EQ(text(ws, 12, totals), QStringLiteral("Итого"));
+        EXPECT_EQ(text(ws, 13, totals), QStringLiteral("1-3"));
+        EXPECT_EQ(text(ws, 13, totals + 1), QStringLiteral("Персонал"));
+        EXPECT_EQ(text(ws, 12, totals + 2), QStringLiteral("Всего"));
+        // Products by name from row 15; codes kept as text.
+        EXPECT_EQ(text(ws, 15, 1), QStringLiteral("Крупа"));
+        EXPECT_EQ(text(ws, 16, 1), QStringLiteral("Молоко"));
+        EXPECT_EQ(text(ws, 17, 1), QStringLiteral("Соль"));
+        EXPECT_EQ(text(ws, 15, 2), QStringLiteral("кг"));
+        EXPECT_EQ(text(ws, 15, 3), QStringLiteral("0102"));
         if (c.chOdin == 1) {
-            EXPECT_EQ(number(ws, 18, 8), 38);           // net grams per eater
-            EXPECT_NEAR(number(ws, 18, 9), 0.38, 1e-12);
-            EXPECT_NEAR(number(ws, 24, 8), 38 + 9, 1e-9);  // children: porridge and soup
-            EXPECT_NEAR(number(ws, 25, 8), 47 + 11, 1e-9);
-            EXPECT_NEAR(number(ws, 26, 8), 105, 1e-9);
-            EXPECT_NEAR(number(ws, 26, 11), 1.0 + 1.5 + 0.36, 1e-9);
-            EXPECT_TRUE(ws.formulaA1(24, 8).startsWith(QStringLiteral("$H$18")));
+            EXPECT_EQ(text(ws, 14, 4), QStringLiteral("1 чел., г"));
+            EXPECT_EQ(number(ws, 15, 4), 38);           // net grams per child at breakfast
+            EXPECT_NEAR(number(ws, 15, 5), 0.38, 1e-12);
+            EXPECT_EQ(number(ws, 15, 6), 47);
+            EXPECT_NEAR(number(ws, 15, 11), 0.044, 1e-12);   // staff at lunch
+            EXPECT_EQ(number(ws, 16, 4), 250);          // milk: porridge and cocoa
+            EXPECT_NEAR(number(ws, 16, 5), 2.5, 1e-12);
+            EXPECT_NEAR(number(ws, 17, 9), 24, 1e-12);  // salt in grams
+            EXPECT_NEAR(number(ws, 15, totals), 0.38 + 0.108, 1e-12);
+            EXPECT_NEAR(number(ws, 15, totals + 1), 0.141 + 0.044, 1e-12);
+            EXPECT_NEAR(number(ws, 15, totals + 2), 0.38 + 0.108 + 0.141 + 0.044, 1e-12);
+            EXPECT_NEAR(number(ws, 16, totals + 2), 1.0 + 1.5 + 0.36, 1e-12);
         } else {
-            EXPECT_NEAR(number(ws, 18, 8), 0.4, 1e-12);   // gross for all eaters, in the merged pair
-            EXPECT_TRUE(merged(ws, CellRange{18, 8, 18, 9}));
-            EXPECT_NEAR(number(ws, 26, 8), 0.4 + 0.12 + 0.15 + 0.048, 1e-9);
+            EXPECT_NEAR(number(ws, 15, 4), 0.4, 1e-12);   // gross for all eaters
+            EXPECT_NEAR(number(ws, 15, 7), 0.048, 1e-12);
+            EXPECT_NEAR(number(ws, 15, totals + 2), 0.4 + 0.12 + 0.15 + 0.048, 1e-9);
         }
-        // The work row is gone: the signature block starts right under the table.
+        // The dishes under the products: each with the portions and the output of each eater type.
+        EXPECT_EQ(text(ws, 19, 1), QStringLiteral("Прием пищи, блюдо"));
+        EXPECT_EQ(text(ws, 19, 4), QStringLiteral("1-3"));
+        EXPECT_EQ(text(ws, 19, 6), QStringLiteral("Персонал"));
+        EXPECT_EQ(text(ws, 21, 1), QStringLiteral("Завтрак"));
+        EXPECT_EQ(text(ws, 22, 1), QStringLiteral("Каша"));
+        EXPECT_EQ(number(ws, 22, 4), 10);
+        EXPECT_EQ(number(ws, 22, 5), 200);
+        EXPECT_EQ(number(ws, 22, 6), 3);     // portions of staff at breakfast
+        EXPECT_EQ(number(ws, 22, 7), 250);
+        EXPECT_EQ(text(ws, 23, 1), QStringLiteral("Какао"));
+        EXPECT_TRUE(ws.value(23, 6).isEmpty());
+        EXPECT_EQ(text(ws, 24, 1), QStringLiteral("Обед"));
+        EXPECT_EQ(text(ws, 25, 1), QStringLiteral("Суп"));
+        EXPECT_EQ(number(ws, 25, 4), 12);
+        // The signature block under the dishes.
         EXPECT_EQ(text(ws, 27, 2), QStringLiteral("Бухгалтер"));
         EXPECT_EQ(text(ws, 27, 9), QStringLiteral("Петрова А."));
         EXPECT_EQ(text(ws, 27, 15), QStringLiteral("Повар"));
@@ -336,6 +337,9 @@ TEST(MenuReqPrintForms, GeneralFormByMealsSavedAndReadBack)
         EXPECT_EQ(text(ws, 30, 9), QStringLiteral("Сидорова "));
         EXPECT_EQ(text(ws, 33, 9), QString());
         EXPECT_EQ(text(ws, 36, 6), QStringLiteral("(подпись)"));
+        // Every page repeats the head and the products' names.
+        EXPECT_EQ(back->printTitleRows(0), (std::pair{12, 14}));
+        EXPECT_EQ(back->printTitleColumns(0), (std::pair{1, 3}));
     }
     DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("ChOdin"));
 }
@@ -352,22 +356,27 @@ TEST(MenuReqPrintForms, GeneralFormByCategories)
     FillGeneralForm(*book, data, false);
     const Worksheet& ws = *book->sheet(0);
     // One total block: the caption in it, counts summed, the menu-requirement's total.
-    EXPECT_EQ(text(ws, 6, 6), QStringLiteral("Всего"));
-    EXPECT_EQ(number(ws, 8, 6), 16);
-    EXPECT_EQ(number(ws, 14, 6), 972.8);
-    EXPECT_EQ(number(ws, 11, 6), 60.8);
-    EXPECT_EQ(number(ws, 12, 18), 972.8);
-    // Categories by id; grouped by dish: one upward dish name per dish, the eater type per row.
-    EXPECT_EQ(text(ws, 18, 3), QStringLiteral("Каши"));
-    EXPECT_TRUE(merged(ws, CellRange{18, 3, 21, 3}));
-    EXPECT_EQ(text(ws, 22, 3), QStringLiteral("Напитки"));
-    EXPECT_EQ(text(ws, 18, 4), QStringLiteral("Каша"));
-    EXPECT_TRUE(merged(ws, CellRange{18, 4, 19, 4}));
-    EXPECT_EQ(text(ws, 20, 4), QStringLiteral("Суп"));
-    EXPECT_EQ(text(ws, 17, 4), QStringLiteral("Наименование блюда"));
-    EXPECT_EQ(text(ws, 19, 5), QStringLiteral("Персонал"));
-    EXPECT_EQ(number(ws, 18, 8), 38);
-    EXPECT_EQ(number(ws, 22, 10), 150);
+    EXPECT_EQ(text(ws, 5, 4), QStringLiteral("Всего"));
+    EXPECT_EQ(number(ws, 6, 4), 16);
+    EXPECT_EQ(number(ws, 10, 4), 972.8);
+    EXPECT_EQ(number(ws, 8, 4), 60.8);
+    // Categories by id: porridge and soup under "Каши", cocoa under "Напитки".
+    EXPECT_EQ(text(ws, 12, 4), QStringLiteral("Каши"));
+    EXPECT_TRUE(merged(ws, CellRange{12, 4, 12, 7}));
+    EXPECT_EQ(text(ws, 12, 8), QStringLiteral("Напитки"));
+    EXPECT_EQ(text(ws, 13, 8), QStringLiteral("1-3"));
+    EXPECT_EQ(number(ws, 15, 4), 38 + 9);       // groats per child: porridge and soup
+    EXPECT_NEAR(number(ws, 15, 5), 0.38 + 0.108, 1e-12);
+    EXPECT_EQ(number(ws, 16, 4), 100);          // milk per child of the porridge
+    EXPECT_EQ(number(ws, 16, 8), 150);          // and of the cocoa
+    EXPECT_EQ(text(ws, 19, 1), QStringLiteral("Категория, блюдо"));
+    EXPECT_EQ(text(ws, 21, 1), QStringLiteral("Каши"));
+    EXPECT_EQ(text(ws, 22, 1), QStringLiteral("Каша"));
+    EXPECT_EQ(number(ws, 22, 6), 3);
+    EXPECT_EQ(text(ws, 23, 1), QStringLiteral("Суп"));
+    EXPECT_EQ(text(ws, 24, 1), QStringLiteral("Напитки"));
+    EXPECT_EQ(text(ws, 25, 1), QStringLiteral("Какао"));
+    EXPECT_EQ(number(ws, 25, 5), 200);
     DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("GroupMT"));
 }
 
@@ -381,7 +390,7 @@ TEST(MenuReqPrintForms, CookFormOnTheSecondSheet)
         auto book = blankTemplate(true);
         const MenuReqPrintData data(f.database(), documentOf(f, false));
         const CookTableLayout layout = FillCookTable(*book, data, 2, false);
-        EXPECT_EQ(layout.productCodeColumn, 18);
+        EXPECT_EQ(layout.productCodeColumn, 15);
         EXPECT_EQ(layout.tableLastRow, 31);
         FinishCookForm(*book, data, layout, 2, false);
         auto back = roundTrip(*book, dir, QStringLiteral("cook%1.xlsx").arg(byCode));
@@ -389,35 +398,35 @@ TEST(MenuReqPrintForms, CookFormOnTheSecondSheet)
         EXPECT_EQ(back->sheetNames(), QStringList{QStringLiteral("Лист2")});
         const Worksheet& ws = *back->sheet(0);
         EXPECT_EQ(text(ws, 2, 1), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА (нетто) № 7 от 10.03.2026"));
-        EXPECT_TRUE(merged(ws, CellRange{2, 1, 3, 9}));
-        // Columns: cocoa/children, its total, porridge children and staff, porridge total, soup, soup total.
+        EXPECT_FALSE(ws.format(2, 1).wrap);
+        // Columns: cocoa children, porridge children and staff, soup children and staff.
         EXPECT_EQ(text(ws, 6, 10), QStringLiteral("Завтрак"));
         EXPECT_EQ(text(ws, 7, 10), QStringLiteral("Какао"));
-        EXPECT_EQ(text(ws, 10, 11), QStringLiteral("Итого"));
-        EXPECT_EQ(text(ws, 7, 12), QStringLiteral("Каша"));
-        EXPECT_EQ(text(ws, 6, 15), QStringLiteral("Обед"));
+        EXPECT_EQ(text(ws, 10, 10), QStringLiteral("1-3"));
+        EXPECT_EQ(text(ws, 7, 11), QStringLiteral("Каша"));
+        EXPECT_EQ(text(ws, 10, 12), QStringLiteral("Персонал"));
+        EXPECT_EQ(text(ws, 6, 13), QStringLiteral("Обед"));
         EXPECT_EQ(number(ws, 13, 10), 3);
-        EXPECT_EQ(number(ws, 13, 18), 11);
-        EXPECT_EQ(number(ws, 14, 13), 3);        // staff portions of porridge
-        EXPECT_EQ(number(ws, 14, 14), 13);       // porridge total portions
-        EXPECT_EQ(text(ws, 5, 18), QStringLiteral("Шифр продукта"));
-        EXPECT_EQ(text(ws, 6, 19), QStringLiteral("1-3"));
-        EXPECT_EQ(text(ws, 6, 21), QStringLiteral("Всего"));
+        EXPECT_EQ(number(ws, 13, 15), 8);
+        EXPECT_EQ(number(ws, 14, 12), 3);        // staff portions of porridge
+        EXPECT_EQ(text(ws, 5, 15), QStringLiteral("Шифр продукта"));
+        EXPECT_EQ(text(ws, 6, 16), QStringLiteral("1-3"));
+        EXPECT_EQ(text(ws, 6, 18), QStringLiteral("Всего"));
         // Products from row 16, two rows each.
         // By code the text order puts "010" before "0102" before "9".
         const int groatsRow = byCode ? 18 : 16;
         const int milkRow = byCode ? 16 : 18;
         const int saltRow = 20;
         EXPECT_EQ(text(ws, groatsRow, 2), QStringLiteral("Крупа"));
-        EXPECT_EQ(text(ws, groatsRow, 18), QStringLiteral("0102"));
+        EXPECT_EQ(text(ws, groatsRow, 15), QStringLiteral("0102"));
         EXPECT_EQ(text(ws, milkRow, 2), QStringLiteral("Молоко"));
         EXPECT_EQ(text(ws, saltRow, 2), QStringLiteral("Соль"));
         EXPECT_EQ(number(ws, milkRow, 10), 150);
         EXPECT_NEAR(number(ws, milkRow + 1, 10), 1.5, 1e-12);
-        EXPECT_EQ(number(ws, groatsRow, 14), 85);            // porridge total: children 38 + staff 47
-        EXPECT_NEAR(number(ws, groatsRow + 1, 14), 0.521, 1e-12);
-        EXPECT_NEAR(number(ws, groatsRow, 19), 47, 1e-9);    // children: porridge 38 + soup 9
-        EXPECT_NEAR(number(ws, groatsRow + 1, 21), 0.38 + 0.141 + 0.108 + 0.044, 1e-9);
+        EXPECT_EQ(number(ws, groatsRow, 12), 47);            // porridge for staff
+        EXPECT_NEAR(number(ws, groatsRow + 1, 12), 0.141, 1e-12);
+        EXPECT_NEAR(number(ws, groatsRow, 16), 47, 1e-9);    // children: porridge 38 + soup 9
+        EXPECT_NEAR(number(ws, groatsRow + 1, 18), 0.38 + 0.141 + 0.108 + 0.044, 1e-9);
         EXPECT_TRUE(ws.value(groatsRow, 1).text.isEmpty());
         EXPECT_EQ(text(ws, 25, 2), QStringLiteral("Бухгалтер"));
     }
@@ -481,9 +490,9 @@ TEST(MenuReqPrintFrame, TheFourPrintItemsReachTheirForms)
         // Net or gross grams of porridge groats per child.
         const double expected = gross ? 40 : 38;
         if (c.cook)
-            EXPECT_EQ(book->sheet(0)->value(16, 12).number, expected);
+            EXPECT_EQ(book->sheet(0)->value(16, 11).number, expected);
         else
-            EXPECT_EQ(book->sheet(0)->value(18, 8).number, expected);
+            EXPECT_EQ(book->sheet(0)->value(15, 4).number, expected);
     }
 }
 
@@ -638,15 +647,15 @@ TEST(MenuReqPrintOffice, LibreOfficeOpensBothFormsWithTheirTotals)
                                      OfficeCheck::csvEverySheet(), dir.path(), &log))
         << log.toStdString();
     const auto g = OfficeCheck::readCsv(dir.file(QStringLiteral("general-Лист1.csv")));
-    ASSERT_GE(g.size(), 26);
-    // Figures as the templates' number formats show them.
+    ASSERT_GE(g.size(), 17);
+    // Figures as the forms' number formats show them.
     auto figure = [](QString shown) { return shown.remove(QLatin1Char(',')).remove(QLatin1Char(' ')).toDouble(); };
-    EXPECT_EQ(figure(g[25].value(7)), 105);         // H26: all groats
-    EXPECT_EQ(figure(g[11].value(17)), 1440);       // R12: the planned total
+    EXPECT_EQ(figure(g[14].value(13)), 0.673);      // N15: all groats
+    EXPECT_EQ(figure(g[8].value(9)), 1440);         // J9: the planned total
     const auto c = OfficeCheck::readCsv(dir.file(QStringLiteral("cook-Лист2.csv")));
     ASSERT_GE(c.size(), 16);
-    EXPECT_EQ(figure(c[15].value(18)), 47);         // S16: children's groats
-    EXPECT_EQ(figure(c[15].value(20)), 105);        // U16: all groats
+    EXPECT_EQ(figure(c[15].value(15)), 47);         // P16: children's groats
+    EXPECT_EQ(figure(c[15].value(17)), 105);        // R16: all groats
 }
 
 TEST(MenuReqPrintForms, CookFormByCategories)
@@ -656,15 +665,15 @@ TEST(MenuReqPrintForms, CookFormByCategories)
     auto book = blankTemplate(true);
     const MenuReqPrintData data(f.database(), documentOf(f, true));
     const CookTableLayout layout = FillCookTable(*book, data, 2, false);
-    EXPECT_EQ(layout.productCodeColumn, 18);
+    EXPECT_EQ(layout.productCodeColumn, 15);
     const Worksheet& ws = *book->sheet(QStringLiteral("Лист1"));
     // Categories by id: porridge and soup under "Каши", cocoa under "Напитки"; rows 26 and 27 are gone.
     EXPECT_EQ(text(ws, 16, 10), QStringLiteral("Каши"));
-    EXPECT_TRUE(merged(ws, CellRange{16, 10, 16, 15}));
-    EXPECT_EQ(text(ws, 16, 16), QStringLiteral("Напитки"));
-    EXPECT_EQ(text(ws, 17, 13), QStringLiteral("Суп"));
-    EXPECT_EQ(number(ws, 24, 12), 13);        // porridge: every eater type's count
+    EXPECT_TRUE(merged(ws, CellRange{16, 10, 16, 13}));
+    EXPECT_EQ(text(ws, 16, 14), QStringLiteral("Напитки"));
+    EXPECT_EQ(text(ws, 17, 12), QStringLiteral("Суп"));
+    EXPECT_EQ(number(ws, 24, 11), 3);         // porridge: the staff's count
     EXPECT_EQ(number(ws, 26, 10), 38);        // groats of porridge per child
-    EXPECT_EQ(number(ws, 26, 12), 85);        // porridge total
-    EXPECT_NEAR(number(ws, 28, 19), 100 + 150, 1e-9);   // children's milk: porridge and cocoa
+    EXPECT_EQ(number(ws, 26, 12), 9);         // and of soup
+    EXPECT_NEAR(number(ws, 28, 16), 100 + 150, 1e-9);   // children's milk: porridge and cocoa
 }

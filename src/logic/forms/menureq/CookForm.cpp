@@ -64,23 +64,6 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
     const std::vector<PrintDishLine> lines = data.dishLines(MenuReqPrintData::MealOrder::MealNameOutput, false);
     std::vector<CookColumn> columns;   // from column 10
     progress(QStringLiteral("10%"));
-    auto totalColumn = [&](int c, long long card, long long meal, bool setBold) {
-        ws.merge(CellRange{20, c, 22, c});
-        size(20, c);
-        ws.setOrientation(CellRange::cell(20, c), 90);
-        ws.setNumberFormat(CellRange::cell(20, c), QStringLiteral("@"));
-        ws.setText(20, c, QStringLiteral("Итого"));
-        bold(20, c);
-        centre(20, c);
-        numberColumn(c, setBold);
-        const QVariant portions = data.portions(card, 0, meal);
-        if (portions.isValid())
-            ws.setNumber(24, c, portions.toDouble());
-        bold(24, c);
-        centre(24, c);
-        size(24, c);
-        columns.push_back({card, 0, meal, 0});
-    };
     auto typeColumn = [&](int c, const PrintDishLine& l) {
         ws.merge(CellRange{20, c, 22, c});
         numberColumn(c, true);
@@ -127,20 +110,11 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
         const PrintDishLine* current = &lines.front();   // the line whose group and dish are open
         for (const PrintDishLine& l : lines) {
             ++counter;
-            const long long openMeal = categories ? 0 : current->groupId;
             if (l.groupId != current->groupId) {
-                if (n > 1) {
-                    totalColumn(counter + 10, current->cardId, openMeal, false);
-                    ++counter;
-                }
                 groupName(groupStart, counter + 9, current->groupName, false);
                 dishName(dishStart, counter + 9, current->cardName);
                 dishStart = groupStart = counter + 10;
             } else if (l.cardId != current->cardId) {
-                if (n > 1) {
-                    totalColumn(counter + 10, current->cardId, openMeal, true);
-                    ++counter;
-                }
                 dishName(dishStart, counter + 9, current->cardName);
                 dishStart = counter + 10;
             }
@@ -148,10 +122,6 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
             typeColumn(counter + 10, l);
         }
         ++counter;
-        if (n > 1) {
-            totalColumn(counter + 10, current->cardId, categories ? 0 : current->groupId, true);
-            ++counter;
-        }
         groupName(groupStart, counter + 9, current->groupName, true);
         dishName(dishStart, counter + 9, current->cardName);
         pcc = counter + 10;
@@ -238,33 +208,8 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
 
     // ---- quantities and dish totals
     progress(QStringLiteral("80%"));
-    int runStart = 10;
     for (int c = 10; c < C; ++c) {
         const CookColumn& col = columns[static_cast<size_t>(c - 10)];
-        if (col.typeId == 0) {
-            for (int r = 28; r < R; r += 2) {
-                double s1 = 0, s2 = 0;
-                for (int d = runStart; d < c; ++d) {
-                    if (ws.value(r, d).isEmpty())
-                        continue;
-                    s1 += ws.value(r, d).toNumber();
-                    s2 += ws.value(r + 1, d).toNumber();
-                }
-                if (s1 == 0 && s2 == 0)
-                    continue;
-                ws.setNumber(r, c, s1);
-                size(r, c);
-                ws.setHorizontalAlignment(CellRange::cell(r, c), HAlign::Right);
-                if (chOdin != 0) {
-                    ws.setNumber(r + 1, c, s2);
-                    ws.setHorizontalAlignment(CellRange::cell(r + 1, c), HAlign::Right);
-                    ws.setBold(CellRange::cell(r + 1, c), true);
-                    ws.setFontSize(CellRange::cell(r + 1, c), schrif2);
-                }
-            }
-            runStart = c + 1;
-            continue;
-        }
         const QHash<long long, PrintQuantity> q =
             data.quantities(col.cardId, col.typeId, col.mealId, categories ? nullptr : &col.output, printBrut);
         for (auto it = q.constBegin(); it != q.constEnd(); ++it) {
@@ -275,6 +220,7 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
             size(r, c);
             if (chOdin != 0) {
                 ws.setNumber(r, c, it->perEater);
+                ws.setNumberFormat(CellRange::cell(r, c), kPortionFormat);
                 ws.setNumber(r + 1, c, it->allEaters);
                 ws.setHorizontalAlignment(CellRange::cell(r + 1, c), HAlign::Right);
                 ws.setBold(CellRange::cell(r + 1, c), true);
@@ -300,6 +246,8 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
             ws.setFormulaLocal(r, c, formula);
             if (chOdin != 0) {
                 ws.setFontSize(CellRange::cell(r, c), r % 2 == 1 ? schrif2 : schrif);
+                if (r % 2 == 0)
+                    ws.setNumberFormat(CellRange::cell(r, c), kPortionFormat);
             } else {
                 size(r, c);
                 size(r - 1, c);
@@ -316,6 +264,8 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
             formula.chop(1);
             ws.setFormulaLocal(r, L, formula + QLatin1Char(')'));
             ws.setFontSize(CellRange::cell(r, L), r % 2 == 1 ? schrif2 : schrif);
+            if (chOdin != 0 && r % 2 == 0)
+                ws.setNumberFormat(CellRange::cell(r, L), kPortionFormat);
             ws.setHorizontalAlignment(CellRange::cell(r, L), HAlign::Right);
         }
     }
@@ -347,18 +297,30 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
         second->setColumnWidth(10, C - 1, 4.5);
     // The product's name wraps in its two rows and the unit is short: the page keeps its width for the
     // dish columns (the layout widens any column a figure needs).
-    second->setColumnWidth(2, 7, 4.5);
-    second->setColumnWidth(8, 9, 3.5);
+    second->setColumnWidth(1, 1, 0.8);
+    // The product's code stands whole under its caption, which wraps.
+    second->setColumnWidth(C, C, 4.5);
+    second->setWrapText(CellRange::cell(15, C), true);
+    second->setColumnWidth(2, 7, 3.2);
+    second->setColumnWidth(8, 9, 2.2);
     second->setWrapText({23, 2, last, 7}, true);
     second->deleteRows(1, 10);
+    // The form's name stands over the products' columns, not widening the first of them.
+    second->merge(CellRange{1, 1, 1, 9});
+    // The head and the products' rows as low as their type allows, so the products run on to as few
+    // pages as they can; a name or a dish that needs more lines gets them when the form is saved.
+    second->setRowHeight(1, last - 10, kCompactRow);
+    second->setRowHeight(2, 2, 15);
+    second->setRowHeight(3, 5, 4);
+    second->setRowHeight(10, 12, 7);
     const PrintDayMenu menu = data.dayMenu();
-    // The title stands over the products' names, which every page repeats, so the first page shows it whole.
-    second->merge(CellRange{2, 1, 3, 9});
+    // The title runs on one line from the products' names, which every page repeats, so the first page shows it whole.
     second->setText(2, 1, MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross, menu.number, menu.date));
     second->setHorizontalAlignment(CellRange::cell(2, 1), HAlign::Left);
-    second->setWrapText(CellRange::cell(2, 1), true);
     second->setBold(CellRange::cell(2, 1), true);
     PrintSignatureBlock(book, data.database(), last - 6);
+    second->setRowHeight(last - 6, second->lastUsedCell().first, kCompactRow);
+    SetFormPage(*second);
     book.deleteSheet(QStringLiteral("Лист1"));
     // Pages that the dish columns run on to repeat the table head and each product's name and unit.
     const int sheetIndex = book.sheetNames().indexOf(QStringLiteral("Лист2"));

@@ -11,9 +11,9 @@ struct CookTableLayout {
     int tableLastRow = 25;
 };
 
-// The cook's form on "Лист1" of the cook's template: one column per dish and eater type (with a dish
-// total column when several eater types are fed), the product-code column, a total column per eater
-// type and "Всего", two rows per product (one portion above all eaters). `eaterTypeCount` is the
+// The cook's form on "Лист1" of the cook's template: one column per dish and eater type, the
+// product-code column, a total column per eater type and "Всего", two rows per product (one portion
+// above all eaters). `eaterTypeCount` is the
 // number of eater types fed on the day menu.
 CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int eaterTypeCount, bool printBrut);
 

@@ -5,20 +5,40 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
-#include "platform/sheet/SelectionBorders.h"
 #include "platform/sheet/Workbook.h"
+#include "logic/forms/PaperWriter.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "logic/forms/Requisites.h"
 
-#include <memory>
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace menureqprint {
 
 namespace {
 
 const QString kProgress = QStringLiteral("Идет создание печатной формы меню-требования...");
+
+// The columns of the form: the product's name, unit and code, then the figures.
+constexpr int kName = 1;
+constexpr int kUnit = 2;
+constexpr int kCode = 3;
+constexpr int kFirstFigure = 4;
+// The signature block reaches this column.
+constexpr int kSignatureEnd = 26;
+// The columns a figure of the eater-type block stands over.
+constexpr int kBlockSpan = 3;
+
+// Quantities for all eaters in the product's unit to the thousandth; the grams of one portion at a meal
+// to the tenth, so the meals of a day stand on one page's width (the cook's form gives them per dish to
+// the hundredth).
+const QString kQuantity = QStringLiteral("0.0##");
+const QString kMealPortion = QStringLiteral("0.0");
 
 void progress(const QString& step)
 {
@@ -30,30 +50,21 @@ double round(double v, int digits)
     return db::JetValue::roundHalfEven(v, digits);
 }
 
-// Frames a block as the forms do: selected, medium outline, thin lines inside.
-void frame(Workbook& book, Worksheet& ws, const CellRange& range)
+void frame(Worksheet& ws, const CellRange& range)
 {
-    ws.select(range);
-    SetExcelSelectionBorders(book, 0);
+    ws.setBorders(range, QStringLiteral("thin"), QStringLiteral("thin"));
 }
 
-void textCell(Worksheet& ws, int row, int col, const QString& text, const QString& size)
+// A caption of the table's head: bold, centred, wrapped, over `area`.
+void caption(Worksheet& ws, const CellRange& area, const QString& text)
 {
-    ws.setText(row, col, text);
-    ws.setFontSize(CellRange::cell(row, col), size);
-}
-
-void numberCell(Worksheet& ws, int row, int col, double value, const QString& size)
-{
-    ws.setNumber(row, col, value);
-    if (!size.isEmpty())
-        ws.setFontSize(CellRange::cell(row, col), size);
-}
-
-void mergePair(Worksheet& ws, int col, int width)
-{
-    for (auto [r1, r2] : {std::pair{6, 7}, {8, 9}, {10, 10}, {11, 12}, {13, 13}, {14, 14}})
-        ws.merge(CellRange{r1, col, r2, col + width - 1});
+    if (area.row1 != area.row2 || area.col1 != area.col2)
+        ws.merge(area);
+    ws.setText(area.row1, area.col1, text);
+    ws.setBold(area, true);
+    ws.setHorizontalAlignment(area, HAlign::Center);
+    ws.setVerticalAlignment(area, VAlign::Center);
+    ws.setWrapText(area, true);
 }
 
 // The settings row, read once: its fields by name (letter case ignored); Null for a missing one.
@@ -75,34 +86,18 @@ private:
     QHash<QString, QVariant> m_values;
 };
 
-void writeHeader(Worksheet& ws, const MenuReqPrintData& data, const PrintDayMenu& menu, const QString& size)
+// The organisation, the title with its number and date, and the requisites, each one line at the top of
+// the first page.
+void writeHeader(Worksheet& ws, const MenuReqPrintData& data, const PrintDayMenu& menu, bool printBrut)
 {
     const InfRow inf(data.database());
     const QVariant naim = inf(QStringLiteral("Naim"));
     if (!naim.isNull() && naim.isValid())
-        textCell(ws, 1, 3, naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")), size);
-    textCell(ws, 1, 25,
-             SignatureName(inf(QStringLiteral("FamDir")), inf(QStringLiteral("ImDir")),
-                           inf(QStringLiteral("OtchDir"))),
-             size);
-    ws.merge(CellRange{7, 32, 8, 33});
-    ws.setText(7, 32, QStringLiteral("ОКПО"));
-    ws.setHorizontalAlignment(CellRange::cell(7, 32), HAlign::Center);
-    ws.setText(7, 34, inf(QStringLiteral("okpo")).toString());
+        ws.setText(1, kName, naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified());
+    ws.setText(2, kName, MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), printBrut, menu.number, menu.date));
+    ws.setBold(CellRange::cell(2, kName), true);
+    ws.setFontSize(CellRange::cell(2, kName), QStringLiteral("11"));
     const QString taxpayer = paper::LoadRequisites(data.database()).taxpayerCodes();
-    ws.setText(13, 19, taxpayer);
-    if (menu.date.isValid()) {
-        ws.setDate(8, 16, menu.date);
-        ws.setFontSize(CellRange::cell(8, 16), size);
-    }
-    ws.merge(CellRange{5, 32, 6, 33});
-    ws.setText(5, 32, QStringLiteral("Дата"));
-    ws.setHorizontalAlignment(CellRange::cell(5, 32), HAlign::Center);
-    if (menu.date.isValid())
-        ws.setDate(5, 34, menu.date);
-    textCell(ws, 4, 21, menu.number, size);
-    // The requisites once more under the title, where the first page shows them whole however many
-    // product columns run on to further pages.
     QStringList requisites;
     for (const auto& [label, value] : {std::pair{QStringLiteral("ОКПО"), inf(QStringLiteral("okpo")).toString().simplified()},
                                        {paper::TaxpayerCodesCaption(), taxpayer},
@@ -111,10 +106,8 @@ void writeHeader(Worksheet& ws, const MenuReqPrintData& data, const PrintDayMenu
             requisites << label + QLatin1Char(' ') + value;
     }
     const QString head = SignatureName(inf(QStringLiteral("FamDir")), inf(QStringLiteral("ImDir")), inf(QStringLiteral("OtchDir")));
-    if (!head.isEmpty())
-        requisites << QStringLiteral("Утверждаю: ____________ ") + head;
-    if (!requisites.isEmpty())
-        textCell(ws, 3, 3, requisites.join(QStringLiteral("    ")), size);
+    requisites << QStringLiteral("Утверждаю: ____________ ") + head;
+    ws.setText(3, kName, requisites.join(QStringLiteral("    ")));
 }
 
 // The fixed planned cost of one eater of a type valid on `date`; 0 when none applies.
@@ -132,202 +125,166 @@ double plannedCostOn(db::Database& database, long long typeId, const QDate& date
     return 0;
 }
 
+// One column pair of the eater-type block; a planned figure is left empty when unknown.
+struct BlockColumn {
+    QString name;
+    double count = 0;
+    std::optional<double> plannedPerEater;
+    std::optional<double> actualPerEater;
+    std::optional<double> plannedTotal;
+    std::optional<double> actualTotal;
+};
+
+int writeBlock(Worksheet& ws, int top, const std::vector<BlockColumn>& columns)
+{
+    const QStringList labels{QStringLiteral("Показатели"), QStringLiteral("Количество довольствующихся"),
+                             QStringLiteral("Плановая стоимость на 1 чел."), QStringLiteral("Фактическая стоимость на 1 чел."),
+                             QStringLiteral("Плановая стоимость всего"), QStringLiteral("Фактическая стоимость всего")};
+    for (int i = 0; i < labels.size(); ++i) {
+        ws.merge(CellRange{top + i, kName, top + i, kCode});
+        ws.setText(top + i, kName, labels[i]);
+    }
+    ws.setBold(CellRange::cell(top, kName), true);
+    int c = kFirstFigure;
+    for (const BlockColumn& b : columns) {
+        for (int i = 0; i < labels.size(); ++i)
+            ws.merge(CellRange{top + i, c, top + i, c + kBlockSpan - 1});
+        caption(ws, CellRange::cell(top, c), b.name);
+        ws.setNumberFormat(CellRange::cell(top, c), QStringLiteral("@"));
+        ws.setText(top, c, b.name);
+        ws.setNumber(top + 1, c, b.count);
+        ws.setNumberFormat(CellRange::cell(top + 1, c), paper::kWhole);
+        const std::optional<double> money[] = {b.plannedPerEater, b.actualPerEater, b.plannedTotal, b.actualTotal};
+        for (int i = 0; i < 4; ++i) {
+            if (!money[i])
+                continue;
+            ws.setNumber(top + 2 + i, c, *money[i]);
+            ws.setNumberFormat(CellRange::cell(top + 2 + i, c), paper::kMoney);
+        }
+        ws.setHorizontalAlignment(CellRange{top + 1, c, top + 5, c + kBlockSpan - 1}, HAlign::Right);
+        c += kBlockSpan;
+    }
+    frame(ws, CellRange{top, kName, top + 5, c - 1});
+    return top + 6;
+}
+
 }  // namespace
 
-int WriteEaterTypeBlock(Workbook& book, const std::vector<EaterBlockEntry>& entries, int digits, const QString& size)
+int WriteEaterTypeBlock(Worksheet& ws, int top, const std::vector<EaterBlockEntry>& entries, int digits, const QString& size)
 {
-    Worksheet& ws = *book.activeSheet();
-    int c = 7;
-    int headerTotal = 19;
-    auto makeRoom = [&] {
-        if (c > 12) {
-            ws.insertCellsShiftRight(1, 14, c);
-            ws.insertCellsShiftRight(1, 14, c);
-            headerTotal += 2;
-        }
-    };
-    QString counts = QStringLiteral("=сумм(");
-    QString plannedTotals = counts;
-    double grandActual = 0;
-    double grandPlanned = 0;
-    long long countSum = 0;
     progress(QStringLiteral("1%"));
+    std::vector<BlockColumn> columns;
+    BlockColumn all{QStringLiteral("Всего")};
+    double plannedAll = 0, actualAll = 0;
     for (const EaterBlockEntry& e : entries) {
-        progress(QString());
-        makeRoom();
-        ws.merge(CellRange{4, 3, 5, c + 1});
-        mergePair(ws, c, 2);
-        ws.setNumberFormat(CellRange::cell(6, c), QStringLiteral("@"));
-        textCell(ws, 6, c, e.shortName, size);
-        numberCell(ws, 8, c, static_cast<double>(e.count), size);
-        const double actual = e.actualTotal ? round(*e.actualTotal, digits)
-                                            : round(static_cast<double>(e.count) * round(e.actualCost, digits), digits);
-        numberCell(ws, 11, c, round(e.actualCost, digits), size);
-        numberCell(ws, 10, c, round(e.plannedCost, digits), QString());
-        progress(QStringLiteral("3%"));
-        numberCell(ws, 14, c, actual, size);
-        if (e.count != 0)
-            ws.setNumber(11, c, round(actual / static_cast<double>(e.count), digits));
-        const double plannedTotal = round(static_cast<double>(e.count) * e.plannedCost, digits);
-        numberCell(ws, 13, c, plannedTotal, size);
-        grandPlanned += plannedTotal;
-        grandActual += actual;
-        countSum += e.count;
-        const QString col = QString::number(c);
-        counts += QStringLiteral("R8C") + col + QLatin1Char(';');
-        plannedTotals += QStringLiteral("R13C") + col + QLatin1Char(';');
-        c += 2;
+        const double count = static_cast<double>(e.count);
+        const double actual = e.actualTotal ? round(*e.actualTotal, digits) : round(count * round(e.actualCost, digits), digits);
+        const double planned = round(count * e.plannedCost, digits);
+        columns.push_back({e.shortName, count, round(e.plannedCost, digits),
+                           e.count != 0 ? round(actual / count, digits) : round(e.actualCost, digits), planned, actual});
+        all.count += count;
+        plannedAll += planned;
+        actualAll += actual;
     }
-    makeRoom();
-    ws.merge(CellRange{4, 3, 5, c + 1});
-    mergePair(ws, c, 2);
-    textCell(ws, 6, c, QStringLiteral("Всего"), size);
-    auto closeSum = [](QString text) {
-        if (text.endsWith(QLatin1Char(';')))
-            text.chop(1);
-        return text + QLatin1Char(')');
-    };
-    ws.setFormulaLocal(8, c, closeSum(counts));
+    progress(QStringLiteral("3%"));
     // The costs per eater of different types do not add up: the total's are those of all its eaters.
-    // The count row is a sum formula: the costs per eater of all eaters are computed here from its figures.
-    if (countSum != 0) {
-        numberCell(ws, 10, c, round(grandPlanned / static_cast<double>(countSum), digits), QString());
-        numberCell(ws, 11, c, round(grandActual / static_cast<double>(countSum), digits), size);
+    if (all.count != 0) {
+        all.plannedPerEater = round(plannedAll / all.count, digits);
+        all.actualPerEater = round(actualAll / all.count, digits);
     }
-    ws.setFormulaLocal(13, c, closeSum(plannedTotals));
-    ws.setNumber(14, c, grandActual);
-    ws.setFormulaLocal(12, headerTotal, QStringLiteral("=R13C") + QString::number(c));
-    ws.setFontSize(CellRange::cell(12, headerTotal), size);
-    ws.select(CellRange{4, 3, 14, c});
-    return c;
+    all.plannedTotal = plannedAll;
+    all.actualTotal = actualAll;
+    columns.push_back(all);
+    const int next = writeBlock(ws, top, columns);
+    ws.setFontSize(CellRange{top, kName, next - 1, kFirstFigure + kBlockSpan * static_cast<int>(columns.size()) - 1}, size);
+    return next;
 }
 
 namespace {
 
-// Menus formed by dish categories: one total block over columns 7 to 9.
-void writeCategoryBlock(Worksheet& ws, const MenuReqPrintData& data, const PrintDayMenu& menu, const QString& size)
-{
-    progress(QStringLiteral("1%"));
-    ws.merge(CellRange{4, 3, 5, 9});
-    mergePair(ws, 7, 3);
-    long long total = 0;
-    for (const PrintEaterType& t : data.eaterTypesWithCounts())
-        total += t.count;
-    // The caption stands in the block it names.
-    textCell(ws, 6, 7, QStringLiteral("Всего"), size);
-    numberCell(ws, 8, 7, static_cast<double>(total), size);
-    numberCell(ws, 14, 7, menu.requirementTotal, size);
-    if (total != 0)
-        numberCell(ws, 11, 7, round(menu.requirementTotal / static_cast<double>(total), data.document().roundingDigits), size);
-    ws.setFormulaLocal(12, 19, QStringLiteral("=R14C7"));
-    ws.setFontSize(CellRange::cell(12, 19), size);
-    ws.select(CellRange{4, 3, 14, 7});
-}
-
-struct Fonts {
-    QString schrif = Schrif();
-    QString schrif1 = Schrif1();
-    QString schrif2 = Schrif2();
-    int chOdin = ChOdin();
-    bool groupByDishes = GroupByDishes();
+// A column of figures: a meal (or dish category) and eater type, one portion or all eaters.
+struct FigureColumn {
+    long long groupId = 0;
+    long long typeId = 0;
+    bool perEater = false;
 };
 
-// The dish rows from row 18; returns the product-code row (the row after the last dish row).
-int writeDishRows(Workbook& book, Worksheet& ws, const MenuReqPrintData& data, const std::vector<PrintDishLine>& lines,
-                  const Fonts& f)
+struct Group {
+    long long id = 0;
+    QString name;
+    std::vector<std::pair<long long, QString>> types;   // by id
+};
+
+// The groups (meals or dish categories) in the order of the dish lines, each with its eater types.
+std::vector<Group> groupsOf(const std::vector<PrintDishLine>& lines)
+{
+    std::vector<Group> groups;
+    for (const PrintDishLine& l : lines) {
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.id == l.groupId; });
+        if (g == groups.end()) {
+            groups.push_back({l.groupId, l.groupName.trimmed(), {}});
+            g = groups.end() - 1;
+        }
+        if (std::none_of(g->types.begin(), g->types.end(), [&](const auto& t) { return t.first == l.typeId; }))
+            g->types.emplace_back(l.typeId, l.typeShortName.trimmed());
+    }
+    for (Group& g : groups)
+        std::sort(g.types.begin(), g.types.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return groups;
+}
+
+// The dishes under the products: per meal (or dish category) each dish with the portions and the output
+// of each eater type. Returns the row after them.
+int writeDishes(Worksheet& ws, int top, const MenuReqPrintData& data, const std::vector<PrintEaterType>& types)
 {
     const bool categories = data.byCategories();
-    const QString& size = f.schrif;
-    auto key = [&](const PrintDishLine& l) { return f.groupByDishes ? l.cardId : l.typeId; };
-    auto closeGroup = [&](int g, int l, const PrintDishLine& line, bool centred) {
-        ws.merge(CellRange{g, 4, l, 4});
-        ws.setFontSize(CellRange::cell(g, 4), size);
-        ws.setOrientation(CellRange{g, 4, l, 4}, 90);
-        if (centred)
-            ws.setHorizontalAlignment(CellRange::cell(g, 4), HAlign::Center);
-        ws.setText(g, 4, line.groupName);
-        ws.merge(CellRange{g, 3, l, 3});
-        ws.setNumber(g, 3, static_cast<double>(line.groupId));
-    };
-    auto closeSubGroup = [&](int s, int l, const PrintDishLine& line, bool centred) {
-        const CellRange area{s, 5, l, 5};
-        ws.merge(area);
-        ws.setOrientation(area, 90);
-        ws.setBold(CellRange::cell(s, 5), f.groupByDishes);
-        if (centred)
-            ws.setHorizontalAlignment(CellRange::cell(s, 5), HAlign::Center);
-        ws.setFontSize(CellRange::cell(s, 5), size);
-        if (f.groupByDishes) {
-            ws.setText(s, 5, line.cardName);
-        } else {
-            ws.setNumberFormat(CellRange::cell(s, 5), QStringLiteral("@"));
-            ws.setText(s, 5, line.typeShortName);
-        }
-    };
-    progress(QStringLiteral("10%"));
-    int g = 18, s = 18;
-    const int n = static_cast<int>(lines.size());
-    for (int k = 0; k < n; ++k) {
-        const int r = 18 + k;
-        const PrintDishLine& line = lines[static_cast<size_t>(k)];
-        if (k > 0) {
-            const PrintDishLine& previous = lines[static_cast<size_t>(k - 1)];
-            if (line.groupId != previous.groupId) {
-                closeGroup(g, r - 1, previous, false);
-                closeSubGroup(s, r - 1, previous, false);
-                g = s = r;
-            } else if (key(line) != key(previous)) {
-                closeSubGroup(s, r - 1, previous, false);
-                s = r;
-            }
-        }
-        if (f.groupByDishes) {
-            ws.setBold(CellRange::cell(r, 6), false);
-            ws.setNumberFormat(CellRange::cell(r, 6), QStringLiteral("@"));
-            textCell(ws, r, 6, line.typeShortName, size);
-        } else {
-            ws.setBold(CellRange::cell(r, 6), true);
-            textCell(ws, r, 6, line.cardName, size);
-            ws.setWrapText(CellRange::cell(r, 6), true);
-        }
-        numberCell(ws, r, 1, static_cast<double>(line.cardId), size);
-        numberCell(ws, r, 8, line.output, size);
-        ws.setHorizontalAlignment(CellRange::cell(r, 8), HAlign::Center);
-        const QVariant portions = data.portions(line.cardId, line.typeId, categories ? 0 : line.groupId);
-        ws.setFontSize(CellRange::cell(r, 7), size);
-        ws.setHorizontalAlignment(CellRange::cell(r, 7), HAlign::Center);
-        if (portions.isValid())
-            ws.setNumber(r, 7, portions.toDouble());
-        numberCell(ws, r, 2, static_cast<double>(line.typeId), size);
+    const std::vector<PrintDishLine> lines = data.dishLines(MenuReqPrintData::MealOrder::MealDish, true);
+    const int last = kFirstFigure + 2 * static_cast<int>(types.size()) - 1;
+    caption(ws, CellRange{top, kName, top + 1, kCode}, categories ? QStringLiteral("Категория, блюдо") : QStringLiteral("Прием пищи, блюдо"));
+    for (size_t i = 0; i < types.size(); ++i) {
+        const int c = kFirstFigure + 2 * static_cast<int>(i);
+        caption(ws, CellRange{top, c, top, c + 1}, types[i].shortName.trimmed());
+        ws.setNumberFormat(CellRange::cell(top, c), QStringLiteral("@"));
+        ws.setText(top, c, types[i].shortName.trimmed());
+        caption(ws, CellRange::cell(top + 1, c), QStringLiteral("порц."));
+        caption(ws, CellRange::cell(top + 1, c + 1), QStringLiteral("выход"));
     }
-    auto label = [&](int row, int col, const QString& text, bool bold) {
-        ws.setFontSize(CellRange::cell(row, col), size);
-        ws.setHorizontalAlignment(CellRange::cell(row, col), HAlign::Center);
-        ws.setBold(CellRange::cell(row, col), bold);
-        ws.setWrapText(CellRange::cell(row, col), true);
-        ws.setText(row, col, text);
-    };
-    label(17, 5, f.groupByDishes ? QStringLiteral("Наименование блюда") : QStringLiteral("Тип довольствующегося"), true);
-    label(17, 6, f.groupByDishes ? QStringLiteral("Тип довольствующегося") : QStringLiteral("Наименование блюда"), true);
-    label(17, 4, QStringLiteral("Прием пищи"), true);
-    label(17, 7, QStringLiteral("Количество порций"), true);
-    label(17, 8, QStringLiteral("Выход - вес"), true);
-    ws.merge(CellRange{15, 4, 15, 8});
-    label(15, 4, QStringLiteral("Наименование продуктов"), true);
-    ws.merge(CellRange{16, 4, 16, 8});
-    label(16, 4, QStringLiteral("Ед. изм."), true);
-    if (n > 0) {
-        closeGroup(g, 17 + n, lines.back(), true);
-        closeSubGroup(s, 17 + n, lines.back(), true);
+    int r = top + 2;
+    long long group = -1, card = -1;
+    QSet<long long> filled;   // the eater types the current dish row has
+    for (const PrintDishLine& l : lines) {
+        if (l.groupId != group) {
+            group = l.groupId;
+            card = -1;
+            ws.merge(CellRange{r, kName, r, last});
+            ws.setText(r, kName, l.groupName.trimmed());
+            ws.setBold(CellRange::cell(r, kName), true);
+            ++r;
+        }
+        // A dish has a row; a second output of it for an eater type takes another.
+        if (l.cardId != card || filled.contains(l.typeId)) {
+            card = l.cardId;
+            filled.clear();
+            ws.merge(CellRange{r, kName, r, kCode});
+            ws.setText(r, kName, l.cardName.trimmed());
+            ws.setWrapText(CellRange::cell(r, kName), true);
+            ++r;
+        }
+        filled.insert(l.typeId);
+        const auto t = std::find_if(types.begin(), types.end(), [&](const PrintEaterType& x) { return x.id == l.typeId; });
+        if (t == types.end())
+            continue;
+        const int c = kFirstFigure + 2 * static_cast<int>(t - types.begin());
+        const QVariant portions = data.portions(l.cardId, l.typeId, categories ? 0 : l.groupId);
+        if (portions.isValid()) {
+            ws.setNumber(r - 1, c, portions.toDouble());
+            ws.setNumberFormat(CellRange::cell(r - 1, c), paper::kWhole);
+        }
+        ws.setNumber(r - 1, c + 1, l.output);
+        ws.setHorizontalAlignment(CellRange{r - 1, c, r - 1, c + 1}, HAlign::Right);
     }
-    const int p = 18 + n;
-    frame(book, ws, CellRange{15, 3, p - 1, 6});
-    frame(book, ws, CellRange{15, 7, p - 1, 8});
-    ws.merge(CellRange{p, 4, p, 8});
-    label(p, 4, QStringLiteral("Шифр продукта"), false);
-    label(p + 1, 4, QStringLiteral("Итого"), false);
-    ws.setOrientation(CellRange::cell(p + 1, 4), 90);
-    return p;
+    frame(ws, CellRange{top, kName, r - 1, last});
+    return r;
 }
 
 }  // namespace
@@ -338,13 +295,18 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     if (!sheet)
         return;
     Worksheet& ws = *sheet;
-    const Fonts f;
+    // The form is written whole here: what a template holds gives way to it.
+    if (const int used = ws.lastUsedCell().first; used > 0)
+        ws.deleteRows(1, used);
+    const QString size = Schrif();
+    const QString totalSize = Schrif2();
+    const bool perEater = ChOdin() != 0;
     const PrintDayMenu menu = data.dayMenu();
     const MenuReqPrintDocument& doc = data.document();
-    writeHeader(ws, data, menu, f.schrif);
-    ws.setText(2, 3, MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), printBrut, menu.number, menu.date));
+    writeHeader(ws, data, menu, printBrut);
 
-    // The eater-type block, left selected for its borders.
+    // The eater-type block.
+    int row = 5;
     if (doc.typeMenuStatus == 2) {
         std::vector<EaterBlockEntry> entries;
         for (const PrintEaterType& t : data.eaterTypesWithCounts()) {
@@ -356,150 +318,155 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
             cost.savedId = doc.savedId;
             cost.storeId = doc.storeId;
             cost.roundingDigits = doc.roundingDigits;
-            entries.push_back({t.shortName, t.count, plannedCostOn(data.database(), t.id, menu.date),
+            entries.push_back({t.shortName.trimmed(), t.count, plannedCostOn(data.database(), t.id, menu.date),
                                MenuRequirementCostForPrint(data.database(), cost), IssuedCostForPrint(data.database(), cost)});
         }
-        WriteEaterTypeBlock(book, entries, doc.roundingDigits, f.schrif);
+        row = WriteEaterTypeBlock(ws, row, entries, doc.roundingDigits, size);
     } else {
-        writeCategoryBlock(ws, data, menu, f.schrif);
+        // Menus formed by dish categories: one total of the menu-requirement.
+        progress(QStringLiteral("1%"));
+        BlockColumn all{QStringLiteral("Всего")};
+        for (const PrintEaterType& t : data.eaterTypesWithCounts())
+            all.count += static_cast<double>(t.count);
+        all.actualTotal = menu.requirementTotal;
+        if (all.count != 0)
+            all.actualPerEater = round(menu.requirementTotal / all.count, doc.roundingDigits);
+        row = writeBlock(ws, row, std::vector<BlockColumn>{all});
+        ws.setFontSize(CellRange{5, kName, row - 1, kFirstFigure + kBlockSpan - 1}, size);
     }
-    SetExcelSelectionBorders(book, 0);
+    ++row;
 
-    // The dish rows and product columns.
-    const std::vector<PrintDishLine> lines = data.dishLines(
-        f.groupByDishes ? MenuReqPrintData::MealOrder::MealDish : MenuReqPrintData::MealOrder::MealTypeDish, true);
-    const int C = writeDishRows(book, ws, data, lines, f);
-    const int n = static_cast<int>(lines.size());
+    // The head of the product table: a column (two with one portion) per group and eater type, then all
+    // eaters of each type and of every type.
+    progress(QStringLiteral("10%"));
+    const std::vector<PrintDishLine> lines = data.dishLines(MenuReqPrintData::MealOrder::MealTypeDish, true);
+    const std::vector<Group> groups = groupsOf(lines);
     const std::vector<PrintEaterType> types = data.fedEaterTypes();
-    const int m = static_cast<int>(types.size());
+    const int head = row;
+    caption(ws, CellRange{head, kName, head + 2, kName}, QStringLiteral("Наименование продукта"));
+    caption(ws, CellRange{head, kUnit, head + 2, kUnit}, QStringLiteral("Ед. изм."));
+    caption(ws, CellRange{head, kCode, head + 2, kCode}, QStringLiteral("Шифр"));
+    std::vector<FigureColumn> columns;
+    int c = kFirstFigure;
+    for (const Group& g : groups) {
+        const int from = c;
+        for (const auto& [typeId, typeName] : g.types) {
+            const int width = perEater ? 2 : 1;
+            caption(ws, CellRange{head + 1, c, perEater ? head + 1 : head + 2, c + width - 1}, typeName);
+            ws.setNumberFormat(CellRange::cell(head + 1, c), QStringLiteral("@"));
+            ws.setText(head + 1, c, typeName);
+            if (perEater) {
+                caption(ws, CellRange::cell(head + 2, c), QStringLiteral("1 чел., г"));
+                caption(ws, CellRange::cell(head + 2, c + 1), QStringLiteral("всего"));
+                columns.push_back({g.id, typeId, true});
+            }
+            columns.push_back({g.id, typeId, false});
+            c += width;
+        }
+        caption(ws, CellRange{head, from, head, c - 1}, g.name);
+    }
+    const int firstTotal = c;
+    if (!types.empty())
+        caption(ws, CellRange{head, firstTotal, head, firstTotal + static_cast<int>(types.size()) - 1}, QStringLiteral("Итого"));
+    for (const PrintEaterType& t : types) {
+        caption(ws, CellRange{head + 1, c, head + 2, c}, t.shortName.trimmed());
+        ws.setNumberFormat(CellRange::cell(head + 1, c), QStringLiteral("@"));
+        ws.setText(head + 1, c, t.shortName.trimmed());
+        ++c;
+    }
+    const int allColumn = c;
+    caption(ws, CellRange{head, allColumn, head + 2, allColumn}, QStringLiteral("Всего"));
+    const int lastCol = allColumn;
 
+    // What each group and eater type takes of each product, its dish lines added up.
     progress(QStringLiteral("15%"));
-    for (int k = 0; k < m; ++k) {
-        const int row = C + 1 + k;
-        ws.merge(CellRange{row, 5, row, 8});
-        ws.setHorizontalAlignment(CellRange::cell(row, 5), HAlign::Right);
-        ws.setFontSize(CellRange::cell(row, 5), f.schrif);
-        ws.setNumberFormat(CellRange::cell(row, 5), QStringLiteral("@"));
-        ws.setText(row, 5, types[static_cast<size_t>(k)].shortName);
+    const bool categories = data.byCategories();
+    std::map<std::tuple<long long, long long, long long>, PrintQuantity> taken;   // product, group, type
+    QSet<QString> seen;
+    for (const PrintDishLine& l : lines) {
+        // Menus by categories list a dish again for each of its output rows: its lines count once.
+        const QString key = categories ? QStringLiteral("%1/%2/%3").arg(l.groupId).arg(l.cardId).arg(l.typeId)
+                                       : QStringLiteral("%1/%2/%3/%4").arg(l.groupId).arg(l.cardId).arg(l.typeId).arg(l.output, 0, 'g', 17);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        const QHash<long long, PrintQuantity> q =
+            data.quantities(l.cardId, l.typeId, categories ? 0 : l.groupId, categories ? nullptr : &l.output, printBrut);
+        for (auto it = q.constBegin(); it != q.constEnd(); ++it) {
+            PrintQuantity& sum = taken[{it.key(), l.groupId, l.typeId}];
+            sum.perEater += it->perEater;
+            sum.allEaters += it->allEaters;
+        }
     }
-    ws.merge(CellRange{C + 1, 4, C + m + 1, 4});
-    const int g = C + m + 1;
-    ws.merge(CellRange{g, 5, g, 8});
-    ws.setFontSize(CellRange::cell(g, 5), f.schrif);
-    ws.setHorizontalAlignment(CellRange::cell(g, 5), HAlign::Right);
-    ws.setText(g, 5, QStringLiteral("Всего"));
-    frame(book, ws, CellRange{C, 3, C + m + 1, 8});
-
-    const std::vector<PrintProduct> products = data.products(false);
-    const int P = static_cast<int>(products.size());
-    const int workRow = C + m + 2;
-    QHash<long long, int> columnOf;
-    for (int k = 0; k < P; ++k) {
-        const PrintProduct& pr = products[static_cast<size_t>(k)];
-        const int c = 9 + 2 * k;
-        if (!columnOf.contains(pr.id))
-            columnOf.insert(pr.id, c);
-        ws.merge(CellRange{workRow, c, workRow, c + 1});
-        numberCell(ws, workRow, c, static_cast<double>(pr.id), f.schrif);
-        ws.merge(CellRange{15, c, 15, c + 1});
-        textCell(ws, 15, c, pr.name, f.schrif);
-        ws.setHorizontalAlignment(CellRange::cell(15, c), HAlign::Center);
-        ws.setWrapText(CellRange::cell(15, c), true);
-        ws.merge(CellRange{16, c, 17, c + 1});
-        ws.setHorizontalAlignment(CellRange::cell(16, c), HAlign::Center);
-        textCell(ws, 16, c, pr.unit, f.schrif);
-        ws.merge(CellRange{C, c, C, c + 1});
-        ws.setFontSize(CellRange::cell(C, c), f.schrif2);
-        ws.setHorizontalAlignment(CellRange::cell(C, c), HAlign::Center);
-        ws.setText(C, c, QStringLiteral("'") + pr.code);
-    }
-    const int L = 8 + 2 * P;
-    if (f.chOdin == 0)
-        for (int c = 9; c < L; c += 2)
-            for (int r = 18; r < C; ++r)
-                ws.merge(CellRange{r, c, r, c + 1});
-    if (P > 0) {
-        frame(book, ws, CellRange{15, 4, 17, L});
-        if (n > 0)
-            frame(book, ws, CellRange{18, 9, C - 1, L});
-        frame(book, ws, CellRange{C, 9, C, L});
-        frame(book, ws, CellRange{C + 1, 9, C + m + 1, L});
-    }
+    const QHash<QPair<long long, long long>, double> totals = data.productTotals(printBrut);
 
     progress(QStringLiteral("80%"));
-    const bool categories = data.byCategories();
-    for (int k = 0; k < n; ++k) {
-        const int r = 18 + k;
-        const PrintDishLine& line = lines[static_cast<size_t>(k)];
-        // The row's meal is the group it was listed under, kept by id.
-        const QHash<long long, PrintQuantity> q =
-            data.quantities(line.cardId, line.typeId, categories ? 0 : line.groupId, categories ? nullptr : &line.output, printBrut);
-        for (auto it = q.constBegin(); it != q.constEnd(); ++it) {
-            const auto col = columnOf.constFind(it.key());
-            if (col == columnOf.constEnd())
+    const std::vector<PrintProduct> products = data.products(false);
+    row = head + 3;
+    for (const PrintProduct& p : products) {
+        ws.setText(row, kName, p.name.trimmed());
+        ws.setWrapText(CellRange::cell(row, kName), true);
+        ws.setText(row, kUnit, p.unit.trimmed());
+        ws.setHorizontalAlignment(CellRange::cell(row, kUnit), HAlign::Center);
+        ws.setNumberFormat(CellRange::cell(row, kCode), QStringLiteral("@"));
+        ws.setText(row, kCode, p.code.trimmed());
+        ws.setHorizontalAlignment(CellRange::cell(row, kCode), HAlign::Center);
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const FigureColumn& f = columns[k];
+            const auto found = taken.find({p.id, f.groupId, f.typeId});
+            if (found == taken.end())
                 continue;
-            const int c = *col;
-            ws.setFontSize(CellRange::cell(r, c), f.schrif);
-            if (f.chOdin == 0) {
-                ws.setNumber(r, c, it->allEaters);
-                ws.setBold(CellRange::cell(r, c), true);
-                ws.setFontSize(CellRange::cell(r, c), f.schrif1);
-            } else {
-                ws.setNumber(r, c, it->perEater);
-                ws.setNumber(r, c + 1, it->allEaters);
-                ws.setHorizontalAlignment(CellRange::cell(r, c + 1), HAlign::Right);
-                ws.setBold(CellRange::cell(r, c + 1), true);
-                ws.setFontSize(CellRange::cell(r, c + 1), f.schrif1);
-            }
-            ws.setHorizontalAlignment(CellRange::cell(r, c), HAlign::Right);
+            const int col = kFirstFigure + static_cast<int>(k);
+            ws.setNumber(row, col, f.perEater ? found->second.perEater : found->second.allEaters);
+            ws.setNumberFormat(CellRange::cell(row, col), f.perEater ? kMealPortion : kQuantity);
+            ws.setBold(CellRange::cell(row, col), !f.perEater);
         }
+        double all = 0;
+        bool any = false;
+        for (size_t i = 0; i < types.size(); ++i) {
+            const auto found = totals.constFind(qMakePair(p.id, types[i].id));
+            if (found == totals.constEnd())
+                continue;
+            const int col = firstTotal + static_cast<int>(i);
+            ws.setNumber(row, col, *found);
+            ws.setNumberFormat(CellRange::cell(row, col), kQuantity);
+            ws.setFontSize(CellRange::cell(row, col), totalSize);
+            all += *found;
+            any = true;
+        }
+        if (any) {
+            ws.setNumber(row, allColumn, all);
+            ws.setNumberFormat(CellRange::cell(row, allColumn), kQuantity);
+            ws.setBold(CellRange::cell(row, allColumn), true);
+        }
+        ++row;
     }
+    frame(ws, CellRange{head, kName, row - 1, lastCol});
+    ws.setFontSize(CellRange{head, kName, row - 1, firstTotal - 1}, size);
+    ws.setFontSize(CellRange{head, firstTotal, head + 2, lastCol}, size);
+    ws.setFontSize(CellRange{head, allColumn, row - 1, allColumn}, totalSize);
 
-    const int step = f.chOdin == 0 ? 2 : 1;
-    auto totalCellFormat = [&](int row, int c) {
-        if (f.chOdin == 0) {
-            ws.merge(CellRange{row, c, row, c + 1});
-            ws.setFontSize(CellRange::cell(row, c), f.schrif2);
-        } else {
-            ws.setFontSize(CellRange::cell(row, c), c % 2 == 0 ? f.schrif2 : f.schrif);
-        }
-    };
-    // Each total adds up rows of its own column: one text ("=R18C +R22C", the column the formula's
-    // own) serves the whole row of totals.
-    for (int k = 0; k < m; ++k) {
-        const int t = C + 1 + k;
-        QString formula = QStringLiteral("=");
-        for (int i = 0; i < n; ++i)
-            if (lines[static_cast<size_t>(i)].typeId == types[static_cast<size_t>(k)].id)
-                formula += QStringLiteral("R%1C +").arg(18 + i);
-        formula.chop(1);
-        for (int c = 9; c <= L; c += step) {
-            totalCellFormat(t, c);
-            ws.setFormulaLocal(t, c, formula, Worksheet::Refs::Fixed);
-            ws.setHorizontalAlignment(CellRange::cell(t, c), HAlign::Right);
-        }
-    }
     progress(QStringLiteral("95%"));
-    QString total = QStringLiteral("=СУММ(");
-    for (int r = C + 1; r <= C + m; ++r)
-        total += QStringLiteral("R%1C+").arg(r);
-    total.chop(1);
-    total += QLatin1Char(')');
-    for (int c = 9; c <= L; c += step) {
-        totalCellFormat(g, c);
-        ws.setFormulaLocal(g, c, total, Worksheet::Refs::Fixed);
-        ws.setHorizontalAlignment(CellRange::cell(g, c), HAlign::Right);
-    }
+    const int dishes = row + 1;
+    row = writeDishes(ws, dishes, data, types);
+    ws.setFontSize(CellRange{dishes, kName, row - 1, std::max(lastCol, kFirstFigure + 2 * static_cast<int>(types.size()))}, size);
+    ws.setFontSize(CellRange{1, kName, 1, kName}, size);
+    ws.setFontSize(CellRange{3, kName, 3, kName}, size);
 
-    for (int r = 18; r < C; ++r)
-        ws.setText(r, 1, QString());
-    ws.deleteColumns(2, 2);
-    ws.deleteRows(workRow, workRow);
-    PrintSignatureBlock(book, data.database(), workRow);
-    // Pages that the product columns run on to repeat the table head and each dish with its figures.
+    // Narrow columns of figures, as many on a page as the type allows; the signature block's too.
+    ws.setColumnWidth(kName, kName, 17.5);
+    ws.setColumnWidth(kUnit, kUnit, 3.5);
+    ws.setColumnWidth(kCode, kCode, 4.2);
+    ws.setColumnWidth(kFirstFigure, std::max(lastCol, kSignatureEnd), 3.8);
+    PrintSignatureBlock(book, data.database(), row + 1);
+    // Rows as low as the type allows: a text that needs more lines gets them when the form is saved.
+    ws.setRowHeight(1, ws.lastUsedCell().first, kCompactRow);
+    ws.setRowHeight(2, 2, 15);
+    SetFormPage(ws);
+    // Every page repeats the table's head and the products' names.
     const int sheetIndex = book.sheetNames().indexOf(ws.name());
-    book.setPrintTitleRows(sheetIndex, 15, 17);
-    book.setPrintTitleColumns(sheetIndex, 1, 7);
+    book.setPrintTitleRows(sheetIndex, head, head + 2);
+    book.setPrintTitleColumns(sheetIndex, kName, kCode);
 }
 
 }  // namespace menureqprint

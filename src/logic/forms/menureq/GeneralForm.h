@@ -11,7 +11,7 @@ class Worksheet;
 
 namespace menureqprint {
 
-// The figures of one eater-type pair of the general form's eater-type block.
+// The figures of one eater type of the general form's eater-type block.
 struct EaterBlockEntry {
     QString shortName;
     long long count = 0;
@@ -22,15 +22,18 @@ struct EaterBlockEntry {
     std::optional<double> actualTotal;
 };
 
-// The eater-type block of a menu formed by meals in rows 4 to 14 of the general form's sheet: a pair of
-// columns per eater type from column 7, cells of rows 1 to 14 moved right by a pair for each eater type
-// from the fourth on and for the total pair, sum formulas in the total pair, the header total cell.
-// Returns the total pair's first column; the block is left selected.
-int WriteEaterTypeBlock(Workbook& book, const std::vector<EaterBlockEntry>& entries, int roundingDigits, const QString& fontSize);
+// The eater-type block of the general form from row `top`: a row per figure (the eaters, the planned
+// and the actual cost of one eater and of all), the labels over columns 1 to 3, three columns per eater
+// type from column 4 and "Всего" in the three after them. The costs are rounded to `roundingDigits`
+// (halves to even), the totals add the rounded figures, and the costs per eater of "Всего" are those of
+// one of all the eaters. Returns the row after the block.
+int WriteEaterTypeBlock(Worksheet& ws, int top, const std::vector<EaterBlockEntry>& entries, int roundingDigits, const QString& fontSize);
 
-// The general form of a menu-requirement on sheet "Лист1" of the general template: the header, the
-// eater-type block, a row per dish line with the product columns and their totals, the signature block.
-// Progress goes to the status line.
+// The general form of a menu-requirement on the active sheet: the title, the requisites, the eater-type
+// block; a row per product (name, unit, code) with a column per meal (or dish category) and eater type,
+// two when one portion is printed beside all eaters, then a column of all eaters per eater type and
+// "Всего"; under it the dishes with their portions and outputs, and the signature block. The column
+// header and the products' names repeat on every printed page.
 void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBrut);
 
 }  // namespace menureqprint

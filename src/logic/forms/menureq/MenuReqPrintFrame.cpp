@@ -97,9 +97,7 @@ QString PrintMenuRequirementForm(const MenuReqPrintDocument& document, bool prin
     const MenuReqPrintData data(*database, document);
     FillGeneralForm(*book, data, printBrut);
     StatusReporter::current().setStatusText(kProgress + QStringLiteral("100%"));
-    Worksheet& ws = *book->activeSheet();
-    ws.setWrapText(CellRange::columns(8, 9), true);
-    ws.setActiveCell(4, 13);
+    book->activeSheet()->setActiveCell(1, 1);
     return save(*book, QStringLiteral("Меню-требование (") + WeightsWord(printBrut) + QStringLiteral(") на "), data.dayMenu().date, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/sheet/SheetPageSetup.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
 
@@ -149,6 +150,18 @@ void PrintSignatureBlock(Workbook& book, db::Database& database, int r)
         if (pass < 2)
             captions(19, 23);
     }
+}
+
+void SetFormPage(Worksheet& sheet)
+{
+    SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+    page.landscape = true;
+    page.left = page.right = 0.3;
+    page.top = 0.3;
+    page.bottom = 0.45;
+    page.header = 0.15;
+    page.footer = 0.2;
+    sheet.setPageSetup(page);
 }
 
 QString WeightsWord(bool gross)

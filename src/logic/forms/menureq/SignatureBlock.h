@@ -4,6 +4,7 @@
 #include <QVariant>
 
 class Workbook;
+class Worksheet;
 namespace db {
 class Database;
 }
@@ -21,6 +22,14 @@ QString SignatureName(const QVariant& surname, const QVariant& firstName, const 
 // and storekeeper on the right (O to Z), each with its signature line, the holder's name from the
 // settings row INF and the captions under them. Font size "Schrif". The statutory forms use it too.
 void PrintSignatureBlock(Workbook& book, db::Database& database, int startRow);
+
+// The page of a menu-requirement form: A4 landscape with narrow margins, so that a page holds as many
+// columns as their type allows.
+void SetFormPage(Worksheet& sheet);
+// The height of a row of 8 pt figures on such a form, in points.
+inline constexpr double kCompactRow = 9.8;
+// The grams of one portion on such a form: to the hundredth.
+inline const QString kPortionFormat = QStringLiteral("0.0#");
 
 // The weights a menu-requirement form prints, as its title and file name say them: "брутто" or "нетто".
 QString WeightsWord(bool gross);
