@@ -161,6 +161,23 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
             EXPECT_NEAR(sheet.value(r, all).number, rs->value(1).toDouble(), 1e-6) << name.toStdString();
         }
     }
+    // The cook's form runs two pages wide: a page across ends where a dish ends, so each page names its dishes.
+    for (const FormPaper& f : {forms[1], forms[3]}) {
+        auto book = Workbook::open(f.file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        ASSERT_FALSE(sheet.columnBreaks().isEmpty()) << f.file.toStdString();
+        for (const int b : sheet.columnBreaks()) {
+            const std::optional<CellRange> dish = sheet.mergedAreaAt(7, b + 1);
+            EXPECT_TRUE(!dish || dish->col1 == b + 1) << "the page after column " << b << " opens inside a dish";
+            EXPECT_FALSE(sheet.text(7, b + 1).isEmpty() && sheet.text(5, b + 1).isEmpty()) << b;
+        }
+        // A page down ends after a product's two rows, never between them.
+        for (const int b : sheet.pageBreaks()) {
+            const std::optional<CellRange> product = sheet.mergedAreaAt(b, 2);
+            EXPECT_TRUE(!product || product->row2 == b) << "the page after row " << b << " splits a product";
+        }
+    }
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/menu-requirement");
     QDir(out).removeRecursively();
     CheckFormPapers(forms, out);

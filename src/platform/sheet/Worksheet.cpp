@@ -1165,6 +1165,14 @@ bool Worksheet::deleteColumns(int firstCol, int lastCol)
             merges.append(m);
     }
     m_merges = merges;
+    QList<int> breaks;
+    for (int b : std::as_const(m_colBreaks)) {
+        if (b < firstCol)
+            breaks.append(b);
+        else if (b > lastCol)
+            breaks.append(b - (lastCol - firstCol + 1));
+    }
+    m_colBreaks = breaks;
     m_book->adjustFormulas([&](Formula& f, const QString& own) { return f.deleteColumns(own, m_name, firstCol, lastCol); });
     touch();
     return true;
@@ -1264,6 +1272,18 @@ bool Worksheet::addPageBreakAfter(int row)
     if (!m_rowBreaks.contains(row)) {
         m_rowBreaks.append(row);
         std::sort(m_rowBreaks.begin(), m_rowBreaks.end());
+        touch();
+    }
+    return true;
+}
+
+bool Worksheet::addColumnBreakAfter(int col)
+{
+    if (col < 1 || col >= kSheetMaxColumn)
+        return false;
+    if (!m_colBreaks.contains(col)) {
+        m_colBreaks.append(col);
+        std::sort(m_colBreaks.begin(), m_colBreaks.end());
         touch();
     }
     return true;

@@ -112,6 +112,9 @@ public:
     // A manual page break after `row`: the next row starts a new page.
     bool addPageBreakAfter(int row);
     QList<int> pageBreaks() const { return m_rowBreaks; }
+    // A manual page break after column `col`: the next column starts a new page across.
+    bool addColumnBreakAfter(int col);
+    QList<int> columnBreaks() const { return m_colBreaks; }
     // The paper layout. One with a margin below 0, a paper code below 1 or a scale off 10..400
     // changes nothing and gives false.
     bool setPageSetup(const SheetPageSetup& setup);
@@ -209,6 +212,7 @@ private:
     std::vector<Column> m_columns;               // by column number - 1, as far as any is described
     QList<CellRange> m_merges;
     QList<int> m_rowBreaks;
+    QList<int> m_colBreaks;
     CellRange m_selection{1, 1, 1, 1};
     std::optional<std::pair<int, int>> m_activeCell;
     double m_defaultRowHeight = 15;

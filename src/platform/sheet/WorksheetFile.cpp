@@ -276,13 +276,17 @@ bool Worksheet::load(const QByteArray& xml, const QStringList& sharedStrings, QS
             m_merges.append(r);
     }
     removeChildren(root, "mergeCells");
-    for (pugi::xml_node b = ooxml::child(ooxml::child(root, "rowBreaks"), "brk"); b; b = ooxml::nextSibling(b, "brk")) {
-        const int id = b.attribute("id").as_int();
-        if (id >= 1 && !m_rowBreaks.contains(id))
-            m_rowBreaks.append(id);
-    }
-    std::sort(m_rowBreaks.begin(), m_rowBreaks.end());
-    removeChildren(root, "rowBreaks");
+    const auto readBreaks = [&](const char* name, QList<int>& list) {
+        for (pugi::xml_node b = ooxml::child(ooxml::child(root, name), "brk"); b; b = ooxml::nextSibling(b, "brk")) {
+            const int id = b.attribute("id").as_int();
+            if (id >= 1 && !list.contains(id))
+                list.append(id);
+        }
+        std::sort(list.begin(), list.end());
+        removeChildren(root, name);
+    };
+    readBreaks("rowBreaks", m_rowBreaks);
+    readBreaks("colBreaks", m_colBreaks);
 
     const pugi::xml_node view = ooxml::child(ooxml::child(root, "sheetViews"), "sheetView");
     const pugi::xml_node selection = ooxml::child(view, "selection");
@@ -372,18 +376,23 @@ QByteArray Worksheet::save(const std::function<int(const QString&)>& sharedStrin
         for (const CellRange& m : std::as_const(m_merges))
             merges.append_child((prefix + "mergeCell").constData()).append_attribute("ref").set_value(rangeText(m).toLatin1().constData());
     }
-    removeChildren(root, "rowBreaks");
-    if (!m_rowBreaks.isEmpty()) {
-        pugi::xml_node breaks = placeChild(root, "rowBreaks");
-        breaks.append_attribute("count").set_value(m_rowBreaks.size());
-        breaks.append_attribute("manualBreakCount").set_value(m_rowBreaks.size());
-        for (int b : std::as_const(m_rowBreaks)) {
+    // The manual page breaks: after a row (across the columns) and after a column (down the rows).
+    const auto writeBreaks = [&](const char* name, const QList<int>& list, int max) {
+        removeChildren(root, name);
+        if (list.isEmpty())
+            return;
+        pugi::xml_node breaks = placeChild(root, name);
+        breaks.append_attribute("count").set_value(list.size());
+        breaks.append_attribute("manualBreakCount").set_value(list.size());
+        for (int b : list) {
             pugi::xml_node brk = breaks.append_child((prefix + "brk").constData());
             brk.append_attribute("id").set_value(b);
-            brk.append_attribute("max").set_value(kSheetMaxColumn - 1);
+            brk.append_attribute("max").set_value(max);
             brk.append_attribute("man").set_value("1");
         }
-    }
+    };
+    writeBreaks("rowBreaks", m_rowBreaks, kSheetMaxColumn - 1);
+    writeBreaks("colBreaks", m_colBreaks, kSheetMaxRow - 1);
 
     QByteArray xml = ooxml::save(*m_doc);
     QByteArray rows;

@@ -148,6 +148,7 @@ TEST(Workbook, InsertedRowsMoveCellsFormulasMergesHeightsAndBreaks)
     s->merge({6, 3, 7, 4});
     s->merge({20, 1, 20, 3});
     s->addPageBreakAfter(10);
+    s->addColumnBreakAfter(3);
 
     ASSERT_TRUE(s->insertRow(7));
     EXPECT_EQ(s->value(9, 1).number, 3) << "the sum moved to row 9";
@@ -166,6 +167,7 @@ TEST(Workbook, InsertedRowsMoveCellsFormulasMergesHeightsAndBreaks)
     EXPECT_TRUE(merges.contains(CellRange({7, 3, 9, 4}))) << "a merge the insert went through grows";
     EXPECT_TRUE(merges.contains(CellRange({22, 1, 22, 3})));
     EXPECT_EQ(r->pageBreaks(), QList<int>{12});
+    EXPECT_EQ(r->columnBreaks(), QList<int>{3}) << "a column break stays where rows are inserted";
     EXPECT_EQ(r->rowHeight(7), 30);
 }
 
@@ -182,6 +184,8 @@ TEST(Workbook, DeletedRowsAndColumnsTakeTheirCellsAlong)
     s->merge({3, 2, 5, 3});
     s->setColumnWidth(2, 2, 20);
     s->addPageBreakAfter(4);
+    s->addColumnBreakAfter(1);
+    s->addColumnBreakAfter(3);
 
     ASSERT_TRUE(s->deleteRows(4, 5));
     EXPECT_EQ(s->value(4, 4).number, 64);
@@ -197,6 +201,7 @@ TEST(Workbook, DeletedRowsAndColumnsTakeTheirCellsAlong)
     EXPECT_EQ(s->formulaA1(6, 2), QStringLiteral("#REF!+#REF!"));
     EXPECT_EQ(s->mergedAreas(), QList<CellRange>{CellRange({3, 1, 3, 2})});
     EXPECT_EQ(s->columnWidth(1), 20) << "the width moved with its column";
+    EXPECT_EQ(s->columnBreaks(), QList<int>{2}) << "the break after a deleted column goes with it";
     EXPECT_EQ(s->value(6, 3).number, 14 + 24 + 34 + 64);
 }
 

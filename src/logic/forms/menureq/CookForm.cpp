@@ -2,6 +2,7 @@
 
 #include "platform/core/StatusReporter.h"
 #include "platform/sheet/SelectionBorders.h"
+#include "platform/sheet/SheetPageSetup.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
 #include "logic/forms/menureq/SignatureBlock.h"
@@ -97,6 +98,7 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
             bold(16, from);
     };
     auto dishName = [&](int from, int to, const QString& name) {
+        layout.dishEnds.push_back(to);
         ws.merge(CellRange{17, from, 19, to});
         bold(17, from);
         size(17, from);
@@ -278,6 +280,63 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
     return layout;
 }
 
+namespace {
+
+// Where the table runs wider than a page, the pages across end where a dish ends, so that no page shows
+// a dish's columns without its name; the code and the totals stand together on the last one.
+void breakAcrossAtDishes(Worksheet& sheet, const std::vector<int>& dishEnds, int lastCol)
+{
+    constexpr int titleColumns = 9;
+    sheet.widenForFigures();
+    sheet.widenForWords();
+    const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+    // What a landscape page holds beside the repeated names, less what the office suite may measure
+    // wider than the sheet does.
+    const double room = (11.69 - page.left - page.right) * 72 * 0.94 - sheet.widthInPoints(titleColumns);
+    const auto width = [&](int from, int to) { return sheet.widthInPoints(to) - sheet.widthInPoints(from - 1); };
+    std::vector<int> ends = dishEnds;
+    ends.push_back(lastCol);
+    int pageStart = titleColumns + 1;
+    int previous = titleColumns;
+    for (const int end : ends) {
+        if (width(pageStart, end) > room && previous >= pageStart) {
+            sheet.addColumnBreakAfter(previous);
+            pageStart = previous + 1;
+        }
+        previous = end;
+    }
+}
+
+// A product's two rows stand on one page, and so does the signature block: a page ends before the
+// product (or the block) that would not end on it.
+void breakDownAtProducts(Worksheet& sheet, int firstProduct, int lastProduct, int titleFirst, int titleLast)
+{
+    sheet.growRowsForTexts();
+    const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+    const double body = (8.27 - page.top - page.bottom) * 72 * 0.99;
+    const auto height = [&](int from, int to) {
+        double h = 0;
+        for (int r = from; r <= to; ++r)
+            h += sheet.rowHeight(r);
+        return h;
+    };
+    const double titles = height(titleFirst, titleLast);
+    double used = height(1, firstProduct - 1);
+    const auto keep = [&](int from, int to) {
+        const double h = height(from, to);
+        if (used + h > body) {
+            sheet.addPageBreakAfter(from - 1);
+            used = titles;
+        }
+        used += h;
+    };
+    for (int r = firstProduct; r < lastProduct; r += 2)
+        keep(r, r + 1);
+    keep(lastProduct + 1, sheet.lastUsedCell().first);
+}
+
+}  // namespace
+
 void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTableLayout& layout, int n, bool gross)
 {
     Worksheet* first = book.sheet(QStringLiteral("Лист1"));
@@ -314,13 +373,18 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
     second->setRowHeight(3, 5, 4);
     second->setRowHeight(10, 12, 7);
     const PrintDayMenu menu = data.dayMenu();
-    // The title runs on one line from the products' names, which every page repeats, so the first page shows it whole.
+    // The title stands over the products' names, which every page repeats, so each page at the top
+    // shows it whole.
+    second->merge(CellRange{2, 1, 3, 9});
     second->setText(2, 1, MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross, menu.number, menu.date));
     second->setHorizontalAlignment(CellRange::cell(2, 1), HAlign::Left);
+    second->setWrapText(CellRange::cell(2, 1), true);
     second->setBold(CellRange::cell(2, 1), true);
     PrintSignatureBlock(book, data.database(), last - 6);
-    second->setRowHeight(last - 6, second->lastUsedCell().first, kCompactRow);
+    second->setRowHeight(last - 9, second->lastUsedCell().first, kCompactRow);
     SetFormPage(*second);
+    breakAcrossAtDishes(*second, layout.dishEnds, n >= 2 ? C + n + 1 : C + 1);
+    breakDownAtProducts(*second, 16, last - 10, 5, 13);
     book.deleteSheet(QStringLiteral("Лист1"));
     // Pages that the dish columns run on to repeat the table head and each product's name and unit.
     const int sheetIndex = book.sheetNames().indexOf(QStringLiteral("Лист2"));

@@ -1,6 +1,8 @@
 #pragma once
 #include "logic/forms/menureq/MenuReqPrintData.h"
 
+#include <vector>
+
 class Workbook;
 
 namespace menureqprint {
@@ -9,6 +11,7 @@ namespace menureqprint {
 struct CookTableLayout {
     int productCodeColumn = 10;
     int tableLastRow = 25;
+    std::vector<int> dishEnds;   // the last column of each dish
 };
 
 // The cook's form on "Лист1" of the cook's template: one column per dish and eater type, the
