@@ -179,26 +179,28 @@ TEST(IssuedGeneralForm, TheTotalIsTheExpensesTotal)
     auto book = Workbook::open(opened.first());
     ASSERT_TRUE(book);
     const Worksheet& sheet = *book->activeSheet();
-    // The finished sheet has lost the template's work column: the block starts a column left of where it was written.
+    // The block from row 5: the eater types' names, then the eaters, the planned and the actual cost of
+    // one eater (row 8) and of all (row 10).
+    ASSERT_EQ(sheet.text(5, 1), QStringLiteral("Показатели"));
     int total = 0;
     for (int c = 1; c <= 60 && total == 0; ++c)
-        if (sheet.text(6, c) == QStringLiteral("Всего"))
+        if (sheet.text(5, c) == QStringLiteral("Всего"))
             total = c;
     ASSERT_GT(total, 0);
     QList<int> typeColumns;
-    for (int c = 3; c < total; ++c)
-        if (!sheet.text(6, c).isEmpty())
+    for (int c = 4; c < total; ++c)
+        if (!sheet.text(5, c).isEmpty())
             typeColumns << c;
     ASSERT_FALSE(typeColumns.isEmpty());
-    EXPECT_NEAR(sheet.value(14, total).number, issued, 0.005 * typeColumns.size());
+    EXPECT_NEAR(sheet.value(10, total).number, issued, 0.005 * typeColumns.size());
     double perEaterSum = 0, typeTotals = 0;
     for (int c : typeColumns) {
-        perEaterSum += sheet.value(11, c).number;
-        typeTotals += sheet.value(14, c).number;
+        perEaterSum += sheet.value(8, c).number;
+        typeTotals += sheet.value(10, c).number;
     }
-    EXPECT_NEAR(typeTotals, sheet.value(14, total).number, 1e-9);
+    EXPECT_NEAR(typeTotals, sheet.value(10, total).number, 1e-9);
     if (typeColumns.size() > 1)
-        EXPECT_LT(sheet.value(11, total).number, perEaterSum);
+        EXPECT_LT(sheet.value(8, total).number, perEaterSum);
 }
 
 // Form OKUD 0504202: each children's type's pair, and the staff pair, total what the expense gave.
