@@ -173,6 +173,66 @@ TEST_F(OkCommandTest, ReceiptBatchesTakeTheNewDateOnlyWithTheHeader)
     EXPECT_EQ(recalculated, (QList<QDate>{kDay.addDays(2), kDay.addDays(2)}));
 }
 
+// A receipt moved to an earlier day with its use-by dates reckoned again may make a batch spoil before an
+// expense already took from it: the recalculation is refused, naming the batch and the expense, and nothing
+// is written; without the recalculation, or when the new date keeps the issue in date, the receipt moves.
+TEST_F(OkCommandTest, AnEarlierReceiptDayMayNotMakeAnIssueLateForItsBatch)
+{
+    w.exec(QStringLiteral("update products set time_storage=5, time_period=2 where id=%1").arg(milk));   // five days
+    const long long e = w.expenseDocument(QStringLiteral("3"), kDay, true);
+    w.expenseLine(e, batchId, 2);
+    const auto useBy = [&] { return w.value(QStringLiteral("select date_realization from storage where id=%1").arg(batchId)).toDateTime().date(); };
+    const auto received = [&] { return w.value(QStringLiteral("select rdate from receipt where id=%1").arg(receiptId)).toDateTime().date(); };
+    const QDate before = useBy();
+    const struct {
+        const char* name;
+        QDate day;
+        MsgAnswer recalc;
+        bool refused;
+        QDate useBy;   // after the OK
+    } cases[] = {
+        // 28.02 + five days = 05.03, before the expense of 10.03.
+        {"spoiled before the issue", kDay.addDays(-10), MsgAnswer::Yes, true, before},
+        {"use-by dates kept", kDay.addDays(-10), MsgAnswer::No, false, before},
+        // 05.03 + five days = 10.03, the expense's day: still in date.
+        {"in date on the issue's day", kDay.addDays(-5), MsgAnswer::Yes, false, kDay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stored = w.dump();
+        const QDate from = received();
+        StoreDocumentState s = opened(24, receiptId);
+        s.documentChanged = true;
+        FakeHeaderForm f = form(QStringLiteral("П-1"), c.day, 5);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Пересчитать даты реализации продуктов?"), c.recalc);
+        if (c.refused)
+            msgs.expect(QStringLiteral("Даты реализации нельзя пересчитать от %1: продукты оказались бы выданы после срока реализации:\n"
+                                       "\"Молоко\" (годен до %2): Расход № 3 от 10.03.2026\n")
+                            .arg(c.day.toString(QStringLiteral("dd.MM.yyyy")), c.day.addDays(5).toString(QStringLiteral("dd.MM.yyyy"))));
+        else
+            msgs.refuseUnexpected().answerBeyondScript(QString(), MsgAnswer::Yes);
+        const OkResult r = OkCommand::run(w.db(), s, f);
+        EXPECT_TRUE(msgs.allUsed()) << msgs.shown().join(QLatin1Char('\n')).toStdString();
+        if (c.refused) {
+            EXPECT_EQ(r.kind, OkResult::StayOpen);
+            EXPECT_EQ(w.dump(), stored);   // neither the receipt's day nor any batch changed
+            EXPECT_EQ(received(), from);
+            continue;
+        }
+        ASSERT_EQ(r.kind, OkResult::Close) << msgs.shown().join(QLatin1Char('\n')).toStdString();
+        if (r.afterClose)
+            r.afterClose();
+        EXPECT_EQ(received(), c.day);
+        EXPECT_EQ(w.value(QStringLiteral("select rddate from storage where id=%1").arg(batchId)).toDateTime().date(), c.day);
+        EXPECT_EQ(useBy(), c.useBy);
+        EXPECT_EQ(w.value(QStringLiteral("select quantity from expense where id_expence_docum=%1").arg(e)).toDouble(), 2);
+        // Back to the first day with the dates as they were, for the next case.
+        w.exec(QStringLiteral("update receipt set rdate=%1 where id=%2").arg(StoreDatabase::d(kDay.addDays(-3))).arg(receiptId));
+        w.exec(QStringLiteral("update storage set rddate=Null, date_realization=%1 where id=%2").arg(StoreDatabase::d(before)).arg(batchId));
+    }
+}
+
 TEST_F(OkCommandTest, CancelKeepsTheWindowAndAnOrderIsApprovedWithoutRecalculation)
 {
     const long long o = w.order(QStringLiteral("1"), kDay);

@@ -986,7 +986,7 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
 }
 
 QStringList BatchBalance::issuingDocuments(db::Database& database, const QString& batchIds, bool approvedOnly,
-                                          QDate* earliest, const QString& documentCondition)
+                                          QDate* earliest, const QString& documentCondition, int documentKind)
 {
     struct Named {
         QDate date;
@@ -994,6 +994,8 @@ QStringList BatchBalance::issuingDocuments(db::Database& database, const QString
     };
     std::vector<Named> found;
     for (const IssueTable* t : {&kExpenses, &kWriteOffs}) {
+        if (documentKind != 0 && t->kind != documentKind)
+            continue;
         const QString caption = t->kind == 22 ? QStringLiteral("Расход") : QStringLiteral("Списание");
         auto rs = database.openRecordset(
             QStringLiteral("select distinct h.[№docum], h.%1 from %2 as l inner join %3 as h on l.%4=h.id where "

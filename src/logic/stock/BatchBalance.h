@@ -180,9 +180,11 @@ public:
     // The expense and write-off documents whose lines draw on the batches `batchIds` (a list of ids or a
     // SELECT of them), earliest first, named as "Расход № 3 от 10.03.2026"; only approved ones when
     // `approvedOnly`. `earliest` gets the first one's date (invalid when there is none). `documentCondition`,
-    // when given, is a further condition on the document's header (alias `h`) that a document must meet.
+    // when given, is a further condition on the document's header (alias `h`) that a document must meet;
+    // `documentKind` 22 or 25 looks at expenses or write-offs only (0 both).
     static QStringList issuingDocuments(db::Database& database, const QString& batchIds, bool approvedOnly,
-                                        QDate* earliest = nullptr, const QString& documentCondition = QString());
+                                        QDate* earliest = nullptr, const QString& documentCondition = QString(),
+                                        int documentKind = 0);
 
     // How a batch is named to the user: "приход № 5 от 07.12.2026", or "остаток от 01.12.2026" for one
     // entered as a balance (or without a receipt number); the date left out when there is none.

@@ -285,7 +285,7 @@ QString HeaderWriter::nextNumberInYear(db::Database& database, int code, const Q
 }
 
 HeaderOutcome HeaderWriter::save(db::Database& database, StoreDocumentState& state, HeaderForm& form,
-                                 const std::function<void(db::Database&)>& alsoWrite, const std::function<void()>& checked)
+                                 const std::function<void(db::Database&)>& alsoWrite, const std::function<bool()>& checked)
 {
     if (!state.documentChanged)
         return HeaderOutcome::Written;
@@ -307,8 +307,8 @@ HeaderOutcome HeaderWriter::save(db::Database& database, StoreDocumentState& sta
             return HeaderOutcome::CloseWithoutSaving;
     }
 
-    if (checked)
-        checked();
+    if (checked && !checked())
+        return HeaderOutcome::Refused;
     const StoreDocumentState before = state;
     try {
         RunInTransaction(database, [&] {

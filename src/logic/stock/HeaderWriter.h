@@ -31,10 +31,11 @@ public:
     // is cleared, `headerSaved` is set and a store document's copy mark is cleared.
     // `alsoWrite` runs inside the same transaction after the row is written (a receipt's batches take
     // its new date with it); `checked` runs once the fields have passed their checks, before anything is
-    // written (the questions that decide what `alsoWrite` does).
+    // written (the questions that decide what `alsoWrite` does); its false refuses the save (it has said
+    // why), nothing written.
     static HeaderOutcome save(db::Database& database, StoreDocumentState& state, HeaderForm& form,
                               const std::function<void(db::Database&)>& alsoWrite = {},
-                              const std::function<void()>& checked = {});
+                              const std::function<bool()>& checked = {});
 
     // The next free number of a document of `code` in the year of `date`: the greatest leading number
     // among that year's documents plus one ("1" when there are none).

@@ -100,7 +100,7 @@ OkResult::Kind saveHeader(db::Database& database, StoreDocumentState& state, Hea
     if (!state.documentChanged)
         return OkResult::Close;
     std::function<void(db::Database&)> redate;
-    std::function<void()> checked;
+    std::function<bool()> checked;
     bool useByDates = false;
     if (state.code == StoreKindReceipt && state.documentId > 0) {
         const QDate stored = lookupDate(database, QStringLiteral("select * from receipt where id=%1").arg(state.documentId),
@@ -119,11 +119,24 @@ OkResult::Kind saveHeader(db::Database& database, StoreDocumentState& state, Hea
             }
             // The batches' use-by dates follow the new day only when the user asks, once the header
             // has passed its checks.
-            checked = [&database, &useByDates, receiptId = state.documentId] {
+            // A use-by date reckoned from an earlier day may fall before an issue already made from the
+            // batch: the products would have been issued spoiled. The recalculation is then refused.
+            checked = [&database, &useByDates, &form, receiptId = state.documentId, stored, wanted] {
                 useByDates =
                     DbRecordCount(&database, QStringLiteral("select * from storage where id_receipt=%1 ;").arg(receiptId)) != 0 &&
                     Messages::show(QStringLiteral("Пересчитать даты реализации продуктов?"), MsgIcon::Question, MsgButtons::YesNo,
                                    MsgAnswer::No) == MsgAnswer::Yes;
+                if (!useByDates)
+                    return true;
+                const QStringList conflicts = ReceiptUseByConflicts(database, receiptId, stored, wanted);
+                if (conflicts.isEmpty())
+                    return true;
+                Messages::warning(QStringLiteral("Даты реализации нельзя пересчитать от %1: продукты оказались бы выданы после "
+                                                 "срока реализации:\n%2\nОтветьте \"Нет\" на вопрос о пересчете, чтобы перенести "
+                                                 "приход с прежними датами реализации, или сначала измените эти документы.")
+                                      .arg(wanted.toString(QStringLiteral("dd.MM.yyyy")), conflicts.join(QLatin1Char('\n'))));
+                form.focus(OkCommand::DateField);
+                return false;
             };
             const QDateTime time = form.dateTime(2);
             const long long receiptId = state.documentId;

@@ -1,15 +1,32 @@
 #include "logic/stock/ReceiptUseByDates.h"
 
+#include "data/common/DbAccess.h"
+#include "data/common/SqlLiterals.h"
+#include "logic/stock/BatchBalance.h"
 #include "nutrition/Lookups.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 
-int RecalcReceiptUseByDates(db::Database& database, long long receiptId, const QDate& oldDay, const QDate& newDay)
+#include <optional>
+#include <vector>
+
+namespace {
+
+// What the recalculation changes of one batch: its production date (to the new day) and its use-by date.
+struct UseByChange {
+    long long batchId = 0;
+    long long productId = 0;
+    bool made = false;
+    std::optional<QDateTime> useBy;
+};
+
+std::vector<UseByChange> useByChanges(db::Database& database, long long receiptId, const QDate& oldDay, const QDate& newDay)
 {
     const QDateTime start(newDay, QTime(0, 0), Qt::UTC);
-    int changed = 0;
-    auto batches = database.openRecordset(QStringLiteral("select * from storage where id_receipt=%1;").arg(receiptId));
+    std::vector<UseByChange> changes;
+    auto batches = database.openRecordset(QStringLiteral("select * from storage where id_receipt=%1;").arg(receiptId),
+                                          db::RecordsetType::Snapshot);
     const bool hasProductionDate = batches->hasField(QStringLiteral("date_izg"));
     for (; !batches->eof(); batches->moveNext()) {
         QDate made;
@@ -20,17 +37,56 @@ int RecalcReceiptUseByDates(db::Database& database, long long receiptId, const Q
         }
         if (made.isValid() && made != oldDay)
             continue;
-        const QDateTime useBy = ShelfLifeEnd(batches->value(QStringLiteral("id_product")).toLongLong(), start);
-        const bool withShelfLife = useBy != start;
-        if (!withShelfLife && !made.isValid())
-            continue;
-        batches->edit();
-        if (made.isValid())
-            batches->setValue(QStringLiteral("date_izg"), start);
-        if (withShelfLife)
-            batches->setValue(QStringLiteral("date_realization"), useBy);
-        batches->update();
-        ++changed;
+        UseByChange change;
+        change.batchId = batches->value(QStringLiteral("id")).toLongLong();
+        change.productId = batches->value(QStringLiteral("id_product")).toLongLong();
+        const QDateTime useBy = ShelfLifeEnd(change.productId, start);
+        if (useBy != start)
+            change.useBy = useBy;
+        change.made = made.isValid();
+        if (change.useBy || change.made)
+            changes.push_back(change);
     }
-    return changed;
+    return changes;
+}
+
+}  // namespace
+
+int RecalcReceiptUseByDates(db::Database& database, long long receiptId, const QDate& oldDay, const QDate& newDay)
+{
+    const QDateTime start(newDay, QTime(0, 0), Qt::UTC);
+    const std::vector<UseByChange> changes = useByChanges(database, receiptId, oldDay, newDay);
+    for (const UseByChange& change : changes) {
+        auto batch = database.openRecordset(QStringLiteral("select * from storage where id=%1;").arg(change.batchId));
+        if (batch->eof())
+            continue;
+        batch->edit();
+        if (change.made)
+            batch->setValue(QStringLiteral("date_izg"), start);
+        if (change.useBy)
+            batch->setValue(QStringLiteral("date_realization"), *change.useBy);
+        batch->update();
+    }
+    return static_cast<int>(changes.size());
+}
+
+QStringList ReceiptUseByConflicts(db::Database& database, long long receiptId, const QDate& oldDay, const QDate& newDay)
+{
+    QStringList conflicts;
+    for (const UseByChange& change : useByChanges(database, receiptId, oldDay, newDay)) {
+        if (!change.useBy)
+            continue;
+        const QDate useBy = change.useBy->date();
+        const QStringList issues = BatchBalance::issuingDocuments(database, QString::number(change.batchId), true, nullptr,
+                                                                  QStringLiteral("h.ddate>=%1").arg(SqlDate(useBy.addDays(1))), 22);
+        if (issues.isEmpty())
+            continue;
+        const QString product =
+            DbLookupValue(&database, QStringLiteral("select pname from products where id=%1").arg(change.productId), QStringLiteral("pname"))
+                .toString()
+                .trimmed();
+        conflicts << QStringLiteral("\"%1\" (годен до %2): %3").arg(product, useBy.toString(QStringLiteral("dd.MM.yyyy")),
+                                                                   issues.join(QStringLiteral(", ")));
+    }
+    return conflicts;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QStringList>
 
 namespace db {
 class Database;
@@ -12,3 +13,8 @@ class Database;
 // without a shelf life keeps the use-by date it has. Runs inside the caller's transaction; returns the
 // number of batches changed.
 int RecalcReceiptUseByDates(db::Database& database, long long receiptId, const QDate& oldDay, const QDate& newDay);
+
+// What that recalculation would make of issues already made: for each batch whose new use-by date falls
+// before an approved expense that took from it, "\"Молоко\" (годен до 05.11.2026): Расход № 3 от
+// 07.11.2026"; empty when none would be.
+QStringList ReceiptUseByConflicts(db::Database& database, long long receiptId, const QDate& oldDay, const QDate& newDay);
