@@ -489,8 +489,9 @@ bool frmSprav::Form_Activate()
         m_pickers[0]->setFocus();
     }
     // 10. Reload, selecting the rows that were selected. The window system's activation that follows
-    // the opening within the same second finds the rows the opening filled: they are not read again.
-    const bool filledAtOpen = m_filledAtOpen && second == m_lastActivationTime;
+    // the opening, before the window was left, finds the rows the opening filled: they are not read
+    // again, however long the opening took.
+    const bool filledAtOpen = m_filledAtOpen;
     const bool filterChosen = std::exchange(m_fillDeferred, false);
     m_filledAtOpen = false;
     if (!m_loadInProgress) {
@@ -599,6 +600,7 @@ QString frmSprav::actionsMenuName() const
 
 void frmSprav::Form_Deactivate()
 {
+    m_filledAtOpen = false;   // coming back reads the rows again
     SaveSetting(QStringLiteral("User"), SavedFirstChoiceKey(m_code), QString::number(m_filters[0]->currentIndex()));
     if (m_code == KindDishes || m_code == KindRecipes || m_code == KindOutputs || m_code == KindTechCards)
         SaveSetting(QStringLiteral("User"), SavedSecondChoiceKey(m_code), QString::number(m_filters[1]->currentIndex()));
