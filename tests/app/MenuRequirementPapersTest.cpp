@@ -106,7 +106,7 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
                    {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}};
     okud.rowNames = products;
     okud.totalSum = issued;
-    okud.maxPages = 16;
+    okud.maxPages = 4;
     okud.weights = QStringLiteral("брутто");
     forms << okud;
     for (const FormPaper& f : forms)

@@ -98,7 +98,7 @@ TEST(Form299Blocks, ColumnArithmeticOfDishChildAndStaffColumns)
 }
 
 // A page of the forms breaks between two products, or before the signature block, never inside one:
-// landscape A4 with margins of 0.2 and 0.4 inch leaves 540 pt of rows, the head of 40 pt repeated.
+// landscape A4 with margins of 0.2 and 0.4 inch leaves 548 pt of rows, the head of 40 pt repeated.
 TEST(Form299Blocks, PageBreaksKeepEachProductsLinesAndTheSignaturesTogether)
 {
     struct Case {
@@ -106,7 +106,7 @@ TEST(Form299Blocks, PageBreaksKeepEachProductsLinesAndTheSignaturesTogether)
         double signatureLine;
         QList<int> breaks;
     };
-    for (const Case& c : {Case{40, 10.5, {48}}, Case{40, 15, {48, 82}}, Case{10, 15, {}}}) {
+    for (const Case& c : {Case{40, 10.5, {50}}, Case{40, 20, {50, 82}}, Case{10, 20, {}}}) {
         Workbook book;
         Worksheet& sheet = *book.activeSheet();
         SheetPageSetup page;

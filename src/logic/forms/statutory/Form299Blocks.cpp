@@ -34,15 +34,6 @@ QString rowSum(const std::vector<int>& columns, int col)
     return f;
 }
 
-// The height of a row of one line of text of the font size `size` (a setting's text; 10 when it is
-// not a number), as the office suite lays it out.
-double LineHeight(const QString& size)
-{
-    bool ok = false;
-    const double points = size.toDouble(&ok);
-    return std::ceil(((ok && points > 0) ? points : 10.0) * 1.15 * 2 + 0.6) / 2;
-}
-
 // Packs the finished form: narrow figure columns, so that as many dish columns as the paper holds
 // stand on each page, and rows as tall as a line of their fonts. `eaterRows` is the number of
 // eater-type rows with their totals row; the rows left empty under them up to the table head shrink
@@ -574,6 +565,7 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         blocks.emplace_back(Z - 1, Z + 8);
     KeepBlocksOnPages(book, sheet, s + 12, s + 22, blocks);
     status(QStringLiteral("100%"));
+    TitleAtTheFoot(sheet, sheet.text(3, 3));
     sheet.setActiveCell(3, 17);
 }
 
