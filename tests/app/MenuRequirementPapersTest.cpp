@@ -98,7 +98,7 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     form299.header = QStringLiteral("Наименование продукта");
     form299.rowNames = products;
     form299.totalSum = issued;
-    form299.maxPages = 12;
+    form299.maxPages = 4;
     form299.weights = QStringLiteral("брутто");
     forms << form299;
     whenModal<menureqprint::FrmParamMT>([](menureqprint::FrmParamMT* d) { d->Ok_Click(); });
@@ -106,7 +106,7 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
                    {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}};
     okud.rowNames = products;
     okud.totalSum = issued;
-    okud.maxPages = 16;
+    okud.maxPages = 4;
     okud.weights = QStringLiteral("брутто");
     forms << okud;
     for (const FormPaper& f : forms)

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/statutory/Form299Blocks.h"
+#include "logic/forms/statutory/SheetSteps.h"
 #include "logic/forms/statutory/StatutoryRun.h"
 #include "printing/statutory/StatutoryPrint.h"
 #include "data/common/OfficeHelpers.h"
@@ -55,8 +56,8 @@ TEST(Form299Blocks, EaterBlockInsertsRowsBeyondTheTemplate)
         EXPECT_TRUE(sheet.formulaLocal(r.totalsRow, 17).isEmpty());
         EXPECT_EQ(sheet.value(r.totalsRow, 9).number, 10.0 * c.types * (c.types + 1) / 2);
         EXPECT_EQ(sheet.text(r.totalsRow, 3), QStringLiteral("Всего"));
-        EXPECT_EQ(sheet.text(7, 5), QStringLiteral("01"));
-        EXPECT_EQ(sheet.mergedAreaAt(7, 17), (CellRange{7, 17, 7, 18}));
+        EXPECT_EQ(sheet.text(7, 6), QStringLiteral("01"));
+        EXPECT_EQ(sheet.mergedAreaAt(7, 17), (CellRange{7, 17, 7, 20}));
         EXPECT_EQ(sheet.selection(), (CellRange{5, 3, r.totalsRow, 20}));
     }
 }
@@ -94,6 +95,40 @@ TEST(Form299Blocks, ColumnArithmeticOfDishChildAndStaffColumns)
     EXPECT_EQ(sheet.text(12, 21), QStringLiteral("Меню сотрудников"));
     EXPECT_EQ(sheet.value(20, 26).number, 7 + 3 + 9 + 6);
     EXPECT_EQ(sheet.mergedAreaAt(17, 21), (CellRange{17, 21, 19, 22}));
+}
+
+// A page of the forms breaks between two products, or before the signature block, never inside one:
+// landscape A4 with margins of 0.2 and 0.4 inch leaves 548 pt of rows, the head of 40 pt repeated.
+TEST(Form299Blocks, PageBreaksKeepEachProductsLinesAndTheSignaturesTogether)
+{
+    struct Case {
+        int products;
+        double signatureLine;
+        QList<int> breaks;
+    };
+    for (const Case& c : {Case{40, 10.5, {50}}, Case{40, 20, {50, 82}}, Case{10, 20, {}}}) {
+        Workbook book;
+        Worksheet& sheet = *book.activeSheet();
+        SheetPageSetup page;
+        page.landscape = true;
+        page.top = 0.2;
+        page.bottom = 0.4;
+        sheet.setPageSetup(page);
+        sheet.setText(1, 1, QStringLiteral("шапка"));
+        sheet.setRowHeight(1, 2, 20);
+        std::vector<std::pair<int, int>> blocks;
+        for (int i = 0; i < c.products; ++i) {
+            const int r = 3 + 2 * i;
+            sheet.setText(r, 2, QStringLiteral("продукт"));
+            sheet.setRowHeight(r, r + 1, 10.5);
+            blocks.emplace_back(r, r + 1);
+        }
+        const int signatures = 3 + 2 * c.products;
+        sheet.setRowHeight(signatures, signatures + 9, c.signatureLine);
+        blocks.emplace_back(signatures, signatures + 9);
+        statutory::KeepBlocksOnPages(book, sheet, 1, 2, blocks);
+        EXPECT_EQ(sheet.pageBreaks(), c.breaks) << c.products << ' ' << c.signatureLine;
+    }
 }
 
 TEST(Form299Blocks, PriceSourceFromStoreAccountingAndPriceMode)
@@ -182,8 +217,6 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     EXPECT_EQ(w.text(1, 17), QStringLiteral("Детский сад №5"));
     EXPECT_EQ(w.text(2, 17), QStringLiteral("Пищеблок"));
     EXPECT_EQ(w.text(4, 14), QStringLiteral("15.03.2026"));
-    EXPECT_EQ(w.text(3, 19), QStringLiteral("15.03.2026"));
-    EXPECT_EQ(w.text(3, 17), QStringLiteral("7"));
     // Eater types: three (staff listed too), totals row 10.
     EXPECT_EQ(w.text(9, 3), QStringLiteral("Сотр"));
     EXPECT_EQ(w.value(8, 9).number, 12);
@@ -219,9 +252,8 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     EXPECT_EQ(w.text(29, 4), QStringLiteral("Итого"));
     EXPECT_EQ(w.formulaLocal(29, 22), QStringLiteral("=R24C22+R26C22+R28C22"));
     EXPECT_EQ(w.format(29, 22).numberFormat, QStringLiteral("#,##0.00"));
-    // The title reads on as one line into the number and the date, and says the weights.
-    EXPECT_EQ(w.text(3, 3), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) №"));
-    EXPECT_EQ(w.format(3, 3).horizontal, HAlign::Right);
+    // The title is one line with the number and the date, and says the weights.
+    EXPECT_EQ(w.text(3, 3), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));
     EXPECT_EQ(signatureRow, 30);                 // two rows under the last product row 28, under the total
     EXPECT_EQ(w.text(30, 2), QStringLiteral("Бухгалтер"));
 }

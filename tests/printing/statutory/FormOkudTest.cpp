@@ -191,7 +191,10 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
     EXPECT_EQ(signatureRow, 28);
     EXPECT_EQ(w.text(28, 2), QStringLiteral("Бухгалтер"));
     EXPECT_TRUE(w.pageBreaks().isEmpty());
-    EXPECT_EQ(w.pageSetup(), layout);   // the template's paper layout stays with the form
+    // The template's paper layout stays with the form, which says its title and sheet at every page's foot.
+    SheetPageSetup withFoot = layout;
+    withFoot.footerText = QStringLiteral("&LМЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026&RЛист &P из &N");
+    EXPECT_EQ(w.pageSetup(), withFoot);
 }
 
 TEST_F(FormOkudPrint, ByCategoriesTotalsOnlyWithoutStaffRepeatingTheHead)

@@ -8,6 +8,8 @@
 #include "logic/forms/statutory/SheetSteps.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cmath>
 
 namespace statutory {
 
@@ -32,6 +34,38 @@ QString rowSum(const std::vector<int>& columns, int col)
     return f;
 }
 
+// Packs the finished form: narrow figure columns, so that as many dish columns as the paper holds
+// stand on each page, and rows as tall as a line of their fonts. `eaterRows` is the number of
+// eater-type rows with their totals row; the rows left empty under them up to the table head shrink
+// to a gap. The product rows run in pairs from `firstProduct` (for one eater, then for all of them).
+void PackForm299(Worksheet& sheet, const StatutoryFonts& fonts, int s, int eaterRows, int lastColumn, int firstProduct,
+                 int lastRow)
+{
+    sheet.setColumnWidth(1, 1, 0.5);
+    sheet.setColumnWidth(2, 2, 1);
+    sheet.setColumnWidth(3, 3, 3);
+    sheet.setColumnWidth(4, 4, 9);
+    sheet.setColumnWidth(5, 8, 4.5);
+    sheet.setColumnWidth(9, lastColumn, 4.5);
+    sheet.setColumnWidth(lastColumn - 1, lastColumn, 6.5);
+    for (int r : {1, 2, 4})
+        sheet.setRowHeight(r, r, 10.5);
+    sheet.setRowHeight(7, 6 + eaterRows, 10.5);
+    if (7 + eaterRows <= s + 11)
+        sheet.setRowHeight(7 + eaterRows, s + 11, 3);
+    // The head's rows grow, when the form is saved, to what their dish and eater-type names need.
+    const double line = LineHeight(fonts.schrif);
+    sheet.setRowHeight(s + 12, lastRow, line);
+    const double all = std::max({line, LineHeight(fonts.schrif1), LineHeight(fonts.schrif2)});
+    for (int r = firstProduct; r < lastRow; r += 2) {
+        if (fonts.perPortion) {
+            sheet.setRowHeight(r + 1, r + 1, all);
+        } else {
+            sheet.setRowHeight(r, r + 1, all / 2);
+        }
+    }
+}
+
 }  // namespace
 
 StatutoryFonts ReadStatutoryFonts()
@@ -41,6 +75,15 @@ StatutoryFonts ReadStatutoryFonts()
     f.schrif = Schrif();
     f.schrif1 = Schrif1();
     f.schrif2 = Schrif2();
+    // The statutory forms set a whole day's products on a few pages: the bold quantities for all eaters
+    // print no larger than the form's other figures, which the two lines of a product are sized for.
+    for (QString* size : {&f.schrif1, &f.schrif2}) {
+        bool ok = false, okBase = false;
+        const double points = size->toDouble(&ok);
+        const double base = f.schrif.toDouble(&okBase);
+        if (ok && okBase && points > base)
+            *size = f.schrif;
+    }
     f.perPortion = ChOdin() != 0;
     f.dub = SwitchValue(PrintSettingKeys::dub);
     return f;
@@ -73,24 +116,12 @@ void WriteHeader299(Worksheet& sheet, const StatutorySnapshot& snap, const Statu
     x.wrap(2, 17);
     put(4, 5, o.inn);
     x.font(4, 5, fonts.schrif);
-    if (snap.date.isValid()) {
-        sheet.setDate(3, 19, snap.date);
+    if (snap.date.isValid())
         sheet.setDate(4, 14, snap.date);
-    }
-    x.font(3, 19, fonts.schrif);
-    x.font(3, 17, fonts.schrif);
-    put(3, 17, snap.number);
-    // The title reads as one line with its number and date; the quantities are the gross ones the store
-    // issues, and the title says so.
-    x.text(3, 3, QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (") + menureqprint::WeightsWord(true) + QStringLiteral(") №"));
-    x.align(3, 3, HAlign::Right);
-    x.align(3, 17, HAlign::Left);
-    x.center(3, 18);
-    x.align(3, 19, HAlign::Left);
-    for (int c : {17, 18, 19}) {
-        x.bold(3, c);
-        x.font(3, c, QStringLiteral("12"));
-    }
+    // The title reads as one line with its number and date, left of the dish columns; the quantities
+    // are the gross ones the store issues, and the title says so.
+    x.text(3, 3, menureqprint::MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), true,
+                                                    snap.number.isNull() ? QString() : snap.number.toString(), snap.date));
 }
 
 EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts)
@@ -108,34 +139,30 @@ EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& s
     for (const StatEaterType& t : snap.eaterTypes) {
         status(QString());
         insertIfNeeded();
-        x.merge(r, 3, r, 4);
+        x.merge(r, 3, r, 5);
         x.font(r, 3, fonts.schrif);
         x.text(r, 3, t.shortName);
-        x.font(r, 5, fonts.schrif);
-        x.literal(r, 5, t.code);
         x.font(r, 6, fonts.schrif);
+        x.literal(r, 6, t.code);
         x.merge(r, 7, r, 8);
-        x.merge(r, 9, r, 10);
+        // The count and the two costs each stand over four of the narrow figure columns.
+        x.merge(r, 9, r, 12);
         x.font(r, 9, fonts.schrif);
         x.number(r, 9, t.count);
-        x.merge(r, 11, r, 12);
-        x.merge(r, 13, r, 14);
+        x.merge(r, 13, r, 16);
         x.font(r, 13, fonts.schrif);
         x.number(r, 13, t.planned);
         sheet.setNumberFormat(CellRange::cell(r, 13), kMoneyFormat);
-        x.merge(r, 15, r, 16);
         status(QStringLiteral("3%"));
-        x.merge(r, 17, r, 18);
+        x.merge(r, 17, r, 20);
         x.font(r, 17, fonts.schrif);
         x.number(r, 17, t.actual);
         sheet.setNumberFormat(CellRange::cell(r, 17), kMoneyFormat);
-        x.merge(r, 19, r, 20);
         ++r;
     }
     insertIfNeeded();
-    for (int c = 3; c <= 19; c += 2)
-        if (c != 5)
-            x.merge(r, c, r, c + 1);
+    for (auto [c1, c2] : {std::pair{3, 5}, {7, 8}, {9, 12}, {13, 16}, {17, 20}})
+        x.merge(r, c1, r, c2);
     x.font(r, 3, fonts.schrif);
     x.text(r, 3, QStringLiteral("Всего"));
     // Only the eaters add up; a cost per person of one eater type added to another's means nothing.
@@ -195,6 +222,8 @@ int WriteDishColumns299(Worksheet& sheet, const StatutorySnapshot& snap, const S
                 x.orient(s + 12, c1, 0);
             x.center(s + 12, c1);
             x.text(s + 12, c1, cols[static_cast<size_t>(groupStart)].groupName);
+            // A meal over two narrow columns is wider than they are.
+            x.wrap(s + 12, c1);
             groupStart = i;
         }
         if (dishChange) {
@@ -239,6 +268,7 @@ ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapsho
     x.font(s + 12, F, fonts.schrif);
     x.center(s + 12, F);
     x.text(s + 12, F, QStringLiteral("Выход на день (дети)"));
+    x.wrap(s + 12, F);
     int c = F;
     status(QStringLiteral("15%"));
     for (const StatEaterType& t : snap.childTypes) {
@@ -255,6 +285,9 @@ ChildColumnsResult WriteChildColumns299(Worksheet& sheet, const StatutorySnapsho
     x.font(s + 12, c, fonts.schrif);
     x.bold(s + 12, c);
     x.text(s + 12, c, QStringLiteral("Отпуск продуктов питания со склада (дети)"));
+    // Upright, so that the column is as narrow as its figures.
+    x.orient(s + 12, c, 90);
+    x.wrap(s + 12, c);
     numberCell(c);
     ++c;
     const int firstCorrection = c;
@@ -374,6 +407,7 @@ int WriteProductRows299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         } else {
             sheet.setNumberFormat(CellRange::cell(r + 1, Q), amountFormat);
             x.formula(r + 1, Q, amountOfAll);
+            x.font(r + 1, Q, fonts.schrif);
             x.formula(r, Q, amount + QLatin1Char('/')
                                 + QString::number(p.koef, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')));
         }
@@ -508,17 +542,30 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         x.font(T, Q, fonts.schrif);
         x.frame(T, Q, T, Q);
     }
-    if (signatureBlock)
+    if (signatureBlock) {
         signatureBlock(book, Z - 1);
+        // The block's lines, as tall as the product rows' lines.
+        sheet.setRowHeight(Z - 1, Z + 8, LineHeight(fonts.schrif));
+    }
     // The staff columns are filled by hand; a day without staff eaters prints none.
     if (snap.staffTypeCount == 0)
         sheet.deleteColumns(L - 5, L);
+    PackForm299(sheet, fonts, s, static_cast<int>(snap.eaterTypes.size()) + 1, snap.staffTypeCount == 0 ? L - 6 : L, s + 23,
+                lastProduct + 1);
     // Pages that the dish columns run on to repeat the table head and each product's number, name and
     // unit.
     const int sheetIndex = book.sheetNames().indexOf(sheet.name());
     book.setPrintTitleRows(sheetIndex, s + 12, s + 22);
     book.setPrintTitleColumns(sheetIndex, 1, 8);
+    // A product's two lines, the last with the total, and the signature block each stay on one page.
+    std::vector<std::pair<int, int>> blocks;
+    for (int r = s + 23; r < lastProduct; r += 2)
+        blocks.emplace_back(r, r + 2 >= lastProduct ? T : r + 1);
+    if (signatureBlock)
+        blocks.emplace_back(Z - 1, Z + 8);
+    KeepBlocksOnPages(book, sheet, s + 12, s + 22, blocks);
     status(QStringLiteral("100%"));
+    TitleAtTheFoot(sheet, sheet.text(3, 3));
     sheet.setActiveCell(3, 17);
 }
 

@@ -20,6 +20,44 @@ void status(const QString& suffix) { StatusReporter::current().setStatusText(kPr
 
 QString rc(int r, int c) { return QStringLiteral("R%1C%2").arg(r).arg(c); }
 
+// Packs the finished form (column 1 gone, every column one left of where it was written): narrow
+// figure columns, so that as many dish columns as the paper holds stand on each page, and rows as
+// tall as a line of their fonts; the dish names' row grows, when the form is saved, to what they need.
+void PackFormOkud(Worksheet& sheet, const StatutoryFonts& fonts, int R, const OkudColumns& cols, const OkudPagePlan& plan,
+                  int total, int signatureRow)
+{
+    sheet.setColumnWidth(1, 1, 0.5);
+    sheet.setColumnWidth(2, 5, 5.5);
+    sheet.setColumnWidth(6, 6, 5);
+    sheet.setColumnWidth(7, 7, 4.5);
+    if (cols.dishEnd - 1 >= 8)
+        sheet.setColumnWidth(8, cols.dishEnd - 1, 4.5);
+    sheet.setColumnWidth(cols.firstPair - 1, cols.lastColumn - 1, 4);
+    sheet.setColumnWidth(cols.totalColumn() - 1, cols.totalColumn() - 1, 7);
+    sheet.setColumnWidth(cols.priceColumn() - 1, cols.priceColumn() - 1, 6.5);
+    sheet.setColumnWidth(cols.sumColumn() - 1, cols.sumColumn() - 1, 7.5);
+    const double line = LineHeight(fonts.schrif);
+    const double all = std::max({line, LineHeight(fonts.schrif1), LineHeight(fonts.schrif2)});
+    for (int r : {1, 2, 4, 5, 6})
+        sheet.setRowHeight(r, r, 10.5);
+    sheet.setRowHeight(9, R - 1, 10.5);
+    sheet.setRowHeight(R, R, 3);
+    sheet.setRowHeight(R + 1, R + 7, line);
+    // The row over the dishes holds nothing of its own; the pairs' heading runs on into the meals' row.
+    sheet.setRowHeight(R + 1, R + 1, 3);
+    for (int t : plan.topRows) {
+        if (fonts.perPortion) {
+            sheet.setRowHeight(t - 2, t - 2, line);
+            sheet.setRowHeight(t - 1, t - 1, all);
+        } else {
+            sheet.setRowHeight(t - 2, t - 1, all / 2);
+        }
+    }
+    sheet.setRowHeight(total, total, line);
+    sheet.setRowHeight(total + 1, signatureRow - 1, 3);
+    sheet.setRowHeight(signatureRow, signatureRow + 9, line);
+}
+
 }  // namespace
 
 void WriteHeaderOkud(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts)
@@ -123,9 +161,9 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
         x.font(R + 5, c, fonts.schrif);
         x.text(R + 4, c, d.cardName);
         x.bold(R + 4, c);
-        x.orient(R + 4, c, 90);
+        x.wrap(R + 4, c);
+        x.center(R + 4, c);
         x.font(R + 4, c, fonts.schrif);
-        sheet.setRowHeight(R + 4, R + 4, 75);
         x.number(R + 8, c, static_cast<double>(d.cardId));
         x.number(R + 7, c, d.output);
         x.bold(R + 7, c);
@@ -137,10 +175,27 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
         }
         x.number(R + 9, c, static_cast<double>(d.typeId));
     };
+    // A dish served to several eater types of a meal is named once over its columns, across the
+    // page, wrapped: a few short lines where upright names took a tall row.
+    auto nameRuns = [&](int first, const std::vector<StatDishColumn>& columns) {
+        size_t start = 0;
+        for (size_t k = 1; k <= columns.size(); ++k) {
+            if (k < columns.size() && columns[k].cardId == columns[start].cardId && columns[k].groupId == columns[start].groupId)
+                continue;
+            const int c1 = first + static_cast<int>(start);
+            const int c2 = first + static_cast<int>(k) - 1;
+            for (int c = c1 + 1; c <= c2; ++c)
+                sheet.clearValue(R + 4, c);
+            if (c2 > c1)
+                x.merge(R + 4, c1, R + 4, c2);
+            start = k;
+        }
+    };
     const auto& kids = snap.dishColumns;
     const int n = static_cast<int>(kids.size());
     for (int k = 0; k < n; ++k)
         dishColumn(9 + k, kids[static_cast<size_t>(k)]);
+    nameRuns(9, kids);
     // Group labels over runs of one group; eater-type labels over runs of one type within a group.
     int groupStart = 0;
     int runStart = 0;
@@ -153,6 +208,7 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
             x.merge(R + 2, c1, R + 2, 8 + k);
             x.font(R + 2, c1, fonts.schrif);
             x.text(R + 2, c1, kids[static_cast<size_t>(groupStart)].groupName);
+            x.wrap(R + 2, c1);
             x.bold(R + 2, c1);
             x.center(R + 2, c1);
             groupStart = k;
@@ -163,6 +219,7 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
             x.font(R + 3, c1, fonts.schrif);
             x.bold(R + 3, c1);
             x.literal(R + 3, c1, kids[static_cast<size_t>(runStart)].typeShortName);
+            x.wrap(R + 3, c1);
             x.center(R + 3, c1);
             runStart = k;
         }
@@ -176,9 +233,11 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
         x.font(R + 2, S, fonts.schrif);
         x.center(R + 2, S);
         x.text(R + 2, S, QStringLiteral("Для обслуживающего персонала"));
+        x.wrap(R + 2, S);
     }
     for (int k = 0; k < m; ++k)
         dishColumn(S + k, snap.staffColumns[static_cast<size_t>(k)]);
+    nameRuns(S, snap.staffColumns);
     if (m > 0) {
         x.merge(R + 2, S, R + 3, S + m - 1);
         x.merge(R + 1, 9, R + 1, S + m - 1);
@@ -192,6 +251,7 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
     x.font(R + 1, X0, fonts.schrif);
     x.center(R + 1, X0);
     x.text(R + 1, X0, QStringLiteral("Расход продуктов питания (количество)"));
+    x.wrap(R + 1, X0);
     x.bold(R + 1, X0);
     x.font(R + 3, X0, fonts.schrif);
     x.center(R + 3, X0);
@@ -204,6 +264,9 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
         x.text(R + 4, c, name);
         x.center(R + 4, c);
         x.bold(R + 4, c);
+        x.wrap(R + 4, c);
+        x.font(R + 4, c, fonts.schrif);
+        x.font(R + 5, c, fonts.schrif);
         if (typeId.isValid() && !typeId.isNull() && typeId.toString() != QString())
             x.number(R + 9, c, typeId.toDouble());
         x.merge(R + 5, c, R + 5, c + 1);
@@ -232,6 +295,7 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
         x.wrap(R + 1, col);
         x.font(R + 1, col, fonts.schrif);
         x.number(R + 5, col, next);
+        x.font(R + 5, col, fonts.schrif);
         x.center(R + 5, col);
         x.bold(R + 5, col);
         next += 1;
@@ -518,13 +582,26 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
     if (signatureBlock)
         signatureBlock(book, Z + 1);
     status(QStringLiteral("100%"));
-    sheet.setWrapText({1, 8, std::max(Z, R + 7), 9}, true);
+    // The head's texts of columns 8 and 9 wrap; the requisites above and the figures below keep their lines.
+    sheet.setWrapText({R + 1, 8, R + 7, 9}, true);
     // The form repeats its table head at each of its page breaks; pages that the dish columns run on to
     // repeat each product's name, code and unit.
     const int sheetIndex = book.sheetNames().indexOf(sheet.name());
     book.setPrintTitleColumns(sheetIndex, 1, 7);
     if (fonts.dub == 1)
         book.setPrintTitleRows(sheetIndex, R + 1, R + 7);
+    // A product's two lines, the last with the total, and the signature block each stay on one page.
+    const int totalRow = plan.lastRow - 1;
+    if (!plan.topRows.empty()) {
+        PackFormOkud(sheet, fonts, R, cols, plan, totalRow, Z + 1);
+        std::vector<std::pair<int, int>> blocks;
+        for (size_t i = 0; i < plan.topRows.size(); ++i)
+            blocks.emplace_back(plan.topRows[i] - 2, i + 1 == plan.topRows.size() ? totalRow : plan.topRows[i] - 1);
+        if (signatureBlock)
+            blocks.emplace_back(Z + 1, Z + 10);
+        KeepBlocksOnPages(book, sheet, fonts.dub == 1 ? R + 1 : 0, fonts.dub == 1 ? R + 7 : -1, blocks);
+    }
+    TitleAtTheFoot(sheet, sheet.text(3, 2));
     sheet.setActiveCell(4, 13);
 }
 

@@ -2,6 +2,10 @@
 #include "platform/sheet/Worksheet.h"
 
 #include <QString>
+#include <utility>
+#include <vector>
+
+class Workbook;
 
 // The small cell steps the statutory forms repeat, on one sheet.
 namespace statutory {
@@ -52,5 +56,19 @@ public:
 private:
     Worksheet& m_sheet;
 };
+
+// The height of a row of one line of text of the font size `size` (a setting's text; 10 when it is
+// not a number), as the office suite lays it out.
+double LineHeight(const QString& size);
+
+// The form's title line, with its number and date, at the foot of every page beside "Лист N из M":
+// a page further right or down is read alone.
+void TitleAtTheFoot(Worksheet& sheet, const QString& title);
+
+// Page breaks that keep each block of rows (a product's lines, the signature block) whole on one page,
+// from the row heights of the sheet once it is fitted to its paper; every page repeats the rows
+// `firstTitle` to `lastTitle`. Blocks are given top to bottom.
+void KeepBlocksOnPages(Workbook& book, Worksheet& sheet, int firstTitle, int lastTitle,
+                       const std::vector<std::pair<int, int>>& blocks);
 
 }  // namespace statutory
