@@ -10,8 +10,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -584,8 +586,8 @@ public:
         if (f.metrics) {
             if (f.rotated)
                 return f.metrics->height() / m_digit;
-            for (const QString& line : shown.split(QLatin1Char('\n')))
-                w = std::max(w, f.metrics->horizontalAdvance(line) / m_digit);
+            for (const QString& part : shown.split(QLatin1Char('\n')))
+                w = std::max(w, line(part, style));
             return w;
         }
         // Without a font database: an average letter is about one digit wide at the base size.
@@ -600,8 +602,14 @@ public:
     double line(const QString& text, int style)
     {
         const Font& f = fontOf(style);
-        if (f.metrics)
-            return f.metrics->horizontalAdvance(text) / m_digit;
+        if (f.metrics) {
+            // The same words come again and again (in a column of names, in wrapping one text at several
+            // widths): each is measured once per font.
+            auto& known = (*f.lines)[text];
+            if (!known)
+                known = f.metrics->horizontalAdvance(text) / m_digit;
+            return *known;
+        }
         return text.size() * f.size / m_baseSize * (f.bold ? 1.1 : 1.0);
     }
     double sizeOf(int style) { return fontOf(style).size; }
@@ -646,6 +654,7 @@ private:
         bool bold = false;
         bool rotated = false;
         std::shared_ptr<QFontMetricsF> metrics;
+        std::shared_ptr<QHash<QString, std::optional<double>>> lines;  // text → its width in digits
     };
     const Font& fontOf(int style)
     {
@@ -667,6 +676,10 @@ private:
                 metrics = std::make_shared<QFontMetricsF>(q);
             }
             font.metrics = metrics;
+            auto& lines = m_lines[key];
+            if (!lines)
+                lines = std::make_shared<QHash<QString, std::optional<double>>>();
+            font.lines = lines;
         }
         return *m_byStyle.insert(style, font);
     }
@@ -677,6 +690,7 @@ private:
     double m_digit = 0;
     QHash<int, Font> m_byStyle;
     QHash<QString, std::shared_ptr<QFontMetricsF>> m_metrics;
+    QHash<QString, std::shared_ptr<QHash<QString, std::optional<double>>>> m_lines;
 };
 
 }  // namespace
@@ -753,6 +767,7 @@ void Worksheet::widenForFigures()
         int decimals = -1;
     };
     QHash<int, Shown> shownOf;  // style → how a number shows in it
+    QHash<std::pair<std::pair<int, int>, quint64>, double> widthOf;  // (style, font's style, figure) → width
     for (const Row& row : m_rows)
         for (const Cell& cell : row.cells) {
             double number = cell.number;
@@ -789,7 +804,12 @@ void Worksheet::widenForFigures()
             // column that roomy needs no measuring.
             if (longest * 1.5 * size / baseSize + 1.0 <= room)
                 continue;
-            const double w = widths.of(text(row.index, cell.col), cell.style) + 1.0 - others;
+            // A column holds the same figures again and again: each shows and is measured once per style.
+            const std::pair<std::pair<int, int>, quint64> key{{style, cell.style}, std::bit_cast<quint64>(number)};
+            auto shownWidth = widthOf.constFind(key);
+            if (shownWidth == widthOf.constEnd())
+                shownWidth = widthOf.insert(key, widths.of(text(row.index, cell.col), cell.style));
+            const double w = *shownWidth + 1.0 - others;
             if (w > columnWidth(last))
                 needed[last] = std::max(needed.value(last), w);
         }
@@ -807,6 +827,13 @@ constexpr double kLineSpacing = 1.15;
 constexpr double kCellPadding = 2.5;
 constexpr double kLinePadding = 1.3;
 constexpr double kTallestRow = 409;
+
+// The words of a text, broken at runs of blanks, tabs and line breaks.
+QStringList wordsOf(const QString& text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
+}
 
 }  // namespace
 
@@ -874,7 +901,7 @@ void Worksheet::widenForWords()
         if (!f.wrap || f.rotation != 0)
             continue;
         double longest = 0;
-        for (const QString& word : text(area.row1, area.col1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        for (const QString& word : wordsOf(text(area.row1, area.col1)))
             longest = std::max(longest, widths.line(word, style));
         double others = 0;
         for (int c = area.col1; c < area.col2; ++c)
@@ -917,7 +944,7 @@ void Worksheet::growRowsForTexts()
                 need = widths.line(shown, style) * kPointsPerDigit + 2 * kCellPadding;
             } else {
                 // Words break only at blanks: the rows are at least as tall as the longest word is long.
-                for (const QString& word : shown.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                for (const QString& word : wordsOf(shown))
                     need = std::max(need, widths.line(word, style) * kPointsPerDigit + 2 * kCellPadding);
                 while (need < kTallestRow
                        && widths.wrappedLines(shown, style, (need - 2 * kCellPadding) / kPointsPerDigit) > std::max(1, fitting))

@@ -178,12 +178,11 @@ int PrintProductBook(Worksheet& sheet, db::Database& database, bool allGroups, l
         FramePrintRange(sheet, 3, 1, 3, lastColumn);
         if (count > 0)
             FramePrintRange(sheet, 4, 1, count + 3, lastColumn);
-        if (allGroups) {
+        // The whole book's first columns get their widths on paper below; a group's book fits its columns.
+        if (allGroups)
             sheet.setText(1, 1, QStringLiteral("Продукты"));
-            sheet.autoFitColumns(1, 3);
-        } else {
+        else
             sheet.autoFitColumns(1, lastColumn);
-        }
         sheet.setBold(CellRange::cell(1, 1), true);
         sheet.setFontSize(CellRange::cell(1, 1), allGroups ? QStringLiteral("14") : QStringLiteral("12"));
         sheet.merge({1, 1, 1, lastColumn});
