@@ -14,6 +14,7 @@
 #include "data/maintenance/ProgramVersion.h"
 #include "logic/exchange/import/ImportColumns.h"
 #include "logic/exchange/import/ImportPasses.h"
+#include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "platform/sheet/WorkbookReader.h"
 #include "platform/core/Folders.h"
 #include "platform/db/Database.h"
@@ -716,6 +717,15 @@ TEST(ManualSource, DatesTheExamplesByTheProgramsRule)
 }
 
 // The keys chapter names every shortcut the menu bar shows, with its command.
+// The table of printed forms names the template each menu-requirement form is made from.
+TEST(ManualSource, NamesTheTemplateOfEachMenuRequirementForm)
+{
+    const QString text = manualSourceText();
+    for (const auto& [form, file] : {std::pair{QStringLiteral("Меню-требование (общая форма)"), menureqprint::kGeneralTemplate},
+                                     std::pair{QStringLiteral("Меню-требование по продуктам (для повара)"), menureqprint::kCookTemplate}})
+        EXPECT_TRUE(text.contains(form + QStringLiteral(" Печать в меню-требовании ") + file)) << form.toStdString();
+}
+
 TEST(ManualSource, KeysChapterNamesEveryShortcutOfTheMenuBar)
 {
     const QString text = manualSourceText();
