@@ -56,7 +56,7 @@
 #include "shell/dialogs/FrmPNewS.h"
 #include "shell/dialogs/frmSpros.h"
 #include "shell/dialogs/UserManual.h"
-#include "shell/ToolbarIcons.h"
+#include "platform/core/ToolbarIcons.h"
 #include "store/ChildDayCostReport.h"
 #include "store/ChildDaysReport.h"
 #include "logic/stock/BatchBalance.h"

@@ -27,6 +27,8 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QFontMetrics>
 
 #include <cmath>
 
@@ -345,6 +347,24 @@ void frmInput::UpDown1_Change()
 {
     // The year as a number written to text: a blank stands in the place of the sign.
     Txt1->setText(QLatin1Char(' ') + QString::number(UpDown1->value()));
+}
+
+void frmInput::showEvent(QShowEvent* event)
+{
+    // The window manager writes the title in a bold face beside its buttons (about four of them, a title
+    // bar's height each): a dialog narrower than that shows the title cut.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int barHeight = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), QFontMetrics(titleFont).height() + 8);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 5 * barHeight;
+    if (width() < needed) {
+        const int shift = (needed - width()) / 2;
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow())
+                child->move(child->x() + shift, child->y());
+        setFixedSize(needed, height());
+    }
+    QDialog::showEvent(event);
 }
 
 bool frmInput::eventFilter(QObject* watched, QEvent* event)

@@ -97,6 +97,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Widens the dialog to its title before it shows, the controls kept in the middle.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();

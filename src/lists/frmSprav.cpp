@@ -1,4 +1,5 @@
 #include "lists/frmSprav.h"
+#include "platform/core/ToolbarIcons.h"
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -62,19 +63,37 @@ QVariantList asVariants(const ColumnSet& columns, bool captions)
     return list;
 }
 
-// The picture of a toolbar button from the desktop's icon theme.
+// The picture of a toolbar button: the desktop icon theme's, else Qt's own standard picture.
 QIcon buttonIcon(int picture)
 {
-    static const QHash<int, const char*> names = {
-        {1, "list-add"},         {2, "document-print"},  {3, "document-edit"},        {4, "edit-copy"},
-        {5, "edit-delete"},      {6, "edit-clear"},       {9, "document-open"},        {13, "edit-copy"},
-        {34, "go-down"},         {35, "go-up"},           {37, "view-refresh"},        {39, "go-jump"},
-        {40, "view-list"},       {41, "system-run"},      {49, "document-new"},        {52, "document-save-as"},
-        {54, "accessories-calculator"}, {55, "x-office-spreadsheet"}, {57, "x-office-spreadsheet"},
-        {58, "x-office-spreadsheet"},
+    struct Picture {
+        const char* name;
+        QStyle::StandardPixmap fallback;
     };
-    const char* name = names.value(picture, nullptr);
-    return name ? QIcon::fromTheme(QString::fromLatin1(name)) : QIcon();
+    static const QHash<int, Picture> pictures = {
+        {1, {"list-add", QStyle::SP_FileDialogNewFolder}},
+        {2, {"document-print", QStyle::SP_DialogSaveButton}},
+        {3, {"document-properties", QStyle::SP_FileDialogDetailedView}},
+        {4, {"edit-copy", QStyle::SP_FileLinkIcon}},
+        {5, {"edit-delete", QStyle::SP_TrashIcon}},
+        {6, {"edit-clear", QStyle::SP_DialogResetButton}},
+        {9, {"document-open", QStyle::SP_DialogOpenButton}},
+        {13, {"edit-copy", QStyle::SP_FileLinkIcon}},
+        {34, {"go-down", QStyle::SP_ArrowDown}},
+        {35, {"go-up", QStyle::SP_ArrowUp}},
+        {37, {"view-refresh", QStyle::SP_BrowserReload}},
+        {39, {"go-jump", QStyle::SP_ArrowForward}},
+        {40, {"view-list", QStyle::SP_FileDialogListView}},
+        {41, {"system-run", QStyle::SP_MediaPlay}},
+        {49, {"document-new", QStyle::SP_FileIcon}},
+        {52, {"document-save-as", QStyle::SP_DialogSaveButton}},
+        {54, {"accessories-calculator", QStyle::SP_FileDialogInfoView}},
+        {55, {"x-office-spreadsheet", QStyle::SP_FileDialogContentsView}},
+        {57, {"x-office-spreadsheet", QStyle::SP_FileDialogContentsView}},
+        {58, {"x-office-spreadsheet", QStyle::SP_FileDialogContentsView}},
+    };
+    const auto found = pictures.constFind(picture);
+    return found == pictures.constEnd() ? QIcon() : ToolbarIcons::icon(found->name, found->fallback);
 }
 
 void setMenuItem(const QString& name, std::optional<bool> visible, std::optional<bool> enabled)

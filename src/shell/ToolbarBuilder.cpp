@@ -1,6 +1,6 @@
 #include "shell/ToolbarBuilder.h"
 
-#include "shell/ToolbarIcons.h"
+#include "platform/core/ToolbarIcons.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -392,6 +392,14 @@ bool frmPFSch::loadDocument()
         m_menuType->setCurrentIndex(m_menuTypeIndex);
         m_menuTypeLabelAction->setVisible(true);
         m_menuTypeAction->setVisible(true);
+        // The costing row now holds the cost basis and the menu type with their names: the editor is
+        // never so narrow that the menu type hides behind the row's "››".
+        const int costRow = m_costBar->sizeHint().width() + Twips::toPixelsX(480);
+        if (minimumWidth() < costRow) {
+            setMinimumWidth(costRow);
+            if (width() < costRow)
+                resize(costRow, height());
+        }
         refillDayMenuColumns();
     }
     m_list->clearColumns();
@@ -661,6 +669,7 @@ void frmPFSch::markChanged()
     if (!(m_state.documentChanged && windowTitle().contains(QLatin1Char('*'))))
         setWindowTitle(windowTitle() + QStringLiteral(" *"));
     m_state.documentChanged = true;
+    m_edited = true;
 }
 
 void frmPFSch::onTextChanged(int field)
@@ -1074,6 +1083,9 @@ void frmPFSch::cancelCommand()
 bool frmPFSch::closingAllowed()
 {
     if (m_closing || !m_loaded || (!m_state.documentChanged && !m_state.unconfirmed))
+        return true;
+    // A new document nobody has touched and nothing has written closes without a question.
+    if (m_openedNew && !m_edited && !m_state.copyRecord && !m_state.pendingCopy && !m_state.unconfirmed && m_state.isNew())
         return true;
     const MsgAnswer a = Messages::show(QStringLiteral("Сохранить изменения?"), MsgIcon::Warning, MsgButtons::YesNoCancel);
     if (a == MsgAnswer::Cancel)

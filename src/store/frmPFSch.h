@@ -119,6 +119,7 @@ private:
     bool m_headerFocused = false;   // a new document's first header field got the focus
     bool m_hintConsidered = false;
     bool m_openedNew = false;   // opened for a new document or a copy, not on a stored one
+    bool m_edited = false;      // the user has changed something in the window
     QString m_titleText;
     QString m_currency;
     int m_typeMenuStatus = 0;

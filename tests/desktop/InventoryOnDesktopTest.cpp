@@ -103,6 +103,9 @@ TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
             if (d->Cmb1->itemKey(i) == store)
                 d->Cmb1->setCurrentIndex(i);
         d->DTP1->setDate(day);
+        // The parameters dialog shows its title whole.
+        settleOnScreen(d);
+        faults << seen::titleFaults(d) << seen::sizeFaults(d, QSize(200, 100));
         whenModal<InventoryCountDialog>([&](InventoryCountDialog* w) {
             shown = true;
             settleOnScreen(w);

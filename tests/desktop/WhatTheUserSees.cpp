@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -297,6 +298,21 @@ QStringList sizeFaults(QWidget* window, const QSize& minimum)
             faults << QStringLiteral("%1 leaves the screen: %2,%3 %4×%5 on %6×%7").arg(name(window)).arg(window->frameGeometry().x()).arg(window->frameGeometry().y()).arg(window->frameGeometry().width()).arg(window->frameGeometry().height()).arg(screen->availableGeometry().width()).arg(screen->availableGeometry().height());
     }
     return faults;
+}
+
+QStringList titleFaults(QWidget* window)
+{
+    // openbox writes the title in sans bold 8 pt between the window's icon and its iconify, maximise and
+    // close buttons (about 22 px each with their spacing), inside the frame's edges.
+    QFont titleFont(QStringLiteral("sans"));
+    titleFont.setPointSize(8);
+    titleFont.setBold(true);
+    const QString title = window->windowTitle();
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + 4 * 22 + 12;
+    const int has = window->frameGeometry().width();
+    if (has < needed)
+        return {QStringLiteral("%1 is %2 px wide with its frame: its title \"%3\" needs %4 px").arg(name(window)).arg(has).arg(title).arg(needed)};
+    return {};
 }
 
 bool isEditableField(const QWidget* w)

@@ -19,6 +19,10 @@ QStringList unreadableTexts(QWidget* window);
 // A fault when the window is smaller than `minimum` or than its layout needs, or leaves the screen.
 QStringList sizeFaults(QWidget* window, const QSize& minimum);
 
+// A fault when the window, with the window manager's frame, is narrower than its title written in the
+// title bar beside the frame's buttons (the window manager would cut the title).
+QStringList titleFaults(QWidget* window);
+
 // True when the widget takes typed input: an editable line, number, date, text or combo box.
 bool isEditableField(const QWidget* widget);
 

@@ -204,3 +204,24 @@ TEST_F(ListWindowTest, MoneyColumnsShowKopecksWithGroupedThousandsAndSortAsNumbe
 }
 
 }  // namespace
+
+// Every button the store journals show has a picture on the toolbar, "Изменить" among them.
+TEST_F(ListWindowTest, TheJournalButtonsShowTheirPictures)
+{
+    openMain();
+    for (const char* item : {"mnuReceip", "mnuExpense", "mnuSpisanie", "mnuOrder", "mnuDayMenu"}) {
+        SCOPED_TRACE(item);
+        frmSprav* list = openFromMenu(item);
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->button(QStringLiteral("keyEdit")), nullptr);
+        EXPECT_TRUE(list->button(QStringLiteral("keyEdit"))->isVisible());
+        for (QAction* action : list->toolbar()->actions()) {
+            if (action->isSeparator() || !action->isVisible() || action->toolTip().isEmpty())
+                continue;
+            EXPECT_FALSE(action->icon().pixmap(16, 16).isNull()) << action->objectName().toStdString() << " "
+                                                                 << action->toolTip().toStdString();
+        }
+        list->parentWidget()->close();
+        QApplication::processEvents();
+    }
+}

@@ -369,9 +369,65 @@ TEST_F(StoreWindowTest, TheDayMenuHintComesOnlyOnANewDayMenuUntilRefused)
         QTest::qWait(20);
         EXPECT_TRUE(msgs.allUsed()) << round;
         EXPECT_EQ(GetSetting(QStringLiteral("User"), QStringLiteral("vopr")), QStringLiteral("0")) << round;
-        msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
         window.close();
     }
 }
 
+// A new document nobody has touched closes on Escape without a question and stores nothing; one
+// given a comment asks, and "Нет" stores nothing either.
+TEST_F(StoreWindowTest, AnUntouchedNewDocumentClosesWithoutAsking)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QStringLiteral("0"));
+    struct Case {
+        int code;
+        const char* name;
+    };
+    const Case cases[] = {{24, "receipt"}, {22, "expense"}, {25, "write-off"}, {28, "order"}, {11, "day menu"}};
+    const QString before = w.dump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool touched : {false, true}) {
+            SCOPED_TRACE(touched ? "touched" : "untouched");
+            open(c.code, 0);
+            ScriptedMessages msgs;
+            // A new write-off first offers the expired batches: refused, nothing is written.
+            if (c.code == 25)
+                msgs.expect(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::No);
+            frmPFSch window;
+            ASSERT_TRUE(window.loaded());
+            window.show();
+            QTest::qWait(10);
+            if (touched) {
+                window.commentBox()->setText(QStringLiteral("проверено"));
+                msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+            }
+            QTest::keyClick(window.lines(), Qt::Key_Escape);
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_TRUE(msgs.allUsed());
+            EXPECT_EQ(w.dump(), before);
+        }
+    }
+}
+
+// The day menu editor at its least width shows the menu type chooser on its costing row, not behind the
+// row's "››".
+TEST_F(StoreWindowTest, TheMenuTypeChooserShowsAtTheLeastWidth)
+{
+    SaveSetting(QStringLiteral("User"), QStringLiteral("vopr"), QStringLiteral("0"));
+    w.exec(QStringLiteral("insert into type_menu (tname, status) values (\"Детский сад, 12-часовое пребывание\", 2)"));
+    open(11, 0);
+    frmPFSch window;
+    ASSERT_TRUE(window.loaded());
+    window.show();
+    window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+    QTest::qWait(20);
+    auto* chooser = window.findChild<ComboBoxControl*>(QStringLiteral("menuType"));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->isVisible()) << window.width();
+    const QRect inWindow(chooser->mapTo(&window, QPoint(0, 0)), chooser->size());
+    EXPECT_LE(inWindow.right(), window.width()) << window.width();
+    window.close();
+}
+
 }  // namespace
+

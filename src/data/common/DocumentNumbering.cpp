@@ -19,8 +19,11 @@ QString yearCondition(const QString& dateField, const QDate& today)
 QString nextNumber(const QString& table, const QString& numberField, const QString& dateField, const QDate& today)
 {
     const QString inYear = yearCondition(dateField, today);
+    // Only numbers holding a digit count: a word used as a number (the example documents' "Пример")
+    // gives no next number.
     QString latest = DbLookupValue(QStringLiteral("SELECT ") + numberField + QStringLiteral(",id From ") + table
-                                       + QStringLiteral(" where ") + inYear + QStringLiteral(" ORDER BY id DESC;"),
+                                       + QStringLiteral(" where ") + inYear + QStringLiteral(" and ") + numberField
+                                       + QStringLiteral(" like \"*#*\" ORDER BY id DESC;"),
                                    numberField)
                          .toString()
                          .trimmed();

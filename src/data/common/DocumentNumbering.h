@@ -3,7 +3,7 @@
 #include <QString>
 
 // Proposed numbers of new documents: the number of the latest document of the kind dated in the
-// current year (the one created last), plus one, skipped past numbers already used in that year.
+// current year (the one created last) whose number holds a digit, plus one, skipped past numbers already used in that year.
 // Nothing is reserved. A failing lookup counts as no document found or as a free number.
 
 // The next number after `number`: its leading digits raised by one, keeping their width and the rest

@@ -22,6 +22,22 @@ QPointer<QWidget>& parentWindow()
     return p;
 }
 
+// The window a box asked now belongs to: the modal window in front, else the active window, else the
+// main window. A box stands over its own window, and that window stays shown under it.
+QWidget* boxParent()
+{
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w)
+        w = QApplication::activeWindow();
+    if (w) {
+        w = w->window();
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen)
+            return w;
+    }
+    return parentWindow();
+}
+
 QString& lastProblemText()
 {
     static QString text;
@@ -64,7 +80,7 @@ MsgAnswer Messages::show(const QString& text, MsgIcon icon, MsgButtons buttons, 
     // F1 in the box opens the chapter of the dialog it is asked from; over the main window, that of
     // the main window's active window.
     const QString chapter = ManualHelp::chapterOf(QApplication::activeModalWidget());
-    QMessageBox box(parentWindow());
+    QMessageBox box(boxParent());
     ManualHelp::setChapter(&box, chapter);
     box.setWindowTitle(req.caption);
     box.setText(text);
@@ -117,7 +133,7 @@ QString Messages::input(const QString& prompt, const QString& caption, const QSt
         const MessageReply r = responder()(req);
         return r.answer == MsgAnswer::Ok ? r.text : QString();
     }
-    QInputDialog dlg(parentWindow());
+    QInputDialog dlg(boxParent());
     dlg.setWindowTitle(req.caption);
     dlg.setLabelText(prompt);
     dlg.setTextValue(defaultText);
@@ -144,7 +160,7 @@ void SavedFileMessage::show(const QString& text, const QString& path)
         Messages::show(text, MsgIcon::Information);
         return;
     }
-    QMessageBox box(parentWindow());
+    QMessageBox box(boxParent());
     box.setWindowTitle(Messages::appTitle());
     box.setText(text);
     box.setIcon(QMessageBox::Information);

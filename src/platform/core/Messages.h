@@ -46,6 +46,7 @@ public:
     using Responder = std::function<MessageReply(const MessageRequest&)>;
     // Installs a responder that answers every box instead of showing it; an empty one restores the boxes.
     static void setResponder(Responder responder);
-    // The parent of the boxes (the main window once it exists).
+    // The parent of the boxes when no other window of the program is in front (the main window once it
+    // exists); a box asked from a window in front stands over that window.
     static void setParentWindow(QWidget* parent);
 };

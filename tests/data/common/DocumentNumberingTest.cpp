@@ -74,3 +74,33 @@ TEST_F(Numbering, NumbersWithQuotesAreLookedUpEscaped)
     add(QStringLiteral("receipt"), QStringLiteral("rdate"), QStringLiteral("7\"Б"), QStringLiteral("03/01/2026"));
     EXPECT_EQ(NextDocumentNumber(KindReceipts, kToday), QStringLiteral("9\"Б"));
 }
+
+// A number without a digit (the example documents' "Пример") is passed over for the latest numbered
+// document of the kind, for every kind and the day menus alike.
+TEST_F(Numbering, WordNumbersArePassedOver)
+{
+    struct Case {
+        int kind;
+        const char* table;
+        const char* dateField;
+    };
+    const Case cases[] = {
+        {KindExpense, "expence_docum", "ddate"},
+        {KindReceipts, "receipt", "rdate"},
+        {KindWriteOffs, "spisanie", "wdate"},
+        {KindOrders, "orders", "odate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        add(QLatin1String(c.table), QLatin1String(c.dateField), QStringLiteral("Пример"), QStringLiteral("03/01/2026"));
+        EXPECT_EQ(NextDocumentNumber(c.kind, kToday), QStringLiteral("1"));
+        add(QLatin1String(c.table), QLatin1String(c.dateField), QStringLiteral("3"), QStringLiteral("03/01/2026"));
+        add(QLatin1String(c.table), QLatin1String(c.dateField), QStringLiteral("Пример"), QStringLiteral("04/01/2026"));
+        EXPECT_EQ(NextDocumentNumber(c.kind, kToday), QStringLiteral("4"));
+    }
+    work.exec(QStringLiteral("INSERT INTO day_menu (nom, ddate) VALUES (\"Пример\", #03/01/2026#)"));
+    EXPECT_EQ(NextDayMenuNumber(kToday), QStringLiteral("1"));
+    work.exec(QStringLiteral("INSERT INTO day_menu (nom, ddate) VALUES (\"2\", #03/01/2026#)"));
+    work.exec(QStringLiteral("INSERT INTO day_menu (nom, ddate) VALUES (\"Пример\", #04/01/2026#)"));
+    EXPECT_EQ(NextDayMenuNumber(kToday), QStringLiteral("3"));
+}

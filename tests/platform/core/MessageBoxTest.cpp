@@ -4,6 +4,7 @@
 #include "support/WhenModal.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -100,4 +101,43 @@ TEST(RealInputBox, OkGivesTheTypedTextAndCancelGivesNothing)
     EXPECT_EQ(Messages::input(QStringLiteral("Введите номер"), QString(), QStringLiteral("1")), QStringLiteral("12"));
     whenModal<QInputDialog>([](QInputDialog* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
     EXPECT_EQ(Messages::input(QStringLiteral("Введите номер"), QString(), QStringLiteral("1")), QString());
+}
+
+// A box asked from a window in front (a report window over the main window) stands over that window,
+// which stays shown; with no other window in front it stands over the main window.
+TEST(RealMessageBox, ABoxStandsOverTheWindowItIsAskedFrom)
+{
+    RealBoxes real;
+    QWidget mainWindow;
+    mainWindow.show();
+    Messages::setParentWindow(&mainWindow);
+    QDialog inFront(&mainWindow);
+    inFront.setWindowTitle(QStringLiteral("Инвентаризационная ведомость"));
+
+    struct Seen {
+        QWidget* parent = nullptr;
+        bool frontShown = false;
+    };
+    auto askFrom = [](QWidget* front, Seen* seen) {
+        whenModal<QMessageBox>([front, seen](QMessageBox* box) {
+            seen->parent = box->parentWidget();
+            seen->frontShown = front->isVisible();
+            box->accept();
+        });
+        Messages::show(QStringLiteral("Нет данных."), MsgIcon::Information);
+    };
+
+    Seen overDialog;
+    whenModal<QDialog>([&](QDialog* d) {
+        askFrom(d, &overDialog);
+        d->accept();
+    });
+    inFront.exec();
+    EXPECT_EQ(overDialog.parent, &inFront);
+    EXPECT_TRUE(overDialog.frontShown);
+
+    Seen overMain;
+    askFrom(&mainWindow, &overMain);
+    EXPECT_EQ(overMain.parent, &mainWindow);
+    Messages::setParentWindow(nullptr);
 }

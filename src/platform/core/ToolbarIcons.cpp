@@ -1,4 +1,4 @@
-#include "shell/ToolbarIcons.h"
+#include "platform/core/ToolbarIcons.h"
 
 #include "platform/core/ProgramIcon.h"
 
