@@ -8,6 +8,7 @@
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
+#include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentCopy.h"
 #include "logic/stock/ExpiredWriteOff.h"
 #include "logic/stock/HeaderForm.h"
@@ -103,7 +104,9 @@ void restoreFile()
 }
 
 // What a run writes is taken out again before the next one (outside the timing), on the same
-// connection, so that every run starts from the same rows with the connection as the program keeps it.
+// connection, so that every run starts from the same rows with the connection as the program keeps it:
+// the batch remainders it keeps are counted again for the rows taken out, as the program counts them
+// after the user's last change, before the timed work asks its first question.
 std::vector<std::string> g_reset;
 
 template <class Work>
@@ -116,6 +119,7 @@ void withLayer(benchmark::State& state, Work work)
         state.PauseTiming();
         for (const std::string& sql : g_reset)
             database().execute(QString::fromStdString(sql));
+        BatchBalance::keepRemainders(database());
         state.ResumeTiming();
         if (!work())
             state.SkipWithError("the document was not written");
