@@ -13,6 +13,7 @@
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/forms/statutory/Form299Blocks.h"
 #include "logic/forms/statutory/StatutoryRun.h"
+#include "logic/stock/menureq/SampleDocuments.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +248,92 @@ TEST_F(IssuedForms, FormOkudPairsAreWhatTheExpenseGave)
         if (!sheet.formulaLocal(totalRow, c).isEmpty())
             total = sheet.value(totalRow, c).number;
     EXPECT_NEAR(total, issued, 0.005);
+}
+
+// Five days of the kitchen's history, a day menu, its menu-requirement, a delivery and an issue each
+// day: each day's form No. 299 and form OKUD 0504202 total what that day's expense issued, to the
+// kopeck, and name every product it issued.
+TEST(IssuedFormsOverFiveDays, EachDaysFormsTotalWhatItsExpenseIssued)
+{
+    ShippedDatabase file;
+    file.exec(QStringLiteral("update inf set VestSkl=-1"));
+    SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("0"));
+    for (int d = 1; d < 5; ++d)
+        ASSERT_TRUE(WriteSampleDocuments(ShippedDatabase::kSampleDay.addDays(d))) << d;
+    file.exec(QStringLiteral("update day_menu set filtr=0"));
+    struct Day {
+        long long dayMenu, saved, expense;
+        QDate date;
+    };
+    QList<Day> days;
+    for (auto rs = file.database().openRecordset(QStringLiteral("select t.id_day_menu, t.idm, m.id_ex, d.ddate from menutm as t, menutr as m, "
+                                                                "day_menu as d where m.idm=t.idm and m.id_ex>0 and d.id=t.id_day_menu "
+                                                                "order by d.ddate"));
+         !rs->eof(); rs->moveNext())
+        days << Day{rs->value(0).toLongLong(), rs->value(1).toLongLong(), rs->value(2).toLongLong(), rs->value(3).toDate()};
+    ASSERT_EQ(days.size(), 5);
+    for (const Day& day : days) {
+        SCOPED_TRACE(day.date.toString(Qt::ISODate).toStdString());
+        ASSERT_EQ(day.date, days.first().date.addDays(&day - &days.first()));
+        StatutoryRequest request;
+        request.dayMenuId = day.dayMenu;
+        request.savedId = day.saved;
+        request.typeMenuStatus = 2;
+        request.roundingDigits = 2;
+        request.actualCost = [&](long long type, long long count, const QDate& date, long long savedId) {
+            menureqprint::PrintCostRequest cost;
+            cost.dayMenuId = day.dayMenu;
+            cost.eaterTypeId = type;
+            cost.eaterCount = count;
+            cost.menuDate = date;
+            cost.savedId = savedId;
+            cost.roundingDigits = 2;
+            return menureqprint::MenuRequirementCostForPrint(file.database(), cost);
+        };
+        const double issued = file.value(QStringLiteral("select sum(x.quantity*s.cost) as t from expense as x, storage as s "
+                                                        "where s.id=x.id_storage and x.id_expence_docum=%1").arg(day.expense),
+                                         QStringLiteral("t")).toDouble();
+        ASSERT_GT(issued, 0);
+        QStringList products;
+        for (auto rs = file.database().openRecordset(QStringLiteral("select distinct p.pname from expense as x, storage as s, products as p "
+                                                                    "where s.id=x.id_storage and p.id=s.id_product and x.id_expence_docum=%1")
+                                                         .arg(day.expense));
+             !rs->eof(); rs->moveNext())
+            products << rs->value(0).toString().trimmed();
+        const struct {
+            const char* form;
+            int nameColumn;   // where the products' names and the total line's caption stand
+        } forms[] = {{"299", 4}, {"0504202", 2}};
+        for (const auto& f : forms) {
+            SCOPED_TRACE(f.form);
+            StatutoryRunOptions options;
+            const bool okud = QByteArray(f.form) == "0504202";
+            options.templatePath = PrintTemplatePath(okud ? kTemplateOkud : kTemplate299);
+            StatutoryRunResult run = okud ? BuildFormOkud(file.database(), request, options) : BuildForm299(file.database(), request, options);
+            ASSERT_TRUE(run.book);
+            const Worksheet& sheet = *run.book->activeSheet();
+            QStringList named;
+            int totalRow = 0;
+            bool dated = false;
+            for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+                for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+                    dated = dated || sheet.text(r, c).contains(day.date.toString(QStringLiteral("dd.MM.yyyy")));
+            EXPECT_TRUE(dated) << "the form names its day";
+            for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+                for (int c = 1; c <= f.nameColumn; ++c) {
+                    const QString t = sheet.text(r, c).trimmed();
+                    if (products.contains(t) && !named.contains(t))
+                        named << t;
+                    if (c == f.nameColumn && t == QStringLiteral("Итого"))
+                        totalRow = r;
+                }
+            EXPECT_EQ(named.size(), products.size()) << named.join(QLatin1Char(',')).toStdString();
+            ASSERT_GT(totalRow, 0);
+            double total = 0;
+            for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+                if (!sheet.formulaLocal(totalRow, c).isEmpty())
+                    total = sheet.value(totalRow, c).number;
+            EXPECT_NEAR(total, issued, 0.005);
+        }
+    }
 }
