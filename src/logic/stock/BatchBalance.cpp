@@ -108,9 +108,12 @@ QHash<long long, Issued> issuedPerBatch(db::Database& database, const IssueTable
     return sums;
 }
 
-// The received batches of the scope with what they issued (see BatchBalance::compute); throws when a
-// query fails.
-std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scope)
+// The latest dates of a batch's counted expense and write-off lines.
+using IssueDates = std::pair<QDate, QDate>;
+
+// The received batches of the scope with what they issued (see BatchBalance::compute), and when
+// `dates` is given the latest dates of their counted lines of each kind; throws when a query fails.
+std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scope, QHash<long long, IssueDates>* dates = nullptr)
 {
     std::vector<BatchStock> result;
     const QString day = SqlDate(scope.date.isValid() ? scope.date : QDate::currentDate());
@@ -159,6 +162,8 @@ std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scop
         stock.expensed = std::max(0.0, e.quantity);
         stock.writtenOff = std::max(0.0, w.quantity);
         stock.lastIssuedOn = std::max(e.latest, w.latest);
+        if (dates)
+            dates->insert(stock.batchId, {e.latest, w.latest});
     }
     return result;
 }
@@ -293,19 +298,36 @@ public:
                 BalanceScope all;
                 all.date = kEveryDate;
                 all.issuesOfAnyDate = true;
-                for (const BatchStock& stock : counted(database, all))
-                    keep(stock);
+                QHash<long long, IssueDates> dates;
+                for (const BatchStock& stock : counted(database, all, &dates))
+                    keep(stock, dates.value(stock.batchId));
                 m_whole = false;
                 return true;
             }
             if (m_changes == 0)
                 return true;
-            QSet<long long> batches = m_changed[ExpenseLines];
-            batches.unite(m_changed[WriteOffLines]).unite(m_changed[Batches]);
-            batches.unite(idsOfEach(database, QStringLiteral("select distinct id_storage from expense where id_expence_docum in (%1)"),
-                                    m_changed[Expenses]));
-            batches.unite(idsOfEach(database, QStringLiteral("select distinct id_storage from spisanie_point where id_spisanie in (%1)"),
-                                    m_changed[WriteOffs]));
+            QSet<long long> expensed = m_changed[ExpenseLines];
+            expensed.unite(idsOfEach(database, QStringLiteral("select distinct id_storage from expense where id_expence_docum in (%1)"),
+                                     m_changed[Expenses]));
+            QSet<long long> writtenOff = m_changed[WriteOffLines];
+            writtenOff.unite(idsOfEach(database, QStringLiteral("select distinct id_storage from spisanie_point where id_spisanie in (%1)"),
+                                       m_changed[WriteOffs]));
+            expensed.remove(0);
+            writtenOff.remove(0);
+            if (m_changed[Batches].isEmpty() && m_changed[Receipts].isEmpty() && m_changed[Stores].isEmpty()) {
+                // Only issues changed: what the batches received stands, and only the sums of the
+                // lines of the kind changed are counted anew.
+                if (m_pass)
+                    m_pass->touched.unite(expensed).unite(writtenOff);
+                recountIssues(database, kExpenses, expensed);
+                recountIssues(database, kWriteOffs, writtenOff);
+                m_changes = 0;
+                for (QSet<long long>& ids : m_changed)
+                    ids.clear();
+                return true;
+            }
+            QSet<long long> batches = expensed;
+            batches.unite(writtenOff).unite(m_changed[Batches]);
             batches.unite(idsOfEach(database, QStringLiteral("select id from storage where id_receipt in (%1)"), m_changed[Receipts]));
             batches.unite(idsOfEach(database, QStringLiteral("select id from storage where IDSS in (%1)"), m_changed[Stores]));
             batches.remove(0);
@@ -318,8 +340,9 @@ public:
                 scope.batchIds = part;
                 for (long long id : part)
                     forget(id);
-                for (const BatchStock& stock : counted(database, scope))
-                    keep(stock);
+                QHash<long long, IssueDates> dates;
+                for (const BatchStock& stock : counted(database, scope, &dates))
+                    keep(stock, dates.value(stock.batchId));
             });
             m_changes = 0;
             for (QSet<long long>& ids : m_changed)
@@ -435,6 +458,24 @@ public:
         return result;
     }
 
+    // The batches of the scope that hold something with the approved issues of any date counted, as
+    // `counted` gives them, ordered by batch id: those of `mayHold` with every issue counted, named by
+    // `batchIds` when it names any.
+    std::vector<BatchStock> holding(const BalanceScope& scope, const QDate& date, const QHash<long long, double>& unitFactors) const
+    {
+        QSet<long long> ids = mayHold(scope.productIds, scope.storeId, date, true);
+        if (!scope.batchIds.isEmpty())
+            ids.intersect(QSet<long long>(scope.batchIds.cbegin(), scope.batchIds.cend()));
+        std::vector<BatchStock> result;
+        result.reserve(ids.size());
+        for (long long id : ids) {
+            result.push_back(stockOf(id, m_batches[id]));
+            result.back().unitFactor = unitFactors.value(result.back().unitId);
+        }
+        std::sort(result.begin(), result.end(), [](const BatchStock& a, const BatchStock& b) { return a.batchId < b.batchId; });
+        return result;
+    }
+
     std::map<long long, double> remainders() const
     {
         std::map<long long, double> result;
@@ -451,6 +492,10 @@ private:
         QDate receivedOn;
         QDate lastIssuedOn;
         double remainder = 0;
+        double received = 0;
+        double expensed = 0;
+        double writtenOff = 0;
+        IssueDates issuedOn;     // the latest expense and write-off lines
     };
     static constexpr int kWholeAfter = 200000;
     static inline const QDate kEveryDate{9999, 12, 31};
@@ -463,9 +508,62 @@ private:
         std::set<std::pair<QDate, long long>> emptiedOn;
     };
 
-    void keep(const BatchStock& stock)
+    // The stock of a kept batch; its unit's factor is not kept (units are not watched).
+    static BatchStock stockOf(long long batchId, const Kept& k)
     {
-        const Kept k{stock.productId, stock.storeId, stock.unitId, stock.receivedOn, stock.lastIssuedOn, stock.remainder()};
+        BatchStock stock;
+        stock.batchId = batchId;
+        stock.productId = k.productId;
+        stock.storeId = k.storeId;
+        stock.unitId = k.unitId;
+        stock.received = k.received;
+        stock.expensed = k.expensed;
+        stock.writtenOff = k.writtenOff;
+        stock.receivedOn = k.receivedOn;
+        stock.lastIssuedOn = k.lastIssuedOn;
+        return stock;
+    }
+
+    // Counts anew what the lines of table `t` issued from the kept batches `batchIds`, all else of
+    // theirs standing; a batch not kept is not received, which issues do not change.
+    void recountIssues(db::Database& database, const IssueTable& t, const QSet<long long>& batchIds)
+    {
+        inThousands(batchIds, [&](const QList<long long>& part) {
+            BalanceScope scope;
+            scope.date = kEveryDate;
+            scope.issuesOfAnyDate = true;
+            scope.batchIds = part;
+            const QHash<long long, Issued> sums = issuedPerBatch(database, t, scope, SqlDate(kEveryDate));
+            for (long long id : part) {
+                const auto it = m_batches.constFind(id);
+                if (it == m_batches.constEnd())
+                    continue;
+                BatchStock stock = stockOf(id, *it);
+                IssueDates dates = it->issuedOn;
+                const Issued issued = sums.value(id);
+                const double quantity = std::max(0.0, issued.quantity);
+                if (t.kind == kExpenseKind) {
+                    if (stock.expensed == quantity && dates.first == issued.latest)
+                        continue;   // the lines changed count as they did (a document not approved)
+                    stock.expensed = quantity;
+                    dates.first = issued.latest;
+                } else {
+                    if (stock.writtenOff == quantity && dates.second == issued.latest)
+                        continue;
+                    stock.writtenOff = quantity;
+                    dates.second = issued.latest;
+                }
+                stock.lastIssuedOn = std::max(dates.first, dates.second);
+                forget(id);
+                keep(stock, dates);
+            }
+        });
+    }
+
+    void keep(const BatchStock& stock, const IssueDates& issuedOn)
+    {
+        const Kept k{stock.productId, stock.storeId, stock.unitId, stock.receivedOn, stock.lastIssuedOn, stock.remainder(),
+                     stock.received, stock.expensed, stock.writtenOff, issuedOn};
         m_batches.insert(stock.batchId, k);
         OfProduct& of = m_ofProduct[stock.productId];
         of.receivedOn.insert({k.receivedOn, stock.batchId});
@@ -698,7 +796,21 @@ std::vector<BatchStock> BatchBalance::compute(db::Database& database, const Bala
             return counted(database, scope);
         // A few batches named are counted as they are; else only those that may hold something.
         BalanceScope narrowed = scope;
-        if (scope.batchIds.isEmpty() || scope.batchIds.size() > 200) {
+        const bool broad = scope.batchIds.isEmpty() || scope.batchIds.size() > 200;
+        // With issues of any date counted and nothing counted otherwise, the kept remainders are the
+        // answer themselves, whatever the date: only what a batch received by then depends on it.
+        if (broad && scope.issuesOfAnyDate && scope.documentId <= 0 && scope.leftOutLineId <= 0 && scope.leftOutExpenseId <= 0
+            && scope.leftOutExpenseIds.isEmpty()) {
+            const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+            if (kept->bringUpToDate(database)) {
+                QHash<long long, double> factors;
+                auto rs = database.openRecordset(QStringLiteral("select id, koef from ed_izmer"), db::RecordsetType::Snapshot);
+                for (; !rs->eof(); rs->moveNext())
+                    factors.insert(wholeNumber(rs->value(0)), number(rs->value(1)));
+                return kept->holding(scope, scope.date.isValid() ? scope.date : QDate::currentDate(), factors);
+            }
+        }
+        if (broad) {
             if (const std::optional<QList<long long>> candidates = holdingCandidates(database, scope)) {
                 if (candidates->isEmpty())
                     return result;
