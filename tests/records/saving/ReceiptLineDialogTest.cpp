@@ -100,6 +100,25 @@ void type(frmSD1& dialog, int field, const char* text)
     TypeKeys(QApplication::focusWidget(), QString::fromUtf8(text));
 }
 
+// Opens the selected line's dialog from the editor's toolbar, types `price` over the whole price and
+// closes the dialog with OK (Отмена when OK was refused).
+template <class Editor>
+void retypePrice(Editor& window, const QString& price)
+{
+    whenModal<frmSD1>([price](frmSD1* dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        dialog->focusField(Price);
+        QTest::qWait(1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        TypeKeys(QApplication::focusWidget(), price);
+        tab();
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
+}
+
 }  // namespace
 
 TEST_F(ReceiptLineDialog, EveryNumberTheLineShowsIsReadBackAndStored)
@@ -201,18 +220,7 @@ TEST_F(ReceiptLineDialog, ANewPriceOfABatchReachesThePricesAndTotalsOfWhatItIssu
     ScriptedMessages messages;
     messages.refuseUnexpected().answerBeyondScript(kUseByQuestion, MsgAnswer::No);
     messages.expect(QStringLiteral("Изменилась цена партии"));
-    whenModal<frmSD1>([&](frmSD1* dialog) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-        dialog->focusField(Price);
-        QTest::qWait(1);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        TypeKeys(QApplication::focusWidget(), QStringLiteral("86"));
-        tab();
-        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-        if (dialog->isVisible())
-            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-    });
-    window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
+    retypePrice(window, QStringLiteral("86"));
     EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
 
     // The batch's price, the sums of what it issued and their documents' totals changed; no quantity did.
@@ -376,18 +384,7 @@ TEST_F(ReceiptLineDialog, TheEditorsListMoneyAndAGroupedPriceTypedIsStored)
         lines.setRowSelected(1, true);
         ScriptedMessages messages;
         messages.answerBeyondScript(kUseByQuestion, MsgAnswer::No);
-        whenModal<frmSD1>([&](frmSD1* dialog) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-            dialog->focusField(Price);
-            QTest::qWait(1);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-            TypeKeys(QApplication::focusWidget(), QStringLiteral("1 650"));
-            tab();
-            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-            if (dialog->isVisible())
-                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-        });
-        window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
+        retypePrice(window, QStringLiteral("1 650"));
         EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
         // One line still, at 1 650 for the same 12,5; the document's total is its line's 20 625.
         EXPECT_EQ(file.count(QStringLiteral("select * from %1 where %2=%3").arg(QLatin1String(c.lines), line).arg(document)), 1);
