@@ -35,18 +35,127 @@ QString text(db::Database& database, const QString& sql)
     return rs->eof() ? QString() : rs->value(0).toString().simplified();
 }
 
+// The working database's day menu (the first one) with its approved menu-requirement as stored: the
+// products its lines issue and the dishes of the day.
+struct StoredDay {
+    long long dayMenu = 0, saved = 0, store = 0;
+    QDate date;
+    QString number;
+    QStringList products, dishes;
+
+    static StoredDay read(db::Database& database)
+    {
+        StoredDay d;
+        d.dayMenu = database.openRecordset(QStringLiteral("select min(id) from day_menu"))->value(0).toLongLong();
+        d.saved = database.openRecordset(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(d.dayMenu))->value(0).toLongLong();
+        d.store = database.openRecordset(QStringLiteral("select min(IDSS) from STORAGES"))->value(0).toLongLong();
+        d.date = database.openRecordset(QStringLiteral("select ddate from day_menu where id=%1").arg(d.dayMenu))->value(0).toDate();
+        d.number = text(database, QStringLiteral("select nom from day_menu where id=%1").arg(d.dayMenu));
+        for (auto rs = database.openRecordset(QStringLiteral("select distinct p.pname from products as p, menutr_point as m where m.id_product=p.id and m.idm=%1").arg(d.saved));
+             !rs->eof(); rs->moveNext())
+            d.products << rs->value(0).toString().simplified();
+        for (auto rs = database.openRecordset(QStringLiteral("select distinct c.cname from card_recipes as c, day_menu_point as p where c.id=p.id_card_recipe and p.id_day_menu=%1").arg(d.dayMenu));
+             !rs->eof(); rs->moveNext())
+            d.dishes << rs->value(0).toString().simplified();
+        return d;
+    }
+};
+
+// The general and the cook's form of the day, net and gross (general net, cook's net, general gross,
+// cook's gross), with what every page of them must show.
+QList<FormPaper> generalAndCookForms(const StoredDay& day, const QStringList& requisites)
+{
+    const menureqprint::MenuReqPrintDocument document = menureqprint::PrintDocumentOf(day.dayMenu, day.saved, day.store);
+    const auto title = [&](const QString& head, bool gross) { return menureqprint::MenuRequirementTitle(head, gross, day.number, day.date); };
+    QList<FormPaper> forms;
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
+    for (const bool gross : {false, true}) {
+        FormPaper general{menureqprint::PrintMenuRequirementForm(document, gross), title(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), gross),
+                          requisites};
+        general.header = QStringLiteral("Наименование продукта");
+        general.rowNames = day.products + day.dishes;
+        general.weights = menureqprint::WeightsWord(gross);
+        forms << general;
+        FormPaper cook{menureqprint::PrintCookForm(document, true, gross), title(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross)};
+        cook.header = QStringLiteral("Наименование продукта");
+        cook.rowNames = day.products;
+        cook.weights = menureqprint::WeightsWord(gross);
+        forms << cook;
+    }
+    for (const FormPaper& f : forms)
+        EXPECT_TRUE(QFileInfo::exists(f.file)) << f.title.toStdString();
+    return forms;
+}
+
+// The general form gives each product's quantity for all eaters of the day, and the cook's form each
+// eater type's: the figures are the stored lines'.
+void expectTheStoredQuantities(const QList<FormPaper>& forms, const StoredDay& day, db::Database& database)
+{
+    for (const FormPaper& f : forms) {
+        const bool gross = f.weights == QStringLiteral("брутто");
+        const bool cookForm = f.title.contains(QStringLiteral("ДЛЯ ПОВАРА"));
+        SCOPED_TRACE(f.title.toStdString());
+        auto book = Workbook::open(f.file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        const auto [rows, cols] = sheet.lastUsedCell();
+        // The column of all eaters ("Всего") in the table's head and the row of each product by its name.
+        int head = 0, all = 0;
+        QHash<QString, int> rowOf;
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                const QString t = sheet.text(r, c).simplified();
+                if (t == QStringLiteral("Наименование продукта") && head == 0)
+                    head = r;
+                else if (head > 0 && r <= head + 8 && t == QStringLiteral("Всего") && all == 0)
+                    all = c;
+                else if (head > 0 && c <= 3 && day.products.contains(t) && !rowOf.contains(t))
+                    rowOf.insert(t, r);
+            }
+        ASSERT_GT(all, 0);
+        ASSERT_EQ(rowOf.size(), day.products.size());
+        for (auto rs = database.openRecordset(QStringLiteral("select p.pname, sum(m.%1) from menutr_point as m, products as p where m.idm=%2 and "
+                                                             "p.id=m.id_product group by p.pname").arg(gross ? QStringLiteral("kolv") : QStringLiteral("kolNv")).arg(day.saved));
+             !rs->eof(); rs->moveNext()) {
+            const QString name = rs->value(0).toString().simplified();
+            // The cook's form gives one portion above all eaters: the second row of the product.
+            const int r = rowOf.value(name) + (cookForm ? 1 : 0);
+            EXPECT_NEAR(sheet.value(r, all).number, rs->value(1).toDouble(), 1e-6) << name.toStdString();
+        }
+    }
+}
+
+// A page across of the cook's form ends where a dish ends, so each page names its dishes; a page down
+// ends after a product's two rows, never between them.
+void expectCookPagesEndWithDishesAndProducts(const FormPaper& cook)
+{
+    SCOPED_TRACE(cook.file.toStdString());
+    auto book = Workbook::open(cook.file);
+    ASSERT_TRUE(book);
+    const Worksheet& sheet = *book->activeSheet();
+    for (const int b : sheet.columnBreaks()) {
+        const std::optional<CellRange> dish = sheet.mergedAreaAt(7, b + 1);
+        EXPECT_TRUE(!dish || dish->col1 == b + 1) << "the page after column " << b << " opens inside a dish";
+        EXPECT_FALSE(sheet.text(7, b + 1).isEmpty() && sheet.text(5, b + 1).isEmpty()) << b;
+    }
+    for (const int b : sheet.pageBreaks()) {
+        const std::optional<CellRange> product = sheet.mergedAreaAt(b, 2);
+        EXPECT_TRUE(!product || product->row2 == b) << "the page after row " << b << " splits a product";
+    }
+}
+
 }  // namespace
 
 TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheExpenses)
 {
     RunningProgram program;
     db::Database& database = *appState().currentDatabase;
-    const long long dayMenu = database.openRecordset(QStringLiteral("select min(id) from day_menu"))->value(0).toLongLong();
-    const long long saved = database.openRecordset(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(dayMenu))->value(0).toLongLong();
-    const long long store = database.openRecordset(QStringLiteral("select min(IDSS) from STORAGES"))->value(0).toLongLong();
+    const StoredDay day = StoredDay::read(database);
+    const long long dayMenu = day.dayMenu, saved = day.saved, store = day.store;
     ASSERT_GT(saved, 0);
-    const QDate date = database.openRecordset(QStringLiteral("select ddate from day_menu where id=%1").arg(dayMenu))->value(0).toDate();
-    const QString number = text(database, QStringLiteral("select nom from day_menu where id=%1").arg(dayMenu));
+    const QDate date = day.date;
+    const QString number = day.number;
     // The organisation's requisites as a user types them once.
     database.execute(QStringLiteral("update INF set okpo='12345678', INN='6950012345', KPP='695001001', struktur='Пищеблок', famK='Соколова', "
                                     "ImK='Анна', OtchK='Ивановна'"));
@@ -62,36 +171,15 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
                                                                 "where m.idm=%1 and x.id_expence_docum=m.id_ex and s.id=x.id_storage").arg(saved))
                               ->value(0).toDouble();
     ASSERT_GT(issued, 0);
-    QStringList products;
-    for (auto rs = database.openRecordset(QStringLiteral("select distinct p.pname from products as p, menutr_point as m where m.id_product=p.id and m.idm=%1").arg(saved));
-         !rs->eof(); rs->moveNext())
-        products << rs->value(0).toString().simplified();
-    QStringList dishes;
-    for (auto rs = database.openRecordset(QStringLiteral("select distinct c.cname from card_recipes as c, day_menu_point as p where c.id=p.id_card_recipe and p.id_day_menu=%1").arg(dayMenu));
-         !rs->eof(); rs->moveNext())
-        dishes << rs->value(0).toString().simplified();
+    const QStringList products = day.products;
     ASSERT_GE(products.size(), 2);
-    ASSERT_GE(dishes.size(), 2);
+    ASSERT_GE(day.dishes.size(), 2);
 
-    const menureqprint::MenuReqPrintDocument document = menureqprint::PrintDocumentOf(dayMenu, saved, store);
     const MenuReqPrintContext context{dayMenu, 0, saved, store};
     const auto title = [&](const QString& head, bool gross) { return menureqprint::MenuRequirementTitle(head, gross, number, date); };
-    QList<FormPaper> forms;
+    QList<FormPaper> forms = generalAndCookForms(day, {organisation, okpo, inn});
     ScriptedMessages msgs;
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
-    for (const bool gross : {false, true}) {
-        FormPaper general{menureqprint::PrintMenuRequirementForm(document, gross), title(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), gross),
-                          {organisation, okpo, inn}};
-        general.header = QStringLiteral("Наименование продукта");
-        general.rowNames = products + dishes;
-        general.weights = menureqprint::WeightsWord(gross);
-        forms << general;
-        FormPaper cook{menureqprint::PrintCookForm(document, true, gross), title(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross)};
-        cook.header = QStringLiteral("Наименование продукта");
-        cook.rowNames = products;
-        cook.weights = menureqprint::WeightsWord(gross);
-        forms << cook;
-    }
     // The statutory forms print what the store issues: gross.
     FormPaper form299{statutory::PrintForm299(context, true), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № %1 от %2").arg(number, date.toString(QStringLiteral("dd.MM.yyyy"))),
                       {organisation, QStringLiteral("по ОКПО"), okpo, QStringLiteral("ИНН/КПП"), inn, QStringLiteral("Кладовщик"), QStringLiteral("Соколова А.И.")}};
@@ -127,56 +215,13 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
                     }
         EXPECT_TRUE(found);
     }
-    // The general form gives each product's quantity for all eaters of the day, and the cook's form each
-    // eater type's: the figures are the stored lines'.
-    for (const FormPaper& f : forms.mid(0, 4)) {
-        const bool gross = f.weights == QStringLiteral("брутто");
-        const bool cookForm = f.title.contains(QStringLiteral("ДЛЯ ПОВАРА"));
-        SCOPED_TRACE(f.title.toStdString());
-        auto book = Workbook::open(f.file);
-        ASSERT_TRUE(book);
-        const Worksheet& sheet = *book->activeSheet();
-        const auto [rows, cols] = sheet.lastUsedCell();
-        // The column of all eaters ("Всего") in the table's head and the row of each product by its name.
-        int head = 0, all = 0;
-        QHash<QString, int> rowOf;
-        for (int r = 1; r <= rows; ++r)
-            for (int c = 1; c <= cols; ++c) {
-                const QString t = sheet.text(r, c).simplified();
-                if (t == QStringLiteral("Наименование продукта") && head == 0)
-                    head = r;
-                else if (head > 0 && r <= head + 8 && t == QStringLiteral("Всего") && all == 0)
-                    all = c;
-                else if (head > 0 && c <= 3 && products.contains(t) && !rowOf.contains(t))
-                    rowOf.insert(t, r);
-            }
-        ASSERT_GT(all, 0);
-        ASSERT_EQ(rowOf.size(), products.size());
-        for (auto rs = database.openRecordset(QStringLiteral("select p.pname, sum(m.%1) from menutr_point as m, products as p where m.idm=%2 and "
-                                                             "p.id=m.id_product group by p.pname").arg(gross ? QStringLiteral("kolv") : QStringLiteral("kolNv")).arg(saved));
-             !rs->eof(); rs->moveNext()) {
-            const QString name = rs->value(0).toString().simplified();
-            // The cook's form gives one portion above all eaters: the second row of the product.
-            const int r = rowOf.value(name) + (cookForm ? 1 : 0);
-            EXPECT_NEAR(sheet.value(r, all).number, rs->value(1).toDouble(), 1e-6) << name.toStdString();
-        }
-    }
-    // The cook's form runs two pages wide: a page across ends where a dish ends, so each page names its dishes.
+    expectTheStoredQuantities(forms.mid(0, 4), day, database);
+    // The cook's form runs two pages wide.
     for (const FormPaper& f : {forms[1], forms[3]}) {
         auto book = Workbook::open(f.file);
         ASSERT_TRUE(book);
-        const Worksheet& sheet = *book->activeSheet();
-        ASSERT_FALSE(sheet.columnBreaks().isEmpty()) << f.file.toStdString();
-        for (const int b : sheet.columnBreaks()) {
-            const std::optional<CellRange> dish = sheet.mergedAreaAt(7, b + 1);
-            EXPECT_TRUE(!dish || dish->col1 == b + 1) << "the page after column " << b << " opens inside a dish";
-            EXPECT_FALSE(sheet.text(7, b + 1).isEmpty() && sheet.text(5, b + 1).isEmpty()) << b;
-        }
-        // A page down ends after a product's two rows, never between them.
-        for (const int b : sheet.pageBreaks()) {
-            const std::optional<CellRange> product = sheet.mergedAreaAt(b, 2);
-            EXPECT_TRUE(!product || product->row2 == b) << "the page after row " << b << " splits a product";
-        }
+        ASSERT_FALSE(book->activeSheet()->columnBreaks().isEmpty()) << f.file.toStdString();
+        expectCookPagesEndWithDishesAndProducts(f);
     }
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/menu-requirement");
     QDir(out).removeRecursively();
@@ -184,4 +229,38 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     // The workbooks stay beside their PDFs.
     for (const FormPaper& f : forms)
         QFile::copy(f.file, out + QLatin1Char('/') + QFileInfo(f.file).fileName());
+}
+
+class SchoolMenuRequirementPapers : public OnAShippedSchoolDatabase {};
+
+// A school's sample day (the shipped collection's school menu, 15 eaters of each school eater type, its
+// menu-requirement computed and approved): the general and the cook's form, net and gross, read alone
+// page by page within their budget, with each product's quantities those of the stored lines.
+TEST_F(SchoolMenuRequirementPapers, TheGeneralAndTheCooksFormOfASchoolDayReadAlonePageByPage)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const StoredDay day = StoredDay::read(database);
+    ASSERT_GT(day.saved, 0);
+    // The day is the school's: every eater counted is of a school eater type, and it was issued.
+    EXPECT_EQ(database.openRecordset(QStringLiteral("select count(*) from quantity_eating as q, type_eating as t, day_menu_point as p where "
+                                                    "q.id_type_eating=t.id and q.id_day_menu_point=p.id and p.id_day_menu=%1 and t.tip<>1").arg(day.dayMenu))
+                  ->value(0).toInt(),
+              0);
+    EXPECT_GE(database.openRecordset(QStringLiteral("select count(*) from type_eating where tip=1"))->value(0).toInt(), 2);
+    EXPECT_GT(database.openRecordset(QStringLiteral("select id_ex from menutr where idm=%1").arg(day.saved))->value(0).toLongLong(), 0);
+    ASSERT_GE(day.products.size(), 2);
+    ASSERT_GE(day.dishes.size(), 2);
+
+    const QString organisation = text(database, QStringLiteral("select naim from INF"));
+    QList<FormPaper> forms = generalAndCookForms(day, {organisation});
+    // A school day has more eater types than the sample's kindergarten day: the pages it takes today.
+    for (FormPaper& f : forms)
+        f.maxPages = f.title.contains(QStringLiteral("ДЛЯ ПОВАРА")) ? 10 : 6;
+    expectTheStoredQuantities(forms, day, database);
+    for (const FormPaper& f : {forms[1], forms[3]})
+        expectCookPagesEndWithDishesAndProducts(f);
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/menu-requirement-school");
+    QDir(out).removeRecursively();
+    CheckFormPapers(forms, out);
 }

@@ -16,13 +16,21 @@ protected:
     TempDir dir;
     std::optional<KeptSetting> databaseSetting;
 
+    virtual QString shippedFile() const { return ShippedDatabaseFile(); }
+
     void SetUp() override
     {
         databaseSetting.emplace(QStringLiteral("User"), QStringLiteral("DB"));
         const QString copy = dir.file(QStringLiteral("shipped.db"));
-        ASSERT_TRUE(QFile::copy(ShippedDatabaseFile(), copy));
+        ASSERT_TRUE(QFile::copy(shippedFile(), copy));
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
     }
     void TearDown() override { databaseSetting.reset(); }
+};
+
+// The same on the shipped school database (ShippedSchoolDatabase): a school's sample day.
+class OnAShippedSchoolDatabase : public OnAShippedDatabase {
+protected:
+    QString shippedFile() const override { return ShippedSchoolDatabaseFile(); }
 };

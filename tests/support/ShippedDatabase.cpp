@@ -26,41 +26,72 @@ public:
 
 }  // namespace
 
-QString ShippedDatabaseFile()
+namespace {
+
+// The file of one institution kind, made once per test program: the user takes the default collection
+// for that kind and none for the other, the parameters as offered (with the school's plan-menu filled
+// for a school), and asks for the sample documents.
+QString madeFile(bool school)
 {
     static QTemporaryDir folder;
-    static QString made;
-    if (!made.isEmpty())
-        return made;
-    const QString file = folder.filePath(QStringLiteral("shipped.db"));
+    static QString made[2];
+    QString& file = made[school ? 1 : 0];
+    if (!file.isEmpty())
+        return file;
+    const QString path = folder.filePath(school ? QStringLiteral("shipped-school.db") : QStringLiteral("shipped.db"));
     // The store's routines as the program wires them at start (dish costs, batch recalculation).
     RegisterMenuRequirementRoutines();
     NewDatabaseCreation::Hooks hooks;
-    // The user takes the default kindergarten collection and no school one, and the parameters as offered.
-    hooks.chooseCollection = [] {
+    hooks.chooseCollection = [school] {
         currentDatabase()->execute(QStringLiteral("update inf set nazvSbornik=\"%1\", nazvSbornikSCH=\"%2\"")
-                                       .arg(kDefaultCollectionName, kOwnCollectionName));
+                                       .arg(school ? kOwnCollectionName : kDefaultCollectionName, school ? kDefaultCollectionName : kOwnCollectionName));
         return true;
     };
-    hooks.askParameters = [](NewDatabaseAnswers& answers) {
+    hooks.askParameters = [school](NewDatabaseAnswers& answers) {
         answers.sampleDocuments = true;
+        if (school) {
+            answers.fillPlanMenuDs = false;
+            answers.fillPlanMenuSch = true;
+        }
         return true;
     };
     SetNewDatabasePackageHooks(hooks);
-    const auto kindergarten = hooks.collectionPackage;
-    hooks.collectionPackage = [kindergarten](bool school) { return school ? QString() : kindergarten(false); };
+    const auto chosen = hooks.collectionPackage;
+    hooks.collectionPackage = [chosen, school](bool schoolPart) { return schoolPart == school ? chosen(schoolPart) : QString(); };
     hooks.writeSampleDocuments = [] { return WriteSampleDocuments(ShippedDatabase::kSampleDay); };
     SilentProgress progress;
     NewDatabaseCreation creation(hooks, progress);
-    EXPECT_TRUE(creation.run(file)) << creation.failedStep().toStdString();
-    made = file;
-    return made;
+    EXPECT_TRUE(creation.run(path)) << creation.failedStep().toStdString();
+    file = path;
+    return file;
+}
+
+}  // namespace
+
+QString ShippedDatabaseFile()
+{
+    return madeFile(false);
+}
+
+QString ShippedSchoolDatabaseFile()
+{
+    return madeFile(true);
 }
 
 ShippedDatabase::ShippedDatabase()
-    : TemplateDatabase(ShippedDatabaseFile())
+    : ShippedDatabase(ShippedDatabaseFile())
+{
+}
+
+ShippedDatabase::ShippedDatabase(const QString& file)
+    : TemplateDatabase(file)
 {
     RegisterMenuRequirementRoutines();
+}
+
+ShippedSchoolDatabase::ShippedSchoolDatabase()
+    : ShippedDatabase(ShippedSchoolDatabaseFile())
+{
 }
 
 long long ShippedDatabase::sampleDayMenu()

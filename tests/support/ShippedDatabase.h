@@ -23,7 +23,19 @@ public:
     // The opening values with which the store document editor opens the sample day menu, its hint about
     // eater counts turned off at an earlier opening.
     void openSampleDayMenuNext();
+
+protected:
+    explicit ShippedDatabase(const QString& file);
 };
 
-// The template file itself.
+// The same for a school: the shipped collection loaded for a school only (no kindergarten menu, eater or
+// dish), its ready plan-menu filled, and the sample documents on the school's first plan day with 15
+// eaters of each school eater type: the day menu, its approved menu-requirement and expense.
+class ShippedSchoolDatabase : public ShippedDatabase {
+public:
+    ShippedSchoolDatabase();
+};
+
+// The template files themselves.
 QString ShippedDatabaseFile();
+QString ShippedSchoolDatabaseFile();
