@@ -137,6 +137,58 @@ TEST_F(BatchBalanceTest, ApprovalShortagesNameProductBatchRemainderAndQuantity)
     EXPECT_EQ(BatchBalance::shortagesOnApproval(w.db(), 22, doc, kDay).size(), 2u);
 }
 
+TEST_F(BatchBalanceTest, ApprovalShortagesCountTheDocumentsDayWhateverTheIssuesOfOtherDays)
+{
+    // One batch per case: an approved expense the day before, an approved line two days after (a
+    // negative one corrects what was issued), and the document dated the day taking from it.
+    struct Case {
+        const char* name;
+        int kind;             // the document: 22 expense, 25 write-off
+        bool approved;        // the document already approved
+        double received, earlier, later, taken;
+        int receivedDay, useByDay;   // days from the document's
+        bool shortage;
+        bool receivedByDay;   // the batch counted as received by the day
+        double available;
+        bool expired;
+    };
+    const Case cases[] = {
+        {"holds with every issue counted", 22, false, 10, 3, 2, 4, -5, 30, false, false, 0, false},
+        {"a later issue takes the rest: it is issued anew after", 22, false, 10, 3, 5, 4, -5, 30, false, false, 0, false},
+        {"a later correcting line does not make up the day's lack", 22, false, 10, 8, -5, 4, -5, 30, true, true, 2, false},
+        {"the document approved counts once", 22, true, 10, 3, 0, 6, -5, 30, false, false, 0, false},
+        {"the document approved and short", 22, true, 10, 5, 0, 6, -5, 30, true, true, 5, false},
+        {"to the last thousandth", 22, false, 10, 3.3335, 1, 6.6665, -5, 30, false, false, 0, false},
+        {"received the day after", 22, false, 10, 0, 0, 1, 1, 30, true, false, 0, false},
+        {"an expense past the use-by date", 22, false, 10, 3, 0, 1, -5, -1, true, true, 7, true},
+        {"a write-off of an expired batch", 25, false, 10, 3, 0, 1, -5, -1, false, false, 0, false},
+        {"a write-off short by the expense before it", 25, false, 10, 9.5, 0, 1, -5, 30, true, true, 0.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long r = w.receipt(QStringLiteral("П"), kDay.addDays(c.receivedDay), true);
+        const long long b = w.batch(r, milk, c.received, 80, kDay.addDays(c.useByDay));
+        for (const auto& [day, quantity] : {std::pair{-1, c.earlier}, std::pair{2, c.later}})
+            if (quantity != 0)
+                w.expenseLine(w.expenseDocument(QStringLiteral("Р"), kDay.addDays(day), true), b, quantity);
+        const long long doc = c.kind == 22 ? w.expenseDocument(QStringLiteral("Д"), kDay, c.approved)
+                                           : w.writeOff(QStringLiteral("Д"), kDay, c.approved);
+        if (c.kind == 22)
+            w.expenseLine(doc, b, c.taken);
+        else
+            w.writeOffLine(doc, b, c.taken);
+        const std::vector<BatchShortage> s = BatchBalance::shortagesOnApproval(w.db(), c.kind, doc, kDay);
+        ASSERT_EQ(s.size(), c.shortage ? 1u : 0u);
+        if (!c.shortage)
+            continue;
+        EXPECT_EQ(s[0].batchId, b);
+        EXPECT_EQ(s[0].received, c.receivedByDay);
+        EXPECT_DOUBLE_EQ(s[0].available, c.available);
+        EXPECT_DOUBLE_EQ(s[0].quantity, c.taken);
+        EXPECT_EQ(s[0].expiredOn.isValid(), c.expired);
+    }
+}
+
 TEST_F(BatchBalanceTest, DocumentTotalsPerKind)
 {
     const long long r = w.receipt(QStringLiteral("1"), kDay, true);

@@ -64,6 +64,7 @@ const IssueTable kWriteOffs = {"spisanie_point", "spisanie", "id_spisanie", "wda
 // What the counted lines of one kind issued from each batch, and the latest date among them.
 struct Issued {
     double quantity = 0;
+    double atMost = 0;   // the sum of the lines that take something (a correcting line gives back)
     QDate latest;
 };
 
@@ -77,8 +78,8 @@ QHash<long long, Issued> issuedPerBatch(db::Database& database, const IssueTable
     QString counted = QStringLiteral("(%1)").arg(approved);
     if (scope.documentKind == t.kind && scope.documentId > 0)
         counted = QStringLiteral("(d.id=%1 or %2)").arg(QString::number(scope.documentId), counted);
-    QString sql = QStringLiteral("select l.id_storage, sum(l.quantity) as q, max(iif(d.%5 is null,#12/31/9999#,d.%5)) as dl from %1 as l "
-                                 "inner join %2 as d on l.%3=d.id where %4")
+    QString sql = QStringLiteral("select l.id_storage, sum(l.quantity) as q, max(iif(d.%5 is null,#12/31/9999#,d.%5)) as dl, "
+                                 "sum(iif(l.quantity>0,l.quantity,0)) as qp from %1 as l inner join %2 as d on l.%3=d.id where %4")
                       .arg(lines, QString::fromLatin1(t.header), QString::fromLatin1(t.documentKey), counted,
                            QString::fromLatin1(t.dateField));
     if (t.kind == kExpenseKind) {
@@ -104,16 +105,16 @@ QHash<long long, Issued> issuedPerBatch(db::Database& database, const IssueTable
     QHash<long long, Issued> sums;
     auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext())
-        sums.insert(wholeNumber(rs->value(0)), {number(rs->value(1)), dayOf(rs->value(2))});
+        sums.insert(wholeNumber(rs->value(0)), {number(rs->value(1)), number(rs->value(3)), dayOf(rs->value(2))});
     return sums;
 }
 
-// The latest dates of a batch's counted expense and write-off lines.
-using IssueDates = std::pair<QDate, QDate>;
+// What a batch's counted expense lines and write-off lines issued.
+using IssuedOfKinds = std::pair<Issued, Issued>;
 
 // The received batches of the scope with what they issued (see BatchBalance::compute), and when
-// `dates` is given the latest dates of their counted lines of each kind; throws when a query fails.
-std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scope, QHash<long long, IssueDates>* dates = nullptr)
+// `issued` is given what their counted lines of each kind issued; throws when a query fails.
+std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scope, QHash<long long, IssuedOfKinds>* issued = nullptr)
 {
     std::vector<BatchStock> result;
     const QString day = SqlDate(scope.date.isValid() ? scope.date : QDate::currentDate());
@@ -162,8 +163,8 @@ std::vector<BatchStock> counted(db::Database& database, const BalanceScope& scop
         stock.expensed = std::max(0.0, e.quantity);
         stock.writtenOff = std::max(0.0, w.quantity);
         stock.lastIssuedOn = std::max(e.latest, w.latest);
-        if (dates)
-            dates->insert(stock.batchId, {e.latest, w.latest});
+        if (issued)
+            issued->insert(stock.batchId, {e, w});
     }
     return result;
 }
@@ -298,9 +299,9 @@ public:
                 BalanceScope all;
                 all.date = kEveryDate;
                 all.issuesOfAnyDate = true;
-                QHash<long long, IssueDates> dates;
-                for (const BatchStock& stock : counted(database, all, &dates))
-                    keep(stock, dates.value(stock.batchId));
+                QHash<long long, IssuedOfKinds> issued;
+                for (const BatchStock& stock : counted(database, all, &issued))
+                    keep(stock, issued.value(stock.batchId));
                 m_whole = false;
                 return true;
             }
@@ -340,9 +341,9 @@ public:
                 scope.batchIds = part;
                 for (long long id : part)
                     forget(id);
-                QHash<long long, IssueDates> dates;
-                for (const BatchStock& stock : counted(database, scope, &dates))
-                    keep(stock, dates.value(stock.batchId));
+                QHash<long long, IssuedOfKinds> issued;
+                for (const BatchStock& stock : counted(database, scope, &issued))
+                    keep(stock, issued.value(stock.batchId));
             });
             m_changes = 0;
             for (QSet<long long>& ids : m_changed)
@@ -449,6 +450,17 @@ public:
         return it != m_batches.constEnd() && it->receivedOn <= date;
     }
 
+    // What batch `batchId` holds at the least at the end of any day it is received by, whichever of its
+    // approved issues count there, with `more` taken besides: what it received less every line of any
+    // date that takes from it. std::nullopt for a batch not counted.
+    std::optional<double> leastHeld(long long batchId, double more) const
+    {
+        const auto it = m_batches.constFind(batchId);
+        if (it == m_batches.constEnd())
+            return std::nullopt;
+        return it->received - it->issued.first.atMost - it->issued.second.atMost - more;
+    }
+
     std::set<std::pair<long long, long long>> productUnits(long long storeId, const QDate& date) const
     {
         std::set<std::pair<long long, long long>> result;
@@ -495,7 +507,7 @@ private:
         double received = 0;
         double expensed = 0;
         double writtenOff = 0;
-        IssueDates issuedOn;     // the latest expense and write-off lines
+        IssuedOfKinds issued;    // what the expense lines and the write-off lines issued
     };
     static constexpr int kWholeAfter = 200000;
     static inline const QDate kEveryDate{9999, 12, 31};
@@ -539,31 +551,24 @@ private:
                 if (it == m_batches.constEnd())
                     continue;
                 BatchStock stock = stockOf(id, *it);
-                IssueDates dates = it->issuedOn;
+                IssuedOfKinds kinds = it->issued;
                 const Issued issued = sums.value(id);
-                const double quantity = std::max(0.0, issued.quantity);
-                if (t.kind == kExpenseKind) {
-                    if (stock.expensed == quantity && dates.first == issued.latest)
-                        continue;   // the lines changed count as they did (a document not approved)
-                    stock.expensed = quantity;
-                    dates.first = issued.latest;
-                } else {
-                    if (stock.writtenOff == quantity && dates.second == issued.latest)
-                        continue;
-                    stock.writtenOff = quantity;
-                    dates.second = issued.latest;
-                }
-                stock.lastIssuedOn = std::max(dates.first, dates.second);
+                Issued& kept = t.kind == kExpenseKind ? kinds.first : kinds.second;
+                if (kept.quantity == issued.quantity && kept.atMost == issued.atMost && kept.latest == issued.latest)
+                    continue;   // the lines changed count as they did (a document not approved)
+                kept = issued;
+                (t.kind == kExpenseKind ? stock.expensed : stock.writtenOff) = std::max(0.0, issued.quantity);
+                stock.lastIssuedOn = std::max(kinds.first.latest, kinds.second.latest);
                 forget(id);
-                keep(stock, dates);
+                keep(stock, kinds);
             }
         });
     }
 
-    void keep(const BatchStock& stock, const IssueDates& issuedOn)
+    void keep(const BatchStock& stock, const IssuedOfKinds& issued)
     {
         const Kept k{stock.productId, stock.storeId, stock.unitId, stock.receivedOn, stock.lastIssuedOn, stock.remainder(),
-                     stock.received, stock.expensed, stock.writtenOff, issuedOn};
+                     stock.received, stock.expensed, stock.writtenOff, issued};
         m_batches.insert(stock.batchId, k);
         OfProduct& of = m_ofProduct[stock.productId];
         of.receivedOn.insert({k.receivedOn, stock.batchId});
@@ -1040,57 +1045,74 @@ std::vector<BatchShortage> BatchBalance::shortagesOnApproval(db::Database& datab
         const QString sql = QStringLiteral(
                                 "select l.id_storage, sum(l.quantity) as q, first(p.pname) as pn, first(r.[№docum]) as rn, "
                                 "first(iif(s.status=-1,s.rddate,r.rdate)) as rd, first(s.status) as st, "
-                                "first(s.date_realization) as du "
+                                "first(s.date_realization) as du, sum(iif(l.quantity>0,l.quantity,0)) as qp "
                                 "from ((%1 as l left join storage as s on s.id=l.id_storage) left join products as p on "
                                 "p.id=s.id_product) left join receipt as r on r.id=s.id_receipt where l.%2=%3 "
                                 "group by l.id_storage order by l.id_storage")
                                 .arg(QString::fromLatin1(t.lines), QString::fromLatin1(t.documentKey), QString::number(documentId));
-        std::vector<BatchShortage> taken;
+        struct Taken {
+            BatchShortage shortage;
+            double atMost = 0;        // what the lines that take something take
+            QVariant receipt, receivedOn, balance;
+        };
+        std::vector<Taken> taken;
         auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
-            BatchShortage s;
+            Taken line;
+            BatchShortage& s = line.shortage;
             s.batchId = wholeNumber(rs->value(0));
             s.quantity = number(rs->value(1));
             s.productName = db::JetValue::toText(rs->value(2));
-            s.batchText = batchText(number(rs->value(5)) != 0, db::JetValue::toText(rs->value(3)), dayOf(rs->value(4)));
+            line.receipt = rs->value(3);
+            line.receivedOn = rs->value(4);
+            line.balance = rs->value(5);
             const QDate useBy = dayOf(rs->value(6));
             if (documentKind == kExpenseKind && useBy.isValid() && documentDate.isValid() && useBy < documentDate)
                 s.expiredOn = useBy;
-            taken.push_back(s);
+            line.atMost = number(rs->value(7));
+            taken.push_back(line);
         }
         rs.reset();
-        if (taken.empty())
-            return shortages;
 
+        // A batch received by the document's date that holds something with every approved issue of any
+        // date counted and the document's lines besides holds enough at that date, whatever the issues
+        // dated later: its balance is not counted. Only the others are.
+        const QDate day = documentDate.isValid() ? documentDate : QDate::currentDate();
+        const std::shared_ptr<KeptRemainders> kept = keptRemaindersOf(database);
+        const bool keptKnown = kept->bringUpToDate(database);
         BalanceScope withDocument;
         withDocument.date = documentDate;
         withDocument.documentKind = documentKind;
         withDocument.documentId = documentId;
-        for (const BatchShortage& s : taken)
-            withDocument.batchIds << s.batchId;
+        for (const Taken& line : taken) {
+            const BatchShortage& s = line.shortage;
+            const std::optional<double> least = keptKnown ? kept->leastHeld(s.batchId, line.atMost) : std::nullopt;
+            if (s.expiredOn.isValid() || !least || *least < 0 || !kept->receivedBy(s.batchId, day))
+                withDocument.batchIds << s.batchId;
+        }
+        if (withDocument.batchIds.isEmpty())
+            return shortages;
 
         QHash<long long, BatchStock> after;
         for (const BatchStock& b : compute(database, withDocument))
             after.insert(b.batchId, b);
-        for (BatchShortage s : taken) {
+        const QSet<long long> doubtful(withDocument.batchIds.cbegin(), withDocument.batchIds.cend());
+        for (const Taken& line : taken) {
+            BatchShortage s = line.shortage;
+            if (!doubtful.contains(s.batchId))
+                continue;
             const auto it = after.constFind(s.batchId);
             if (it == after.constEnd()) {
                 s.received = false;
                 s.available = 0;
-                shortages.push_back(s);
-                continue;
-            }
-            s.received = true;
-            if (s.expiredOn.isValid()) {
-                s.available = db::JetValue::roundHalfEven(it->remainder() + s.quantity, 3);
-                shortages.push_back(s);
-                continue;
-            }
-            if (it->remainder() < 0) {
+            } else if (s.expiredOn.isValid() || it->remainder() < 0) {
                 s.received = true;
                 s.available = db::JetValue::roundHalfEven(it->remainder() + s.quantity, 3);
-                shortages.push_back(s);
+            } else {
+                continue;
             }
+            s.batchText = batchText(number(line.balance) != 0, db::JetValue::toText(line.receipt), dayOf(line.receivedOn));
+            shortages.push_back(s);
         }
     } catch (const std::exception&) {
     }

@@ -96,6 +96,51 @@ protected:
         WriteDocumentTotal(w.db(), 24, r);
     }
 
+    using Shortages = std::set<std::tuple<long long, bool, double, bool>>;   // batch, received, available, past its use-by date
+
+    static Shortages namedShortages(const std::vector<BatchShortage>& shortages)
+    {
+        Shortages named;
+        for (const BatchShortage& s : shortages)
+            named.insert({s.batchId, s.received, s.available, s.expiredOn.isValid()});
+        return named;
+    }
+
+    // The shortages of approving document `id` as the balance of its day counted from the documents,
+    // with its own lines, gives them.
+    Shortages recountedShortages(int kind, long long id, const QDate& day)
+    {
+        BalanceScope withDocument;
+        withDocument.date = day;
+        withDocument.documentKind = kind;
+        withDocument.documentId = id;
+        std::map<long long, std::pair<double, QDate>> taken;
+        auto rs = w.db().openRecordset(QStringLiteral("select l.id_storage, sum(l.quantity), first(s.date_realization) from %1 as l left join "
+                                                      "storage as s on s.id=l.id_storage where l.%2=%3 group by l.id_storage")
+                                           .arg(kind == 22 ? QStringLiteral("expense") : QStringLiteral("spisanie_point"),
+                                                kind == 22 ? QStringLiteral("id_expence_docum") : QStringLiteral("id_spisanie"))
+                                           .arg(id),
+                                       db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            const std::optional<double> useBy = db::JetValue::toDateNumber(rs->value(2));
+            taken[rs->value(0).toLongLong()] = {rs->value(1).toDouble(), useBy ? db::JetValue::fromJetDate(*useBy).date() : QDate()};
+            withDocument.batchIds << rs->value(0).toLongLong();
+        }
+        rs.reset();
+        std::map<long long, double> after;
+        for (const BatchStock& stock : BatchBalance::compute(w.db(), withDocument))
+            after[stock.batchId] = stock.remainder();
+        Shortages recounted;
+        for (const auto& [batch, line] : taken) {
+            const bool expired = kind == 22 && line.second.isValid() && line.second < day;
+            if (!after.count(batch))
+                recounted.insert({batch, false, 0.0, expired});
+            else if (expired || after[batch] < 0)
+                recounted.insert({batch, true, db::JetValue::roundHalfEven(after[batch] + line.first, 3), expired});
+        }
+        return recounted;
+    }
+
     // A hand-made issue document approved as the editor approves it: going on despite shortages
     // settles its lines within the stock.
     void handMade(int kind, const QDate& changed)
@@ -115,8 +160,10 @@ protected:
             else
                 w.writeOffLine(id, batch, amount(2000));
         }
+        const std::vector<BatchShortage> shortages = BatchBalance::shortagesOnApproval(w.db(), kind, id, changed);
+        EXPECT_EQ(namedShortages(shortages), recountedShortages(kind, id, changed));
         w.db().beginTrans();
-        if (!BatchBalance::shortagesOnApproval(w.db(), kind, id, changed).empty()) {
+        if (!shortages.empty()) {
             SettleIssueLines(w.db(), kind, id, changed);
             ++settled;
         } else
