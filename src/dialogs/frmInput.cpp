@@ -1,4 +1,5 @@
 #include "dialogs/frmInput.h"
+#include "dialogs/TitleRoom.h"
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
 
@@ -27,8 +28,6 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyle>
-#include <QFontMetrics>
 
 #include <cmath>
 
@@ -351,19 +350,7 @@ void frmInput::UpDown1_Change()
 
 void frmInput::showEvent(QShowEvent* event)
 {
-    // The window manager writes the title in a bold face beside its buttons (about four of them, a title
-    // bar's height each): a dialog narrower than that shows the title cut.
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    const int barHeight = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), QFontMetrics(titleFont).height() + 8);
-    const int needed = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 5 * barHeight;
-    if (width() < needed) {
-        const int shift = (needed - width()) / 2;
-        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (!child->isWindow())
-                child->move(child->x() + shift, child->y());
-        setFixedSize(needed, height());
-    }
+    widenToTitle(this);
     QDialog::showEvent(event);
 }
 

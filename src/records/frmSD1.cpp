@@ -1,4 +1,5 @@
 #include "records/frmSD1.h"
+#include "dialogs/TitleRoom.h"
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
 #include "logic/records/VitaminJournalTimes.h"
@@ -808,6 +809,7 @@ void frmSD1::completeLoad()
 // activation steps run when the dialog is shown (the kept search dialog each time it shows again).
 void frmSD1::showEvent(QShowEvent* event)
 {
+    widenToTitle(this);
     QDialog::showEvent(event);
     if (!event->spontaneous())
         Form_Activate();

@@ -180,7 +180,7 @@ protected:
             const QSize minimum(static_cast<int>(area.width() * ChildShare), static_cast<int>(area.height() * ChildShare));
             faults << seen::sizeFaults(window, sub->isMaximized() ? QSize() : minimum);
         } else {
-            faults << seen::sizeFaults(window, DialogMinimum);
+            faults << seen::sizeFaults(window, DialogMinimum) << seen::titleFaults(window);
         }
         faults << seen::unreadableTexts(window);
         if (RecordDialogs.contains(QString::fromLatin1(window->metaObject()->className())) && seen::hasFieldToTypeIn(window)

@@ -309,7 +309,9 @@ QStringList titleFaults(QWidget* window)
     titleFont.setBold(true);
     const QString title = window->windowTitle();
     const int needed = QFontMetrics(titleFont).horizontalAdvance(title) + 4 * 22 + 12;
-    const int has = window->frameGeometry().width();
+    // Read before the window manager's frame is known, the frame may still be a pixel wide: the window
+    // itself is then the least it has.
+    const int has = std::max(window->frameGeometry().width(), window->width());
     if (has < needed)
         return {QStringLiteral("%1 is %2 px wide with its frame: its title \"%3\" needs %4 px").arg(name(window)).arg(has).arg(title).arg(needed)};
     return {};
