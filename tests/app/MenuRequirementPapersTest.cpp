@@ -4,6 +4,7 @@
 // of the stored expense. The PDFs stay in KORVEL_TEST_OUTPUT/menu-requirement for a reviewer.
 #include "OnAShippedDatabase.h"
 #include "support/PaperCheck.h"
+#include "support/PdfText.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,6 +147,46 @@ void expectCookPagesEndWithDishesAndProducts(const FormPaper& cook)
     }
 }
 
+// The cook's signatures stand whole once, at the table's end: on the sheet every cell of the block lies
+// on the last page across (right of the last column break, so no repeated name column carries part of
+// it) and below the last page break; in the PDF each post, signature line and name caption is on the
+// last page and on no other.
+void expectTheSignaturesOnceOnTheLastPage(const FormPaper& cook, const QString& outDir)
+{
+    SCOPED_TRACE(cook.file.toStdString());
+    auto book = Workbook::open(cook.file);
+    ASSERT_TRUE(book);
+    const Worksheet& sheet = *book->activeSheet();
+    const auto [rows, cols] = sheet.lastUsedCell();
+    const QList<int> across = sheet.columnBreaks();
+    const QList<int> down = sheet.pageBreaks();
+    const QStringList posts{QStringLiteral("Бухгалтер"), QStringLiteral("Врач (диетсестра)"), QStringLiteral("Ответственный исполнитель"),
+                            QStringLiteral("Повар"), QStringLiteral("Кладовщик")};
+    int found = 0;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            const QString t = sheet.text(r, c);
+            if (!posts.contains(t) && t != QStringLiteral("(подпись)") && t != QStringLiteral("(расшифровка подписи)"))
+                continue;
+            ++found;
+            const CellRange area = sheet.mergedAreaAt(r, c).value_or(CellRange::cell(r, c));
+            EXPECT_TRUE(across.isEmpty() ? area.col1 > 1 : area.col1 > across.last()) << t.toStdString() << " at column " << c;
+            EXPECT_TRUE(down.isEmpty() || area.row1 > down.last()) << t.toStdString() << " at row " << r;
+        }
+    EXPECT_EQ(found, 15);
+    const PdfText pdf = PdfText::load(outDir + QLatin1Char('/') + QFileInfo(cook.file).completeBaseName() + QStringLiteral(".pdf"));
+    ASSERT_TRUE(pdf.read);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    for (int i = 0; i < pdf.pages.size(); ++i) {
+        const QString page = QString(pdf.pages[i]).remove(space);
+        const bool last = i + 1 == pdf.pages.size();
+        for (const QString& post : posts)
+            EXPECT_EQ(page.count(QString(post).remove(space)), last ? 1 : 0) << "page " << i + 1 << ": " << post.toStdString();
+        EXPECT_EQ(page.count(QStringLiteral("(подпись)")), last ? 5 : 0) << "page " << i + 1;
+        EXPECT_EQ(page.count(QStringLiteral("(расшифровкаподписи)")), last ? 5 : 0) << "page " << i + 1;
+    }
+}
+
 }  // namespace
 
 TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheExpenses)
@@ -226,6 +268,8 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/menu-requirement");
     QDir(out).removeRecursively();
     CheckFormPapers(forms, out);
+    for (const FormPaper& f : {forms[1], forms[3]})
+        expectTheSignaturesOnceOnTheLastPage(f, out);
     // The workbooks stay beside their PDFs.
     for (const FormPaper& f : forms)
         QFile::copy(f.file, out + QLatin1Char('/') + QFileInfo(f.file).fileName());
@@ -263,4 +307,6 @@ TEST_F(SchoolMenuRequirementPapers, TheGeneralAndTheCooksFormOfASchoolDayReadAlo
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/menu-requirement-school");
     QDir(out).removeRecursively();
     CheckFormPapers(forms, out);
+    for (const FormPaper& f : {forms[1], forms[3]})
+        expectTheSignaturesOnceOnTheLastPage(f, out);
 }

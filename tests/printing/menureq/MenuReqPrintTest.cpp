@@ -428,7 +428,8 @@ TEST(MenuReqPrintForms, CookFormOnTheSecondSheet)
         EXPECT_NEAR(number(ws, groatsRow, 16), 47, 1e-9);    // children: porridge 38 + soup 9
         EXPECT_NEAR(number(ws, groatsRow + 1, 18), 0.38 + 0.141 + 0.108 + 0.044, 1e-9);
         EXPECT_TRUE(ws.value(groatsRow, 1).text.isEmpty());
-        EXPECT_EQ(text(ws, 25, 2), QStringLiteral("Бухгалтер"));
+        // The signatures one row under the table.
+        EXPECT_EQ(text(ws, 23, 2), QStringLiteral("Бухгалтер"));
     }
     DeleteSetting(appExeName(), QStringLiteral("User"), QStringLiteral("SortShif"));
 }

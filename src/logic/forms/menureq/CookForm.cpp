@@ -7,6 +7,9 @@
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace menureqprint {
 
 namespace {
@@ -155,6 +158,9 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
         ws.setNumberFormat(CellRange::cell(first, c), QStringLiteral("@"));
         ws.setText(first, c, types[k].shortName);
         size(first, c);
+        // Upright as over the dishes' columns: a long name stands whole in a narrow column.
+        ws.setOrientation(CellRange::cell(first, c), 90);
+        ws.setWrapText(CellRange::cell(first, c), true);
         numberColumn(c, true);
     }
     const int L = n >= 2 ? C + n + 1 : C + 1;
@@ -282,29 +288,43 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
 
 namespace {
 
-// Where the table runs wider than a page, the pages across end where a dish ends, so that no page shows
-// a dish's columns without its name; the code and the totals stand together on the last one.
-void breakAcrossAtDishes(Worksheet& sheet, const std::vector<int>& dishEnds, int lastCol)
+constexpr int kTitleColumns = 9;
+
+// What a landscape page holds beside the repeated names, less what the office suite may measure wider
+// than the sheet does, in points.
+double roomAcross(const Worksheet& sheet)
 {
-    constexpr int titleColumns = 9;
+    const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+    return (11.69 - page.left - page.right) * 72 * 0.94 - sheet.widthInPoints(kTitleColumns);
+}
+
+double widthOf(const Worksheet& sheet, int from, int to)
+{
+    return sheet.widthInPoints(to) - sheet.widthInPoints(from - 1);
+}
+
+// Where the table runs wider than a page, the pages across end where a dish ends, so that no page shows
+// a dish's columns without its name; each page takes as many dishes as it holds, and the code and the
+// totals stand together on the last one. Returns the first column of the last page across; 0 when the
+// table is one page wide.
+int breakAcrossAtDishes(Worksheet& sheet, const std::vector<int>& dishEnds, int lastCol)
+{
     sheet.widenForFigures();
     sheet.widenForWords();
-    const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
-    // What a landscape page holds beside the repeated names, less what the office suite may measure
-    // wider than the sheet does.
-    const double room = (11.69 - page.left - page.right) * 72 * 0.94 - sheet.widthInPoints(titleColumns);
-    const auto width = [&](int from, int to) { return sheet.widthInPoints(to) - sheet.widthInPoints(from - 1); };
+    const double room = roomAcross(sheet);
     std::vector<int> ends = dishEnds;
     ends.push_back(lastCol);
-    int pageStart = titleColumns + 1;
-    int previous = titleColumns;
+    int pageStart = kTitleColumns + 1;
+    int previous = kTitleColumns;
+    int lastPageStart = 0;
     for (const int end : ends) {
-        if (width(pageStart, end) > room && previous >= pageStart) {
+        if (widthOf(sheet, pageStart, end) > room && previous >= pageStart) {
             sheet.addColumnBreakAfter(previous);
-            pageStart = previous + 1;
+            pageStart = lastPageStart = previous + 1;
         }
         previous = end;
     }
+    return lastPageStart;
 }
 
 // A product's two rows stand on one page, and so does the signature block: a page ends before the
@@ -380,10 +400,29 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
     second->setHorizontalAlignment(CellRange::cell(2, 1), HAlign::Left);
     second->setWrapText(CellRange::cell(2, 1), true);
     second->setBold(CellRange::cell(2, 1), true);
-    PrintSignatureBlock(book, data.database(), last - 6);
-    second->setRowHeight(last - 9, second->lastUsedCell().first, kCompactRow);
     SetFormPage(*second);
-    breakAcrossAtDishes(*second, layout.dishEnds, n >= 2 ? C + n + 1 : C + 1);
+    const int lastCol = n >= 2 ? C + n + 1 : C + 1;
+    const int lastPageStart = breakAcrossAtDishes(*second, layout.dishEnds, lastCol);
+    // The signatures stand once, whole, under the table's end: on a table wider than a page they open
+    // the last page across, beside the products' names that page repeats, under its columns.
+    SignaturePlace place;
+    if (lastPageStart > 0) {
+        // Each area of the block takes the columns its texts need in points; columns beyond the table
+        // are as narrow as a dish's.
+        place.column = lastPageStart;
+        second->setColumnWidth(lastCol + 1, lastCol + SignaturePlace{}.columns(), 4.5);
+        double narrowest = 1e9;
+        for (int c = place.column; c <= lastCol + SignaturePlace{}.columns(); ++c)
+            narrowest = std::min(narrowest, widthOf(*second, c, c));
+        const auto take = [&](double points) { return std::max(2, static_cast<int>(std::ceil(points / narrowest))); };
+        place.label = take(62);
+        place.line = take(45);
+        place.name = take(95);
+        place.gap = 1;
+    }
+    // One empty row between the table and the block.
+    PrintSignatureBlock(book, data.database(), last - 8, place);
+    second->setRowHeight(last - 9, second->lastUsedCell().first, kCompactRow);
     breakDownAtProducts(*second, 16, last - 10, 5, 13);
     book.deleteSheet(QStringLiteral("Лист1"));
     // Pages that the dish columns run on to repeat the table head and each product's name and unit.

@@ -52,13 +52,30 @@ QString SignatureName(const QVariant& surname, const QVariant& firstName, const 
     return name;
 }
 
-void PrintSignatureBlock(Workbook& book, db::Database& database, int r)
+void PrintSignatureBlock(Workbook& book, db::Database& database, int startRow)
+{
+    PrintSignatureBlock(book, database, startRow, SignaturePlace{});
+}
+
+int SignaturePlace::columns() const
+{
+    return 2 * (label + line + name) + gap;
+}
+
+void PrintSignatureBlock(Workbook& book, db::Database& database, int r, const SignaturePlace& place)
 {
     Worksheet* sheet = book.activeSheet();
     if (!sheet)
         return;
     Worksheet& ws = *sheet;
     const QString size = Schrif();
+    // Each half: the post's caption over three columns, the signature line and the name after it; the
+    // right half (cook, storekeeper) beside the left one after a gap.
+    const int s0 = place.column;
+    const int lineWidth = place.line;
+    const int nameWidth = place.name;
+    const int right = place.label + place.line + place.name + place.gap;
+    const int labelEnd = place.label - 1;
     auto post = [&](int row, int col, int lastRow, int lastCol, const QString& text) {
         const CellRange area{row, col, lastRow, lastCol};
         ws.merge(area);
@@ -66,15 +83,15 @@ void PrintSignatureBlock(Workbook& book, db::Database& database, int r)
         ws.setWrapText(area, true);
         ws.setFontSize(CellRange::cell(row, col), size);
     };
-    post(r, 2, r + 1, 4, QStringLiteral("Бухгалтер"));
-    for (const CellRange& area : {CellRange{r, 2, r + 6, 4}, CellRange{r, 15, r + 6, 17}}) {
+    post(r, s0, r + 1, s0 + labelEnd, QStringLiteral("Бухгалтер"));
+    for (const CellRange& area : {CellRange{r, s0, r + 6, s0 + labelEnd}, CellRange{r, s0 + right, r + 6, s0 + right + labelEnd}}) {
         ws.setHorizontalAlignment(area, HAlign::Right);
         ws.setVerticalAlignment(area, VAlign::Bottom);
     }
-    post(r + 3, 2, r + 4, 4, QStringLiteral("Врач (диетсестра)"));
-    post(r + 6, 2, r + 8, 4, QStringLiteral("Ответственный исполнитель"));
-    post(r, 15, r + 1, 17, QStringLiteral("Повар"));
-    post(r + 3, 15, r + 4, 17, QStringLiteral("Кладовщик"));
+    post(r + 3, s0, r + 4, s0 + labelEnd, QStringLiteral("Врач (диетсестра)"));
+    post(r + 6, s0, r + 8, s0 + labelEnd, QStringLiteral("Ответственный исполнитель"));
+    post(r, s0 + right, r + 1, s0 + right + labelEnd, QStringLiteral("Повар"));
+    post(r + 3, s0 + right, r + 4, s0 + right + labelEnd, QStringLiteral("Кладовщик"));
 
     // The five names come from the one settings row; without it the areas stay empty.
     std::array<QString, 5> names;
@@ -103,52 +120,60 @@ void PrintSignatureBlock(Workbook& book, db::Database& database, int r)
     for (int pass = 0; pass < 3; ++pass) {
         const int j = r + 3 * pass;
         const int h = pass == 2 ? 2 : 1;
-        const CellRange leftLine{j, 5, j + h, 8};
+        // The columns of a half's signature line and name.
+        const auto lineOf = [&](int half) { return s0 + half + place.label; };
+        const auto nameOf = [&](int half) { return lineOf(half) + lineWidth; };
+        const CellRange leftLine{j, lineOf(0), j + h, nameOf(0) - 1};
         ws.merge(leftLine);
         footLine(ws, leftLine);
         if (pass < 2) {
-            const CellRange rightLine{j, 18, j + 1, 21};
+            const CellRange rightLine{j, lineOf(right), j + 1, nameOf(right) - 1};
             ws.merge(rightLine);
             footLine(ws, rightLine);
         }
-        const CellRange leftName{j, 9, j + h, 13};
+        const CellRange leftName{j, nameOf(0), j + h, nameOf(0) + nameWidth - 1};
         ws.merge(leftName);
         if (haveNames)
-            ws.setText(j, 9, names[static_cast<size_t>(pass)]);
-        ws.setFontSize(CellRange::cell(j, 9), size);
+            ws.setText(j, nameOf(0), names[static_cast<size_t>(pass)]);
+        ws.setFontSize(CellRange::cell(j, nameOf(0)), size);
         ws.setHorizontalAlignment(leftName, HAlign::Left);
         ws.setVerticalAlignment(leftName, VAlign::Bottom);
         footLine(ws, leftName);
         if (pass < 2) {
-            const CellRange rightName{j, 22, j + 1, 26};
+            const CellRange rightName{j, nameOf(right), j + 1, nameOf(right) + nameWidth - 1};
             ws.merge(rightName);
             // The right post of the pass decides whose name stands beside it.
-            const bool cook = ws.value(j, 15).text == QStringLiteral("Повар");
+            const bool cook = ws.value(j, s0 + right).text == QStringLiteral("Повар");
             if (haveNames)
-                ws.setText(j, 22, names[cook ? 3 : 4]);
-            ws.setFontSize(CellRange::cell(j, 22), size);
+                ws.setText(j, nameOf(right), names[cook ? 3 : 4]);
+            ws.setFontSize(CellRange::cell(j, nameOf(right)), size);
             ws.setHorizontalAlignment(rightName, HAlign::Left);
             ws.setVerticalAlignment(rightName, VAlign::Bottom);
             footLine(ws, rightName);
         }
         const int c = j + h + 1;
-        auto captions = [&](int signatureCol, int nameCol) {
+        // "(подпись)" under the middle of a wide line, under the whole of a narrow one; the name's caption
+        // under the name, from the line's last column on a wide block.
+        const bool wide = lineWidth >= 4;
+        auto captions = [&](int lineCol, int nameCol) {
+            const int signatureCol = wide ? lineCol + 1 : lineCol;
             ws.setWrapText(CellRange::cell(c, signatureCol), false);
-            ws.merge(CellRange{c, signatureCol, c, signatureCol + 1});
+            ws.merge(CellRange{c, signatureCol, c, wide ? signatureCol + 1 : lineCol + lineWidth - 1});
             ws.setText(c, signatureCol, QStringLiteral("(подпись)"));
             ws.setFontSize(CellRange::cell(c, signatureCol), size);
             // Under the whole line of the name, centred: it stays within the width the line has on its
             // page, wrapped when the columns there are narrow.
-            const CellRange nameCaption{c, nameCol - 1, c, nameCol + 3};
+            const int captionCol = wide ? nameCol - 1 : nameCol;
+            const CellRange nameCaption{c, captionCol, c, captionCol + nameWidth - 1};
             ws.merge(nameCaption);
-            ws.setText(c, nameCol - 1, QStringLiteral("(расшифровка подписи)"));
+            ws.setText(c, captionCol, QStringLiteral("(расшифровка подписи)"));
             ws.setHorizontalAlignment(nameCaption, HAlign::Center);
             ws.setWrapText(nameCaption, true);
-            ws.setFontSize(CellRange::cell(c, nameCol - 1), size);
+            ws.setFontSize(CellRange::cell(c, captionCol), size);
         };
-        captions(6, 10);
+        captions(lineOf(0), nameOf(0));
         if (pass < 2)
-            captions(19, 23);
+            captions(lineOf(right), nameOf(right));
     }
 }
 

@@ -23,6 +23,20 @@ QString SignatureName(const QVariant& surname, const QVariant& firstName, const 
 // settings row INF and the captions under them. Font size "Schrif". The statutory forms use it too.
 void PrintSignatureBlock(Workbook& book, db::Database& database, int startRow);
 
+// Where the block stands and how many columns each of its areas takes: from `column` (the accountant's
+// caption; B by default) the post's caption, the signature line and the name of the left posts, a gap,
+// then the same for the right ones. A form whose columns are wider than the default ones gives fewer.
+struct SignaturePlace {
+    int column = 2;
+    int label = 3;
+    int line = 4;
+    int name = 5;
+    int gap = 1;
+    // The columns the block takes from its first one.
+    int columns() const;
+};
+void PrintSignatureBlock(Workbook& book, db::Database& database, int startRow, const SignaturePlace& place);
+
 // The page of a menu-requirement form: A4 landscape with narrow margins, so that a page holds as many
 // columns as their type allows.
 void SetFormPage(Worksheet& sheet);
