@@ -434,7 +434,7 @@ void frmSD1::fillStoredText(int i)
         put(w.isNull() || !w.isValid() ? QStringLiteral("0") : valueText(w), true);
     }
     const bool vitaminField = f.name.startsWith(QLatin1Char('$'));
-    if (vitaminField && ((m_kind == KindPhysiologicalNorms && i >= 7) || (m_kind == KindProducts && i >= 14))) {
+    if (vitaminField && ((m_kind == KindPhysiologicalNorms && i >= 7) || (m_kind == KindProducts && i >= 15))) {
         const QString vitaminId = valueText(DbLookupValue(
             QStringLiteral("select * from vitamin where shname=\"") + SqlEscape(f.name.mid(1)) + QStringLiteral("\";"),
             QStringLiteral("id")));

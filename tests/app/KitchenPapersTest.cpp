@@ -47,6 +47,7 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMap>
 #include <QMenu>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -56,6 +57,8 @@ namespace {
 class KitchenPapers : public OnAShippedDatabase {
 protected:
     QList<Paper> papers;
+    // The papers that are signed off or shown to an inspector, each page readable alone.
+    QList<FormPaper> forms;
 
 
     static frmSprav* openList(frmMain& main, const QString& menuItem)
@@ -77,7 +80,7 @@ protected:
     void checkPapers()
     {
         const QString test = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        CheckPapers(papers, QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/kitchen-papers/") + test);
+        CheckPapers(papers, QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/kitchen-papers/") + test, forms);
     }
 };
 
@@ -127,6 +130,15 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         }
         paper.minPages = static_cast<int>(ids.size());
         papers << paper;
+        // A card a page: its title and the head's approval on page 1, the products under the header on each.
+        QStringList cardProducts;
+        for (long long id : ids)
+            for (auto rs = database.openRecordset(QStringLiteral("select p.pname from recipes as r, products as p where p.id=r.id_product and "
+                                                                 "r.iscard=0 and r.iscomment=0 and r.id_card_recipes=%1").arg(id));
+                 !rs->eof(); rs->moveNext())
+                cardProducts << rs->value(0).toString().trimmed();
+        forms << FormPaper{paper.file, QStringLiteral("Технологическая карта №"), {QStringLiteral("УТВЕРЖДАЮ"), paper::organisationName(database)},
+                           QStringLiteral("Наименование продукта"), cardProducts, std::nullopt, static_cast<int>(ids.size())};
         // The kindergarten's cards show the kindergarten's eater types only.
         {
             QStringList kindergarten, school;
@@ -215,15 +227,23 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
                 ASSERT_TRUE(book);
                 const Worksheet& sheet = *book->activeSheet();
                 int lines = 0;
+                double first = 0;
                 for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+                    // The total of the first portion is the sum of its printed sums.
+                    if (sheet.text(r, 2).startsWith(QStringLiteral("Общая стоимость сырьевого набора")))
+                        EXPECT_NEAR(sheet.value(r, 5).number, first, 1e-6);
                     if (sheet.value(r, 3).kind != CellValue::Number || sheet.value(r, 1).kind != CellValue::Number)
                         continue;
                     ++lines;
+                    first += sheet.value(r, 5).number;
                     for (int c = 4; c + 1 <= sheet.lastUsedCell().second; c += 2)
                         EXPECT_NEAR(sheet.value(r, c + 1).number, db::JetValue::roundHalfEven(sheet.value(r, c).number * sheet.value(r, 3).number, 2), 1e-9)
                             << "row " << r << " column " << c;
                 }
                 EXPECT_EQ(lines, products.size());
+                // On one page: the title, the approval and the dish, each product under the header, the total.
+                forms << FormPaper{paper.file, QStringLiteral("Калькуляционная карточка №"), {QStringLiteral("УТВЕРЖДАЮ"), name},
+                                   QStringLiteral("Наименование продукта"), products, first, 1};
             }
             if (per100)
                 paper.mustShow << QString::number(total, 'f', 2) << QStringLiteral("по плановым ценам");
@@ -374,30 +394,64 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
          !rs->eof(); rs->moveNext())
         dishes << rs->value(0).toString().trimmed();
     ASSERT_GE(dishes.size(), 2);
-    // The perishable batches: a product that keeps for months, its batch without a near use-by date, is
-    // not one of them.
+    // The shipped products carry the perishable mark: milk, meat and fish, not cereals or sugar.
+    const auto marked = [&](const char* name) {
+        return database.openRecordset(QStringLiteral("select iif(perishable, 1, 0) from products where pname='%1'").arg(QString::fromUtf8(name)))
+                   ->value(0).toInt() == 1;
+    };
+    for (const char* name : {"Молоко 3,2%", "Творог 5%", "Говядина 1 категории", "Филе куриное", "Минтай (филе)", "Яйцо куриное"})
+        EXPECT_TRUE(marked(name)) << name;
+    for (const char* name : {"Крупа манная", "Сахар-песок", "Молоко сгущенное с сахаром 8,5%", "Консервы рыбные натуральные (сайра)"})
+        EXPECT_FALSE(marked(name)) << name;
+    // The perishable batches are those of the marked products: a received product the user unmarks is not
+    // listed, one the user marks is.
     const auto kept = database.openRecordset(QStringLiteral("select s.id, s.id_product, p.pname from receipt as r, storage as s, products as p "
-                                                            "where s.id_receipt=r.id and p.id=s.id_product and r.status=true order by s.id"));
+                                                            "where s.id_receipt=r.id and p.id=s.id_product and r.status=true and p.perishable=true "
+                                                            "order by s.id"));
     ASSERT_FALSE(kept->eof());
     const QString lasting = kept->value(QStringLiteral("pname")).toString().trimmed();
-    database.execute(QStringLiteral("update products set time_storage=12, time_period=4 where id=%1").arg(kept->value(QStringLiteral("id_product")).toLongLong()));
-    database.execute(QStringLiteral("update storage set date_realization=null where id_product=%1").arg(kept->value(QStringLiteral("id_product")).toLongLong()));
+    database.execute(QStringLiteral("update products set perishable=false where id=%1").arg(kept->value(QStringLiteral("id_product")).toLongLong()));
+    const auto unmarked = database.openRecordset(QStringLiteral("select s.id_product from receipt as r, storage as s, products as p "
+                                                                "where s.id_receipt=r.id and p.id=s.id_product and r.status=true and p.perishable=false "
+                                                                "and p.pname<>'%1' order by s.id").arg(lasting));
+    ASSERT_FALSE(unmarked->eof());
+    database.execute(QStringLiteral("update products set perishable=true where id=%1").arg(unmarked->value(0).toLongLong()));
     QStringList received;
     for (auto rs = database.openRecordset(QStringLiteral("select p.pname, sp.sname from receipt as r, storage as s, products as p, supplier as sp "
-                                                         "where s.id_receipt=r.id and p.id=s.id_product and sp.id=r.id_supplier and r.status=true"));
+                                                         "where s.id_receipt=r.id and p.id=s.id_product and sp.id=r.id_supplier and r.status=true "
+                                                         "and p.perishable=true"));
          !rs->eof(); rs->moveNext())
-        if (rs->value(0).toString().trimmed() != lasting)
-            received << rs->value(0).toString().trimmed() << rs->value(1).toString().trimmed();
+        received << rs->value(0).toString().trimmed() << rs->value(1).toString().trimmed();
     ASSERT_GE(received.size(), 2);
+    // A batch kept at +4 °C says so beside its use-by date.
+    const QString cooled = received.first();
+    database.execute(QStringLiteral("update storage set temphr=4 where id_product in (select id from products where pname='%1')").arg(cooled));
+    // The dishes are made for their meal's hour; a meal without an hour leaves it to the hand.
+    QMap<QString, double> hours;
+    for (auto rs = database.openRecordset(QStringLiteral("select ename, [TIME] from eating")); !rs->eof(); rs->moveNext())
+        if (const std::optional<double> t = db::JetValue::toDateNumber(rs->value(1)))
+            hours.insert(rs->value(0).toString().trimmed(), *t - std::floor(*t));
+    const QString noHour = database.openRecordset(QStringLiteral("select e.ename from day_menu_point as p, eating as e where e.id=p.id_eating order by p.id"))
+                               ->value(0).toString().trimmed();
+    ASSERT_TRUE(hours.contains(noHour));
+    hours.remove(noHour);
+    ASSERT_FALSE(hours.isEmpty());
+    database.execute(QStringLiteral("update eating set [TIME]=null where ename='%1'").arg(noHour));
 
+    QStringList receivedProducts;
+    for (int i = 0; i < received.size(); i += 2)
+        receivedProducts << received[i];
     const struct {
         const char* item;
         const char* file;
         QStringList shows;
         const char* header;
+        const char* title;
+        QStringList rowNames;
     } journals[] = {
-        {"mnuKeyBrGotHassp", "Бракеражный журнал готовой продукции", dishes, "Примечание"},
-        {"mnuKeyBrSkorProd", "Бракеражный журнал скоропортящихся пищевых продуктов", received, "Фасовка"},
+        {"mnuKeyBrGotHassp", "Бракеражный журнал готовой продукции", dishes, "Примечание", "Журнал бракеража готовой пищевой продукции", dishes},
+        {"mnuKeyBrSkorProd", "Бракеражный журнал скоропортящихся пищевых продуктов", received, "Фасовка",
+         "Журнал бракеража скоропортящейся пищевой продукции", receivedProducts},
     };
     for (const auto& j : journals) {
         SCOPED_TRACE(j.item);
@@ -432,14 +486,50 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
                 EXPECT_GT(sheet.value(r, 1).number - std::floor(sheet.value(r, 1).number), 0.0) << r;
                 EXPECT_TRUE(sheet.value(r, 3).isEmpty()) << r;
                 EXPECT_TRUE(sheet.value(r, 8).isEmpty()) << r;
+                if (sheet.text(r, 2).trimmed() == cooled) {
+                    EXPECT_TRUE(sheet.text(r, 10).startsWith(QStringLiteral("при +4 °C\nдо "))) << r;
+                } else {
+                    EXPECT_EQ(sheet.value(r, 10).kind, CellValue::Number) << r;
+                    EXPECT_EQ(sheet.format(r, 10).numberFormat, QStringLiteral("dd.mm.yyyy")) << r;
+                }
             }
             EXPECT_EQ(rows * 2, received.size());
+            paper.mustShow << QStringLiteral("при +4 °C до");
         }
-        // The finished dishes' date with the blanks for the hour of making.
-        if (QByteArray(j.item) == "mnuKeyBrGotHassp")
+        // The finished dishes' date with their meal's hour, or the blanks for the hour of making.
+        if (QByteArray(j.item) == "mnuKeyBrGotHassp") {
             paper.mustShow << QStringLiteral("01.09.2026 __:__");
+            auto book = Workbook::open(paper.file);
+            ASSERT_TRUE(book);
+            const Worksheet& sheet = *book->activeSheet();
+            int timed = 0, untimed = 0;
+            for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+                if (sheet.value(r, 1).kind != CellValue::Number || !sheet.text(r, 3).contains(QLatin1Char('\n')))
+                    continue;
+                const QString meal = sheet.text(r, 3).section(QLatin1Char('\n'), 1, 1).section(QLatin1Char(';'), 0, 0).trimmed();
+                const double hour = sheet.value(r, 1).number - std::floor(sheet.value(r, 1).number);
+                if (meal == noHour) {
+                    ++untimed;
+                    EXPECT_EQ(sheet.format(r, 1).numberFormat, QStringLiteral("dd.mm.yyyy\" __:__\"")) << r;
+                    EXPECT_EQ(hour, 0.0) << r;
+                } else {
+                    ++timed;
+                    ASSERT_TRUE(hours.contains(meal)) << meal.toStdString();
+                    EXPECT_EQ(sheet.format(r, 1).numberFormat, QStringLiteral("dd.mm.yyyy hh:mm")) << r;
+                    EXPECT_NEAR(hour, hours.value(meal), 1e-6) << r;
+                }
+            }
+            EXPECT_GT(timed, 0);
+            EXPECT_GT(untimed, 0);
+        }
         paper.onEveryPage = QString::fromUtf8(j.header);
         papers << paper;
+        // Each page names the journal and its period and shows the header and the rows' names.
+        const QString title = QString::fromUtf8(j.title);
+        FormPaper form{paper.file, title, {paper::organisationName(database), QStringLiteral("с 01.09.2026 по 30.09.2026")},
+                       QString::fromUtf8(j.header), j.rowNames, std::nullopt, 4};
+        form.pageTitle = title + QStringLiteral(" с 01.09.2026 по 30.09.2026");
+        forms << form;
     }
     // A period without documents says so and saves nothing.
     whenModal<frmInput>([&](frmInput* dialog) {
@@ -454,30 +544,6 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
         QApplication::processEvents();
     }
     checkPapers();
-}
-
-// A batch is perishable by its product's storage time or by its own use-by date.
-TEST(PerishableBatches, ByTheProductsStorageTimeOrTheBatchsUseByDate)
-{
-    const QDate made(2026, 9, 1), came(2026, 9, 2);
-    const struct {
-        double time;
-        int period;
-        QDate made, useBy;
-        bool perishable;
-    } cases[] = {
-        {72, 1, made, {}, true},                       // 72 hours
-        {7, 2, made, {}, true},                        // a week in days
-        {1, 3, made, {}, true},                        // one week
-        {8, 2, made, {}, false},                       // eight days
-        {12, 4, made, {}, false},                      // months
-        {12, 4, made, QDate(2026, 9, 5), true},        // a near use-by date of the batch
-        {12, 4, made, QDate(2026, 9, 9), false},       // eight days after its making
-        {0, 0, {}, QDate(2026, 9, 9), true},           // no production date: from the receipt
-        {0, 0, {}, {}, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PerishableBatch(c.time, c.period, c.made, came, c.useBy), c.perishable) << c.time << " " << c.period;
 }
 
 // The journals the staff fill in by hand, printed from the HACCP menu: the temperatures of the
@@ -506,18 +572,19 @@ TEST_F(KitchenPapers, TheStaffJournalsPrintTheFormsOfTheSanitaryRules)
         QStringList shows;
         const char* header;
         int maxPages;
+        QStringList rowNames;
     } journals[] = {
         {"mnuSkladHassp", "Журнал учета температурного режима холодильного оборудования", true,
          {QStringLiteral("Горячий цех"), QStringLiteral("Шкаф холодильный ШХ-0,7"), QStringLiteral("Кладовая"), QStringLiteral("Ларь морозильный МЛК-400"),
           QStringLiteral("Температура в градусах Цельсия"), QStringLiteral("Сентябрь 2026")},
-         "Наименование холодильного оборудования", 1},
+         "Наименование холодильного оборудования", 1, {QStringLiteral("Шкаф холодильный ШХ-0,7"), QStringLiteral("Ларь морозильный МЛК-400")}},
         {"mnuJOsmPersHassp", "Гигиенический журнал (сотрудники)", true,
          {QStringLiteral("Петрова А.С."), QStringLiteral("Повар"), QStringLiteral("Соколов И.Н."), QStringLiteral("Кладовщик"),
           QStringLiteral("01.09.2026"), QStringLiteral("30.09.2026"), QStringLiteral("допущен / отстранен")},
-         "Подпись медицинского работника", 4},
+         "Подпись медицинского работника", 4, {QStringLiteral("Петрова А.С.")}},
         {"mnuKeyOsmotrHassp", "Журнал учета результатов медицинских осмотров работников", false,
          {QStringLiteral("Петрова А.С."), QStringLiteral("Соколов И.Н."), QStringLiteral("Дата следующего медицинского осмотра")},
-         "Ф.И.О. работника", 1},
+         "Ф.И.О. работника", 1, {QStringLiteral("Петрова А.С.")}},
     };
     for (const auto& j : journals) {
         SCOPED_TRACE(j.item);
@@ -563,6 +630,11 @@ TEST_F(KitchenPapers, TheStaffJournalsPrintTheFormsOfTheSanitaryRules)
         if (QByteArray(j.item) == "mnuJOsmPersHassp")
             EXPECT_EQ(days, 22);
         papers << paper;
+        // Each page names the journal (and its period) and shows the header and a row's name.
+        const QString title = QString::fromUtf8(j.file);
+        FormPaper form{paper.file, title, {paper::organisationName(database)}, QString::fromUtf8(j.header), j.rowNames, std::nullopt, j.maxPages};
+        form.pageTitle = j.period ? title + QStringLiteral(" с 01.09.2026 по 30.09.2026") : title;
+        forms << form;
     }
     checkPapers();
 }
@@ -591,13 +663,11 @@ TEST_F(KitchenPapers, AFiveDayHistoryPrintsEachJournalWithTheStoredRows)
                                                          "p.id_day_menu=d.id and c.id=p.id_card_recipe"));
          !rs->eof(); rs->moveNext())
         dishes << dateOfField(rs->value(0)).toString(Qt::ISODate) + QLatin1Char(' ') + rs->value(1).toString().trimmed();
-    for (auto rs = database.openRecordset(QStringLiteral("select r.rdate, p.pname, s.quantity, p.time_storage, p.time_period, s.date_izg, "
-                                                         "s.date_realization from receipt as r, storage as s, products as p where "
-                                                         "s.id_receipt=r.id and p.id=s.id_product and r.status=true"));
+    for (auto rs = database.openRecordset(QStringLiteral("select r.rdate, p.pname, s.quantity from receipt as r, storage as s, products as p where "
+                                                         "s.id_receipt=r.id and p.id=s.id_product and r.status=true and p.perishable=true"));
          !rs->eof(); rs->moveNext())
-        if (PerishableBatch(rs->value(3).toDouble(), rs->value(4).toInt(), dateOfField(rs->value(5)), dateOfField(rs->value(0)), dateOfField(rs->value(6))))
-            batches << dateOfField(rs->value(0)).toString(Qt::ISODate) + QLatin1Char(' ') + rs->value(1).toString().trimmed() + QLatin1Char(' ') +
-                           QString::number(rs->value(2).toDouble(), 'f', 3);
+        batches << dateOfField(rs->value(0)).toString(Qt::ISODate) + QLatin1Char(' ') + rs->value(1).toString().trimmed() + QLatin1Char(' ') +
+                       QString::number(rs->value(2).toDouble(), 'f', 3);
     int days = 0;
     for (auto rs = database.openRecordset(QStringLiteral("select distinct ddate from day_menu")); !rs->eof(); rs->moveNext())
         ++days;
@@ -608,12 +678,15 @@ TEST_F(KitchenPapers, AFiveDayHistoryPrintsEachJournalWithTheStoredRows)
         const char* item;
         const char* file;
         int maxPages;
+        const char* title;
+        const char* header;
     } journals[] = {
         // Two pages a day for the dishes; the received batches, long names wrapped, three a day.
-        {"mnuKeyBrGotHassp", "Бракеражный журнал готовой продукции", 2 * 5},
-        {"mnuKeyBrSkorProd", "Бракеражный журнал скоропортящихся пищевых продуктов", 3 * 5 + 1},
-        {"mnuSkladHassp", "Журнал учета температурного режима холодильного оборудования", 1},
-        {"mnuJOsmPersHassp", "Гигиенический журнал (сотрудники)", 1},
+        {"mnuKeyBrGotHassp", "Бракеражный журнал готовой продукции", 2 * 5, "Журнал бракеража готовой пищевой продукции", "Наименование готового блюда"},
+        {"mnuKeyBrSkorProd", "Бракеражный журнал скоропортящихся пищевых продуктов", 3 * 5 + 1, "Журнал бракеража скоропортящейся пищевой продукции",
+         "Фасовка"},
+        {"mnuSkladHassp", "Журнал учета температурного режима холодильного оборудования", 1, nullptr, nullptr},
+        {"mnuJOsmPersHassp", "Гигиенический журнал (сотрудники)", 1, nullptr, nullptr},
     };
     for (const auto& j : journals) {
         SCOPED_TRACE(j.item);
@@ -654,6 +727,16 @@ TEST_F(KitchenPapers, AFiveDayHistoryPrintsEachJournalWithTheStoredRows)
             EXPECT_EQ(printed, batches);
         }
         papers << paper;
+        // The inspection journals' pages over the five days each name the journal and show its rows' names.
+        if (j.title) {
+            QStringList names;
+            for (const QString& row : printed)
+                names << (QByteArray(j.item) == "mnuKeyBrGotHassp" ? row.section(QLatin1Char(' '), 1) : row.section(QLatin1Char(' '), 1, -2));
+            FormPaper form{paper.file, QString::fromUtf8(j.title), {QStringLiteral("с 01.09.2026 по 05.09.2026")}, QString::fromUtf8(j.header), names,
+                           std::nullopt, j.maxPages};
+            form.pageTitle = QString::fromUtf8(j.title) + QStringLiteral(" с 01.09.2026 по 05.09.2026");
+            forms << form;
+        }
     }
 
     // The vitaminisation journal of the period: an entry a day, with the eaters the day's menu feeds.
@@ -731,6 +814,18 @@ TEST_F(KitchenPapers, ThePlanMenuWindowPrintsEveryItemOfItsPrintMenu)
         for (const QString& d : days)
             dayAndType << d + QStringLiteral(" — ") + rs->value(0).toString().trimmed();
     ASSERT_GE(dayAndType.size(), 2 * cycle);
+    // The rows of the cycle's pages: its dishes, and the products they take.
+    const QString menuTypeName = database.openRecordset(QStringLiteral("select tname from type_menu where id=%1").arg(menuType))->value(0).toString().trimmed();
+    QStringList cycleDishes, cycleProducts;
+    for (auto rs = database.openRecordset(QStringLiteral("select distinct c.cname from plan_menu as p, card_recipes as c, days as d where "
+                                                         "c.id=p.id_card_recipes and d.id=p.id_day and d.id_type_menu=%1").arg(menuType));
+         !rs->eof(); rs->moveNext())
+        cycleDishes << rs->value(0).toString().trimmed();
+    for (auto rs = database.openRecordset(QStringLiteral("select distinct pr.pname from plan_menu as p, recipes as r, products as pr, days as d where "
+                                                         "r.id_card_recipes=p.id_card_recipes and pr.id=r.id_product and r.iscard=0 and r.iscomment=0 "
+                                                         "and d.id=p.id_day and d.id_type_menu=%1").arg(menuType));
+         !rs->eof(); rs->moveNext())
+        cycleProducts << rs->value(0).toString().trimmed();
 
     // Pages: the grid a band of four days; by dishes in the SanPiN layout a section per eater type and
     // day, by products a day's products for each type side by side.
@@ -791,12 +886,21 @@ TEST_F(KitchenPapers, ThePlanMenuWindowPrintsEveryItemOfItsPrintMenu)
             }
         }
         papers << paper;
+        // Each page names the plan-menu and its menu type at its foot; the visas and the organisation stand on page 1.
+        const QString title = QString::fromUtf8(p.file).trimmed();
+        FormPaper form{paper.file, title, {paper::organisationName(database), QStringLiteral("Тип меню: ") + menuTypeName}, QString::fromUtf8(p.header),
+                       p.products ? cycleProducts : cycleDishes, std::nullopt, p.maxPages};
+        if (p.sanpin)
+            form.requisites << QStringLiteral("СОГЛАСОВАНО") << QStringLiteral("УТВЕРЖДАЮ");
+        form.pageTitle = title + QLatin1Char(' ') + menuTypeName;
+        forms << form;
     }
     // With the option turned off the plan-menu goes without the visas (the print with them is kept aside).
     const QString withVisas = dir.file(QFileInfo(papers[1].file).fileName());
     ASSERT_TRUE(QFile::copy(papers[1].file, withVisas));
     const QString withoutVisas = papers[1].file;
     papers[1].file = withVisas;
+    forms[1].file = withVisas;
     SaveSetting(QStringLiteral("User"), QStringLiteral("PrintPMSogls"), QStringLiteral("0"));
     {
         ScriptedMessages msgs;

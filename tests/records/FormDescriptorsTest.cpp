@@ -149,14 +149,16 @@ TEST(FormDescriptors, SituationalForms)
     EXPECT_EQ(build(KindMenuTypes, 4, true).fields.size(), 5);
 
     // Products and physiological norms: one field per vitamin, every list of one length.
-    EXPECT_EQ(build(KindProducts).fields.size(), 14);
+    EXPECT_EQ(build(KindProducts).fields.size(), 15);
     EXPECT_EQ(build(KindPhysiologicalNorms).fields.size(), 7);
     db.execAll({"INSERT INTO vitamin (vname, shname, ispCard) VALUES (\"Витамин C\", \"C\", -1)",
                 "INSERT INTO vitamin (vname, shname, ispCard) VALUES (\"Железо\", \"Fe\", 0)"});
     const FieldDescriptors product = build(KindProducts).fields;
-    ASSERT_EQ(product.size(), 16);
-    EXPECT_EQ(entry(product, 14), "C|$C|0|2|0");
-    EXPECT_EQ(product[15].width, 1);
+    ASSERT_EQ(product.size(), 17);
+    EXPECT_EQ(entry(product, 15), "C|$C|0|2|0");
+    EXPECT_EQ(product[16].width, 1);
+    EXPECT_EQ(product[13].controlType, FieldCheck);
+    EXPECT_EQ(product[13].name, "perishable");
     EXPECT_EQ(entry(product, 12), "Плановая цена, руб., на ед. измер.|plpris|0|2|0");
     const FieldDescriptors norm = build(KindPhysiologicalNorms).fields;
     ASSERT_EQ(norm.size(), 8);

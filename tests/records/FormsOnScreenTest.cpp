@@ -74,13 +74,13 @@ TEST(FormsOnScreen, NewProductProposesWhatMostProductsHave)
     OpenRecord(KindProducts);
     frmSD1 dialog;
     ASSERT_TRUE(dialog.load());
-    ASSERT_EQ(dialog.fieldCount(), 16);
+    ASSERT_EQ(dialog.fieldCount(), 17);
     EXPECT_EQ(dialog.fieldText(0), "Молочные");
     EXPECT_EQ(dialog.fieldText(2), "л");
     EXPECT_EQ(dialog.comboKey(9), 2);
     EXPECT_EQ(dialog.comboKey(10), 3);
-    EXPECT_EQ(dialog.labelText(14), "C");
-    EXPECT_EQ(dialog.fieldText(14), "0");
+    EXPECT_EQ(dialog.labelText(15), "C");
+    EXPECT_EQ(dialog.fieldText(15), "0");
     EXPECT_EQ(dialog.labelText(12), "Плановая цена, руб., на ед. измер.");
 
     // An edited product shows its vitamin contents; one without a row shows 0.
@@ -91,8 +91,8 @@ TEST(FormsOnScreen, NewProductProposesWhatMostProductsHave)
     OpenRecord(KindProducts, milk);
     frmSD1 edited;
     ASSERT_TRUE(edited.load());
-    EXPECT_EQ(edited.fieldText(14), "1,5");
-    EXPECT_EQ(edited.fieldText(15), "0");
+    EXPECT_EQ(edited.fieldText(15), "1,5");
+    EXPECT_EQ(edited.fieldText(16), "0");
     // A product's dialog is titled by its first field, the product group.
     EXPECT_EQ(edited.windowTitle(), "Продукты: " + edited.fieldText(0));
     EXPECT_FALSE(edited.fieldText(0).isEmpty());

@@ -105,12 +105,8 @@ namespace {
 
 // Converts the papers' files to PDF in `outDir` in one LibreOffice run. False when the check cannot go
 // on: LibreOffice is not installed (the test is skipped, saying so) or the run failed (a failure).
-template <typename Papers>
-bool convertToPdf(const Papers& papers, const QString& outDir)
+bool convertToPdf(const QStringList& files, const QString& outDir)
 {
-    QStringList files;
-    for (const auto& p : papers)
-        files << p.file;
     if (!OfficeCheck::available()) {
         [] { GTEST_SKIP() << OfficeCheck::missingMessage().toStdString(); }();
         return false;
@@ -133,12 +129,35 @@ QString pdfOf(const QString& file, const QString& outDir)
     return outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
 }
 
+template <typename Papers>
+QStringList filesOf(const Papers& papers)
+{
+    QStringList files;
+    for (const auto& p : papers)
+        if (!files.contains(p.file))
+            files << p.file;
+    return files;
+}
+
+void checkForms(const QList<FormPaper>& forms, const QString& outDir)
+{
+    for (const FormPaper& f : forms) {
+        if (f.file.endsWith(QStringLiteral(".xlsx")))
+            EXPECT_EQ(TextsCutByTheirRows(f.file).join(QStringLiteral("; ")).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
+        const PdfText pdf = PdfText::load(pdfOf(f.file, outDir));
+        EXPECT_EQ(FormPaperFaults(f, pdf).join(QLatin1Char('\n')).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
+    }
+}
+
 }  // namespace
 
-void CheckPapers(const QList<Paper>& papers, const QString& outDir)
+void CheckPapers(const QList<Paper>& papers, const QString& outDir, const QList<FormPaper>& forms)
 {
-    if (!convertToPdf(papers, outDir))
+    QStringList files = filesOf(papers) + filesOf(forms);
+    files.removeDuplicates();
+    if (!convertToPdf(files, outDir))
         return;
+    checkForms(forms, outDir);
     for (const Paper& p : papers) {
         SCOPED_TRACE(QFileInfo(p.file).fileName().toStdString());
         if (p.file.endsWith(QStringLiteral(".xlsx")))
@@ -197,6 +216,8 @@ QStringList FormPaperFaults(const FormPaper& form, const PdfText& pdf)
             faults << QStringLiteral("page %1: no «Лист %1 из %2»").arg(i + 1).arg(pages);
         if (!form.header.isEmpty() && !page.contains(bare(form.header)))
             faults << QStringLiteral("page %1: no column header «%2»").arg(i + 1).arg(form.header);
+        if (!form.pageTitle.isEmpty() && !page.contains(bare(form.pageTitle)))
+            faults << QStringLiteral("page %1: no title «%2»").arg(i + 1).arg(form.pageTitle);
         if (!form.rowNames.isEmpty()
             && std::none_of(form.rowNames.cbegin(), form.rowNames.cend(), [&](const QString& name) { return page.contains(bare(name)); }))
             faults << QStringLiteral("page %1: no row name").arg(i + 1);
@@ -214,12 +235,6 @@ QStringList FormPaperFaults(const FormPaper& form, const PdfText& pdf)
 
 void CheckFormPapers(const QList<FormPaper>& forms, const QString& outDir)
 {
-    if (!convertToPdf(forms, outDir))
-        return;
-    for (const FormPaper& f : forms) {
-        if (f.file.endsWith(QStringLiteral(".xlsx")))
-            EXPECT_EQ(TextsCutByTheirRows(f.file).join(QStringLiteral("; ")).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
-        const PdfText pdf = PdfText::load(pdfOf(f.file, outDir));
-        EXPECT_EQ(FormPaperFaults(f, pdf).join(QLatin1Char('\n')).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
-    }
+    if (convertToPdf(filesOf(forms), outDir))
+        checkForms(forms, outDir);
 }

@@ -24,11 +24,6 @@ struct Paper {
 // its columns hold side by side.
 QStringList TextsCutByTheirRows(const QString& file);
 
-// Converts every paper in one LibreOffice run into `outDir` (kept there for a reviewer) and checks each
-// PDF: no text cut by its row (the workbooks), between its page bounds, no "###", no text under 8 pt, every `mustShow` text, `onEveryPage` on
-// every page, one of the `headings` on every page, every sum. Skips the test, saying so, where LibreOffice is not installed. Call it last in a test.
-void CheckPapers(const QList<Paper>& papers, const QString& outDir);
-
 // A form that is signed off (a menu-requirement, a statutory form): beyond what every paper shows, each
 // of its pages can be read alone. Empty fields are not checked.
 struct FormPaper {
@@ -40,15 +35,23 @@ struct FormPaper {
     std::optional<double> totalSum;    // the total sum of the money column, "# ##0,00"
     int maxPages = 4;                  // the page budget
     QString weights;                   // "нетто" or "брутто": said in the title and in the file name
+    QString pageTitle = {};            // what names the form on every page (its title at each page's foot)
 };
 
 // What keeps one form's PDF from being accepted, one line a fault ("page 3: no row name"); empty when
 // it passes: the title and the requisites on page 1, "Лист N из M" on each page, the column header and a
-// row name on every page, the total sum, the page budget, the weights in the title and the file name,
-// no text under 8 pt and no "###".
+// row name (and the page title) on every page, the total sum, the page budget, the weights in the title
+// and the file name, no text under 8 pt and no "###".
 QStringList FormPaperFaults(const FormPaper& form, const PdfText& pdf);
 
 // Converts every form in one LibreOffice run into `outDir` and expects no fault in any of them and no
 // text cut by its row in their workbooks. Skips,
 // saying so, where LibreOffice is not installed.
 void CheckFormPapers(const QList<FormPaper>& forms, const QString& outDir);
+
+// Converts every paper in one LibreOffice run into `outDir` (kept there for a reviewer) and checks each
+// PDF: no text cut by its row (the workbooks), between its page bounds, no "###", no text under 8 pt, every `mustShow` text, `onEveryPage` on
+// every page, one of the `headings` on every page, every sum. The `forms` (files among the papers or
+// others) are converted in the same run and checked as CheckFormPapers does. Skips the test, saying so,
+// where LibreOffice is not installed. Call it last in a test.
+void CheckPapers(const QList<Paper>& papers, const QString& outDir, const QList<FormPaper>& forms = {});

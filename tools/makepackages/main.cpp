@@ -284,6 +284,7 @@ private:
             add(p, "calories", products.number(i, QStringLiteral("kcal")));
             add(p, "time_storage", products.number(i, QStringLiteral("time_storage")));
             add(p, "time_period", products.number(i, QStringLiteral("time_period")));
+            add(p, "perishable", products.text(i, QStringLiteral("perishable")));
             add(p, "schif", QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')));
             add(p, "plpris", products.number(i, QStringLiteral("price")));
             add(p, "rule_okr", products.number(i, QStringLiteral("rule")));

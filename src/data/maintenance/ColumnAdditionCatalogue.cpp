@@ -178,6 +178,8 @@ const AddedColumn kAdditions[] = {
     {34, "RASPS_CALL", "vidTipDovl", Boolean, 1, none},
 
     {35, "INF", "KPP", Text, 9, none},
+
+    {36, "PRODUCTS", "perishable", Boolean, 1, none},
 };
 
 } // namespace

@@ -6,7 +6,7 @@ namespace db {
 class Database;
 }
 
-// The column-addition step of the opening: walks the 35 additions in order; a column the table lacks
+// The column-addition step of the opening: walks the 36 additions in order; a column the table lacks
 // (names compared regardless of letter case) is created with its type and size, given its initial
 // value and handed to its data fix-ups; a column that exists is left alone. Numeric and Boolean
 // initial values go into every existing row, text initial values into the first row only. Additions 6

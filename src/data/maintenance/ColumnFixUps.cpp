@@ -177,6 +177,16 @@ void ApplyColumnFixUps(db::Database& database, int additionNumber, const QString
         if (is("status"))
             fillColumn(database, Rule::FailureRule, table, column, kTrue);
         break;
+    case 36:   // PRODUCTS.perishable: the products that keep at most a week (hours, days, weeks) are marked
+        if (is("perishable")) {
+            fillColumn(database, Rule::IgnoreErrors, table, column, QStringLiteral("0"));
+            run(Rule::IgnoreErrors, table, [&] {
+                database.execute(QStringLiteral("UPDATE PRODUCTS SET perishable = -1 WHERE time_storage > 0 AND ((time_period = 1 AND "
+                                                "time_storage <= 168) OR (time_period = 2 AND time_storage <= 7) OR (time_period = 3 AND "
+                                                "time_storage <= 1));"));
+            });
+        }
+        break;
     default:
         break;
     }

@@ -38,6 +38,7 @@ const std::vector<SectionDescriptor>& descriptors()
         {"products", "products",
          {{"pname", "PNAME"}, {"fat", "fat"}, {"protein", "protein"}, {"carbohyd", "carbohyd"},
           {"calories", "calories"}, {"time_storage", "time_storage"}, {"time_period", "time_period"},
+          {"perishable", "perishable"},
           {"schif", "schif"}, {"plpris", "plpris"}, {"rule_okr", "rule_okr"}, {"procNe", "procNe"},
           {"ename", "id_ed_izmer", FieldKind::Unit}, {"products_group", "id_product_group", FieldKind::Group}}},
     };

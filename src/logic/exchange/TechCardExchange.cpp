@@ -278,6 +278,8 @@ private:
         addNumber(node, "plpris", p.value(QStringLiteral("plpris")));
         addNumber(node, "rule_okr", p.value(QStringLiteral("rule_okr")));
         addNumber(node, "procNe", p.value(QStringLiteral("procne")));
+        // Marked perishable: its batches go into the journal of perishable food.
+        add(node, "perishable", db::JetValue::toNumber(p.value(QStringLiteral("perishable"))).value_or(0) != 0 ? QStringLiteral("-1") : QStringLiteral("0"));
         const QString group = lookup("product_group", "pname", p.value(QStringLiteral("id_product_group")));
         if (!group.isEmpty())
             add(node, "product_group", group);

@@ -369,7 +369,7 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
     rs->setValue(QStringLiteral("id_ed_izmer"), unit);
     rs->setValue(QStringLiteral("id_product_group"), group);
     static const char* const decimals[] = {"fat", "protein", "carbohyd", "calories", "plpris", "procNe"};
-    static const char* const numbers[] = {"time_storage", "time_period", "rule_okr"};
+    static const char* const numbers[] = {"time_storage", "time_period", "rule_okr", "perishable"};
     for (const char* f : decimals)
         rs->setValue(QString::fromLatin1(f), decimal(textAt(ingredient, kProduct + QString::fromLatin1(f))));
     for (const char* f : numbers)
@@ -381,7 +381,7 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
 
     const XmlNode product = at(ingredient, kIngredient + QStringLiteral("product"));
     static const QStringList known = {"fat", "protein", "carbohyd", "calories", "time_storage", "time_period", "schif", "plpris",
-                                      "rule_okr", "procNe", "product_group", "ed_izmer", "sezon"};
+                                      "rule_okr", "procNe", "product_group", "ed_izmer", "sezon", "perishable"};
     auto* vq = &newRows(database, QStringLiteral("vitamin_quantity"));
     for (const XmlNode& child : elementChildren(product)) {
         if (known.contains(child.baseName()))

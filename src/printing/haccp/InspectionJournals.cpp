@@ -24,8 +24,9 @@ namespace {
 const QString kFinishedTemplate = QStringLiteral("Бракеражный журнал готовой продукции.xlsx");
 const QString kPerishableTemplate = QStringLiteral("Бракеражный журнал скоропортящихся пищевых продуктов.xlsx");
 
-// The date of a finished dish with the blanks for the hour of its making.
+// The date of a finished dish with the blanks for the hour of its making, where its meal has no hour.
 const QString kMadeAtFormat = QStringLiteral("dd.mm.yyyy\" __:__\"");
+const QString kDayAndHourFormat = QStringLiteral("dd.mm.yyyy hh:mm");
 
 QString dayText(const QDate& date)
 {
@@ -43,9 +44,36 @@ QDate dateOf(const QVariant& value)
     return n ? db::JetValue::fromJetDate(*n).date() : QDate();
 }
 
+// Writes `day` with the hour of `time` (a stored time of day) into the cell, "dd.mm.yyyy hh:mm"; false,
+// writing nothing, when either is missing.
+QString storageTemperatureText(double degrees)
+{
+    const QString figure = QLocale(QLocale::Russian).toString(std::abs(degrees), 'f', std::abs(degrees - std::round(degrees)) < 1e-9 ? 0 : 1);
+    return QStringLiteral("при ") + (degrees > 0 ? QStringLiteral("+") : QStringLiteral("-")) + figure + QStringLiteral(" °C");
+}
+
+bool writeDayAndHour(paper::Writer& w, int col, const QDate& day, const QVariant& time)
+{
+    const std::optional<double> t = db::JetValue::toDateNumber(time);
+    if (!t || !day.isValid())
+        return false;
+    const double whole = static_cast<double>(QDate(1899, 12, 30).daysTo(day));
+    w.sheet().setNumber(w.row, col, whole + std::abs(*t - std::trunc(*t)));
+    w.sheet().setNumberFormat(CellRange::cell(w.row, col), kDayAndHourFormat);
+    return true;
+}
+
 QString gramsText(double grams)
 {
     return QLocale(QLocale::Russian).toString(grams, 'f', std::abs(grams - std::round(grams)) < 1e-9 ? 0 : 1);
+}
+
+// Each page of a journal can be read alone: its foot names the journal (and period) beside "Лист N из M".
+void nameAtEachPagesFoot(Worksheet& sheet, const QString& title)
+{
+    SheetPageSetup setup = sheet.pageSetup().value_or(SheetPageSetup{});
+    setup.footerText = paper::statementPageFooter(title);
+    sheet.setPageSetup(setup);
 }
 
 // The title rows, the header (printed on every page) and the body's start.
@@ -72,6 +100,7 @@ int writeHead(paper::Writer& w, Workbook& book, db::Database& database, const QS
     w.sheet().setHorizontalAlignment({w.row, 1, w.row, lastCol}, HAlign::Center);
     ++w.row;
     w.beginPages(book, true, lastCol, top, top + 1);
+    nameAtEachPagesFoot(w.sheet(), title + QLatin1Char(' ') + periodText(from, to));
     return top;
 }
 
@@ -134,9 +163,10 @@ JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, co
         long long point = 0, card = 0;
         QDate date;
         QString meal, name;
+        QVariant hour;
     };
     QList<Dish> dishes;
-    auto rs = database.openRecordset(QStringLiteral("select p.id as pid, p.id_card_recipe as cid, d.ddate as dd, e.ename as meal, c.cname as cname "
+    auto rs = database.openRecordset(QStringLiteral("select p.id as pid, p.id_card_recipe as cid, d.ddate as dd, e.ename as meal, e.[TIME] as mt, c.cname as cname "
                                                     "from day_menu as d, day_menu_point as p, card_recipes as c, eating as e where "
                                                     "p.id_day_menu=d.id and c.id=p.id_card_recipe and e.id=p.id_eating and d.ddate>=") +
                                          SqlDate(from) + QStringLiteral(" and d.ddate<=") + SqlDate(to) +
@@ -145,7 +175,7 @@ JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, co
     for (; !rs->eof(); rs->moveNext())
         dishes.append({rs->value(QStringLiteral("pid")).toLongLong(), rs->value(QStringLiteral("cid")).toLongLong(),
                        dateOf(rs->value(QStringLiteral("dd"))), rs->value(QStringLiteral("meal")).toString().trimmed(),
-                       rs->value(QStringLiteral("cname")).toString().trimmed()});
+                       rs->value(QStringLiteral("cname")).toString().trimmed(), rs->value(QStringLiteral("mt"))});
     rs.reset();
     for (const Dish& d : dishes) {
         QStringList outputs;
@@ -164,9 +194,11 @@ JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, co
                 outputs << o->value(QStringLiteral("sn")).toString().trimmed() + QLatin1Char(' ') + parts.join(QLatin1Char('/')) +
                                QStringLiteral(" г");
         }
-        w.date(1, d.date);
-        // The hour of making is written in by hand beside the date.
-        w.sheet().setNumberFormat(CellRange::cell(w.row, 1), kMadeAtFormat);
+        // The dish is made for its meal's hour; without one the hour is written in by hand beside the date.
+        if (!writeDayAndHour(w, 1, d.date, d.hour)) {
+            w.date(1, d.date);
+            w.sheet().setNumberFormat(CellRange::cell(w.row, 1), kMadeAtFormat);
+        }
         QString name = d.name + QStringLiteral("\n") + d.meal;
         if (!outputs.isEmpty())
             name += QStringLiteral("; выход: ") + outputs.join(QStringLiteral(", "));
@@ -205,25 +237,17 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
     const int top = writeHead(w, book, database, QStringLiteral("Журнал бракеража скоропортящейся пищевой продукции"), from, to, captions, 92);
     auto rs = database.openRecordset(
         QStringLiteral("select r.rdate as rd, r.rtime as rt, p.pname as pn, e.ename as un, s.date_izg as made, s.izg as maker, "
-                       "sp.sname as supplier, s.quantity as q, s.nom_sert as cert, s.date_realization as useby, "
-                       "p.time_storage as keep, p.time_period as keepunit from "
+                       "sp.sname as supplier, s.quantity as q, s.nom_sert as cert, s.date_realization as useby, s.temphr as kept from "
                        "((((receipt as r inner join storage as s on s.id_receipt=r.id) inner join products as p on p.id=s.id_product) "
                        "left join ed_izmer as e on e.id=s.id_ed_izmer) left join supplier as sp on sp.id=r.id_supplier) "
-                       "where r.status=true and r.rdate>=") +
+                       "where r.status=true and p.perishable=true and r.rdate>=") +
             SqlDate(from) + QStringLiteral(" and r.rdate<=") + SqlDate(to) + QStringLiteral(" order by r.rdate, r.id, s.id;"),
         db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext()) {
         // The day and the hour the receipt came, as it records them.
         const QDate came = dateOf(rs->value(QStringLiteral("rd")));
-        if (!PerishableBatch(rs->value(QStringLiteral("keep")).toDouble(), rs->value(QStringLiteral("keepunit")).toInt(),
-                             dateOf(rs->value(QStringLiteral("made"))), came, dateOf(rs->value(QStringLiteral("useby")))))
-            continue;
-        w.date(1, came);
-        if (const std::optional<double> time = db::JetValue::toDateNumber(rs->value(QStringLiteral("rt"))); time && came.isValid()) {
-            const double day = static_cast<double>(QDate(1899, 12, 30).daysTo(came));
-            w.sheet().setNumber(w.row, 1, day + std::abs(*time - std::trunc(*time)));
-            w.sheet().setNumberFormat(CellRange::cell(w.row, 1), QStringLiteral("dd.mm.yyyy hh:mm"));
-        }
+        if (!writeDayAndHour(w, 1, came, rs->value(QStringLiteral("rt"))))
+            w.date(1, came);
         const QString name = rs->value(QStringLiteral("pn")).toString().trimmed();
         w.text(2, name);
         // The packaging is seen on the goods and written by hand; the unit of the quantity is column 7's.
@@ -239,8 +263,17 @@ JournalResult FillPerishableJournal(Workbook& book, db::Database& database, cons
         // The safety document (a certificate or declaration) as the batch records it; a waybill is none.
         const QString document = rs->value(QStringLiteral("cert")).toString().trimmed();
         w.text(8, document);
-        w.date(10, dateOf(rs->value(QStringLiteral("useby"))));
-        w.fitRow({{2, name}, {5, maker}, {6, supplier}, {8, document}});
+        // The storage conditions the batch records (its temperature) before the use-by date.
+        const QDate useBy = dateOf(rs->value(QStringLiteral("useby")));
+        const double kept = rs->value(QStringLiteral("kept")).toDouble();
+        QString conditions;
+        if (kept == 0) {
+            w.date(10, useBy);
+        } else {
+            conditions = storageTemperatureText(kept) + (useBy.isValid() ? QStringLiteral("\nдо ") + dayText(useBy) : QString());
+            w.text(10, conditions);
+        }
+        w.fitRow({{2, name}, {5, maker}, {6, supplier}, {8, document}, {10, conditions}});
         w.sheet().setVerticalAlignment({w.row, 1, w.row, lastCol}, VAlign::Top);
         ++w.row;
         w.keep(w.row - 1);
@@ -299,6 +332,7 @@ JournalResult FillTemperatureJournal(Workbook& book, db::Database& database, con
     sheet.setFontSize({top, 1, top + 1, lastCol}, QStringLiteral("9"));
     ++w.row;
     w.beginPages(book, true, lastCol, top, top + 1);
+    nameAtEachPagesFoot(sheet, QStringLiteral("Журнал учета температурного режима холодильного оборудования ") + periodText(from, to));
     // A month a block: its name, then a row a unit (empty rows when the rooms list none).
     for (QDate month(from.year(), from.month(), 1); month <= to; month = month.addMonths(1)) {
         const int first = w.row;
@@ -408,6 +442,7 @@ JournalResult FillMedicalExaminationJournal(Workbook& book, db::Database& databa
     sheet.setHorizontalAlignment({w.row, 1, w.row, lastCol}, HAlign::Center);
     ++w.row;
     w.beginPages(book, true, lastCol, top, top + 1);
+    nameAtEachPagesFoot(sheet, QStringLiteral("Журнал учета результатов медицинских осмотров работников"));
     const QList<Worker> workers = workersOfTheCard(database, {{"Dir", QStringLiteral("Руководитель")},
                                                               {"Mat", QStringLiteral("Ответственный исполнитель")},
                                                               {"B", QStringLiteral("Бухгалтер")},
@@ -429,16 +464,6 @@ JournalResult FillMedicalExaminationJournal(Workbook& book, db::Database& databa
     finishTable(w, top, lastCol);
     keeperLine(w, lastCol);
     return result;
-}
-
-bool PerishableBatch(double storageTime, int storagePeriod, const QDate& made, const QDate& received, const QDate& useBy)
-{
-    // The product's storage time in hours: hours, days, weeks, months, years.
-    static const double hours[] = {0, 1, 24, 24 * 7, 24 * 30, 24 * 365};
-    if (storageTime > 0 && storagePeriod >= 1 && storagePeriod <= 5 && storageTime * hours[storagePeriod] <= kPerishableDays * 24)
-        return true;
-    const QDate start = made.isValid() ? made : received;
-    return useBy.isValid() && start.isValid() && start.daysTo(useBy) <= kPerishableDays;
 }
 
 QString FinishedDishJournalName(const QDate& from, const QDate& to)

@@ -11,23 +11,18 @@ class Database;
 // rules give them, filled for a period from what the program knows; the columns the inspection
 // commission fills by hand (the time of the tasting, the assessment, the permission, the signatures,
 // the weighing) stay empty.
-// - Finished dishes: every dish of each day menu of the period, a row each, with its date and a place
-//   for the hour of its making written by hand (the program keeps none), its meal and the output of
-//   each eater type fed by it.
-// - Perishable products: every perishable batch (PerishableBatch) of the approved receipts of the
-//   period, with the receipt's date and hour, the product, the production date, the maker, the
-//   supplier, the quantity in its unit, the safety document as the batch records it (empty for none:
-//   a waybill is none) and the use-by date; the packaging is written by hand.
+// - Finished dishes: every dish of each day menu of the period, a row each, with its date and the hour
+//   of its meal (the dish is made for it; a place for the hour written by hand where the meal has none),
+//   its meal and the output of each eater type fed by it.
+// - Perishable products: every batch of the approved receipts of the period whose product is marked
+//   perishable (the product's card, "Скоропортящийся"), with the receipt's date and hour, the product,
+//   the production date, the maker, the supplier, the quantity in its unit, the safety document as the batch records it (empty for none:
+//   a waybill is none), the storage conditions (the batch's storage temperature) and the use-by date;
+//   the packaging is written by hand.
 
 struct JournalResult {
     int rows = 0;
 };
-
-// A batch is perishable when its product keeps at most `kPerishableDays` days (the storage time of the
-// product's card: `storagePeriod` 1 hours, 2 days, 3 weeks, 4 months, 5 years) or when the batch's use-by
-// date lies at most that many days after its production date (else its receipt).
-inline constexpr int kPerishableDays = 7;
-bool PerishableBatch(double storageTime, int storagePeriod, const QDate& made, const QDate& received, const QDate& useBy);
 
 JournalResult FillFinishedDishJournal(Workbook& book, db::Database& database, const QDate& from, const QDate& to);
 JournalResult FillPerishableJournal(Workbook& book, db::Database& database, const QDate& from, const QDate& to);

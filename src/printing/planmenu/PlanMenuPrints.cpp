@@ -722,7 +722,13 @@ void PrintPlanMenuJob(const PlanMenuPrintJob& job)
         StatusReporter::current().setStatusText(QStringLiteral("Печатная форма не создана."));
         return;
     }
-    paper::save(*book, PlanMenuPaperName(*database, job), QStringLiteral("план-меню "));
+    // Each page can be read alone: its foot names the plan-menu and its menu type beside "Лист N из M".
+    const QString name = PlanMenuPaperName(*database, job);
+    Worksheet& sheet = *book->activeSheet();
+    SheetPageSetup setup = sheet.pageSetup().value_or(SheetPageSetup{});
+    setup.footerText = paper::statementPageFooter(name);
+    sheet.setPageSetup(setup);
+    paper::save(*book, name, QStringLiteral("план-меню "));
 }
 
 void RegisterPlanMenuPrints()

@@ -7,9 +7,9 @@ namespace {
 
 TEST(ColumnAdditionCatalogueTest, EveryAdditionIsCompleteAndParallel)
 {
-    // Columns per addition, 1 to 35.
+    // Columns per addition, 1 to 36.
     const int columnCounts[kColumnAdditionCount] = {4, 2, 8, 1, 20, 1, 28, 15, 4, 1, 2, 1, 3, 1, 1, 1, 1,
-                                                    1, 3, 1, 2, 1, 1, 1, 1, 5, 3, 3, 1, 1, 1, 2, 2, 1, 1};
+                                                    1, 3, 1, 2, 1, 1, 1, 1, 5, 3, 3, 1, 1, 1, 2, 2, 1, 1, 1};
     const QList<int> withValues{3, 8, 9, 13, 19, 28, 32, 33};
     for (int n = 1; n <= kColumnAdditionCount; ++n) {
         SCOPED_TRACE(n);
@@ -29,9 +29,9 @@ TEST(ColumnAdditionCatalogueTest, NumbersOutsideTheCatalogueChangeNothing)
     SchemaDescriptor d;
     ColumnAdditionCatalogue(9, d);
     const SchemaDescriptor before = d;
-    for (int n : {0, 36, -1}) {
+    for (int n : {0, 37, -1}) {
         ColumnAdditionCatalogue(n, d);
-        DescribeColumnTypeConversion(n == 36 ? 11 : n, d);
+        DescribeColumnTypeConversion(n == 37 ? 11 : n, d);
         EXPECT_EQ(d.schemaTableName, before.schemaTableName);
         EXPECT_EQ(d.schemaFieldNames, before.schemaFieldNames);
         EXPECT_EQ(d.schemaFieldValues, before.schemaFieldValues);

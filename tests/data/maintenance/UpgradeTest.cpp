@@ -365,3 +365,46 @@ TEST_F(UpgradeTest, AFileWithoutTheReasonCodeGainsItAndLosesNothing)
     dropColumns(*db, QStringLiteral("INF"), {QStringLiteral("KPP")});
     EXPECT_EQ(dump(*db), before);
 }
+
+// A file of the version before products had their perishable mark gains it at its opening: the products
+// that keep at most a week are marked (the journal of perishable food lists what it listed before), the
+// others not, and nothing else changes.
+TEST_F(UpgradeTest, AFileWithoutThePerishableMarkMarksWhatKeepsAtMostAWeek)
+{
+    makeCurrentFile();
+    QString before;
+    const struct {
+        const char* name;
+        int time, period;
+        bool perishable;
+    } products[] = {
+        {"Молоко", 5, 2, true},        // days
+        {"Хлеб", 36, 1, true},         // hours
+        {"Фарш", 1, 3, true},          // a week
+        {"Сметана", 14, 2, false},     // two weeks: the user marks it if the kitchen says so
+        {"Крупа", 12, 4, false},       // months
+        {"Соль", 0, 0, false},         // no storage time
+    };
+    {
+        auto db = open();
+        for (const auto& p : products)
+            insert(*db, QStringLiteral("products"),
+                   {{"PNAME", QString::fromUtf8(p.name)}, {"time_storage", p.time}, {"time_period", p.period}});
+        dropColumns(*db, QStringLiteral("PRODUCTS"), {QStringLiteral("perishable")});
+        ASSERT_TRUE(fieldName(*db, QStringLiteral("PRODUCTS"), QStringLiteral("perishable")).isEmpty());
+        before = dump(*db);
+    }
+    {
+        ScriptedMessages msgs;   // without a word
+        ASSERT_TRUE(OpenAndVerifyDatabase(path(), false));
+    }
+    auto db = open();
+    EXPECT_EQ(fieldType(*db, QStringLiteral("PRODUCTS"), QStringLiteral("perishable")), db::DaoType::Boolean);
+    for (const auto& p : products)
+        EXPECT_EQ(value(*db, QStringLiteral("select perishable as v from products where PNAME='%1'").arg(QString::fromUtf8(p.name))).toInt() != 0,
+                  p.perishable)
+            << p.name;
+    EXPECT_EQ(count(*db, QStringLiteral("select * from products where perishable is null")), 0);
+    dropColumns(*db, QStringLiteral("PRODUCTS"), {QStringLiteral("perishable")});
+    EXPECT_EQ(dump(*db), before);
+}

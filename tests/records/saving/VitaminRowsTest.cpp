@@ -7,6 +7,9 @@
 #include "logic/records/FormRegistry.h"
 #include "records/saving/SaveSequence.h"
 
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+
 #include <gtest/gtest.h>
 
 // The vitamin fields of a physiological norm become rows of their own, written with the norm in one
@@ -115,4 +118,39 @@ TEST(VitaminRows, ValueBeyondItsColumnNamesTheField)
     }
     EXPECT_EQ(RunSaveSequence(dialog), OkOutcome::Saved);
     EXPECT_EQ(file.rows(QStringLiteral("select pname, time_storage from products")), QStringList{QStringLiteral("Тыква|10")});
+}
+
+// The perishable mark of a product (its batches go into the journal of perishable food) is kept as
+// ticked in the product's dialog, for a new product and when an edit unticks it.
+TEST(VitaminRows, ThePerishableMarkIsStoredWithTheProduct)
+{
+    SavingDatabase file;
+    file.execAll({QStringLiteral("INSERT INTO product_group (id, pname) VALUES (1, 'Молочные')"),
+                  QStringLiteral("INSERT INTO ed_izmer (id, ename, koef) VALUES (1, 'л', 1000)")});
+    RegisterBuiltInFieldDescriptors();
+    AppState& s = appState();
+    const auto save = [&](long long id, const QString& name, int ticked) {
+        s.currentRecordId = id;
+        s.copyRecord = false;
+        s.windowCode = KindProducts;
+        FakeRecordDialog dialog(KindProducts, BuildFieldDescriptors(KindProducts).fields);
+        int mark = -1;
+        for (int i = 0; i < dialog.fieldCount(); ++i)
+            if (dialog.descriptor(i).name == QStringLiteral("perishable"))
+                mark = i;
+        EXPECT_EQ(dialog.descriptor(mark).controlType, FieldCheck);
+        dialog.text(1, name).text(8, QStringLiteral("5")).check(mark, ticked);
+        dialog.list(0, {{QStringLiteral("Молочные"), 1}}, 1).list(2, {{QStringLiteral("л"), 1}}, 1).modified(true);
+        dialog.list(9, {{QStringLiteral("дней"), 2}}, 2).list(10, {{QStringLiteral("0,001"), 4}}, 4);
+        if (id > 0)
+            dialog.edited = file.database().openRecordset(QStringLiteral("select * from products where id=%1").arg(id));
+        return RunSaveSequence(dialog);
+    };
+    ASSERT_EQ(save(0, QStringLiteral("Кефир"), 1), OkOutcome::Saved);
+    ASSERT_EQ(save(0, QStringLiteral("Сгущенка"), 0), OkOutcome::Saved);
+    const QString both = QStringLiteral("select pname, iif(perishable, 1, 0) from products order by pname");
+    EXPECT_EQ(file.rows(both), (QStringList{QStringLiteral("Кефир|1"), QStringLiteral("Сгущенка|0")}));
+    const long long kefir = file.rows(QStringLiteral("select id from products where pname='Кефир'")).value(0).toLongLong();
+    ASSERT_EQ(save(kefir, QStringLiteral("Кефир"), 0), OkOutcome::Saved);
+    EXPECT_EQ(file.rows(both), (QStringList{QStringLiteral("Кефир|0"), QStringLiteral("Сгущенка|0")}));
 }
