@@ -179,6 +179,16 @@ protected:
             const QSize area = m_main->mdiArea()->viewport()->size();
             const QSize minimum(static_cast<int>(area.width() * ChildShare), static_cast<int>(area.height() * ChildShare));
             faults << seen::sizeFaults(window, sub->isMaximized() ? QSize() : minimum);
+            // Made as small as it lets itself be, a child window still shows its toolbars' buttons and fields.
+            if (!sub->isMaximized()) {
+                const QSize was = sub->size();
+                sub->resize(sub->minimumSizeHint().expandedTo(sub->minimumSize()));
+                showOnScreen(window);
+                for (const QString& f : seen::hiddenToolButtons(window))
+                    faults << QStringLiteral("at its least size %1×%2: %3").arg(sub->width()).arg(sub->height()).arg(f);
+                sub->resize(was);
+                showOnScreen(window);
+            }
         } else {
             faults << seen::sizeFaults(window, DialogMinimum) << seen::titleFaults(window);
         }

@@ -266,6 +266,13 @@ QStringList unreadableTexts(QWidget* window)
     for (QHeaderView* header : window->findChildren<QHeaderView*>())
         if (shown(header, window))
             checkHeader(header, window, faults);
+    faults << hiddenToolButtons(window);
+    return faults;
+}
+
+QStringList hiddenToolButtons(QWidget* window)
+{
+    QStringList faults;
     for (QToolBar* bar : window->findChildren<QToolBar*>()) {
         if (!shown(bar, window))
             continue;

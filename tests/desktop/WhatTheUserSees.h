@@ -15,6 +15,8 @@ namespace seen {
 // list and grid headers that do not fit where they are shown at the control's own font, and toolbars
 // that do not show all their buttons.
 QStringList unreadableTexts(QWidget* window);
+// The toolbars' buttons and fields that stand behind a toolbar's "››" for want of room.
+QStringList hiddenToolButtons(QWidget* window);
 
 // A fault when the window is smaller than `minimum` or than its layout needs, or leaves the screen.
 QStringList sizeFaults(QWidget* window, const QSize& minimum);

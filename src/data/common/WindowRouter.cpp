@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QToolBar>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -137,10 +138,20 @@ void showModal(QWidget* window, const QString& placement)
         delete guard.data();
 }
 
+// A child window made as narrow as it lets itself be still shows every button and field of its toolbars,
+// not some of them behind a toolbar's "››" (never more than the work area holds).
+void keepToolBarsWhole(QWidget* window, int widest)
+{
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        if (bar->orientation() == Qt::Horizontal)
+            bar->setMinimumWidth(std::min(bar->sizeHint().width(), widest));
+}
+
 void showModeless(QWidget* window, const QString& placement)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (QMdiArea* area = mdiArea()) {
+        keepToolBarsWhole(window, area->viewport()->width() * 9 / 10);
         QMdiSubWindow* sub = area->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         WindowPlacement::placeChild(sub, area, placement);
