@@ -221,6 +221,7 @@ private:
     struct WatchedColumn {
         QByteArray table;   // as stored
         int column = -1;    // its place in the table; -1 when the table or column is not there
+        bool rowid = false; // the column is the table's INTEGER PRIMARY KEY: its value is the row's id
     };
     std::vector<WatchedColumn> m_watched;
 

@@ -493,6 +493,15 @@ void fnStore(sqlite3_context* ctx, int, sqlite3_value** argv)
             sqlite3_result_double(ctx, JetValue::roundJetDate(d));
             return;
         }
+        // a quantity or a price into a Single or a Currency within its range, as the conversion below keeps it
+        if (type == DaoType::Single && std::fabs(d) <= 3.402823466e38) {
+            sqlite3_result_double(ctx, JetValue::singleValue(d));
+            return;
+        }
+        if (type == DaoType::Currency && std::fabs(d) < 922337203685477.0) {
+            sqlite3_result_double(ctx, JetValue::roundHalfEven(d, 4));
+            return;
+        }
         value = d;
         break;
     }
