@@ -76,6 +76,7 @@ QList<FormPaper> generalAndCookForms(const StoredDay& day, const QStringList& re
         FormPaper general{menureqprint::PrintMenuRequirementForm(document, gross), title(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), gross),
                           requisites};
         general.header = QStringLiteral("Наименование продукта");
+        general.secondHeader = QStringLiteral("Прием пищи, блюдо");
         general.rowNames = day.products + day.dishes;
         general.weights = menureqprint::WeightsWord(gross);
         forms << general;
@@ -102,17 +103,24 @@ void expectTheStoredQuantities(const QList<FormPaper>& forms, const StoredDay& d
         ASSERT_TRUE(book);
         const Worksheet& sheet = *book->activeSheet();
         const auto [rows, cols] = sheet.lastUsedCell();
-        // The column of all eaters ("Всего") in the table's head and the row of each product by its name.
-        int head = 0, all = 0;
-        QHash<QString, int> rowOf;
-        for (int r = 1; r <= rows; ++r)
+        // The column of all eaters ("Всего") in the head of the table (of its last band, on a table written
+        // in bands one under another) and the row of each product by its name under that head.
+        int head = 0, all = 0, lastHead = 0;
+        for (int r = 1; r <= rows && all == 0; ++r)
             for (int c = 1; c <= cols; ++c) {
                 const QString t = sheet.text(r, c).simplified();
-                if (t == QStringLiteral("Наименование продукта") && head == 0)
-                    head = r;
-                else if (head > 0 && r <= head + 8 && t == QStringLiteral("Всего") && all == 0)
+                if (t == QStringLiteral("Наименование продукта"))
+                    lastHead = r;
+                else if (lastHead > 0 && r <= lastHead + 8 && t == QStringLiteral("Всего") && all == 0) {
                     all = c;
-                else if (head > 0 && c <= 3 && day.products.contains(t) && !rowOf.contains(t))
+                    head = lastHead;
+                }
+            }
+        QHash<QString, int> rowOf;
+        for (int r = head + 1; r <= rows && head > 0; ++r)
+            for (int c = 1; c <= 3; ++c) {
+                const QString t = sheet.text(r, c).simplified();
+                if (day.products.contains(t) && !rowOf.contains(t))
                     rowOf.insert(t, r);
             }
         ASSERT_GT(all, 0);
@@ -298,9 +306,14 @@ TEST_F(SchoolMenuRequirementPapers, TheGeneralAndTheCooksFormOfASchoolDayReadAlo
 
     const QString organisation = text(database, QStringLiteral("select naim from INF"));
     QList<FormPaper> forms = generalAndCookForms(day, {organisation});
-    // A school day has more eater types than the sample's kindergarten day: the pages it takes today.
+    // The general form keeps the budget. The cook's form gives every dish a column per eater type: the
+    // school day's 13 dishes for 6 eater types take 78 columns with the code and the totals 86, and their
+    // figures at 8 pt (a kilogram to the ten-thousandth) need about 30 pt a column, so about 21 columns a
+    // page beside the products' names: five pages across, each two down for the day's products' two
+    // rows each.
     for (FormPaper& f : forms)
-        f.maxPages = f.title.contains(QStringLiteral("ДЛЯ ПОВАРА")) ? 10 : 6;
+        if (f.title.contains(QStringLiteral("ДЛЯ ПОВАРА")))
+            f.maxPages = 10;
     expectTheStoredQuantities(forms, day, database);
     for (const FormPaper& f : {forms[1], forms[3]})
         expectCookPagesEndWithDishesAndProducts(f);

@@ -214,7 +214,7 @@ QStringList FormPaperFaults(const FormPaper& form, const PdfText& pdf)
         const QString page = bare(pdf.pages[i]);
         if (!page.contains(QStringLiteral("Лист%1из%2").arg(i + 1).arg(pages)))
             faults << QStringLiteral("page %1: no «Лист %1 из %2»").arg(i + 1).arg(pages);
-        if (!form.header.isEmpty() && !page.contains(bare(form.header)))
+        if (!form.header.isEmpty() && !page.contains(bare(form.header)) && (form.secondHeader.isEmpty() || !page.contains(bare(form.secondHeader))))
             faults << QStringLiteral("page %1: no column header «%2»").arg(i + 1).arg(form.header);
         if (!form.pageTitle.isEmpty() && !page.contains(bare(form.pageTitle)))
             faults << QStringLiteral("page %1: no title «%2»").arg(i + 1).arg(form.pageTitle);

@@ -36,6 +36,8 @@ struct FormPaper {
     int maxPages = 4;                  // the page budget
     QString weights;                   // "нетто" or "брутто": said in the title and in the file name
     QString pageTitle = {};            // what names the form on every page (its title at each page's foot)
+    QString secondHeader = {};         // the column header of a second table of the form (the dishes under
+                                       // the products): a page of that table carries it instead of `header`
 };
 
 // What keeps one form's PDF from being accepted, one line a fault ("page 3: no row name"); empty when

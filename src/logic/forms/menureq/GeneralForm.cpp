@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "platform/sheet/SheetPageSetup.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
@@ -33,6 +34,20 @@ constexpr int kFirstFigure = 4;
 constexpr int kSignatureEnd = 26;
 // The columns a figure of the eater-type block stands over.
 constexpr int kBlockSpan = 3;
+// The widths of the columns, in digits.
+constexpr double kNameWidth = 17.5;
+constexpr double kUnitWidth = 3.5;
+constexpr double kCodeWidth = 4.2;
+constexpr double kFigureWidth = 3.8;
+
+// How many columns of figures the sheet's landscape page holds beside the products' names: a column
+// is printed about 5.25 points a digit, and a tenth is kept for figures the form is saved with wider.
+int figureColumnsPerPage(const Worksheet& ws)
+{
+    const SheetPageSetup page = ws.pageSetup().value_or(SheetPageSetup{});
+    const double room = (11.69 - page.left - page.right) * 72 * 0.94 - (kNameWidth + kUnitWidth + kCodeWidth) * 5.25;
+    return std::max(1, static_cast<int>(room / (kFigureWidth * 5.25 * 1.1)));
+}
 
 // Quantities for all eaters in the product's unit to the thousandth; the grams of one portion at a meal
 // to the tenth, so the meals of a day stand on one page's width (the cook's form gives them per dish to
@@ -65,6 +80,20 @@ void caption(Worksheet& ws, const CellRange& area, const QString& text)
     ws.setHorizontalAlignment(area, HAlign::Center);
     ws.setVerticalAlignment(area, VAlign::Center);
     ws.setWrapText(area, true);
+}
+
+// An eater type's name as a caption over `area` of columns of figures, kept as typed; upright when a
+// word of it is wider than the columns hold across (a bold letter of 8 pt takes about 0.9 of a digit),
+// so that the columns stay narrow.
+void typeCaption(Worksheet& ws, const CellRange& area, const QString& name)
+{
+    caption(ws, area, name);
+    ws.setNumberFormat(CellRange::cell(area.row1, area.col1), QStringLiteral("@"));
+    ws.setText(area.row1, area.col1, name);
+    const double across = (area.col2 - area.col1 + 1) * kFigureWidth;
+    for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (static_cast<double>(word.size()) * 0.9 + 1.5 > across)
+            ws.setOrientation(CellRange::cell(area.row1, area.col1), 90);
 }
 
 // The settings row, read once: its fields by name (letter case ignored); Null for a missing one.
@@ -149,9 +178,7 @@ int writeBlock(Worksheet& ws, int top, const std::vector<BlockColumn>& columns)
     for (const BlockColumn& b : columns) {
         for (int i = 0; i < labels.size(); ++i)
             ws.merge(CellRange{top + i, c, top + i, c + kBlockSpan - 1});
-        caption(ws, CellRange::cell(top, c), b.name);
-        ws.setNumberFormat(CellRange::cell(top, c), QStringLiteral("@"));
-        ws.setText(top, c, b.name);
+        typeCaption(ws, CellRange{top, c, top, c + kBlockSpan - 1}, b.name);
         ws.setNumber(top + 1, c, b.count);
         ws.setNumberFormat(CellRange::cell(top + 1, c), paper::kWhole);
         const std::optional<double> money[] = {b.plannedPerEater, b.actualPerEater, b.plannedTotal, b.actualTotal};
@@ -215,6 +242,13 @@ struct Group {
     std::vector<std::pair<long long, QString>> types;   // by id
 };
 
+// The eater types firstType..lastType of a group, as one band of the table shows them.
+struct GroupPart {
+    size_t group = 0;
+    size_t firstType = 0;
+    size_t lastType = 0;
+};
+
 // The groups (meals or dish categories) in the order of the dish lines, each with its eater types.
 std::vector<Group> groupsOf(const std::vector<PrintDishLine>& lines)
 {
@@ -243,9 +277,7 @@ int writeDishes(Worksheet& ws, int top, const MenuReqPrintData& data, const std:
     caption(ws, CellRange{top, kName, top + 1, kCode}, categories ? QStringLiteral("Категория, блюдо") : QStringLiteral("Прием пищи, блюдо"));
     for (size_t i = 0; i < types.size(); ++i) {
         const int c = kFirstFigure + 2 * static_cast<int>(i);
-        caption(ws, CellRange{top, c, top, c + 1}, types[i].shortName.trimmed());
-        ws.setNumberFormat(CellRange::cell(top, c), QStringLiteral("@"));
-        ws.setText(top, c, types[i].shortName.trimmed());
+        typeCaption(ws, CellRange{top, c, top, c + 1}, types[i].shortName.trimmed());
         caption(ws, CellRange::cell(top + 1, c), QStringLiteral("порц."));
         caption(ws, CellRange::cell(top + 1, c + 1), QStringLiteral("выход"));
     }
@@ -336,47 +368,14 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     }
     ++row;
 
-    // The head of the product table: a column (two with one portion) per group and eater type, then all
-    // eaters of each type and of every type.
+    // The product table: a column (two with one portion) per group and eater type, then all eaters of
+    // each type and of every type. A table wider than a page is written in bands one under another, each
+    // with its head and the products' names.
     progress(QStringLiteral("10%"));
     const std::vector<PrintDishLine> lines = data.dishLines(MenuReqPrintData::MealOrder::MealTypeDish, true);
     const std::vector<Group> groups = groupsOf(lines);
     const std::vector<PrintEaterType> types = data.fedEaterTypes();
-    const int head = row;
-    caption(ws, CellRange{head, kName, head + 2, kName}, QStringLiteral("Наименование продукта"));
-    caption(ws, CellRange{head, kUnit, head + 2, kUnit}, QStringLiteral("Ед. изм."));
-    caption(ws, CellRange{head, kCode, head + 2, kCode}, QStringLiteral("Шифр"));
-    std::vector<FigureColumn> columns;
-    int c = kFirstFigure;
-    for (const Group& g : groups) {
-        const int from = c;
-        for (const auto& [typeId, typeName] : g.types) {
-            const int width = perEater ? 2 : 1;
-            caption(ws, CellRange{head + 1, c, perEater ? head + 1 : head + 2, c + width - 1}, typeName);
-            ws.setNumberFormat(CellRange::cell(head + 1, c), QStringLiteral("@"));
-            ws.setText(head + 1, c, typeName);
-            if (perEater) {
-                caption(ws, CellRange::cell(head + 2, c), QStringLiteral("1 чел., г"));
-                caption(ws, CellRange::cell(head + 2, c + 1), QStringLiteral("всего"));
-                columns.push_back({g.id, typeId, true});
-            }
-            columns.push_back({g.id, typeId, false});
-            c += width;
-        }
-        caption(ws, CellRange{head, from, head, c - 1}, g.name);
-    }
-    const int firstTotal = c;
-    if (!types.empty())
-        caption(ws, CellRange{head, firstTotal, head, firstTotal + static_cast<int>(types.size()) - 1}, QStringLiteral("Итого"));
-    for (const PrintEaterType& t : types) {
-        caption(ws, CellRange{head + 1, c, head + 2, c}, t.shortName.trimmed());
-        ws.setNumberFormat(CellRange::cell(head + 1, c), QStringLiteral("@"));
-        ws.setText(head + 1, c, t.shortName.trimmed());
-        ++c;
-    }
-    const int allColumn = c;
-    caption(ws, CellRange{head, allColumn, head + 2, allColumn}, QStringLiteral("Всего"));
-    const int lastCol = allColumn;
+    const int width = perEater ? 2 : 1;   // columns per group and eater type
 
     // What each group and eater type takes of each product, its dish lines added up.
     progress(QStringLiteral("15%"));
@@ -399,74 +398,217 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
         }
     }
     const QHash<QPair<long long, long long>, double> totals = data.productTotals(printBrut);
+    const std::vector<PrintProduct> products = data.products(false);
+
+    // One band from row `head`: its head (the products' name, unit and code, each group over its eater
+    // types), a row per product, the totals when `withTotals`. Returns its last column.
+    const auto writeBand = [&](int head, const std::vector<GroupPart>& band, bool withTotals) {
+        caption(ws, CellRange{head, kName, head + 2, kName}, QStringLiteral("Наименование продукта"));
+        caption(ws, CellRange{head, kUnit, head + 2, kUnit}, QStringLiteral("Ед. изм."));
+        caption(ws, CellRange{head, kCode, head + 2, kCode}, QStringLiteral("Шифр"));
+        std::vector<FigureColumn> columns;
+        int c = kFirstFigure;
+        for (const GroupPart& part : band) {
+            const Group& g = groups[part.group];
+            const int from = c;
+            for (size_t t = part.firstType; t <= part.lastType; ++t) {
+                const auto& [typeId, typeName] = g.types[t];
+                typeCaption(ws, CellRange{head + 1, c, perEater ? head + 1 : head + 2, c + width - 1}, typeName);
+                if (perEater) {
+                    caption(ws, CellRange::cell(head + 2, c), QStringLiteral("1 чел., г"));
+                    caption(ws, CellRange::cell(head + 2, c + 1), QStringLiteral("всего"));
+                    columns.push_back({g.id, typeId, true});
+                }
+                columns.push_back({g.id, typeId, false});
+                c += width;
+            }
+            caption(ws, CellRange{head, from, head, c - 1}, g.name);
+        }
+        const int firstTotal = c;
+        if (withTotals) {
+            if (!types.empty())
+                caption(ws, CellRange{head, firstTotal, head, firstTotal + static_cast<int>(types.size()) - 1}, QStringLiteral("Итого"));
+            for (const PrintEaterType& t : types) {
+                typeCaption(ws, CellRange{head + 1, c, head + 2, c}, t.shortName.trimmed());
+                ++c;
+            }
+            caption(ws, CellRange{head, c, head + 2, c}, QStringLiteral("Всего"));
+            ++c;
+        }
+        const int bandLast = c - 1;
+        const int allColumn = bandLast;
+        int r = head + 3;
+        for (const PrintProduct& p : products) {
+            ws.setText(r, kName, p.name.trimmed());
+            ws.setWrapText(CellRange::cell(r, kName), true);
+            ws.setText(r, kUnit, p.unit.trimmed());
+            ws.setHorizontalAlignment(CellRange::cell(r, kUnit), HAlign::Center);
+            ws.setNumberFormat(CellRange::cell(r, kCode), QStringLiteral("@"));
+            ws.setText(r, kCode, p.code.trimmed());
+            ws.setHorizontalAlignment(CellRange::cell(r, kCode), HAlign::Center);
+            for (size_t k = 0; k < columns.size(); ++k) {
+                const FigureColumn& f = columns[k];
+                const auto found = taken.find({p.id, f.groupId, f.typeId});
+                if (found == taken.end())
+                    continue;
+                const int col = kFirstFigure + static_cast<int>(k);
+                ws.setNumber(r, col, f.perEater ? found->second.perEater : found->second.allEaters);
+                ws.setNumberFormat(CellRange::cell(r, col), f.perEater ? kMealPortion : kQuantity);
+                ws.setBold(CellRange::cell(r, col), !f.perEater);
+            }
+            double all = 0;
+            bool any = false;
+            for (size_t i = 0; withTotals && i < types.size(); ++i) {
+                const auto found = totals.constFind(qMakePair(p.id, types[i].id));
+                if (found == totals.constEnd())
+                    continue;
+                const int col = firstTotal + static_cast<int>(i);
+                ws.setNumber(r, col, *found);
+                ws.setNumberFormat(CellRange::cell(r, col), kQuantity);
+                ws.setFontSize(CellRange::cell(r, col), totalSize);
+                all += *found;
+                any = true;
+            }
+            if (any) {
+                ws.setNumber(r, allColumn, all);
+                ws.setNumberFormat(CellRange::cell(r, allColumn), kQuantity);
+                ws.setBold(CellRange::cell(r, allColumn), true);
+            }
+            ++r;
+        }
+        frame(ws, CellRange{head, kName, r - 1, bandLast});
+        ws.setFontSize(CellRange{head, kName, r - 1, withTotals ? firstTotal - 1 : bandLast}, size);
+        if (withTotals) {
+            ws.setFontSize(CellRange{head, firstTotal, head + 2, bandLast}, size);
+            ws.setFontSize(CellRange{head, allColumn, r - 1, allColumn}, totalSize);
+        }
+        return bandLast;
+    };
 
     progress(QStringLiteral("80%"));
-    const std::vector<PrintProduct> products = data.products(false);
-    row = head + 3;
-    for (const PrintProduct& p : products) {
-        ws.setText(row, kName, p.name.trimmed());
-        ws.setWrapText(CellRange::cell(row, kName), true);
-        ws.setText(row, kUnit, p.unit.trimmed());
-        ws.setHorizontalAlignment(CellRange::cell(row, kUnit), HAlign::Center);
-        ws.setNumberFormat(CellRange::cell(row, kCode), QStringLiteral("@"));
-        ws.setText(row, kCode, p.code.trimmed());
-        ws.setHorizontalAlignment(CellRange::cell(row, kCode), HAlign::Center);
-        for (size_t k = 0; k < columns.size(); ++k) {
-            const FigureColumn& f = columns[k];
-            const auto found = taken.find({p.id, f.groupId, f.typeId});
-            if (found == taken.end())
-                continue;
-            const int col = kFirstFigure + static_cast<int>(k);
-            ws.setNumber(row, col, f.perEater ? found->second.perEater : found->second.allEaters);
-            ws.setNumberFormat(CellRange::cell(row, col), f.perEater ? kMealPortion : kQuantity);
-            ws.setBold(CellRange::cell(row, col), !f.perEater);
-        }
-        double all = 0;
-        bool any = false;
-        for (size_t i = 0; i < types.size(); ++i) {
-            const auto found = totals.constFind(qMakePair(p.id, types[i].id));
-            if (found == totals.constEnd())
-                continue;
-            const int col = firstTotal + static_cast<int>(i);
-            ws.setNumber(row, col, *found);
-            ws.setNumberFormat(CellRange::cell(row, col), kQuantity);
-            ws.setFontSize(CellRange::cell(row, col), totalSize);
-            all += *found;
-            any = true;
-        }
-        if (any) {
-            ws.setNumber(row, allColumn, all);
-            ws.setNumberFormat(CellRange::cell(row, allColumn), kQuantity);
-            ws.setBold(CellRange::cell(row, allColumn), true);
-        }
-        ++row;
-    }
-    frame(ws, CellRange{head, kName, row - 1, lastCol});
-    ws.setFontSize(CellRange{head, kName, row - 1, firstTotal - 1}, size);
-    ws.setFontSize(CellRange{head, firstTotal, head + 2, lastCol}, size);
-    ws.setFontSize(CellRange{head, allColumn, row - 1, allColumn}, totalSize);
 
-    progress(QStringLiteral("95%"));
-    const int dishes = row + 1;
-    row = writeDishes(ws, dishes, data, types);
-    ws.setFontSize(CellRange{dishes, kName, row - 1, std::max(lastCol, kFirstFigure + 2 * static_cast<int>(types.size()))}, size);
+    // The bands: as many groups and eater types as a page's width holds, the totals in the last band.
+    // Columns are shared by the bands, so a band is checked at the widths the figures of all of them
+    // give, and written again with fewer columns where it would run wider than the page.
+    SetFormPage(ws);
+    const SheetPageSetup page = ws.pageSetup().value_or(SheetPageSetup{});
+    const double room = (11.69 - page.left - page.right) * 72 * 0.94;
+    const int top = row;
+    const int totalColumns = static_cast<int>(types.size()) + 1;
+    std::vector<std::pair<int, int>> bandRows;   // the head row and the last row of each band
+    int lastCol = 0, dishes = 0, signatures = 0;
+    for (int perBand = figureColumnsPerPage(ws);; --perBand) {
+        if (const int used = ws.lastUsedCell().first; used >= top)
+            ws.deleteRows(top, used);
+        row = top;
+        std::vector<std::vector<GroupPart>> bands(1);
+        int filled = 0;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            // A group the band does not hold whole runs on in the next band with its caption again.
+            for (size_t t = 0; t < groups[g].types.size(); ++t) {
+                if (filled + width > perBand && filled > 0) {
+                    bands.emplace_back();
+                    filled = 0;
+                }
+                if (bands.back().empty() || bands.back().back().group != g)
+                    bands.back().push_back({g, t, t});
+                bands.back().back().lastType = t;
+                filled += width;
+            }
+        }
+        if (filled > 0 && filled + totalColumns > perBand)
+            bands.emplace_back();
+        bandRows.clear();
+        lastCol = kFirstFigure + totalColumns - 1;
+        for (size_t b = 0; b < bands.size(); ++b) {
+            const int last = writeBand(row, bands[b], b + 1 == bands.size());
+            lastCol = std::max(lastCol, last);
+            bandRows.emplace_back(row, ws.lastUsedCell().first);
+            row = ws.lastUsedCell().first + 2;
+        }
+        dishes = row;
+        row = writeDishes(ws, dishes, data, types);
+        ws.setFontSize(CellRange{dishes, kName, row - 1, std::max(lastCol, kFirstFigure + 2 * static_cast<int>(types.size()))}, size);
+        // Narrow columns of figures, as many on a page as the type allows; the signature block's too.
+        ws.setColumnWidth(kName, kName, kNameWidth);
+        ws.setColumnWidth(kUnit, kUnit, kUnitWidth);
+        ws.setColumnWidth(kCode, kCode, kCodeWidth);
+        ws.setColumnWidth(kFirstFigure, std::max(lastCol, kSignatureEnd), kFigureWidth);
+        signatures = row + 1;
+        // Beside bands the signatures take no more columns than the bands do.
+        SignaturePlace place;
+        if (bands.size() > 1) {
+            place.line = 3;
+            place.name = 4;
+        }
+        PrintSignatureBlock(book, data.database(), signatures, place);
+        if (bands.size() == 1)
+            break;
+        ws.widenForFigures();
+        ws.widenForWords();
+        if (perBand <= width || ws.widthInPoints(ws.lastUsedCell().first > 0 ? ws.lastUsedCell().second : lastCol) <= room)
+            break;
+    }
     ws.setFontSize(CellRange{1, kName, 1, kName}, size);
     ws.setFontSize(CellRange{3, kName, 3, kName}, size);
-
-    // Narrow columns of figures, as many on a page as the type allows; the signature block's too.
-    ws.setColumnWidth(kName, kName, 17.5);
-    ws.setColumnWidth(kUnit, kUnit, 3.5);
-    ws.setColumnWidth(kCode, kCode, 4.2);
-    ws.setColumnWidth(kFirstFigure, std::max(lastCol, kSignatureEnd), 3.8);
-    PrintSignatureBlock(book, data.database(), row + 1);
     // Rows as low as the type allows: a text that needs more lines gets them when the form is saved.
     ws.setRowHeight(1, ws.lastUsedCell().first, kCompactRow);
     ws.setRowHeight(2, 2, 15);
-    SetFormPage(ws);
-    // Every page repeats the table's head and the products' names.
     const int sheetIndex = book.sheetNames().indexOf(ws.name());
-    book.setPrintTitleRows(sheetIndex, head, head + 2);
-    book.setPrintTitleColumns(sheetIndex, kName, kCode);
+    if (bandRows.size() == 1) {
+        // Every page repeats the table's head and the products' names.
+        book.setPrintTitleRows(sheetIndex, bandRows.front().first, bandRows.front().first + 2);
+        book.setPrintTitleColumns(sheetIndex, kName, kCode);
+        return;
+    }
+    // Every page repeats the form's title. A band starts a page when the rest of the page does not hold
+    // its head and a few products; a page that a band runs on to opens with the band's head again. The
+    // dishes and the signatures start a page when the rest of it does not hold them whole.
+    book.setPrintTitleRows(sheetIndex, 1, 2);
+    ws.growRowsForTexts();
+    const double body = (8.27 - page.top - page.bottom) * 72 * 0.97;
+    const auto height = [&](int from, int to) {
+        double h = 0;
+        for (int r = from; r <= to; ++r)
+            h += ws.rowHeight(r);
+        return h;
+    };
+    const double titles = height(1, 2);
+    double onPage = height(1, bandRows.front().first - 1);
+    int shift = 0;   // the rows the repeated heads added
+    const auto breakBefore = [&](int r) {
+        ws.addPageBreakAfter(r - 1);
+        onPage = titles;
+    };
+    // The dishes and the signatures stay together, on a page with the table's head: where the page the
+    // last band ends on does not hold them, its last product goes over with them.
+    const double tail = height(dishes - 1, ws.lastUsedCell().first);
+    for (size_t b = 0; b < bandRows.size(); ++b) {
+        const int head = bandRows[b].first + shift;
+        int last = bandRows[b].second + shift;
+        const double headHeight = height(head, head + 2);
+        if (onPage + height(head, std::min(last, head + 5)) > body)
+            breakBefore(head);
+        onPage += headHeight;
+        for (int r = head + 3; r <= last; ++r) {
+            const bool carry = b + 1 == bandRows.size() && r == last && r > head + 3 && onPage + ws.rowHeight(r) + tail > body
+                               && titles + headHeight + ws.rowHeight(r) + tail <= body;
+            if (onPage + ws.rowHeight(r) > body || carry) {
+                breakBefore(r);
+                for (int i = 0; i < 3; ++i)
+                    ws.insertRow(r);
+                ws.pasteFrom(ws, CellRange::rows(head, head + 2), r, 1);
+                onPage += headHeight;
+                shift += 3;
+                last += 3;
+                r += 3;
+            }
+            onPage += ws.rowHeight(r);
+        }
+        onPage += ws.rowHeight(last + 1);
+    }
+    if (onPage + tail > body)
+        breakBefore(dishes + shift);
 }
 
 }  // namespace menureqprint
