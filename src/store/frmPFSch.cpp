@@ -899,7 +899,7 @@ void frmPFSch::writeTotals()
     db::Database& database = *currentDatabase();
     if (m_state.code == StoreKindDayMenu) {
         // Shown only: the stored total changes with the day menu (its lines, basis or date), never by viewing.
-        // It adds the lines' sums as the stored total does, not the kopecks they are shown with.
+        // It adds the lines' sums in kopecks as they are shown, as the stored total does.
         const DayMenuCostBasis basis = costBasis();
         const QString rounding = basis == DayMenuCostBasis::LatestReceipts ? QStringLiteral(" (c учетом округлений по каждому блюду)")
                                                                              : QString();

@@ -21,6 +21,7 @@
 #include "logic/forms/PaperWriter.h"
 #include "menus/frmPM.h"
 #include "menus/frmRashod.h"
+#include "store/frmPFSch.h"
 #include "platform/sheet/Workbook.h"
 #include "nutrition/CardCost.h"
 #include "dialogs/frmInput.h"
@@ -39,6 +40,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QDir>
@@ -369,6 +371,18 @@ TEST_F(KitchenPapers, TheMenuRequirementWindowPrintsTheDayMenuForms)
         if (f.total)
             paper.sums << issued;
         papers << paper;
+        // Each page read alone: the title (with its weights where the form has both) and the organisation on
+        // page 1, the header and a row's name on every page, the requisition's total the expense's.
+        const bool byProducts = QByteArray(f.key) == "keyTreb" || QByteArray(f.key).startsWith("keyMTopit");
+        FormPaper form{paper.file, QString::fromUtf8(f.title), {paper::organisationName(database)}, paper.onEveryPage,
+                       byProducts ? products : dishes, std::nullopt, f.maxPages};
+        if (f.total)
+            form.totalSum = issued;
+        if (QByteArray(f.key) == "keyMTopit")
+            form.weights = QStringLiteral("нетто");
+        if (QByteArray(f.key) == "keyMTopitBrut")
+            form.weights = QStringLiteral("брутто");
+        this->forms << form;
     }
     {
         ScriptedMessages msgs;
@@ -1074,5 +1088,101 @@ TEST_F(KitchenPapers, TheEquipmentListIsPrintedWithTheHaccpDocumentsAndFromItsWi
     const QString fromWindow = savedPrint(QStringLiteral("Перечень технологического оборудования"));
     ASSERT_NE(fromWindow, afterDocuments);
     papers << Paper{fromWindow, shows, 1};
+    checkPapers();
+}
+
+// The day-menu editor's "Печать" on the sample day menu: the menu as the editor shows it, its title with
+// the number and the date and the organisation on page 1, the header, a dish and the paper's name on
+// every page, the total the editor shows under the money column.
+TEST_F(KitchenPapers, TheDayMenuEditorPrintsTheMenuItShows)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const auto menu = database.openRecordset(QStringLiteral("select id, nom, ddate from day_menu order by id"));
+    ASSERT_FALSE(menu->eof());
+    const long long dayMenu = menu->value(QStringLiteral("id")).toLongLong();
+    const std::optional<double> day = db::JetValue::toDateNumber(menu->value(QStringLiteral("ddate")));
+    ASSERT_TRUE(day);
+    const QString title = QStringLiteral("Меню на день № ") + menu->value(QStringLiteral("nom")).toString().trimmed() + QStringLiteral(" от ") +
+                          db::JetValue::fromJetDate(*day).date().toString(QStringLiteral("dd.MM.yyyy"));
+    AppState& app = appState();
+    app.windowCode = 11;
+    app.currentRecordId = dayMenu;
+    app.copyRecord = false;
+    app.documentFromBasis = false;
+    app.documentJustMade = false;
+    frmPFSch editor;
+    editor.show();
+    QApplication::processEvents();
+    // What the editor shows: the dishes and the total with its basis.
+    ListViewControl& lines = *editor.lines();
+    int dishColumn = 0;
+    for (int c = 1; c <= lines.columnCount(); ++c)
+        if (lines.columnCaption(c) == QStringLiteral("Блюдо"))
+            dishColumn = c;
+    ASSERT_GT(dishColumn, 0);
+    QStringList dishes;
+    for (int r = 1; r <= lines.rowCount(); ++r)
+        dishes << lines.text(r, dishColumn).trimmed();
+    ASSERT_GE(dishes.size(), 5);
+    const QString shown = editor.totalLabel()->text();
+    QString figure = shown.section(QLatin1Char(':'), 1).remove(QStringLiteral("руб.")).remove(QChar(0x00A0)).remove(QLatin1Char(' '));
+    bool ok = false;
+    const double total = QLocale(QLocale::Russian).toDouble(figure, &ok);
+    ASSERT_TRUE(ok && total > 0) << shown.toStdString();
+
+    QAction* print = editor.toolbarAction(QStringLiteral("keyPrint"));
+    ASSERT_NE(print, nullptr);
+    ASSERT_TRUE(print->isVisible() && print->isEnabled());
+    {
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected();
+        msgs.expect(QStringLiteral("Печатать меню?"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("Печатная форма меню выполнена и сохранена в файле \"") + title);
+        print->trigger();
+        QApplication::processEvents();
+    }
+    const QString file = savedPrint(title);
+    ASSERT_FALSE(file.isEmpty());
+    // The lines' sums as printed add up to the total under them, the total the editor shows.
+    {
+        auto book = Workbook::open(file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        int nameColumn = 0, sumColumn = 0, header = 0;
+        for (int r = 1; r <= sheet.lastUsedCell().first && !header; ++r)
+            for (int c = 1; c <= sheet.lastUsedCell().second; ++c) {
+                if (sheet.text(r, c) == QStringLiteral("Блюдо"))
+                    nameColumn = c, header = r;
+                if (sheet.text(r, c).startsWith(QStringLiteral("Сумма")))
+                    sumColumn = c;
+            }
+        ASSERT_GT(nameColumn, 0);
+        ASSERT_GT(sumColumn, 0);
+        double added = 0;
+        int printedLines = 0, totalRow = 0;
+        for (int r = header + 1; r <= sheet.lastUsedCell().first; ++r) {
+            if (sheet.text(r, nameColumn) == QStringLiteral("Итого"))
+                totalRow = r;
+            else if (sheet.value(r, sumColumn).kind == CellValue::Number)
+                added += sheet.value(r, sumColumn).number, ++printedLines;
+        }
+        EXPECT_EQ(printedLines, dishes.size());
+        ASSERT_GT(totalRow, 0);
+        EXPECT_NEAR(sheet.value(totalRow, sumColumn).number, added, 0.001);
+        EXPECT_NEAR(sheet.value(totalRow, sumColumn).number, total, 0.001);
+    }
+    papers << Paper{file, {shown.section(QLatin1Char(':'), 0, 0)}, 4};
+    FormPaper form{file, title, {paper::organisationName(database)}, QStringLiteral("Блюдо"), dishes, total, 4};
+    form.pageTitle = title;
+    forms << form;
+    {
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected();
+        editor.close();
+        QApplication::processEvents();
+    }
     checkPapers();
 }

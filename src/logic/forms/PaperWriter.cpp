@@ -217,9 +217,7 @@ ReportTable::ReportTable(const QString& title, const QString& subtitle, std::vec
         m_sheet.setColumnWidth(i + 1, i + 1, m_columns[static_cast<size_t>(i)].width);
     m_sheet.setText(2, 1, subtitle);
     writeHeader(writeHead(head) + 1, landscape);
-    SheetPageSetup page = m_sheet.pageSetup().value_or(SheetPageSetup{});
-    page.footerText = statementPageFooter(head.pageTitle.isEmpty() ? title : head.pageTitle);
-    m_sheet.setPageSetup(page);
+    nameEachPage(head.pageTitle.isEmpty() ? title : head.pageTitle);
 }
 
 int ReportTable::firstPageColumns() const
@@ -496,6 +494,13 @@ QString signatureLine(const QString& role, const QString& name)
 {
     return role + QStringLiteral("  ______________ / ") + (name.isEmpty() ? QStringLiteral("________________________") : name)
         + QStringLiteral(" /");
+}
+
+void ReportTable::nameEachPage(const QString& pageTitle)
+{
+    SheetPageSetup page = m_sheet.pageSetup().value_or(SheetPageSetup{});
+    page.footerText = statementPageFooter(pageTitle);
+    m_sheet.setPageSetup(page);
 }
 
 QString ReportTable::save(const QString& baseName, const QString& kindWord)

@@ -142,6 +142,10 @@ public:
     // A caption over the whole width (a product or a store the rows below belong to).
     void caption(const QString& text);
 
+    // The foot of each page names the paper by `pageTitle` beside "Лист N из M", so that a page read
+    // alone says what it belongs to.
+    void nameEachPage(const QString& pageTitle);
+
     // Lines under the table, each over the whole width without borders (the signatures of a form),
     // after an empty line.
     void footer(const QStringList& lines);

@@ -118,7 +118,8 @@ double DayMenuPortionCost(DayMenuCostBasis basis, long long cardId, double outpu
 
 double DayMenuLineCost(double eaters, double portion)
 {
-    return db::JetValue::roundHalfEven(eaters * portion, appState().roundingDigits);
+    // Money: in kopecks, so that the total is the sum of the lines as they are shown and printed.
+    return db::JetValue::roundHalfEven(eaters * portion, 2);
 }
 
 QString DayMenuLinesFrom(long long dayMenuId, bool byCategory)

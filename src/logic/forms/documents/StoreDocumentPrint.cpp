@@ -289,6 +289,26 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
     return n;
 }
 
+// The width of a column of the day menu's paper: as wide as the longest word of its caption and of its
+// texts (a meal) and its figures need, so that the menu stands one landscape page wide at 8 points.
+double dayMenuColumnWidth(const QString& caption, const QStringList& texts)
+{
+    if (caption == QStringLiteral("Блюдо"))
+        return 26;
+    const auto longestWord = [](const QString& text) {
+        qsizetype longest = 0;
+        for (const QString& w : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            longest = std::max(longest, w.size());
+        return static_cast<double>(longest);
+    };
+    // A bold letter of the header takes about a digit's width; the figures take about seven.
+    double width = std::max(7.0, longestWord(caption) + 1);
+    for (const QString& text : texts)
+        if (!db::JetValue::textToNumber(text.trimmed()))
+            width = std::max(width, longestWord(text) + 2);
+    return width;
+}
+
 void PrintDayMenuDocument(const StoreDocumentPrintData& document)
 {
     db::Database* database = currentDatabase();
@@ -299,37 +319,65 @@ void PrintDayMenuDocument(const StoreDocumentPrintData& document)
         return;
     }
     // The columns the editor shows, each cell a number where it reads as one ("150/50" of a dish with
-    // two outputs stays a text); money in the cost columns.
+    // two outputs stays a text); money in the cost columns; a column with a fraction in any line shows
+    // every line's figure with the same decimals.
     std::vector<paper::ReportColumn> columns;
     QList<int> shown;
+    QList<bool> fractions;
+    int dish = -1, sum = -1;
     for (int c = 0; c < document.captions.size(); ++c) {
         const QString& caption = document.captions.at(c);
         if (caption.trimmed().isEmpty())
             continue;
-        shown << c;
         const bool money = caption.startsWith(QStringLiteral("Стоимость")) || caption.startsWith(QStringLiteral("Сумма"));
         const bool name = caption == QStringLiteral("Блюдо");
-        columns.push_back({caption, QString(), name ? 34.0 : 11.0, money ? paper::ReportColumn::Money : paper::ReportColumn::Text});
+        if (name)
+            dish = static_cast<int>(shown.size());
+        if (caption.startsWith(QStringLiteral("Сумма")))
+            sum = static_cast<int>(shown.size());
+        bool fraction = money;
+        QStringList texts;
+        for (const QStringList& line : document.lines) {
+            const std::optional<double> value = db::JetValue::textToNumber(line.value(c).trimmed());
+            fraction = fraction || (value && *value != std::trunc(*value));
+            texts << line.value(c);
+        }
+        shown << c;
+        fractions << fraction;
+        columns.push_back({caption, QString(), dayMenuColumnWidth(caption, texts), money ? paper::ReportColumn::Money : paper::ReportColumn::Text});
     }
     const QString date = document.date.isValid() ? document.date.date().toString(QStringLiteral("dd.MM.yyyy")) : QString();
     const QString title = QStringLiteral("Меню на день № ") + document.number.trimmed() + QStringLiteral(" от ") + date;
     paper::ReportTable table(title, paper::organisationName(*database), columns, true);
+    // The columns up to the dish name stand again at the left of the page the figures run on to.
+    if (dish >= 0)
+        table.repeatColumns(1, dish + 1);
+    double total = 0;
     for (const QStringList& line : document.lines) {
         QList<QVariant> cells;
-        for (int c : shown) {
-            const QString text = line.value(c).trimmed();
+        for (int i = 0; i < shown.size(); ++i) {
+            const QString text = line.value(shown[i]).trimmed();
             const std::optional<double> value = db::JetValue::textToNumber(text);
             if (!value)
                 cells << (text.isEmpty() ? QVariant() : QVariant(text));
-            else if (*value == std::trunc(*value) && !columns[static_cast<size_t>(cells.size())].caption.startsWith(QStringLiteral("Стоимость")) &&
-                     !columns[static_cast<size_t>(cells.size())].caption.startsWith(QStringLiteral("Сумма")))
+            else if (!fractions[i])
                 cells << QVariant(static_cast<long long>(*value));
             else
                 cells << QVariant(*value);
+            if (i == sum && value)
+                total += db::JetValue::roundHalfEven(*value, 2);
         }
         table.row(cells);
     }
+    // The sum of the lines under their column, and the editor's total that names its basis.
+    if (sum >= 0 && dish >= 0) {
+        QList<QVariant> cells;
+        for (int i = 0; i < shown.size(); ++i)
+            cells << (i == dish ? QVariant(QStringLiteral("Итого")) : i == sum ? QVariant(db::JetValue::roundHalfEven(total, 2)) : QVariant());
+        table.row(cells, true);
+    }
     table.footer({document.total});
+    table.nameEachPage(title);
     QString base = title;
     base.replace(QLatin1Char('/'), QLatin1Char(' '));
     SanitizeFileName(base);
