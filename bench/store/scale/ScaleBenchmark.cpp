@@ -5,7 +5,8 @@
 // products are older batches of the store's 800 other products, issued whole by approved expenses: the
 // store's history, which the menu's work should not have to go through. After the runs the times are
 // printed per store size with the growth from the smallest to the largest store: it should follow the
-// menu and its products (the same in every size), not the history. Build with CMAKE_BUILD_TYPE=Release
+// menu and its products (the same in every size), not the history. Each file is opened as the program
+// opens it, the batch remainders it keeps counted before the timing. Build with CMAKE_BUILD_TYPE=Release
 // for meaningful figures.
 
 #include "data/common/AppState.h"
@@ -14,6 +15,7 @@
 #include "logic/lists/DetailRows.h"
 #include "logic/lists/ListColumns.h"
 #include "platform/db/Database.h"
+#include "logic/stock/BatchBalance.h"
 #include "logic/stock/StoreReports.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "support/RatioBenchmark.h"
@@ -162,9 +164,18 @@ bool prepare(const QString& path)
                         "every size gives the menu's 200 lines a balance of 20 kg, 400 batches in stock, the chosen product's 2 batches listed");
 }
 
+// The file opened as the program opens its working database: with the batch remainders counted, which
+// the program does once at the opening and keeps from then on.
+std::unique_ptr<db::Database> openAsTheProgram(int size)
+{
+    auto d = db::Database::open(g_files[size], true);
+    BatchBalance::keepRemainders(*d);
+    return d;
+}
+
 void MenuRequirement(benchmark::State& state)
 {
-    auto d = db::Database::open(g_files[int(state.range(0))], true);
+    auto d = openAsTheProgram(int(state.range(0)));
     MenuRequirementWork work(*d);
     for (auto _ : state) {
         const long long id = work.compute(g_dayMenu, true);
@@ -176,7 +187,7 @@ void MenuRequirement(benchmark::State& state)
 
 void BalancesAt(benchmark::State& state)
 {
-    auto d = db::Database::open(g_files[int(state.range(0))], true);
+    auto d = openAsTheProgram(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(StoreBalancesAt(*d, 0, kDay, g_menuProducts).size());
 }
@@ -197,7 +208,7 @@ DetailFill storeBalanceBatches()
 
 void StoreBalanceBatches(benchmark::State& state)
 {
-    appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
+    appState().currentDatabase = openAsTheProgram(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(storeBalanceBatches().rows.size());
     appState().currentDatabase.reset();
