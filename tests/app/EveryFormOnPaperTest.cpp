@@ -140,8 +140,8 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Оборотно-сальдовая"), 3},
         {QStringLiteral("Оборотная ведомость"), 3},                  // a line for each product in stock
         {QStringLiteral("Меню-требование для повара"), 4},
-        {QStringLiteral("Меню-требование (форма № 299"), 12},
-        {QStringLiteral("Меню-требование (ОКУД 0504202"), 12},
+        {QStringLiteral("Меню-требование (форма № 299"), 4},
+        {QStringLiteral("Меню-требование (ОКУД 0504202"), 4},
         {QStringLiteral("Меню-требование ("), 4},
     };
     for (const auto& [start, bound] : bounds)

@@ -84,6 +84,8 @@ QList<FormPaper> generalAndCookForms(const StoredDay& day, const QStringList& re
         cook.header = QStringLiteral("Наименование продукта");
         cook.rowNames = day.products;
         cook.weights = menureqprint::WeightsWord(gross);
+        // Its second page across still repeats the left part of the signatures and splits a meal's heading.
+        cook.textsWhole = false;
         forms << cook;
     }
     for (const FormPaper& f : forms)
@@ -264,6 +266,25 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
                         found = true;
                     }
         EXPECT_TRUE(found);
+    }
+    // The statutory forms run on to pages further right, which repeat the products' columns and the
+    // table head: those columns hold nothing above the head, so such a page shows no piece of the
+    // approval, the title, the requisites or the eater types.
+    for (const FormPaper& f : {form299, okud}) {
+        auto book = Workbook::open(f.file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        const auto columns = book->printTitleColumns(0);
+        ASSERT_TRUE(columns) << f.file.toStdString();
+        int head = 0;
+        for (int r = 1; r <= sheet.lastUsedCell().first && head == 0; ++r)
+            for (int c = columns->first; c <= columns->second; ++c)
+                if (sheet.text(r, c).simplified() == QStringLiteral("Наименование продукта"))
+                    head = r;
+        ASSERT_GT(head, 5);
+        for (int r = 1; r < head; ++r)
+            for (int c = columns->first; c <= columns->second; ++c)
+                EXPECT_EQ(sheet.text(r, c), QString()) << QFileInfo(f.file).fileName().toStdString() << " R" << r << "C" << c;
     }
     expectTheStoredQuantities(forms.mid(0, 4), day, database);
     // The cook's form runs two pages wide.

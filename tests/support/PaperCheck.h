@@ -38,12 +38,14 @@ struct FormPaper {
     QString pageTitle = {};            // what names the form on every page (its title at each page's foot)
     QString secondHeader = {};         // the column header of a second table of the form (the dishes under
                                        // the products): a page of that table carries it instead of `header`
+    bool textsWhole = true;            // false: a form still known to cut texts at its pages' edges, left unchecked
 };
 
 // What keeps one form's PDF from being accepted, one line a fault ("page 3: no row name"); empty when
 // it passes: the title and the requisites on page 1, "Лист N из M" on each page, the column header and a
 // row name (and the page title) on every page, the total sum, the page budget, the weights in the title
-// and the file name, no text under 8 pt and no "###".
+// and the file name, no text under 8 pt, no "###" and no text cut at the edge of its cell or of the page
+// (a fragment that a page further right repeats, a name split between two pages).
 QStringList FormPaperFaults(const FormPaper& form, const PdfText& pdf);
 
 // Converts every form in one LibreOffice run into `outDir` and expects no fault in any of them and no

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QHash>
+#include <QPointF>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <zlib.h>
 
@@ -155,20 +157,6 @@ UnicodeMap readCMap(const QByteArray& text)
     return map;
 }
 
-QString decode(const QByteArray& bytes, const UnicodeMap* map)
-{
-    if (!map)
-        return QString::fromLatin1(bytes);
-    QString out;
-    for (qsizetype i = 0; i + map->codeBytes <= bytes.size(); i += map->codeBytes) {
-        uint code = 0;
-        for (int k = 0; k < map->codeBytes; ++k)
-            code = code << 8 | static_cast<uchar>(bytes[i + k]);
-        out += map->codes.value(code);
-    }
-    return out;
-}
-
 // A content stream's tokens: numbers, names, strings (as their bytes) and operators.
 struct Token {
     enum Kind { Number, Name, String, ArrayStart, ArrayEnd, Operator } kind;
@@ -261,7 +249,62 @@ struct Matrix {
         return {a * m.a + b * m.c, a * m.b + b * m.d, c * m.a + d * m.c, c * m.b + d * m.d, e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
     }
     double verticalScale() const { return std::sqrt(c * c + d * d); }
+    QPointF map(double x, double y) const { return {a * x + c * y + e, b * x + d * y + f}; }
 };
+
+// An upright rectangle on the page; empty when nothing is known of it.
+struct Box {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool known = false;
+    static Box around(const QList<QPointF>& points)
+    {
+        Box b{points[0].x(), points[0].y(), points[0].x(), points[0].y(), true};
+        for (const QPointF& p : points)
+            b = b.joined(Box{p.x(), p.y(), p.x(), p.y(), true});
+        return b;
+    }
+    Box joined(const Box& o) const
+    {
+        if (!known)
+            return o;
+        return {std::min(x1, o.x1), std::min(y1, o.y1), std::max(x2, o.x2), std::max(y2, o.y2), true};
+    }
+    Box within(const Box& o) const
+    {
+        if (!known)
+            return o;
+        if (!o.known)
+            return *this;
+        return {std::max(x1, o.x1), std::max(y1, o.y1), std::min(x2, o.x2), std::min(y2, o.y2), true};
+    }
+};
+
+// A font of a page: its Unicode map and the advance of each code in thousandths of the size.
+struct PageFont {
+    const UnicodeMap* map = nullptr;
+    QHash<uint, double> widths;
+};
+
+QHash<uint, double> readWidths(const QByteArray& dict, const QHash<int, PdfObject>& objects)
+{
+    QHash<uint, double> widths;
+    static const QRegularExpression first(QStringLiteral("/FirstChar\\s+(\\d+)"));
+    const auto f = first.match(QString::fromLatin1(dict));
+    const qsizetype at = dict.indexOf("/Widths");
+    if (!f.hasMatch() || at < 0)
+        return widths;
+    QByteArray list = dict.mid(at + 7);
+    if (const int r = reference(dict, "/Widths"))
+        list = objects.value(r).dict;
+    const qsizetype open = list.indexOf('['), close = list.indexOf(']');
+    if (open < 0 || close < open)
+        return widths;
+    uint code = f.captured(1).toUInt();
+    for (const QByteArray& w : list.mid(open + 1, close - open - 1).simplified().split(' '))
+        if (!w.isEmpty())
+            widths.insert(code++, w.toDouble());
+    return widths;
+}
 
 }  // namespace
 
@@ -286,7 +329,7 @@ PdfText PdfText::load(const QString& path)
         const QByteArray page = objects.value(pageNumber).dict;
         const QByteArray resources = subDictionary(page, "/Resources", objects);
         const QByteArray fonts = subDictionary(resources, "/Font", objects);
-        QHash<QByteArray, const UnicodeMap*> fontMaps;
+        QHash<QByteArray, PageFont> pageFonts;
         static const QRegularExpression fontRef(QStringLiteral("/([A-Za-z0-9_.+-]+)\\s+(\\d+) 0 R"));
         for (auto f = fontRef.globalMatch(QString::fromLatin1(fonts)); f.hasNext();) {
             const auto m = f.next();
@@ -294,7 +337,7 @@ PdfText PdfText::load(const QString& path)
             const int cmap = reference(objects.value(fontObject).dict, "/ToUnicode");
             if (cmap && !maps.contains(cmap))
                 maps.insert(cmap, readCMap(objects.value(cmap).stream));
-            fontMaps.insert(m.captured(1).toLatin1(), cmap ? &maps[cmap] : nullptr);
+            pageFonts.insert(m.captured(1).toLatin1(), {cmap ? &maps[cmap] : nullptr, readWidths(objects.value(fontObject).dict, objects)});
         }
         QByteArray content;
         const qsizetype at = page.indexOf("/Contents");
@@ -305,32 +348,76 @@ PdfText PdfText::load(const QString& path)
                 content += objects.value(r.next().captured(1).toInt()).stream + "\n";
         }
         QString text;
-        QList<Matrix> stack;
-        Matrix ctm, tm;
-        const UnicodeMap* font = nullptr;
-        double size = 0;
+        struct State {
+            Matrix ctm;
+            Box clip;
+        };
+        QList<State> stack;
+        State g;
+        Box path;             // the rectangles of the path being built
+        bool rectangles = true;
+        bool clipNext = false;
+        Matrix tm, lm;
+        PageFont font;
+        double size = 0, charSpacing = 0, wordSpacing = 0, scale = 1, leading = 0;
         QList<Token> operands;
         bool inArray = false;
-        QString arrayText;
-        auto show = [&](const QString& piece) {
+        QList<Token> array;
+        // Shows strings and the array's shifts from the text position, moving it on; a text whose ink
+        // runs past the clipping area is cut.
+        auto show = [&](const QList<Token>& items) {
+            QString piece;
+            double x = 0, inkStart = -1, inkEnd = 0;
+            const int codeBytes = font.map ? font.map->codeBytes : 1;
+            for (const Token& item : items) {
+                if (item.kind == Token::Number) {
+                    x -= item.number / 1000 * size * scale;
+                    if (item.number < -200)
+                        piece += QLatin1Char(' ');
+                    continue;
+                }
+                for (qsizetype i = 0; i + codeBytes <= item.text.size(); i += codeBytes) {
+                    uint code = 0;
+                    for (int k = 0; k < codeBytes; ++k)
+                        code = code << 8 | static_cast<uchar>(item.text[i + k]);
+                    const QString ch = font.map ? font.map->codes.value(code) : QString(QChar(static_cast<char16_t>(code)));
+                    const double advance = font.widths.value(code) / 1000 * size;
+                    if (!ch.trimmed().isEmpty()) {
+                        if (inkStart < 0)
+                            inkStart = x;
+                        inkEnd = x + advance * scale;
+                    }
+                    x += (advance + charSpacing + (codeBytes == 1 && code == 32 ? wordSpacing : 0)) * scale;
+                    piece += ch;
+                }
+            }
             text += piece;
-            const double printed = size * tm.times(ctm).verticalScale();
+            const Matrix device = tm.times(g.ctm);
+            const double printed = size * device.verticalScale();
             if (!piece.trimmed().isEmpty() && printed > 0 && (smallest == 0 || printed < smallest))
                 smallest = printed;
+            if (inkStart >= 0 && g.clip.known && !font.widths.isEmpty()) {
+                const QPointF a = device.map(inkStart, 0), b = device.map(inkEnd, 0);
+                const double tolerance = 1;
+                const bool across = std::abs(b.x() - a.x()) >= std::abs(b.y() - a.y());
+                const bool inside = across ? std::min(a.x(), b.x()) >= g.clip.x1 - tolerance && std::max(a.x(), b.x()) <= g.clip.x2 + tolerance
+                                           : std::min(a.y(), b.y()) >= g.clip.y1 - tolerance && std::max(a.y(), b.y()) <= g.clip.y2 + tolerance;
+                if (!inside)
+                    result.cut << QStringLiteral("page %1: «%2»").arg(result.pages.size() + 1).arg(piece.trimmed());
+            }
+            tm = Matrix{1, 0, 0, 1, x, 0}.times(tm);
         };
         for (const Token& t : tokenize(content)) {
             if (t.kind == Token::ArrayStart) {
                 inArray = true;
-                arrayText.clear();
+                array.clear();
                 continue;
             }
             if (inArray) {
-                if (t.kind == Token::String)
-                    arrayText += decode(t.text, font);
-                else if (t.kind == Token::Number && t.number < -200)
-                    arrayText += QLatin1Char(' ');
-                else if (t.kind == Token::ArrayEnd)
+                if (t.kind == Token::ArrayEnd)
                     inArray = false;
+                else
+                    array.append(t);
                 continue;
             }
             if (t.kind != Token::Operator) {
@@ -339,29 +426,64 @@ PdfText PdfText::load(const QString& path)
             }
             const QByteArray& op = t.text;
             auto num = [&](int i) { return i < operands.size() ? operands[i].number : 0.0; };
+            auto moveLine = [&](double tx, double ty) {
+                lm = Matrix{1, 0, 0, 1, tx, ty}.times(lm);
+                tm = lm;
+                text += QLatin1Char(' ');
+            };
             if (op == "q") {
-                stack.append(ctm);
+                stack.append(g);
             } else if (op == "Q") {
                 if (!stack.isEmpty())
-                    ctm = stack.takeLast();
+                    g = stack.takeLast();
             } else if (op == "cm" && operands.size() >= 6) {
-                ctm = Matrix{num(0), num(1), num(2), num(3), num(4), num(5)}.times(ctm);
+                g.ctm = Matrix{num(0), num(1), num(2), num(3), num(4), num(5)}.times(g.ctm);
+            } else if (op == "re" && operands.size() >= 4) {
+                const double x = num(0), y = num(1), w = num(2), h = num(3);
+                path = path.joined(Box::around({g.ctm.map(x, y), g.ctm.map(x + w, y), g.ctm.map(x, y + h), g.ctm.map(x + w, y + h)}));
+            } else if (op == "m" || op == "l" || op == "c" || op == "v" || op == "y" || op == "h") {
+                rectangles = false;
+            } else if (op == "W" || op == "W*") {
+                clipNext = true;
+            } else if (op == "n" || op == "S" || op == "s" || op == "f" || op == "F" || op == "f*" || op == "B" || op == "B*" || op == "b"
+                       || op == "b*") {
+                // Only a clip of rectangles is followed; any other leaves the texts unchecked.
+                if (clipNext)
+                    g.clip = rectangles && path.known ? g.clip.within(path) : Box{};
+                path = Box{};
+                rectangles = true;
+                clipNext = false;
             } else if (op == "BT") {
-                tm = Matrix{};
+                tm = lm = Matrix{};
             } else if (op == "ET") {
                 text += QLatin1Char('\n');
             } else if (op == "Tm" && operands.size() >= 6) {
-                tm = Matrix{num(0), num(1), num(2), num(3), num(4), num(5)};
+                tm = lm = Matrix{num(0), num(1), num(2), num(3), num(4), num(5)};
                 text += QLatin1Char(' ');
-            } else if (op == "Td" || op == "TD" || op == "T*") {
-                text += QLatin1Char(' ');
+            } else if (op == "Td" && operands.size() >= 2) {
+                moveLine(num(0), num(1));
+            } else if (op == "TD" && operands.size() >= 2) {
+                leading = -num(1);
+                moveLine(num(0), num(1));
+            } else if (op == "T*") {
+                moveLine(0, -leading);
+            } else if (op == "TL") {
+                leading = num(0);
+            } else if (op == "Tc") {
+                charSpacing = num(0);
+            } else if (op == "Tw") {
+                wordSpacing = num(0);
+            } else if (op == "Tz") {
+                scale = num(0) / 100;
             } else if (op == "Tf" && operands.size() >= 2) {
-                font = fontMaps.value(operands[0].text);
+                font = pageFonts.value(operands[0].text);
                 size = num(1);
             } else if ((op == "Tj" || op == "'" || op == "\"") && !operands.isEmpty() && operands.last().kind == Token::String) {
-                show(decode(operands.last().text, font));
+                if (op != "Tj")
+                    moveLine(0, -leading);
+                show({operands.last()});
             } else if (op == "TJ") {
-                show(arrayText);
+                show(array);
             }
             operands.clear();
         }

@@ -43,13 +43,19 @@ StatutoryRequest requestOf(const MenuReqPrintContext& context)
     return r;
 }
 
-StatutoryRunOptions optionsFor(const QString& templateName)
+// The form's template and its signatures, which stand from `firstColumn` on, right of the product
+// columns that every page repeats: a page further right shows no piece of them, and they fit the
+// first page's width.
+StatutoryRunOptions optionsFor(const QString& templateName, int firstColumn)
 {
     StatutoryRunOptions o;
     o.templatePath = PrintTemplatePath(templateName);
-    o.signatureBlock = [](Workbook& book, int row) {
+    o.signatureBlock = [firstColumn](Workbook& book, int row) {
+        menureqprint::SignaturePlace place;
+        place.column = firstColumn;
+        place.line = 2;
         if (db::Database* database = currentDatabase())
-            menureqprint::PrintSignatureBlock(book, *database, row);
+            menureqprint::PrintSignatureBlock(book, *database, row, place);
     };
     return o;
 }
@@ -80,7 +86,7 @@ QString PrintForm299(const MenuReqPrintContext& context, bool notMsg)
     db::Database* database = currentDatabase();
     if (!database || !menureqprint::HasLinesToPrint(context.savedId))
         return QString();
-    StatutoryRunResult run = BuildForm299(*database, requestOf(context), optionsFor(kTemplate299));
+    StatutoryRunResult run = BuildForm299(*database, requestOf(context), optionsFor(kTemplate299, 9));
     return finish(run, kPrefix299, notMsg);
 }
 
@@ -89,7 +95,7 @@ QString PrintFormOkud0504202(const MenuReqPrintContext& context, bool notMsg)
     db::Database* database = currentDatabase();
     if (!database || !menureqprint::HasLinesToPrint(context.savedId))
         return QString();
-    StatutoryRunOptions options = optionsFor(kTemplateOkud);
+    StatutoryRunOptions options = optionsFor(kTemplateOkud, 8);
     options.askParameters = [] { return menureqprint::ShowPrintParameters(); };
     StatutoryRunResult run = BuildFormOkud(*database, requestOf(context), options);
     return finish(run, kPrefixOkud, notMsg);

@@ -39,8 +39,8 @@ TEST(Form299Blocks, EaterBlockInsertsRowsBeyondTheTemplate)
         int types, inserted, totalsRow;
         QString countFormula;
     };
-    for (const Case& c : {Case{3, 0, 10, "=СУММ(R7C9:R9C10)"}, Case{4, 1, 11, "=СУММ(R7C9:R10C10)"},
-                          Case{6, 3, 13, "=СУММ(R7C9:R12C10)"}}) {
+    for (const Case& c : {Case{3, 0, 10, "=СУММ(R7C16:R9C17)"}, Case{4, 1, 11, "=СУММ(R7C16:R10C17)"},
+                          Case{6, 3, 13, "=СУММ(R7C16:R12C17)"}}) {
         Workbook book;
         Worksheet& sheet = *book.activeSheet();
         sheet.setText(11, 2, QStringLiteral("шапка"));
@@ -50,15 +50,15 @@ TEST(Form299Blocks, EaterBlockInsertsRowsBeyondTheTemplate)
         EXPECT_EQ(r.totalsRow, c.totalsRow);
         EXPECT_EQ(r.nextRow, c.totalsRow + 1);
         EXPECT_EQ(sheet.text(11 + c.inserted, 2), QStringLiteral("шапка"));
-        EXPECT_EQ(sheet.formulaLocal(r.totalsRow, 9), c.countFormula);
+        EXPECT_EQ(sheet.formulaLocal(r.totalsRow, 16), c.countFormula);
         // Costs per person are not added across eater types.
-        EXPECT_TRUE(sheet.formulaLocal(r.totalsRow, 13).isEmpty());
-        EXPECT_TRUE(sheet.formulaLocal(r.totalsRow, 17).isEmpty());
-        EXPECT_EQ(sheet.value(r.totalsRow, 9).number, 10.0 * c.types * (c.types + 1) / 2);
-        EXPECT_EQ(sheet.text(r.totalsRow, 3), QStringLiteral("Всего"));
-        EXPECT_EQ(sheet.text(7, 6), QStringLiteral("01"));
-        EXPECT_EQ(sheet.mergedAreaAt(7, 17), (CellRange{7, 17, 7, 20}));
-        EXPECT_EQ(sheet.selection(), (CellRange{5, 3, r.totalsRow, 20}));
+        EXPECT_TRUE(sheet.formulaLocal(r.totalsRow, 20).isEmpty());
+        EXPECT_TRUE(sheet.formulaLocal(r.totalsRow, 24).isEmpty());
+        EXPECT_EQ(sheet.value(r.totalsRow, 16).number, 10.0 * c.types * (c.types + 1) / 2);
+        EXPECT_EQ(sheet.text(r.totalsRow, 9), QStringLiteral("Всего"));
+        EXPECT_EQ(sheet.text(7, 13), QStringLiteral("01"));
+        EXPECT_EQ(sheet.mergedAreaAt(7, 24), (CellRange{7, 24, 7, 27}));
+        EXPECT_EQ(sheet.selection(), (CellRange{5, 9, r.totalsRow, 27}));
     }
 }
 
@@ -212,18 +212,25 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     ASSERT_TRUE(book);
     Worksheet& w = *book->activeSheet();
     // Header.
-    EXPECT_EQ(w.text(2, 5), QStringLiteral("Иванова М.П."));
-    EXPECT_EQ(w.text(4, 11), QStringLiteral("Петров О."));
-    EXPECT_EQ(w.text(1, 17), QStringLiteral("Детский сад №5"));
-    EXPECT_EQ(w.text(2, 17), QStringLiteral("Пищеблок"));
-    EXPECT_EQ(w.text(4, 14), QStringLiteral("15.03.2026"));
+    EXPECT_EQ(w.text(2, 12), QStringLiteral("Иванова М.П."));
+    EXPECT_EQ(w.text(4, 18), QStringLiteral("Петров О."));
+    EXPECT_EQ(w.text(1, 24), QStringLiteral("Детский сад №5"));
+    EXPECT_EQ(w.text(2, 24), QStringLiteral("Пищеблок"));
+    EXPECT_EQ(w.text(4, 22), QStringLiteral("15.03.2026"));
     // Eater types: three (staff listed too), totals row 10.
-    EXPECT_EQ(w.text(9, 3), QStringLiteral("Сотр"));
-    EXPECT_EQ(w.value(8, 9).number, 12);
-    EXPECT_EQ(w.value(10, 9).number, 25);
+    EXPECT_EQ(w.text(9, 9), QStringLiteral("Сотр"));
+    EXPECT_EQ(w.value(8, 16).number, 12);
+    EXPECT_EQ(w.value(10, 16).number, 25);
     // The costs per person are per eater type: no "Всего" of them.
-    EXPECT_TRUE(w.value(10, 13).isEmpty());
-    EXPECT_TRUE(w.value(10, 17).isEmpty());
+    EXPECT_TRUE(w.value(10, 20).isEmpty());
+    EXPECT_TRUE(w.value(10, 24).isEmpty());
+    // A page further right repeats the product columns with the table head, and nothing above the head:
+    // the header and the eater types stand right of those columns.
+    EXPECT_EQ(book->printTitleColumns(0), (std::pair{1, 8}));
+    EXPECT_EQ(book->printTitleRows(0), (std::pair{12, 22}));
+    for (int r = 1; r < 12; ++r)
+        for (int c = 1; c <= 8; ++c)
+            EXPECT_TRUE(w.value(r, c).isEmpty()) << r << ' ' << c;
     // Dish columns by meals in saved-line order: porridge 1-3, porridge 3-7, tea 1-3, tea 3-7, soup 1-3.
     EXPECT_EQ(w.text(12, 9), QStringLiteral("Завтрак"));
     EXPECT_EQ(w.mergedAreaAt(12, 9), (CellRange{12, 9, 12, 12}));
@@ -253,7 +260,7 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     EXPECT_EQ(w.formulaLocal(29, 22), QStringLiteral("=R24C22+R26C22+R28C22"));
     EXPECT_EQ(w.format(29, 22).numberFormat, QStringLiteral("#,##0.00"));
     // The title is one line with the number and the date, and says the weights.
-    EXPECT_EQ(w.text(3, 3), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));
+    EXPECT_EQ(w.text(3, 10), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));
     EXPECT_EQ(signatureRow, 30);                 // two rows under the last product row 28, under the total
     EXPECT_EQ(w.text(30, 2), QStringLiteral("Бухгалтер"));
 }

@@ -20,7 +20,7 @@ TEST(FormOkudBlocks, EaterBlockListsChildrenAndCountsStaffOnce)
         int R;
         QString countFormula;
     };
-    for (const Case& c : {Case{0, 10, ""}, Case{1, 11, "=СУММ(R9C10)"}, Case{2, 12, "=СУММ(R9C10;R10C10)"}}) {
+    for (const Case& c : {Case{0, 10, ""}, Case{1, 11, "=СУММ(R9C16)"}, Case{2, 12, "=СУММ(R9C16;R10C16)"}}) {
         StatutorySnapshot s;
         for (int i = 1; i <= c.children; ++i)
             s.childTypesCounted.push_back({i, QStringLiteral("0%1-3").arg(i), {}, 10L * i, false, 2.5, 3});
@@ -31,16 +31,16 @@ TEST(FormOkudBlocks, EaterBlockListsChildrenAndCountsStaffOnce)
         SCOPED_TRACE(c.children);
         EXPECT_EQ(R, c.R);
         const int totals = R - 1;
-        EXPECT_EQ(w.text(totals, 3), QStringLiteral("Всего"));
-        EXPECT_EQ(w.value(totals, 17).number, 12);
+        EXPECT_EQ(w.text(totals, 9), QStringLiteral("Всего"));
+        EXPECT_EQ(w.value(totals, 23).number, 12);
         if (c.children == 0) {
-            EXPECT_TRUE(w.value(totals, 10).isEmpty());
+            EXPECT_TRUE(w.value(totals, 16).isEmpty());
             continue;
         }
-        EXPECT_EQ(w.formulaLocal(totals, 10), c.countFormula);
-        EXPECT_EQ(w.formulaLocal(9, 13), QStringLiteral("=R9C8*R9C10"));
-        EXPECT_EQ(w.value(9, 13).number, 25);
-        EXPECT_EQ(w.text(9, 3), QStringLiteral("01-3"));
+        EXPECT_EQ(w.formulaLocal(totals, 16), c.countFormula);
+        EXPECT_EQ(w.formulaLocal(9, 19), QStringLiteral("=R9C14*R9C16"));
+        EXPECT_EQ(w.value(9, 19).number, 25);
+        EXPECT_EQ(w.text(9, 9), QStringLiteral("01-3"));
     }
 }
 
@@ -142,16 +142,22 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
     Worksheet& w = *book->activeSheet();
     // Header and eater block: two children's types, totals row 11 (inserted), staff headcount 3.
     // Column 1 is gone on the finished sheet: every cell stands one column left of where it was written.
-    EXPECT_EQ(w.text(2, 9), QStringLiteral("Иванова М.П."));
-    EXPECT_EQ(w.text(4, 6), QStringLiteral("Детский сад №5"));
-    EXPECT_EQ(w.text(6, 19), QStringLiteral("7"));
-    EXPECT_EQ(w.text(3, 2), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));
-    EXPECT_EQ(w.text(11, 2), QStringLiteral("Всего"));
-    EXPECT_EQ(w.value(11, 9).number, 22);
-    EXPECT_EQ(w.value(11, 16).number, 3);
+    EXPECT_EQ(w.text(2, 15), QStringLiteral("Иванова М.П."));
+    EXPECT_EQ(w.text(4, 12), QStringLiteral("Детский сад №5"));
+    EXPECT_EQ(w.text(6, 25), QStringLiteral("7"));
+    EXPECT_EQ(w.text(3, 8), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));
+    EXPECT_EQ(w.text(11, 8), QStringLiteral("Всего"));
+    EXPECT_EQ(w.value(11, 15).number, 22);
+    EXPECT_EQ(w.value(11, 22).number, 3);
     // The actual cost per person is not added up across eater types; the planned costs of all eaters are.
-    EXPECT_TRUE(w.value(11, 14).isEmpty());
-    EXPECT_FALSE(w.formulaLocal(11, 12).isEmpty());
+    EXPECT_TRUE(w.value(11, 20).isEmpty());
+    EXPECT_FALSE(w.formulaLocal(11, 18).isEmpty());
+    // A page further right repeats the product columns, and nothing above the table head: the header and
+    // the eater types stand right of those columns.
+    EXPECT_EQ(book->printTitleColumns(0), (std::pair{1, 7}));
+    for (int r = 1; r <= 12; ++r)
+        for (int c = 1; c <= 7; ++c)
+            EXPECT_TRUE(w.value(r, c).isEmpty()) << r << ' ' << c;
     // R = 12, work rows 20 and 21 gone. Children's columns 8..12 (porridge, porridge, tea, tea, soup),
     // staff column 13, pairs 14/15, 16/17 and the staff pair 18/19.
     EXPECT_EQ(w.text(14, 8), QStringLiteral("Завтрак"));
@@ -261,5 +267,5 @@ TEST_F(FormOkudPrint, LibreOfficeOpensBothForms)
     EXPECT_EQ(okud[20][13], QStringLiteral("0.39"));
     const auto form299 = OfficeCheck::readCsv(out + QStringLiteral("/f299-Лист1.csv"));
     ASSERT_GT(form299.size(), 23);
-    EXPECT_EQ(form299[9][8], QStringLiteral("25"));     // the eater-count total 10 + 12 + 3
+    EXPECT_EQ(form299[9][15], QStringLiteral("25"));    // the eater-count total 10 + 12 + 3
 }

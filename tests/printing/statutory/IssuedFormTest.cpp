@@ -147,11 +147,11 @@ TEST_F(IssuedForms, Form299QuantitiesAndPricesAreThoseOfTheExpenseAndCostsPerPer
         ASSERT_GT(t.count, 0);
         EXPECT_NEAR(t.actual, cost / static_cast<double>(t.count), 0.005);
     }
-    const int total = rowOf(sheet, 3, QStringLiteral("Всего"), 7, 40);
+    const int total = rowOf(sheet, 9, QStringLiteral("Всего"), 7, 40);
     ASSERT_GT(total, 0);
-    EXPECT_FALSE(sheet.formulaLocal(total, 9).isEmpty());
-    EXPECT_TRUE(sheet.value(total, 13).isEmpty());
-    EXPECT_TRUE(sheet.value(total, 17).isEmpty());
+    EXPECT_FALSE(sheet.formulaLocal(total, 16).isEmpty());
+    EXPECT_TRUE(sheet.value(total, 20).isEmpty());
+    EXPECT_TRUE(sheet.value(total, 24).isEmpty());
 }
 
 // The general form of the sample day: its eater-type block costs what the expense issued, in total as

@@ -97,31 +97,33 @@ void WriteHeader299(Worksheet& sheet, const StatutorySnapshot& snap, const Statu
         if (v.isValid() && !v.isNull())
             x.text(r, c, v.toString());
     };
-    // The organisation's block stands whole within the first page's width, above the eater types and
-    // left of the dish columns that run on to further pages: the organisation and its subdivision
-    // (wrapped in their areas), the date and OKPO code beside them, the taxpayer number and the
-    // storekeeper under the head.
-    x.font(1, 17, fonts.schrif);
-    x.font(2, 5, fonts.schrif);
+    // The approval, the title, the requisites and the eater types stand right of the product columns
+    // that every page repeats, whole within the first page's width: a page further right repeats only
+    // the table head and the products' names, and no piece of these. The organisation and its
+    // subdivision wrap in their areas; the taxpayer codes, the storekeeper, the date and the OKPO code
+    // stand on one line under the title.
+    x.font(1, 24, fonts.schrif);
+    x.font(2, 12, fonts.schrif);
     if (o.naim.isValid() && !o.naim.isNull())
-        x.text(1, 17, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    x.wrap(1, 17);
-    x.text(2, 5, menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir));
-    x.text(4, 11, menureqprint::SignatureName(o.famK, o.imK, o.otchK));
-    x.font(4, 11, fonts.schrif);
-    put(4, 19, o.okpo);
-    x.font(4, 19, fonts.schrif);
-    x.font(2, 17, fonts.schrif);
-    put(2, 17, o.struktur);
-    x.wrap(2, 17);
-    put(4, 5, o.inn);
-    x.font(4, 5, fonts.schrif);
+        x.text(1, 24, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    x.wrap(1, 24);
+    x.text(2, 12, menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir));
+    x.text(4, 18, menureqprint::SignatureName(o.famK, o.imK, o.otchK));
+    x.font(4, 18, fonts.schrif);
+    put(4, 26, o.okpo);
+    x.font(4, 26, fonts.schrif);
+    x.font(2, 24, fonts.schrif);
+    put(2, 24, o.struktur);
+    x.wrap(2, 24);
+    put(4, 12, o.inn);
+    x.font(4, 12, fonts.schrif);
     if (snap.date.isValid())
-        sheet.setDate(4, 14, snap.date);
-    // The title reads as one line with its number and date, left of the dish columns; the quantities
-    // are the gross ones the store issues, and the title says so.
-    x.text(3, 3, menureqprint::MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), true,
-                                                    snap.number.isNull() ? QString() : snap.number.toString(), snap.date));
+        sheet.setDate(4, 22, snap.date);
+    // The title reads as one line with its number and date; the quantities are the gross ones the store
+    // issues, and the title says so.
+    x.text(kTitleRow299, kTitleColumn299,
+           menureqprint::MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), true,
+                                              snap.number.isNull() ? QString() : snap.number.toString(), snap.date));
 }
 
 EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts)
@@ -136,39 +138,42 @@ EaterBlockResult WriteEaterBlock299(Worksheet& sheet, const StatutorySnapshot& s
             ++out.inserted;
         }
     };
+    // The block's areas: the name, the code, an empty pair, the count, the planned and the actual cost
+    // per person, each of the count and the costs over four of the narrow figure columns.
+    const std::pair<int, int> name{9, 12}, blank{14, 15}, count{16, 19}, planned{20, 23}, actual{24, 27};
+    const int code = 13;
     for (const StatEaterType& t : snap.eaterTypes) {
         status(QString());
         insertIfNeeded();
-        x.merge(r, 3, r, 5);
-        x.font(r, 3, fonts.schrif);
-        x.text(r, 3, t.shortName);
-        x.font(r, 6, fonts.schrif);
-        x.literal(r, 6, t.code);
-        x.merge(r, 7, r, 8);
-        // The count and the two costs each stand over four of the narrow figure columns.
-        x.merge(r, 9, r, 12);
-        x.font(r, 9, fonts.schrif);
-        x.number(r, 9, t.count);
-        x.merge(r, 13, r, 16);
-        x.font(r, 13, fonts.schrif);
-        x.number(r, 13, t.planned);
-        sheet.setNumberFormat(CellRange::cell(r, 13), kMoneyFormat);
+        x.merge(r, name.first, r, name.second);
+        x.font(r, name.first, fonts.schrif);
+        x.text(r, name.first, t.shortName);
+        x.font(r, code, fonts.schrif);
+        x.literal(r, code, t.code);
+        x.merge(r, blank.first, r, blank.second);
+        x.merge(r, count.first, r, count.second);
+        x.font(r, count.first, fonts.schrif);
+        x.number(r, count.first, t.count);
+        x.merge(r, planned.first, r, planned.second);
+        x.font(r, planned.first, fonts.schrif);
+        x.number(r, planned.first, t.planned);
+        sheet.setNumberFormat(CellRange::cell(r, planned.first), kMoneyFormat);
         status(QStringLiteral("3%"));
-        x.merge(r, 17, r, 20);
-        x.font(r, 17, fonts.schrif);
-        x.number(r, 17, t.actual);
-        sheet.setNumberFormat(CellRange::cell(r, 17), kMoneyFormat);
+        x.merge(r, actual.first, r, actual.second);
+        x.font(r, actual.first, fonts.schrif);
+        x.number(r, actual.first, t.actual);
+        sheet.setNumberFormat(CellRange::cell(r, actual.first), kMoneyFormat);
         ++r;
     }
     insertIfNeeded();
-    for (auto [c1, c2] : {std::pair{3, 5}, {7, 8}, {9, 12}, {13, 16}, {17, 20}})
+    for (auto [c1, c2] : {name, blank, count, planned, actual})
         x.merge(r, c1, r, c2);
-    x.font(r, 3, fonts.schrif);
-    x.text(r, 3, QStringLiteral("Всего"));
+    x.font(r, name.first, fonts.schrif);
+    x.text(r, name.first, QStringLiteral("Всего"));
     // Only the eaters add up; a cost per person of one eater type added to another's means nothing.
-    x.font(r, 9, fonts.schrif);
-    x.formula(r, 9, QStringLiteral("=сумм(R7C9:R%1C10)").arg(r - 1));
-    x.frame(5, 3, r, 20);
+    x.font(r, count.first, fonts.schrif);
+    x.formula(r, count.first, QStringLiteral("=сумм(R7C%1:R%2C%3)").arg(count.first).arg(r - 1).arg(count.first + 1));
+    x.frame(5, name.first, r, actual.second);
     out.totalsRow = r;
     out.nextRow = r + 1;
     return out;
@@ -565,8 +570,8 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         blocks.emplace_back(Z - 1, Z + 8);
     KeepBlocksOnPages(book, sheet, s + 12, s + 22, blocks);
     status(QStringLiteral("100%"));
-    TitleAtTheFoot(sheet, sheet.text(3, 3));
-    sheet.setActiveCell(3, 17);
+    TitleAtTheFoot(sheet, sheet.text(kTitleRow299, kTitleColumn299));
+    sheet.setActiveCell(3, 24);
 }
 
 }  // namespace statutory

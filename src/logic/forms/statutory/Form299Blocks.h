@@ -12,6 +12,10 @@ class Worksheet;
 // the number of rows that block inserted.
 namespace statutory {
 
+// The cell of form No. 299's title line, right of the product columns that every page repeats.
+constexpr int kTitleRow299 = 3;
+constexpr int kTitleColumn299 = 10;
+
 // The font sizes and the per-portion switch of the statutory forms ("User" settings).
 struct StatutoryFonts {
     QString schrif = QStringLiteral("8");

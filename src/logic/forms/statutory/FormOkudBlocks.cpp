@@ -68,29 +68,32 @@ void WriteHeaderOkud(Worksheet& sheet, const StatutorySnapshot& snap, const Stat
         if (v.isValid() && !v.isNull())
             x.text(r, c, v.toString());
     };
-    // The requisites stand whole within the first page's width, above the eater types and left of the dish
-    // columns that run on to further pages: the organisation, its subdivision, taxpayer number and
-    // responsible executive on the left, the codes block (form, date, OKPO, number) on the right.
-    x.font(4, 7, fonts.schrif);
-    x.font(2, 10, fonts.schrif);
+    // The approval, the title, the requisites and the eater types stand right of the product columns
+    // that every page repeats, whole within the first page's width: a page further right repeats only
+    // the table head and the products' names, and no piece of these. The organisation, its subdivision,
+    // taxpayer number and responsible executive stand on the left, the codes block (form, date, OKPO,
+    // number) on the right.
+    x.font(4, 13, fonts.schrif);
+    x.font(2, 16, fonts.schrif);
     if (o.naim.isValid() && !o.naim.isNull())
-        x.text(4, 7, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
-    x.wrap(4, 7);
-    x.text(2, 10, menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir));
-    x.text(6, 7, menureqprint::SignatureName(o.famMat, o.imMat, o.otchMat));
-    put(5, 20, o.okpo);
-    put(5, 8, o.struktur);
-    x.wrap(5, 8);
-    put(5, 13, o.inn);
+        x.text(4, 13, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    x.wrap(4, 13);
+    x.text(2, 16, menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir));
+    x.text(6, 13, menureqprint::SignatureName(o.famMat, o.imMat, o.otchMat));
+    put(5, 26, o.okpo);
+    put(5, 14, o.struktur);
+    x.wrap(5, 14);
+    put(5, 19, o.inn);
     if (snap.date.isValid())
-        sheet.setDate(4, 20, snap.date);
-    for (auto [r, c] : {std::pair{6, 7}, {5, 20}, {5, 8}, {5, 13}, {4, 20}, {6, 20}})
+        sheet.setDate(4, 26, snap.date);
+    for (auto [r, c] : {std::pair{6, 13}, {5, 26}, {5, 14}, {5, 19}, {4, 26}, {6, 26}})
         x.font(r, c, fonts.schrif);
-    put(6, 20, snap.number);
+    put(6, 26, snap.number);
     // The title reads as one line with its number and date; the quantities are the gross ones the store
     // issues, and the title says so.
-    x.text(3, 3, menureqprint::MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), true,
-                                                    snap.number.isNull() ? QString() : snap.number.toString(), snap.date));
+    x.text(3, kTitleColumnOkud + 1,
+           menureqprint::MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), true,
+                                              snap.number.isNull() ? QString() : snap.number.toString(), snap.date));
 }
 
 int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const StatutoryFonts& fonts)
@@ -99,54 +102,57 @@ int WriteEaterBlockOkud(Worksheet& sheet, const StatutorySnapshot& snap, const S
     status(QStringLiteral("1%"));
     int r = 9;
     QString counts = QStringLiteral("=сумм(");
-    QString planned = counts;
+    QString plannedSums = counts;
+    // The block's areas: the name, the planned cost per person, the count, the planned sum, the actual
+    // cost per person and the staff.
+    const std::pair<int, int> name{9, 13}, planned{14, 15}, count{16, 18}, sum{19, 20}, actual{21, 22}, staff{23, 24};
     for (const StatEaterType& t : snap.childTypesCounted) {
         status(QString());
         if (r > 10)
             sheet.insertRow(r);
-        for (auto [a, b] : {std::pair{3, 4}, {5, 7}, {8, 9}, {10, 12}, {13, 14}, {15, 16}, {17, 18}})
+        for (auto [a, b] : {name, planned, count, sum, actual, staff})
             x.merge(r, a, r, b);
-        x.literal(r, 3, t.shortName);
-        x.align(r, 3, HAlign::Left);
-        x.font(r, 3, fonts.schrif);
-        x.number(r, 8, t.planned);
-        x.font(r, 8, fonts.schrif);
-        x.number(r, 10, static_cast<double>(t.count));
-        x.font(r, 10, fonts.schrif);
-        x.formula(r, 13, QStringLiteral("=R%1C8*R%1C10").arg(r));
-        x.font(r, 13, fonts.schrif);
-        x.number(r, 15, t.actual);
-        x.font(r, 15, fonts.schrif);
-        for (int c : {8, 13, 15})
+        x.literal(r, name.first, t.shortName);
+        x.align(r, name.first, HAlign::Left);
+        x.font(r, name.first, fonts.schrif);
+        x.number(r, planned.first, t.planned);
+        x.font(r, planned.first, fonts.schrif);
+        x.number(r, count.first, static_cast<double>(t.count));
+        x.font(r, count.first, fonts.schrif);
+        x.formula(r, sum.first, QStringLiteral("=R%1C%2*R%1C%3").arg(r).arg(planned.first).arg(count.first));
+        x.font(r, sum.first, fonts.schrif);
+        x.number(r, actual.first, t.actual);
+        x.font(r, actual.first, fonts.schrif);
+        for (int c : {planned.first, sum.first, actual.first})
             sheet.setNumberFormat(CellRange::cell(r, c), kMoneyFormat);
-        counts += rc(r, 10) + QLatin1Char(';');
-        planned += rc(r, 13) + QLatin1Char(';');
+        counts += rc(r, count.first) + QLatin1Char(';');
+        plannedSums += rc(r, sum.first) + QLatin1Char(';');
         status(QStringLiteral("3%"));
         ++r;
     }
     if (r > 10)
         sheet.insertRow(r);
-    for (auto [a, b] : {std::pair{3, 9}, {10, 12}, {13, 14}, {15, 16}, {17, 18}})
+    for (auto [a, b] : {std::pair{name.first, planned.second}, count, sum, actual, staff})
         x.merge(r, a, r, b);
-    x.text(r, 3, QStringLiteral("Всего"));
-    x.font(r, 3, fonts.schrif);
-    x.align(r, 3, HAlign::Right);
-    x.bold(r, 3);
+    x.text(r, name.first, QStringLiteral("Всего"));
+    x.font(r, name.first, fonts.schrif);
+    x.align(r, name.first, HAlign::Right);
+    x.bold(r, name.first);
     if (!snap.childTypesCounted.empty()) {
         // The eaters and the planned costs of each type's eaters add up; the actual cost per person does not.
-        for (auto [c, text] : {std::pair{10, counts}, {13, planned}}) {
+        for (auto [c, text] : {std::pair{count.first, counts}, {sum.first, plannedSums}}) {
             text.chop(1);
             x.formula(r, c, text + QLatin1Char(')'));
             x.font(r, c, fonts.schrif);
             x.bold(r, c);
-            if (c == 13)
+            if (c == sum.first)
                 sheet.setNumberFormat(CellRange::cell(r, c), kMoneyFormat);
         }
     }
     // Every staff type with eaters counts in the staff headcount with its largest count.
-    x.number(r, 17, static_cast<double>(snap.staffHeadcount));
-    x.font(r, 17, fonts.schrif);
-    x.frame(9, 3, r, 18);
+    x.number(r, staff.first, static_cast<double>(snap.staffHeadcount));
+    x.font(r, staff.first, fonts.schrif);
+    x.frame(9, name.first, r, staff.second);
     return r + 1;
 }
 
@@ -601,8 +607,8 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
             blocks.emplace_back(Z + 1, Z + 10);
         KeepBlocksOnPages(book, sheet, fonts.dub == 1 ? R + 1 : 0, fonts.dub == 1 ? R + 7 : -1, blocks);
     }
-    TitleAtTheFoot(sheet, sheet.text(3, 2));
-    sheet.setActiveCell(4, 13);
+    TitleAtTheFoot(sheet, sheet.text(3, kTitleColumnOkud));
+    sheet.setActiveCell(4, 19);
 }
 
 }  // namespace statutory

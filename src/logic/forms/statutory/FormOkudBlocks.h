@@ -12,6 +12,10 @@ class Worksheet;
 // header base row: the header takes rows R+1 to R+9, of which R+8 and R+9 are work rows.
 namespace statutory {
 
+// The column of form OKUD 0504202's title line on the finished sheet (row 3), right of the product
+// columns that every page repeats; written one column further right, before the work column goes.
+constexpr int kTitleColumnOkud = 8;
+
 // The header cells of form OKUD 0504202.
 void WriteHeaderOkud(Worksheet& sheet, const StatutorySnapshot& snapshot, const StatutoryFonts& fonts);
 
