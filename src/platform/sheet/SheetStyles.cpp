@@ -156,6 +156,7 @@ void SheetStyles::index()
     m_derived.clear();
     m_sizeDerived.clear();
     m_simpleDerived.clear();
+    m_formatDerived.clear();
     for (pugi::xml_node f = ooxml::child(m_fonts, "font"); f; f = ooxml::nextSibling(f, "font")) {
         m_fontIndex.emplace(keyOf(f), static_cast<int>(m_fontList.size()));
         m_fontList.push_back(f);
@@ -378,8 +379,13 @@ int SheetStyles::numberFormatId(const QString& code)
 
 int SheetStyles::withNumberFormat(int xf, const QString& code)
 {
+    if (xf < 0 || xf >= count())
+        xf = 0;
+    const std::pair<int, QString> memo(xf, code);
+    if (const auto it = m_formatDerived.constFind(memo); it != m_formatDerived.constEnd())
+        return it.value();
     const int id = numberFormatId(code);
-    return derive(xf, QStringLiteral("N") + code, [&](pugi::xml_node x) {
+    return m_formatDerived[memo] = derive(xf, QStringLiteral("N") + code, [&](pugi::xml_node x) {
         (x.attribute("numFmtId") ? x.attribute("numFmtId") : x.append_attribute("numFmtId")).set_value(id);
         setBoolAttr(x, "applyNumberFormat", true);
     });

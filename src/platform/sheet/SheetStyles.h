@@ -93,6 +93,8 @@ private:
     QHash<QString, int> m_derived;
     // Font size changes by (format, points): forms set sizes cell by cell, so they skip the text key.
     std::map<std::pair<int, double>, int> m_sizeDerived;
+    // Number format changes by (format, code), for the same reason.
+    QHash<std::pair<int, QString>, int> m_formatDerived;
     // The other one-property changes by (format, property, value), for the same reason.
     std::map<std::tuple<int, char, int>, int> m_simpleDerived;
     bool m_changed = false;

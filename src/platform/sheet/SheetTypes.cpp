@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 CellRange CellRange::normalized() const
@@ -115,7 +116,14 @@ void appendCellAddress(QByteArray& out, int row, int col)
     }
     while (n > 0)
         out.append(letters[--n]);
-    out.append(QByteArray::number(row));
+    appendInteger(out, row);
+}
+
+void appendInteger(QByteArray& out, long long value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, static_cast<qsizetype>(end - digits));
 }
 
 bool parseCellAddress(QStringView text, int* row, int* col)

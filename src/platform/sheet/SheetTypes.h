@@ -73,5 +73,7 @@ int columnFromLetters(QStringView letters);
 // "B7" for row 7, column 2; appended as bytes by the writer.
 QString cellAddress(int row, int col);
 void appendCellAddress(QByteArray& out, int row, int col);
+// A whole number in decimal digits, appended as bytes by the writer.
+void appendInteger(QByteArray& out, long long value);
 // Row and column of "B7" or "$B$7"; false when the text is not a cell address.
 bool parseCellAddress(QStringView text, int* row, int* col);

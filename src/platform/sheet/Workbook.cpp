@@ -669,10 +669,13 @@ void Workbook::fitToPaper(double smallestPoints)
         if (lastCol == 0)
             continue;
         sheet.raiseFontsTo(smallestPoints);
+        // Each step measures texts the others measure again: with one set of measures for them all.
+        sheet.keepMeasures(true);
         sheet.widenForFigures();
         sheet.wrapClippedTexts();
         sheet.widenForWords();
         sheet.growRowsForTexts();
+        sheet.keepMeasures(false);
         SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
         page.paperSize = 9;
         const double width = sheet.widthInPoints(lastCol);

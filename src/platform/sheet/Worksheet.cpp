@@ -7,7 +7,6 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <bit>
@@ -63,7 +62,6 @@ constexpr qint64 kMaxCellsPerCall = 4'000'000;
 } // namespace
 
 Worksheet::Worksheet(Workbook* book, const QString& name) : m_book(book), m_name(name), m_doc(std::make_unique<pugi::xml_document>()) {}
-Worksheet::~Worksheet() = default;
 
 SheetStyles& Worksheet::styles() const
 {
@@ -80,6 +78,9 @@ void Worksheet::touch()
 
 Worksheet::Row* Worksheet::findRow(int row)
 {
+    // A form is filled row after row: the last row first.
+    if (!m_rows.empty() && m_rows.back().index <= row)
+        return m_rows.back().index == row ? &m_rows.back() : nullptr;
     auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row, [](const Row& r, int v) { return r.index < v; });
     return it != m_rows.end() && it->index == row ? &*it : nullptr;
 }
@@ -91,6 +92,8 @@ const Worksheet::Row* Worksheet::findRow(int row) const
 
 Worksheet::Row& Worksheet::rowAt(int row)
 {
+    if (!m_rows.empty() && m_rows.back().index == row)
+        return m_rows.back();
     auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row, [](const Row& r, int v) { return r.index < v; });
     if (it != m_rows.end() && it->index == row)
         return *it;
@@ -140,6 +143,24 @@ Worksheet::Cell& Worksheet::cellAt(int row, int col)
     c.col = col;
     c.style = style;
     return *r.cells.insert(it, std::move(c));
+}
+
+template <typename F> void Worksheet::forEachCellMade(const CellRange& range, F f)
+{
+    // As cellAt makes each cell, walking each row's cells once rather than searching for every one.
+    for (int row = range.row1; row <= range.row2; ++row) {
+        Row& r = rowAt(row);
+        auto it = std::lower_bound(r.cells.begin(), r.cells.end(), range.col1, [](const Cell& c, int v) { return c.col < v; });
+        for (int col = range.col1; col <= range.col2; ++col, ++it) {
+            if (it == r.cells.end() || it->col != col) {
+                Cell c;
+                c.col = col;
+                c.style = defaultStyle(row, col);
+                it = r.cells.insert(it, std::move(c));
+            }
+            f(row, col, *it);
+        }
+    }
 }
 
 namespace {
@@ -391,12 +412,7 @@ template <typename F> bool Worksheet::restyle(const CellRange& range, F derive)
     }
     if (static_cast<qint64>(r.row2 - r.row1 + 1) * (r.col2 - r.col1 + 1) > kMaxCellsPerCall)
         return false;
-    for (int row = r.row1; row <= r.row2; ++row) {
-        for (int col = r.col1; col <= r.col2; ++col) {
-            Cell& c = cellAt(row, col);
-            c.style = change(c.style);
-        }
-    }
+    forEachCellMade(r, [&](int, int, Cell& c) { c.style = change(c.style); });
     touch();
     return true;
 }
@@ -458,32 +474,29 @@ bool Worksheet::setBorders(const CellRange& range, const QString& outline, const
         std::vector<std::pair<int, int>> done;
     };
     EdgeKind kinds[16];
-    for (int row = r.row1; row <= r.row2; ++row) {
+    forEachCellMade(r, [&](int row, int col, Cell& c) {
         const int rowKind = (row == r.row1 ? 1 : 0) | (row == r.row2 ? 2 : 0);
-        for (int col = r.col1; col <= r.col2; ++col) {
-            const int colKind = (col == r.col1 ? 1 : 0) | (col == r.col2 ? 2 : 0);
-            EdgeKind& kind = kinds[rowKind * 4 + colKind];
-            if (!kind.change) {
-                BorderChange change;
-                change.clearDiagonals = true;
-                change.left = col == r.col1 ? std::optional<QString>(outline) : in;
-                change.right = col == r.col2 ? std::optional<QString>(outline) : in;
-                change.top = row == r.row1 ? std::optional<QString>(outline) : in;
-                change.bottom = row == r.row2 ? std::optional<QString>(outline) : in;
-                kind.change = std::move(change);
-            }
-            Cell& c = cellAt(row, col);
-            const int from = c.style;
-            const auto known = std::find_if(kind.done.begin(), kind.done.end(), [from](const auto& d) { return d.first == from; });
-            if (known != kind.done.end()) {
-                c.style = known->second;
-            } else {
-                c.style = styles().withBorders(from, *kind.change);
-                if (kind.done.size() < 64)
-                    kind.done.emplace_back(from, c.style);
-            }
+        const int colKind = (col == r.col1 ? 1 : 0) | (col == r.col2 ? 2 : 0);
+        EdgeKind& kind = kinds[rowKind * 4 + colKind];
+        if (!kind.change) {
+            BorderChange change;
+            change.clearDiagonals = true;
+            change.left = col == r.col1 ? std::optional<QString>(outline) : in;
+            change.right = col == r.col2 ? std::optional<QString>(outline) : in;
+            change.top = row == r.row1 ? std::optional<QString>(outline) : in;
+            change.bottom = row == r.row2 ? std::optional<QString>(outline) : in;
+            kind.change = std::move(change);
         }
-    }
+        const int from = c.style;
+        const auto known = std::find_if(kind.done.begin(), kind.done.end(), [from](const auto& d) { return d.first == from; });
+        if (known != kind.done.end()) {
+            c.style = known->second;
+        } else {
+            c.style = styles().withBorders(from, *kind.change);
+            if (kind.done.size() < 64)
+                kind.done.emplace_back(from, c.style);
+        }
+    });
     touch();
     return true;
 }
@@ -560,11 +573,9 @@ double Worksheet::columnWidth(int col) const
     return m_defaultColumnWidth;
 }
 
-namespace {
-
 // The width of shown texts in digits of the workbook's default font (what a column width counts),
 // measured with the fonts of their cells; each font is looked up once.
-class TextWidths {
+class Worksheet::TextWidths {
 public:
     explicit TextWidths(const SheetStyles& styles)
         : m_styles(styles), m_baseSize(styles.defaultFontSize()),
@@ -693,7 +704,17 @@ private:
     QHash<QString, std::shared_ptr<QHash<QString, std::optional<double>>>> m_lines;
 };
 
-}  // namespace
+Worksheet::~Worksheet() = default;
+
+Worksheet::TextWidths& Worksheet::measures(std::optional<TextWidths>& own)
+{
+    return m_measures ? *m_measures : own.emplace(styles());
+}
+
+void Worksheet::keepMeasures(bool keep)
+{
+    m_measures = keep ? std::make_unique<TextWidths>(styles()) : nullptr;
+}
 
 bool Worksheet::autoFitColumns(int firstCol, int lastCol)
 {
@@ -760,7 +781,8 @@ void Worksheet::widenForFigures()
 {
     QHash<int, double> needed;  // column → width in digits
     QHash<int, double> sizes;
-    TextWidths widths(styles());
+    std::optional<TextWidths> own;
+    TextWidths& widths = measures(own);
     const double baseSize = styles().defaultFontSize();
     struct Shown {
         bool date = false;
@@ -768,6 +790,7 @@ void Worksheet::widenForFigures()
     };
     QHash<int, Shown> shownOf;  // style → how a number shows in it
     QHash<std::pair<std::pair<int, int>, quint64>, double> widthOf;  // (style, font's style, figure) → width
+    QHash<quint64, int> generalLength;  // figure → the length of its text in the general format
     for (const Row& row : m_rows)
         for (const Cell& cell : row.cells) {
             double number = cell.number;
@@ -779,16 +802,22 @@ void Worksheet::widenForFigures()
             } else if (cell.kind != CellValue::Number) {
                 continue;
             }
-            const int style = styleAt(row.index, cell.col);
+            const int style = cell.style;
             auto known = shownOf.find(style);
             if (known == shownOf.end())
                 known = shownOf.insert(style, {styles().isDateFormat(style), styles().fixedDecimals(style)});
             // The longest text the figure can show: a date, or its digits with group separators, sign
             // and decimals, or as a general format writes it.
-            const double digits = std::floor(std::log10(std::max(1.0, std::abs(number)))) + 1;
-            const double longest = known->date            ? 19
-                                   : known->decimals < 0 ? static_cast<double>(QString::number(number, 'g', 10).size())
-                                                         : digits * 4 / 3 + 1 + known->decimals + 1;
+            double longest = 19;
+            if (!known->date && known->decimals >= 0) {
+                const double digits = std::floor(std::log10(std::max(1.0, std::abs(number)))) + 1;
+                longest = digits * 4 / 3 + 1 + known->decimals + 1;
+            } else if (!known->date) {
+                auto length = generalLength.constFind(std::bit_cast<quint64>(number));
+                if (length == generalLength.constEnd())
+                    length = generalLength.insert(std::bit_cast<quint64>(number), static_cast<int>(QString::number(number, 'g', 10).size()));
+                longest = *length;
+            }
             const double size = fontSizeOfStyle(cell.style, sizes);
             int last = cell.col;
             double others = 0;  // the widths of the merged area's other columns
@@ -831,9 +860,37 @@ constexpr double kTallestRow = 409;
 // The words of a text, broken at runs of blanks, tabs and line breaks.
 QStringList wordsOf(const QString& text)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return text.split(blanks, Qt::SkipEmptyParts);
+    QStringList words;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const char16_t ch = i < text.size() ? text[i].unicode() : u' ';
+        if (ch == u' ' || (ch >= u'\t' && ch <= u'\r')) {
+            if (start >= 0)
+                words.append(text.mid(start, i - start));
+            start = -1;
+        } else if (start < 0) {
+            start = i;
+        }
+    }
+    return words;
 }
+
+// The formats of a sheet's styles, each read once.
+class FormatsOf {
+public:
+    explicit FormatsOf(const SheetStyles& styles) : m_styles(styles) {}
+    const CellFormat& of(int style)
+    {
+        auto it = m_known.constFind(style);
+        if (it == m_known.constEnd())
+            it = m_known.insert(style, m_styles.format(std::max(0, style)));
+        return *it;
+    }
+
+private:
+    const SheetStyles& m_styles;
+    QHash<int, CellFormat> m_known;
+};
 
 }  // namespace
 
@@ -848,7 +905,7 @@ QList<std::pair<CellRange, int>> Worksheet::wrappedAndTurnedTexts() const
         for (const Cell& cell : row.cells) {
             if (cell.kind == CellValue::Empty && !cell.formula)
                 continue;
-            const int style = styleAt(row.index, cell.col);
+            const int style = cell.style;
             auto known = laidOut.find(style);
             if (known == laidOut.end()) {
                 const CellFormat f = styles().format(std::max(0, style));
@@ -862,7 +919,8 @@ QList<std::pair<CellRange, int>> Worksheet::wrappedAndTurnedTexts() const
 
 void Worksheet::wrapClippedTexts()
 {
-    TextWidths widths(styles());
+    std::optional<TextWidths> own;
+    TextWidths& widths = measures(own);
     QHash<int, bool> plain;  // style → neither wraps nor turns its text
     QList<std::pair<int, int>> clipped;
     for (const Row& row : m_rows)
@@ -875,7 +933,7 @@ void Worksheet::wrapClippedTexts()
                 && (row.cells[i + 1].kind != CellValue::Empty || row.cells[i + 1].formula);
             if (!neighbour)
                 continue;
-            const int style = styleAt(row.index, cell.col);
+            const int style = cell.style;
             auto known = plain.find(style);
             if (known == plain.end()) {
                 const CellFormat f = styles().format(std::max(0, style));
@@ -894,10 +952,12 @@ void Worksheet::wrapClippedTexts()
 
 void Worksheet::widenForWords()
 {
-    TextWidths widths(styles());
+    std::optional<TextWidths> own;
+    TextWidths& widths = measures(own);
+    FormatsOf formats(styles());
     QHash<int, double> needed;  // column → width in digits
     for (const auto& [area, style] : wrappedAndTurnedTexts()) {
-        const CellFormat f = styles().format(std::max(0, style));
+        const CellFormat& f = formats.of(style);
         if (!f.wrap || f.rotation != 0)
             continue;
         double longest = 0;
@@ -916,10 +976,12 @@ void Worksheet::widenForWords()
 
 void Worksheet::growRowsForTexts()
 {
-    TextWidths widths(styles());
+    std::optional<TextWidths> own;
+    TextWidths& widths = measures(own);
+    FormatsOf formats(styles());
     QHash<int, double> extra;  // row → points it must grow by
     for (const auto& [area, style] : wrappedAndTurnedTexts()) {
-        const CellFormat f = styles().format(std::max(0, style));
+        const CellFormat& f = formats.of(style);
         double wide = 0, tall = 0;
         for (int c = area.col1; c <= area.col2; ++c)
             wide += columnWidth(c) * kPointsPerDigit;
@@ -1013,15 +1075,15 @@ bool Worksheet::merge(const CellRange& range)
         return true;
     m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(), [&](const CellRange& m) { return m.intersects(r); }),
                    m_merges.end());
-    for (Row& row : m_rows) {
-        if (row.index < r.row1 || row.index > r.row2)
-            continue;
-        for (Cell& c : row.cells) {
-            if (c.col >= r.col1 && c.col <= r.col2 && !(row.index == r.row1 && c.col == r.col1)) {
-                c.kind = CellValue::Empty;
-                c.text.clear();
-                c.sharedString = -1;
-                c.formula.reset();
+    auto row = std::lower_bound(m_rows.begin(), m_rows.end(), r.row1, [](const Row& x, int v) { return x.index < v; });
+    for (; row != m_rows.end() && row->index <= r.row2; ++row) {
+        auto c = std::lower_bound(row->cells.begin(), row->cells.end(), r.col1, [](const Cell& x, int v) { return x.col < v; });
+        for (; c != row->cells.end() && c->col <= r.col2; ++c) {
+            if (!(row->index == r.row1 && c->col == r.col1)) {
+                c->kind = CellValue::Empty;
+                c->text.clear();
+                c->sharedString = -1;
+                c->formula.reset();
             }
         }
     }

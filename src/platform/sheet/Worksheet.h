@@ -193,6 +193,13 @@ private:
     // The cells (merged areas) that show a text wrapped or turned, each with its format.
     QList<std::pair<CellRange, int>> wrappedAndTurnedTexts() const;
     template <typename F> bool restyle(const CellRange& range, F change);
+    // The measures of texts the fitting steps take: the ones fitToPaper keeps for all its steps, else new ones
+    // in `own`. Kept only while no format changes its font, as the steps change none.
+    class TextWidths;
+    TextWidths& measures(std::optional<TextWidths>& own);
+    void keepMeasures(bool keep);
+    // Calls f(row, col, cell) for every cell of the range row by row, making the missing ones as cellAt does.
+    template <typename F> void forEachCellMade(const CellRange& range, F f);
     void touch();
     SheetStyles& styles() const;
     static CellValue storedValue(const Cell& cell);
@@ -226,4 +233,5 @@ private:
         Formula formula;
     };
     std::optional<ReadFormula> m_lastFormula;
+    std::unique_ptr<TextWidths> m_measures;
 };

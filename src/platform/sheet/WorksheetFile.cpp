@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -396,7 +397,10 @@ QByteArray Worksheet::save(const std::function<int(const QString&)>& sharedStrin
 
     QByteArray xml = ooxml::save(*m_doc);
     QByteArray rows;
-    rows.reserve(static_cast<qsizetype>(m_rows.size()) * 256);
+    qsizetype cells = 0;
+    for (const Row& row : m_rows)
+        cells += static_cast<qsizetype>(row.cells.size());
+    rows.reserve(static_cast<qsizetype>(m_rows.size()) * 64 + cells * 48);
     writeSheetData(rows, sharedString);
     const qsizetype at = xml.indexOf(kSheetDataMark);
     if (at >= 0)
@@ -415,10 +419,20 @@ void Worksheet::writeSheetData(QByteArray& out, const std::function<int(const QS
     const QByteArray vClose = "</" + prefix + "v>";
     const QByteArray fOpen = "<" + prefix + "f>";
     const QByteArray fClose = "</" + prefix + "f>";
+    // A sheet holds the same figures again and again: each is written out once.
+    QHash<quint64, QByteArray> figures;
+    const auto figure = [&figures](double v) -> const QByteArray& {
+        auto it = figures.constFind(std::bit_cast<quint64>(v));
+        if (it == figures.constEnd())
+            it = figures.insert(std::bit_cast<quint64>(v), number(v));
+        return *it;
+    };
     for (const Row& row : m_rows) {
         if (row.cells.empty() && row.height < 0 && row.style < 0 && row.attributes.isEmpty())
             continue;
-        out.append(rowOpen).append(QByteArray::number(row.index)).append('"');
+        out.append(rowOpen);
+        appendInteger(out, row.index);
+        out.append('"');
         if (row.style >= 0)
             out.append(" s=\"").append(QByteArray::number(row.style)).append("\" customFormat=\"1\"");
         if (row.height >= 0)
@@ -439,8 +453,29 @@ void Worksheet::writeSheetData(QByteArray& out, const std::function<int(const QS
             out.append(cellOpen);
             appendCellAddress(out, row.index, c.col);
             out.append('"');
-            if (c.style > 0)
-                out.append(" s=\"").append(QByteArray::number(c.style)).append('"');
+            if (c.style > 0) {
+                out.append(" s=\"");
+                appendInteger(out, c.style);
+                out.append('"');
+            }
+            if (!c.formula) {
+                // A value: a figure, a shared text, a truth value or an error, or nothing.
+                switch (c.kind) {
+                case CellValue::Number: out.append('>').append(vOpen).append(figure(c.number)); break;
+                case CellValue::Boolean: out.append(" t=\"b\">").append(vOpen).append(c.number != 0 ? '1' : '0'); break;
+                case CellValue::Text:
+                    out.append(" t=\"s\">").append(vOpen);
+                    appendInteger(out, c.sharedString >= 0 ? c.sharedString : sharedString(c.text));
+                    break;
+                case CellValue::Error:
+                    out.append(" t=\"e\">").append(vOpen);
+                    ooxml::appendEscaped(out, c.text);
+                    break;
+                case CellValue::Empty: out.append("/>"); continue;
+                }
+                out.append(vClose).append(cellClose);
+                continue;
+            }
             CellValue v;
             std::optional<CellValue> result;
             if (c.formula) {

@@ -124,6 +124,13 @@ int PrintProductBook(Worksheet& sheet, db::Database& database, bool allGroups, l
     const int numberColumn = allGroups ? 2 : 1;
     const int firstVitamin = numberColumn + kValueCount + 1;
     int count = 0;
+    // A group's name stands once beside its products: merged over them when the group ends.
+    int groupRow = 0, groupEnd = 0;
+    const auto mergeGroup = [&] {
+        if (groupEnd > groupRow)
+            sheet.merge({groupRow, 1, groupEnd, 1});
+        groupEnd = 0;
+    };
     try {
         const VitaminColumns vitamins = readVitamins(database);
         auto rs = database.openRecordset(productQuery(allGroups, groupId), db::RecordsetType::Snapshot);
@@ -134,20 +141,19 @@ int PrintProductBook(Worksheet& sheet, db::Database& database, bool allGroups, l
             sheet.setText(3, firstVitamin + v, vitamins.captions[v]);
         long long previousGroup = -1;
         bool firstGroup = true;
-        int groupRow = 0;
         for (; !rs->eof(); rs->moveNext()) {
             ++count;
             const int row = count + 3;
             if (allGroups) {
                 const long long group = rs->value(QStringLiteral("gid")).toLongLong();
                 if (firstGroup || group != previousGroup) {
+                    mergeGroup();
                     firstGroup = false;
                     previousGroup = group;
                     sheet.setText(row, 1, rs->value(QStringLiteral("gname")).toString());
                     groupRow = row;
-                } else {
-                    sheet.merge({groupRow, 1, row, 1});
                 }
+                groupEnd = row;
             }
             sheet.setNumber(row, numberColumn, count);
             for (int i = 0; i < kValueCount; ++i) {
@@ -174,6 +180,7 @@ int PrintProductBook(Worksheet& sheet, db::Database& database, bool allGroups, l
             }
             StatusReporter::current().setStatusText(QStringLiteral("Напечатан продукт %1 из %2").arg(count).arg(total));
         }
+        mergeGroup();
         const int lastColumn = firstVitamin + static_cast<int>(vitamins.ids.size()) - 1;
         FramePrintRange(sheet, 3, 1, 3, lastColumn);
         if (count > 0)
@@ -190,6 +197,7 @@ int PrintProductBook(Worksheet& sheet, db::Database& database, bool allGroups, l
         sheet.setVerticalAlignment(CellRange::cell(1, 1), VAlign::Center);
         sheet.setActiveCell(1, 1);
     } catch (...) {
+        mergeGroup();
     }
     sheet.deleteColumns(13, 13);
     sheet.deleteColumns(13, 13);
