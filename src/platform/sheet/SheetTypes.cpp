@@ -106,7 +106,7 @@ QString cellAddress(int row, int col)
     return columnLetters(col) + QString::number(row);
 }
 
-void appendCellAddress(QByteArray& out, int row, int col)
+char* putCellAddress(char* out, int row, int col)
 {
     char letters[4];
     int n = 0;
@@ -115,8 +115,14 @@ void appendCellAddress(QByteArray& out, int row, int col)
         col = (col - 1) / 26;
     }
     while (n > 0)
-        out.append(letters[--n]);
-    appendInteger(out, row);
+        *out++ = letters[--n];
+    return std::to_chars(out, out + 11, row).ptr;
+}
+
+void appendCellAddress(QByteArray& out, int row, int col)
+{
+    char address[16];
+    out.append(address, putCellAddress(address, row, col) - address);
 }
 
 void appendInteger(QByteArray& out, long long value)

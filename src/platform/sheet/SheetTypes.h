@@ -73,6 +73,8 @@ int columnFromLetters(QStringView letters);
 // "B7" for row 7, column 2; appended as bytes by the writer.
 QString cellAddress(int row, int col);
 void appendCellAddress(QByteArray& out, int row, int col);
+// The same written at `out`, which has room for 15 characters; gives the end of what it wrote.
+char* putCellAddress(char* out, int row, int col);
 // A whole number in decimal digits, appended as bytes by the writer.
 void appendInteger(QByteArray& out, long long value);
 // Row and column of "B7" or "$B$7"; false when the text is not a cell address.

@@ -517,8 +517,11 @@ CellValue Workbook::cellResult(const Worksheet& owner, int row, const Worksheet:
 
 void Workbook::dropComputedValues()
 {
-    d->computed.clear();
-    d->computing.clear();
+    // Called on every change of a cell: nothing to do while no formula has been computed.
+    if (!d->computed.empty())
+        d->computed.clear();
+    if (!d->computing.empty())
+        d->computing.clear();
 }
 
 bool Workbook::takeFormulaText(qsizetype length)

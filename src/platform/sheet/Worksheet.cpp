@@ -812,6 +812,12 @@ void Worksheet::widenForFigures()
             if (!known->date && known->decimals >= 0) {
                 const double digits = std::floor(std::log10(std::max(1.0, std::abs(number)))) + 1;
                 longest = digits * 4 / 3 + 1 + known->decimals + 1;
+            } else if (!known->date && number == std::floor(number) && std::abs(number) < 1e10) {
+                // A whole number shows all its digits.
+                int length = number < 0 ? 2 : 1;
+                for (auto n = static_cast<long long>(std::abs(number)); n >= 10; n /= 10)
+                    ++length;
+                longest = length;
             } else if (!known->date) {
                 auto length = generalLength.constFind(std::bit_cast<quint64>(number));
                 if (length == generalLength.constEnd())

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -419,6 +420,9 @@ void Worksheet::writeSheetData(QByteArray& out, const std::function<int(const QS
     const QByteArray vClose = "</" + prefix + "v>";
     const QByteArray fOpen = "<" + prefix + "f>";
     const QByteArray fClose = "</" + prefix + "f>";
+    const QByteArray figureOpen = ">" + vOpen;
+    const QByteArray sharedTextOpen = " t=\"s\">" + vOpen;
+    const QByteArray valueClose = vClose + cellClose;
     // A sheet holds the same figures again and again: each is written out once.
     QHash<quint64, QByteArray> figures;
     const auto figure = [&figures](double v) -> const QByteArray& {
@@ -450,23 +454,26 @@ void Worksheet::writeSheetData(QByteArray& out, const std::function<int(const QS
         }
         out.append('>');
         for (const Cell& c : row.cells) {
-            out.append(cellOpen);
-            appendCellAddress(out, row.index, c.col);
-            out.append('"');
+            // The cell's address and format put together first, then added at once.
+            char head[48];
+            char* end = putCellAddress(head, row.index, c.col);
+            *end++ = '"';
             if (c.style > 0) {
-                out.append(" s=\"");
-                appendInteger(out, c.style);
-                out.append('"');
+                std::memcpy(end, " s=\"", 4);
+                end = std::to_chars(end + 4, head + sizeof head, c.style).ptr;
+                *end++ = '"';
             }
+            out.append(cellOpen).append(head, end - head);
             if (!c.formula) {
                 // A value: a figure, a shared text, a truth value or an error, or nothing.
                 switch (c.kind) {
-                case CellValue::Number: out.append('>').append(vOpen).append(figure(c.number)); break;
+                case CellValue::Number: out.append(figureOpen).append(figure(c.number)).append(valueClose); continue;
                 case CellValue::Boolean: out.append(" t=\"b\">").append(vOpen).append(c.number != 0 ? '1' : '0'); break;
                 case CellValue::Text:
-                    out.append(" t=\"s\">").append(vOpen);
+                    out.append(sharedTextOpen);
                     appendInteger(out, c.sharedString >= 0 ? c.sharedString : sharedString(c.text));
-                    break;
+                    out.append(valueClose);
+                    continue;
                 case CellValue::Error:
                     out.append(" t=\"e\">").append(vOpen);
                     ooxml::appendEscaped(out, c.text);

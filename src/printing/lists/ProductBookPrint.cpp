@@ -75,6 +75,7 @@ VitaminColumns readVitamins(db::Database& database)
     auto q = database.openRecordset(QStringLiteral("select vq.id_product as pid, vq.id_vitamin as vid, vq.quantity as q "
                                                    "from vitamin_quantity as vq, vitamin as v where v.id=vq.id_vitamin and v.ispcard=-1"),
                                     db::RecordsetType::Snapshot);
+    v.contents.reserve(q->recordCount());
     for (; !q->eof(); q->moveNext())
         v.contents.insert({q->value(0).toLongLong(), q->value(1).toLongLong()}, q->value(2));
     return v;
@@ -139,25 +140,31 @@ int PrintProductBook(Worksheet& sheet, db::Database& database, bool allGroups, l
         rs->moveFirst();
         for (int v = 0; v < vitamins.captions.size(); ++v)
             sheet.setText(3, firstVitamin + v, vitamins.captions[v]);
+        // The fields by position, looked up once rather than by name in every row.
+        const auto fieldOf = [&rs](const char* name) { return rs->field(QLatin1String(name)).index(); };
+        const int productField = fieldOf("pid"), groupField = fieldOf("gid"), groupNameField = fieldOf("gname");
+        int valueFields[kValueCount];
+        for (int i = 0; i < kValueCount; ++i)
+            valueFields[i] = fieldOf(kValueFields[i]);
         long long previousGroup = -1;
         bool firstGroup = true;
         for (; !rs->eof(); rs->moveNext()) {
             ++count;
             const int row = count + 3;
             if (allGroups) {
-                const long long group = rs->value(QStringLiteral("gid")).toLongLong();
+                const long long group = rs->value(groupField).toLongLong();
                 if (firstGroup || group != previousGroup) {
                     mergeGroup();
                     firstGroup = false;
                     previousGroup = group;
-                    sheet.setText(row, 1, rs->value(QStringLiteral("gname")).toString());
+                    sheet.setText(row, 1, rs->value(groupNameField).toString());
                     groupRow = row;
                 }
                 groupEnd = row;
             }
             sheet.setNumber(row, numberColumn, count);
             for (int i = 0; i < kValueCount; ++i) {
-                const QVariant value = rs->value(QLatin1String(kValueFields[i]));
+                const QVariant value = rs->value(valueFields[i]);
                 const int col = numberColumn + 1 + i;
                 if (const QString format = numberFormatOf(i); !format.isEmpty()) {
                     if (const std::optional<double> number = db::JetValue::toNumber(value); number && !value.isNull()) {
@@ -170,7 +177,7 @@ int PrintProductBook(Worksheet& sheet, db::Database& database, bool allGroups, l
                 if (!text.isEmpty())
                     sheet.setText(row, col, text);
             }
-            const long long product = rs->value(QStringLiteral("pid")).toLongLong();
+            const long long product = rs->value(productField).toLongLong();
             for (int v = 0; v < vitamins.ids.size(); ++v) {
                 const auto found = vitamins.contents.constFind({product, vitamins.ids[v]});
                 if (found == vitamins.contents.constEnd())
