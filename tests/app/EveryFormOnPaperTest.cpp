@@ -3,6 +3,7 @@
 // stated number of pages per form, and every figure stored as a number. The PDFs stay in the test's
 // output folder (KORVEL_TEST_OUTPUT/every-form) for a reviewer to look at.
 #include "OnAShippedDatabase.h"
+#include "support/MenuWindows.h"
 #include "support/PaperCheck.h"
 #include "support/StatementCheck.h"
 #include "support/PdfText.h"
@@ -226,12 +227,7 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         const long long id = rs->value(QStringLiteral("id")).toLongLong();
         if (id <= 0)
             continue;
-        AppState& app = appState();
-        app.windowCode = code;
-        app.currentRecordId = id;
-        app.copyRecord = false;
-        app.documentFromBasis = false;
-        app.documentJustMade = false;
+        PresetStoreDocument(code, id);
         frmPFSch editor;
         editor.show();
         QApplication::processEvents();

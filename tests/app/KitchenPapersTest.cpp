@@ -382,6 +382,10 @@ TEST_F(KitchenPapers, TheMenuRequirementWindowPrintsTheDayMenuForms)
             form.weights = QStringLiteral("нетто");
         if (QByteArray(f.key) == "keyMTopitBrut")
             form.weights = QStringLiteral("брутто");
+        QString named = QString::fromUtf8(f.file);
+        if (!named.endsWith(QStringLiteral(" на")))
+            named += QStringLiteral(" на");
+        form.pageTitle = named + QStringLiteral(" 01.09.2026");
         this->forms << form;
     }
     {
@@ -898,6 +902,33 @@ TEST_F(KitchenPapers, ThePlanMenuWindowPrintsEveryItemOfItsPrintMenu)
                     heading = heading || paper.headings.contains(sheet.text(b + 1, c).trimmed());
                 EXPECT_TRUE(heading) << "the page after row " << b << " opens with " << sheet.text(b + 1, 1).toStdString();
             }
+            // By products with costing each sum is the printed gross times the printed price, and the day's
+            // cost the sum of its printed sums: a price, then net, gross and sum for each eater type.
+            if (p.products && QByteArray(p.key) != "keypl") {
+                QMap<int, double> day;
+                int lines = 0, days = 0;
+                for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
+                    if (sheet.text(r, 1) == QStringLiteral("Итого за день")) {
+                        ++days;
+                        for (auto it = day.cbegin(); it != day.cend(); ++it)
+                            EXPECT_NEAR(sheet.value(r, it.key()).number, it.value(), 0.001) << "row " << r;
+                        day.clear();
+                        continue;
+                    }
+                    if (sheet.value(r, 3).kind != CellValue::Number || sheet.text(r, 1).isEmpty())
+                        continue;
+                    for (int c = 4; c + 2 <= sheet.lastUsedCell().second; c += 3)
+                        if (sheet.value(r, c + 2).kind == CellValue::Number) {
+                            ++lines;
+                            const double gross = db::JetValue::roundHalfEven(sheet.value(r, c + 1).number, 3);
+                            EXPECT_NEAR(sheet.value(r, c + 2).number, db::JetValue::roundHalfEven(gross * sheet.value(r, 3).number, 2), 1e-9)
+                                << sheet.text(r, 1).toStdString() << " row " << r;
+                            day[c + 2] += sheet.value(r, c + 2).number;
+                        }
+                }
+                EXPECT_GT(lines, cycle);
+                EXPECT_EQ(days, cycle);
+            }
         }
         papers << paper;
         // Each page names the plan-menu and its menu type at its foot; the visas and the organisation stand on page 1.
@@ -1107,12 +1138,7 @@ TEST_F(KitchenPapers, TheDayMenuEditorPrintsTheMenuItShows)
     ASSERT_TRUE(day);
     const QString title = QStringLiteral("Меню на день № ") + menu->value(QStringLiteral("nom")).toString().trimmed() + QStringLiteral(" от ") +
                           db::JetValue::fromJetDate(*day).date().toString(QStringLiteral("dd.MM.yyyy"));
-    AppState& app = appState();
-    app.windowCode = 11;
-    app.currentRecordId = dayMenu;
-    app.copyRecord = false;
-    app.documentFromBasis = false;
-    app.documentJustMade = false;
+    PresetStoreDocument(11, dayMenu);
     frmPFSch editor;
     editor.show();
     QApplication::processEvents();

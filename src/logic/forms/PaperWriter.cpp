@@ -498,15 +498,20 @@ QString signatureLine(const QString& role, const QString& name)
 
 void ReportTable::nameEachPage(const QString& pageTitle)
 {
-    SheetPageSetup page = m_sheet.pageSetup().value_or(SheetPageSetup{});
-    page.footerText = statementPageFooter(pageTitle);
-    m_sheet.setPageSetup(page);
+    paper::nameEachPage(m_sheet, pageTitle);
 }
 
 QString ReportTable::save(const QString& baseName, const QString& kindWord)
 {
     StatusReporter::current().setStatusText(QString());
     return paper::save(m_book, baseName, kindWord);
+}
+
+void nameEachPage(Worksheet& sheet, const QString& pageTitle)
+{
+    SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+    page.footerText = statementPageFooter(pageTitle);
+    sheet.setPageSetup(page);
 }
 
 void setA4(Worksheet& sheet, bool landscape)

@@ -181,6 +181,10 @@ private:
 // A4 one page wide, landscape or not.
 void setA4(Worksheet& sheet, bool landscape);
 
+// The foot of each printed page of `sheet` names the paper by `pageTitle` beside "Лист N из M", so that
+// a page read alone says what it belongs to.
+void nameEachPage(Worksheet& sheet, const QString& pageTitle);
+
 // The organisation as the settings name it.
 QString organisationName(db::Database& database);
 

@@ -68,14 +68,6 @@ QString gramsText(double grams)
     return QLocale(QLocale::Russian).toString(grams, 'f', std::abs(grams - std::round(grams)) < 1e-9 ? 0 : 1);
 }
 
-// Each page of a journal can be read alone: its foot names the journal (and period) beside "Лист N из M".
-void nameAtEachPagesFoot(Worksheet& sheet, const QString& title)
-{
-    SheetPageSetup setup = sheet.pageSetup().value_or(SheetPageSetup{});
-    setup.footerText = paper::statementPageFooter(title);
-    sheet.setPageSetup(setup);
-}
-
 // The title rows, the header (printed on every page) and the body's start.
 int writeHead(paper::Writer& w, Workbook& book, db::Database& database, const QString& title, const QDate& from, const QDate& to,
               const QStringList& captions, double headerHeight)
@@ -100,7 +92,8 @@ int writeHead(paper::Writer& w, Workbook& book, db::Database& database, const QS
     w.sheet().setHorizontalAlignment({w.row, 1, w.row, lastCol}, HAlign::Center);
     ++w.row;
     w.beginPages(book, true, lastCol, top, top + 1);
-    nameAtEachPagesFoot(w.sheet(), title + QLatin1Char(' ') + periodText(from, to));
+    // Each page of a journal can be read alone: its foot names the journal and its period.
+    paper::nameEachPage(w.sheet(), title + QLatin1Char(' ') + periodText(from, to));
     return top;
 }
 
@@ -332,7 +325,7 @@ JournalResult FillTemperatureJournal(Workbook& book, db::Database& database, con
     sheet.setFontSize({top, 1, top + 1, lastCol}, QStringLiteral("9"));
     ++w.row;
     w.beginPages(book, true, lastCol, top, top + 1);
-    nameAtEachPagesFoot(sheet, QStringLiteral("Журнал учета температурного режима холодильного оборудования ") + periodText(from, to));
+    paper::nameEachPage(sheet, QStringLiteral("Журнал учета температурного режима холодильного оборудования ") + periodText(from, to));
     // A month a block: its name, then a row a unit (empty rows when the rooms list none).
     for (QDate month(from.year(), from.month(), 1); month <= to; month = month.addMonths(1)) {
         const int first = w.row;
@@ -442,7 +435,7 @@ JournalResult FillMedicalExaminationJournal(Workbook& book, db::Database& databa
     sheet.setHorizontalAlignment({w.row, 1, w.row, lastCol}, HAlign::Center);
     ++w.row;
     w.beginPages(book, true, lastCol, top, top + 1);
-    nameAtEachPagesFoot(sheet, QStringLiteral("Журнал учета результатов медицинских осмотров работников"));
+    paper::nameEachPage(sheet, QStringLiteral("Журнал учета результатов медицинских осмотров работников"));
     const QList<Worker> workers = workersOfTheCard(database, {{"Dir", QStringLiteral("Руководитель")},
                                                               {"Mat", QStringLiteral("Ответственный исполнитель")},
                                                               {"B", QStringLiteral("Бухгалтер")},

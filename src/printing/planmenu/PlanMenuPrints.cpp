@@ -11,6 +11,7 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PaperWriter.h"
@@ -481,7 +482,8 @@ PlanMenuPaperResult fillProducts(Workbook& book, db::Database& database, const P
     ++w.row;
     w.beginPages(book, lastCol > 9, lastCol, top, top + 1);
     const QHash<long long, double> prices = plannedPrices(database);
-    const QString quantity = paper::gramsFormat(ReadRoundingDigits());
+    const int digits = ReadRoundingDigits();
+    const QString quantity = paper::gramsFormat(digits);
     const int status = MenuTypeStatus(job.menuTypeId, 2);
     for (const PlanDayRow& day : daysOf(job)) {
         int keepFrom = dayHeading(w, day.name, lastCol);
@@ -527,11 +529,15 @@ PlanMenuPaperResult fillProducts(Workbook& book, db::Database& database, const P
                     if (found == entry.second.end())
                         continue;
                     const int c = firstType + per * i;
+                    // The sum is the gross as printed times the price as printed, so that each line can be
+                    // checked by hand, and the day's cost adds the sums as printed.
+                    const double gross = db::JetValue::roundHalfEven(found->second.gross, digits);
                     w.number(c, found->second.net, quantity);
-                    w.number(c + 1, found->second.gross, quantity);
+                    w.number(c + 1, gross, quantity);
                     if (costing) {
-                        w.number(c + 2, found->second.gross * price, paper::kMoney);
-                        dayCost[types[static_cast<size_t>(i)].id] += found->second.gross * price;
+                        const double sum = db::JetValue::roundHalfEven(gross * db::JetValue::roundHalfEven(price, 2), 2);
+                        w.number(c + 2, sum, paper::kMoney);
+                        dayCost[types[static_cast<size_t>(i)].id] += sum;
                     }
                 }
                 w.fitRow({{1, name}});
@@ -724,10 +730,7 @@ void PrintPlanMenuJob(const PlanMenuPrintJob& job)
     }
     // Each page can be read alone: its foot names the plan-menu and its menu type beside "Лист N из M".
     const QString name = PlanMenuPaperName(*database, job);
-    Worksheet& sheet = *book->activeSheet();
-    SheetPageSetup setup = sheet.pageSetup().value_or(SheetPageSetup{});
-    setup.footerText = paper::statementPageFooter(name);
-    sheet.setPageSetup(setup);
+    paper::nameEachPage(*book->activeSheet(), name);
     paper::save(*book, name, QStringLiteral("план-меню "));
 }
 

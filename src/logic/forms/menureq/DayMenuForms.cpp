@@ -595,7 +595,10 @@ QString PrintDayMenuForm(const MenuReqPrintDocument& document, DayMenuForm form,
     StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы меню..."));
     std::unique_ptr<Workbook> book = paper::openTemplate(templateName);
     FillDayMenuForm(*book, data, form, costing, gross);
-    return paper::save(*book, DayMenuFormFileName(form, costing, gross, data.dayMenu().date), QStringLiteral("меню "));
+    // Each page can be read alone: its foot names the form and its day beside "Лист N из M".
+    const QString name = DayMenuFormFileName(form, costing, gross, data.dayMenu().date);
+    paper::nameEachPage(*book->activeSheet(), name);
+    return paper::save(*book, name, QStringLiteral("меню "));
 }
 
 void RegisterDayMenuForms()
