@@ -4,6 +4,7 @@
 // of the stored expense. The PDFs stay in KORVEL_TEST_OUTPUT/menu-requirement for a reviewer.
 #include "OnAShippedDatabase.h"
 #include "support/PaperCheck.h"
+#include "support/AddRow.h"
 #include "support/PdfText.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
@@ -14,6 +15,7 @@
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "logic/planning/MenuReqPrint.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
@@ -25,6 +27,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,10 +49,11 @@ struct StoredDay {
     QString number;
     QStringList products, dishes;
 
-    static StoredDay read(db::Database& database)
+    // The first day menu unless `dayMenu` is given.
+    static StoredDay read(db::Database& database, long long dayMenu = 0)
     {
         StoredDay d;
-        d.dayMenu = database.openRecordset(QStringLiteral("select min(id) from day_menu"))->value(0).toLongLong();
+        d.dayMenu = dayMenu > 0 ? dayMenu : database.openRecordset(QStringLiteral("select min(id) from day_menu"))->value(0).toLongLong();
         d.saved = database.openRecordset(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(d.dayMenu))->value(0).toLongLong();
         d.store = database.openRecordset(QStringLiteral("select min(IDSS) from STORAGES"))->value(0).toLongLong();
         d.date = database.openRecordset(QStringLiteral("select ddate from day_menu where id=%1").arg(d.dayMenu))->value(0).toDate();
@@ -197,6 +202,53 @@ void expectTheSignaturesOnceOnTheLastPage(const FormPaper& cook, const QString& 
     }
 }
 
+
+// The sample day with four dishes more, from the plan-menu's next day: a day menu of its own a day
+// later, 15 eaters of each eater type of its menu type at every dish, its menu-requirement computed
+// and saved as the menu-requirement window does it.
+long long largerDay(db::Database& database, long long sampleDayMenu)
+{
+    auto sample = database.openRecordset(QStringLiteral("select * from day_menu where id=%1").arg(sampleDayMenu));
+    const long long menuType = sample->value(QStringLiteral("id_type_menu")).toLongLong();
+    const long long day = AddRow(database, QStringLiteral("day_menu"), {{"ddate", sample->value(QStringLiteral("ddate")).toDate().addDays(1)},
+                                                                       {"status", 0},
+                                                                       {"id_type_menu", menuType},
+                                                                       {"nom", QStringLiteral("2")},
+                                                                       {"filtr", 0},
+                                                                       {"idd_tm", QStringLiteral("1*1")},
+                                                                       {"SUM", 0}});
+    std::vector<std::pair<long long, long long>> lines;   // dish, meal
+    for (auto rs = database.openRecordset(QStringLiteral("select id_card_recipe, id_eating from day_menu_point where id_day_menu=%1 order by id").arg(sampleDayMenu));
+         !rs->eof(); rs->moveNext())
+        lines.emplace_back(rs->value(0).toLongLong(), rs->value(1).toLongLong());
+    const size_t sampleDishes = lines.size();
+    const long long nextPlanDay = database.openRecordset(QStringLiteral("select min(id) from days where id_type_menu=%1 and id>(select min(id) from days "
+                                                                         "where id_type_menu=%1)").arg(menuType))->value(0).toLongLong();
+    for (auto rs = database.openRecordset(QStringLiteral("select id_card_recipes, id_eating from plan_menu where id_day=%1 order by id").arg(nextPlanDay));
+         !rs->eof() && lines.size() < sampleDishes + 4; rs->moveNext()) {
+        const long long dish = rs->value(0).toLongLong();
+        if (std::none_of(lines.begin(), lines.end(), [&](const auto& l) { return l.first == dish; }))
+            lines.emplace_back(dish, rs->value(1).toLongLong());
+    }
+    EXPECT_EQ(lines.size(), sampleDishes + 4);
+    std::vector<long long> types;
+    for (auto rs = database.openRecordset(QStringLiteral("select id from type_eating where id_type_menu=%1 order by id").arg(menuType)); !rs->eof(); rs->moveNext())
+        types.push_back(rs->value(0).toLongLong());
+    for (const auto& [dish, meal] : lines) {
+        const long long point = AddRow(database, QStringLiteral("day_menu_point"), {{"id_card_recipe", dish}, {"id_day_menu", day}, {"id_eating", meal}});
+        for (const long long type : types)
+            AddRow(database, QStringLiteral("quantity_eating"), {{"id_day_menu_point", point}, {"id_type_eating", type}, {"quantity", 15}});
+    }
+    appState().currentDayMenuId = day;
+    MenuRequirementWork work(database);
+    const long long workId = work.compute(day, true);
+    MenuRequirementWork::SaveOptions options;
+    options.storeId = 0;
+    work.save(workId, day, 0, options);
+    work.clear(workId);
+    return day;
+}
+
 }  // namespace
 
 TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheExpenses)
@@ -302,6 +354,32 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     // The workbooks stay beside their PDFs.
     for (const FormPaper& f : forms)
         QFile::copy(f.file, out + QLatin1Char('/') + QFileInfo(f.file).fileName());
+}
+
+// A day with four dishes more than the sample's: the forms pack to the paper and stay within their
+// pages, each page read alone, the figures those of the stored lines and the cook's signatures whole
+// once on the last page.
+TEST_F(MenuRequirementPapers, ADayWithMoreDishesStaysWithinItsPages)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const StoredDay day = StoredDay::read(database, largerDay(database, StoredDay::read(database).dayMenu));
+    ASSERT_GT(day.saved, 0);
+    QList<FormPaper> forms = generalAndCookForms(day, {text(database, QStringLiteral("select naim from INF"))});
+    // The general form's columns are the day's meals and eater types, not its dishes: one page across
+    // still, and the products and dishes the four dishes add run on to a third page down. The cook's
+    // form has a column per dish and eater type: 21 dishes for 2 eater types with the code and the
+    // totals take 46 columns, about 21 of them a page at 8 pt, so three pages across, each two down.
+    for (FormPaper& f : forms)
+        f.maxPages = f.title.contains(QStringLiteral("ДЛЯ ПОВАРА")) ? 6 : 3;
+    expectTheStoredQuantities(forms, day, database);
+    for (const FormPaper& f : {forms[1], forms[3]})
+        expectCookPagesEndWithDishesAndProducts(f);
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/menu-requirement-larger");
+    QDir(out).removeRecursively();
+    CheckFormPapers(forms, out);
+    for (const FormPaper& f : {forms[1], forms[3]})
+        expectTheSignaturesOnceOnTheLastPage(f, out);
 }
 
 class SchoolMenuRequirementPapers : public OnAShippedSchoolDatabase {};

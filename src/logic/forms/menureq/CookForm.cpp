@@ -327,32 +327,61 @@ int breakAcrossAtDishes(Worksheet& sheet, const std::vector<int>& dishEnds, int 
     return lastPageStart;
 }
 
-// A product's two rows stand on one page, and so does the signature block: a page ends before the
-// product (or the block) that would not end on it.
-void breakDownAtProducts(Worksheet& sheet, int firstProduct, int lastProduct, int titleFirst, int titleLast)
+// How the pages down end: after the row before `lastPageFirst` the last page holds `used` points of
+// its `body`.
+struct PagesDown {
+    int lastPageFirst = 1;
+    double used = 0;
+    double body = 0;
+};
+
+double heightOf(const Worksheet& sheet, int from, int to)
+{
+    double h = 0;
+    for (int r = from; r <= to; ++r)
+        h += sheet.rowHeight(r);
+    return h;
+}
+
+// A product's two rows stand on one page: a page ends before the product that would not end on it.
+PagesDown breakDownAtProducts(Worksheet& sheet, int firstProduct, int lastProduct, int titleFirst, int titleLast)
 {
     sheet.growRowsForTexts();
     const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
-    const double body = (8.27 - page.top - page.bottom) * 72 * 0.99;
-    const auto height = [&](int from, int to) {
-        double h = 0;
-        for (int r = from; r <= to; ++r)
-            h += sheet.rowHeight(r);
-        return h;
-    };
-    const double titles = height(titleFirst, titleLast);
-    double used = height(1, firstProduct - 1);
-    const auto keep = [&](int from, int to) {
-        const double h = height(from, to);
-        if (used + h > body) {
-            sheet.addPageBreakAfter(from - 1);
-            used = titles;
+    PagesDown down;
+    down.body = (8.27 - page.top - page.bottom) * 72 * 0.99;
+    const double titles = heightOf(sheet, titleFirst, titleLast);
+    down.used = heightOf(sheet, 1, firstProduct - 1);
+    for (int r = firstProduct; r < lastProduct; r += 2) {
+        const double h = heightOf(sheet, r, r + 1);
+        if (down.used + h > down.body) {
+            sheet.addPageBreakAfter(r - 1);
+            down.used = titles;
+            down.lastPageFirst = r;
         }
-        used += h;
-    };
-    for (int r = firstProduct; r < lastProduct; r += 2)
-        keep(r, r + 1);
-    keep(lastProduct + 1, sheet.lastUsedCell().first);
+        down.used += h;
+    }
+    return down;
+}
+
+// The areas of the signature block from `column` in the columns the sheet has there: each takes the
+// columns its texts need in points; columns beyond `lastCol` are made `extension` digits wide.
+SignaturePlace signaturePlaceFrom(Worksheet& sheet, int column, int lastCol, double extension)
+{
+    SignaturePlace place;
+    place.column = column;
+    const int end = std::max(lastCol, column + static_cast<int>(SignaturePlace{}.columns() * 4.5 / extension));
+    if (end > lastCol)
+        sheet.setColumnWidth(lastCol + 1, end, extension);
+    double narrowest = 1e9;
+    for (int c = column; c <= end; ++c)
+        narrowest = std::min(narrowest, widthOf(sheet, c, c));
+    const auto take = [&](double points) { return std::max(2, static_cast<int>(std::ceil(points / narrowest))); };
+    place.label = take(62);
+    place.line = take(45);
+    place.name = take(95);
+    place.gap = 1;
+    return place;
 }
 
 }  // namespace
@@ -403,27 +432,30 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
     SetFormPage(*second);
     const int lastCol = n >= 2 ? C + n + 1 : C + 1;
     const int lastPageStart = breakAcrossAtDishes(*second, layout.dishEnds, lastCol);
-    // The signatures stand once, whole, under the table's end: on a table wider than a page they open
-    // the last page across, beside the products' names that page repeats, under its columns.
+    second->setRowHeight(last - 9, last - 9, kCompactRow);
+    const PagesDown down = breakDownAtProducts(*second, 16, last - 10, 5, 13);
+    // The signatures stand once, whole, at the table's end: on a table wider than a page they open the
+    // last page across, beside the products' names that page repeats, under its columns, one empty row
+    // under the table; where the last page down has no room for them there, they stand beside its
+    // products right of the table when the page across holds them, else on a page down of their own.
     SignaturePlace place;
-    if (lastPageStart > 0) {
-        // Each area of the block takes the columns its texts need in points; columns beyond the table
-        // are as narrow as a dish's.
-        place.column = lastPageStart;
-        second->setColumnWidth(lastCol + 1, lastCol + SignaturePlace{}.columns(), 4.5);
-        double narrowest = 1e9;
-        for (int c = place.column; c <= lastCol + SignaturePlace{}.columns(); ++c)
-            narrowest = std::min(narrowest, widthOf(*second, c, c));
-        const auto take = [&](double points) { return std::max(2, static_cast<int>(std::ceil(points / narrowest))); };
-        place.label = take(62);
-        place.line = take(45);
-        place.name = take(95);
-        place.gap = 1;
+    if (lastPageStart > 0)
+        place = signaturePlaceFrom(*second, lastPageStart, lastCol, 4.5);
+    int blockRow = last - 8;
+    constexpr int blockRows = 10;
+    if (down.used + (blockRows + 1) * kCompactRow > down.body) {
+        const SignaturePlace beside = signaturePlaceFrom(*second, lastCol + 2, lastCol, 2);
+        const int pageStart = lastPageStart > 0 ? lastPageStart : 10;
+        if (widthOf(*second, pageStart, beside.column + beside.columns() - 1) <= roomAcross(*second)) {
+            place = beside;
+            blockRow = std::max(down.lastPageFirst, last - 10 - blockRows + 1);
+        } else {
+            second->addPageBreakAfter(last - 9);
+        }
     }
-    // One empty row between the table and the block.
-    PrintSignatureBlock(book, data.database(), last - 8, place);
-    second->setRowHeight(last - 9, second->lastUsedCell().first, kCompactRow);
-    breakDownAtProducts(*second, 16, last - 10, 5, 13);
+    PrintSignatureBlock(book, data.database(), blockRow, place);
+    if (blockRow > last - 10)
+        second->setRowHeight(blockRow, second->lastUsedCell().first, kCompactRow);
     book.deleteSheet(QStringLiteral("Лист1"));
     // Pages that the dish columns run on to repeat the table head and each product's name and unit.
     const int sheetIndex = book.sheetNames().indexOf(QStringLiteral("Лист2"));

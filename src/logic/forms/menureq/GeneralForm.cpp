@@ -542,8 +542,6 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
             place.name = 4;
         }
         PrintSignatureBlock(book, data.database(), signatures, place);
-        if (bands.size() == 1)
-            break;
         ws.widenForFigures();
         ws.widenForWords();
         if (perBand <= width || ws.widthInPoints(ws.lastUsedCell().first > 0 ? ws.lastUsedCell().second : lastCol) <= room)
@@ -554,26 +552,26 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     // Rows as low as the type allows: a text that needs more lines gets them when the form is saved.
     ws.setRowHeight(1, ws.lastUsedCell().first, kCompactRow);
     ws.setRowHeight(2, 2, 15);
+    // A table of one band repeats its head and the products' names on every page; one of several bands,
+    // the form's title, and a page a band runs on to opens with the band's head again. A band starts a
+    // page when the rest of the page does not hold its head and a few products.
+    const bool oneBand = bandRows.size() == 1;
     const int sheetIndex = book.sheetNames().indexOf(ws.name());
-    if (bandRows.size() == 1) {
-        // Every page repeats the table's head and the products' names.
+    if (oneBand) {
         book.setPrintTitleRows(sheetIndex, bandRows.front().first, bandRows.front().first + 2);
         book.setPrintTitleColumns(sheetIndex, kName, kCode);
-        return;
+    } else {
+        book.setPrintTitleRows(sheetIndex, 1, 2);
     }
-    // Every page repeats the form's title. A band starts a page when the rest of the page does not hold
-    // its head and a few products; a page that a band runs on to opens with the band's head again. The
-    // dishes and the signatures start a page when the rest of it does not hold them whole.
-    book.setPrintTitleRows(sheetIndex, 1, 2);
     ws.growRowsForTexts();
-    const double body = (8.27 - page.top - page.bottom) * 72 * 0.97;
+    const double body = (8.27 - page.top - page.bottom) * 72 * 0.99;
     const auto height = [&](int from, int to) {
         double h = 0;
         for (int r = from; r <= to; ++r)
             h += ws.rowHeight(r);
         return h;
     };
-    const double titles = height(1, 2);
+    const double titles = oneBand ? height(bandRows.front().first, bandRows.front().first + 2) : height(1, 2);
     double onPage = height(1, bandRows.front().first - 1);
     int shift = 0;   // the rows the repeated heads added
     const auto breakBefore = [&](int r) {
@@ -586,22 +584,24 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     for (size_t b = 0; b < bandRows.size(); ++b) {
         const int head = bandRows[b].first + shift;
         int last = bandRows[b].second + shift;
-        const double headHeight = height(head, head + 2);
+        const double headHeight = oneBand ? 0 : height(head, head + 2);
         if (onPage + height(head, std::min(last, head + 5)) > body)
             breakBefore(head);
-        onPage += headHeight;
+        onPage += height(head, head + 2);
         for (int r = head + 3; r <= last; ++r) {
             const bool carry = b + 1 == bandRows.size() && r == last && r > head + 3 && onPage + ws.rowHeight(r) + tail > body
                                && titles + headHeight + ws.rowHeight(r) + tail <= body;
             if (onPage + ws.rowHeight(r) > body || carry) {
                 breakBefore(r);
-                for (int i = 0; i < 3; ++i)
-                    ws.insertRow(r);
-                ws.pasteFrom(ws, CellRange::rows(head, head + 2), r, 1);
-                onPage += headHeight;
-                shift += 3;
-                last += 3;
-                r += 3;
+                if (!oneBand) {
+                    for (int i = 0; i < 3; ++i)
+                        ws.insertRow(r);
+                    ws.pasteFrom(ws, CellRange::rows(head, head + 2), r, 1);
+                    onPage += headHeight;
+                    shift += 3;
+                    last += 3;
+                    r += 3;
+                }
             }
             onPage += ws.rowHeight(r);
         }

@@ -32,8 +32,9 @@ int WriteEaterTypeBlock(Worksheet& ws, int top, const std::vector<EaterBlockEntr
 // The general form of a menu-requirement on the active sheet: the title, the requisites, the eater-type
 // block; a row per product (name, unit, code) with a column per meal (or dish category) and eater type,
 // two when one portion is printed beside all eaters, then a column of all eaters per eater type and
-// "Всего"; under it the dishes with their portions and outputs, and the signature block. The column
-// header and the products' names repeat on every printed page.
+// "Всего"; under it the dishes with their portions and outputs, and the signature block. A table wider
+// than a landscape page at 8 pt is written in bands one under another, each with the products' names;
+// every printed page repeats the title, and a page a band runs on to opens with its column header.
 void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBrut);
 
 }  // namespace menureqprint

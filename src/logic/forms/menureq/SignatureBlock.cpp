@@ -152,9 +152,10 @@ void PrintSignatureBlock(Workbook& book, db::Database& database, int r, const Si
             footLine(ws, rightName);
         }
         const int c = j + h + 1;
-        // "(подпись)" under the middle of a wide line, under the whole of a narrow one; the name's caption
-        // under the name, from the line's last column on a wide block.
-        const bool wide = lineWidth >= 4;
+        // In the usual columns "(подпись)" stands under the middle of the line and the name's caption from
+        // the line's last column; in others, each under the whole of its line or name.
+        const SignaturePlace usual;
+        const bool wide = place.label == usual.label && lineWidth == usual.line && nameWidth == usual.name;
         auto captions = [&](int lineCol, int nameCol) {
             const int signatureCol = wide ? lineCol + 1 : lineCol;
             ws.setWrapText(CellRange::cell(c, signatureCol), false);
@@ -181,7 +182,7 @@ void SetFormPage(Worksheet& sheet)
 {
     SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
     page.landscape = true;
-    page.left = page.right = 0.3;
+    page.left = page.right = 0.25;
     page.top = 0.3;
     page.bottom = 0.45;
     page.header = 0.15;
