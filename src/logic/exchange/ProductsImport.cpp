@@ -53,16 +53,30 @@ const SectionDescriptor* descriptorOf(const QString& section)
     return nullptr;
 }
 
-// The first element named `name` anywhere below `record`, in document order.
-// The first element named `name` below `record`, in document order (what ".//name" selects), found by
-// a plain walk: an XPath query per field of every record cost more than storing the record.
-XmlNode fieldElement(const XmlNode& record, const QString& name)
-{
-    const QByteArray wanted = name.toUtf8();
-    return XmlNode(record.raw().find_node([&](pugi::xml_node n) {
-        return n.type() == pugi::node_element && std::strcmp(n.name(), wanted.constData()) == 0;
-    }));
-}
+// The first element of each name below a record, in document order (what ".//name" selects), from one
+// walk of the record: an XPath query, and then a walk, per field of every record cost more than storing
+// the record.
+class FirstElements {
+public:
+    explicit FirstElements(const XmlNode& record)
+    {
+        record.raw().find_node([this](pugi::xml_node n) {
+            if (n.type() == pugi::node_element)
+                m_elements.push_back(n);
+            return false;
+        });
+    }
+    XmlNode operator()(const char* name) const
+    {
+        for (const pugi::xml_node& n : m_elements)
+            if (std::strcmp(n.name(), name) == 0)
+                return XmlNode(n);
+        return {};
+    }
+
+private:
+    std::vector<pugi::xml_node> m_elements;   // every element below the record, in document order
+};
 
 // Stores a text in a column; a text the column cannot take leaves it unset, as a package may hold
 // values this database does not accept.
@@ -95,9 +109,9 @@ long long productGroupId(db::Database& database, const XmlNode& groupElement, Pa
     return id;
 }
 
-void addVitaminContents(db::Database& database, const XmlNode& product, long long productId)
+void addVitaminContents(db::Database& database, const FirstElements& product, long long productId)
 {
-    const XmlNode list = fieldElement(product, QStringLiteral("vitamin_quantitys"));
+    const XmlNode list = product("vitamin_quantitys");
     if (list.isNull())
         return;
     auto rs = packageNewRows(database, QStringLiteral("vitamin_quantity"));
@@ -106,10 +120,11 @@ void addVitaminContents(db::Database& database, const XmlNode& product, long lon
             continue;
         rs->addNew();
         rs->setValue(QStringLiteral("id_product"), productId);
-        const XmlNode quantity = fieldElement(item, QStringLiteral("quantity"));
+        const FirstElements field(item);
+        const XmlNode quantity = field("quantity");
         if (!quantity.isNull())
             rs->setValue(QStringLiteral("quantity"), PackageLeadingNumber(quantity.text(), true));
-        const XmlNode shname = fieldElement(item, QStringLiteral("shname"));
+        const XmlNode shname = field("shname");
         if (!shname.isNull()) {
             const QVariant v = DbLookupValue(
                 &database, QStringLiteral("SELECT id FROM vitamin WHERE shname = ") + packageQuoted(shname.text()), QStringLiteral("id"));
@@ -119,17 +134,18 @@ void addVitaminContents(db::Database& database, const XmlNode& product, long lon
     }
 }
 
-void addSeasonalPeriods(db::Database& database, const XmlNode& product, long long productId)
+void addSeasonalPeriods(db::Database& database, const FirstElements& product, long long productId)
 {
-    const XmlNode list = fieldElement(product, QStringLiteral("sezons"));
+    const XmlNode list = product("sezons");
     if (list.isNull())
         return;
     auto rs = packageNewRows(database, QStringLiteral("SEZON"));
     for (const XmlNode& item : list.childNodes()) {
         if (!item.isElement())
             continue;
+        const FirstElements field(item);
         auto number = [&](const char* name, bool commaIsPoint) -> QVariant {
-            const XmlNode e = fieldElement(item, QString::fromLatin1(name));
+            const XmlNode e = field(name);
             return e.isNull() ? QVariant() : QVariant(PackageLeadingNumber(e.text(), commaIsPoint));
         };
         const QVariant dayN = number("day_n", false), dayO = number("day_o", false);
@@ -157,17 +173,17 @@ struct ProductLookups {
 // The largest factor of a unit: a unit of a million base units is already beyond any kitchen.
 constexpr double kMaxUnitFactor = 1e6;
 
-long long importRecord(db::Database& database, db::Recordset& rs, const SectionDescriptor& d, const XmlNode& record,
+long long importRecord(db::Database& database, db::Recordset& rs, const SectionDescriptor& d, const FirstElements& record,
                        PackageNameIndex& names, ProductLookups* lookups, int position, QStringList* refusals)
 {
     const SectionField& key = d.fields.front();
-    const XmlNode keyElement = fieldElement(record, QString::fromLatin1(key.element));
+    const XmlNode keyElement = record(key.element);
     const QString name = keyElement.isNull() ? QString() : keyElement.text();
     // A nameless record could never be recognised again, so every later load would add it once more.
     if (name.isEmpty())
         return 0;
     if (std::strcmp(d.table, "ed_izmer") == 0) {
-        const XmlNode factor = fieldElement(record, QStringLiteral("koef"));
+        const XmlNode factor = record("koef");
         if (const QString why = factor.isNull() ? QString() : impossibleAmount(factor.text(), true, kMaxUnitFactor); !why.isEmpty()) {
             if (refusals)
                 refusals->append(QStringLiteral("раздел «%1», запись %2 «%3», коэффициент: %4").arg(QString::fromLatin1(d.section)).arg(position).arg(name, why));
@@ -177,7 +193,7 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
     const bool isNew = names.id(name) == 0;
     QList<QPair<QString, QVariant>> values;
     for (const SectionField& f : d.fields) {
-        const XmlNode e = fieldElement(record, QString::fromLatin1(f.element));
+        const XmlNode e = record(f.element);
         if (e.isNull())
             continue;
         const QString column = QString::fromLatin1(f.column);
@@ -242,10 +258,11 @@ void ImportReferenceSection(db::Database& database, const XmlDocument& document,
     for (const XmlNode& record : section.childNodes()) {
         if (!record.isElement())
             continue;
-        const long long id = importRecord(database, *rs, *d, record, names, lookups ? &*lookups : nullptr, ++position, refusals);
+        const FirstElements fields(record);
+        const long long id = importRecord(database, *rs, *d, fields, names, lookups ? &*lookups : nullptr, ++position, refusals);
         if (products && id != 0) {
-            addVitaminContents(database, record, id);
-            addSeasonalPeriods(database, record, id);
+            addVitaminContents(database, fields, id);
+            addSeasonalPeriods(database, fields, id);
         }
     }
 }

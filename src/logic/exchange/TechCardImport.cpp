@@ -13,7 +13,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 
@@ -37,18 +39,20 @@ struct CollectionSession {
 
     PackageNameIndex& names(const char* table, const char* column)
     {
-        const QString key = QString::fromLatin1(table) + QLatin1Char('.') + QString::fromLatin1(column);
-        auto it = indexes.find(key.toStdU16String());
+        std::string key = table;
+        key += '.';
+        key += column;
+        auto it = indexes.find(key);
         if (it == indexes.end())
-            it = indexes.emplace(key.toStdU16String(), std::make_unique<PackageNameIndex>(database, QString::fromLatin1(table),
-                                                                                          QString::fromLatin1(column)))
+            it = indexes.emplace(std::move(key), std::make_unique<PackageNameIndex>(database, QString::fromLatin1(table),
+                                                                                     QString::fromLatin1(column)))
                      .first;
         return *it->second;
     }
 
     db::Database& database;
     PackageRowWriters writers;
-    std::unordered_map<std::u16string, std::unique_ptr<PackageNameIndex>> indexes;
+    std::unordered_map<std::string, std::unique_ptr<PackageNameIndex>> indexes;
     QHash<QPair<QString, QString>, long long> collections;   // (namev, namesh) -> RECEPTUR.id
 };
 
@@ -329,13 +333,37 @@ void addOutputs(db::Database& database, long long card, bool newCard, const QLis
 const QString kIngredient = QStringLiteral("entities/recipe/ingredient/");
 const QString kProduct = QStringLiteral("entities/recipe/ingredient/product/");
 
+// The elements directly below one ingredient, by name: what at(ingredient, kIngredient + name) finds
+// (the first child element of that name, none when the ingredient does not stand at
+// "entities/recipe/ingredient"), with the ingredient's place checked once instead of at every field
+// (a collection's rows look up a dozen fields each).
+class IngredientFields {
+public:
+    explicit IngredientFields(const XmlNode& ingredient)
+        : m_ingredient(at(ingredient, QStringLiteral("entities/recipe/ingredient")).raw())
+    {
+    }
+    XmlNode operator()(const char* name) const
+    {
+        for (pugi::xml_node n = m_ingredient.first_child(); n; n = n.next_sibling())
+            if (n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0)
+                return XmlNode(n);
+        return {};
+    }
+    QString text(const char* name) const { return (*this)(name).text(); }
+
+private:
+    pugi::xml_node m_ingredient;
+};
+
 void addMissingProduct(db::Database& database, const XmlNode& ingredient)
 {
-    const XmlNode isCard = at(ingredient, kIngredient + QStringLiteral("isCard"));
-    const XmlNode isComment = at(ingredient, kIngredient + QStringLiteral("isComment"));
+    const IngredientFields field(ingredient);
+    const XmlNode isCard = field("isCard");
+    const XmlNode isComment = field("isComment");
     if ((!isCard.isNull() && isCard.text() != QLatin1String("0")) || (!isComment.isNull() && isComment.text() != QLatin1String("0")))
         return;
-    const QString name = textAt(ingredient, kIngredient + QStringLiteral("name"));
+    const QString name = field.text("name");
     if (name.isEmpty() || productId(database, name) > 0)
         return;
     // Unit and group come from this product's own description only; a product without them has none.
@@ -379,7 +407,7 @@ void addMissingProduct(db::Database& database, const XmlNode& ingredient)
     rs->update();
     g_session->names("products", "PNAME").added(name, id);
 
-    const XmlNode product = at(ingredient, kIngredient + QStringLiteral("product"));
+    const XmlNode product = field("product");
     static const QStringList known = {"fat", "protein", "carbohyd", "calories", "time_storage", "time_period", "schif", "plpris",
                                       "rule_okr", "procNe", "product_group", "ed_izmer", "sezon", "perishable"};
     auto* vq = &newRows(database, QStringLiteral("vitamin_quantity"));
@@ -463,7 +491,7 @@ long long nestedDishCard(db::Database& database, const XmlNode& ingredient, cons
 void addRecipeRow(db::Database& database, db::Recordset& rs, long long card, const XmlNode& ingredient,
                   const QList<CollectionRecipe>& recipes)
 {
-    auto present = [&](const char* name) { return at(ingredient, kIngredient + QString::fromLatin1(name)); };
+    const IngredientFields present(ingredient);
     rs.addNew();
     rs.setValue(QStringLiteral("id_card_recipes"), card);
     const bool comment = !present("isComment").isNull() && flag(present("isComment").text());
@@ -639,12 +667,13 @@ QString impossibleRecipeAmount(const XmlNode& recipe)
         if (part.baseName() != QLatin1String("ingredient"))
             continue;
         ++row;
+        const IngredientFields field(part);
         for (const char* f : {"brutto", "netto", "brutto2", "netto2", "vih_kol"}) {
-            const XmlNode e = at(part, kIngredient + QString::fromLatin1(f));
+            const XmlNode e = field(f);
             if (e.isNull())
                 continue;
             if (const QString why = impossibleAmount(e.text(), false, kMaxCardAmount); !why.isEmpty())
-                return QStringLiteral("строка %1 («%2»), %3: ").arg(row).arg(textAt(part, kIngredient + QStringLiteral("name")), QString::fromLatin1(f))
+                return QStringLiteral("строка %1 («%2»), %3: ").arg(row).arg(field.text("name"), QString::fromLatin1(f))
                        + why;
         }
     }
@@ -658,9 +687,10 @@ QStringList nestedNames(const XmlNode& recipe)
     for (const XmlNode& part : elementChildren(recipe)) {
         if (part.baseName() != QLatin1String("ingredient"))
             continue;
-        const XmlNode isCard = at(part, kIngredient + QStringLiteral("isCard"));
+        const IngredientFields field(part);
+        const XmlNode isCard = field("isCard");
         if (!isCard.isNull() && flag(isCard.text()))
-            names << textAt(part, kIngredient + QStringLiteral("name"));
+            names << field.text("name");
     }
     return names;
 }
