@@ -1,26 +1,33 @@
-// The general form of a menu-requirement formed by meals: 40 dish lines (10 dishes for 4 eater types),
-// 60 products (24 in each dish), priced at the tech cards' planned cost: the header, the eater-type
-// block with its costs, the dish rows, the product columns with their quantities and total formulas,
-// the signature block, filled into an in-memory workbook. Against the raw SQLite C API running the
-// queries a hand-written form needs and laying out the same form through the sheet's plain setters
-// (values, formulas, merged areas, fonts, borders, the work rows and columns deleted), in one run; the
-// two sheets must agree cell for cell and area for area before anything is timed. Target: layer/raw
-// within 3, under 300 ms. Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// The general form of a menu-requirement formed by meals: 40 dish lines (10 dishes for 4 eater types at
+// 2 meals), 60 products (24 in each dish), priced at the tech cards' planned cost: the header, the
+// eater-type block with its costs, a row per product with a pair of columns per meal and eater type and
+// each type's total, the dishes with their portions and outputs, the signature block, filled into an
+// in-memory workbook. Against the raw SQLite C API running the queries a hand-written form needs and
+// laying out the same form through the sheet's plain setters (values, formats, merged areas, fonts,
+// borders, widths, the page), in one run; the two sheets must agree cell for cell and area for area
+// before anything is timed. Target: layer/raw within 3, under 300 ms. Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/sheet/SheetPageSetup.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/db/JetValue.h"
 #include "logic/forms/menureq/GeneralForm.h"
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
+#include "logic/forms/menureq/SignatureBlock.h"
 #include "support/RatioBenchmark.h"
 #include "support/SameSheets.h"
 
 #include <sqlite3.h>
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -104,43 +111,34 @@ QString person(sqlite3_stmt* st, int i)
 // The form's plain sheet steps, as a hand-written form makes them.
 struct Raw {
     Worksheet& w;
-    void font(int r, int c, const QString& size) { w.setFontSize(CellRange::cell(r, c), size); }
-    void center(int r, int c) { w.setHorizontalAlignment(CellRange::cell(r, c), HAlign::Center); }
-    void right(int r, int c) { w.setHorizontalAlignment(CellRange::cell(r, c), HAlign::Right); }
-    void bold(int r, int c, bool on) { w.setBold(CellRange::cell(r, c), on); }
-    void text(int r, int c, const QString& t, const QString& size)
+    // A caption of the table's head: bold, centred, wrapped, over `area`.
+    void caption(const CellRange& area, const QString& t)
     {
-        w.setText(r, c, t);
-        font(r, c, size);
+        if (area.row1 != area.row2 || area.col1 != area.col2)
+            w.merge(area);
+        w.setText(area.row1, area.col1, t);
+        w.setBold(area, true);
+        w.setHorizontalAlignment(area, HAlign::Center);
+        w.setVerticalAlignment(area, VAlign::Center);
+        w.setWrapText(area, true);
     }
-    void number(int r, int c, double v, const QString& size)
+    // An eater type's name kept as typed, upright when a word of it is wider than its columns.
+    void typeCaption(const CellRange& area, const QString& name)
+    {
+        caption(area, name);
+        w.setNumberFormat(CellRange::cell(area.row1, area.col1), QStringLiteral("@"));
+        w.setText(area.row1, area.col1, name);
+        const double across = (area.col2 - area.col1 + 1) * 3.8;
+        for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (static_cast<double>(word.size()) * 0.9 + 1.5 > across)
+                w.setOrientation(CellRange::cell(area.row1, area.col1), 90);
+    }
+    void figure(int r, int c, double v, const QString& format)
     {
         w.setNumber(r, c, v);
-        if (!size.isEmpty())
-            font(r, c, size);
+        w.setNumberFormat(CellRange::cell(r, c), format);
     }
-    void literal(int r, int c, const QString& t, const QString& size)
-    {
-        w.setNumberFormat(CellRange::cell(r, c), QStringLiteral("@"));
-        text(r, c, t, size);
-    }
-    void frame(const CellRange& area)
-    {
-        w.select(area);
-        w.setBorders(area, QStringLiteral("medium"), QStringLiteral("thin"));
-    }
-    void pair(int c)
-    {
-        for (auto [r1, r2] : {std::pair{6, 7}, {8, 9}, {10, 10}, {11, 12}, {13, 13}, {14, 14}})
-            w.merge({r1, c, r2, c + 1});
-    }
-    void label(int r, int c, const QString& t, bool heavy)
-    {
-        font(r, c, g_schrif);
-        center(r, c);
-        bold(r, c, heavy);
-        w.setText(r, c, t);
-    }
+    void frame(const CellRange& area) { w.setBorders(area, QStringLiteral("thin"), QStringLiteral("thin")); }
 };
 
 struct RawLine {
@@ -155,8 +153,8 @@ struct RawSaved {
 };
 
 // The general form of the default print settings (each product's quantity per eater beside the
-// quantity for all eaters, dish lines grouped by eater type) for a menu formed by meals whose cost is
-// the tech cards' planned cost.
+// quantity for all eaters) for a menu formed by meals whose cost is the tech cards' planned cost: the
+// product table in one band, as wide as the benchmark's day takes.
 std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
 {
     const std::string menu = std::to_string(g_menu), saved = std::to_string(g_saved);
@@ -166,45 +164,38 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
     Worksheet& w = *book->activeSheet();
     Raw x{w};
     // The header, and the names of the signature block from the same settings row.
-    QString names[5];
-    rows(h, "SELECT naim, famdir, imdir, otchdir, okpo, inn, famB, ImB, OtchB, famMS, ImMS, OtchMS, famMat, ImMat, OtchMat, "
-            "famP, ImP, OtchP, famK, ImK, OtchK, struktur FROM inf LIMIT 1",
+    QString names[5], requisites, organisation;
+    rows(h, "SELECT naim, famdir, imdir, otchdir, okpo, inn, kpp, struktur, famB, ImB, OtchB, famMS, ImMS, OtchMS, famMat, ImMat, "
+            "OtchMat, famP, ImP, OtchP, famK, ImK, OtchK FROM inf LIMIT 1",
          [&](sqlite3_stmt* st) {
              if (!isNull(st, 0))
-                 x.text(1, 3, qtext(st, 0).replace(QStringLiteral("\r\n"), QStringLiteral(" ")), f8);
-             x.text(1, 25, person(st, 1), f8);
-             w.merge({7, 32, 8, 33});
-             w.setText(7, 32, QStringLiteral("ОКПО"));
-             x.center(7, 32);
-             w.setText(7, 34, qtext(st, 4));
-             w.setText(13, 19, qtext(st, 5));
-             for (int i = 0; i < 5; ++i)
-                 names[i] = person(st, 6 + 3 * i);
-             // The requisites once more under the title, with the head's approval.
-             QStringList requisites;
+                 organisation = qtext(st, 0).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified();
+             QString inn = qtext(st, 5).trimmed();
+             if (inn == QLatin1String("0"))
+                 inn.clear();
+             const QString kpp = qtext(st, 6).trimmed();
+             QStringList parts;
              for (const auto& [label, value] : {std::pair{QStringLiteral("ОКПО"), qtext(st, 4).simplified()},
-                                                {QStringLiteral("ИНН/КПП"), qtext(st, 5)},
-                                                {QStringLiteral("Структурное подразделение:"), qtext(st, 21).simplified()}})
+                                                {QStringLiteral("ИНН/КПП"), inn.isEmpty() || kpp.isEmpty() ? inn : inn + QLatin1Char('/') + kpp},
+                                                {QStringLiteral("Структурное подразделение:"), qtext(st, 7).simplified()}})
                  if (!value.isEmpty())
-                     requisites << label + QLatin1Char(' ') + value;
-             if (const QString head = person(st, 1); !head.isEmpty())
-                 requisites << QStringLiteral("Утверждаю: ____________ ") + head;
-             if (!requisites.isEmpty())
-                 x.text(3, 3, requisites.join(QStringLiteral("    ")), f8);
+                     parts << label + QLatin1Char(' ') + value;
+             parts << QStringLiteral("Утверждаю: ____________ ") + person(st, 1);
+             requisites = parts.join(QStringLiteral("    "));
+             for (int i = 0; i < 5; ++i)
+                 names[i] = person(st, 8 + 3 * i);
          });
+    if (!organisation.isNull())
+        w.setText(1, 1, organisation);
     QDate day;
     rows(h, "SELECT ddate, nom FROM day_menu WHERE id=" + menu, [&](sqlite3_stmt* st) {
         day = QDate(1899, 12, 30).addDays(static_cast<long long>(std::floor(sqlite3_column_double(st, 0))));
-        w.setDate(8, 16, day);
-        x.font(8, 16, f8);
-        w.merge({5, 32, 6, 33});
-        w.setText(5, 32, QStringLiteral("Дата"));
-        x.center(5, 32);
-        w.setDate(5, 34, day);
-        x.text(4, 21, qtext(st, 1), f8);
-        w.setText(2, 3, QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (нетто) № ") + qtext(st, 1).trimmed() + QStringLiteral(" от ") +
+        w.setText(2, 1, QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (нетто) № ") + qtext(st, 1).trimmed() + QStringLiteral(" от ") +
                             day.toString(QStringLiteral("dd.MM.yyyy")));
     });
+    w.setBold(CellRange::cell(2, 1), true);
+    w.setFontSize(CellRange::cell(2, 1), QStringLiteral("11"));
+    w.setText(3, 1, requisites);
     const std::string date = std::to_string(day.toJulianDay() - QDate(1899, 12, 30).toJulianDay());
     // The cost per eater of each type at the cards' planned cost: each dish line of the day menu prices
     // the saved outputs of its dish.
@@ -217,266 +208,247 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
                  cost[sqlite3_column_int64(st, 0)] += static_cast<float>(sqlite3_column_double(st, 1))
                                                       * static_cast<float>(sqlite3_column_double(st, 2)) / 100.0;
          });
-    // The eater-type block: a pair of columns per type, the cells right of it moved on from the fourth.
-    int c = 7, headerTotal = 19;
-    auto makeRoom = [&] {
-        if (c > 12) {
-            w.insertCellsShiftRight(1, 14, c);
-            w.insertCellsShiftRight(1, 14, c);
-            headerTotal += 2;
-        }
+    // The eater-type block: a row per figure, three columns per type and "Всего" after them.
+    const QString labels[] = {QStringLiteral("Показатели"), QStringLiteral("Количество довольствующихся"),
+                              QStringLiteral("Плановая стоимость на 1 чел."), QStringLiteral("Фактическая стоимость на 1 чел."),
+                              QStringLiteral("Плановая стоимость всего"), QStringLiteral("Фактическая стоимость всего")};
+    for (int i = 0; i < 6; ++i) {
+        w.merge({5 + i, 1, 5 + i, 3});
+        w.setText(5 + i, 1, labels[i]);
+    }
+    w.setBold(CellRange::cell(5, 1), true);
+    int c = 4;
+    double countAll = 0, plannedAll = 0, actualAll = 0;
+    const auto blockColumn = [&](const QString& name, double count, std::optional<double> plannedPerEater,
+                                 std::optional<double> actualPerEater, double plannedTotal, double actualTotal) {
+        for (int i = 0; i < 6; ++i)
+            w.merge({5 + i, c, 5 + i, c + 2});
+        x.typeCaption({5, c, 5, c + 2}, name);
+        x.figure(6, c, count, QStringLiteral("0"));
+        const std::optional<double> money[] = {plannedPerEater, actualPerEater, plannedTotal, actualTotal};
+        for (int i = 0; i < 4; ++i)
+            if (money[i])
+                x.figure(7 + i, c, *money[i], QStringLiteral("#,##0.00"));
+        w.setHorizontalAlignment({6, c, 10, c + 2}, HAlign::Right);
+        c += 3;
     };
-    QString counts = QStringLiteral("=сумм("), plannedTotals = counts;
-    double grandActual = 0, grandPlanned = 0;
-    long long countSum = 0;
     rows(h, "SELECT t.id, t.shname, max(q.quantity), (SELECT coalesce(stoim, 0) FROM plstoim WHERE id_type_eating=t.id AND pldate<="
                 + date + " ORDER BY pldate DESC LIMIT 1) FROM type_eating t JOIN quantity_eating q ON q.id_type_eating=t.id "
                 "JOIN day_menu_point d ON d.id=q.id_day_menu_point WHERE d.id_day_menu=" + menu + " GROUP BY t.id ORDER BY t.id",
          [&](sqlite3_stmt* st) {
-             const long long count = sqlite3_column_int64(st, 2);
-             const double planned = sqlite3_column_double(st, 3), perEater = cost.value(sqlite3_column_int64(st, 0));
-             makeRoom();
-             w.merge({4, 3, 5, c + 1});
-             x.pair(c);
-             x.literal(6, c, qtext(st, 1), f8);
-             x.number(8, c, static_cast<double>(count), f8);
-             const double actual = jetRound(static_cast<double>(count) * jetRound(perEater, digits), digits);
-             x.number(11, c, jetRound(perEater, digits), f8);
-             x.number(10, c, jetRound(planned, digits), QString());
-             x.number(14, c, actual, f8);
-             if (count != 0)
-                 w.setNumber(11, c, jetRound(actual / static_cast<double>(count), digits));
-             const double plannedTotal = jetRound(static_cast<double>(count) * planned, digits);
-             x.number(13, c, plannedTotal, f8);
-             grandPlanned += plannedTotal;
-             grandActual += actual;
-             countSum += count;
-             counts += QStringLiteral("R8C%1;").arg(c);
-             plannedTotals += QStringLiteral("R13C%1;").arg(c);
-             c += 2;
+             const double count = static_cast<double>(sqlite3_column_int64(st, 2));
+             const double planned = sqlite3_column_double(st, 3), perEater = jetRound(cost.value(sqlite3_column_int64(st, 0)), digits);
+             const double actual = jetRound(count * perEater, digits), plannedTotal = jetRound(count * planned, digits);
+             blockColumn(qtext(st, 1).trimmed(), count, jetRound(planned, digits), count != 0 ? jetRound(actual / count, digits) : perEater,
+                         plannedTotal, actual);
+             countAll += count;
+             plannedAll += plannedTotal;
+             actualAll += actual;
          });
-    makeRoom();
-    w.merge({4, 3, 5, c + 1});
-    x.pair(c);
-    x.text(6, c, QStringLiteral("Всего"), f8);
-    counts.chop(1);
-    plannedTotals.chop(1);
-    w.setFormulaLocal(8, c, counts + QLatin1Char(')'));
-    if (countSum != 0) {
-        x.number(10, c, jetRound(grandPlanned / static_cast<double>(countSum), digits), QString());
-        x.number(11, c, jetRound(grandActual / static_cast<double>(countSum), digits), f8);
+    blockColumn(QStringLiteral("Всего"), countAll,
+                countAll != 0 ? std::optional<double>(jetRound(plannedAll / countAll, digits)) : std::nullopt,
+                countAll != 0 ? std::optional<double>(jetRound(actualAll / countAll, digits)) : std::nullopt, plannedAll, actualAll);
+    x.frame({5, 1, 10, c - 1});
+    w.setFontSize({5, 1, 10, c - 1}, f8);
+    // The dish lines of the eater types on allowance, by meal, type and dish, and the saved quantities.
+    std::vector<RawLine> lines;
+    rows(h, "SELECT DISTINCT e.id, e.ename, c.id, c.cname, t.id, t.shname, m.output FROM menutr_point m JOIN card_recipes c ON "
+            "c.id=m.id_card JOIN eating e ON e.id=m.id_eating JOIN type_eating t ON t.id=m.id_type_eating WHERE t.status=-1 AND "
+            "m.idm=" + saved + " ORDER BY e.id, t.id, c.id, m.output",
+         [&](sqlite3_stmt* st) {
+             lines.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 4), qtext(st, 1).trimmed(),
+                              qtext(st, 3).trimmed(), qtext(st, 5).trimmed(), sqlite3_column_double(st, 6)});
+         });
+    QHash<QPair<long long, long long>, std::vector<RawSaved>> savedLines;   // by dish and type
+    QHash<QPair<long long, long long>, double> totals;                      // product, type: for all eaters
+    rows(h, "SELECT id_card, id_type_eating, id_eating, id_product, output, kolN, kolNv FROM menutr_point WHERE idm=" + saved +
+                " ORDER BY idmp",
+         [&](sqlite3_stmt* st) {
+             const RawSaved l{sqlite3_column_int64(st, 3), sqlite3_column_int64(st, 2), sqlite3_column_double(st, 4),
+                              sqlite3_column_double(st, 5), sqlite3_column_double(st, 6)};
+             savedLines[{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)}].push_back(l);
+             totals[{l.product, sqlite3_column_int64(st, 1)}] += l.netAll;
+         });
+    // Each meal and type's quantities of each product, its dish lines added up.
+    std::map<std::tuple<long long, long long, long long>, std::pair<double, double>> taken;   // product, meal, type
+    std::vector<std::pair<long long, std::vector<std::pair<long long, QString>>>> meals;     // meal, its types
+    std::vector<QString> mealNames;
+    for (const RawLine& l : lines) {
+        if (meals.empty() || meals.back().first != l.meal) {
+            meals.push_back({l.meal, {}});
+            mealNames.push_back(l.mealName);
+        }
+        auto& types = meals.back().second;
+        if (std::none_of(types.begin(), types.end(), [&](const auto& t) { return t.first == l.type; }))
+            types.emplace_back(l.type, l.typeName);
+        for (const RawSaved& s : savedLines.value({l.card, l.type}))
+            if (s.meal == l.meal && static_cast<float>(s.output) == static_cast<float>(l.output)) {
+                auto& q = taken[{s.product, l.meal, l.type}];
+                q.first += s.net;
+                q.second += s.netAll;
+            }
     }
-    w.setFormulaLocal(13, c, plannedTotals + QLatin1Char(')'));
-    w.setNumber(14, c, grandActual);
-    w.setFormulaLocal(12, headerTotal, QStringLiteral("=R13C%1").arg(c));
-    x.font(12, headerTotal, f8);
-    x.frame({4, 3, 14, c});
-    // The dish lines by meal and eater type, with their portions.
-    std::map<std::tuple<long long, long long, long long>, long long> portions;
+    std::vector<std::pair<long long, QString>> fed;
+    rows(h, "SELECT DISTINCT t.shname, t.id FROM quantity_eating q JOIN day_menu_point d ON d.id=q.id_day_menu_point JOIN type_eating t "
+            "ON t.id=q.id_type_eating WHERE d.id_day_menu=" + menu + " AND q.quantity>0 ORDER BY t.id",
+         [&](sqlite3_stmt* st) { fed.emplace_back(sqlite3_column_int64(st, 1), qtext(st, 0).trimmed()); });
+    // The product table's head: the products' name, unit and code, each meal over its types' pairs of
+    // columns, then each type's total and the total of all.
+    SheetPageSetup page = w.pageSetup().value_or(SheetPageSetup{});
+    page.landscape = true;
+    page.left = page.right = page.top = 0.3;
+    page.bottom = 0.45;
+    page.header = 0.15;
+    page.footer = 0.2;
+    w.setPageSetup(page);
+    const int head = 12;
+    x.caption({head, 1, head + 2, 1}, QStringLiteral("Наименование продукта"));
+    x.caption({head, 2, head + 2, 2}, QStringLiteral("Ед. изм."));
+    x.caption({head, 3, head + 2, 3}, QStringLiteral("Шифр"));
+    struct Column {
+        long long meal, type;
+        bool perEater;
+    };
+    std::vector<Column> columns;
+    c = 4;
+    for (size_t m = 0; m < meals.size(); ++m) {
+        const int from = c;
+        for (const auto& [type, name] : meals[m].second) {
+            x.typeCaption({head + 1, c, head + 1, c + 1}, name);
+            x.caption(CellRange::cell(head + 2, c), QStringLiteral("1 чел., г"));
+            x.caption(CellRange::cell(head + 2, c + 1), QStringLiteral("всего"));
+            columns.push_back({meals[m].first, type, true});
+            columns.push_back({meals[m].first, type, false});
+            c += 2;
+        }
+        x.caption({head, from, head, c - 1}, mealNames[m]);
+    }
+    const int firstTotal = c;
+    if (!fed.empty())
+        x.caption({head, firstTotal, head, firstTotal + static_cast<int>(fed.size()) - 1}, QStringLiteral("Итого"));
+    for (const auto& [type, name] : fed)
+        x.typeCaption({head + 1, c, head + 2, c}, name), ++c;
+    x.caption({head, c, head + 2, c}, QStringLiteral("Всего"));
+    const int last = c;
+    // A row per product.
+    int r = head + 3;
+    rows(h, "SELECT DISTINCT trim(p.pname), p.id, trim(e.ename), trim(p.schif) FROM menutr_point m JOIN products p ON p.id=m.id_product "
+            "JOIN ed_izmer e ON e.id=p.id_ed_izmer WHERE m.idm=" + saved + " ORDER BY trim(p.pname), p.id",
+         [&](sqlite3_stmt* st) {
+             const long long product = sqlite3_column_int64(st, 1);
+             w.setText(r, 1, qtext(st, 0));
+             w.setWrapText(CellRange::cell(r, 1), true);
+             w.setText(r, 2, qtext(st, 2));
+             w.setHorizontalAlignment(CellRange::cell(r, 2), HAlign::Center);
+             w.setNumberFormat(CellRange::cell(r, 3), QStringLiteral("@"));
+             w.setText(r, 3, qtext(st, 3));
+             w.setHorizontalAlignment(CellRange::cell(r, 3), HAlign::Center);
+             for (size_t k = 0; k < columns.size(); ++k) {
+                 const Column& f = columns[k];
+                 const auto found = taken.find({product, f.meal, f.type});
+                 if (found == taken.end())
+                     continue;
+                 const int col = 4 + static_cast<int>(k);
+                 x.figure(r, col, f.perEater ? found->second.first : found->second.second,
+                          f.perEater ? QStringLiteral("0.0") : QStringLiteral("0.0##"));
+                 w.setBold(CellRange::cell(r, col), !f.perEater);
+             }
+             double all = 0;
+             bool any = false;
+             for (size_t i = 0; i < fed.size(); ++i) {
+                 const auto found = totals.constFind({product, fed[i].first});
+                 if (found == totals.constEnd())
+                     continue;
+                 const int col = firstTotal + static_cast<int>(i);
+                 x.figure(r, col, *found, QStringLiteral("0.0##"));
+                 w.setFontSize(CellRange::cell(r, col), g_schrif2);
+                 all += *found;
+                 any = true;
+             }
+             if (any) {
+                 x.figure(r, last, all, QStringLiteral("0.0##"));
+                 w.setBold(CellRange::cell(r, last), true);
+             }
+             ++r;
+         });
+    x.frame({head, 1, r - 1, last});
+    w.setFontSize({head, 1, r - 1, firstTotal - 1}, f8);
+    w.setFontSize({head, firstTotal, head + 2, last}, f8);
+    w.setFontSize({head, last, r - 1, last}, g_schrif2);
+    // The dishes under the products: per meal each dish with each type's portions and output.
+    const int dishes = r + 1;
+    const int lastDish = 3 + 2 * static_cast<int>(fed.size());
+    x.caption({dishes, 1, dishes + 1, 3}, QStringLiteral("Прием пищи, блюдо"));
+    for (size_t i = 0; i < fed.size(); ++i) {
+        const int col = 4 + 2 * static_cast<int>(i);
+        x.typeCaption({dishes, col, dishes, col + 1}, fed[i].second);
+        x.caption(CellRange::cell(dishes + 1, col), QStringLiteral("порц."));
+        x.caption(CellRange::cell(dishes + 1, col + 1), QStringLiteral("выход"));
+    }
+    std::map<std::tuple<long long, long long, long long>, long long> portions;   // card, meal, type
     rows(h, "SELECT d.id_card_recipe, d.id_eating, q.id_type_eating, max(q.quantity) FROM quantity_eating q JOIN day_menu_point d "
             "ON d.id=q.id_day_menu_point WHERE d.id_day_menu=" + menu + " GROUP BY 1, 2, 3",
          [&](sqlite3_stmt* st) {
              portions.emplace(std::tuple{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2)},
                               sqlite3_column_int64(st, 3));
          });
-    std::vector<RawLine> lines;
-    rows(h, "SELECT DISTINCT e.id, e.ename, c.id, c.cname, t.id, t.shname, m.output FROM menutr_point m JOIN card_recipes c ON "
-            "c.id=m.id_card JOIN eating e ON e.id=m.id_eating JOIN type_eating t ON t.id=m.id_type_eating WHERE t.status=-1 AND "
-            "m.idm=" + saved + " ORDER BY e.id, t.id, c.id, m.output",
+    r = dishes + 2;
+    long long meal = -1, card = -1;
+    QSet<long long> filled;
+    rows(h, "SELECT DISTINCT e.id, e.ename, c.id, c.cname, t.id, m.output FROM menutr_point m JOIN card_recipes c ON c.id=m.id_card "
+            "JOIN eating e ON e.id=m.id_eating JOIN type_eating t ON t.id=m.id_type_eating WHERE t.status=-1 AND m.idm=" + saved +
+                " ORDER BY e.id, c.id, t.id, m.output",
          [&](sqlite3_stmt* st) {
-             lines.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 2), sqlite3_column_int64(st, 4), qtext(st, 1),
-                              qtext(st, 3), qtext(st, 5), sqlite3_column_double(st, 6)});
+             const long long lineMeal = sqlite3_column_int64(st, 0), lineCard = sqlite3_column_int64(st, 2), type = sqlite3_column_int64(st, 4);
+             if (lineMeal != meal) {
+                 meal = lineMeal;
+                 card = -1;
+                 w.merge({r, 1, r, lastDish});
+                 w.setText(r, 1, qtext(st, 1).trimmed());
+                 w.setBold(CellRange::cell(r, 1), true);
+                 ++r;
+             }
+             if (lineCard != card || filled.contains(type)) {
+                 card = lineCard;
+                 filled.clear();
+                 w.merge({r, 1, r, 3});
+                 w.setText(r, 1, qtext(st, 3).trimmed());
+                 w.setWrapText(CellRange::cell(r, 1), true);
+                 ++r;
+             }
+             filled.insert(type);
+             const auto t = std::find_if(fed.begin(), fed.end(), [&](const auto& f) { return f.first == type; });
+             if (t == fed.end())
+                 return;
+             const int col = 4 + 2 * static_cast<int>(t - fed.begin());
+             if (const auto p = portions.find({lineCard, lineMeal, type}); p != portions.end())
+                 x.figure(r - 1, col, static_cast<double>(p->second), QStringLiteral("0"));
+             w.setNumber(r - 1, col + 1, sqlite3_column_double(st, 5));
+             w.setHorizontalAlignment({r - 1, col, r - 1, col + 1}, HAlign::Right);
          });
-    auto closeGroup = [&](int g, int l, const RawLine& line, bool centred) {
-        w.merge({g, 4, l, 4});
-        x.font(g, 4, f8);
-        w.setOrientation({g, 4, l, 4}, 90);
-        if (centred)
-            x.center(g, 4);
-        w.setText(g, 4, line.mealName);
-        w.merge({g, 3, l, 3});
-        w.setNumber(g, 3, static_cast<double>(line.meal));
-    };
-    auto closeType = [&](int s, int l, const RawLine& line, bool centred) {
-        w.merge({s, 5, l, 5});
-        w.setOrientation({s, 5, l, 5}, 90);
-        x.bold(s, 5, false);
-        if (centred)
-            x.center(s, 5);
-        x.literal(s, 5, line.typeName, f8);
-    };
-    const int n = static_cast<int>(lines.size());
-    int g = 18, s = 18;
-    for (int k = 0; k < n; ++k) {
-        const int r = 18 + k;
-        const RawLine& line = lines[static_cast<size_t>(k)];
-        if (k > 0) {
-            const RawLine& previous = lines[static_cast<size_t>(k - 1)];
-            if (line.meal != previous.meal) {
-                closeGroup(g, r - 1, previous, false);
-                closeType(s, r - 1, previous, false);
-                g = s = r;
-            } else if (line.type != previous.type) {
-                closeType(s, r - 1, previous, false);
-                s = r;
-            }
-        }
-        x.bold(r, 6, true);
-        x.text(r, 6, line.cardName, f8);
-        x.number(r, 1, static_cast<double>(line.card), f8);
-        x.number(r, 8, line.output, f8);
-        x.center(r, 8);
-        x.font(r, 7, f8);
-        x.center(r, 7);
-        const auto portion = portions.find({line.card, line.meal, line.type});
-        if (portion != portions.end())
-            w.setNumber(r, 7, static_cast<double>(portion->second));
-        x.number(r, 2, static_cast<double>(line.type), f8);
-    }
-    x.label(17, 5, QStringLiteral("Тип довольствующегося"), true);
-    x.label(17, 6, QStringLiteral("Наименование блюда"), true);
-    x.label(17, 4, QStringLiteral("Прием пищи"), true);
-    x.label(17, 7, QStringLiteral("Количество порций"), true);
-    x.label(17, 8, QStringLiteral("Выход - вес"), true);
-    w.merge({15, 4, 15, 8});
-    x.label(15, 4, QStringLiteral("Наименование продуктов"), true);
-    w.merge({16, 4, 16, 8});
-    x.label(16, 4, QStringLiteral("Ед. изм."), true);
-    if (n > 0) {
-        closeGroup(g, 17 + n, lines.back(), true);
-        closeType(s, 17 + n, lines.back(), true);
-    }
-    const int C = 18 + n;
-    x.frame({15, 3, C - 1, 6});
-    x.frame({15, 7, C - 1, 8});
-    w.merge({C, 4, C, 8});
-    x.label(C, 4, QStringLiteral("Шифр продукта"), false);
-    x.label(C + 1, 4, QStringLiteral("Итого"), false);
-    w.setOrientation(CellRange::cell(C + 1, 4), 90);
-    // The fed eater types' total rows.
-    std::vector<long long> types;
-    rows(h, "SELECT DISTINCT t.id, t.shname FROM quantity_eating q JOIN day_menu_point d ON d.id=q.id_day_menu_point JOIN type_eating t "
-            "ON t.id=q.id_type_eating WHERE d.id_day_menu=" + menu + " AND q.quantity>0 ORDER BY t.id",
-         [&](sqlite3_stmt* st) {
-             const int row = C + 1 + static_cast<int>(types.size());
-             types.push_back(sqlite3_column_int64(st, 0));
-             w.merge({row, 5, row, 8});
-             x.right(row, 5);
-             x.literal(row, 5, qtext(st, 1), f8);
-         });
-    const int m = static_cast<int>(types.size());
-    w.merge({C + 1, 4, C + m + 1, 4});
-    const int G = C + m + 1;
-    w.merge({G, 5, G, 8});
-    x.font(G, 5, f8);
-    x.right(G, 5);
-    w.setText(G, 5, QStringLiteral("Всего"));
-    x.frame({C, 3, G, 8});
-    // The product columns, a pair each, with the work row of their ids.
-    const int workRow = G + 1;
-    QHash<long long, int> columnOf;
-    rows(h, "SELECT DISTINCT trim(p.pname), p.id, trim(e.ename), trim(p.schif) FROM menutr_point m JOIN products p ON p.id=m.id_product "
-            "JOIN ed_izmer e ON e.id=p.id_ed_izmer WHERE m.idm=" + saved + " ORDER BY trim(p.pname), p.id",
-         [&](sqlite3_stmt* st) {
-             const int col = 9 + 2 * static_cast<int>(columnOf.size());
-             columnOf.insert(sqlite3_column_int64(st, 1), col);
-             w.merge({workRow, col, workRow, col + 1});
-             x.number(workRow, col, static_cast<double>(sqlite3_column_int64(st, 1)), f8);
-             w.merge({15, col, 15, col + 1});
-             x.text(15, col, qtext(st, 0), f8);
-             x.center(15, col);
-             w.merge({16, col, 17, col + 1});
-             x.center(16, col);
-             x.text(16, col, qtext(st, 2), f8);
-             w.merge({C, col, C, col + 1});
-             x.font(C, col, g_schrif2);
-             x.center(C, col);
-             w.setText(C, col, QLatin1Char('\'') + qtext(st, 3));
-         });
-    const int L = 8 + 2 * static_cast<int>(columnOf.size());
-    if (!columnOf.isEmpty()) {
-        x.frame({15, 4, 17, L});
-        if (n > 0)
-            x.frame({18, 9, C - 1, L});
-        x.frame({C, 9, C, L});
-        x.frame({C + 1, 9, G, L});
-    }
-    // The saved net quantities of each dish line, per eater and for all eaters.
-    QHash<QPair<long long, long long>, std::vector<RawSaved>> saved_lines;
-    rows(h, "SELECT id_card, id_type_eating, id_eating, id_product, output, kolN, kolNv FROM menutr_point WHERE idm=" + saved +
-                " ORDER BY idmp",
-         [&](sqlite3_stmt* st) {
-             saved_lines[{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)}].push_back(
-                 {sqlite3_column_int64(st, 3), sqlite3_column_int64(st, 2), sqlite3_column_double(st, 4), sqlite3_column_double(st, 5),
-                  sqlite3_column_double(st, 6)});
-         });
-    for (int k = 0; k < n; ++k) {
-        const int r = 18 + k;
-        const RawLine& line = lines[static_cast<size_t>(k)];
-        QHash<long long, std::pair<double, double>> q;
-        for (const RawSaved& l : saved_lines.value({line.card, line.type}))
-            if (l.meal == line.meal && static_cast<float>(l.output) == static_cast<float>(line.output)) {
-                auto& sum = q[l.product];
-                sum.first += l.net;
-                sum.second += l.netAll;
-            }
-        for (auto it = q.cbegin(); it != q.cend(); ++it) {
-            const int col = columnOf.value(it.key());
-            x.font(r, col, f8);
-            w.setNumber(r, col, it->first);
-            w.setNumber(r, col + 1, it->second);
-            x.right(r, col + 1);
-            x.bold(r, col + 1, true);
-            x.font(r, col + 1, g_schrif1);
-            x.right(r, col);
-        }
-    }
-    // Each type's totals and the total of all: one relative text per row.
-    for (int k = 0; k < m; ++k) {
-        const int t = C + 1 + k;
-        QString formula = QStringLiteral("=");
-        for (int i = 0; i < n; ++i)
-            if (lines[static_cast<size_t>(i)].type == types[static_cast<size_t>(k)])
-                formula += QStringLiteral("R%1C +").arg(18 + i);
-        formula.chop(1);
-        for (int col = 9; col <= L; ++col) {
-            x.font(t, col, col % 2 == 0 ? g_schrif2 : f8);
-            w.setFormulaLocal(t, col, formula, Worksheet::Refs::Fixed);
-            x.right(t, col);
-        }
-    }
-    QString total = QStringLiteral("=СУММ(");
-    for (int r = C + 1; r <= C + m; ++r)
-        total += QStringLiteral("R%1C+").arg(r);
-    total.chop(1);
-    total += QLatin1Char(')');
-    for (int col = 9; col <= L; ++col) {
-        x.font(G, col, col % 2 == 0 ? g_schrif2 : f8);
-        w.setFormulaLocal(G, col, total, Worksheet::Refs::Fixed);
-        x.right(G, col);
-    }
-    // The work cells go: the card ids, the id columns and the row of product ids.
-    for (int r = 18; r < C; ++r)
-        w.setText(r, 1, QString());
-    w.deleteColumns(2, 2);
-    w.deleteRows(workRow, workRow);
-    // The signature block below the table.
-    const int r = workRow;
+    x.frame({dishes, 1, r - 1, lastDish});
+    w.setFontSize({dishes, 1, r - 1, std::max(last, lastDish + 1)}, f8);
+    w.setColumnWidth(1, 1, 17.5);
+    w.setColumnWidth(2, 2, 3.5);
+    w.setColumnWidth(3, 3, 4.2);
+    w.setColumnWidth(4, std::max(last, 26), 3.8);
+    // The signature block under the dishes.
+    const int s = r + 1;
     auto post = [&](int row, int col, int lastRow, int lastCol, const QString& t) {
         w.merge({row, col, lastRow, lastCol});
         w.setText(row, col, t);
         w.setWrapText({row, col, lastRow, lastCol}, true);
-        x.font(row, col, f8);
+        w.setFontSize(CellRange::cell(row, col), f8);
     };
-    post(r, 2, r + 1, 4, QStringLiteral("Бухгалтер"));
-    for (const CellRange& area : {CellRange{r, 2, r + 6, 4}, CellRange{r, 15, r + 6, 17}}) {
+    post(s, 2, s + 1, 4, QStringLiteral("Бухгалтер"));
+    for (const CellRange& area : {CellRange{s, 2, s + 6, 4}, CellRange{s, 15, s + 6, 17}}) {
         w.setHorizontalAlignment(area, HAlign::Right);
         w.setVerticalAlignment(area, VAlign::Bottom);
     }
-    post(r + 3, 2, r + 4, 4, QStringLiteral("Врач (диетсестра)"));
-    post(r + 6, 2, r + 8, 4, QStringLiteral("Ответственный исполнитель"));
-    post(r, 15, r + 1, 17, QStringLiteral("Повар"));
-    post(r + 3, 15, r + 4, 17, QStringLiteral("Кладовщик"));
+    post(s + 3, 2, s + 4, 4, QStringLiteral("Врач (диетсестра)"));
+    post(s + 6, 2, s + 8, 4, QStringLiteral("Ответственный исполнитель"));
+    post(s, 15, s + 1, 17, QStringLiteral("Повар"));
+    post(s + 3, 15, s + 4, 17, QStringLiteral("Кладовщик"));
     auto line = [&](const CellRange& area) {
         w.merge(area);
         w.select(area);
@@ -485,39 +457,42 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
     auto name = [&](const CellRange& area, const QString& who) {
         w.merge(area);
         w.setText(area.row1, area.col1, who);
-        x.font(area.row1, area.col1, f8);
+        w.setFontSize(CellRange::cell(area.row1, area.col1), f8);
         w.setHorizontalAlignment(area, HAlign::Left);
         w.setVerticalAlignment(area, VAlign::Bottom);
         w.select(area);
         w.setBottomLine(area);
     };
-    auto caption = [&](int row, int signatureCol, int nameCol) {
+    auto captions = [&](int row, int signatureCol, int nameCol) {
         w.setWrapText(CellRange::cell(row, signatureCol), false);
         w.merge({row, signatureCol, row, signatureCol + 1});
         w.setText(row, signatureCol, QStringLiteral("(подпись)"));
-        x.font(row, signatureCol, f8);
-        // Under the whole line of the name, centred and wrapped.
+        w.setFontSize(CellRange::cell(row, signatureCol), f8);
         const CellRange nameCaption{row, nameCol - 1, row, nameCol + 3};
         w.merge(nameCaption);
         w.setText(row, nameCol - 1, QStringLiteral("(расшифровка подписи)"));
         w.setHorizontalAlignment(nameCaption, HAlign::Center);
         w.setWrapText(nameCaption, true);
-        x.font(row, nameCol - 1, f8);
+        w.setFontSize(CellRange::cell(row, nameCol - 1), f8);
     };
     for (int pass = 0; pass < 3; ++pass) {
-        const int j = r + 3 * pass, height = pass == 2 ? 2 : 1;
+        const int j = s + 3 * pass, height = pass == 2 ? 2 : 1;
         line({j, 5, j + height, 8});
         if (pass < 2)
             line({j, 18, j + 1, 21});
         name({j, 9, j + height, 13}, names[pass]);
         if (pass < 2)
             name({j, 22, j + 1, 26}, names[pass == 0 ? 3 : 4]);
-        caption(j + height + 1, 6, 10);
+        captions(j + height + 1, 6, 9);
         if (pass < 2)
-            caption(j + height + 1, 19, 23);
+            captions(j + height + 1, 19, 22);
     }
-    book->setPrintTitleRows(0, 15, 17);
-    book->setPrintTitleColumns(0, 1, 7);
+    w.setFontSize(CellRange::cell(1, 1), f8);
+    w.setFontSize(CellRange::cell(3, 1), f8);
+    w.setRowHeight(1, w.lastUsedCell().first, menureqprint::kCompactRow);
+    w.setRowHeight(2, 2, 15);
+    book->setPrintTitleRows(0, head, head + 2);
+    book->setPrintTitleColumns(0, 1, 3);
     return book;
 }
 

@@ -2,8 +2,9 @@
 // over 60 products, 720 saved lines, batch prices through the stored price queries, every block written
 // into a workbook made from a template (nothing saved). Against the raw SQLite C API running the same
 // queries and laying out the same form through the sheet's plain setters (values, formulas, merged
-// areas, fonts, borders, the work rows deleted), in one run; the two sheets must agree cell for cell
-// and area for area before anything is timed. Target: layer/raw within 3, under 300 ms. Build with
+// areas, fonts, borders, the work rows deleted, the narrow columns and the page breaks between products
+// at the widths the paper gives), in one run; the two sheets must agree cell for cell and area for area
+// before anything is timed. Target: layer/raw within 3, under 300 ms. Build with
 // CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "support/RatioBenchmark.h"
@@ -80,6 +81,7 @@ QString text(sqlite3_stmt* st, int i) { return QString::fromUtf8(reinterpret_cas
 bool isNull(sqlite3_stmt* st, int i) { return sqlite3_column_type(st, i) == SQLITE_NULL; }
 
 statutory::StatutoryFonts g_fonts;
+const QString kMoney = QStringLiteral("#,##0.00");
 
 // The form's plain sheet steps, as a hand-written form makes them.
 struct Raw {
@@ -132,10 +134,11 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     QString number;
     rows(h, "SELECT nom FROM day_menu WHERE id=" + dm, [&](sqlite3_stmt* st) { number = text(st, 0); });
     rows(h, "SELECT naim, famdir, imdir, otchdir, famk, imk, otchk, okpo, struktur, inn FROM inf LIMIT 1", [&](sqlite3_stmt* st) {
-        x.font(1, 18, f8);
-        x.font(2, 5, f8);
+        x.font(1, 24, f8);
+        x.font(2, 12, f8);
         if (!isNull(st, 0))
-            w.setText(1, 18, text(st, 0).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+            w.setText(1, 24, text(st, 0).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        x.wrap(1, 24);
         auto person = [&](int i) {
             if (isNull(st, i))
                 return QString();
@@ -147,32 +150,25 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
                 name += text(st, i + 2).left(1) + QLatin1Char('.');
             return name;
         };
-        w.setText(2, 5, person(1));
-        w.setText(10, 23, person(4));
-        x.font(10, 23, f8);
+        w.setText(2, 12, person(1));
+        w.setText(4, 18, person(4));
+        x.font(4, 18, f8);
         if (!isNull(st, 7))
-            w.setText(4, 23, text(st, 7));
-        x.font(2, 18, f8);
+            w.setText(4, 26, text(st, 7));
+        x.font(4, 26, f8);
+        x.font(2, 24, f8);
         if (!isNull(st, 8))
-            w.setText(2, 18, text(st, 8));
+            w.setText(2, 24, text(st, 8));
+        x.wrap(2, 24);
         if (!isNull(st, 9))
-            w.setText(11, 23, text(st, 9));
+            w.setText(4, 12, text(st, 9));
+        x.font(4, 12, f8);
     });
-    w.setDate(3, 19, kDay);
-    w.setDate(4, 14, kDay);
-    x.font(3, 19, f8);
-    x.font(3, 17, f8);
-    w.setText(3, 17, number);
+    w.setDate(4, 22, kDay);
     // The title, its number and date on one line; the quantities are gross.
-    w.setText(3, 3, QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) №"));
-    x.align(3, 3, HAlign::Right);
-    x.align(3, 17, HAlign::Left);
-    x.center(3, 18);
-    x.align(3, 19, HAlign::Left);
-    for (int c : {17, 18, 19}) {
-        x.bold(3, c);
-        x.font(3, c, QStringLiteral("12"));
-    }
+    const QString formTitle = QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № ") + number.trimmed() + QStringLiteral(" от ")
+                          + kDay.toString(QStringLiteral("dd.MM.yyyy"));
+    w.setText(3, 10, formTitle);
     // The eater types with their largest count and planned cost, then their total.
     int r = 7, s = 0;
     std::vector<std::pair<long long, QString>> children;
@@ -187,39 +183,38 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
                  w.insertRow(r);
                  ++s;
              }
-             x.merge(r, 3, r, 4);
-             x.font(r, 3, f8);
-             w.setText(r, 3, text(st, 1));
-             x.font(r, 5, f8);
-             x.literal(r, 5, text(st, 3));
-             x.font(r, 6, f8);
-             x.merge(r, 7, r, 8);
-             x.merge(r, 9, r, 10);
+             // The name, the code, an empty pair, the count and the two costs over four columns each.
+             x.merge(r, 9, r, 12);
              x.font(r, 9, f8);
-             w.setNumber(r, 9, sqlite3_column_double(st, 2));
-             x.merge(r, 11, r, 12);
-             x.merge(r, 13, r, 14);
+             w.setText(r, 9, text(st, 1));
              x.font(r, 13, f8);
-             w.setNumber(r, 13, sqlite3_column_double(st, 5));
-             x.merge(r, 15, r, 16);
-             x.merge(r, 17, r, 18);
-             x.font(r, 17, f8);
-             w.setNumber(r, 17, 0);
-             x.merge(r, 19, r, 20);
+             x.literal(r, 13, text(st, 3));
+             x.merge(r, 14, r, 15);
+             x.merge(r, 16, r, 19);
+             x.font(r, 16, f8);
+             w.setNumber(r, 16, sqlite3_column_double(st, 2));
+             x.merge(r, 20, r, 23);
+             x.font(r, 20, f8);
+             w.setNumber(r, 20, sqlite3_column_double(st, 5));
+             w.setNumberFormat(CellRange::cell(r, 20), kMoney);
+             x.merge(r, 24, r, 27);
+             x.font(r, 24, f8);
+             w.setNumber(r, 24, 0);
+             w.setNumberFormat(CellRange::cell(r, 24), kMoney);
              ++r;
          });
     if (r > 10) {
         w.insertRow(r);
         ++s;
     }
-    for (int c = 3; c <= 19; c += 2)
-        if (c != 5)
-            x.merge(r, c, r, c + 1);
-    x.font(r, 3, f8);
-    w.setText(r, 3, QStringLiteral("Всего"));
+    for (auto [c1, c2] : {std::pair{9, 12}, {14, 15}, {16, 19}, {20, 23}, {24, 27}})
+        x.merge(r, c1, r, c2);
     x.font(r, 9, f8);
-    w.setFormulaLocal(r, 9, QStringLiteral("=сумм(R7C9:R%1C10)").arg(r - 1));
-    x.frame(5, 3, r, 20);
+    w.setText(r, 9, QStringLiteral("Всего"));
+    x.font(r, 16, f8);
+    w.setFormulaLocal(r, 16, QStringLiteral("=сумм(R7C16:R%1C17)").arg(r - 1));
+    x.frame(5, 9, r, 27);
+    const int eaterRows = r - 6;
     // The children's dish columns by meal, with their quantities for all eaters.
     std::vector<RawColumn> cols;
     rows(h, "SELECT e.id, e.ename, c.id, c.cname, t.id, t.shname, m.output, max(m.idmp), "
@@ -280,6 +275,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
                 x.orient(s + 12, 9 + meal, 0);
             x.center(s + 12, 9 + meal);
             w.setText(s + 12, 9 + meal, cols[static_cast<size_t>(meal)].mealName);
+            x.wrap(s + 12, 9 + meal);
             meal = i;
         }
         if (mealChange || cols[static_cast<size_t>(i)].card != cols[static_cast<size_t>(dish)].card) {
@@ -309,6 +305,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     x.font(s + 12, F, f8);
     x.center(s + 12, F);
     w.setText(s + 12, F, QStringLiteral("Выход на день (дети)"));
+    x.wrap(s + 12, F);
     int c = F;
     for (const auto& [id, name] : children) {
         typeCell(c, name, false);
@@ -321,12 +318,15 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     x.font(s + 12, c, f8);
     x.bold(s + 12, c);
     w.setText(s + 12, c, QStringLiteral("Отпуск продуктов питания со склада (дети)"));
+    x.orient(s + 12, c, 90);
+    x.wrap(s + 12, c);
     x.numbered(s + 20, c++, true);
     const int corrections = c;
     x.font(s + 12, c, f8);
     x.center(s + 12, c);
     x.bold(s + 12, c);
     w.setText(s + 12, c, QStringLiteral("Снятие (-) добавление (+)"));
+    x.wrap(s + 12, c);
     for (const auto& [id, name] : children) {
         typeCell(c, name, true);
         x.numbered(s + 20, c++, true);
@@ -346,6 +346,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
         x.orient(s + 12, c, 0);
         x.bold(s + 12, c);
         w.setText(s + 12, c, QString::fromUtf8(heading));
+        x.wrap(s + 12, c);
         x.numbered(s + 20, c++, true);
     }
     // The staff's columns.
@@ -357,6 +358,7 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
         x.font(r1, c1, f8);
         w.setText(r1, c1, QString::fromUtf8(heading));
         x.bold(r1, c1);
+        x.wrap(r1, c1);
     };
     title(s + 12, D, s + 12, L, "Меню сотрудников", false);
     for (int row = s + 13; row <= s + 16; ++row)
@@ -416,14 +418,16 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
              x.font(row, 3, f8);
              w.setNumber(row, 3, k);
              w.setNumber(row, P, std::round(prices.value(sqlite3_column_int64(st, 1)) * 1000) / 1000);
+             w.setNumberFormat(CellRange::cell(row, P), kMoney);
              x.font(row, P, f8);
              x.font(row, Q, f8);
              x.merge(row, P, row + 1, P);
-             w.setNumberFormat(CellRange::cell(row + 1, Q), QStringLiteral("#0.000"));
+             w.setNumberFormat(CellRange::cell(row + 1, Q), kMoney);
              w.setFormulaLocal(row + 1, Q, amountOfAll, fixed);
+             x.font(row + 1, Q, f8);
              w.setFormulaLocal(row, Q, amount + QString::number(sqlite3_column_double(st, 3), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')),
                                fixed);
-             w.setNumberFormat(CellRange::cell(row, Q), QStringLiteral("#0.000"));
+             w.setNumberFormat(CellRange::cell(row, Q), kMoney);
          });
     const int Z = s + 25 + 2 * k;
     x.frame(s + 26, 3, Z, 9);
@@ -485,9 +489,59 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
         x.font(T, Q, f8);
         x.frame(T, Q, T, Q);
     }
+    // Narrow figure columns and rows as tall as a line of their fonts.
+    const int T = Z - 2;
+    w.setColumnWidth(1, 1, 0.5);
+    w.setColumnWidth(2, 2, 1);
+    w.setColumnWidth(3, 3, 3);
+    w.setColumnWidth(4, 4, 9);
+    w.setColumnWidth(5, 8, 4.5);
+    w.setColumnWidth(9, L, 4.5);
+    w.setColumnWidth(L - 1, L, 6.5);
+    for (int row : {1, 2, 4})
+        w.setRowHeight(row, row, 10.5);
+    w.setRowHeight(7, 6 + eaterRows, 10.5);
+    if (7 + eaterRows <= s + 11)
+        w.setRowHeight(7 + eaterRows, s + 11, 3);
+    const auto lineOf = [](const QString& size) { return std::ceil(size.toDouble() * 1.15 * 4 + 0.2) / 4; };
+    const double line = lineOf(f8), allLine = std::max({line, lineOf(g_fonts.schrif1), lineOf(g_fonts.schrif2)});
+    w.setRowHeight(s + 12, T, line);
+    for (int row = s + 23; row < T; row += 2)
+        w.setRowHeight(row + 1, row + 1, allLine);
     book->setPrintTitleRows(0, s + 12, s + 22);
     book->setPrintTitleColumns(0, 1, 8);
-    w.setActiveCell(3, 17);
+    // Page breaks keep a product's two lines (the last with the total) on one page, at the widths and
+    // heights the paper gives.
+    const std::optional<SheetPageSetup> own = w.pageSetup();
+    book->fitToPaper();
+    SheetPageSetup page = w.pageSetup().value_or(SheetPageSetup{});
+    if (own)
+        w.setPageSetup(*own);
+    const double body = ((page.landscape ? 8.27 : 11.69) - page.top - page.bottom) * 72 - 4;
+    double titles = 0, used = 0;
+    for (int row = s + 12; row <= s + 22; ++row)
+        titles += w.rowHeight(row);
+    for (int row = 1, first = s + 23; first < T - 1; first += 2) {
+        const int last = first + 2 >= T - 1 ? T : first + 1;
+        for (; row < first; ++row) {
+            used += w.rowHeight(row);
+            if (used > body)
+                used = titles + w.rowHeight(row);
+        }
+        double height = 0;
+        for (int i = first; i <= last; ++i)
+            height += w.rowHeight(i);
+        if (used + height > body && used > titles) {
+            w.addPageBreakAfter(first - 1);
+            used = titles;
+        }
+        used += height;
+        row = last + 1;
+    }
+    page = w.pageSetup().value_or(SheetPageSetup{});
+    page.footerText = QStringLiteral("&L") + formTitle + QStringLiteral("&RЛист &P из &N");
+    w.setPageSetup(page);
+    w.setActiveCell(3, 24);
     return book;
 }
 
