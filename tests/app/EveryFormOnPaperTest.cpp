@@ -343,6 +343,12 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
                     if (t.size() > paper.onEveryPage.size() && t.size() < 40)
                         paper.onEveryPage = t;
                 }
+            // The product book stands one page wide: every page shows the caption of its last column.
+            if (QFileInfo(file).fileName().startsWith(QStringLiteral("Справочник Продукты")) && rows) {
+                const int lastColumn = sheet.lastUsedCell().second;
+                paper.onEveryPage = sheet.text(rows->second, lastColumn).simplified();
+                EXPECT_FALSE(paper.onEveryPage.isEmpty()) << "the product book's last column has no caption";
+            }
         }
         papers << paper;
     }
