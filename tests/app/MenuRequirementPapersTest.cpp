@@ -84,13 +84,13 @@ QList<FormPaper> generalAndCookForms(const StoredDay& day, const QStringList& re
         general.secondHeader = QStringLiteral("Прием пищи, блюдо");
         general.rowNames = day.products + day.dishes;
         general.weights = menureqprint::WeightsWord(gross);
+        general.pageTitle = general.title;
         forms << general;
         FormPaper cook{menureqprint::PrintCookForm(document, true, gross), title(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross)};
         cook.header = QStringLiteral("Наименование продукта");
         cook.rowNames = day.products;
         cook.weights = menureqprint::WeightsWord(gross);
-        // Its second page across still repeats the left part of the signatures and splits a meal's heading.
-        cook.textsWhole = false;
+        cook.pageTitle = cook.title;
         forms << cook;
     }
     for (const FormPaper& f : forms)

@@ -398,7 +398,9 @@ TEST(MenuReqPrintForms, CookFormOnTheSecondSheet)
         EXPECT_EQ(back->sheetNames(), QStringList{QStringLiteral("Лист2")});
         const Worksheet& ws = *back->sheet(0);
         EXPECT_EQ(text(ws, 2, 1), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА (нетто) № 7 от 10.03.2026"));
-        EXPECT_TRUE(merged(ws, CellRange{2, 1, 3, 9}));
+        // One page across: the title reads as one line over the whole table, and names every page at its foot.
+        EXPECT_TRUE(merged(ws, CellRange{2, 1, 3, 18}));
+        EXPECT_TRUE(ws.pageSetup().value_or(SheetPageSetup{}).footerText.contains(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА (нетто) № 7 от 10.03.2026")));
         // Columns: cocoa children, porridge children and staff, soup children and staff.
         EXPECT_EQ(text(ws, 6, 10), QStringLiteral("Завтрак"));
         EXPECT_EQ(text(ws, 7, 10), QStringLiteral("Какао"));

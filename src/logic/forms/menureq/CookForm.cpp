@@ -1,4 +1,5 @@
 #include "logic/forms/menureq/CookForm.h"
+#include "logic/forms/PaperWriter.h"
 
 #include "platform/core/StatusReporter.h"
 #include "platform/sheet/SelectionBorders.h"
@@ -220,21 +221,23 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
         const CookColumn& col = columns[static_cast<size_t>(c - 10)];
         const QHash<long long, PrintQuantity> q =
             data.quantities(col.cardId, col.typeId, col.mealId, categories ? nullptr : &col.output, printBrut);
-        for (auto it = q.constBegin(); it != q.constEnd(); ++it) {
-            const auto row = rowOf.constFind(it.key());
-            if (row == rowOf.constEnd())
-                continue;
-            const int r = *row;
+        // Row by row, so that the saved file's formats come out in one order whatever the hash's.
+        std::vector<std::pair<int, const PrintQuantity*>> cells;
+        for (auto it = q.constBegin(); it != q.constEnd(); ++it)
+            if (const auto row = rowOf.constFind(it.key()); row != rowOf.constEnd())
+                cells.emplace_back(*row, &it.value());
+        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [r, quantity] : cells) {
             size(r, c);
             if (chOdin != 0) {
-                ws.setNumber(r, c, it->perEater);
+                ws.setNumber(r, c, quantity->perEater);
                 ws.setNumberFormat(CellRange::cell(r, c), kPortionFormat);
-                ws.setNumber(r + 1, c, it->allEaters);
+                ws.setNumber(r + 1, c, quantity->allEaters);
                 ws.setHorizontalAlignment(CellRange::cell(r + 1, c), HAlign::Right);
                 ws.setBold(CellRange::cell(r + 1, c), true);
                 ws.setFontSize(CellRange::cell(r + 1, c), schrif2);
             } else {
-                ws.setNumber(r, c, it->allEaters);
+                ws.setNumber(r, c, quantity->allEaters);
                 ws.setBold(CellRange::cell(r, c), true);
                 ws.setFontSize(CellRange::cell(r, c), schrif1);
             }
@@ -289,6 +292,8 @@ CookTableLayout FillCookTable(Workbook& book, const MenuReqPrintData& data, int 
 namespace {
 
 constexpr int kTitleColumns = 9;
+// The row of the meals' names over their dishes.
+constexpr int kMealRow = 6;
 
 // What a landscape page holds beside the repeated names, less what the office suite may measure wider
 // than the sheet does, in points.
@@ -422,16 +427,35 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
     second->setRowHeight(3, 5, 4);
     second->setRowHeight(10, 12, 7);
     const PrintDayMenu menu = data.dayMenu();
-    // The title stands over the products' names, which every page repeats, so each page at the top
-    // shows it whole.
-    second->merge(CellRange{2, 1, 3, 9});
-    second->setText(2, 1, MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross, menu.number, menu.date));
-    second->setHorizontalAlignment(CellRange::cell(2, 1), HAlign::Left);
-    second->setWrapText(CellRange::cell(2, 1), true);
-    second->setBold(CellRange::cell(2, 1), true);
+    const QString title = MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross, menu.number, menu.date);
     SetFormPage(*second);
+    // Every page names the form at its foot beside "Лист N из M".
+    paper::nameEachPage(*second, title);
     const int lastCol = n >= 2 ? C + n + 1 : C + 1;
     const int lastPageStart = breakAcrossAtDishes(*second, layout.dishEnds, lastCol);
+    // A meal whose dishes run on to the next page across names itself again over its columns there.
+    for (const int b : second->columnBreaks()) {
+        for (const CellRange& area : second->mergedAreas()) {
+            if (area.row1 != kMealRow || area.row2 != kMealRow || area.col1 > b || area.col2 <= b)
+                continue;
+            const QString meal = second->text(kMealRow, area.col1);
+            const CellFormat look = second->format(kMealRow, area.col1);
+            second->merge(CellRange{kMealRow, area.col1, kMealRow, b});
+            second->merge(CellRange{kMealRow, b + 1, kMealRow, area.col2});
+            second->setText(kMealRow, b + 1, meal);
+            second->setFontSize(CellRange::cell(kMealRow, b + 1), QString::number(look.fontSize));
+            second->setBold(CellRange::cell(kMealRow, b + 1), look.bold);
+            break;
+        }
+    }
+    // The title reads as one line over the first page's dish columns: not over the products' names,
+    // which the pages across repeat and would show cut.
+    const QList<int> across = second->columnBreaks();
+    const int titleFrom = across.isEmpty() ? 1 : kTitleColumns + 1;
+    second->merge(CellRange{2, titleFrom, 3, across.isEmpty() ? lastCol : across.first()});
+    second->setText(2, titleFrom, title);
+    second->setHorizontalAlignment(CellRange::cell(2, titleFrom), HAlign::Left);
+    second->setBold(CellRange::cell(2, titleFrom), true);
     second->setRowHeight(last - 9, last - 9, kCompactRow);
     const PagesDown down = breakDownAtProducts(*second, 16, last - 10, 5, 13);
     // The signatures stand once, whole, at the table's end: on a table wider than a page they open the

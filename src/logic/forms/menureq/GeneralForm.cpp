@@ -491,6 +491,8 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     // Columns are shared by the bands, so a band is checked at the widths the figures of all of them
     // give, and written again with fewer columns where it would run wider than the page.
     SetFormPage(ws);
+    // Every page names the form at its foot beside "Лист N из M".
+    paper::nameEachPage(ws, MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), printBrut, menu.number, menu.date));
     const SheetPageSetup page = ws.pageSetup().value_or(SheetPageSetup{});
     const double room = (11.69 - page.left - page.right) * 72 * 0.94;
     const int top = row;
