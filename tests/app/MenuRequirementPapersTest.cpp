@@ -249,6 +249,79 @@ long long largerDay(db::Database& database, long long sampleDayMenu)
     return day;
 }
 
+// What the expense of the day's menu-requirement issued, at the prices of its batches.
+double IssuedByTheExpense(db::Database& database, long long saved)
+{
+    return database.openRecordset(QStringLiteral("select sum(x.quantity*s.cost) from menutr as m, expense as x, storage as s "
+                                                 "where m.idm=%1 and x.id_expence_docum=m.id_ex and s.id=x.id_storage").arg(saved))
+        ->value(0).toDouble();
+}
+
+// Form No. 299 and form OKUD 0504202 of the day (they print what the store issues: gross), with what
+// every page of them must show, within the budget of `maxPages`.
+QList<FormPaper> statutoryForms(const StoredDay& day, const QStringList& requisites299, const QStringList& requisitesOkud, int maxPages)
+{
+    const MenuReqPrintContext context{day.dayMenu, 0, day.saved, day.store};
+    const QString title = menureqprint::MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), true, day.number, day.date);
+    const double issued = IssuedByTheExpense(*appState().currentDatabase, day.saved);
+    EXPECT_GT(issued, 0);
+    FormPaper form299{statutory::PrintForm299(context, true), title, requisites299};
+    form299.header = QStringLiteral("Наименование продукта");
+    whenModal<menureqprint::FrmParamMT>([](menureqprint::FrmParamMT* d) { d->Ok_Click(); });
+    FormPaper okud{statutory::PrintFormOkud0504202(context, true), title, requisitesOkud};
+    QList<FormPaper> forms{form299, okud};
+    for (FormPaper& f : forms) {
+        EXPECT_TRUE(QFileInfo::exists(f.file)) << f.title.toStdString();
+        f.rowNames = day.products;
+        f.totalSum = issued;
+        f.maxPages = maxPages;
+        f.weights = QStringLiteral("брутто");
+    }
+    return forms;
+}
+
+// A statutory form runs on to pages further right, which repeat the products' columns and the table
+// head: those columns hold nothing above the head, so such a page shows no piece of the approval, the
+// title, the requisites or the eater types. A page across ends where a dish's columns end: no dish named
+// over its eater types' columns runs across a page's end, and the PDF shows every dish's name. `split`
+// gets the dishes whose columns two pages share, each named on both.
+void expectPagesAcrossToCutNothing(const FormPaper& form, const QStringList& dishes, const QString& outDir, QStringList* split)
+{
+    SCOPED_TRACE(form.file.toStdString());
+    auto book = Workbook::open(form.file);
+    ASSERT_TRUE(book);
+    const Worksheet& sheet = *book->activeSheet();
+    const auto columns = book->printTitleColumns(0);
+    ASSERT_TRUE(columns);
+    int head = 0;
+    for (int r = 1; r <= sheet.lastUsedCell().first && head == 0; ++r)
+        for (int c = columns->first; c <= columns->second; ++c)
+            if (sheet.text(r, c).simplified() == QStringLiteral("Наименование продукта"))
+                head = r;
+    ASSERT_GT(head, 5);
+    for (int r = 1; r < head; ++r)
+        for (int c = columns->first; c <= columns->second; ++c)
+            EXPECT_EQ(sheet.text(r, c), QString()) << "R" << r << "C" << c;
+    ASSERT_FALSE(sheet.columnBreaks().isEmpty());
+    int named = 0;
+    for (const CellRange& area : sheet.mergedAreas()) {
+        const QString name = sheet.text(area.row1, area.col1).simplified();
+        if (!dishes.contains(name))
+            continue;
+        ++named;
+        for (const int b : sheet.columnBreaks()) {
+            EXPECT_FALSE(area.col1 <= b && b < area.col2) << name.toStdString() << " runs across the page end after column " << b;
+            const std::optional<CellRange> next = sheet.mergedAreaAt(area.row1, b + 1);
+            if (area.col2 == b && next && next->col1 == b + 1 && sheet.text(next->row1, next->col1).simplified() == name)
+                *split << name;
+        }
+    }
+    EXPECT_GT(named, 0);
+    const PdfText pdf = PdfText::load(outDir + QLatin1Char('/') + QFileInfo(form.file).completeBaseName() + QStringLiteral(".pdf"));
+    for (const QString& dish : dishes)
+        EXPECT_TRUE(pdf.contains(dish)) << dish.toStdString();
+}
+
 }  // namespace
 
 TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheExpenses)
@@ -256,10 +329,8 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     RunningProgram program;
     db::Database& database = *appState().currentDatabase;
     const StoredDay day = StoredDay::read(database);
-    const long long dayMenu = day.dayMenu, saved = day.saved, store = day.store;
+    const long long saved = day.saved;
     ASSERT_GT(saved, 0);
-    const QDate date = day.date;
-    const QString number = day.number;
     // The organisation's requisites as a user types them once.
     database.execute(QStringLiteral("update INF set okpo='12345678', INN='6950012345', KPP='695001001', struktur='Пищеблок', famK='Соколова', "
                                     "ImK='Анна', OtchK='Ивановна'"));
@@ -270,39 +341,19 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     ASSERT_EQ(inn, QStringLiteral("6950012345/695001001"));
     ASSERT_FALSE(organisation.isEmpty() || okpo.isEmpty());
 
-    // What the expense of the menu-requirement issued, at the prices of its batches.
-    const double issued = database.openRecordset(QStringLiteral("select sum(x.quantity*s.cost) from menutr as m, expense as x, storage as s "
-                                                                "where m.idm=%1 and x.id_expence_docum=m.id_ex and s.id=x.id_storage").arg(saved))
-                              ->value(0).toDouble();
-    ASSERT_GT(issued, 0);
+    const double issued = IssuedByTheExpense(database, saved);
     const QStringList products = day.products;
     ASSERT_GE(products.size(), 2);
     ASSERT_GE(day.dishes.size(), 2);
 
-    const MenuReqPrintContext context{dayMenu, 0, saved, store};
-    const auto title = [&](const QString& head, bool gross) { return menureqprint::MenuRequirementTitle(head, gross, number, date); };
     QList<FormPaper> forms = generalAndCookForms(day, {organisation, okpo, inn});
     ScriptedMessages msgs;
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
-    // The statutory forms print what the store issues: gross.
-    FormPaper form299{statutory::PrintForm299(context, true), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № %1 от %2").arg(number, date.toString(QStringLiteral("dd.MM.yyyy"))),
-                      {organisation, QStringLiteral("по ОКПО"), okpo, QStringLiteral("ИНН/КПП"), inn, QStringLiteral("Кладовщик"), QStringLiteral("Соколова А.И.")}};
-    form299.header = QStringLiteral("Наименование продукта");
-    form299.rowNames = products;
-    form299.totalSum = issued;
-    form299.maxPages = 4;
-    form299.weights = QStringLiteral("брутто");
-    forms << form299;
-    whenModal<menureqprint::FrmParamMT>([](menureqprint::FrmParamMT* d) { d->Ok_Click(); });
-    FormPaper okud{statutory::PrintFormOkud0504202(context, true), title(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), true),
-                   {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}};
-    okud.rowNames = products;
-    okud.totalSum = issued;
-    okud.maxPages = 4;
-    okud.weights = QStringLiteral("брутто");
-    forms << okud;
-    for (const FormPaper& f : forms)
-        ASSERT_TRUE(QFileInfo::exists(f.file)) << f.title.toStdString();
+    const QList<FormPaper> statutoryPapers =
+        statutoryForms(day, {organisation, QStringLiteral("по ОКПО"), okpo, QStringLiteral("ИНН/КПП"), inn, QStringLiteral("Кладовщик"), QStringLiteral("Соколова А.И.")},
+                       {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}, 4);
+    const FormPaper& form299 = statutoryPapers[0];
+    forms << statutoryPapers;
 
     // Form No. 299 adds each product's sum for all its eaters into its total; the figures are the expense's.
     {
@@ -319,25 +370,6 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
                     }
         EXPECT_TRUE(found);
     }
-    // The statutory forms run on to pages further right, which repeat the products' columns and the
-    // table head: those columns hold nothing above the head, so such a page shows no piece of the
-    // approval, the title, the requisites or the eater types.
-    for (const FormPaper& f : {form299, okud}) {
-        auto book = Workbook::open(f.file);
-        ASSERT_TRUE(book);
-        const Worksheet& sheet = *book->activeSheet();
-        const auto columns = book->printTitleColumns(0);
-        ASSERT_TRUE(columns) << f.file.toStdString();
-        int head = 0;
-        for (int r = 1; r <= sheet.lastUsedCell().first && head == 0; ++r)
-            for (int c = columns->first; c <= columns->second; ++c)
-                if (sheet.text(r, c).simplified() == QStringLiteral("Наименование продукта"))
-                    head = r;
-        ASSERT_GT(head, 5);
-        for (int r = 1; r < head; ++r)
-            for (int c = columns->first; c <= columns->second; ++c)
-                EXPECT_EQ(sheet.text(r, c), QString()) << QFileInfo(f.file).fileName().toStdString() << " R" << r << "C" << c;
-    }
     expectTheStoredQuantities(forms.mid(0, 4), day, database);
     // The cook's form runs two pages wide.
     for (const FormPaper& f : {forms[1], forms[3]}) {
@@ -351,6 +383,11 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     CheckFormPapers(forms, out);
     for (const FormPaper& f : {forms[1], forms[3]})
         expectTheSignaturesOnceOnTheLastPage(f, out);
+    for (const FormPaper& f : statutoryPapers) {
+        QStringList split;
+        expectPagesAcrossToCutNothing(f, day.dishes, out, &split);
+        EXPECT_EQ(split.join(QStringLiteral(", ")).toStdString(), "");
+    }
     // The workbooks stay beside their PDFs.
     for (const FormPaper& f : forms)
         QFile::copy(f.file, out + QLatin1Char('/') + QFileInfo(f.file).fileName());
@@ -421,4 +458,35 @@ TEST_F(SchoolMenuRequirementPapers, TheGeneralAndTheCooksFormOfASchoolDayReadAlo
     CheckFormPapers(forms, out);
     for (const FormPaper& f : {forms[1], forms[3]})
         expectTheSignaturesOnceOnTheLastPage(f, out);
+}
+
+// The school's sample day printed on form No. 299 and form OKUD 0504202: every page read alone, no text
+// cut at a page's edge, the total sum the expense's. Its 13 dishes have a column for each of the school's
+// six eater types, 78 columns of some 25 to 30 pt with their figures at 8 pt, and a page holds some 20
+// of them beside the products' names: four pages across; the eater types' names stand upright in the
+// head, which leaves room for about 15 products a page, and the signatures follow the day's 36 products
+// on a third page down that holds them alone: 11 pages. The first page holds
+// the head of the form over its first 20 columns, and a dish that does not end within them has its
+// columns on two pages, named on both; every other page ends where a dish ends.
+TEST_F(SchoolMenuRequirementPapers, TheStatutoryFormsOfASchoolDayReadAlonePageByPage)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const StoredDay day = StoredDay::read(database);
+    ASSERT_GT(day.saved, 0);
+    ASSERT_GE(day.dishes.size(), 2);
+    const QString organisation = text(database, QStringLiteral("select naim from INF"));
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
+    QList<FormPaper> forms = statutoryForms(day, {organisation}, {organisation, QStringLiteral("0504202")}, 12);
+    for (FormPaper& f : forms)
+        f.rowNames << QStringLiteral("Бухгалтер");
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/statutory-school");
+    QDir(out).removeRecursively();
+    CheckFormPapers(forms, out);
+    for (const FormPaper& f : forms) {
+        QStringList split;
+        expectPagesAcrossToCutNothing(f, day.dishes, out, &split);
+        EXPECT_LE(split.size(), 1) << split.join(QStringLiteral(", ")).toStdString();
+    }
 }

@@ -54,6 +54,7 @@ StatutoryRunOptions optionsFor(const QString& templateName, int firstColumn)
         menureqprint::SignaturePlace place;
         place.column = firstColumn;
         place.line = 2;
+        place.gap = 0;
         if (db::Database* database = currentDatabase())
             menureqprint::PrintSignatureBlock(book, *database, row, place);
     };

@@ -569,6 +569,8 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     if (signatureBlock)
         blocks.emplace_back(Z - 1, Z + 8);
     KeepBlocksOnPages(book, sheet, s + 12, s + 22, blocks);
+    // A page across ends where a dish's columns end; a meal a page ends inside is named again on the next.
+    BreakAcrossBetweenHeadings(sheet, 8, snap.staffTypeCount == 0 ? L - 6 : L, s + 12, s + 12, s + 22);
     status(QStringLiteral("100%"));
     TitleAtTheFoot(sheet, sheet.text(kTitleRow299, kTitleColumn299));
     sheet.setActiveCell(3, 24);

@@ -91,6 +91,9 @@ void WriteHeaderOkud(Worksheet& sheet, const StatutorySnapshot& snap, const Stat
     put(6, 26, snap.number);
     // The title reads as one line with its number and date; the quantities are the gross ones the store
     // issues, and the title says so.
+    // Left of the codes block, wrapped rather than run into it where the columns are narrow.
+    x.merge(3, kTitleColumnOkud + 1, 3, 25);
+    x.wrap(3, kTitleColumnOkud + 1);
     x.text(3, kTitleColumnOkud + 1,
            menureqprint::MenuRequirementTitle(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ"), true,
                                               snap.number.isNull() ? QString() : snap.number.toString(), snap.date));
@@ -224,9 +227,15 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
             x.merge(R + 3, c1, R + 3, 8 + k);
             x.font(R + 3, c1, fonts.schrif);
             x.bold(R + 3, c1);
-            x.literal(R + 3, c1, kids[static_cast<size_t>(runStart)].typeShortName);
+            const QString type = kids[static_cast<size_t>(runStart)].typeShortName;
+            x.literal(R + 3, c1, type);
             x.wrap(R + 3, c1);
             x.center(R + 3, c1);
+            // A name with a word wider than its one narrow column ("Ст.школьники") stands upright, so
+            // that the column keeps the width of its figures.
+            const QStringList words = type.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (c1 == 8 + k && std::any_of(words.cbegin(), words.cend(), [](const QString& w) { return w.size() > 5; }))
+                x.orient(R + 3, c1, 90);
             runStart = k;
         }
     }
@@ -606,6 +615,9 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
         if (signatureBlock)
             blocks.emplace_back(Z + 1, Z + 10);
         KeepBlocksOnPages(book, sheet, fonts.dub == 1 ? R + 1 : 0, fonts.dub == 1 ? R + 7 : -1, blocks);
+        // A page across ends where a dish's columns end; a meal, its eater types or the pairs' heading a
+        // page ends inside are named again on the next one.
+        BreakAcrossBetweenHeadings(sheet, 7, cols.tableEnd() - 1, R + 1, R + 3, R + 7);
     }
     TitleAtTheFoot(sheet, sheet.text(3, kTitleColumnOkud));
     sheet.setActiveCell(4, 19);

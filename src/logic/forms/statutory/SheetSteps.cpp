@@ -2,7 +2,9 @@
 
 #include "platform/sheet/Workbook.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace statutory {
 
@@ -53,6 +55,91 @@ void KeepBlocksOnPages(Workbook& book, Worksheet& sheet, int firstTitle, int las
         }
         used += height;
         row = last + 1;
+    }
+}
+
+namespace {
+
+// The office suite sets a column of width w at w digits of its default font, about 5,55 points each,
+// where the sheet counts 5,25 (widthInPoints): a page holds some 6 % less of the sheet than that says.
+constexpr double kOfficeWidths = 1.06;
+
+// Names the heading of `area` again from column `from` on: the area ends before it, and a copy of its
+// text and look stands over the rest. When the copy would widen its columns (a word longer than they
+// are wide), the rest stays unnamed and the widths are kept.
+void NameAgainFrom(Worksheet& sheet, const CellRange& area, int from)
+{
+    const QString text = sheet.text(area.row1, area.col1);
+    const CellFormat look = sheet.format(area.row1, area.col1);
+    sheet.merge({area.row1, area.col1, area.row2, from - 1});
+    const CellRange rest{area.row1, from, area.row2, area.col2};
+    if (rest.col2 > rest.col1 || rest.row2 > rest.row1)
+        sheet.merge(rest);
+    if (text.isEmpty())
+        return;
+    std::vector<double> widths;
+    for (int c = rest.col1; c <= rest.col2; ++c)
+        widths.push_back(sheet.columnWidth(c));
+    const CellRange head = CellRange::cell(rest.row1, rest.col1);
+    sheet.setText(rest.row1, rest.col1, text);
+    sheet.setFontSize(head, QString::number(look.fontSize));
+    sheet.setBold(head, look.bold);
+    sheet.setWrapText(head, look.wrap);
+    sheet.setHorizontalAlignment(head, look.horizontal);
+    sheet.setOrientation(head, look.rotation);
+    const double wide = sheet.widthInPoints(rest.col2);
+    sheet.widenForWords();
+    if (sheet.widthInPoints(rest.col2) > wide + 0.01) {
+        sheet.clearValue(rest.row1, rest.col1);
+        for (int c = rest.col1; c <= rest.col2; ++c)
+            sheet.setColumnWidth(c, c, widths[static_cast<size_t>(c - rest.col1)]);
+    }
+}
+
+}  // namespace
+
+void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColumn, int firstNamedAgain, int lastNamedAgain,
+                                int lastHead)
+{
+    const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+    const double paper = (page.landscape ? 11.69 : 8.27) - page.left - page.right;
+    const double room = paper * 72 / kOfficeWidths - sheet.widthInPoints(titleColumns);
+    // After column c a page ends best where no merged area runs on to c + 1; it may end inside a heading
+    // of the table's head (named again on the next page), never inside any other merged area.
+    std::vector<char> heading(static_cast<size_t>(lastColumn + 2), 0), whole(static_cast<size_t>(lastColumn + 2), 0);
+    const auto namedAgain = [&](const CellRange& m) { return m.row1 >= firstNamedAgain && m.row2 <= lastNamedAgain; };
+    const auto inHead = [&](const CellRange& m) { return m.row1 >= firstNamedAgain && m.row2 <= lastHead; };
+    for (const CellRange& m : sheet.mergedAreas()) {
+        if (namedAgain(m))
+            continue;
+        for (int c = m.col1; c < m.col2 && c <= lastColumn; ++c)
+            (inHead(m) ? heading : whole)[static_cast<size_t>(c)] = 1;
+    }
+    const auto width = [&](int from, int to) { return sheet.widthInPoints(to) - sheet.widthInPoints(from - 1); };
+    std::vector<int> breaks;
+    int start = titleColumns + 1;
+    while (width(start, lastColumn) > room) {
+        int end = 0, within = 0;   // the last column after which this page may end: between headings, inside one
+        int c = start;
+        for (; c <= lastColumn && width(start, c) <= room; ++c) {
+            if (whole[static_cast<size_t>(c)])
+                continue;
+            within = c;
+            if (!heading[static_cast<size_t>(c)])
+                end = c;
+        }
+        if (end < start)
+            end = within >= start ? within : std::max(start, c - 1);
+        breaks.push_back(end);
+        start = end + 1;
+    }
+    for (const int b : breaks) {
+        sheet.addColumnBreakAfter(b);
+        for (int r = firstNamedAgain; r <= lastHead; ++r) {
+            const std::optional<CellRange> area = sheet.mergedAreaAt(r, b);
+            if (area && area->row1 == r && area->col1 <= b && area->col2 > b && inHead(*area))
+                NameAgainFrom(sheet, *area, b + 1);
+        }
     }
 }
 

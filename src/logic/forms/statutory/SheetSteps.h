@@ -71,4 +71,14 @@ void TitleAtTheFoot(Worksheet& sheet, const QString& title);
 void KeepBlocksOnPages(Workbook& book, Worksheet& sheet, int firstTitle, int lastTitle,
                        const std::vector<std::pair<int, int>>& blocks);
 
+// Column breaks for a table wider than its page, made once its columns have the widths the paper will
+// have: each page across holds as many columns as fit beside the repeated columns 1..titleColumns and
+// ends where no merged area runs on (a dish named over its eater types' columns, the eater types' block,
+// a product's pair of figures, the signatures stand whole on one page). A heading within the head rows
+// firstNamedAgain..lastNamedAgain (a meal over its dishes) may be crossed: the next page names it again.
+// Where no heading of the head rows ends within a page (a dish wider than what the page has left beside
+// the head of the form), the page ends inside the heading, which the next page names again.
+void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColumn, int firstNamedAgain, int lastNamedAgain,
+                                int lastHead);
+
 }  // namespace statutory
