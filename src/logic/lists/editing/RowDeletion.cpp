@@ -341,7 +341,6 @@ DeletionOutcome output(const RuleContext& c)
 
 DeletionOutcome product(const RuleContext& c)
 {
-    const QString before = QStringLiteral("Невозможно удалить продукт ") + q(c.name());
     // Batches and order lines refuse first: a product with stock history never goes.
     const std::vector<long long> uses = c.counts({{u"storage", u"id_product"},
                                                   {u"order_point", u"id_product"},
@@ -350,12 +349,15 @@ DeletionOutcome product(const RuleContext& c)
                                                   {u"replace", u"id_product"},
                                                   {u"replace", u"id_product_replace"},
                                                   {u"vitamin_quantity", u"id_product"}});
+    const auto refuse = [&c](const QString& why) {
+        return RefuseRow(c.run, QStringLiteral("Невозможно удалить продукт ") + q(c.name()) + why);
+    };
     if (uses[0] > 0)
-        return RefuseRow(c.run, before + QStringLiteral(", так как он используется в справочнике поступлений."));
+        return refuse(QStringLiteral(", так как он используется в справочнике поступлений."));
     if (uses[1] > 0)
-        return RefuseRow(c.run, before + QStringLiteral(", так как он используется в справочнике заказов."));
+        return refuse(QStringLiteral(", так как он используется в справочнике заказов."));
     if (uses[2] > 0)
-        return RefuseRow(c.run, before + QStringLiteral(", так как он используется в справочнике рецептур."));
+        return refuse(QStringLiteral(", так как он используется в справочнике рецептур."));
     QString book;
     if (uses[3] > 0)
         book = QStringLiteral("Нормы питания");
