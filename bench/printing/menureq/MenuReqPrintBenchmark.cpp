@@ -188,10 +188,12 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
     if (!organisation.isNull())
         w.setText(1, 1, organisation);
     QDate day;
+    QString title;
     rows(h, "SELECT ddate, nom FROM day_menu WHERE id=" + menu, [&](sqlite3_stmt* st) {
         day = QDate(1899, 12, 30).addDays(static_cast<long long>(std::floor(sqlite3_column_double(st, 0))));
-        w.setText(2, 1, QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (нетто) № ") + qtext(st, 1).trimmed() + QStringLiteral(" от ") +
-                            day.toString(QStringLiteral("dd.MM.yyyy")));
+        title = QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (нетто) № ") + qtext(st, 1).trimmed() + QStringLiteral(" от ") +
+                day.toString(QStringLiteral("dd.MM.yyyy"));
+        w.setText(2, 1, title);
     });
     w.setBold(CellRange::cell(2, 1), true);
     w.setFontSize(CellRange::cell(2, 1), QStringLiteral("11"));
@@ -300,6 +302,8 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
     page.bottom = 0.45;
     page.header = 0.15;
     page.footer = 0.2;
+    // Every page names the form at its foot.
+    page.footerText = QStringLiteral("&L&10") + title + QStringLiteral("&R&10Лист &P из &N");
     w.setPageSetup(page);
     const int head = 12;
     x.caption({head, 1, head + 2, 1}, QStringLiteral("Наименование продукта"));

@@ -21,7 +21,9 @@
 #include <QHash>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <string>
 
@@ -538,7 +540,58 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
         used += height;
         row = last + 1;
     }
+    // Pages across end where a dish's columns end, as far right as the paper holds at the office suite's
+    // widths; a heading of the meals a page ends inside is named again on the next page.
     page = w.pageSetup().value_or(SheetPageSetup{});
+    const double room = ((page.landscape ? 11.69 : 8.27) - page.left - page.right) * 72 / 1.06 - w.widthInPoints(8);
+    std::vector<char> heading(static_cast<size_t>(L + 2), 0), whole(static_cast<size_t>(L + 2), 0);
+    for (const CellRange& m : w.mergedAreas())
+        if (m.row1 != s + 12 || m.row2 != s + 12)
+            for (int col = m.col1; col < m.col2 && col <= L; ++col)
+                (m.row1 >= s + 12 && m.row2 <= s + 22 ? heading : whole)[static_cast<size_t>(col)] = 1;
+    const auto across = [&](int from, int to) { return w.widthInPoints(to) - w.widthInPoints(from - 1); };
+    for (int start = 9; across(start, L) > room;) {
+        int end = 0, within = 0, col = start;
+        for (; col <= L && across(start, col) <= room; ++col)
+            if (!whole[static_cast<size_t>(col)]) {
+                within = col;
+                if (!heading[static_cast<size_t>(col)])
+                    end = col;
+            }
+        if (end < start)
+            end = within >= start ? within : std::max(start, col - 1);
+        w.addColumnBreakAfter(end);
+        for (int row = s + 12; row <= s + 22; ++row) {
+            const std::optional<CellRange> area = w.mergedAreaAt(row, end);
+            if (!area || area->row1 != row || area->col2 <= end)
+                continue;
+            const QString again = w.text(row, area->col1);
+            const CellFormat look = w.format(row, area->col1);
+            w.merge({row, area->col1, area->row2, end});
+            if (area->col2 > end + 1 || area->row2 > row)
+                w.merge({row, end + 1, area->row2, area->col2});
+            if (again.isEmpty())
+                continue;
+            std::vector<double> widths;
+            for (int c2 = end + 1; c2 <= area->col2; ++c2)
+                widths.push_back(w.columnWidth(c2));
+            const CellRange cell = CellRange::cell(row, end + 1);
+            w.setText(row, end + 1, again);
+            w.setFontSize(cell, QString::number(look.fontSize));
+            w.setBold(cell, look.bold);
+            w.setWrapText(cell, look.wrap);
+            w.setHorizontalAlignment(cell, look.horizontal);
+            w.setOrientation(cell, look.rotation);
+            const double wide = w.widthInPoints(area->col2);
+            w.widenForWords();
+            if (w.widthInPoints(area->col2) > wide + 0.01) {
+                w.clearValue(row, end + 1);
+                for (int c2 = end + 1; c2 <= area->col2; ++c2)
+                    w.setColumnWidth(c2, c2, widths[static_cast<size_t>(c2 - end - 1)]);
+            }
+        }
+        start = end + 1;
+    }
     page.footerText = QStringLiteral("&L") + formTitle + QStringLiteral("&RЛист &P из &N");
     w.setPageSetup(page);
     w.setActiveCell(3, 24);
@@ -570,7 +623,13 @@ bool sameCells()
     sqlite3_close(h);
     if (!layer.book)
         return bench::Agree("Form299", false, "the layer made no workbook");
-    return bench::SameSheets("Form299", *layer.book->activeSheet(), *raw->activeSheet());
+    const Worksheet &l = *layer.book->activeSheet(), &r = *raw->activeSheet();
+    if (!bench::SameSheets("Form299", l, r))
+        return false;
+    // The pages end at the same rows and columns.
+    return bench::Agree("Form299 pages", l.pageBreaks() == r.pageBreaks() && l.columnBreaks() == r.columnBreaks(),
+                        std::to_string(l.pageBreaks().size()) + " breaks down and " + std::to_string(l.columnBreaks().size())
+                            + " across compared");
 }
 
 bool prepare(const QString& path)
