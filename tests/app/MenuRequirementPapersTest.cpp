@@ -18,6 +18,7 @@
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/zip/ZipArchive.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "printing/menureq/FrmParamMT.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashSeed>
 #include <QRegularExpression>
 #include <algorithm>
 #include <vector>
@@ -323,6 +325,42 @@ void expectPagesAcrossToCutNothing(const FormPaper& form, const QStringList& dis
 }
 
 }  // namespace
+
+// Printed again under a new seed of the program's hashes, each form saves the same file: neither its
+// figures nor the order of its formats follow the order in which a hash gives its entries.
+TEST_F(MenuRequirementPapers, EachFormSavesTheSameFileEveryTime)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const StoredDay day = StoredDay::read(database);
+    ASSERT_GT(day.saved, 0);
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
+    // The sheets, their styles and shared texts; the document's properties carry the time of saving.
+    const auto contents = [](const QString& file) {
+        QMap<QString, QByteArray> parts;
+        for (const ZipEntry& e : ZipArchive::readAll(file).value_or(QList<ZipEntry>()))
+            if (!e.name.startsWith(QStringLiteral("docProps/")))
+                parts.insert(e.name, e.data);
+        return parts;
+    };
+    QList<QMap<QString, QByteArray>> first;
+    for (int run = 0; run < 3; ++run) {
+        QHashSeed::resetRandomGlobalSeed();
+        const QList<FormPaper> forms = generalAndCookForms(day, {}) + statutoryForms(day, {}, {}, 4);
+        for (int i = 0; i < forms.size(); ++i) {
+            const QMap<QString, QByteArray> parts = contents(forms[i].file);
+            ASSERT_FALSE(parts.isEmpty()) << forms[i].file.toStdString();
+            if (run == 0) {
+                first << parts;
+                continue;
+            }
+            for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+                EXPECT_TRUE(first[i].value(it.key()) == it.value()) << forms[i].title.toStdString() << ": " << it.key().toStdString()
+                                                                    << " differs from the first print";
+        }
+    }
+}
 
 TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheExpenses)
 {

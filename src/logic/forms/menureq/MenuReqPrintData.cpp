@@ -5,6 +5,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace menureqprint {
@@ -197,9 +198,12 @@ QHash<long long, PrintQuantity> MenuReqPrintData::quantities(long long cardId, l
 
 QHash<QPair<long long, long long>, double> MenuReqPrintData::productTotals(bool gross) const
 {
+    // Added in the order of the dishes and eater types, so that a total is the same number on every run.
+    QList<QPair<long long, long long>> dishes = m_lines.keys();
+    std::sort(dishes.begin(), dishes.end());
     QHash<QPair<long long, long long>, double> totals;
-    for (const std::vector<SavedLine>& lines : m_lines)
-        for (const SavedLine& l : lines)
+    for (const auto& dish : dishes)
+        for (const SavedLine& l : m_lines.value(dish))
             totals[qMakePair(l.product, l.type)] += gross ? l.kolv : l.kolNv;
     return totals;
 }

@@ -443,13 +443,15 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snap, const S
         productRow.insert(static_cast<long long>(sheet.value(r, 1).toNumber()), r);
     for (int i = 0; i < static_cast<int>(snap.dishColumns.size()) && 9 + i < F; ++i) {
         const int c = 9 + i;
-        for (auto it = snap.dishColumns[static_cast<size_t>(i)].quantities.cbegin();
-             it != snap.dishColumns[static_cast<size_t>(i)].quantities.cend(); ++it) {
-            const auto rowIt = productRow.constFind(it.key());
-            if (rowIt == productRow.constEnd())
-                continue;
-            const int r = *rowIt;
-            const StatQuantity& q = it.value();
+        // Row by row, so that the saved file's formats come out in one order whatever the hash's.
+        const QHash<long long, StatQuantity>& quantities = snap.dishColumns[static_cast<size_t>(i)].quantities;
+        std::vector<std::pair<int, const StatQuantity*>> cells;
+        for (auto it = quantities.cbegin(); it != quantities.cend(); ++it)
+            if (const auto rowIt = productRow.constFind(it.key()); rowIt != productRow.constEnd())
+                cells.emplace_back(*rowIt, &it.value());
+        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [r, quantity] : cells) {
+            const StatQuantity& q = *quantity;
             x.font(r, c, fonts.schrif);
             if (!fonts.perPortion) {
                 x.number(r, c, q.kolv);
