@@ -204,7 +204,7 @@ QStringList FormPaperFaults(const FormPaper& form, const PdfText& pdf)
         faults << QStringLiteral("text of %1 pt, under 8").arg(pdf.smallestSize);
     if (pdf.all().contains(QStringLiteral("###")))
         faults << QStringLiteral("a figure too wide for its column («###»)");
-    for (const QString& cut : form.textsWhole ? pdf.cut : QStringList())
+    for (const QString& cut : pdf.cut)
         faults << QStringLiteral("%1 cut at the edge of its cell or page").arg(cut);
     const QString first = bare(pdf.pages.first());
     if (!form.title.isEmpty() && !first.contains(bare(form.title)))

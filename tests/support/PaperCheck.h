@@ -38,7 +38,6 @@ struct FormPaper {
     QString pageTitle = {};            // what names the form on every page (its title at each page's foot)
     QString secondHeader = {};         // the column header of a second table of the form (the dishes under
                                        // the products): a page of that table carries it instead of `header`
-    bool textsWhole = true;            // false: a form still known to cut texts at its pages' edges, left unchecked
 };
 
 // What keeps one form's PDF from being accepted, one line a fault ("page 3: no row name"); empty when
