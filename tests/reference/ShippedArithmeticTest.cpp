@@ -8,7 +8,6 @@
 #include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
-#include <QFile>
 #include <QHash>
 #include <QMap>
 #include <algorithm>
@@ -66,10 +65,13 @@ TEST(ShippedPackages, CardCompositionAgreesWithItsRows)
                                 data.number(QStringLiteral("SELECT * FROM (%1) WHERE card = %2").arg(fromDishes).arg(card), f);
             EXPECT_TRUE(near(rs->value(field).toDouble(), rows)) << rs->value(QStringLiteral("cname")).toString().toStdString() << " " << f;
         }
+        // The card's own products lose its cooking loss of vitamin C; a nested dish brings what it holds.
+        const double loss = data.number(QStringLiteral("SELECT kolpr FROM CARD_VITAMIN, vitamin WHERE CARD_VITAMIN.id_vitamin = vitamin.id "
+                                                       "AND shname = \"C\" AND id_card_recipes = %1").arg(card), "kolpr");
         const double vitaminC =
             data.number(QStringLiteral("SELECT sum(r.netto * q.quantity / 100) AS c FROM recipes AS r, vitamin_quantity AS q, vitamin AS v "
                                        "WHERE r.id_product = q.id_product AND q.id_vitamin = v.id AND v.shname = \"C\" AND r.isCard = 0 "
-                                       "AND r.id_card_recipes = %1").arg(card), "c") +
+                                       "AND r.id_card_recipes = %1").arg(card), "c") * (100 - loss) / 100 +
             data.number(QStringLiteral("SELECT sum(r.netto * k.kol / 100) AS c FROM recipes AS r, CARD_VITAMIN AS k, vitamin AS v "
                                        "WHERE r.id_product = k.id_card_recipes AND k.id_vitamin = v.id AND v.shname = \"C\" AND r.isCard <> 0 "
                                        "AND r.id_card_recipes = %1").arg(card), "c");
@@ -148,37 +150,15 @@ TEST(ShippedPackages, EveryCardHasThePlannedCostOfItsRows)
     }
 }
 
-namespace {
-
-// The rows of a reference table by its header's column names.
-QList<QHash<QString, QString>> referenceTable(const QString& name)
-{
-    QFile file(QStringLiteral(KORVEL_REFERENCE_DATA "/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QList<QHash<QString, QString>> rows;
-    const QStringList header = lines.value(0).split(QLatin1Char('\t'));
-    for (const QString& line : lines.mid(1)) {
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        QHash<QString, QString> row;
-        for (int i = 0; i < header.size(); ++i)
-            row.insert(header[i], cells.value(i));
-        rows.append(row);
-    }
-    return rows;
-}
-
-}  // namespace
-
 // Every shipped card as loaded: its energy per 100 g inside the range of its dish class, and each eater
 // type's output inside the act's portion masses of the class for the type's age.
 TEST(ShippedPackages, EveryCardIsPlausibleForItsDishClass)
 {
     QHash<QString, QHash<QString, QString>> classes;
-    for (const auto& row : referenceTable(QStringLiteral("collection/classes.tsv")))
+    for (const auto& row : ReferenceTableRows(QStringLiteral("collection/classes.tsv")))
         classes.insert(row.value(QStringLiteral("class")), row);
     QHash<QString, QString> cardClass;
-    for (const auto& row : referenceTable(QStringLiteral("collection/cards.tsv")))
+    for (const auto& row : ReferenceTableRows(QStringLiteral("collection/cards.tsv")))
         cardClass.insert(row.value(QStringLiteral("name")), row.value(QStringLiteral("portion")));
     ASSERT_EQ(cardClass.size(), ShippedCardCount());
     const QHash<QString, QString> ageColumn = {{QStringLiteral("Ясли"), QStringLiteral("g_1_3")},
@@ -226,24 +206,24 @@ TEST(ShippedPackages, EveryCardIsPlausibleForItsDishClass)
 TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
 {
     QHash<QString, QString> kindOf;   // product name: its row kind
-    for (const auto& row : referenceTable(QStringLiteral("products/products.tsv")))
+    for (const auto& row : ReferenceTableRows(QStringLiteral("products/products.tsv")))
         kindOf.insert(row.value(QStringLiteral("name")), row.value(QStringLiteral("norm_key")));
-    for (const auto& row : referenceTable(QStringLiteral("collection/row_kinds.tsv")))
+    for (const auto& row : ReferenceTableRows(QStringLiteral("collection/row_kinds.tsv")))
         kindOf.insert(row.value(QStringLiteral("ingredient")), row.value(QStringLiteral("kind")));
     QHash<QString, QPair<QString, QString>> cards;   // card name: number, class
-    for (const auto& row : referenceTable(QStringLiteral("collection/cards.tsv")))
+    for (const auto& row : ReferenceTableRows(QStringLiteral("collection/cards.tsv")))
         cards.insert(row.value(QStringLiteral("name")), {row.value(QStringLiteral("number")), row.value(QStringLiteral("portion"))});
     QHash<QString, QPair<double, double>> ranges;   // "class/number/kind", the number empty for the class's own line
-    for (const auto& row : referenceTable(QStringLiteral("collection/row_ranges.tsv")))
+    for (const auto& row : ReferenceTableRows(QStringLiteral("collection/row_ranges.tsv")))
         ranges.insert(row.value(QStringLiteral("class")) + QLatin1Char('/') + row.value(QStringLiteral("number")) + QLatin1Char('/') +
                           row.value(QStringLiteral("kind")),
                       {row.value(QStringLiteral("min_net")).toDouble(), row.value(QStringLiteral("max_net")).toDouble()});
     const QStringList ageColumns = {QStringLiteral("g_1_3"), QStringLiteral("g_3_7"), QStringLiteral("g_7_11"), QStringLiteral("g_12_18")};
     QHash<QString, QHash<QString, QString>> portions;   // "class/number"
-    for (const auto& row : referenceTable(QStringLiteral("collection/portion_ranges.tsv")))
+    for (const auto& row : ReferenceTableRows(QStringLiteral("collection/portion_ranges.tsv")))
         portions.insert(row.value(QStringLiteral("class")) + QLatin1Char('/') + row.value(QStringLiteral("number")), row);
     QHash<QString, int> ageOf;   // eater type: index of its age
-    for (const auto& row : referenceTable(QStringLiteral("act/eater_types.tsv")))
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/eater_types.tsv")))
         ageOf.insert(row.value(QStringLiteral("shname")), int(ageColumns.indexOf(QStringLiteral("g_") + row.value(QStringLiteral("age")).replace(QLatin1Char('-'), QLatin1Char('_')))));
     ASSERT_EQ(cards.size(), ShippedCardCount());
 
@@ -349,4 +329,44 @@ TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
             nowRight << key;
     EXPECT_EQ(unexpected, QStringList()) << unexpected.size() << " implausible:\n" << unexpected.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(nowRight, QStringList()) << "now plausible, to leave the list: " << nowRight.join(QStringLiteral(", ")).toStdString();
+}
+
+// Every cooked card carries the vitamin losses of its processing (boiling, stewing, frying, baking,
+// steaming) from the public tables of cooking losses (collection/vitamin_losses.tsv): C, B1, B2 and A,
+// by the kind of its products; a card made without heat (raw salads, fruit, bread, juices) loses none,
+// and no card loses anything of the minerals.
+TEST(ShippedPackages, CookedCardsCarryTheVitaminLossesOfTheirProcessing)
+{
+    const QStringList losing = {QStringLiteral("C"), QStringLiteral("B1"), QStringLiteral("B2"), QStringLiteral("A")};
+    QHash<QString, QHash<QString, QList<double>>> figures;   // processing: vitamin: the figures of its kinds of products
+    for (const auto& row : ReferenceTableRows(QStringLiteral("collection/vitamin_losses.tsv")))
+        for (const QString& v : losing)
+            figures[row.value(QStringLiteral("processing"))][v].append(row.value(v).toDouble());
+    for (bool school : {false, true}) {
+        ShippedPackageDatabase data;
+        data.load(school, ShippedEditions().front());
+        auto rs = appState().currentDatabase->openRecordset(
+            QStringLiteral("SELECT c.cname, t.cname, v.shname, k.kolpr FROM CARD_VITAMIN AS k, card_recipes AS c, vitamin AS v, type_culinary AS t "
+                           "WHERE k.id_card_recipes = c.id AND k.id_vitamin = v.id AND c.id_type_culinary = t.id"),
+            db::RecordsetType::Snapshot);
+        int cooked = 0, raw = 0;
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString card = rs->value(0).toString(), processing = rs->value(1).toString(), vitamin = rs->value(2).toString();
+            const double loss = rs->value(3).toDouble();
+            const std::string where = card.toStdString() + " (" + processing.toStdString() + "), " + vitamin.toStdString();
+            if (processing == QStringLiteral("Без тепловой обработки") || !losing.contains(vitamin)) {
+                EXPECT_EQ(loss, 0) << where;
+                raw += vitamin == QLatin1String("C") && processing == QStringLiteral("Без тепловой обработки");
+                continue;
+            }
+            ASSERT_TRUE(figures.contains(processing)) << where;
+            EXPECT_TRUE(figures[processing][vitamin].contains(loss)) << where << ": " << loss;
+            if (vitamin == QLatin1String("C")) {
+                EXPECT_GT(loss, 0) << where;
+                ++cooked;
+            }
+        }
+        EXPECT_GT(cooked, 80);
+        EXPECT_GT(raw, 20);
+    }
 }

@@ -28,6 +28,23 @@ int ShippedCardCount()
     return int(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 1;
 }
 
+QList<QHash<QString, QString>> ReferenceTableRows(const QString& name)
+{
+    QFile file(QStringLiteral(KORVEL_REFERENCE_DATA "/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QList<QHash<QString, QString>> rows;
+    const QStringList header = lines.value(0).split(QLatin1Char('\t'));
+    for (const QString& line : lines.mid(1)) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        QHash<QString, QString> row;
+        for (int i = 0; i < header.size(); ++i)
+            row.insert(header[i], cells.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
 ShippedPackageDatabase::ShippedPackageDatabase()
 {
     const QString file = m_dir.file(QStringLiteral("work.db"));

@@ -2,6 +2,7 @@
 #include "logic/exchange/PackageLoader.h"
 #include "support/TempDir.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,8 @@ struct ShippedEdition {
 const QList<ShippedEdition>& ShippedEditions();
 // The number of tech cards of the shipped collection (the lines of collection/cards.tsv).
 int ShippedCardCount();
+// The rows of a table of data/reference (its path below the folder) by its header's column names.
+QList<QHash<QString, QString>> ReferenceTableRows(const QString& name);
 
 class ShippedPackageDatabase {
 public:

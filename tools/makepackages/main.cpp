@@ -174,19 +174,74 @@ private:
         const Table meals(m_folder, QStringLiteral("products/meals.tsv"));
         for (int i = 0; i < meals.size(); ++i)
             m_mealTimes.insert(meals.text(i, QStringLiteral("ename")), meals.text(i, QStringLiteral("time")));
+        const Table kinds(m_folder, QStringLiteral("collection/row_kinds.tsv"));
+        for (int i = 0; i < kinds.size(); ++i)
+            m_rowKinds.insert(kinds.text(i, QStringLiteral("ingredient")), kinds.text(i, QStringLiteral("kind")));
+        const Table losses(m_folder, QStringLiteral("collection/vitamin_losses.tsv"));
+        for (int i = 0; i < losses.size(); ++i) {
+            QHash<QString, double> percent;
+            for (const QString& n : kNutrients)
+                if (losses.header().contains(n))
+                    percent.insert(n, losses.number(i, n));
+            m_losses.insert({losses.text(i, QStringLiteral("processing")), losses.text(i, QStringLiteral("kind"))}, percent);
+        }
     }
 
-    // The composition per 100 g of a dish: each row's net grams of its product or nested dish.
+    // The composition per 100 g of a dish: each row's net grams of its product or nested dish; the vitamins
+    // of the card's own products less the card's cooking losses (a nested dish carries its own).
     Composition cardComposition(const QString& number, int depth = 0) const
     {
         if (depth > 20)
             fail(QStringLiteral("карта %1 вложена сама в себя").arg(number));
-        Composition total;
+        Composition own, nested;
         for (const CardRow& row : m_cards[m_cardIndex.value(number)].rows) {
-            const Composition part = row.dish ? cardComposition(m_cardByName.value(row.ingredient), depth + 1) : m_products.value(row.ingredient);
-            total.addScaled(part, row.net / 100);
+            if (row.dish)
+                nested.addScaled(cardComposition(m_cardByName.value(row.ingredient), depth + 1), row.net / 100);
+            else
+                own.addScaled(m_products.value(row.ingredient), row.net / 100);
         }
-        return total;
+        const QHash<QString, double> losses = cardLosses(number);
+        for (int n = 0; n < kNutrients.size(); ++n)
+            own.nutrients[n] *= (100 - losses.value(kNutrients[n])) / 100;
+        own.addScaled(nested, 1);
+        return own;
+    }
+
+    // The kind of a card's own products for the tables of cooking losses: meat (meat, poultry, offal),
+    // fish, animal (milk, sour-milk products, curd, cheese, eggs, butter making up at least half of the
+    // rows other than water), else plant.
+    QString cardKind(const QString& number) const
+    {
+        static const QSet<QString> meat = {QStringLiteral("meat"), QStringLiteral("poultry"), QStringLiteral("offal")};
+        static const QSet<QString> animal = {QStringLiteral("milk"),   QStringLiteral("kefir"), QStringLiteral("tvorog"), QStringLiteral("smetana"),
+                                             QStringLiteral("cheese"), QStringLiteral("egg"),   QStringLiteral("butter")};
+        double animalNet = 0, otherNet = 0;
+        bool fish = false;
+        for (const CardRow& row : m_cards[m_cardIndex.value(number)].rows) {
+            if (row.dish || m_rowKinds.value(row.ingredient) == QLatin1String("water"))
+                continue;
+            const QString key = m_productNormKey.value(row.ingredient);
+            if (meat.contains(key))
+                return QStringLiteral("meat");
+            fish = fish || key == QLatin1String("fish");
+            (animal.contains(key) ? animalNet : otherNet) += row.net;
+        }
+        if (fish)
+            return QStringLiteral("fish");
+        return animalNet > 0 && animalNet >= otherNet ? QStringLiteral("animal") : QStringLiteral("plant");
+    }
+
+    // The cooking losses of a card's vitamins, per cent, by its processing and the kind of its products
+    // (collection/vitamin_losses.tsv); none for a card made without heat.
+    QHash<QString, double> cardLosses(const QString& number) const
+    {
+        const Card& card = m_cards[m_cardIndex.value(number)];
+        if (card.processing == QStringLiteral("Без тепловой обработки"))
+            return {};
+        const auto found = m_losses.constFind({card.processing, cardKind(number)});
+        if (found == m_losses.cend())
+            fail(QStringLiteral("vitamin_losses.tsv: нет потерь для обработки «%1» и вида %2 (карта %3)").arg(card.processing, cardKind(number), number));
+        return *found;
     }
 
     // The planned cost of 100 g of a dish as the program reckons it: each product row's gross grams at
@@ -500,6 +555,16 @@ private:
             add(nutrition, "calories", round2(c.energy));
             for (int n = 0; n < kNutrients.size(); ++n)
                 add(nutrition, kNutrients[n].toLatin1().constData(), std::round(c.nutrients[n] * 1e6) / 1e6);
+            // Each vitamin with the card's cooking loss, which the program's recalculation takes off again.
+            const QHash<QString, double> losses = cardLosses(card.number);
+            pugi::xml_node vitamins = add(r, "vitamins");
+            for (int n = 0; n < kNutrients.size(); ++n) {
+                pugi::xml_node v = add(vitamins, "vitamin");
+                add(v, "shname", kNutrients[n]);
+                pugi::xml_node stored = add(v, "stored");
+                add(stored, "kol", std::round(c.nutrients[n] * 1e6) / 1e6);
+                add(stored, "kolpr", losses.value(kNutrients[n]));
+            }
             for (const CardRow& row : card.rows) {
                 pugi::xml_node g = add(r, "ingredient");
                 add(g, "name", row.ingredient);
@@ -553,6 +618,8 @@ private:
     QList<EaterType> m_eaterTypes;
     QHash<QString, QString> m_collection;
     QHash<QString, QString> m_mealTimes;
+    QHash<QString, QString> m_rowKinds;   // product: its row kind, where not its norm key (water)
+    QHash<QPair<QString, QString>, QHash<QString, double>> m_losses;   // (processing, kind): per cent by vitamin
 };
 
 }  // namespace
