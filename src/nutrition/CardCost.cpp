@@ -16,6 +16,8 @@
 
 #include <QDate>
 #include <QSet>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -208,4 +210,46 @@ int RecalcCardCosts(long long categoryId)
         StatusReporter::current().setStatusText(QStringLiteral("Готово."));
     }
     return done;
+}
+
+QString CostingNormFormat(int digits)
+{
+    return QStringLiteral("0.") + QString(std::max(1, digits), QLatin1Char('0'));
+}
+
+namespace {
+
+// To the kopeck as a sum is checked by hand: the decimal value, halves away from nought.
+double kopecks(double value)
+{
+    const double cleaned = db::JetValue::roundHalfEven(value, 9);
+    const double scaled = std::floor(std::abs(cleaned) * 100.0 + 0.5 + 1e-6) / 100.0;
+    return cleaned < 0 ? -scaled : scaled;
+}
+
+}  // namespace
+
+double CostingPrice(const CardCostLine& line)
+{
+    return kopecks(line.pricePerKilogram);
+}
+
+CardCosting CostCardFor100Dishes(const std::vector<CardCostLine>& lines, double outputGrams)
+{
+    CardCosting costing;
+    for (const CardCostLine& line : lines) {
+        CostedLine c;
+        c.price = CostingPrice(line);
+        // The grams of a line are those of 100 g of the dish: 100 dishes take output/100 times as many.
+        const double kilograms = line.grams * outputGrams / 100.0 * 100.0 / 1000.0;
+        while (c.normDigits < 6 && kilograms != 0 && std::abs(kilograms) < std::pow(10.0, 2 - c.normDigits))
+            ++c.normDigits;
+        c.norm = db::JetValue::roundHalfEven(kilograms, c.normDigits);
+        c.sum = kopecks(c.norm * c.price);
+        costing.total += c.sum;
+        costing.lines.push_back(c);
+    }
+    costing.total = kopecks(costing.total);
+    costing.dish = kopecks(costing.total / 100.0);
+    return costing;
 }

@@ -38,3 +38,27 @@ int RecalcCardCosts(long long categoryId);
 // Stores the planned cost of one card (rounded to the program's rounding digits); false when the card
 // does not exist or cannot be written.
 bool StoreCardPlannedCost(long long cardId);
+
+// The costing card's reckoning (the unified form's way: norms for 100 dishes, so that the sums of small
+// norms are not lost to rounding): for each line the price of a kilogram to the kopeck, the norm of 100
+// dishes of `outputGrams` in kilograms with the digits it needs (three, more where three would show
+// fewer than three significant figures, at most six) and the sum, the printed norm times the printed price
+// to the kopeck (halves away from nought, as a sum is checked by hand); the total of 100 dishes is the
+// sum of the lines and one dish costs a hundredth of it, to the kopeck. For 100 g of the planned lines
+// that is the card's stored cost (CardPlannedCost) to within the rounding of the norms.
+struct CostedLine {
+    double price = 0;
+    double norm = 0;
+    int normDigits = 3;
+    double sum = 0;
+};
+struct CardCosting {
+    std::vector<CostedLine> lines;   // one a line of the card, in their order
+    double total = 0;                // 100 dishes
+    double dish = 0;                 // one dish
+};
+CardCosting CostCardFor100Dishes(const std::vector<CardCostLine>& lines, double outputGrams);
+// The price of a kilogram of a line as the card prints it.
+double CostingPrice(const CardCostLine& line);
+// The number format of a norm with `digits` decimals: "0.000", "0.0000" …
+QString CostingNormFormat(int digits);

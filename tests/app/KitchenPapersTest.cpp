@@ -191,16 +191,14 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         ASSERT_GT(card, 0);
         const QString name = database.openRecordset(QStringLiteral("select cname from card_recipes where id=%1").arg(card))
                                  ->value(QStringLiteral("cname")).toString().trimmed();
-        // The card is checked by hand: each printed sum is the printed norm times the printed price.
-        double total = 0;
+        // The card is checked by hand: each printed sum is the printed norm of 100 dishes times the printed
+        // price (the paper check reckons every row), and 100 g cost what the card's stored cost says.
         QStringList products;
-        for (const CardCostLine& line : CardPlannedCostLines(card)) {
-            const double price = db::JetValue::roundHalfEven(line.pricePerKilogram, 2);
-            total += db::JetValue::roundHalfEven(db::JetValue::roundHalfEven(line.grams / 1000.0, 3) * price, 2);
+        for (const CardCostLine& line : CardPlannedCostLines(card))
             products << line.name;
-        }
+        const CardCosting planned = CostCardFor100Dishes(CardPlannedCostLines(card), 100);
         ASSERT_FALSE(products.isEmpty());
-        ASSERT_GT(total, 0);
+        ASSERT_GT(planned.total, 0);
         // Per 100 g at planned prices; by the outputs at the prices of the last receipt up to the sample day.
         database.execute(QStringLiteral("update INF set VestSkl=-1"));
         const std::vector<CardCostLine> received = CardLastReceiptCostLines(card, QDate(2026, 9, 1), 0);
@@ -229,27 +227,19 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
                 ASSERT_TRUE(book);
                 const Worksheet& sheet = *book->activeSheet();
                 int lines = 0;
-                double first = 0;
-                for (int r = 1; r <= sheet.lastUsedCell().first; ++r) {
-                    // The total of the first portion is the sum of its printed sums.
-                    if (sheet.text(r, 2).startsWith(QStringLiteral("Общая стоимость сырьевого набора")))
-                        EXPECT_NEAR(sheet.value(r, 5).number, first, 1e-6);
-                    if (sheet.value(r, 3).kind != CellValue::Number || sheet.value(r, 1).kind != CellValue::Number)
-                        continue;
-                    ++lines;
-                    first += sheet.value(r, 5).number;
-                    for (int c = 4; c + 1 <= sheet.lastUsedCell().second; c += 2)
-                        EXPECT_NEAR(sheet.value(r, c + 1).number, db::JetValue::roundHalfEven(sheet.value(r, c).number * sheet.value(r, 3).number, 2), 1e-9)
-                            << "row " << r << " column " << c;
-                }
+                for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+                    if (sheet.value(r, 3).kind == CellValue::Number && sheet.value(r, 1).kind == CellValue::Number)
+                        ++lines;
                 EXPECT_EQ(lines, products.size());
+                EXPECT_TRUE(IsCostingPaper(paper.file));
                 // On one page: the title, the approval and the dish, each product under the header, the total.
                 forms << FormPaper{paper.file, QStringLiteral("Калькуляционная карточка №"), {QStringLiteral("УТВЕРЖДАЮ"), name},
-                                   QStringLiteral("Наименование продукта"), products, first, 1};
+                                   QStringLiteral("Наименование продукта"), products, std::nullopt, 1};
             }
-            if (per100)
-                paper.mustShow << QString::number(total, 'f', 2) << QStringLiteral("по плановым ценам");
-            else {
+            if (per100) {
+                paper.sums << planned.total << planned.dish;
+                paper.mustShow << QStringLiteral("по плановым ценам");
+            } else {
                 paper.mustShow << QStringLiteral("по ценам последней поставки на 01.09.2026");
                 paper.sums << received.front().pricePerKilogram;
             }

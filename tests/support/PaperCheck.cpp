@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <algorithm>
+#include <cmath>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -103,6 +104,119 @@ QStringList TextsCutByTheirRows(const QString& file)
 
 namespace {
 
+struct CostingTable {
+    int headerFirst = 0, headerLast = 0;
+    int price = 0;
+    QList<std::pair<int, int>> pairs;   // quantity column, sum column
+};
+
+// The costing tables of a sheet: a row with a caption beginning "Цена" and, in it or the row under it,
+// quantity and sum captions.
+QList<CostingTable> costingTables(const Worksheet& sheet)
+{
+    QList<CostingTable> tables;
+    const auto [rows, cols] = sheet.lastUsedCell();
+    const auto caption = [&](int r, int c) {
+        const std::optional<CellRange> area = sheet.mergedAreaAt(r, c);
+        return area ? sheet.text(area->row1, area->col1).trimmed() : sheet.text(r, c).trimmed();
+    };
+    for (int r = 1; r <= rows; ++r) {
+        CostingTable t;
+        for (int c = 1; c <= cols && t.price == 0; ++c)
+            if (sheet.value(r, c).kind == CellValue::Text && caption(r, c).startsWith(QStringLiteral("Цена")))
+                t.price = c;
+        if (t.price == 0)
+            continue;
+        for (int hr = r; hr <= std::min(rows, r + 1) && t.pairs.isEmpty(); ++hr) {
+            int quantity = 0;
+            for (int c = 1; c <= cols; ++c) {
+                const QString text = sheet.value(hr, c).kind == CellValue::Text ? caption(hr, c) : QString();
+                if (text.startsWith(QStringLiteral("Норма")) || text.startsWith(QStringLiteral("Количество")))
+                    quantity = c;
+                else if (text.startsWith(QStringLiteral("Сумма")) && quantity > 0)
+                    t.pairs.append({quantity, c});
+            }
+            t.headerLast = hr;
+        }
+        if (t.pairs.isEmpty())
+            continue;
+        t.headerFirst = r;
+        tables << t;
+        r = t.headerLast;
+    }
+    return tables;
+}
+
+QString figure(double v)
+{
+    return QLocale(QLocale::Russian).toString(v, 'g', 12);
+}
+
+}  // namespace
+
+bool IsCostingPaper(const QString& file)
+{
+    auto book = Workbook::open(file);
+    if (!book)
+        return false;
+    for (int s = 0; s < book->sheetCount(); ++s)
+        if (!costingTables(*book->sheet(s)).isEmpty())
+            return true;
+    return false;
+}
+
+QStringList CostingFaults(const QString& file)
+{
+    auto book = Workbook::open(file);
+    if (!book)
+        return {QStringLiteral("не открывается")};
+    QStringList faults;
+    for (int s = 0; s < book->sheetCount(); ++s) {
+        const Worksheet& sheet = *book->sheet(s);
+        const int rows = sheet.lastUsedCell().first;
+        const QList<CostingTable> tables = costingTables(sheet);
+        for (int k = 0; k < tables.size(); ++k) {
+            const CostingTable& t = tables[k];
+            const int end = k + 1 < tables.size() ? tables[k + 1].headerFirst - 1 : rows;
+            QList<double> running(t.pairs.size(), 0.0);
+            QList<int> counted(t.pairs.size(), 0);
+            for (int r = t.headerLast + 1; r <= end; ++r) {
+                QString label;
+                for (int c = 1; c < t.price && label.isEmpty(); ++c)
+                    if (sheet.value(r, c).kind == CellValue::Text)
+                        label = sheet.text(r, c).trimmed();
+                const bool total = label.startsWith(QStringLiteral("Итого")) || label.startsWith(QStringLiteral("Общая стоимость"));
+                for (int i = 0; i < t.pairs.size(); ++i) {
+                    const auto [q, sumCol] = t.pairs[i];
+                    const CellValue sum = sheet.value(r, sumCol);
+                    if (total) {
+                        // A total is held to the rows above it that the check could reckon.
+                        if (counted[i] > 0 && sum.kind == CellValue::Number && std::abs(sum.number - running[i]) > 0.005 + 1e-9)
+                            faults << QStringLiteral("%1!R%2C%3: итог %4, сумма строк %5").arg(sheet.name()).arg(r).arg(sumCol).arg(figure(sum.number), figure(running[i]));
+                        running[i] = 0;
+                        counted[i] = 0;
+                        continue;
+                    }
+                    const CellValue price = sheet.value(r, t.price), quantity = sheet.value(r, q);
+                    if (sum.kind != CellValue::Number || price.kind != CellValue::Number || quantity.kind != CellValue::Number)
+                        continue;
+                    // To the kopeck: within half a kopeck of the product (an exact half may go either way).
+                    const double expected = quantity.number * price.number;
+                    if (std::abs(sum.number - expected) > 0.005 + 1e-6)
+                        faults << QStringLiteral("%1!R%2C%3: %4 × %5 = %6, напечатано %7")
+                                      .arg(sheet.name()).arg(r).arg(sumCol)
+                                      .arg(figure(quantity.number), figure(price.number), figure(expected), figure(sum.number));
+                    running[i] += sum.number;
+                    ++counted[i];
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+namespace {
+
 // Converts the papers' files to PDF in `outDir` in one LibreOffice run. False when the check cannot go
 // on: LibreOffice is not installed (the test is skipped, saying so) or the run failed (a failure).
 bool convertToPdf(const QStringList& files, const QString& outDir)
@@ -142,8 +256,10 @@ QStringList filesOf(const Papers& papers)
 void checkForms(const QList<FormPaper>& forms, const QString& outDir)
 {
     for (const FormPaper& f : forms) {
-        if (f.file.endsWith(QStringLiteral(".xlsx")))
+        if (f.file.endsWith(QStringLiteral(".xlsx"))) {
             EXPECT_EQ(TextsCutByTheirRows(f.file).join(QStringLiteral("; ")).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
+            EXPECT_EQ(CostingFaults(f.file).join(QStringLiteral("; ")).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
+        }
         const PdfText pdf = PdfText::load(pdfOf(f.file, outDir));
         EXPECT_EQ(FormPaperFaults(f, pdf).join(QLatin1Char('\n')).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
     }
@@ -160,8 +276,10 @@ void CheckPapers(const QList<Paper>& papers, const QString& outDir, const QList<
     checkForms(forms, outDir);
     for (const Paper& p : papers) {
         SCOPED_TRACE(QFileInfo(p.file).fileName().toStdString());
-        if (p.file.endsWith(QStringLiteral(".xlsx")))
+        if (p.file.endsWith(QStringLiteral(".xlsx"))) {
             EXPECT_EQ(TextsCutByTheirRows(p.file).join(QStringLiteral("; ")).toStdString(), "");
+            EXPECT_EQ(CostingFaults(p.file).join(QStringLiteral("; ")).toStdString(), "");
+        }
         const QString pdf = pdfOf(p.file, outDir);
         const PdfText text = PdfText::load(pdf);
         EXPECT_TRUE(text.read) << pdf.toStdString();

@@ -24,6 +24,16 @@ struct Paper {
 // its columns hold side by side.
 QStringList TextsCutByTheirRows(const QString& file);
 
+// The costing figures of a saved workbook that disagree with their factors, "Лист!R12C5: 0,04 × 25 = 1, напечатано 1,1"
+// each. A table whose column header (one or two rows) has a price column ("Цена…") is a costing table:
+// each money column ("Сумма…") goes with the nearest quantity column left of it ("Норма…",
+// "Количество…"); in every row where the three hold numbers the sum is the quantity times the price to
+// the kopeck, and a total row ("Итого…", "Общая стоимость…") holds the sum of that column's rows above it
+// (since the header or the previous total). Empty for a paper without a costing table.
+QStringList CostingFaults(const QString& file);
+// True when the saved workbook holds a costing table as CostingFaults reads one.
+bool IsCostingPaper(const QString& file);
+
 // A form that is signed off (a menu-requirement, a statutory form): beyond what every paper shows, each
 // of its pages can be read alone. Empty fields are not checked.
 struct FormPaper {
@@ -53,7 +63,8 @@ QStringList FormPaperFaults(const FormPaper& form, const PdfText& pdf);
 void CheckFormPapers(const QList<FormPaper>& forms, const QString& outDir);
 
 // Converts every paper in one LibreOffice run into `outDir` (kept there for a reviewer) and checks each
-// PDF: no text cut by its row (the workbooks), between its page bounds, no "###", no text under 8 pt, every `mustShow` text, `onEveryPage` on
+// PDF: no text cut by its row (the workbooks), no costing figure that disagrees with its factors (the
+// workbooks), between its page bounds, no "###", no text under 8 pt, every `mustShow` text, `onEveryPage` on
 // every page, one of the `headings` on every page, every sum. The `forms` (files among the papers or
 // others) are converted in the same run and checked as CheckFormPapers does. Skips the test, saying so,
 // where LibreOffice is not installed. Call it last in a test.

@@ -12,6 +12,7 @@
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
@@ -553,14 +554,17 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     ++w.row;
     const QString priced = basis.lastReceipt ? QStringLiteral("по ценам последней поставки на ") + basis.date.toString(QStringLiteral("dd.MM.yyyy"))
                                              : QStringLiteral("по плановым ценам");
-    w.text(1, per100 ? QStringLiteral("Расчет на 100 г блюда ") + priced
-                     : QStringLiteral("Расчет на 1 порцию по выходам категорий довольствующихся, ") + priced);
-    sheet.merge({w.row, 1, w.row, lastCol});
+    // The lines under the title wrap within the table's width (about a character a width unit).
+    double width = 0;
+    for (int c = 1; c <= lastCol; ++c)
+        width += sheet.columnWidth(c);
+    w.paragraph(per100 ? QStringLiteral("Расчет на 100 блюд выходом 100 г и на 100 г блюда ") + priced
+                       : QStringLiteral("Расчет на 100 блюд и на 1 порцию по выходам категорий довольствующихся, ") + priced,
+                lastCol, width * 0.9);
     // The gross the sums rest on: the seasonal loss of the month of the prices' date.
     if (const QString gross = SeasonalGrossStatement(basis.lastReceipt ? basis.date : QDate::currentDate()); !gross.isEmpty()) {
         ++w.row;
-        w.text(1, gross);
-        sheet.merge({w.row, 1, w.row, lastCol});
+        w.paragraph(gross, lastCol, width * 0.9);
     }
     w.row += 2;
     const int top = w.row;
@@ -569,54 +573,71 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     w.text(3, QStringLiteral("Цена за 1 кг, руб."));
     for (int i = 0; i < portions.size(); ++i) {
         const int c = 4 + 2 * i;
-        w.text(c, per100 ? QStringLiteral("На 100 г") : portions[i].eaterType + QStringLiteral(" (выход ") + portions[i].outputText + QStringLiteral(" г)"));
+        w.text(c, per100 ? QStringLiteral("Выход блюда 100 г") : portions[i].eaterType + QStringLiteral(" (выход ") + portions[i].outputText + QStringLiteral(" г)"));
         sheet.merge({top, c, top, c + 1});
     }
     ++w.row;
     for (int i = 0; i < portions.size(); ++i) {
-        w.text(4 + 2 * i, QStringLiteral("Норма, кг"));
+        w.text(4 + 2 * i, QStringLiteral("Норма на 100 блюд, кг"));
         w.text(5 + 2 * i, QStringLiteral("Сумма, руб."));
     }
     sheet.merge({top, 1, top + 1, 1});
     sheet.merge({top, 2, top + 1, 2});
     sheet.merge({top, 3, top + 1, 3});
-    sheet.setRowHeight(top, top + 1, 27);
+    sheet.setRowHeight(top, top, 27);
+    sheet.setRowHeight(top + 1, top + 1, 40);
     w.headerStyle(top, lastCol);
     book.setPrintTitleRows(book.activeSheetIndex(), top, top + 1);
     ++w.row;
     const std::vector<CardCostLine> lines =
         basis.lastReceipt ? CardLastReceiptCostLines(cardId, basis.date, basis.storeId) : CardPlannedCostLines(cardId);
-    QList<double> totals(portions.size(), 0.0);
+    std::vector<CardCosting> costings;
+    for (const Portion& p : portions)
+        costings.push_back(CostCardFor100Dishes(lines, p.grams));
     int n = 0;
-    for (const CardCostLine& line : lines) {
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const CardCostLine& line = lines[k];
         w.number(1, ++n, QStringLiteral("0"));
         w.text(2, line.name, line.dish);
         w.fitRow({{2, line.name}});
         // The card is checked by hand: each sum is the printed norm times the printed price.
-        const double price = db::JetValue::roundHalfEven(line.pricePerKilogram, 2);
-        w.number(3, price, kMoney);
+        w.number(3, costings.empty() ? CostingPrice(line) : costings.front().lines[k].price, kMoney);
         for (int i = 0; i < portions.size(); ++i) {
-            const double share = portions[i].grams / 100.0;
-            const double norm = db::JetValue::roundHalfEven(line.grams * share / 1000.0, 3);
-            const double sum = db::JetValue::roundHalfEven(norm * price, 2);
-            w.number(4 + 2 * i, norm, kKilograms);
-            w.number(5 + 2 * i, sum, kMoney);
-            totals[i] += sum;
+            const CostedLine& costed = costings[static_cast<size_t>(i)].lines[k];
+            w.number(4 + 2 * i, costed.norm, CostingNormFormat(costed.normDigits));
+            w.number(5 + 2 * i, costed.sum, kMoney);
         }
         ++w.row;
     }
     const auto totalRow = [&](const QString& caption, const std::function<void(int i, int col)>& put) {
         w.text(2, caption, true);
+        w.fitRow({{2, caption}});
         for (int i = 0; i < portions.size(); ++i)
             put(i, 5 + 2 * i);
         ++w.row;
     };
-    totalRow(QStringLiteral("Общая стоимость сырьевого набора, руб."), [&](int i, int c) { w.number(c, totals[i], kMoney); });
+    const auto costing = [&](int i) -> const CardCosting& { return costings[static_cast<size_t>(i)]; };
+    totalRow(QStringLiteral("Общая стоимость сырьевого набора на 100 блюд, руб."), [&](int i, int c) { w.number(c, costing(i).total, kMoney); });
+    totalRow(per100 ? QStringLiteral("Стоимость сырьевого набора 100 г блюда, руб.") : QStringLiteral("Стоимость сырьевого набора 1 порции, руб."),
+             [&](int i, int c) { w.number(c, costing(i).dish, kMoney); });
     totalRow(QStringLiteral("Наценка, %"), [&](int, int c) { w.number(c, markup, QStringLiteral("0.00")); });
     totalRow(per100 ? QStringLiteral("Цена продажи 100 г блюда, руб.") : QStringLiteral("Цена продажи 1 порции, руб."),
-             [&](int i, int c) { w.number(c, totals[i] * (1 + markup / 100.0), kMoney); });
+             [&](int i, int c) { w.number(c, db::JetValue::roundHalfEven(costing(i).dish * (1 + markup / 100.0), 2), kMoney); });
     --w.row;
     w.frame(top, lastCol);
+    // The day menu prices a portion by the cost of 100 g the dishes' list stores; where that was reckoned
+    // before the prices or the recipe changed, the card says so.
+    if (!basis.lastReceipt) {
+        const double stored = DbLookupValue(&database, QStringLiteral("select cost from card_recipes where id=%1;").arg(cardId), QStringLiteral("cost")).toDouble();
+        const double reckoned = CostCardFor100Dishes(lines, 100).dish;
+        if (std::abs(stored - reckoned) >= 0.01) {
+            w.row += 2;
+            w.paragraph(QStringLiteral("В справочнике блюд записана стоимость 100 г блюда %1 руб., по ней считается меню на день; по этой карточке — "
+                                       "%2 руб. Пересчитайте стоимость технологических карт, чтобы они совпали.")
+                            .arg(db::moneyText(stored), db::moneyText(reckoned)),
+                        lastCol, width * 0.9);
+        }
+    }
     w.row += 3;
     w.text(2, QStringLiteral("Заведующий производством ____________________"));
     w.row += 2;
@@ -626,7 +647,7 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
         setup->fitToWidth = true;
         sheet.setPageSetup(*setup);
     }
-    return totals.isEmpty() ? 0.0 : totals.first();
+    return costings.empty() ? 0.0 : costings.front().dish;
 }
 
 void PrintCostingCardOf(long long cardId, bool per100, bool school)
@@ -806,6 +827,11 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
             w.text(1, row.subItem(1));
         for (int k = 2; k <= 9; ++k)
             WriteCellByValueRule(sheet, w.row, k, k == 2 ? preparations.value(row.subItem(2).trimmed(), row.subItem(2)) : row.subItem(k));
+        // The total is the dose of one eater times the eaters, as the journal is checked.
+        const std::optional<double> eaters = db::JetValue::textToNumber(row.subItem(4).trimmed());
+        const std::optional<double> dose = db::JetValue::textToNumber(row.subItem(5).trimmed());
+        if (eaters && dose)
+            sheet.setNumber(w.row, 6, db::JetValue::roundHalfEven(*eaters * *dose, 3));
         sheet.setNumberFormat(CellRange::cell(w.row, 1), QStringLiteral("dd.mm.yyyy"));
         sheet.setNumberFormat(CellRange::cell(w.row, 4), QStringLiteral("0"));
         sheet.setNumberFormat({w.row, 5, w.row, 6}, QStringLiteral("0.000"));
