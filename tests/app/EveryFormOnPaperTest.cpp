@@ -234,7 +234,18 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         editor.bPrint_Click();
         QApplication::processEvents();
         editor.close();
-        files << newPrints(seen);
+        const QStringList printed = newPrints(seen);
+        // The order names its supplier as the order stores it.
+        if (code == 28) {
+            ASSERT_EQ(printed.size(), 1);
+            auto book = Workbook::open(printed.first());
+            ASSERT_TRUE(book);
+            const QString supplier = database.openRecordset(QStringLiteral("select s.sname from orders as o, supplier as s where s.id=o.id_supplier and o.id=%1").arg(id))
+                                         ->value(0).toString();
+            ASSERT_FALSE(supplier.isEmpty());
+            EXPECT_EQ(book->activeSheet()->text(15, 2), QStringLiteral("Поставщик: ") + supplier);
+        }
+        files << printed;
     }
 
     // The menu-requirement forms of the sample day: the general form, the cook's form and the two

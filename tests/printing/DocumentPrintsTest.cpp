@@ -15,6 +15,7 @@
 #include "logic/forms/haccp/HaccpDocuments.h"
 #include "printing/haccp/frmHASSP.h"
 #include "support/OfficeCheck.h"
+#include "support/PaperCheck.h"
 #include "support/PdfText.h"
 #include "support/StatementCheck.h"
 #include "support/ScriptedMessages.h"
@@ -147,7 +148,9 @@ TEST_F(StoreDocumentPrintTest, WriteOffReadsItsOwnLinesById)
     EXPECT_DOUBLE_EQ(s.value(42, 30).number, 1.5);
     EXPECT_EQ(s.text(42, 34), QStringLiteral("порча"));
     EXPECT_DOUBLE_EQ(s.value(42, 46).number, 120.75);
-    EXPECT_DOUBLE_EQ(s.value(43, 30).number, 1);   // 0.2 of a whole-unit product rounds up
+    // What was written off, as stored: 0.2 of a whole-unit product is 0,2, which the sum 10,00 is the price of.
+    EXPECT_DOUBLE_EQ(s.value(43, 30).number, 0.2);
+    EXPECT_EQ(s.text(43, 30), QStringLiteral("0,2"));
     EXPECT_TRUE(s.mergedAreas().contains(CellRange{42, 34, 42, 41}));
     EXPECT_DOUBLE_EQ(s.value(44, 46).number, 130.75);
     EXPECT_TRUE(s.text(48, 18).startsWith(QStringLiteral("130,75 ")));
@@ -160,6 +163,64 @@ TEST_F(StoreDocumentPrintTest, WriteOffReadsItsOwnLinesById)
     ASSERT_TRUE(s.pageSetup());
     EXPECT_TRUE(s.pageSetup()->footerText.contains(QStringLiteral("Лист &P из &N")));
     EXPECT_TRUE(s.pageSetup()->footerText.contains(QStringLiteral("Документ Списание №7\"А от 02.03.2026")));
+}
+
+// What an accountant checks on every kind: the organisation's whole name wrapped in its cell, the order's
+// supplier as the order stores it, each quantity with its product's decimals and each price, sum and total
+// as money, the write-off's sum in figures too.
+TEST_F(StoreDocumentPrintTest, WholeOrganisationSupplierProductDigitsAndMoneyOnEveryKind)
+{
+    const QString organisation = QStringLiteral("Муниципальное дошкольное образовательное учреждение «Детский сад комбинированного вида № 285 "
+                                                "Краснооктябрьского района Волгограда», 400000, г. Волгоград, ул. Мира, д. 1");
+    data.organisation(organisation, QStringLiteral("Иванова"), QStringLiteral("Мария"), QStringLiteral("Петровна"));
+    const long long supplier = data.insert(QStringLiteral("supplier"), {{"sname", QStringLiteral("ООО «Продснаб»")}}).toLongLong();
+    const long long order = data.insert(QStringLiteral("orders"), {{"id_supplier", supplier}}).toLongLong();
+    // Salt is kept to the hundredth; the write-off holds 0,018 of it, as stored.
+    const long long salt = data.product(QStringLiteral("Соль йодированная"), unit, 0, 3);
+    const long long writeOff = data.insert(QStringLiteral("spisanie"), {{"№docum", QStringLiteral("3")}, {"wdate", QDate(2026, 3, 2)}}).toLongLong();
+    data.insert(QStringLiteral("spisanie_point"),
+                {{"id_spisanie", writeOff}, {"id_storage", data.batch(salt, unit, 300)}, {"quantity", 0.018}, {"why", QStringLiteral("порча")}});
+    const struct {
+        int code;
+        int sumColumn;
+        const char* kind;
+        int firstLine;
+    } kinds[] = {{24, 10, "Приход", 35}, {22, 5, "Расход", 35}, {28, 5, "Заказ", 30}, {25, 5, "Списание", 42}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        StoreDocumentPrintData d = document(k.code, k.sumColumn);
+        d.lines = {line("Молоко", "1,5", "кг", "80", "120", k.sumColumn), line("Хлеб", "2", "кг", "50", "100", k.sumColumn),
+                   line("Соль йодированная", "0,02", "кг", "300,00", "6,00", k.sumColumn)};
+        if (k.code == 28) {
+            d.documentId = order;
+            d.supplier.clear();   // as the order's editor gives it
+        }
+        if (k.code == 25)
+            d.documentId = writeOff;
+        auto book = printed(d, QString::fromUtf8(k.kind), k.code == 25 ? 1 : 3);
+        const Worksheet& s = *book->activeSheet();
+        EXPECT_EQ(s.text(1, 9), organisation);
+        EXPECT_TRUE(s.format(1, 9).wrap);
+        if (k.code == 28) {
+            EXPECT_EQ(s.text(15, 2), QStringLiteral("Поставщик: ООО «Продснаб»"));
+        }
+        // Salt: the hundredth of its product, 0,02 × 300,00 = 6,00; written off, 0,018 × 300,00 = 5,40.
+        const int row = k.firstLine + (k.code == 25 ? 0 : 2);
+        const int quantityColumn = k.code == 25 ? 30 : 34;
+        EXPECT_EQ(s.text(row, 2), QStringLiteral("Соль йодированная"));
+        EXPECT_EQ(s.format(row, quantityColumn).numberFormat, k.code == 25 ? QStringLiteral("#,##0.000") : QStringLiteral("#,##0.00"));
+        EXPECT_EQ(s.text(row, quantityColumn), k.code == 25 ? QStringLiteral("0,018") : QStringLiteral("0,02"));
+        EXPECT_EQ(s.text(row, 42), QStringLiteral("300,00"));
+        EXPECT_EQ(s.text(row, 46), k.code == 25 ? QStringLiteral("5,40") : QStringLiteral("6,00"));
+        if (k.code != 25) {
+            EXPECT_EQ(s.format(k.firstLine, 34).numberFormat, QStringLiteral("#,##0.00"));   // milk: two decimals
+            EXPECT_EQ(s.text(k.firstLine + 1, 34), QStringLiteral("2"));                      // bread: whole units
+        } else {
+            EXPECT_TRUE(s.text(row + 5, 18).startsWith(QStringLiteral("5,40 "))) << s.text(row + 5, 18).toStdString();
+        }
+        EXPECT_EQ(CostingFaults(outputs.last()).join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_EQ(TextsCutByTheirRows(outputs.last()).join(QStringLiteral("; ")).toStdString(), "");
+    }
 }
 
 TEST_F(StoreDocumentPrintTest, SavedUnderTheFirstFreeNameAndEmptyDocumentsRefused)
@@ -260,6 +321,28 @@ TEST(HaccpDocuments, AllSevenAreFilledAndAMissingTemplateIsReported)
         EXPECT_TRUE(MakeHaccpDocuments(0).isEmpty());
     }
     Folders::setProgramFolderOverride(QString());
+}
+
+// The order on the HACCP working group has a number to write in and its date, and names the group's
+// members from the organisation card; a member the card does not name gets a line to write the name on.
+TEST(HaccpDocuments, TheWorkingGroupOrderNamesItsMembers)
+{
+    PrintDatabase data;
+    data.organisation(QStringLiteral("Детский сад № 5"), QStringLiteral("Иванова"), QStringLiteral("Мария"), QStringLiteral("Петровна"));
+    data.exec(QStringLiteral("update inf set famP='Кузнецова', [ImP]='Ольга', OtchP='Сергеевна', famK='Соколова', ImK='Анна', OtchK='Ивановна', "
+                             "famMS=null, ImMS=null, OtchMS=null"));
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Печатная форма выполнена и сохранена в файле"));
+    const QStringList saved = MakeHaccpDocuments(2);
+    ASSERT_EQ(saved.size(), 1);
+    const QString text = WordDocument::open(saved.first())->plainText().simplified();
+    EXPECT_FALSE(text.contains(QLatin1Char('<'))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Приказ № ______"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("от ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("руководитель организации Иванова М.П.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("заведующий производством (повар) — Кузнецова О.С.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("кладовщик — Соколова А.И.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("медицинский работник (врач, диетсестра) — ____________________")));
 }
 
 TEST(HaccpWindow, ButtonsMakeOneDocumentOrAll)

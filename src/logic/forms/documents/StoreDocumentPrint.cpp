@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
+#include "platform/db/PlainNumberText.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PaperWriter.h"
@@ -69,7 +70,6 @@ int decimalsByName(db::Database& database, const QString& name)
 QList<StorePrintLine> writeOffLines(db::Database& database, long long id)
 {
     QList<StorePrintLine> lines;
-    const int digits = appState().roundingDigits;
     try {
         auto rs = database.openRecordset(
             QStringLiteral("select p.id as pid,pname,ename,sum(sp.quantity) as q,sp.why as why,s.cost as cost, (s.cost*sum(sp.quantity)) as summ "
@@ -87,8 +87,11 @@ QList<StorePrintLine> writeOffLines(db::Database& database, long long id)
                                                                 QStringLiteral("select * from products where id=") +
                                                                     SqlInteger(rs->value(QStringLiteral("pid")).toLongLong()) + QLatin1Char(';'),
                                                                 QStringLiteral("rule_okr")));
-            line.quantity = RoundQuantity(rs->value(QStringLiteral("q")).toDouble(), decimals);
-            line.sum = db::JetValue::roundHalfEven(rs->value(QStringLiteral("summ")).toDouble(), digits);
+            // What was written off, as stored: a quantity finer than the product's rounding is shown whole,
+            // so that the quantity times the price is the line's sum.
+            line.quantity = db::JetValue::roundHalfEven(rs->value(QStringLiteral("q")).toDouble(), 4);
+            line.decimals = std::max(decimals, DecimalsShown(line.quantity));
+            line.sum = db::JetValue::roundHalfEven(rs->value(QStringLiteral("summ")).toDouble(), 2);
             lines.append(line);
         }
     } catch (...) {
@@ -135,8 +138,12 @@ QList<std::pair<QString, QString>> signatures(int code, const paper::Requisites&
 
 void writeHeader(Worksheet& sheet, const paper::Requisites& requisites, const StoreDocumentCells& cells, const StoreDocumentPrintData& document)
 {
-    // The requisites stand at the top left of every kind, OKPO at the right of the fourth row.
+    // The requisites stand at the top left of every kind, OKPO at the right of the fourth row. The
+    // organisation's whole name is wrapped in its cell, the row as high as its lines.
     sheet.setText(1, 9, requisites.organisation);
+    sheet.setWrapText(CellRange::cell(1, 9), true);
+    sheet.setVerticalAlignment({1, 2, 1, 28}, VAlign::Top);
+    sheet.setRowHeight(1, 1, StoreLineRowHeight(requisites.organisation, 20));
     sheet.setText(2, 13, requisites.subdivision);
     sheet.setText(3, 6, storesOf(cells, document));
     sheet.setText(4, 15, requisites.storekeeper);
@@ -152,7 +159,7 @@ void writeHeader(Worksheet& sheet, const paper::Requisites& requisites, const St
     }
     sheet.setText(cells.headerRow, 21, document.number);
     if (cells.code == kOrder)
-        sheet.setText(15, 2, sheet.value(15, 2).toText() + document.supplier);
+        sheet.setText(15, 2, sheet.value(15, 2).toText().trimmed() + QLatin1Char(' ') + document.supplier);
     else if (cells.code == kReceipt)
         sheet.setText(20, 9, document.supplier);
 }
@@ -174,17 +181,23 @@ void writeLine(Worksheet& sheet, const StoreDocumentCells& cells, int n, const S
     sheet.setRowHeight(row, row, StoreLineRowHeight(line.name, cells.code == kWriteOff ? 24 : 28));
     sheet.setNumberFormat(CellRange::cell(row, 30), QStringLiteral("@"));
     sheet.setText(row, unitColumn(cells.code), line.unit);
-    WriteCellByValueRule(sheet, row, 42, line.priceText);
+    if (const std::optional<double> price = db::JetValue::textToNumber(line.priceText.trimmed()))
+        sheet.setNumber(row, 42, *price);
+    else
+        WriteCellByValueRule(sheet, row, 42, line.priceText);
     sheet.setNumber(row, 46, line.sum);
     sheet.setNumberFormat({row, 42, row, 49}, kMoney);
+    const QString quantityFormat = QuantityFormat(line.decimals);
     if (cells.code == kWriteOff) {
         sheet.setNumber(row, 30, line.quantity);
+        sheet.setNumberFormat(CellRange::cell(row, 30), quantityFormat);
         sheet.setText(row, 34, line.reason);
         return;
     }
     sheet.setHorizontalAlignment(CellRange::cell(row, 2), HAlign::Left);
     sheet.setVerticalAlignment(CellRange::cell(row, 2), VAlign::Center);
     sheet.setNumber(row, 34, line.quantity);
+    sheet.setNumberFormat(CellRange::cell(row, 34), quantityFormat);
     // A new row takes the format of the line above it, so the last line is unwrapped explicitly.
     for (int col : {34, unitColumn(cells.code), 42, 46})
         sheet.setWrapText(CellRange::cell(row, col), wrap);
@@ -210,7 +223,8 @@ QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, int sumCo
         if (printed.isEmpty() || printed.last().name != name || printed.last().unit != unit || printed.last().priceText != price)
             printed.append({name, unit, price, 0, 0, QString()});
         StorePrintLine& line = printed.last();
-        line.quantity += RoundQuantity(number(cell(l, 2)), decimalsOf(name));
+        line.decimals = decimalsOf(name);
+        line.quantity += RoundQuantity(number(cell(l, 2)), line.decimals);
         line.sum += number(cell(l, sumColumn));
     }
     return printed;
@@ -222,6 +236,19 @@ double StoreLineRowHeight(const QString& name, int nameColumns)
     const double letters = std::floor(nameColumns * 2.5);
     const auto lines = static_cast<long>(std::ceil(name.size() / letters));
     return 12.0 * (lines < 1 ? 1 : lines);
+}
+
+int DecimalsShown(double quantity)
+{
+    int decimals = 0;
+    while (decimals < 4 && std::abs(quantity * std::pow(10.0, decimals) - std::round(quantity * std::pow(10.0, decimals))) > 1e-6)
+        ++decimals;
+    return decimals;
+}
+
+QString QuantityFormat(int decimals)
+{
+    return decimals <= 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0'));
 }
 
 int QuantityDecimals(const QVariant& rule)
@@ -241,7 +268,21 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
     if (!cells)
         return 0;
     const paper::Requisites requisites = paper::LoadRequisites(database);
-    writeHeader(sheet, requisites, *cells, document);
+    StoreDocumentPrintData shown = document;
+    // The supplier of a saved order or receipt as the document stores it, whatever the editor shows.
+    if (document.documentId > 0 && (document.code == kOrder || document.code == kReceipt)) {
+        const QString stored = DbLookupValue(&database,
+                                             QStringLiteral("select s.sname from ") +
+                                                 (document.code == kOrder ? QStringLiteral("orders") : QStringLiteral("receipt")) +
+                                                 QStringLiteral(" as d, supplier as s where s.id=d.id_supplier and d.id=") +
+                                                 SqlInteger(document.documentId) + QLatin1Char(';'),
+                                             QStringLiteral("sname"))
+                                   .toString()
+                                   .simplified();
+        if (!stored.isEmpty())
+            shown.supplier = stored;
+    }
+    writeHeader(sheet, requisites, *cells, shown);
     const QList<StorePrintLine> lines =
         document.code == kWriteOff
             ? writeOffLines(database, document.documentId)
@@ -249,12 +290,14 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
                               [&database](const QString& name) { return decimalsByName(database, name); });
     const int n = static_cast<int>(lines.size());
     double sum = 0, quantity = 0;
+    int decimals = 0;
     QSet<QString> units;
     for (int k = 1; k <= n; ++k) {
         openLine(sheet, *cells, k);
         writeLine(sheet, *cells, k, lines[k - 1], k < n);
         sum += lines[k - 1].sum;
         quantity += lines[k - 1].quantity;
+        decimals = std::max(decimals, lines[k - 1].decimals);
         units.insert(lines[k - 1].unit.trimmed());
     }
     const int b = cells->baseRow;
@@ -265,14 +308,15 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
         sheet.setNumberFormat(CellRange::cell(row, 46), kMoney);
         // Kilograms, litres and pieces are not added together: the quantity is totalled only when every
         // line is in one unit.
-        if (units.size() == 1)
-            sheet.setNumber(row, 34, quantity);
-        else
+        if (units.size() == 1) {
+            sheet.setNumber(row, 34, RoundQuantity(quantity, decimals));
+            sheet.setNumberFormat(CellRange::cell(row, 34), QuantityFormat(decimals));
+        } else
             sheet.clearValue(row, 34);
     }
     if (document.code == kWriteOff) {
         const QString currency = DbLookupValue(&database, QStringLiteral("select * from valuta where status=-1"), QStringLiteral("shnamev")).toString();
-        sheet.setText(b + n + 5, 18, db::JetValue::toText(sum) + QLatin1Char(' ') + currency);
+        sheet.setText(b + n + 5, 18, db::moneyText(sum) + QLatin1Char(' ') + currency);
         sheet.setText(b + n + 5, 29, AmountInWords(sum, true));
     } else {
         sheet.setText(b + n + 9, 7, AmountInWords(sum, true));

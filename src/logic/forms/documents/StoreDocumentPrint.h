@@ -16,7 +16,7 @@ class Database;
 // organisation, the header, one merged row per printed line inserted under the base row, the totals and
 // the sum in words. Receipt, expense and order lines come from the editor as shown, adjacent lines of
 // the same product, unit and price printed as one; the write-off's lines are read from the database
-// by the document's id.
+// by the document's id, each quantity as stored (with more decimals than its product's where it has them).
 
 // The fixed places of one kind.
 struct StoreDocumentCells {
@@ -36,6 +36,7 @@ struct StorePrintLine {
     double quantity = 0;
     double sum = 0;
     QString reason;     // write-offs
+    int decimals = 3;   // of the quantity, by the product's rounding rule
 };
 
 // Merges adjacent editor lines with the same name, unit and price (columns 1, 3 and 4), adding their
@@ -48,6 +49,10 @@ QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, int sumCo
 double StoreLineRowHeight(const QString& name, int nameColumns);
 // Decimals of a quantity by the product's rounding rule (1 whole … 4 thousandths); 3 without a rule.
 int QuantityDecimals(const QVariant& rule);
+// The decimals a quantity needs to be shown whole (at most four).
+int DecimalsShown(double quantity);
+// The number format of a quantity with `decimals` decimals, thousands grouped: "#,##0.000".
+QString QuantityFormat(int decimals);
 // "Фамилия И.О." of the head of the organisation; empty without a surname.
 QString HeadSurnameWithInitials(const QVariant& surname, const QVariant& name, const QVariant& patronymic);
 

@@ -195,6 +195,7 @@ private:
     void order()
     {
         m_order = add(QStringLiteral("orders"), {{"odate", date(m_today)},
+                                                 {"id_supplier", m_supplier},
                                                  {"№docum", SampleDocumentsNumber},
                                                  {"SUM", 0},
                                                  {"status", -1},
