@@ -5,6 +5,8 @@
 
 #include "platform/sheet/Workbook.h"
 #include "printing/lists/KitchenCardPrints.h"
+#include "printing/lists/ListPrintSnapshot.h"
+#include "platform/sheet/Worksheet.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +80,32 @@ TEST(TechCardForms, PapersSayWhichSeasonalLossTheirGrossCarries)
                       .contains(QStringLiteral("Масса брутто овощей — с сезонными потерями (отходами) месяца \"декабрь\" (на 01.12.2026).")),
                   seasonal);
     }
+}
+
+// The vitaminisation journal's total is the dose of one eater times the eaters, whatever the row says,
+// and the sample entry of a new database gives a usual dose of ascorbic acid (50 mg a child).
+TEST(VitaminisationJournalPaper, TheTotalIsTheDoseTimesTheEatersAndTheSampleDoseIsAUsualOne)
+{
+    ShippedDatabase file;
+    const double dose = file.value(QStringLiteral("select quantity_vita from vitamin_report"), QStringLiteral("quantity_vita")).toDouble();
+    const double eaters = file.value(QStringLiteral("select quantity_eatings from vitamin_report"), QStringLiteral("quantity_eatings")).toDouble();
+    const double total = file.value(QStringLiteral("select qv from vitamin_report"), QStringLiteral("qv")).toDouble();
+    EXPECT_NEAR(dose, 0.05, 1e-6);
+    ASSERT_GT(eaters, 0);
+    EXPECT_NEAR(total, eaters * dose, 1e-6);
+
+    ListPrintSnapshot list;
+    ListPrintRow row;
+    row.cells = {QString(), QStringLiteral("01.09.2026"), QStringLiteral("C"), QStringLiteral("Компот"), QStringLiteral("30"),
+                 QStringLiteral("0,005"), QStringLiteral("0,2"), QStringLiteral("8:00"), QStringLiteral("8:30"), QString(), QStringLiteral("1")};
+    list.master << row;
+    Workbook book;
+    ASSERT_EQ(FillVitaminisationJournal(book, list, QStringLiteral("Детский сад"), {}), 1);
+    const Worksheet& sheet = *book.activeSheet();
+    int r = 1;
+    while (r <= sheet.lastUsedCell().first && sheet.text(r, 3) != QStringLiteral("Компот"))
+        ++r;
+    ASSERT_LE(r, sheet.lastUsedCell().first);
+    EXPECT_DOUBLE_EQ(sheet.value(r, 6).number, 0.15);
+    EXPECT_EQ(sheet.text(r, 6), QStringLiteral("0,150"));
 }

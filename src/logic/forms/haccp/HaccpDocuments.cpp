@@ -11,6 +11,7 @@
 #include "platform/document/WordDocument.h"
 #include "logic/forms/haccp/EquipmentList.h"
 #include "logic/forms/PrintOutput.h"
+#include "logic/forms/Requisites.h"
 
 #include <QDate>
 #include <QDir>
@@ -65,6 +66,11 @@ Outcome makeOne(const HaccpDocumentKind& kind, bool single, QStringList& saved)
     document->replaceText(QStringLiteral("<ДОО>"), values->organisation);
     document->replaceText(QStringLiteral("<ФИОЗавДОО>"), values->head);
     document->replaceText(QStringLiteral("<ДатаТек>"), values->date);
+    document->replaceText(QStringLiteral("<НомерПриказа>"), values->number);
+    document->replaceText(QStringLiteral("<ФИОРуководитель>"), values->leader);
+    document->replaceText(QStringLiteral("<ФИОПовар>"), values->cook);
+    document->replaceText(QStringLiteral("<ФИОМедРаботник>"), values->medical);
+    document->replaceText(QStringLiteral("<ФИОКладовщик>"), values->storekeeper);
     status(QStringLiteral("Сохранение документа..."));
     const QString file = SavePrintForm([&document](const QString& p, QString* e) { return document->save(p, e); }, name,
                                        QStringLiteral(".docx"), haccpTexts(), single);
@@ -107,7 +113,7 @@ QString HeadInitialsWithSurname(const QVariant& surname, const QVariant& name, c
 std::optional<HaccpValues> ReadHaccpValues(db::Database& database, const QDate& today)
 {
     try {
-        auto rs = database.openRecordset(QStringLiteral("select naim, famdir, imdir, otchdir from inf"), db::RecordsetType::Snapshot);
+        auto rs = database.openRecordset(QStringLiteral("select * from inf"), db::RecordsetType::Snapshot);
         if (rs->eof())
             return std::nullopt;
         HaccpValues v;
@@ -116,6 +122,20 @@ std::optional<HaccpValues> ReadHaccpValues(db::Database& database, const QDate& 
         v.head = HeadInitialsWithSurname(rs->value(QStringLiteral("famdir")), rs->value(QStringLiteral("imdir")),
                                          rs->value(QStringLiteral("otchdir")));
         v.date = today.toString(QStringLiteral("dd.MM.yyyy"));
+        const QString blank = QStringLiteral("____________________");
+        v.number = QStringLiteral("______");
+        const auto person = [&rs, &blank](const char* surname, const char* name, const char* patronymic) {
+            const auto field = [&rs](const char* f) {
+                const QString n = QString::fromLatin1(f);
+                return rs->hasField(n) ? rs->value(n).toString() : QString();
+            };
+            const QString text = paper::SurnameWithInitials(field(surname), field(name), field(patronymic));
+            return text.isEmpty() ? blank : text;
+        };
+        v.leader = person("famdir", "imdir", "otchdir");
+        v.cook = person("famP", "ImP", "OtchP");
+        v.medical = person("famMS", "ImMS", "OtchMS");
+        v.storekeeper = person("famK", "ImK", "OtchK");
         return v;
     } catch (...) {
         return std::nullopt;

@@ -297,15 +297,19 @@ private:
                                                 QStringLiteral("id"));
         if (whole(dish) <= 0 || whole(vitaminC) <= 0)
             return;
+        // 50 mg of ascorbic acid a child, the usual dose of children of three to six; the total is the
+        // dose times the eaters.
+        const long long eaters = eatersOfTheDay();
+        const double dose = 0.05;
         add(QStringLiteral("vitamin_report"), {{"id_vitamin", whole(vitaminC)},
                                                {"id_cards_recipes", whole(dish)},
                                                {"vdate", date(m_today)},
                                                {"time1", JetValue::toJetTime(QTime(8, 0))},
                                                {"time2", JetValue::toJetTime(QTime(8, 30))},
-                                               {"quantity_eatings", eatersOfTheDay()},
+                                               {"quantity_eatings", eaters},
                                                {"notes", SampleDocumentsComment},
-                                               {"quantity_vita", 0.005},
-                                               {"qv", 0.2}});
+                                               {"quantity_vita", dose},
+                                               {"qv", JetValue::roundHalfEven(dose * static_cast<double>(eaters), 3)}});
     }
 
     // The eaters of the example day: those its day menu feeds at a meal, of the eater types on allowance.
