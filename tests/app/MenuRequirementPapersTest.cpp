@@ -528,3 +528,38 @@ TEST_F(SchoolMenuRequirementPapers, TheStatutoryFormsOfASchoolDayReadAlonePageBy
         EXPECT_LE(split.size(), 1) << split.join(QStringLiteral(", ")).toStdString();
     }
 }
+
+// The menu-requirement's "Печать" shows what the day's expense issued as the actual cost, whatever the
+// day menu's prices were reckoned on (batches, planned product prices, the tech cards' cost, none).
+TEST_F(MenuRequirementPapers, TheActualCostIsWhatTheExpenseIssuedWhateverThePriceMode)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const StoredDay day = StoredDay::read(database);
+    ASSERT_GT(day.saved, 0);
+    const double issued = IssuedByTheExpense(database, day.saved);
+    ASSERT_GT(issued, 0);
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
+    for (const char* filtr : {"0", "1", "2", "null"}) {
+        SCOPED_TRACE(filtr);
+        database.execute(QStringLiteral("update day_menu set filtr=%1 where id=%2").arg(QString::fromLatin1(filtr)).arg(day.dayMenu));
+        const QString file =
+            menureqprint::PrintMenuRequirementForm(menureqprint::PrintDocumentOf(day.dayMenu, day.saved, day.store), false);
+        auto book = Workbook::open(file);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        // The block's row of the actual cost of all eaters: its last figure is the column of every type.
+        int row = 0;
+        for (int r = 1; r <= 20 && row == 0; ++r)
+            for (int c = 1; c <= 6; ++c)
+                if (sheet.text(r, c) == QStringLiteral("Фактическая стоимость всего"))
+                    row = r;
+        ASSERT_GT(row, 0);
+        double all = -1;
+        for (int c = 1; c <= sheet.lastUsedCell().second; ++c)
+            if (sheet.value(row, c).kind == CellValue::Number)
+                all = sheet.value(row, c).number;
+        EXPECT_NEAR(all, issued, 0.0051);
+    }
+}

@@ -360,9 +360,15 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
         BlockColumn all{QStringLiteral("Всего")};
         for (const PrintEaterType& t : data.eaterTypesWithCounts())
             all.count += static_cast<double>(t.count);
-        all.actualTotal = menu.requirementTotal;
+        // Issued, the day cost what the expense gave; before that, the menu-requirement's own total.
+        PrintCostRequest cost;
+        cost.dayMenuId = doc.dayMenuId;
+        cost.savedId = doc.savedId;
+        cost.roundingDigits = doc.roundingDigits;
+        const double actual = IssuedCostForPrint(data.database(), cost).value_or(menu.requirementTotal);
+        all.actualTotal = actual;
         if (all.count != 0)
-            all.actualPerEater = round(menu.requirementTotal / all.count, doc.roundingDigits);
+            all.actualPerEater = round(actual / all.count, doc.roundingDigits);
         row = writeBlock(ws, row, std::vector<BlockColumn>{all});
         ws.setFontSize(CellRange{5, kName, row - 1, kFirstFigure + kBlockSpan - 1}, size);
     }

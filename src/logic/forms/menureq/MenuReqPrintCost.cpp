@@ -126,7 +126,7 @@ std::optional<double> issuedTotal(db::Database& database, long long savedId, lon
 
 std::optional<double> IssuedCostForPrint(db::Database& database, const PrintCostRequest& r)
 {
-    if (methodOf(database, r.dayMenuId) != PrintCostMethod::BatchPrices)
+    if (r.savedId <= 0)
         return std::nullopt;
     return issuedTotal(database, r.savedId, r.eaterTypeId, r.roundingDigits);
 }
@@ -144,15 +144,16 @@ std::optional<double> IssuedCostPerEater(db::Database& database, long long saved
 
 double MenuRequirementCostForPrint(db::Database& database, const PrintCostRequest& r)
 {
+    // Issued, the ration costs what the expense took from its batches, whatever the day menu's prices
+    // were reckoned on; before that, by the menu's price mode.
+    if (const std::optional<double> issued = IssuedCostPerEater(database, r.savedId, r.eaterTypeId, r.eaterCount, r.roundingDigits))
+        return *issued;
     const PrintCostMethod method = methodOf(database, r.dayMenuId);
     double sum = 0;
     switch (method) {
     case PrintCostMethod::None:
         return 0;
     case PrintCostMethod::BatchPrices: {
-        // Issued, the ration costs what the expense took from its batches; before that, the latest prices.
-        if (const std::optional<double> issued = IssuedCostPerEater(database, r.savedId, r.eaterTypeId, r.eaterCount, r.roundingDigits))
-            return *issued;
         return db::JetValue::roundHalfEven(PerEaterCost(database, r.eaterTypeId, r.menuDate, r.savedId, r.storeId),
                                            r.roundingDigits);
     }

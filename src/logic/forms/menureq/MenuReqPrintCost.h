@@ -39,11 +39,12 @@ QHash<QPair<long long, long long>, IssuedProduct> IssuedByExpensePerType(db::Dat
 
 // The cost of feeding one eater of the type with everything the saved menu-requirement issues to it,
 // over the dish lines of every day menu linked to it. Batch prices come rounded; planned prices and
-// the tech cards' cost are summed unrounded. 0 when nothing prices (no lines, no price mode). At batch
-// prices an issued menu-requirement costs what its expense issued to the type, divided by the eaters.
+// the tech cards' cost are summed unrounded. 0 when nothing prices (no lines, no price mode). Once
+// issued, whatever the price mode, a menu-requirement costs what its expense issued to the type,
+// divided by the eaters.
 double MenuRequirementCostForPrint(db::Database& database, const PrintCostRequest& request);
-// What all eaters of the type cost together at batch prices once issued: what the expense gave the type,
-// rounded; std::nullopt before the issue or when the menu is not priced by batches.
+// What all eaters of the type (every type for 0) cost together once issued, whatever the price mode:
+// what the expense gave the type, rounded; std::nullopt before the issue.
 std::optional<double> IssuedCostForPrint(db::Database& database, const PrintCostRequest& request);
 // What one eater of the type cost once issued, whatever the day menu's price mode: what the expense of
 // the saved menu-requirement gave the type, rounded, over `eaterCount` eaters, rounded again; the
