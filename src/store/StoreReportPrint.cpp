@@ -18,6 +18,7 @@
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/Requisites.h"
 #include "store/InventoryCountDialog.h"
+#include "logic/stock/InventoryDifference.h"
 #include "logic/stock/StoreReports.h"
 
 #include <QApplication>
@@ -779,6 +780,22 @@ struct UnitTotals {
     }
 };
 
+// The documents made from the inventory to settle its differences, named under the table.
+void captionSettlement(paper::ReportTable& sheet, long long storeId, const QDate& date)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return;
+    QStringList made;
+    try {
+        made = InventoryDocumentsMade(*database, storeName(storeId), date);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!made.isEmpty())
+        sheet.caption(QStringLiteral("Расхождения оформлены документами: %1.").arg(made.join(QStringLiteral(", "))));
+}
+
 }  // namespace
 
 QString PrintStoreInventory(long long storeId, const QDate& date)
@@ -811,18 +828,29 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
                       true,
                       headOf(req, storeId, QStringLiteral("на ") + dayText(date), name, QStringLiteral("0504087"), date));
     int number = 0;
-    double total = 0;
+    double total = 0, countedTotal = 0;
+    bool anyCounted = false;
     UnitTotals units;
     for (const StoreInventoryLine& line : lines) {
-        // The counted columns stay empty: the commission fills them in by hand while counting.
+        // What was counted and saved stands beside the books; a line not counted stays empty for the
+        // commission to fill in by hand while counting.
+        const double countedSum = money(line.countedQuantity * line.price);
         sheet.row({++number, line.product, line.productCode, line.unit, moneyCell(line.price), quantityCell(line.book.quantity),
-                   moneyCell(line.book.sum), {}, {}});
+                   moneyCell(line.book.sum), line.counted ? quantityCell(line.countedQuantity) : QVariant(),
+                   line.counted ? moneyCell(countedSum) : QVariant()});
         total += line.book.sum;
-        units.add(line.unit, line.book.quantity, 0);
+        if (line.counted) {
+            anyCounted = true;
+            countedTotal += countedSum;
+        }
+        units.add(line.unit, line.book.quantity, line.counted ? line.countedQuantity : 0);
     }
     for (const QString& unit : units.units)
-        sheet.row({{}, QStringLiteral("Итого количество"), {}, unit, {}, quantityCell(units.amounts[unit].first), {}, {}, {}}, true);
-    sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, moneyCell(total), {}, {}}, true);
+        sheet.row({{}, QStringLiteral("Итого количество"), {}, unit, {}, quantityCell(units.amounts[unit].first), {},
+                   anyCounted ? quantityCell(units.amounts[unit].second) : QVariant(), {}},
+                  true);
+    sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, moneyCell(total), {}, anyCounted ? moneyCell(countedTotal) : QVariant()}, true);
+    captionSettlement(sheet, storeId, date);
     sheet.signatures(commissionSignatures(req));
     return sheet.save(name);
 }
@@ -896,6 +924,7 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
     sheet.row({{}, QStringLiteral("Итого"), {}, {}, {}, {}, {}, {}, {}, moneyCell(surplusSum), {}, moneyCell(shortageSum)}, true);
     if (notCounted > 0)
         sheet.caption(QStringLiteral("Не пересчитано и в ведомость не включено продуктов: %1.").arg(notCounted));
+    captionSettlement(sheet, storeId, date);
     sheet.signatures(commissionSignatures(req));
     return sheet.save(name);
 }

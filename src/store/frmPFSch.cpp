@@ -177,6 +177,7 @@ const ToolbarButton kButtons[] = {
     {"keyCopy", "Копировать строку", "Копировать строку (F9)"},
     {"keyDel", "Удалить строку", "Удалить строку (Delete)"},
     {"keyAllDay", "Удалить все строки", "Удалить все строки"},
+    {"keyExpired", "Списать просроченные", "Списать продукты с истекшим сроком реализации на дату документа"},
     {nullptr, nullptr, nullptr},
     {"keyUp", "Вверх", "Переместить строку вверх"},
     {"keyDown", "Вниз", "Переместить строку вниз"},
@@ -421,6 +422,8 @@ bool frmPFSch::loadDocument()
     const bool dayMenu = m_state.code == StoreKindDayMenu;
     for (const char* key : {"keyUp", "keyDown", "keyUpdateSumma"})
         m_actions.value(QString::fromLatin1(key))->setVisible(dayMenu);
+    // A write-off is filled with the stock expired at its own date.
+    m_actions.value(QStringLiteral("keyExpired"))->setVisible(m_state.code == StoreKindWriteOff);
     // The stored total is priced at the document's date: the list shows the same unless the user asks
     // for today's prices.
     m_actions.value(QStringLiteral("keyUpdateSumma"))->setChecked(dayMenu);
@@ -1232,6 +1235,10 @@ bool frmPFSch::saveFirst()
 void frmPFSch::runToolbar(const QString& key)
 {
     WriteLog(QStringLiteral("Кнопка тулбара  (%1)").arg(windowTitle()));
+    if (key == QLatin1String("keyExpired")) {
+        offerExpiredWriteOff();
+        return;
+    }
     if (!saveFirst())
         return;
     if (key == QLatin1String("keyAdd"))
@@ -1252,6 +1259,25 @@ void frmPFSch::runToolbar(const QString& key)
         ref();
     else if (key == QLatin1String("keyPrint"))
         printFromToolbar();
+}
+
+void frmPFSch::offerExpiredWriteOff()
+{
+    if (m_state.code != StoreKindWriteOff)
+        return;
+    db::Database& database = *currentDatabase();
+    if (m_state.documentId > 0
+        && (DbRecordCount(&database, QStringLiteral("select * from spisanie_point where id_spisanie=%1").arg(m_state.documentId)) > 0
+            || number(DbLookupValue(&database, QStringLiteral("select status from spisanie where id=%1").arg(m_state.documentId),
+                                    QStringLiteral("status")).toString()) != 0)) {
+        Messages::info(QStringLiteral("Продукты с истекшим сроком реализации списываются в новый документ списания без строк. "
+                                      "Создайте новый документ списания с нужной датой."));
+        return;
+    }
+    if (ExpiredWriteOff::offer(database, m_state, *m_form) == ExpiredWriteOff::Written) {
+        appState().dialogResult = true;
+        ref();
+    }
 }
 
 void frmPFSch::printFromToolbar()

@@ -93,6 +93,8 @@ private:
     void storeCostBasis();
     bool saveFirst();
     void runToolbar(const QString& key);
+    // "Списать просроченные": a write-off without lines is filled with the stock expired at its date.
+    void offerExpiredWriteOff();
     // The toolbar's "Печать": the day menu asks first; then as the "Печать" button.
     void printFromToolbar();
     void addLine();

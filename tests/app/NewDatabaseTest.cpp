@@ -24,6 +24,7 @@
 #include "shell/StartUp.h"
 #include "shell/frmMain.h"
 #include "shell/dialogs/frmSpros.h"
+#include "logic/stock/StoreReports.h"
 #include "logic/stock/menureq/SampleDocuments.h"
 
 #include <QApplication>
@@ -163,6 +164,10 @@ TEST_F(NewDatabase, KindergartenOnlyWithItsPlanMenu)
     EXPECT_EQ(value(inf, "tupe_dou").toString(), QStringLiteral("8-10 часов"));
     EXPECT_EQ(value(inf, "type_dou_proc").toInt(), 75);
     EXPECT_EQ(value(inf, "appMajor").toInt(), 4);
+    // The organisation card names no invented person: every name of it waits for the user.
+    for (const char* field : {"FamDir", "ImDir", "OtchDir", "famMat", "ImMat", "OtchMat", "famB", "ImB", "OtchB", "famMS", "ImMS",
+                              "OtchMS", "famK", "ImK", "OtchK", "famP", "ImP", "OtchP"})
+        EXPECT_TRUE(value(inf, field).toString().trimmed().isEmpty()) << field << " " << value(inf, field).toString().toStdString();
     EXPECT_EQ(count(QStringLiteral("USERS")), 2);
     EXPECT_GT(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 0")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 1")), 0);
@@ -208,6 +213,11 @@ TEST_F(NewDatabase, ExamplesAskedForAreTheInstitutionsOwnDatedInThePastAndRemova
         EXPECT_EQ(value(QStringLiteral("select [№docum] as n from %1").arg(QLatin1String(table)), "n").toString(), QStringLiteral("Пример"))
             << table;
     EXPECT_GT(count(QStringLiteral("spisanie_point")), 0) << "the example write-off has its line";
+    // The example receipt brings more than the example day needs: the stock reports have something to show.
+    const std::vector<StoreStockLine> stock = StoreStockStatement(*m_db, 0, QDate::currentDate());
+    EXPECT_FALSE(stock.empty());
+    for (const StoreStockLine& line : stock)
+        EXPECT_GT(line.quantity, 0) << line.product.toStdString();
 
     ScriptedMessages removal;
     removal.expect(QStringLiteral("Удалить примеры документов"), MsgAnswer::Yes);

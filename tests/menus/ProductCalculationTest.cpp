@@ -106,6 +106,45 @@ TEST(ProductCalculation, TheWindowShowsTheListAndOkIssuesTheExpense)
     EXPECT_EQ(f.data.count(QStringLiteral("select * from expense")), 1);
 }
 
+// The expense rounds each product's need by the product's rule, as the need list does: eggs counted in
+// pieces (rule 1) are issued whole, 28 g of a 40 g egg a portion being one egg, not 0,7 of one.
+TEST(ProductCalculation, TheExpenseRoundsEachNeedByTheProductsRule)
+{
+    DayMenu f;
+    const long long piece = f.data.insert(QStringLiteral("ed_izmer"), QStringLiteral("ename, koef"), QStringLiteral("\"шт\", 40"));
+    const long long eggs =
+        f.data.insert(QStringLiteral("products"), QStringLiteral("pname, rule_okr, id_ed_izmer"), QStringLiteral("\"Яйцо\", 1, %1").arg(piece));
+    const long long porridge = f.data.value(QStringLiteral("select id from card_recipes where cname=\"Каша\"")).toLongLong();
+    f.data.insert(QStringLiteral("recipes"), QStringLiteral("id_card_recipes, id_product, netto, brutto, isCard, isComment, isVariant"),
+                  QStringLiteral("%1, %2, 14, 14, 0, 0, 0").arg(porridge).arg(eggs));
+    const long long kg = f.data.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(f.milk)).toLongLong();
+    f.data.exec(QStringLiteral("update storage set quantity=0.3, cost=100"));
+    const long long milkBatch = f.data.value(QStringLiteral("select id from storage")).toLongLong();
+    const long long saltBatch = f.data.insert(QStringLiteral("storage"), QStringLiteral("id_product, quantity, id_ed_izmer, status, cost, IDSS"),
+                                              QStringLiteral("%1, 0.1, %2, -1, 20, %3").arg(f.salt).arg(kg).arg(f.store));
+    const long long eggBatch = f.data.insert(QStringLiteral("storage"), QStringLiteral("id_product, quantity, id_ed_izmer, status, cost, IDSS"),
+                                             QStringLiteral("%1, 10, %2, -1, 9, %3").arg(eggs).arg(piece).arg(f.store));
+    const QStringList batchesBefore = f.data.rows(QStringLiteral("select * from storage order by id"));
+    EXPECT_EQ(f.data.count(QStringLiteral("select * from expence_docum")), 0);
+
+    appState().windowCode = KindProductCalculation;
+    appState().currentDocumentId = f.dayMenu;
+    appState().documentTypeMenuId = f.data.value(QStringLiteral("select id_type_menu from day_menu")).toLongLong();
+    frmRashod window;
+    ScriptedMessages msgs;
+    window.Ok_Click();
+
+    ASSERT_EQ(f.data.count(QStringLiteral("select * from expence_docum")), 1);
+    const long long document = f.data.value(QStringLiteral("select id from expence_docum")).toLongLong();
+    // Milk 200 g and salt 5 g at their rules' decimals, one whole egg.
+    EXPECT_EQ(f.data.rows(QStringLiteral("select id_storage, quantity from expense where id_expence_docum=%1 order by id_storage").arg(document)),
+              (QStringList{QStringLiteral("%1|0,2").arg(milkBatch), QStringLiteral("%1|0,005").arg(saltBatch),
+                           QStringLiteral("%1|1").arg(eggBatch)}));
+    EXPECT_NEAR(f.data.value(QStringLiteral("select [SUM] from expence_docum")).toDouble(), 20 + 0.1 + 9, 1e-6);
+    EXPECT_EQ(f.data.rows(QStringLiteral("select * from storage order by id")), batchesBefore);
+    EXPECT_TRUE(msgs.allUsed());
+}
+
 // The stock is what the batch-balance service lets an issue of the day take, whatever other issues there
 // are: a batch past its use-by date is left out.
 TEST(CalculationExpense, TakesOnlyWhatTheBatchBalanceServiceLetsTheDayIssue)

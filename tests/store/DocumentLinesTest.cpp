@@ -172,7 +172,7 @@ TEST_F(DocumentLinesTest, ExpiredWriteOffTakesExactRemaindersOfEveryStore)
     FakeHeaderForm f = numbered(QStringLiteral("5"));
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::Yes);
-    ASSERT_EQ(ExpiredWriteOff::offer(w.db(), s, f, kToday), ExpiredWriteOff::Written);
+    ASSERT_EQ(ExpiredWriteOff::offer(w.db(), s, f), ExpiredWriteOff::Written);
     w.reopen();
     auto rs = w.db().openRecordset(
         QStringLiteral("select id_storage, quantity, why from spisanie_point where id_spisanie=%1 order by id").arg(s.documentId),
@@ -207,8 +207,8 @@ TEST_F(DocumentLinesTest, ExpiredWriteOffFindsNothingWhenFullyIssuedOrOnlyDueTod
     msgs.expect(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::Yes);
     msgs.expect(QStringLiteral("Не найдено продуктов на списание."));
     msgs.expect(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::No);
-    EXPECT_EQ(ExpiredWriteOff::offer(w.db(), s, f, kToday), ExpiredWriteOff::NothingFound);
-    EXPECT_EQ(ExpiredWriteOff::offer(w.db(), s, f, kToday), ExpiredWriteOff::Declined);
+    EXPECT_EQ(ExpiredWriteOff::offer(w.db(), s, f), ExpiredWriteOff::NothingFound);
+    EXPECT_EQ(ExpiredWriteOff::offer(w.db(), s, f), ExpiredWriteOff::Declined);
     EXPECT_EQ(s.documentId, 0);
     EXPECT_EQ(w.dump(), before);
 }

@@ -3,6 +3,9 @@
 #include "StoreDatabase.h"
 
 #include "data/common/AppState.h"
+#include "data/common/OfficeHelpers.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "logic/stock/InventoryDifference.h"
@@ -11,10 +14,13 @@
 #include "support/ScriptedMessages.h"
 #include "support/TypeKeys.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -42,6 +48,50 @@ protected:
             out << fields.join(QLatin1Char(' '));
         }
         return out.join(QStringLiteral(" | "));
+    }
+    // The cells of the newest print whose file name starts with `title`.
+    struct Sheet {
+        QList<QStringList> rows;
+        // The row whose second cell is `name`, its cells joined by "|" up to the last one filled.
+        QString row(const QString& name) const
+        {
+            for (const QStringList& r : rows)
+                if (r.size() > 1 && r[1] == name) {
+                    QStringList cells = r;
+                    while (!cells.isEmpty() && cells.last().isEmpty())
+                        cells.removeLast();
+                    return cells.join(QLatin1Char('|'));
+                }
+            return {};
+        }
+        bool has(const QString& text) const
+        {
+            for (const QStringList& r : rows)
+                if (r.contains(text))
+                    return true;
+            return false;
+        }
+    };
+    static Sheet printed(const QString& title)
+    {
+        Sheet sheet;
+        const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({title + QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+        if (files.isEmpty())
+            return sheet;
+        const std::unique_ptr<Workbook> book = Workbook::open(files.first().absoluteFilePath());
+        if (!book)
+            return sheet;
+        const Worksheet& page = *book->activeSheet();
+        const auto [lastRow, lastColumn] = page.lastUsedCell();
+        for (int r = 1; r <= lastRow; ++r) {
+            QStringList cells;
+            for (int c = 1; c <= lastColumn; ++c) {
+                const CellValue v = page.value(r, c);
+                cells << (v.kind == CellValue::Number ? QString::number(std::round(v.number * 100) / 100, 'g', 12) : v.text);
+            }
+            sheet.rows << cells;
+        }
+        return sheet;
     }
     // Types `counts` into the lines in turn (an empty text leaves a line not counted).
     static void typeCounts(InventoryCountDialog& dialog, const QStringList& counts)
@@ -114,13 +164,51 @@ TEST_F(InventoryDocuments, ShortagesAreWrittenOffBatchByBatchAndSurplusesReceive
     dialog.documentsButton()->click();
     EXPECT_EQ(w.dump(), made);
 
-    // Executed, they bring the books to what was counted; what was not counted stays as it was.
+    // Executed, they bring the balances to what was counted; what was not counted stays as it was.
     w.exec(QStringLiteral("update spisanie set status=-1"));
     w.exec(QStringLiteral("update receipt set status=-1 where id=%1").arg(receipt));
-    QStringList books;
+    QStringList balances;
+    for (const StoreStockLine& line : StoreStockStatement(w.db(), 1, kDay))
+        balances << QStringLiteral("%1 %2").arg(line.product).arg(line.quantity);
+    EXPECT_EQ(balances, (QStringList{QStringLiteral("Молоко 3"), QStringLiteral("Мука 8"), QStringLiteral("Сахар 4")}));
+
+    // The inventory stays the paper of the count: the books at the count, what was counted and the
+    // differences, in the window and on both statements, which name the documents that settled them.
+    const QString settled = w.dump();
+    InventoryCountDialog again(1, storeName, kDay);
+    again.show();
+    ASSERT_EQ(again.list()->rowCount(), 3);
+    EXPECT_EQ(again.list()->text(1, 3), QStringLiteral("12"));
+    EXPECT_EQ(again.list()->text(2, 3), QStringLiteral("7"));
+    QStringList count;
     for (const StoreInventoryLine& line : StoreInventory(w.db(), 1, kDay))
-        books << QStringLiteral("%1 %2").arg(line.product).arg(line.book.quantity);
-    EXPECT_EQ(books, (QStringList{QStringLiteral("Молоко 3"), QStringLiteral("Мука 8"), QStringLiteral("Сахар 4")}));
+        count << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(line.product)
+                     .arg(line.book.quantity)
+                     .arg(line.book.sum)
+                     .arg(line.counted ? QString::number(line.countedQuantity) : QStringLiteral("-"))
+                     .arg(line.difference().quantity);
+    EXPECT_EQ(count, (QStringList{QStringLiteral("Молоко 12 660 3 -9"), QStringLiteral("Мука 7 220 8 1"),
+                                  QStringLiteral("Сахар 4 280 - -4")}));
+    // The card of the test's file names nobody: the form asks before it prints with blanks.
+    msgs.expect(QStringLiteral("Без этого форма «Сличительная ведомость (ОКУД 0504092)»"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость"));
+    again.comparisonButton()->click();
+    const Sheet comparison = printed(QStringLiteral("Сличительная ведомость"));
+    // Milk: 12 on the books, 3 counted, 9 short at its price of 55; flour: 1 over at 220 / 7.
+    EXPECT_EQ(comparison.row(QStringLiteral("Молоко")).toStdString(), std::string("1|Молоко|кг|55|12|660|3|165|||9|495"));
+    EXPECT_EQ(comparison.row(QStringLiteral("Мука")).toStdString(), std::string("2|Мука|кг|31.43|7|220|8|251.43|1|31.43"));
+    EXPECT_TRUE(comparison.has(QStringLiteral("Расхождения оформлены документами: Списание № 1, Приход № 5.")));
+    EXPECT_FALSE(comparison.has(QStringLiteral("Расхождений между фактическим наличием и данными учета нет.")));
+    msgs.expect(QStringLiteral("Без этого форма «Инвентаризационная ведомость (ОКУД 0504087)»"), MsgAnswer::Yes)
+        .expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Инвентаризационная ведомость"));
+    again.printButton()->click();
+    const Sheet inventory = printed(QStringLiteral("Инвентаризационная ведомость"));
+    EXPECT_EQ(inventory.row(QStringLiteral("Молоко")).toStdString(), std::string("1|Молоко||кг|55|12|660|3|165"));
+    EXPECT_EQ(inventory.row(QStringLiteral("Сахар")).toStdString(), std::string("3|Сахар||кг|70|4|280"));
+    EXPECT_TRUE(inventory.has(QStringLiteral("Расхождения оформлены документами: Списание № 1, Приход № 5.")));
+    // Printing changes nothing in the file.
+    EXPECT_EQ(w.dump(), settled);
 }
 
 TEST_F(InventoryDocuments, ACountThatAgreesWithTheBooksMakesNothing)

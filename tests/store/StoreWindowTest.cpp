@@ -180,6 +180,80 @@ TEST_F(StoreWindowTest, ANewWriteOffOffersTheExpiredBatches)
     window.close();
 }
 
+// Expiry is judged at the write-off's own date, never at the computer's: "Списать просроченные" on a
+// new write-off dated in the future writes off what will have expired by then, on one dated in the past
+// only what had expired by that day.
+TEST_F(StoreWindowTest, TheExpiredWriteOffJudgesAtTheWriteOffsDate)
+{
+    const QDate today = QDate::currentDate();
+    const long long r = w.receipt(QStringLiteral("1"), today.addDays(-40), true);
+    const long long oldBatch = w.batch(r, milk, 2, 80, today.addDays(-20));   // expired 20 days ago
+    const long long soonBatch = w.batch(r, milk, 3, 90, today.addDays(5));    // expires in 5 days
+    w.batch(r, milk, 4, 70, today.addDays(30));                               // keeps beyond both dates
+    const QString before = w.dump();
+    struct Case {
+        int days;                   // the write-off's date from today
+        QStringList written;        // batch=quantity
+    };
+    const Case cases[] = {
+        {18, {QStringLiteral("%1=2").arg(oldBatch), QStringLiteral("%1=3").arg(soonBatch)}},
+        {-25, {}},   // before the old batch expired: nothing to write off
+    };
+    for (const Case& c : cases) {
+        open(25, 0);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::No);
+        frmPFSch window;
+        window.show();
+        EXPECT_EQ(window.lines()->rowCount(), 0);
+        QAction* expired = window.findChild<QAction*>(QStringLiteral("keyExpired"));
+        ASSERT_NE(expired, nullptr);
+        EXPECT_TRUE(expired->isVisible());
+        const QDate date = today.addDays(c.days);
+        window.findChild<FieldPanel*>()->dateField(1)->setValue(QDateTime(date, QTime(0, 0), Qt::UTC));
+        msgs.expect(QStringLiteral("Выполнить автоматическое списание?"), MsgAnswer::Yes);
+        if (c.written.isEmpty())
+            msgs.expect(QStringLiteral("Не найдено продуктов на списание."));
+        expired->trigger();
+        EXPECT_TRUE(msgs.allUsed());
+        if (c.written.isEmpty()) {
+            EXPECT_EQ(window.state().documentId, 0);
+            msgs.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+            window.close();
+            EXPECT_EQ(w.dump(), before);
+            continue;
+        }
+        ASSERT_GT(window.state().documentId, 0);
+        EXPECT_EQ(window.lines()->rowCount(), c.written.size());
+        const long long id = window.state().documentId;
+        window.close();
+        QStringList got;
+        auto rs = w.db().openRecordset(QStringLiteral("select id_storage, quantity from spisanie_point where id_spisanie=%1 order by "
+                                                      "id_storage").arg(id));
+        for (; !rs->eof(); rs->moveNext())
+            got << QStringLiteral("%1=%2").arg(rs->value(0).toLongLong()).arg(rs->value(1).toDouble());
+        EXPECT_EQ(got, c.written);
+        EXPECT_EQ(w.value(QStringLiteral("select wdate from spisanie where id=%1").arg(id)).toDate(), date);
+        EXPECT_NEAR(w.value(QStringLiteral("select [SUM] from spisanie where id=%1").arg(id)).toDouble(), 2 * 80 + 3 * 90, 1e-6);
+        // Nothing but the write-off and its lines was written.
+        w.exec(QStringLiteral("delete from spisanie_point where id_spisanie=%1").arg(id));
+        w.exec(QStringLiteral("delete from spisanie where id=%1").arg(id));
+        EXPECT_EQ(w.dump(), before);
+    }
+}
+
+// The number a new document proposes goes on in the user's own pattern: after «Н-1» and «Н-3», «Н-4».
+TEST_F(StoreWindowTest, ANewReceiptProposesTheNextNumberOfTheUsersPattern)
+{
+    w.receipt(QStringLiteral("Н-1"), QDate::currentDate(), true);
+    w.receipt(QStringLiteral("Н-3"), QDate::currentDate(), true);
+    open(24, 0);
+    frmPFSch window;
+    window.show();
+    EXPECT_EQ(window.findChild<FieldPanel*>()->text(0), QStringLiteral("Н-4"));
+    window.close();
+}
+
 TEST(StoreDocumentLayoutTest, ColumnsAndFramesFollowTheWindow)
 {
     StoreDocumentLayoutInput in;

@@ -45,10 +45,17 @@ QString nextNumber(const QString& table, const QString& numberField, const QStri
 
 QString IncrementNumberString(const QString& number)
 {
-    qsizetype digitsEnd = 0;
-    while (digitsEnd < number.size() && number.at(digitsEnd) >= QLatin1Char('0') && number.at(digitsEnd) <= QLatin1Char('9'))
+    const auto isDigit = [&](qsizetype i) { return number.at(i) >= QLatin1Char('0') && number.at(i) <= QLatin1Char('9'); };
+    qsizetype digitsStart = 0;
+    while (digitsStart < number.size() && !isDigit(digitsStart))
+        ++digitsStart;
+    if (digitsStart == number.size())
+        return QStringLiteral("1");
+    qsizetype digitsEnd = digitsStart;
+    while (digitsEnd < number.size() && isDigit(digitsEnd))
         ++digitsEnd;
-    QString digits = digitsEnd > 0 ? number.left(digitsEnd) : QStringLiteral("0");
+    const QString before = number.left(digitsStart);
+    QString digits = number.mid(digitsStart, digitsEnd - digitsStart);
     const QString rest = number.mid(digitsEnd);
     qsizetype i = digits.size() - 1;
     for (; i >= 0; --i) {
@@ -61,7 +68,7 @@ QString IncrementNumberString(const QString& number)
     }
     if (i < 0)
         digits.prepend(QLatin1Char('1'));
-    return digits + rest;
+    return before + digits + rest;
 }
 
 QString NextDayMenuNumber(const QDate& today)

@@ -6,8 +6,9 @@
 // current year (the one created last) whose number holds a digit, plus one, skipped past numbers already used in that year.
 // Nothing is reserved. A failing lookup counts as no document found or as a free number.
 
-// The next number after `number`: its leading digits raised by one, keeping their width and the rest
-// ("099" gives "100", "15-А" gives "16-А", "А-5" gives "1А-5", "" gives "1").
+// The next number after `number`, continuing the user's own pattern: its first run of digits raised by
+// one, keeping its width and whatever stands before and after it ("099" gives "100", "15-А" gives
+// "16-А", "Н-3" gives "Н-4", "Н-09/2026" gives "Н-10/2026"); a number without a digit gives "1".
 QString IncrementNumberString(const QString& number);
 
 // The proposed number of a new day menu. `today` fixes the current year (the system date by default).

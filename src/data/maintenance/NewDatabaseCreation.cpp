@@ -59,11 +59,10 @@ void writeOrganisationRow(db::Database& database, const NewDatabaseAnswers& a, b
         rs->addNew();
     else
         rs->edit();
+    // The organisation card names no person: the head, the accountant and the others are typed by the
+    // user, and the papers that need them ask for them until they are.
     const std::pair<const char*, QVariant> values[] = {
         {"Naim", QStringLiteral("Детский сад")},
-        {"FamDir", QStringLiteral("Иванова")},
-        {"ImDir", QStringLiteral("Мария")},
-        {"OtchDir", QStringLiteral("Петровна")},
         {"REF", 0},
         {"appMajor", 4},
         {"appMinor", 0},

@@ -37,7 +37,7 @@ void MenuRequirementFromSelectedDayMenu(ListWindow& window)
 {
     AppState& s = appState();
     const long long dayMenuId = window.selectedId(ListWindow::Which::Master);
-    OfferExpiredStockWriteOff(KindDayMenus);
+    OfferExpiredStockWriteOff(KindDayMenus, MenuRequirementDay(dayMenuId));
     const std::optional<double> eaters = db::JetValue::toNumber(
         DbLookupValue(QStringLiteral("select sum(quantity) as q from day_menu_point as d,quantity_eating as q where q.id_day_menu_point=d.id "
                                      "and d.id_day_menu=%1;")

@@ -14,6 +14,10 @@
 #include "logic/stock/OrderDelivery.h"
 #include "logic/flows/FlowHooks.h"
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 namespace {
 
 long long numberOf(const QVariant& v)
@@ -43,6 +47,31 @@ void markDeliveredIfReceived(long long receiptId)
     } catch (const std::exception&) {
         Messages::warning(QStringLiteral("Не удалось отметить заказ как выполненный."));
     }
+}
+
+// Whether the order still has something no receipt made from it holds. A part delivered is named with
+// what is still due, and the new receipt takes only the rest; an order its receipts hold whole (some
+// not yet approved) is refused, naming them.
+bool restToReceive(db::Database& database, long long orderId)
+{
+    std::vector<OrderLineDue> dues;
+    try {
+        dues = OrderDues(database, orderId);
+    } catch (const std::exception&) {
+        return true;
+    }
+    const bool anyTaken = std::any_of(dues.begin(), dues.end(), [](const OrderLineDue& d) { return d.taken > 0; });
+    if (!anyTaken)
+        return true;
+    const bool anyRest = std::any_of(dues.begin(), dues.end(), [](const OrderLineDue& d) { return d.rest() > 0; });
+    if (!anyRest) {
+        Messages::info(QStringLiteral("Все заказанное уже введено документами прихода по этому заказу. Поставлено будет отмечено, "
+                                      "когда они будут выполнены."));
+        return false;
+    }
+    Messages::info(QStringLiteral("Заказ поставлен не полностью. Еще не поставлено: %1. Приход будет введен на остаток.")
+                       .arg(OrderDueText(dues)));
+    return true;
 }
 
 void refuseFailedReceipt()
@@ -90,14 +119,30 @@ long long CreateReceiptFromOrder(db::Database& database, long long orderId, cons
         receipt->setValue(QStringLiteral("status"), -1);
         receipt->update();
 
-        auto lines = database.openRecordset(QStringLiteral("select * from order_point where id_orders=%1;").arg(orderId),
+        // What the receipts already made from the order hold is not received again: each line brings
+        // the rest of its quantity.
+        std::map<std::tuple<long long, long long, long long>, double> taken;
+        for (const OrderLineDue& due : OrderDues(database, orderId))
+            taken[{due.productId, due.unitId, due.storeId}] = due.taken;
+        auto lines = database.openRecordset(QStringLiteral("select * from order_point where id_orders=%1 order by id;").arg(orderId),
                                             db::RecordsetType::Snapshot);
         auto batches = database.openRecordset(QStringLiteral("storage"));
+        int written = 0;
         for (; !lines->eof(); lines->moveNext()) {
             const QVariant product = lines->value(QStringLiteral("id_product"));
+            const double ordered = db::JetValue::toNumber(lines->value(QStringLiteral("quantity"))).value_or(0);
+            double& before = taken[{numberOf(product), numberOf(lines->value(QStringLiteral("id_ed_izmer"))),
+                                    numberOf(lines->value(QStringLiteral("IDSS")))}];
+            const double covered = std::min(std::max(ordered, 0.0), before);
+            before = db::JetValue::roundHalfEven(before - covered, 3);
+            const double rest = db::JetValue::roundHalfEven(ordered - covered, 3);
+            if (rest <= 0)
+                continue;
+            ++written;
             batches->addNew();
             batches->setValue(QStringLiteral("id_product"), product);
-            for (const char* field : {"quantity", "IDSS", "cost", "id_ed_izmer"})
+            batches->setValue(QStringLiteral("quantity"), rest);
+            for (const char* field : {"IDSS", "cost", "id_ed_izmer"})
                 batches->setValue(QString::fromLatin1(field), lines->value(QString::fromLatin1(field)));
             batches->setValue(QStringLiteral("id_receipt"), receiptId);
             batches->setValue(QStringLiteral("status"), 0);
@@ -112,7 +157,15 @@ long long CreateReceiptFromOrder(db::Database& database, long long orderId, cons
             }
             batches->update();
         }
+        if (written == 0) {
+            // Nothing is left to receive: no empty receipt.
+            database.rollback();
+            return 0;
+        }
+        batches.reset();
+        lines.reset();
         LinkReceiptToOrder(database, orderId, receiptId);
+        WriteDocumentTotal(database, KindReceipts, receiptId);
         database.commitTrans();
     } catch (const std::exception&) {
         database.rollback();
@@ -138,6 +191,8 @@ void ReceiveSelectedOrder(ListWindow& window)
         Messages::info(QStringLiteral("По выбранному заказу уже был введен документ прихода."));
         return;
     }
+    if (!restToReceive(*database, orderId))
+        return;
     const long long receiptId = CreateReceiptFromOrder(*database, orderId);
     if (receiptId == 0) {
         refuseFailedReceipt();
@@ -185,6 +240,8 @@ void NewReceiptOfferingOrder(ListWindow& window)
         Messages::warning(QStringLiteral("Не был выбран невыполненный заказ. Приход по заказу не выполнен."));
         return;
     }
+    if (!restToReceive(*database, *chosen))
+        return;
     const long long receiptId = CreateReceiptFromOrder(*database, *chosen);
     if (receiptId == 0) {
         refuseFailedReceipt();

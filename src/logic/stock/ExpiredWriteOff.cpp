@@ -96,9 +96,10 @@ void ExpiredWriteOff::storeBalanceQueries(db::Database& database, const QDate& t
                        "spisanoDok.id_storage=[prihodDok].id;"));
 }
 
-ExpiredWriteOff::Outcome ExpiredWriteOff::offer(db::Database& database, StoreDocumentState& state, HeaderForm& form,
-                                                const QDate& today)
+ExpiredWriteOff::Outcome ExpiredWriteOff::offer(db::Database& database, StoreDocumentState& state, HeaderForm& form)
 {
+    // Expiry is judged at the write-off's own date.
+    const QDate today = HeaderWriter::documentDate(state.code, form);
     if (Messages::show(QStringLiteral("Выполнить автоматическое списание?"), MsgIcon::Question, MsgButtons::YesNo,
                        MsgAnswer::No) != MsgAnswer::Yes)
         return Declined;

@@ -25,14 +25,15 @@ public:
     };
     enum Outcome { Declined, NothingFound, Written, Failed };
 
-    // The lines a write-off dated `today` takes, in product-name order; empty when no batch with stock
-    // expired before today (or the balance cannot be read).
-    static std::vector<Line> lines(db::Database& database, const QDate& today);
-    // Asks, then writes the header of the new write-off (`state`, `form`) with the lines.
-    static Outcome offer(db::Database& database, StoreDocumentState& state, HeaderForm& form,
-                         const QDate& today = QDate::currentDate());
-    // The stock-balance queries other reports read, stored in the file for `today`.
-    static void storeBalanceQueries(db::Database& database, const QDate& today);
+    // The lines a write-off dated `day` takes, in product-name order; empty when no batch with stock
+    // received by that day expired before it (or the balance cannot be read). The day is the date of
+    // the document the judgement serves, never the computer's date.
+    static std::vector<Line> lines(db::Database& database, const QDate& day);
+    // Asks, then writes the header of the new write-off (`state`, `form`) with the lines of a write-off
+    // dated as its header is.
+    static Outcome offer(db::Database& database, StoreDocumentState& state, HeaderForm& form);
+    // The stock-balance queries other reports read, stored in the file for `day`.
+    static void storeBalanceQueries(db::Database& database, const QDate& day);
 
     static const QString reason;   // "Истек срок реализации"
 };

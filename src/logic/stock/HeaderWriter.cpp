@@ -245,6 +245,12 @@ QString HeaderWriter::dayOffText(db::Database& database, const QDate& date)
         .arg(week == 0 ? 5 : 6);
 }
 
+QDate HeaderWriter::documentDate(int code, const HeaderForm& form)
+{
+    const StoreKind* kind = storeKind(code);
+    return kind ? ::documentDate(*kind, form) : QDate::currentDate();
+}
+
 QString HeaderWriter::writeFailureText(int code, const QString& reason)
 {
     return QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в %1. Ошибка: %2")

@@ -47,6 +47,9 @@ public:
     // "14.03.2026 (суббота) - выходной день: …" when the organisation does not work on `date` by the
     // working week of its settings (5 days: Saturday and Sunday off, 6 days: Sunday off); "" otherwise.
     static QString dayOffText(db::Database& database, const QDate& date);
+    // The date of the document the header fields of a document of `code` hold (its first date
+    // field); today when it has none.
+    static QDate documentDate(int code, const HeaderForm& form);
     // The message of a failed write, ending with the database's reason.
     static QString writeFailureText(int code, const QString& reason);
 };

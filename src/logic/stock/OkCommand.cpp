@@ -546,7 +546,7 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
     const bool autoWriteOffOff =
         db::JetValue::toNumber(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("AvtSpis")))
             .value_or(0.0) != 0;
-    if (!autoWriteOffOff && hooks.writeOffExpiredStock && hooks.writeOffExpiredStock() && hooks.showDocument) {
+    if (!autoWriteOffOff && hooks.writeOffExpiredStock && hooks.writeOffExpiredStock(date) && hooks.showDocument) {
         const long long savedRecord = app.currentRecordId;
         hooks.showDocument(StoreKindWriteOff, app.expiredWriteOffId);
         app.windowCode = StoreKindDayMenu;

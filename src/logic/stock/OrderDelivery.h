@@ -1,14 +1,43 @@
 #pragma once
+#include <QString>
+#include <vector>
 
 namespace db {
 class Database;
 }
 
 // Whether an order to a supplier is delivered follows the receipts made from it: an order stands
-// delivered ("Поставлено: Да") while one of its receipts stands approved, and goes back to not
-// delivered when that receipt is made a draft again or deleted, whenever and wherever that happens
-// (the editor the receipt was made in, its journal later on). The link of a receipt to its order is
-// kept in the file from the moment the receipt is made (table ORDER_RECEIPT, made the first time).
+// delivered ("Поставлено: Да") while its approved receipts hold every line's quantity (a product in
+// its unit for its store), and goes back to not delivered when a receipt is changed, made a draft again
+// or deleted so that they no longer do, whenever and wherever that happens (the editor the receipt was
+// made in, its journal later on). A part delivery leaves the order open: what is still due is shown
+// and a further receipt made from it takes only the rest. The link of a receipt to its order is kept in
+// the file from the moment the receipt is made (table ORDER_RECEIPT, made the first time).
+
+// One line of an order with what its receipts brought: the order's lines of one product, unit and
+// store added together.
+struct OrderLineDue {
+    long long productId = 0;
+    long long unitId = 0;
+    long long storeId = 0;
+    QString product;
+    QString unit;
+    double ordered = 0;
+    double received = 0;   // by the approved receipts made from the order
+    double taken = 0;      // by every receipt made from it, drafts too
+    // What the approved receipts have not brought yet, to the thousandth.
+    double due() const;
+    // What no receipt made from the order holds yet, to the thousandth.
+    double rest() const;
+};
+
+// The lines of order `orderId`, by product name.
+std::vector<OrderLineDue> OrderDues(db::Database& database, long long orderId);
+// Whether every line's quantity was received (an order without lines: whether a receipt stands
+// approved).
+bool OrderDelivered(db::Database& database, long long orderId);
+// What is still due, as "Молоко 5 л, Масло 0,5 кг".
+QString OrderDueText(const std::vector<OrderLineDue>& dues);
 
 // Makes the table of the links when the file has none yet; called before the transaction that links.
 void PrepareOrderLinks(db::Database& database);

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 QString ReportQuantity(double value)
 {
@@ -38,7 +39,10 @@ ReportTable ShortageTable(const ShortageReport& report)
         cells << row.product;
         if (types)
             cells << row.eaterType;
-        cells << row.unit << ReportQuantity(row.need) << ReportQuantity(row.issued) << ReportQuantity(row.shortage());
+        // The shortage is what the need shown lacks of the issued quantity shown, so every row adds up.
+        const double need = db::JetValue::roundHalfEven(row.need, 3);
+        const double issued = db::JetValue::roundHalfEven(row.issued, 3);
+        cells << row.unit << ReportQuantity(need) << ReportQuantity(issued) << ReportQuantity(need - issued);
         table.rows << cells;
     }
     return table;
@@ -74,20 +78,31 @@ std::vector<ProductShortage> ShortagesFromGrams(db::Database& database,
         QString name;
         QString unit;
         double factor = 1;
+        int digits = 3;   // the decimals of the product's rounding rule, as the issue rounds it
     };
     std::map<long long, Product> products;
-    auto rs = database.openRecordset(QStringLiteral("select p.id, p.pname, e.ename, e.koef from products as p left join "
+    auto rs = database.openRecordset(QStringLiteral("select p.id, p.pname, e.ename, e.koef, p.rule_okr from products as p left join "
                                                     "ed_izmer as e on p.id_ed_izmer=e.id where p.id in (%1)")
                                          .arg(ids.join(QLatin1Char(','))),
                                      db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext()) {
         const double factor = db::JetValue::toNumber(rs->value(3)).value_or(0.0);
-        products[static_cast<long long>(db::JetValue::toNumber(rs->value(0)).value_or(0))] =
-            {db::JetValue::toText(rs->value(1)), db::JetValue::toText(rs->value(2)), factor == 0 ? 1.0 : factor};
+        const int rule = static_cast<int>(db::JetValue::toNumber(rs->value(4)).value_or(0));
+        products[static_cast<long long>(db::JetValue::toNumber(rs->value(0)).value_or(0))] = {
+            db::JetValue::toText(rs->value(1)), db::JetValue::toText(rs->value(2)), factor == 0 ? 1.0 : factor,
+            std::clamp(rule >= 1 ? rule - 1 : 3, 0, 3)};
     }
     for (const auto& [productId, needIssued] : grams) {
         const Product p = products.count(productId) ? products[productId] : Product{QStringLiteral("Продукт %1").arg(productId), {}, 1};
-        ProductShortage row{productId, p.name, p.unit, needIssued.first / p.factor, needIssued.second / p.factor};
+        // The need and what was issued at the product's rounding, the need of a product counted whole
+        // raised to the next whole unit: the shortage is their difference at that rounding.
+        const double need = needIssued.first / p.factor;
+        ProductShortage row{productId, p.name, p.unit,
+                            p.digits == 0 ? std::ceil(db::JetValue::roundHalfEven(need, 3)) : db::JetValue::roundHalfEven(need, p.digits),
+                            db::JetValue::roundHalfEven(needIssued.second / p.factor, p.digits)};
+        // What the product's rounding does not show is no shortage.
+        if (db::JetValue::roundHalfEven(row.need - row.issued, 3) <= 0)
+            continue;
         row.document = document;
         rows.push_back(row);
     }

@@ -58,7 +58,10 @@ QString ReportTableText(const ReportTable& table);
 QString ShortageReportText(const ShortageReport& report);
 
 // Rows from grams per product (needed, issued), with the products' names and units, by name. Products
-// whose unit has no factor count in grams. Each row names `document`.
+// whose unit has no factor count in grams. The need and the issued quantity are rounded by the
+// product's rule (rule 1, whole units: the need raised to the next whole unit; none: thousandths), so
+// that need = issued + shortage at that rounding; a product whose shortage the rounding does not show
+// has no row. Each row names `document`.
 std::vector<ProductShortage> ShortagesFromGrams(db::Database& database,
                                                 const std::map<long long, std::pair<double, double>>& grams,
                                                 const QString& document = QString());

@@ -39,9 +39,10 @@ struct StoreDocumentHooks {
     // Brings the lines of an expense (22) or write-off (25) dated `date` within the stock before it is
     // approved despite shortages, in the caller's transaction; what is still missing, per product.
     std::function<std::vector<ProductShortage>(int code, long long documentId, const QDate& date)> settleIssueLines;
-    // Offers and writes an approved write-off of the expired stock; true when it wrote one (its id in
-    // AppState::expiredWriteOffId).
-    std::function<bool()> writeOffExpiredStock;
+    // Offers and writes an approved write-off of the stock expired at the date of the document it
+    // serves (a day menu's or menu-requirement's day), dated that day; true when it wrote one (its id
+    // in AppState::expiredWriteOffId).
+    std::function<bool(const QDate& day)> writeOffExpiredStock;
     // A new work copy of the menu-requirement of AppState::currentDayMenuId.
     std::function<void()> computeMenuRequirement;
     // A work copy from the saved menu-requirement AppState::currentRecordId.

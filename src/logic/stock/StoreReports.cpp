@@ -1,5 +1,6 @@
 #include "logic/stock/StoreReports.h"
 
+#include "data/common/DbAccess.h"
 #include "data/common/SqlLiterals.h"
 #include "data/common/Transactions.h"
 #include "data/schema/CatalogueRow.h"
@@ -7,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/InventoryDifference.h"
 
 #include <QHash>
 #include <algorithm>
@@ -658,6 +660,42 @@ QString inventoryWhere(long long storeId, const QDate& date)
     return QStringLiteral(" where IDSS=%1 and idate=%2").arg(SqlInteger(storeId), SqlDate(date));
 }
 
+// What the approved documents made from the inventory of store `storeId` on `date` did to its batches:
+// per batch, the quantity they added (a surplus received) less the quantity they took (a shortage
+// written off).
+std::map<long long, double> inventorySettlement(db::Database& database, long long storeId, const QDate& date)
+{
+    std::map<long long, double> moved;
+    QString storeName;
+    try {
+        auto name = database.openRecordset(QStringLiteral("select name from STORAGES where IDSS=%1").arg(SqlInteger(storeId)),
+                                           db::RecordsetType::Snapshot);
+        if (name->eof())
+            return moved;
+        storeName = db::JetValue::toText(name->value(0));
+        name.reset();
+        const QString comment = QStringLiteral("\"%1\"").arg(SqlEscape(InventoryDocumentsComment(storeName, date)));
+        auto taken = database.openRecordset(
+            QStringLiteral("select l.id_storage, l.quantity from spisanie_point as l inner join spisanie as h on h.id=l.id_spisanie "
+                           "where h.status=-1 and h.comment=%1 and h.wdate=%2")
+                .arg(comment, SqlDate(date)),
+            db::RecordsetType::Snapshot);
+        for (; !taken->eof(); taken->moveNext())
+            moved[whole(taken->value(0))] -= db::JetValue::toNumber(taken->value(1)).value_or(0);
+        taken.reset();
+        auto received = database.openRecordset(
+            QStringLiteral("select s.id, s.quantity from storage as s inner join receipt as h on h.id=s.id_receipt where h.status=-1 "
+                           "and h.comment=%1 and h.rdate=%2 and s.IDSS=%3")
+                .arg(comment, SqlDate(date), SqlInteger(storeId)),
+            db::RecordsetType::Snapshot);
+        for (; !received->eof(); received->moveNext())
+            moved[whole(received->value(0))] += db::JetValue::toNumber(received->value(1)).value_or(0);
+    } catch (const std::exception&) {
+        moved.clear();
+    }
+    return moved;
+}
+
 }  // namespace
 
 StoreAmount StoreInventoryLine::difference() const
@@ -672,15 +710,31 @@ std::vector<StoreInventoryLine> StoreInventory(db::Database& database, long long
     using Key = std::pair<long long, long long>;
     std::map<Key, StoreInventoryLine> lines;
     const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
-    for (const StoreStockLine& s : StoreStockStatement(database, storeId, date)) {
-        StoreInventoryLine& line = lines[{s.productId, s.unitId}];
-        line.productId = s.productId;
-        line.product = s.product;
-        line.unitId = s.unitId;
-        line.unit = s.unit;
-        line.book = {s.quantity, s.sum};
-        if (s.quantity != 0)
-            line.price = s.sum / s.quantity;
+    // The books at the count: the batches' remainders at the end of the day without what the documents
+    // made from this inventory wrote off or received, so that the count keeps its differences once they
+    // are executed.
+    std::map<long long, double> remainders;
+    for (const StoreBalanceLine& b : StoreBalancesAt(database, storeId, date))
+        remainders[b.batchId] = b.quantity;
+    if (storeId > 0)
+        for (const auto& [batchId, quantity] : inventorySettlement(database, storeId, date))
+            if (facts.contains(batchId))
+                remainders[batchId] = thousandths(remainders[batchId] - quantity);
+    for (const auto& [batchId, quantity] : remainders) {
+        if (quantity == 0)
+            continue;
+        const BatchFacts& f = facts[batchId];
+        StoreInventoryLine& line = lines[{f.productId, f.unitId}];
+        line.productId = f.productId;
+        line.product = f.product;
+        line.unitId = f.unitId;
+        line.unit = f.unit;
+        line.book += {quantity, money(quantity * f.price)};
+    }
+    for (auto& [key, line] : lines) {
+        roundAmount(line.book);
+        if (line.book.quantity != 0)
+            line.price = line.book.sum / line.book.quantity;
     }
     if (database.hasTable(QString::fromLatin1(kInventoryTable.tableName))) {
         try {

@@ -116,16 +116,18 @@ TEST(RoundingDigits, DefaultToThreeAndAreReadFromTheOneSetting)
     DeleteSetting(appExeName(), QStringLiteral("Settings"), QStringLiteral("tochOkrugl"));
 }
 
-TEST(IncrementNumberString, RaisesTheLeadingDigitsKeepingWidthAndRest)
+TEST(IncrementNumberString, RaisesTheFirstDigitsKeepingWidthAndWhatStandsAround)
 {
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("15"), QStringLiteral("16")},      {QStringLiteral("7"), QStringLiteral("8")},
         {QStringLiteral("9"), QStringLiteral("10")},       {QStringLiteral("099"), QStringLiteral("100")},
         {QStringLiteral("1909"), QStringLiteral("1910")},  {QStringLiteral("009"), QStringLiteral("010")},
         {QStringLiteral("15-А"), QStringLiteral("16-А")},  {QStringLiteral("12/2"), QStringLiteral("13/2")},
-        {QStringLiteral("А-5"), QStringLiteral("1А-5")},   {QString(), QStringLiteral("1")},
+        {QStringLiteral("А-5"), QStringLiteral("А-6")},    {QString(), QStringLiteral("1")},
+        {QStringLiteral("Н-3"), QStringLiteral("Н-4")},    {QStringLiteral("Н-09/2026"), QStringLiteral("Н-10/2026")},
+        {QStringLiteral("Пример"), QStringLiteral("1")},   {QStringLiteral("№ 99 б"), QStringLiteral("№ 100 б")},
         {QStringLiteral("0099"), QStringLiteral("0100")},  {QStringLiteral("7а"), QStringLiteral("8а")},
-        {QStringLiteral("999x"), QStringLiteral("1000x")}, {QStringLiteral(" 5"), QStringLiteral("1 5")},
+        {QStringLiteral("999x"), QStringLiteral("1000x")}, {QStringLiteral(" 5"), QStringLiteral(" 6")},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(IncrementNumberString(in), out) << in.toStdString();

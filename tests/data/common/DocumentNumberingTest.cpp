@@ -68,6 +68,17 @@ TEST_F(Numbering, ThirtyFirstOfDecemberBelongsToTheYear)
     EXPECT_EQ(NextDocumentNumber(KindReceipts, lastDay), QStringLiteral("6"));
 }
 
+// Numbers the user typed with a prefix go on in the user's own pattern, never glued to another number.
+TEST_F(Numbering, APrefixedNumberGoesOnInItsOwnPattern)
+{
+    add(QStringLiteral("receipt"), QStringLiteral("rdate"), QStringLiteral("Н-1"), QStringLiteral("02/01/2026"));
+    add(QStringLiteral("receipt"), QStringLiteral("rdate"), QStringLiteral("Н-3"), QStringLiteral("03/01/2026"));
+    EXPECT_EQ(NextDocumentNumber(KindReceipts, kToday), QStringLiteral("Н-4"));
+    add(QStringLiteral("receipt"), QStringLiteral("rdate"), QStringLiteral("Н-5"), QStringLiteral("01/01/2026"));
+    add(QStringLiteral("receipt"), QStringLiteral("rdate"), QStringLiteral("Н-4"), QStringLiteral("01/02/2026"));
+    EXPECT_EQ(NextDocumentNumber(KindReceipts, kToday), QStringLiteral("Н-6"));
+}
+
 TEST_F(Numbering, NumbersWithQuotesAreLookedUpEscaped)
 {
     add(QStringLiteral("receipt"), QStringLiteral("rdate"), QStringLiteral("8\"Б"), QStringLiteral("02/01/2026"));

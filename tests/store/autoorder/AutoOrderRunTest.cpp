@@ -203,10 +203,12 @@ TEST_F(AutoOrderRunTest, TheOrderHasOneLinePerProductUnitAndStoreRoundedAndPrice
     w.stock(meat, kg, 1, 10, storeA, QDate(2026, 1, 1));
     w.stock(meat, pack, 1, 50, storeB, QDate(2026, 2, 1));   // the latest: 50 a pack of 500 g
     w.stock(butter, kg, 1, 0, storeA, QDate(2026, 2, 1));
-    // Two settings short of one product in one store, and a second store.
+    // Two settings short of one product in one store, and a second store. A setting for every store
+    // orders meat for the store its latest batch came to, B, where its line joins B's own: 2.1 + 0.4 +
+    // 0.5 kg, 3 kg. The products no store has received go to the main store, A, which received the most.
     shortage(meat, 0.4, kg, storeB);
     shortage(meat, 0.5, kg, storeB);
-    expected.insert(1, QStringLiteral("%1|%2|%3|1|1|100").arg(meat).arg(kg).arg(storeB));
+    expected[0] = QStringLiteral("%1|%2|%3|3|3|100").arg(meat).arg(kg).arg(storeB);
 
     const long long order = runWith().writeOrder();
     ASSERT_GT(order, 0);
@@ -335,6 +337,41 @@ TEST_F(AutoOrderWholeRunTest, TheOrderIsWrittenWithItsHistoryAndTheNextRunPropos
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].proposedDayId, day1);
     EXPECT_EQ(asked[1].hint, QStringLiteral("Примечание: Последний заказ рассчитывался с День 8. Рекомендуем начать с День 1."));
+}
+
+// A setting names the store its order is for; a setting for every store orders each product for the
+// store it is kept in, and a product no store has received for the main store, the one that received
+// the most: never simply the first store of the list.
+TEST_F(AutoOrderWholeRunTest, EachLineGoesToTheStoreItsSettingOrItsProductNames)
+{
+    const long long litre = w.unit(QStringLiteral("л"), 1000);
+    const long long milk = w.product(QStringLiteral("Молоко"), litre, 2, 60);
+    const long long salt = w.product(QStringLiteral("Соль"), kg, 4, 20);
+    const long long porridge = w.value(QStringLiteral("select max(id) from card_recipes")).toLongLong();
+    w.recipe(porridge, milk, 100);
+    w.recipe(porridge, salt, 1);
+    // Milk came twice to the second store ("Овощной"), groats were entered in the first.
+    receiptBatch(milk, litre, 0.5, QDate(2026, 3, 1), true, storeB);
+    receiptBatch(milk, litre, 0.5, QDate(2026, 3, 5), true, storeB);
+    struct Case {
+        long long settingStore;
+        long long groatsStore, milkStore, saltStore;
+    };
+    for (const Case& c : {Case{0, storeA, storeB, storeB}, Case{storeA, storeA, storeA, storeA}}) {
+        w.exec(QStringLiteral("update AvtZak set id_storge=%1").arg(c.settingStore));
+        AutoOrderDialogs dialogs;
+        dialogs.choosePlanDay = [&](const PlanDayQuestion&) { return std::optional<long long>(day1); };
+        dialogs.showOrder = [](long long) {};
+        const long long order = runWith(dialogs).run();
+        ASSERT_GT(order, 0);
+        EXPECT_EQ(w.rows(QStringLiteral("select id_product, IDSS from order_point where id_orders=%1 order by id_product").arg(order)),
+                  (QStringList{QStringLiteral("%1|%2").arg(groats).arg(c.groatsStore), QStringLiteral("%1|%2").arg(milk).arg(c.milkStore),
+                               QStringLiteral("%1|%2").arg(salt).arg(c.saltStore)}))
+            << c.settingStore;
+        w.exec(QStringLiteral("delete from order_point"));
+        w.exec(QStringLiteral("delete from ZAKAZ"));
+        w.exec(QStringLiteral("delete from orders"));
+    }
 }
 
 TEST_F(AutoOrderWholeRunTest, CancellingTheChooserEndsTheRunWithoutAnOrder)

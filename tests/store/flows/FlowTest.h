@@ -43,8 +43,9 @@ protected:
         };
         h.computeMenuRequirement = [this] { log << QStringLiteral("compute %1").arg(appState().currentDayMenuId); };
         h.fillMenuRequirementFromStock = [this] { log << QStringLiteral("load %1").arg(appState().currentRecordId); };
-        h.writeOffExpiredStock = [this] {
+        h.writeOffExpiredStock = [this](const QDate& day) {
             log << QStringLiteral("write-off offered");
+            writeOffDays << day;
             if (writeOffId)
                 appState().expiredWriteOffId = writeOffId;
             return writeOffId != 0;
@@ -94,6 +95,7 @@ protected:
     std::deque<long long> choices;
     std::optional<QList<PlanDayChoice>> planDays;
     long long writeOffId = 0;
+    QList<QDate> writeOffDays;   // the day each offer of the expired write-off judged expiry at
     bool daysToCreate = false;
     std::function<void()> onDocument;
 

@@ -41,6 +41,8 @@ TEST_F(MenuRequirementFlow, JournalNewRecordChoosesTheDayMenuFirst)
     choices = {menu};
     NewListRecord(journal);
     EXPECT_EQ(log.mid(1), (QStringList{"write-off offered", QStringLiteral("compute %1").arg(menu), window()}));
+    // The expired stock is judged at the day menu's date, not at the computer's.
+    EXPECT_EQ(writeOffDays, QList<QDate>{QDate(2024, 3, 4)});
 
     // Confirmed without a choice.
     log.clear();
@@ -74,6 +76,7 @@ TEST_F(MenuRequirementFlow, SavedMenuRequirementsAreLoadedOrChosen)
     msgs.expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No);
     NewListRecord(journal);
     EXPECT_EQ(log.mid(1), (QStringList{"write-off offered", "choose menu-requirement", QStringLiteral("load %1").arg(second), window(second)}));
+    EXPECT_EQ(writeOffDays.last(), QDate(2024, 3, 4));
     log.clear();
     choices = {menu};
     msgs.expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No);
@@ -115,6 +118,7 @@ TEST_F(MenuRequirementFlow, DayMenuJournalNeedsEatersAndKeepsTheExpenseFlag)
     log.clear();
     EnterOnBasis(journal);
     EXPECT_EQ(log, (QStringList{"write-off offered", QStringLiteral("compute %1").arg(menu), window()}));
+    EXPECT_EQ(writeOffDays.last(), QDate(2024, 3, 4));
     EXPECT_EQ(journal.log, QStringList{"ref"});
     EXPECT_EQ(appState().windowCode, KindDayMenus);
     EXPECT_EQ(db.value(QStringLiteral("select * from day_menu where id=%1").arg(menu), "status").toInt(), -1);

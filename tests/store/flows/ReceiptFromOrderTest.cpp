@@ -5,6 +5,8 @@
 #include "store/flows/NewListRecord.h"
 #include "logic/flows/ReceiptFromOrder.h"
 #include "logic/lists/editing/ListEditing.h"
+#include "logic/lists/ListQueryBuilder.h"
+#include "logic/stock/OrderDelivery.h"
 #include "store/frmPFSch.h"
 
 #include <QPushButton>
@@ -44,6 +46,15 @@ protected:
                        .arg(rs->value("date_realization").toDateTime().date().toString(Qt::ISODate));
         return out.join(QStringLiteral(" | "));
     }
+    // What the orders journal shows under "Поставлено" for the order.
+    QString delivered()
+    {
+        ListQueryInputs in;
+        in.periodStart = QDate(2024, 1, 1);
+        in.periodEnd = QDate(2024, 12, 31);
+        in.orderLinks = db.db().hasTable(QStringLiteral("ORDER_RECEIPT"));
+        return db.value(*MasterListQuery(KindOrders, in), "stat1").toString();
+    }
     QVariant orderField(const char* field) { return db.value(QStringLiteral("select * from orders where id=%1").arg(order), field); }
     QVariant receiptField(long long id, const char* field) { return db.value(QStringLiteral("select * from receipt where id=%1").arg(id), field); }
     void listOrder(FakeListWindow& window)
@@ -63,7 +74,7 @@ TEST_F(ReceiptFromOrder, TheReceiptIsApprovedWithABatchPerLine)
     EXPECT_EQ(receiptField(id, "rtime").toDateTime().time(), QTime(9, 15));
     EXPECT_EQ(receiptField(id, "id_supplier").toLongLong(), supplier);
     EXPECT_EQ(receiptField(id, "№docum").toString(), number);
-    EXPECT_EQ(receiptField(id, "SUM").toDouble(), 999);
+    EXPECT_EQ(receiptField(id, "SUM").toDouble(), 10 * 80 + 2.5 * 40 + 5);   // its lines' total
     EXPECT_EQ(batches(id), QStringLiteral("%1 10 80 1 1 0 2024-02-14 | %2 2.5 40 %3 1 0  | 9999 1 5 1 1 0 ").arg(milk).arg(flour).arg(second));
     EXPECT_EQ(orderField("status1").toInt(), 0);
     // An order that is gone makes nothing.
@@ -102,11 +113,54 @@ TEST_F(ReceiptFromOrder, OrdersJournalMarksTheOrderDeliveredWhenTheReceiptStaysA
     EXPECT_EQ(orderField("status1").toInt(), -1);
     EXPECT_EQ(window.log, QStringList{"ref"});
 
-    // A receipt made a draft in the editor leaves the order open.
+    // A receipt made a draft in the editor leaves the order open; while it holds the whole order no
+    // second receipt is made from it.
+    db.exec(QStringLiteral("delete from storage"));
+    db.exec(QStringLiteral("delete from receipt"));
+    db.exec(QStringLiteral("delete from ORDER_RECEIPT"));
     db.exec(QStringLiteral("update orders set status1=0 where id=%1").arg(order));
     onDocument = [this] { db.exec(QStringLiteral("update receipt set status=0")); };
     EnterOnBasis(window);
     EXPECT_EQ(orderField("status1").toInt(), 0);
+    EXPECT_EQ(db.rows("receipt"), 1);
+    const QString drafted = db.dump();
+    msgs.expect(QStringLiteral("Все заказанное уже введено документами прихода по этому заказу."));
+    EnterOnBasis(window);
+    EXPECT_EQ(db.dump(), drafted);
+}
+
+// A part delivery leaves the order open with what is still due; the next receipt made from it takes
+// only the rest, and then the order is delivered.
+TEST_F(ReceiptFromOrder, APartDeliveryLeavesTheRestDueAndTheNextReceiptTakesOnlyIt)
+{
+    FakeListWindow window(KindOrders);
+    listOrder(window);
+    // The supplier brought 6 of the 10 of milk: the storekeeper corrects the receipt in the editor.
+    onDocument = [this] { db.exec(QStringLiteral("update storage set quantity=6 where id_product=%1").arg(milk)); };
+    EnterOnBasis(window);
+    const long long first = db.value(QStringLiteral("select max(id) as m from receipt"), "m").toLongLong();
+    EXPECT_EQ(batches(first), QStringLiteral("%1 6 80 1 1 0 2024-02-14 | %2 2.5 40 %3 1 0  | 9999 1 5 1 1 0 ").arg(milk).arg(flour).arg(second)
+                                  .replace(QStringLiteral("2024-02-14"), QDate::currentDate().addDays(14).toString(Qt::ISODate)));
+    EXPECT_EQ(orderField("status1").toInt(), 0);
+    EXPECT_EQ(delivered(), QStringLiteral("Частично"));
+    EXPECT_EQ(OrderDueText(OrderDues(db.db(), order)), QStringLiteral("Молоко 4 кг"));
+    const QString before = db.dump({QStringLiteral("receipt"), QStringLiteral("storage"), QStringLiteral("ORDER_RECEIPT"),
+                                    QStringLiteral("orders")});
+
+    onDocument = {};
+    msgs.expect(QStringLiteral("Заказ поставлен не полностью. Еще не поставлено: Молоко 4 кг. Приход будет введен на остаток."));
+    EnterOnBasis(window);
+    const long long rest = db.value(QStringLiteral("select max(id) as m from receipt"), "m").toLongLong();
+    ASSERT_NE(rest, first);
+    EXPECT_EQ(batches(rest), QStringLiteral("%1 4 80 1 1 0 %2").arg(milk).arg(QDate::currentDate().addDays(14).toString(Qt::ISODate)));
+    EXPECT_EQ(receiptField(rest, "SUM").toDouble(), 4 * 80);
+    EXPECT_EQ(receiptField(rest, "status").toInt(), -1);
+    EXPECT_EQ(orderField("status1").toInt(), -1);
+    EXPECT_EQ(delivered(), QStringLiteral("Да"));
+    // The first receipt and everything else stay as they were.
+    EXPECT_EQ(batches(first).section(QLatin1Char(' '), 1, 1), QStringLiteral("6"));
+    EXPECT_EQ(db.dump({QStringLiteral("receipt"), QStringLiteral("storage"), QStringLiteral("ORDER_RECEIPT"), QStringLiteral("orders")}),
+              before);
     EXPECT_EQ(db.rows("receipt"), 2);
 }
 

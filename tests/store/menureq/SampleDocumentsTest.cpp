@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/StoreReports.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/menureq/SampleDocuments.h"
 #include "support/ScriptedMessages.h"
@@ -97,8 +98,9 @@ TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocume
     EXPECT_DOUBLE_EQ(sum(QStringLiteral("select kolv from menutr_point where id_product=%1 and id_type_eating=%2").arg(peas).arg(small)), 0.45);
     EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point1")), 0);
 
-    // Order, batches and expense hold the menu-requirement's quantities; the expense takes the batches to 0.
-    EXPECT_NEAR(sum(QStringLiteral("select quantity from order_point where id_product=%1").arg(peas)), 1.05, 1e-6);
+    // Order and batches hold the menu-requirement's quantities for two days, the expense issues the
+    // example day's: each batch keeps what it issued for the next day.
+    EXPECT_NEAR(sum(QStringLiteral("select quantity from order_point where id_product=%1").arg(peas)), 2.1, 1e-6);
     EXPECT_EQ(w.count(QStringLiteral("select * from order_point")), 3);
     EXPECT_EQ(w.count(QStringLiteral("select * from storage where status=0")), 3);
     EXPECT_EQ(w.value(QStringLiteral("select status from receipt")).toInt(), -1);
@@ -107,11 +109,15 @@ TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocume
     EXPECT_EQ(w.count(QStringLiteral("select * from expense where id_expence_docum=%1").arg(expense)), 6);
     BalanceScope today;
     today.date = kToday;
-    for (const BatchStock& stock : BatchBalance::compute(w.db(), today))
-        EXPECT_NEAR(stock.remainder(), 0, 1e-9) << stock.batchId;
+    const std::vector<BatchStock> batches = BatchBalance::compute(w.db(), today);
+    ASSERT_EQ(batches.size(), 3u);
+    for (const BatchStock& stock : batches) {
+        EXPECT_GT(stock.expensed, 0) << stock.batchId;
+        EXPECT_NEAR(stock.remainder(), stock.expensed, 1e-9) << stock.batchId;
+    }
 
     // The last product came with one unit more than ordered: the write-off takes exactly that, so the
-    // examples leave nothing in the store and nothing goes below zero.
+    // store keeps the next day's need and nothing goes below zero.
     EXPECT_EQ(w.count(QStringLiteral("select * from spisanie")), 1);
     EXPECT_EQ(w.count(QStringLiteral("select * from spisanie_point")), 1);
     EXPECT_DOUBLE_EQ(sum(QStringLiteral("select quantity from spisanie_point where id_storage=(select max(id) from storage)")), 1);
@@ -143,7 +149,7 @@ TEST_F(SampleDocumentsTest, WithoutAPlanMenuTheDishesAreFoundByWordsAndTheDocume
                                      "and q.id_day_menu_point=(select min(id) from day_menu_point)")).toLongLong());
 }
 
-TEST_F(SampleDocumentsTest, WithAPlanMenuTheFirstPlanDayIsServedAndTheWriteOffTakesWhatIsLeft)
+TEST_F(SampleDocumentsTest, WithAPlanMenuTheFirstPlanDayIsServedAndTheStoreKeepsWhatIsLeft)
 {
     const long long day = w.insert(QStringLiteral("days"), {{"id_type_menu", menuType}}).toLongLong();
     const long long meal = w.insert(QStringLiteral("eating"), {{"ename", QStringLiteral("ЗАВТРАК")}}).toLongLong();
@@ -159,9 +165,16 @@ TEST_F(SampleDocumentsTest, WithAPlanMenuTheFirstPlanDayIsServedAndTheWriteOffTa
     EXPECT_EQ(w.count(QStringLiteral("select * from menutr_point")), 0);
     EXPECT_DOUBLE_EQ(sum(QStringLiteral("select quantity from order_point where id_product=%1").arg(apricots)), 10);
     EXPECT_EQ(w.count(QStringLiteral("select * from expense")), 0);
-    // Nothing is issued: the write-off takes whatever is left, every batch whole.
-    EXPECT_DOUBLE_EQ(sum(QStringLiteral("select quantity from spisanie_point")), sum(QStringLiteral("select quantity from storage")));
-    EXPECT_NEAR(sum(QStringLiteral("select [SUM] from spisanie")), sum(QStringLiteral("select sum(quantity*cost) from storage")), 0.001);
+    // Nothing is issued: the write-off takes the last product's unit over its order, the store keeps
+    // the rest.
+    EXPECT_EQ(w.count(QStringLiteral("select * from spisanie_point")), 1);
+    EXPECT_DOUBLE_EQ(sum(QStringLiteral("select quantity from spisanie_point where id_storage=(select max(id) from storage)")), 1);
+    EXPECT_NEAR(sum(QStringLiteral("select [SUM] from spisanie")),
+                sum(QStringLiteral("select cost from storage where id=(select max(id) from storage)")), 0.001);
+    BalanceScope today;
+    today.date = kToday;
+    for (const BatchStock& stock : BatchBalance::compute(w.db(), today))
+        EXPECT_DOUBLE_EQ(stock.remainder(), 10) << stock.batchId;
 }
 
 TEST_F(SampleDocumentsTest, AFailureWritesNothingAndIsNamed)
@@ -244,12 +257,18 @@ TEST(SampleDocumentsOnShippedData, ExamplesAreNamedAndRemovedWholeLeavingTheUser
             << table;
     EXPECT_EQ(w.value(QStringLiteral("select ddate from day_menu where comment=\"%1\"").arg(SampleDocumentsComment)).toDateTime().date(),
               SampleDocumentsDate(kToday));
-    // Nothing of the examples stays in the store: every example batch is used up on its day.
+    // The examples leave stock in the store, so the stock reports have something to show, and no batch
+    // below zero.
     BalanceScope scope;
     scope.date = kToday;
+    double exampleStock = 0;
     for (const BatchStock& stock : BatchBalance::compute(w.db(), scope))
-        if (stock.batchId != ownBatch)
-            EXPECT_NEAR(stock.remainder(), 0, 1e-9) << stock.batchId;
+        if (stock.batchId != ownBatch) {
+            EXPECT_GE(stock.remainder(), 0) << stock.batchId;
+            exampleStock += stock.remainder();
+        }
+    EXPECT_GT(exampleStock, 0);
+    EXPECT_FALSE(StoreStockStatement(w.db(), 0, kToday).empty());
     EXPECT_GT(w.count(QStringLiteral("select * from spisanie_point")), 0);
 
     // A document of the user's own on an example batch: refused, named, nothing changed.

@@ -320,7 +320,7 @@ TEST(MenuRequirementRoutines, TheStoreEditorHooksRunTheRoutinesOnTheWorkingDatab
     EXPECT_EQ(w.value(QStringLiteral("select nom_m from menutr1 where idm1=%1").arg(currentMenuReqId())).toString(),
               QStringLiteral("3"));
     // Nothing expired: no question, no write-off.
-    EXPECT_FALSE(hooks.writeOffExpiredStock());
+    EXPECT_FALSE(hooks.writeOffExpiredStock(kToday));
     appState().batchRecalcNeeded = true;
     hooks.recalcBatchesAfterChange(kToday);
     EXPECT_FALSE(appState().batchRecalcNeeded);

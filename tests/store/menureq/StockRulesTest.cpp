@@ -79,6 +79,16 @@ protected:
         for (const BatchStock& stock : BatchBalance::compute(w.db(), all))
             EXPECT_GE(stock.remainder(), 0) << "batch " << stock.batchId;
     }
+    // The sample keeps the next day's part of its batches in the store: an approved write-off of the
+    // sample day takes what is left of the sample batch, so that it holds nothing.
+    void useUpSampleBatch()
+    {
+        BalanceScope scope;
+        scope.date = kSampleDay;
+        const std::optional<BatchStock> stock = BatchBalance::ofBatch(w.db(), w.issuedBatch(), scope);
+        ASSERT_TRUE(stock && stock->remainder() > 0);
+        w.writeOffLine(w.writeOff(QStringLiteral("90"), kSampleDay, true), w.issuedBatch(), stock->remainder());
+    }
     double linesOn(long long expense, long long batchId)
     {
         return w.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1 and id_storage=%2").arg(expense).arg(batchId))
@@ -209,6 +219,7 @@ TEST_F(StockRulesTest, AnExpiredBatchIsNeverIssuedAndTheExpiredWriteOffFindsItWh
 TEST_F(StockRulesTest, GoingOnDespiteAShortageIssuesWhatThereIsAndListsTheRest)
 {
     // The sample batch is used up; a new one holds 1 of the 1.7 the expense wants.
+    useUpSampleBatch();
     const long long fresh = batch(w.receipt(QStringLiteral("2"), kSampleDay, true), 1, kSampleDay.addDays(10));
     const long long expense = w.expenseDocument(QStringLiteral("2"), kSampleDay.addDays(1), false);
     w.expenseLine(expense, fresh, 1.5, 1);
@@ -234,6 +245,7 @@ TEST_F(StockRulesTest, GoingOnDespiteAShortageIssuesWhatThereIsAndListsTheRest)
 
 TEST_F(StockRulesTest, AShortageAnsweredNoKeepsADraftAndIssuesNothing)
 {
+    useUpSampleBatch();
     const long long expense = w.expenseDocument(QStringLiteral("2"), kSampleDay.addDays(1), false);
     w.expenseLine(expense, w.issuedBatch(), 0.2, 1);
     ScriptedMessages messages;
@@ -263,8 +275,9 @@ TEST_F(StockRulesTest, ARecalculationThatFailsLeavesEveryExpenseAsItWas)
 
 TEST_F(StockRulesTest, ARecalculationThatRunsShortIssuesWhatThereIsAndNamesTheExpenses)
 {
-    // Half of one sample batch turns out never to have arrived (its quantity corrected).
-    const double received = w.value(QStringLiteral("select quantity from storage where id=%1").arg(w.issuedBatch())).toDouble();
+    // Only half of what the sample expense took from a sample batch turns out to have arrived (its
+    // quantity corrected).
+    const double received = linesOn(w.expenseId, w.issuedBatch());
     w.exec(QStringLiteral("update storage set quantity=%1 where id=%2").arg(received / 2).arg(w.issuedBatch()));
     ScriptedMessages messages;
     messages.expect(QStringLiteral("затрагивают партионный учет"), MsgAnswer::Yes)
@@ -327,6 +340,40 @@ TEST_F(StockRulesTest, ABackDatedExpenseTakesWhatTheStoreHeldOnItsDayAndTheLater
                                               "приход № 5 от 03.09.2026: 3,000")))
         << table.toStdString();
     EXPECT_FALSE(table.contains(QStringLiteral("Расход № 11")));
+    expectNoBatchBelowZero();
+}
+
+// A need of thousandths and less: every row of the table adds up, need = issued + shortage, at the
+// product's rounding (citric acid in kilograms to the thousandth).
+TEST_F(StockRulesTest, TheShortageTableAddsUpAtTheProductsRounding)
+{
+    RegisterShortageReportDialog();
+    const long long acid = w.product(QStringLiteral("Кислота лимонная"), 4);
+    const long long b = w.batch(w.receipt(QStringLiteral("5"), kSampleDay, true), acid, 0.0004, 300, kSampleDay.addDays(30));
+    const long long expense = w.expenseDocument(QStringLiteral("2"), kSampleDay.addDays(1), false);
+    w.expenseLine(expense, b, 0.001, 1);
+    w.expenseLine(expense, b, 0.0005, 2);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes).expect(QStringLiteral("На складе не хватает продукта"), MsgAnswer::Yes);
+    QList<QStringList> rows;
+    whenModal<ShortageReportDialog>([&](ShortageReportDialog* dialog) {
+        for (int r = 0; r < dialog->table()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < dialog->table()->columnCount(); ++c)
+                cells << dialog->table()->item(r, c)->text();
+            rows << cells;
+        }
+        dialog->closeButton()->click();
+    });
+    EXPECT_TRUE(ok(22, expense));
+    shortageReportViewer() = {};
+    reportTableWindow() = {};
+    EXPECT_TRUE(messages.allUsed());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].mid(1), (QStringList{QStringLiteral("Кислота лимонная"), QStringLiteral("кг"), QStringLiteral("0,002"),
+                                           QStringLiteral("0,000"), QStringLiteral("0,002")}));
+    const auto number = [](const QString& text) { return QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
+    EXPECT_NEAR(number(rows[0][3]), number(rows[0][4]) + number(rows[0][5]), 1e-9);
     expectNoBatchBelowZero();
 }
 

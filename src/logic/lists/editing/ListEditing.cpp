@@ -14,6 +14,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
+#include "platform/db/JetValue.h"
 #include "dialogs/RecordDialogEntry.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/StoreDocumentHooks.h"
@@ -115,7 +116,7 @@ void openMenuRequirement()
     AppState& s = appState();
     if (bringOpenMenuRequirementForward(s.currentRecordId))
         return;
-    OfferExpiredStockWriteOff(KindMenuRequirements);
+    OfferExpiredStockWriteOff(KindMenuRequirements, MenuRequirementDay(s.currentDayMenuId, s.currentRecordId));
     if (s.currentRecordId != 0) {
         fillFromStock();
         showMenuRequirementWindow();
@@ -246,7 +247,24 @@ ListEditingHooks& listEditingHooks()
     return hooks;
 }
 
-void OfferExpiredStockWriteOff(int entryCode)
+QDate MenuRequirementDay(long long dayMenuId, long long menuRequirementId)
+{
+    const auto dayOf = [](const QVariant& value) {
+        const std::optional<double> day = db::JetValue::toDateNumber(value);
+        return day ? db::JetValue::fromJetDate(*day).date() : QDate();
+    };
+    QDate day;
+    if (menuRequirementId != 0)
+        day = dayOf(DbLookupValue(QStringLiteral("select d.ddate as dd from day_menu as d, MENUTM as m where m.ID_day_menu=d.id and "
+                                                 "m.IDM=%1 order by m.IDTM")
+                                      .arg(menuRequirementId),
+                                  QStringLiteral("dd")));
+    if (!day.isValid())
+        day = dayOf(DbLookupValue(QStringLiteral("select ddate from day_menu where id=%1").arg(dayMenuId), QStringLiteral("ddate")));
+    return day.isValid() ? day : QDate::currentDate();
+}
+
+void OfferExpiredStockWriteOff(int entryCode, const QDate& day)
 {
     AppState& s = appState();
     ListEditingHooks& hooks = listEditingHooks();
@@ -255,7 +273,7 @@ void OfferExpiredStockWriteOff(int entryCode)
     if (off.isNull() || off.toLongLong() != 0 || !hooks.writeOffExpiredStock)
         return;
     const long long kept = s.currentRecordId;
-    if (hooks.writeOffExpiredStock()) {
+    if (hooks.writeOffExpiredStock(day)) {
         s.currentRecordId = s.expiredWriteOffId;
         s.windowCode = KindWriteOffs;
         s.currentDocumentId = s.currentRecordId;
@@ -619,9 +637,9 @@ void InstallListEditing()
         };
     // The store's own hooks, set by the subsystems that come after it.
     if (!hooks.writeOffExpiredStock)
-        hooks.writeOffExpiredStock = [] {
+        hooks.writeOffExpiredStock = [](const QDate& day) {
             const auto& store = storeDocumentHooks().writeOffExpiredStock;
-            return store && store();
+            return store && store(day);
         };
     if (!hooks.fillMenuRequirementFromStock)
         hooks.fillMenuRequirementFromStock = [] {

@@ -15,7 +15,7 @@ struct ListEditingHooks {
     std::function<bool()> showRecordDialog;        // modal, for the program-wide opening values; true when saved
     std::function<void()> openRouterWindow;        // the window of `windowCode` through the router (54, 56, 50)
     std::function<bool()> showStoreDocument;       // the store document editor, modal; true when saved
-    std::function<bool()> writeOffExpiredStock;    // true when it wrote an approved write-off (its id in expiredWriteOffId)
+    std::function<bool(const QDate& day)> writeOffExpiredStock;    // true when it wrote an approved write-off (its id in expiredWriteOffId)
     std::function<void()> fillMenuRequirementFromStock;
     std::function<void()> computeMenuRequirement;
     // Lets the user choose one of the day menu's saved menu-requirements; false when cancelled, true
@@ -35,8 +35,12 @@ void DeleteSelectedRows(ListWindow& window, ListWindow::Which list);
 
 // Before a menu-requirement is made: unless the automatic write-off is switched off ("AvtSpis"), the
 // write-off of expired stock is offered, and the write-off written is shown in the store document
-// editor; `windowCode` then returns to `entryCode`. `currentRecordId` is kept.
-void OfferExpiredStockWriteOff(int entryCode);
+// editor; `windowCode` then returns to `entryCode`. `currentRecordId` is kept. Expiry is judged at
+// `day`, the date of the day menu the menu-requirement serves.
+void OfferExpiredStockWriteOff(int entryCode, const QDate& day);
+// The date of day menu `dayMenuId`; of the day menu of the saved menu-requirement `menuRequirementId`
+// when that is not 0. Today when it has none.
+QDate MenuRequirementDay(long long dayMenuId, long long menuRequirementId = 0);
 // The menu-requirement of the day menu `currentDayMenuId`: a new work copy, or, when it has saved ones
 // and the user does not want a new one, a saved one loaded (chosen among several), then the
 // menu-requirement window. False when the choice was cancelled or nothing was chosen (no window).

@@ -61,6 +61,35 @@ void logUnitWithoutGrams(const QString& productName)
 
 }  // namespace
 
+long long StoreOfUnsetLine(db::Database& database, long long productId)
+{
+    // The store of the product's latest received batch.
+    auto latest = database.openRecordset(
+        QStringLiteral("select s.IDSS from (storage as s inner join STORAGES as t on t.IDSS=s.IDSS) left join receipt as r on "
+                       "r.id=s.id_receipt where s.id_product=%1 and (s.status=-1 or r.status=-1) order by iif(s.status=-1, s.rddate, "
+                       "r.rdate) desc, s.id desc")
+            .arg(SqlInteger(productId)),
+        db::RecordsetType::Snapshot);
+    if (!latest->eof())
+        return asId(latest->value(0));
+    latest.reset();
+    // The main store: the one that received the most batches; the first store of a file without any.
+    long long main = 0;
+    double most = 0;
+    auto counts = database.openRecordset(QStringLiteral("select s.IDSS, count(*) as n from storage as s inner join STORAGES as t on "
+                                                        "t.IDSS=s.IDSS group by s.IDSS order by s.IDSS"),
+                                         db::RecordsetType::Snapshot);
+    for (; !counts->eof(); counts->moveNext())
+        if (ValueOrZero(counts->value(1)) > most) {
+            most = ValueOrZero(counts->value(1));
+            main = asId(counts->value(0));
+        }
+    counts.reset();
+    if (main != 0)
+        return main;
+    return asId(DbLookupValue(&database, QStringLiteral("select * from storages order by idss"), QStringLiteral("idss")));
+}
+
 AutoOrderRun::AutoOrderRun(db::Database& database, AutoOrderDialogs dialogs, const QDate& today)
     : m_db(database), m_dialogs(std::move(dialogs)), m_today(today)
 {
@@ -399,9 +428,7 @@ void carryStockOver(db::Database& database, db::Recordset& stock, const ProductN
         &database, QStringLiteral("select * from products where id=%1;").arg(need.productId), QStringLiteral("rule_okr"))));
     double uncovered = need.quantity * gramsPerUnit;
     if (stock.recordCount() == 0) {
-        long long storeId = setStoreId;
-        if (storeId == 0)
-            storeId = asId(DbLookupValue(&database, QStringLiteral("select * from storages"), QStringLiteral("idss")));
+        const long long storeId = setStoreId != 0 ? setStoreId : StoreOfUnsetLine(database, need.productId);
         stock.addNew();
         stock.setValue(QStringLiteral("pid"), need.productId);
         stock.setValue(QStringLiteral("idss"), storeId);
@@ -517,22 +544,29 @@ long long AutoOrderRun::writeOrder()
     };
     std::vector<Line> lines;
     {
+        // A line of a setting for every store goes to the store the product is kept in (StoreOfUnsetLine),
+        // where it joins that store's own line of the product.
+        std::map<std::tuple<long long, long long, long long>, double> shortages;
         auto rs = m_db.openRecordset(QStringLiteral("select sum(quantity) as q,id_product, id_ed_izmer,idss from VREM_TAB group by "
                                                     "id_product, id_ed_izmer,idss order by id_product, id_ed_izmer, idss"),
                                      db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
+            const long long productId = asId(rs->value(QStringLiteral("id_product")));
+            long long storeId = asId(rs->value(QStringLiteral("idss")));
+            if (storeId == 0)
+                storeId = StoreOfUnsetLine(m_db, productId);
+            shortages[{productId, asId(rs->value(QStringLiteral("id_ed_izmer"))), storeId}] += ValueOrZero(rs->value(QStringLiteral("q")));
+        }
+        rs.reset();
+        for (const auto& [key, quantity] : shortages) {
             Line line;
-            line.productId = asId(rs->value(QStringLiteral("id_product")));
-            line.unitId = asId(rs->value(QStringLiteral("id_ed_izmer")));
-            line.storeId = asId(rs->value(QStringLiteral("idss")));
-            if (line.storeId == 0)
-                line.storeId = asId(DbLookupValue(&m_db, QStringLiteral("select * from storages order by idss"), QStringLiteral("idss")));
+            std::tie(line.productId, line.unitId, line.storeId) = key;
             line.cost = orderPrice(line.productId, unitFactor(line.unitId));
             const std::optional<int> rule = ProductRule(DbLookupValue(
                 &m_db, QStringLiteral("SELECT rule_okr from products where id=%1 ;").arg(line.productId), QStringLiteral("rule_okr")));
             // No rule orders whole units, rounded up; rule 0 the decimals of the setting.
             const int digits = !rule ? 0 : (*rule == 0 ? ReadRoundingDigits() : *rule - 1);
-            line.quantity = std::abs(RoundQuantity(ValueOrZero(rs->value(QStringLiteral("q"))), digits));
+            line.quantity = std::abs(RoundQuantity(quantity, digits));
             lines.push_back(line);
         }
     }

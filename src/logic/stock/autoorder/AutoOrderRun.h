@@ -22,6 +22,11 @@ class Database;
 
 namespace autoorder {
 
+// The store an order line goes to when its setting gives none (0: every store): the store that received
+// the product's latest batch, where the product is kept; for a product no store has received yet, the
+// main store, the one that received the most batches (the first store only in a file without batches).
+long long StoreOfUnsetLine(db::Database& database, long long productId);
+
 // How the plan-day chooser is set up for one setting.
 struct PlanDayQuestion {
     long long menuTypeId = 0;

@@ -5,11 +5,13 @@ namespace db {
 class Database;
 }
 
-// The write-off of batches whose use-by date has passed: when some received batch with a use-by date
-// before `today` still holds a positive balance (the batches ExpiredWriteOff lists, as a write-off the
-// user opens offers them), asks the user and, on agreement, writes one approved write-off dated today
-// with a line per such batch (its balance, to the thousandth, "Истек срок реализации"), totalled, in
-// one transaction. Returns the new write-off's id, or 0 when nothing has
-// expired or the user declined. The question is asked once a day for a store: once answered (either
-// way), it comes back that day only when batches of another store have expired. A database error rolls the write-off back and is thrown as db::DbError.
-long long WriteOffExpiredStock(db::Database& database, const QDate& today = QDate::currentDate());
+// The write-off of batches whose use-by date has passed by `day`, the date of the document the
+// question serves (a day menu's, a menu-requirement's, today's order): when some batch received by
+// then with a use-by date before `day` still holds a positive balance (the batches ExpiredWriteOff
+// lists, as a write-off the user opens offers them), asks the user and, on agreement, writes one
+// approved write-off dated `day` with a line per such batch (its balance, to the thousandth, "Истек
+// срок реализации"), totalled, in one transaction. Returns the new write-off's id, or 0 when nothing
+// has expired or the user declined. The question is asked once a day for a store: once answered
+// (either way), it comes back for that day only when batches of another store have expired. A
+// database error rolls the write-off back and is thrown as db::DbError.
+long long WriteOffExpiredStock(db::Database& database, const QDate& day);

@@ -54,10 +54,10 @@ void RegisterMenuRequirementRoutines()
             currentMenuReqId() = MenuRequirementWork(database).load(app.currentDayMenuId, app.currentRecordId);
         });
     };
-    hooks.writeOffExpiredStock = [] {
+    hooks.writeOffExpiredStock = [](const QDate& day) {
         long long id = 0;
         run(QStringLiteral("Не удалось списать продукты с истекшим сроком реализации."),
-            [&](db::Database& database) { id = WriteOffExpiredStock(database); });
+            [&](db::Database& database) { id = WriteOffExpiredStock(database, day); });
         if (id > 0)
             appState().expiredWriteOffId = id;
         return id > 0;

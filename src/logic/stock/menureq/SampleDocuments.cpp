@@ -28,6 +28,13 @@
 
 namespace {
 
+// How long the example batches keep: the store's examples do not expire in the user's first weeks.
+constexpr int kSampleShelfDays = 30;
+
+}  // namespace
+
+namespace {
+
 using db::JetValue;
 
 long long whole(const QVariant& value)
@@ -176,9 +183,10 @@ private:
                                          {"notes", SampleDocumentsComment}});
     }
 
-    // What the order and the receipt bring of a product: each eater type's need rounded up to the
-    // product's decimals, as the issue rounds each type's part, so the last type is not left short; 10
-    // when it needs none.
+    // What the order and the receipt bring of a product: the example day's need and as much again for
+    // the next day, each eater type's need rounded up to the product's decimals, as the issue rounds
+    // each type's part, so the last type is not left short; 10 when it needs none. The store keeps the
+    // second day's part, so that the stock reports of a new user have something to show.
     double orderedQuantity(long long productId)
     {
         const int rule = static_cast<int>(ValueOrZero(
@@ -189,7 +197,7 @@ private:
                            .arg(QString::number(m_menuRequirement), QString::number(productId)));
         for (; !rs->eof(); rs->moveNext())
             total += std::ceil(ValueOrZero(rs->value(0)) * scale - 1e-9) / scale;
-        return total == 0 ? 10.0 : total;
+        return total == 0 ? 10.0 : 2 * total;
     }
 
     void order()
@@ -241,7 +249,7 @@ private:
             const QVariant quantity = i + 1 == lines.size() ? QVariant(ValueOrZero(ordered) + 1) : ordered;
             m_batches.push_back(add(QStringLiteral("storage"), {{"id_product", product},
                                                                 {"quantity", quantity},
-                                                                {"date_realization", date(m_today.addDays(1))},
+                                                                {"date_realization", date(m_today.addDays(kSampleShelfDays))},
                                                                 {"id_receipt", m_receipt},
                                                                 {"cost", price},
                                                                 {"id_ed_izmer", unit},
@@ -266,8 +274,8 @@ private:
                          .arg(m_expense));
     }
 
-    // The write-off takes what the expense left of every batch, so the examples leave nothing in the
-    // store that a document of the user's own could take, and no expired stock to write off later.
+    // The write-off takes the unit the last product came with over its order, found spoilt; the rest of
+    // what the expense left stays in the store.
     void writeOff()
     {
         m_writeOff = add(QStringLiteral("spisanie"), {{"№docum", SampleDocumentsNumber},
@@ -275,17 +283,17 @@ private:
                                                       {"SUM", 0},
                                                       {"status", -1},
                                                       {"comment", SampleDocumentsComment}});
+        if (m_batches.empty())
+            return;
         BalanceScope scope;
         scope.date = m_today;
-        for (long long batch : m_batches) {
-            const std::optional<BatchStock> stock = BatchBalance::ofBatch(m_db, batch, scope);
-            const double quantity = stock ? stock->remainder() : 0.0;
-            if (quantity > 0)
-                add(QStringLiteral("spisanie_point"), {{"id_spisanie", m_writeOff},
-                                                       {"id_storage", batch},
-                                                       {"quantity", quantity},
-                                                       {"why", QStringLiteral("Истек срок реализации")}});
-        }
+        const std::optional<BatchStock> stock = BatchBalance::ofBatch(m_db, m_batches.back(), scope);
+        const double quantity = std::min(1.0, stock ? stock->remainder() : 0.0);
+        if (quantity > 0)
+            add(QStringLiteral("spisanie_point"), {{"id_spisanie", m_writeOff},
+                                                   {"id_storage", m_batches.back()},
+                                                   {"quantity", quantity},
+                                                   {"why", QStringLiteral("Порча при хранении")}});
     }
 
     void vitaminJournal()

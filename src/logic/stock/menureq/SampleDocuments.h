@@ -10,7 +10,8 @@ class Database;
 // them at the first start, made from what the file already holds (plan-menu, dishes, meals, menu and
 // eater types, products with their planned prices and units): a day menu with its dishes and 15 eaters
 // of every eater type of its menu type, the approved menu-requirement computed from it, an order, an
-// approved receipt whose batches hold the ordered quantities, the approved expense that issues the
+// approved receipt whose batches hold the ordered quantities (the example day's need and as much again,
+// so that the store keeps stock the reports show), the approved expense that issues the
 // menu-requirement from those batches, a write-off of part of what the expense left, two suppliers and
 // one vitaminisation-journal entry for a stewed-fruit dish. Every total is the sum of its document's
 // lines.
