@@ -276,7 +276,7 @@ bool writeOffLayer()
     s.documentChanged = true;
     BenchForm form;
     form.date = g_today;
-    return ExpiredWriteOff::offer(database(), s, form, g_today) == ExpiredWriteOff::Written;
+    return ExpiredWriteOff::offer(database(), s, form) == ExpiredWriteOff::Written;
 }
 
 void writeOffRaw(sqlite3* h)
