@@ -70,7 +70,7 @@ TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
     db::Database& database = *appState().currentDatabase;
     const QDate day = ShippedDatabase::kSampleDay;
     const long long store = database.openRecordset(QStringLiteral("select min(IDSS) as s from STORAGES"))->value(0).toLongLong();
-    // The examples leave nothing in the store: a delivery of the day gives the count something to find.
+    // A delivery of the day besides what the examples keep gives the count something to find.
     const QString jetDay = day.toString(QStringLiteral("MM/dd/yyyy"));
     database.execute(QStringLiteral("insert into receipt ([№docum], rdate, status) values (\"7\", #%1#, -1)").arg(jetDay));
     const long long receipt = database.openRecordset(QStringLiteral("select max(id) as r from receipt"))->value(0).toLongLong();
