@@ -80,6 +80,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 namespace {
 
@@ -257,7 +258,14 @@ void WireProgram()
 
     // New databases: at start-up when the working database is missing, and "Создать базу данных".
     commandHooks().createNewDatabase = [](const QString& path) { return CreateCompleteDatabase(path); };
-    commandHooks().workingDatabaseOpened = [](db::Database& database) { BatchBalance::keepRemainders(database); };
+    // The batches' remainders are counted once the main window shows, so that the start waits not for
+    // them (a balance asked before then counts them itself).
+    commandHooks().workingDatabaseOpened = [](db::Database&) {
+        QTimer::singleShot(0, qApp, [] {
+            if (db::Database* database = currentDatabase())
+                BatchBalance::keepRemainders(*database);
+        });
+    };
     LongWork::installWindow([](const QString& text) { return std::make_unique<LongWorkWindow>(text); });
 
     // Printing: the list windows' print button, drop-down and "Печать..."; the store documents'

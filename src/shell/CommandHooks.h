@@ -32,8 +32,9 @@ struct CommandHooks {
     // file left at the path. Start-up uses it when the working database is missing, and
     // "Создать базу данных" for a new file beside it.
     std::function<bool(const QString& path)> createNewDatabase;
-    // Readies what the logic keeps for the working database just opened at start-up (the batches'
-    // remainders), so that the first balance asked does not wait for it.
+    // Readies what the logic keeps for the working database just opened (the batches' remainders),
+    // without holding up the start: once the main window shows, so that the first balance asked then
+    // does not wait for it.
     std::function<void(db::Database& database)> workingDatabaseOpened;
     // "Удалить примеры документов": asks, removes the example documents and says what was done.
     std::function<void()> removeSampleDocuments;

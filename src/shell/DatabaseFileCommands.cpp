@@ -561,10 +561,25 @@ void archiveOfTheDay()
     db::Database* database = currentDatabase();
     if (!database)
         return;
-    QString error;
-    if (!DatabaseCopies::archiveOncePerDay(*database, QDate::currentDate(), &error)) {
-        WriteLog(QStringLiteral("Ежедневная архивная копия базы данных не сохранена: ") + error);
-        finishedStatus(QStringLiteral("Ежедневная архивная копия базы данных не сохранена: ") + error);
+    // The copy is checked and zipped while the user works; the status bar tells how far it is.
+    StatusReporter& status = StatusReporter::current();
+    status.setStatusText(QStringLiteral("Сохраняется ежедневная архивная копия базы данных..."));
+    status.setProgressRange(2);
+    status.setProgressValue(0);
+    const bool started = DatabaseCopies::startDailyArchive(*database, [](const DatabaseCopies::Result& result) {
+        StatusReporter::current().setProgressRange(0);
+        if (result.ok()) {
+            finishedStatus(QStringLiteral("Ежедневная архивная копия базы данных сохранена"));
+            return;
+        }
+        WriteLog(QStringLiteral("Ежедневная архивная копия базы данных не сохранена: ") + result.error);
+        finishedStatus(QStringLiteral("Ежедневная архивная копия базы данных не сохранена: ") + result.error);
+    });
+    if (!started) {
+        status.setProgressRange(0);
+        finishedStatus(QStringLiteral("Готово"));
+    } else if (DatabaseCopies::dailyArchiveUnderWay()) {
+        status.setProgressValue(1);
     }
 }
 

@@ -39,7 +39,8 @@ void mail(QWidget* owner);
 // "Проверить базу данных": the check, its report and the repair on demand.
 void check(QWidget* owner);
 
-// The archive made at the first start of a day; a failure is told in the status bar and the log.
+// The archive made at the first start of a day: the copy is taken at once, then checked and zipped
+// while the user works, its progress shown in the status bar; a failure is told there and in the log.
 void archiveOfTheDay();
 
 // The name of a copy on a removable disk made at `at`.

@@ -8,6 +8,7 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "data/maintenance/DatabaseCheckAndRepair.h"
+#include "data/maintenance/DatabaseCopies.h"
 #include "data/maintenance/NameCleanups.h"
 #include "data/views/MainWindowPlacement.h"
 #include "platform/core/Folders.h"
@@ -973,8 +974,9 @@ void frmMain::Form_Load()
     showTitle();
     WriteLog(QStringLiteral("Открыто главное окно"));
     setStatusText(QStringLiteral("Готово"));
+    // The daily archive is made once the window shows, without holding up the work.
     if (state.databasePrepared)
-        DatabaseFileCommands::archiveOfTheDay();
+        QTimer::singleShot(0, this, [] { DatabaseFileCommands::archiveOfTheDay(); });
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
@@ -1010,6 +1012,8 @@ void frmMain::Form_Unload()
                     BooleanText::format(m_items.value(QStringLiteral("mnuViewStatusBar"))->isChecked()));
     });
     WorkTables::emptyOnUnload();
+    // The daily archive under way is finished before the program goes.
+    DatabaseCopies::finishDailyArchive();
 }
 
 void frmMain::uninstall()

@@ -398,6 +398,8 @@ TEST_F(DatabaseFileCommandsTest, ArchiveWritesAZippedCopyIntoTheArchiveFolder)
     RunningProgram program;
     frmMain* main = program.main.data();
     ASSERT_NE(main, nullptr);
+    // It is made after the window shows, zipped while the user works.
+    DatabaseCopies::finishDailyArchive();
     const QStringList before = DatabaseCopies::archives(m_working);
     ASSERT_EQ(before.size(), 1);
     EXPECT_TRUE(before.first().contains(QStringLiteral("_day_"))) << before.first().toStdString();

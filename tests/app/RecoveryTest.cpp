@@ -404,6 +404,7 @@ TEST_F(RecoveryTest, ADatabaseOpenedLaterInTheDayGetsItsDailyArchive)
     });
     trigger(main, "mnuFileOpen");
     ASSERT_EQ(appState().databasePath, other);
+    DatabaseCopies::finishDailyArchive();
     const QStringList made = DatabaseCopies::archives(other);
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(made.first().contains(QStringLiteral("_day_")));

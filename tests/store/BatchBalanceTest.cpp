@@ -225,6 +225,20 @@ TEST_F(BatchBalanceTest, DocumentTotalsPerKind)
     EXPECT_FALSE(WriteDocumentTotal(w.db(), 11, 1).has_value());
 }
 
+// The first question asked inside a transaction counts what the transaction wrote before it; a rollback
+// then leaves none of it kept, whether the rows were written before or after that question.
+TEST_F(BatchBalanceTest, KeptRemaindersFirstCountedInsideATransactionForgetWhatItsRollbackUndid)
+{
+    const long long kept = w.batch(w.receipt(QStringLiteral("1"), kDay.addDays(-3), true), milk, 4, 80);
+    w.db().beginTrans();
+    const long long before = w.batch(w.receipt(QStringLiteral("2"), kDay.addDays(-2), true), milk, 1.5, 80);
+    w.expenseLine(w.expenseDocument(QStringLiteral("1"), kDay.addDays(-1), true), kept, 1);
+    EXPECT_EQ(BatchBalance::keptRemainders(w.db()), (std::map<long long, double>{{kept, 3}, {before, 1.5}}));
+    w.batch(w.receipt(QStringLiteral("3"), kDay, true), milk, 2, 80);
+    w.db().rollback();
+    EXPECT_EQ(BatchBalance::keptRemainders(w.db()), (std::map<long long, double>{{kept, 4}}));
+}
+
 TEST_F(BatchBalanceTest, KeptRemaindersFollowEveryWriterAndTheBalancesOfHoldingBatchesAgree)
 {
     // The kept remainders and the balances asked for the batches that hold something, after each way a
@@ -299,6 +313,38 @@ TEST_F(BatchBalanceTest, KeptRemaindersFollowEveryWriterAndTheBalancesOfHoldingB
              w.exec(QStringLiteral("delete from expense where id=%1").arg(l1));
              EXPECT_EQ(BatchBalance::keptRemainders(w.db())[b1], 10);
              w.db().rollback();
+         }},
+        // A rollback counts anew the batches of the rows written since the file was settled: those asked
+        // about inside the transaction, those never asked about, and those of an inner level.
+        {"a trial approval rolled back after a question", [&] {
+             w.db().beginTrans();
+             w.exec(QStringLiteral("update expence_docum set status=0 where id=%1").arg(e2));
+             w.exec(QStringLiteral("update spisanie_point set quantity=2 where id=%1").arg(sl));
+             BatchBalance::keptRemainders(w.db());
+             w.db().rollback();
+         }},
+        {"a receipt with its batch written, asked about and rolled back", [&] {
+             w.db().beginTrans();
+             const long long r = w.receipt(QStringLiteral("9"), kDay.addDays(-1), true);
+             w.batch(r, milk, 1.5, 80, kDay.addDays(30));
+             BatchBalance::keptRemainders(w.db());
+             w.db().rollback();
+         }},
+        {"a line written and rolled back before any question", [&] {
+             w.db().beginTrans();
+             w.expenseLine(e1, b3, 1);
+             w.db().rollback();
+         }},
+        {"an inner level rolled back and the outer committed", [&] {
+             w.db().beginTrans();
+             w.exec(QStringLiteral("update storage set quantity=11 where id=%1").arg(b1));
+             BatchBalance::keptRemainders(w.db());
+             w.db().beginTrans();
+             w.expenseLine(e1, b1, 2);
+             w.exec(QStringLiteral("update receipt set status=0 where id=%1").arg(r2));
+             BatchBalance::keptRemainders(w.db());
+             w.db().rollback();
+             w.db().commitTrans();
          }},
         {"changes committed", [&] {
              w.db().beginTrans();

@@ -304,6 +304,69 @@ TEST_F(StoreReportsTest, TurnoverIsTheJournalTotalledPerProductAndUnit)
     EXPECT_NEAR(reported, received, 1e-3);
 }
 
+// A report's balances at both ends are counted only for the batches the kept remainders name. Documents
+// entered after them with earlier dates (a receipt dated before the history and issued from in it and
+// after it, an expense and a write-off dated back, a draft approved late) must leave every period's
+// opening and closing, in the statement and in the book of material values, what a full recount of the
+// documents gives, for each store and for all.
+TEST_F(StoreReportsTest, PeriodBalancesAgreeWithAFullRecountAfterBackDatedDocuments)
+{
+    BatchBalance::keepRemainders(w.db());
+    const long long product = w.value(QStringLiteral("select min(id) from products")).toLongLong();
+    const long long early = w.receipt(QStringLiteral("90"), kStart.addDays(-6), true);
+    const long long old = w.batch(early, product, 9, 44.5, QDate(2030, 1, 1), second);
+    w.exec(QStringLiteral("update storage set id_ed_izmer=%1 where id=%2").arg(kg).arg(old));
+    const long long lateExpense = w.expenseDocument(QStringLiteral("91"), kStart.addDays(2), true);
+    w.expenseLine(lateExpense, old, 2.5);
+    const long long afterAll = w.expenseDocument(QStringLiteral("92"), kStart.addDays(kDays + 10), true);
+    w.expenseLine(afterAll, old, 3);
+    const long long lateWriteOff = w.writeOff(QStringLiteral("93"), kStart.addDays(7), true);
+    int added = 0;
+    for (const Batch& b : batches)
+        // (a batch received after the write-off's date too: a line dated before its batch)
+        if (b.left >= 0.375 && added < 3) {
+            w.writeOffLine(lateWriteOff, b.id, 0.25);
+            if (b.date <= kStart.addDays(2))
+                w.expenseLine(lateExpense, b.id, 0.125);
+            ++added;
+        }
+    ASSERT_EQ(added, 3);
+    w.exec(QStringLiteral("update expence_docum set status=-1 where status=0 and ddate<=%1").arg(StoreDatabase::d(kStart.addDays(9))));
+
+    using Ends = std::map<std::pair<long long, long long>, std::pair<double, double>>;
+    const auto near = [](const Ends& a, const Ends& b) {
+        for (const auto* side : {&a, &b})
+            for (const auto& [key, ends] : *side) {
+                const auto other = (side == &a ? b : a).find(key);
+                const std::pair<double, double> there = other == (side == &a ? b : a).end() ? std::pair{0.0, 0.0} : other->second;
+                if (std::fabs(ends.first - there.first) > 1e-6 || std::fabs(ends.second - there.second) > 1e-6)
+                    return false;
+            }
+        return true;
+    };
+    const std::pair<QDate, QDate> periods[] = {{kStart.addDays(-10), kStart.addDays(-1)}, {kStart, kStart.addDays(9)},
+                                               {kStart.addDays(5), kStart.addDays(20)}, {kStart.addDays(25), kStart.addDays(kDays + 20)}};
+    for (const auto& [from, to] : periods)
+        for (const long long store : {0LL, 1LL, second}) {
+            SCOPED_TRACE(from.toString(Qt::ISODate).toStdString() + " store " + std::to_string(store));
+            Ends recounted;
+            for (const auto& [key, quantity] : serviceBalances(store, from.addDays(-1)))
+                recounted[key].first = quantity;
+            for (const auto& [key, quantity] : serviceBalances(store, to))
+                recounted[key].second = quantity;
+            Ends statement, book;
+            for (const StoreTurnoverLine& line : StoreTurnover(w.db(), store, from, to))
+                statement[{line.productId, line.unitId}] = {line.opening.quantity, line.closing.quantity};
+            for (const StoreProductJournal& page : StoreMaterialBook(w.db(), store, from, to)) {
+                std::pair<double, double>& ends = book[{page.productId, page.unitId}];
+                ends.first += page.opening.quantity;
+                ends.second += page.closing.quantity;
+            }
+            EXPECT_TRUE(near(statement, recounted));
+            EXPECT_TRUE(near(book, recounted));
+        }
+}
+
 TEST_F(StoreReportsTest, TurnoverAtPricesSplitsEachLineByTheBatchPricesAndAddsUpToIt)
 {
     const QDate from = kStart.addDays(4);

@@ -1,26 +1,31 @@
-// How a kitchen's day grows with its store's history, on the menu's own products: a store of 5,000
-// products and 2,000 tech cards whose 32 menu products carry every document of the history — a
-// receipt every other working day, the day's menu-requirement with its approved expense, a write-off
-// every 20th day and a receipt entered three days late every 50th — for a new database, 625 working
-// days (2.5 years) and 2,500 working days (10 years). Each size is built the same way from the same
-// rules, so the files are alike but for their history. On each file:
+// How a kitchen's day grows with its store's history, on the menu's own products, for a new database,
+// 2.5 years and 10 years of history (support/StoreHistory.h). On each file:
 //
 //  - MenuRequirement: the next day's menu-requirement computed (32 products, two eater types) with its
 //    total at the latest delivery prices, against the raw SQLite C API doing the same reads and writes
-//    (the menu products' balances, the lines, the prices);
+//    (the menu products' balances, the lines, the prices); printed with the opening's cost beside it
+//    (FirstBalance), since the lookups answer from what the opening counted;
 //  - StoreBalances: the store-balances list filled ("Остатки на складе": every product and unit of the
 //    store with its balance) with the batches of its first row, against the same counts in raw SQL;
+//  - BalancesAfterApproval: the same list filled right after a receipt dated 5 days back was approved
+//    through the program's command (its trial, question and re-issue), on the connection that approved
+//    it, against the raw count on the approved file (goal 150 ms);
+//  - Turnover: the turnover statement of the month before the menu's day (goal 300 ms), and
+//    MaterialBook: the book of material values of the year before it (goal 1 s), against a raw program
+//    that counts every batch's remainder at the period's start from its documents, reads the period's
+//    movements and closes with the opening plus the movements;
 //  - Reissue: a receipt dated 5 days, 5 weeks and a year back approved, with the re-issue of the
 //    approved expenses after it (the program's one balance pass over the period), against a raw
 //    re-issue doing the same in one pass (each timed on a fresh copy of the file);
 //  - FirstBalance: the file opened and the remainder of every batch counted, which the batch-balance
 //    service keeps for the connection from then on (the program counts them when it opens the file,
-//    so the two steps above start from them), against the raw SQLite opening and counting the same
+//    so the steps above start from them), against the raw SQLite opening and counting the same
 //    remainders.
 //
-// Both sides are checked to agree before anything is timed. After the runs the median times of three
-// are printed per size with the ratio to the raw side and the growth from the new database. Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// Both sides are checked to agree before anything is timed (the same balances, lines, pages, documents
+// and rows). After the runs the median times of three are printed per size with the ratio to the raw
+// side, the growth from the new database and the goal. Build with CMAKE_BUILD_TYPE=Release for
+// meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -30,12 +35,18 @@
 #include "logic/lists/MasterRows.h"
 #include "logic/planning/MenuReqCost.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/OkCommand.h"
+#include "logic/stock/StoreDocumentState.h"
+#include "logic/stock/StoreReports.h"
 #include "logic/stock/menureq/BatchRecalculation.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
+#include "support/PlainHeaderForm.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
+#include "support/StoreHistory.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,6 +56,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -52,257 +64,19 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-constexpr int Products = 5000, Cards = 2000, MenuProducts = 32, MenuDishes = 8, DayDishes = 5;
-constexpr int Sizes[] = {0, 625, 2500};
-constexpr long long Store = 1;
-constexpr long long Types[] = {1, 2};       // children and staff
-constexpr double Eaters[] = {25, 5};
-const QDate kDay(2026, 3, 10);               // the menu's day, after every history
-const int kBack[] = {5, 35, 365};            // how far back the late receipt is dated, in days
+using namespace bench::history;
 
 QString g_home;
 std::map<int, QString> g_files;              // by size
 long long g_dayMenu = 0;                     // the menu of kDay in the file being worked on
 std::map<int, long long> g_dayMenus;         // the menu of kDay, by size
 std::map<int, std::map<int, long long>> g_lateReceipt;   // by size and days back: the draft receipt
-
-double jetDay(const QDate& d) { return double(QDate(1899, 12, 30).daysTo(d)); }
-double thousandths(double v) { return std::nearbyint(v * 1000) / 1000; }
-
-// The grams per 100 g of output of menu product p in its dish, and the dish of a menu product.
-double grossOf(int p) { return 10 + p % 7; }
-int dishOf(int p) { return p / (MenuProducts / MenuDishes); }
-// What one day's menu of dishes needs of menu product p for eater type t, in kilograms.
-double needOf(int p, int t) { return thousandths(Eaters[t] * grossOf(p) * 1.5 / 1000); }
-
-// The working days before kDay, oldest first.
-std::vector<QDate> workingDays(int count)
-{
-    std::vector<QDate> days;
-    for (QDate d = kDay.addDays(-1); int(days.size()) < count; d = d.addDays(-1))
-        if (d.dayOfWeek() <= 5)
-            days.push_back(d);
-    std::reverse(days.begin(), days.end());
-    return days;
-}
-
-class Raw {
-public:
-    explicit Raw(sqlite3* h) : m_h(h) {}
-    ~Raw()
-    {
-        for (auto& [sql, st] : m_statements)
-            sqlite3_finalize(st);
-    }
-    // Runs `sql` with the numbers bound in order and gives the new row's id.
-    long long run(const char* sql, std::initializer_list<double> values)
-    {
-        sqlite3_stmt*& st = m_statements[sql];
-        if (!st && sqlite3_prepare_v2(m_h, sql, -1, &st, nullptr) != SQLITE_OK)
-            std::fprintf(stderr, "raw: %s\n%s\n", sqlite3_errmsg(m_h), sql);
-        int i = 0;
-        for (double v : values) {
-            ++i;
-            if (v == std::floor(v) && std::fabs(v) < 1e15)
-                sqlite3_bind_int64(st, i, static_cast<sqlite3_int64>(v));
-            else
-                sqlite3_bind_double(st, i, v);
-        }
-        if (sqlite3_step(st) != SQLITE_DONE)
-            std::fprintf(stderr, "raw: %s\n%s\n", sqlite3_errmsg(m_h), sql);
-        sqlite3_reset(st);
-        return sqlite3_last_insert_rowid(m_h);
-    }
-
-private:
-    sqlite3* m_h;
-    std::map<std::string, sqlite3_stmt*> m_statements;
-};
-
-// An open batch of the history generator: what it still holds.
-struct Open {
-    long long id;
-    double left;
-    QDate date;
-};
-
-// The dishes of history day d (five of the eight, turning), and the menu products they take.
-std::vector<int> dayDishes(size_t d)
-{
-    std::vector<int> dishes;
-    for (int k = 0; k < DayDishes; ++k)
-        dishes.push_back(int((d + size_t(k) * 3) % MenuDishes));
-    std::sort(dishes.begin(), dishes.end());
-    dishes.erase(std::unique(dishes.begin(), dishes.end()), dishes.end());
-    return dishes;
-}
-
-bool onDay(size_t d, int p)
-{
-    const std::vector<int> dishes = dayDishes(d);
-    return std::find(dishes.begin(), dishes.end(), dishOf(p)) != dishes.end();
-}
-
-// The history's documents on the menu products, day by day, each issue taking its batches oldest first.
-void addHistory(sqlite3* h, int days, long long menuType)
-{
-    Raw raw(h);
-    std::vector<std::deque<Open>> open(MenuProducts);
-    const std::vector<QDate> dates = workingDays(days);
-    const auto receive = [&](long long receipt, int p, double quantity, const QDate& date) {
-        const long long id = raw.run("INSERT INTO storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, "
-                                     "id_ed_izmer) VALUES (?, ?, ?, ?, ?, 1, 0, 1)",
-                                     {double(receipt), double(p + 1), quantity, 40.0 + (p % 9) + (date.dayOfYear() % 5), jetDay(date) + 60});
-        open[size_t(p)].push_back({id, quantity, date});
-    };
-    const auto take = [&](int p, double quantity, const std::function<void(long long, double)>& line) {
-        std::deque<Open>& q = open[size_t(p)];
-        while (quantity > 1e-9 && !q.empty()) {
-            const double part = thousandths(std::min(quantity, q.front().left));
-            if (part > 0)
-                line(q.front().id, part);
-            q.front().left = thousandths(q.front().left - part);
-            quantity = thousandths(quantity - part);
-            if (q.front().left <= 1e-9)
-                q.pop_front();
-            if (part <= 0)
-                break;
-        }
-    };
-    int number = 0;
-    for (size_t d = 0; d < dates.size(); ++d) {
-        const QDate date = dates[d];
-        const double day = jetDay(date);
-        const std::string no = std::to_string(++number);
-        // The day's dishes and their products.
-        const std::vector<int> dishes = dayDishes(d);
-        std::vector<int> products;
-        for (int p = 0; p < MenuProducts; ++p)
-            if (onDay(d, p))
-                products.push_back(p);
-        // Every other day a receipt of what the next two days need, and 50 g more.
-        if (d % 2 == 0) {
-            const long long receipt = raw.run("INSERT INTO receipt (\"№docum\", rdate, status) VALUES (?, ?, -1)", {double(number), day});
-            for (int p = 0; p < MenuProducts; ++p) {
-                const int days = int(onDay(d, p)) + int(onDay(d + 1, p));
-                if (days > 0)
-                    receive(receipt, p, thousandths(days * (needOf(p, 0) + needOf(p, 1)) + 0.05), date);
-            }
-        }
-        // The day menu, its approved menu-requirement and the expense made from it.
-        const long long menu = raw.run("INSERT INTO day_menu (ddate, nom, id_type_menu, status) VALUES (?, ?, ?, -1)",
-                                       {day, double(number), double(menuType)});
-        for (int dish : dishes) {
-            const long long point = raw.run("INSERT INTO day_menu_point (id_day_menu, id_card_recipe, id_eating) VALUES (?, ?, 1)",
-                                            {double(menu), double(dish + 1)});
-            for (int t = 0; t < 2; ++t)
-                raw.run("INSERT INTO quantity_eating (id_day_menu_point, id_type_eating, quantity) VALUES (?, ?, ?)",
-                        {double(point), double(Types[t]), Eaters[t]});
-        }
-        const long long expense = raw.run("INSERT INTO expence_docum (\"№docum\", ddate, status) VALUES (?, ?, -1)", {double(number), day});
-        const long long saved = raw.run("INSERT INTO menutr (date, STOIM, status, id_ex, nom_m, date_m) VALUES (?, 0, -1, ?, ?, ?)",
-                                        {day, double(expense), double(number), day});
-        raw.run("INSERT INTO menutm (IDM, ID_day_menu, IDSkl) VALUES (?, ?, 0)", {double(saved), double(menu)});
-        for (int p : products)
-            for (int t = 0; t < 2; ++t) {
-                const double gross = grossOf(p) * 1.5;
-                raw.run("INSERT INTO menutr_point (id_product, id_type_eating, id_eating, id_card, kol, kolv, kolN, kolNv, output, IDM) "
-                        "VALUES (?, ?, 1, ?, ?, ?, ?, ?, 150, ?)",
-                        {double(p + 1), double(Types[t]), double(dishOf(p) + 1), gross, needOf(p, t), gross, needOf(p, t), double(saved)});
-                take(p, needOf(p, t), [&](long long batch, double q) {
-                    raw.run("INSERT INTO expense (id_expence_docum, id_storage, quantity, id_type_eating) VALUES (?, ?, ?, ?)",
-                            {double(expense), double(batch), q, double(Types[t])});
-                });
-            }
-        // Every 20th day what is left of batches older than ten days is written off, and every 50th a
-        // receipt is entered three days late.
-        if (d % 20 == 19) {
-            const long long writeOff = raw.run("INSERT INTO spisanie (\"№docum\", wdate, status) VALUES (?, ?, -1)", {double(number), day});
-            for (std::deque<Open>& q : open)
-                while (!q.empty() && q.front().date < date.addDays(-10)) {
-                    raw.run("INSERT INTO spisanie_point (id_spisanie, id_storage, quantity) VALUES (?, ?, ?)",
-                            {double(writeOff), double(q.front().id), q.front().left});
-                    q.pop_front();
-                }
-        }
-        if (d % 50 == 49) {
-            const long long late = raw.run("INSERT INTO receipt (\"№docum\", rdate, status) VALUES (?, ?, -1)",
-                                           {double(number) + 0.5, jetDay(dates[d - 3])});
-            receive(late, int(d % MenuProducts), 1, dates[d - 3]);
-        }
-    }
-}
-
-bool build(const QString& path, int days)
-{
-    if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false))
-        return false;
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    bench::RawExec(h, "BEGIN");
-    {
-        Raw raw(h);
-        bench::RawExec(h, "DELETE FROM ed_izmer; DELETE FROM products; DELETE FROM type_eating; DELETE FROM type_menu");
-        raw.run("INSERT INTO ed_izmer (id, ename, koef) VALUES (1, 'кг', 1000)", {});
-        const long long menuType = raw.run("INSERT INTO type_menu (tname, status) VALUES ('Сад', 2)", {});
-        raw.run("INSERT INTO type_eating (id, ename, shname, status, id_type_menu) VALUES (1, 'Дети', 'Д', -1, ?)", {double(menuType)});
-        raw.run("INSERT INTO type_eating (id, ename, shname, status, id_type_menu) VALUES (2, 'Сотрудники', 'С', -1, ?)", {double(menuType)});
-        for (int p = 1; p <= Products; ++p)
-            raw.run(("INSERT INTO products (id, pname, id_ed_izmer, rule_okr) VALUES (?, 'Продукт " + std::to_string(p) + "', 1, 4)").c_str(),
-                    {double(p)});
-        // The menu's dishes take their four products each; the other cards take five of the others.
-        for (int c = 1; c <= Cards; ++c) {
-            raw.run(("INSERT INTO card_recipes (id, cname) VALUES (?, 'Блюдо " + std::to_string(c) + "')").c_str(), {double(c)});
-            for (int t = 0; t < 2; ++t)
-                raw.run("INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (?, ?, 150)", {double(c), double(Types[t])});
-            if (c <= MenuDishes) {
-                for (int p = 0; p < MenuProducts; ++p)
-                    if (dishOf(p) == c - 1)
-                        raw.run("INSERT INTO recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, id_MainCard) "
-                                "VALUES (?, ?, ?, ?, 0, 0, 0, 0)",
-                                {double(c), double(p + 1), grossOf(p), grossOf(p) - 2});
-            } else {
-                for (int k = 0; k < 5; ++k)
-                    raw.run("INSERT INTO recipes (id_card_recipes, id_product, brutto, netto, isCard, isComment, isVariant, id_MainCard) "
-                            "VALUES (?, ?, 12, 10, 0, 0, 0, 0)",
-                            {double(c), double(MenuProducts + 1 + (c * 5 + k) % (Products - MenuProducts))});
-            }
-        }
-        addHistory(h, days, menuType);
-        // The menu's day: two fresh batches of every menu product, a day menu of all eight dishes, and the
-        // draft receipts dated back that the re-issue approves.
-        const long long receipt = raw.run("INSERT INTO receipt (\"№docum\", rdate, status) VALUES ('Н', ?, -1)", {jetDay(kDay.addDays(-1))});
-        for (int p = 0; p < MenuProducts; ++p)
-            for (int b = 0; b < 2; ++b)
-                raw.run("INSERT INTO storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, id_ed_izmer) "
-                        "VALUES (?, ?, 5, ?, ?, 1, 0, 1)",
-                        {double(receipt), double(p + 1), 50.0 + p % 4 + b, jetDay(kDay) + 30});
-        g_dayMenu = g_dayMenus[days] = raw.run("INSERT INTO day_menu (ddate, nom, id_type_menu, status) VALUES (?, 'М', ?, 0)",
-                                               {jetDay(kDay), double(menuType)});
-        for (int dish = 0; dish < MenuDishes; ++dish) {
-            const long long point = raw.run("INSERT INTO day_menu_point (id_day_menu, id_card_recipe, id_eating) VALUES (?, ?, 1)",
-                                            {double(g_dayMenu), double(dish + 1)});
-            for (int t = 0; t < 2; ++t)
-                raw.run("INSERT INTO quantity_eating (id_day_menu_point, id_type_eating, quantity) VALUES (?, ?, ?)",
-                        {double(point), double(Types[t]), Eaters[t]});
-        }
-        for (int back : kBack) {
-            const long long late = raw.run("INSERT INTO receipt (\"№docum\", rdate, status) VALUES ('П', ?, 0)", {jetDay(kDay.addDays(-back))});
-            for (int p = 0; p < 5; ++p)
-                raw.run("INSERT INTO storage (id_receipt, id_product, quantity, cost, date_realization, IDSS, status, id_ed_izmer) "
-                        "VALUES (?, ?, 3, 45, ?, 1, 0, 1)",
-                        {double(late), double(p + 1), jetDay(kDay) + 30});
-            g_lateReceipt[days][back] = late;
-        }
-    }   // the statements are finished before the connection closes
-    bench::RawExec(h, "COMMIT");
-    sqlite3_close(h);
-    return true;
-}
+std::map<int, QString> g_approved;           // by size: a copy with the receipt 5 days back approved
 
 // ---- the menu-requirement --------------------------------------------------------------------------
 
@@ -509,6 +283,175 @@ BalanceRows storeBalancesRaw(sqlite3* h, size_t* batches = nullptr)
     return rows;
 }
 
+// ---- the period reports ----------------------------------------------------------------------------------
+
+// The month before the menu's day (the turnover statement) and the year before it (the book of material
+// values).
+const QDate kMonthFrom(2026, 2, 1), kMonthTo(2026, 2, 28);
+const QDate kYearFrom = kDay.addYears(-1), kYearTo = kDay.addDays(-1);
+
+// What a statement shows of a product in one unit, or a book's page of one at one price: the quantities
+// at both ends and of each kind of movement, and their sums. Sums may differ by the rounding of each
+// document's sum (to the kopeck) against each line's.
+struct PeriodFigures {
+    double opening = 0, receipts = 0, expenses = 0, writeOffs = 0, closing = 0;
+    double openingSum = 0, closingSum = 0;
+    std::set<std::tuple<QDate, QString, double, double, double>> entries;   // a book's: date, document, quantities
+    bool agrees(const PeriodFigures& o) const
+    {
+        const auto same = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+        const auto sameSum = [](double a, double b) { return std::fabs(a - b) < 0.02 + std::fabs(a) * 1e-9; };
+        return same(opening, o.opening) && same(receipts, o.receipts) && same(expenses, o.expenses) && same(writeOffs, o.writeOffs)
+               && same(closing, o.closing) && sameSum(openingSum, o.openingSum) && sameSum(closingSum, o.closingSum)
+               && entries == o.entries;
+    }
+};
+using PeriodReport = std::map<std::tuple<long long, long long, double>, PeriodFigures>;   // product, unit, price (0 in a statement)
+
+bool agree(const PeriodReport& a, const PeriodReport& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const auto& [key, figures] : a)
+        if (!b.count(key) || !figures.agrees(b.at(key)))
+            return false;
+    return true;
+}
+
+PeriodReport turnoverLayer(db::Database& d)
+{
+    PeriodReport report;
+    for (const StoreTurnoverLine& l : StoreTurnover(d, Store, kMonthFrom, kMonthTo))
+        report[{l.productId, l.unitId, 0.0}] = {l.opening.quantity, l.receipts.quantity, l.expenses.quantity, l.writeOffs.quantity,
+                                                l.closing.quantity, l.opening.sum, l.closing.sum, {}};
+    return report;
+}
+
+PeriodReport bookLayer(db::Database& d)
+{
+    PeriodReport report;
+    for (const StoreProductJournal& j : StoreMaterialBook(d, Store, kYearFrom, kYearTo)) {
+        PeriodFigures& f = report[{j.productId, j.unitId, j.price}];
+        f.opening = j.opening.quantity;
+        f.openingSum = j.opening.sum;
+        f.closing = j.closing.quantity;
+        f.closingSum = j.closing.sum;
+        for (const StoreJournalEntry& e : j.entries) {
+            f.receipts = thousandths(f.receipts + e.receipt.quantity);
+            f.expenses = thousandths(f.expenses + e.expense.quantity);
+            f.writeOffs = thousandths(f.writeOffs + e.writeOff.quantity);
+            f.entries.insert({e.date, e.document, e.receipt.quantity, e.expense.quantity, e.writeOff.quantity});
+        }
+    }
+    return report;
+}
+
+// The same report in raw SQL, as a hand-written program makes it: the remainder of every batch of the
+// store at the day before the period counted from its documents, the period's receipts and approved
+// issue lines, and the closing as the opening plus the movements. `perPrice` keeps a page per price
+// with the period's documents (the book), else a line per product and unit (the statement).
+PeriodReport periodRaw(sqlite3* h, const QDate& from, const QDate& to, bool perPrice)
+{
+    PeriodReport report;
+    const std::string before = std::to_string(jetDay(from.addDays(-1))), first = std::to_string(jetDay(from)),
+                      last = std::to_string(jetDay(to));
+    const auto keyOf = [&](sqlite3_stmt* st) {
+        return std::tuple<long long, long long, double>{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1),
+                                                        perPrice ? sqlite3_column_double(st, 2) : 0.0};
+    };
+    std::map<std::tuple<long long, long long, double>, std::pair<double, double>> opening;   // quantity, sum
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, ("SELECT s.id_product, s.id_ed_izmer, s.cost, s.quantity - max(0, coalesce((SELECT sum(x.quantity) FROM "
+                           "expense x JOIN expence_docum d ON d.id=x.id_expence_docum WHERE d.status=-1 AND d.ddate<=" + before +
+                           " AND x.id_storage=s.id),0)) - max(0, coalesce((SELECT sum(w.quantity) FROM spisanie_point w JOIN "
+                           "spisanie v ON v.id=w.id_spisanie WHERE v.status=-1 AND v.wdate<=" + before + " AND w.id_storage=s.id),0)) "
+                           "FROM storage s JOIN receipt r ON r.id=s.id_receipt WHERE s.IDSS=" + std::to_string(Store) +
+                           " AND r.status=-1 AND r.rdate<=" + before).c_str(),
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const double left = thousandths(sqlite3_column_double(st, 3));
+        if (left == 0)
+            continue;
+        auto& o = opening[keyOf(st)];
+        o.first += left;
+        o.second += left * sqlite3_column_double(st, 2);
+    }
+    sqlite3_finalize(st);
+    for (const auto& [key, o] : opening) {
+        PeriodFigures& f = report[key];
+        f.opening = thousandths(o.first);
+        f.openingSum = std::nearbyint(o.second * 100) / 100;
+    }
+    // The movements: receipts, expenses, write-offs, each with its document.
+    const std::string store = " AND s.IDSS=" + std::to_string(Store) + " AND r.status=-1";
+    const struct {
+        int kind;
+        const char* caption;
+        std::string sql;
+    } kinds[] = {
+        {0, "Приход № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, s.quantity, r.rdate, r.\"№docum\" FROM storage s JOIN receipt r ON "
+                         "r.id=s.id_receipt WHERE r.rdate BETWEEN " + first + " AND " + last + store},
+        {1, "Расход № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, x.quantity, d.ddate, d.\"№docum\" FROM expense x JOIN expence_docum "
+                         "d ON d.id=x.id_expence_docum JOIN storage s ON s.id=x.id_storage JOIN receipt r ON r.id=s.id_receipt WHERE "
+                         "d.status=-1 AND d.ddate BETWEEN " + first + " AND " + last + store},
+        {2, "Списание № ", "SELECT s.id_product, s.id_ed_izmer, s.cost, w.quantity, v.wdate, v.\"№docum\" FROM spisanie_point w JOIN "
+                           "spisanie v ON v.id=w.id_spisanie JOIN storage s ON s.id=w.id_storage JOIN receipt r ON r.id=s.id_receipt "
+                           "WHERE v.status=-1 AND v.wdate BETWEEN " + first + " AND " + last + store},
+    };
+    std::map<std::tuple<long long, long long, double>, std::map<std::pair<QDate, QString>, std::array<double, 3>>> documents;
+    std::map<std::tuple<long long, long long, double>, double> moved;   // the signed sum of the movements
+    for (const auto& k : kinds) {
+        sqlite3_prepare_v2(h, k.sql.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto key = keyOf(st);
+            const double quantity = sqlite3_column_double(st, 3), price = sqlite3_column_double(st, 2);
+            PeriodFigures& f = report[key];
+            (k.kind == 0 ? f.receipts : k.kind == 1 ? f.expenses : f.writeOffs) += quantity;
+            moved[key] += (k.kind == 0 ? 1 : -1) * quantity * price;
+            if (perPrice) {
+                const QDate date = QDate(1899, 12, 30).addDays(qint64(sqlite3_column_double(st, 4)));
+                const QString document = QString::fromUtf8(k.caption) + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 5)));
+                documents[key][{date, document}][size_t(k.kind)] += quantity;
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    for (auto& [key, f] : report) {
+        f.receipts = thousandths(f.receipts);
+        f.expenses = thousandths(f.expenses);
+        f.writeOffs = thousandths(f.writeOffs);
+        f.closing = thousandths(f.opening + f.receipts - f.expenses - f.writeOffs);
+        f.closingSum = std::nearbyint((f.openingSum + moved[key]) * 100) / 100;
+        for (const auto& [document, q] : documents[key])
+            f.entries.insert({document.first, document.second, thousandths(q[0]), thousandths(q[1]), thousandths(q[2])});
+    }
+    // A product that neither held nor moved anything has no line.
+    for (auto it = report.begin(); it != report.end();)
+        it = it->second.opening == 0 && it->second.closing == 0 && it->second.receipts == 0 && it->second.expenses == 0
+                     && it->second.writeOffs == 0
+                 ? report.erase(it)
+                 : std::next(it);
+    return report;
+}
+
+// ---- the balances list after an approval -------------------------------------------------------------
+
+// A fresh copy of the file of `size` opened as the program keeps it (the remainders counted), with the
+// draft receipt dated 5 days back approved through the program's command (the trial of its re-issue,
+// the question, the re-issue of the expenses after it).
+void approveLateReceipt(int size, const QString& copy)
+{
+    appState().currentDatabase = db::Database::open(copy, true);
+    BatchBalance::keepRemainders(*appState().currentDatabase);
+    StoreDocumentState s;
+    s.code = 24;
+    s.documentId = g_lateReceipt[size][kBack[0]];
+    bench::PlainHeaderForm form;
+    form.date = kDay.addDays(-kBack[0]);
+    if (OkCommand::run(*appState().currentDatabase, s, form).kind != OkResult::Close)
+        std::fprintf(stderr, "the receipt was not approved\n");
+}
+
 // ---- the first balance question -------------------------------------------------------------------------
 
 using Remainders = std::map<long long, double>;   // by batch
@@ -669,8 +612,11 @@ bool prepare()
         QElapsedTimer timer;
         timer.start();
         g_files[size] = g_home + QStringLiteral("/history-%1.db").arg(size);
-        if (!build(g_files[size], size))
+        const std::optional<Built> built = build(g_files[size], size);
+        if (!built)
             return false;
+        g_dayMenu = g_dayMenus[size] = built->dayMenu;
+        g_lateReceipt[size] = built->lateReceipts;
         std::printf("%-16s %d working days of history built in %.1f s (%.1f MB)\n", "History", size, timer.elapsed() / 1000.0,
                     QFileInfo(g_files[size]).size() / 1048576.0);
         // The menu-requirement: the same balance on every line and the same total.
@@ -699,6 +645,41 @@ bool prepare()
             same = bench::Agree("FirstBalance", a == b && !a.empty(),
                                 std::to_string(size) + " days: " + std::to_string(a.size()) + " batches against " + std::to_string(b.size())) &&
                    same;
+        }
+        // The period reports: the same figures on every line of the statement and every page of the book,
+        // with the same documents on each page.
+        {
+            appState().currentDatabase = db::Database::open(g_files[size], true);
+            BatchBalance::keepRemainders(*appState().currentDatabase);
+            const PeriodReport turnover = turnoverLayer(*appState().currentDatabase), book = bookLayer(*appState().currentDatabase);
+            appState().currentDatabase.reset();
+            sqlite3_open_v2(g_files[size].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            const PeriodReport rawTurnover = periodRaw(h, kMonthFrom, kMonthTo, false), rawBook = periodRaw(h, kYearFrom, kYearTo, true);
+            sqlite3_close(h);
+            size_t entries = 0;
+            for (const auto& [key, page] : book)
+                entries += page.entries.size();
+            same = bench::Agree("Turnover", agree(turnover, rawTurnover) && (size == 0 || turnover.size() >= size_t(MenuProducts)),
+                                std::to_string(size) + " days: " + std::to_string(turnover.size()) + " lines against " +
+                                    std::to_string(rawTurnover.size())) && same;
+            same = bench::Agree("MaterialBook", agree(book, rawBook) && (size == 0 || entries > 1000),
+                                std::to_string(size) + " days: " + std::to_string(book.size()) + " pages, " + std::to_string(entries) +
+                                    " entries, against " + std::to_string(rawBook.size()) + " pages") && same;
+        }
+        // The balances list after an approval: the same rows as the raw count on the approved file.
+        {
+            const QString copy = freshCopy(size, "approved");
+            approveLateReceipt(size, copy);
+            size_t layerAfter = 0, rawAfter = 0;
+            const BalanceRows after = storeBalancesLayer(&layerAfter);
+            appState().currentDatabase.reset();
+            sqlite3_open_v2(copy.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+            const BalanceRows rawRowsAfter = storeBalancesRaw(h, &rawAfter);
+            sqlite3_close(h);
+            same = bench::Agree("BalancesAfterApproval", after == rawRowsAfter && layerAfter == rawAfter && after != layerRows,
+                                std::to_string(size) + " days: " + std::to_string(after.size()) + " rows against " +
+                                    std::to_string(rawRowsAfter.size())) && same;
+            g_approved[size] = copy;
         }
         // The re-issue: each expense from the receipt's date on issues the same per product, however far back.
         for (const int back : kBack) {
@@ -764,6 +745,69 @@ void StoreBalances_Raw(benchmark::State& state)
     sqlite3_close(h);
 }
 
+void Turnover_Layer(benchmark::State& state)
+{
+    appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
+    BatchBalance::keepRemainders(*appState().currentDatabase);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(turnoverLayer(*appState().currentDatabase).size());
+    appState().currentDatabase.reset();
+}
+
+void Turnover_Raw(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_files[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawAsTheLayer(h);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(periodRaw(h, kMonthFrom, kMonthTo, false).size());
+    sqlite3_close(h);
+}
+
+void MaterialBook_Layer(benchmark::State& state)
+{
+    appState().currentDatabase = db::Database::open(g_files[int(state.range(0))], true);
+    BatchBalance::keepRemainders(*appState().currentDatabase);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bookLayer(*appState().currentDatabase).size());
+    appState().currentDatabase.reset();
+}
+
+void MaterialBook_Raw(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_files[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawAsTheLayer(h);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(periodRaw(h, kYearFrom, kYearTo, true).size());
+    sqlite3_close(h);
+}
+
+// The balances list filled right after the approval, on the connection that approved it.
+void BalancesAfterApproval_Layer(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        approveLateReceipt(size, freshCopy(size, "approving"));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(storeBalancesLayer().size());
+        state.PauseTiming();
+        appState().currentDatabase.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BalancesAfterApproval_Raw(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(g_approved[int(state.range(0))].toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    bench::RawAsTheLayer(h);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(storeBalancesRaw(h).size());
+    sqlite3_close(h);
+}
+
 template <void (*Reissue)(const QString&, int, long long)>
 void reissue(benchmark::State& state, const char* side)
 {
@@ -813,6 +857,12 @@ BENCHMARK(StoreBalances_Layer)->Apply(sizes);
 BENCHMARK(StoreBalances_Raw)->Apply(sizes);
 BENCHMARK(Reissue_Layer)->Apply(reissues);
 BENCHMARK(Reissue_Raw)->Apply(reissues);
+BENCHMARK(Turnover_Layer)->Apply(sizes);
+BENCHMARK(Turnover_Raw)->Apply(sizes);
+BENCHMARK(MaterialBook_Layer)->Apply(sizes);
+BENCHMARK(MaterialBook_Raw)->Apply(sizes);
+BENCHMARK(BalancesAfterApproval_Layer)->Apply(sizes);
+BENCHMARK(BalancesAfterApproval_Raw)->Apply(sizes);
 BENCHMARK(FirstBalance_Layer)->Apply(sizes);
 BENCHMARK(FirstBalance_Raw)->Apply(sizes);
 
@@ -849,7 +899,11 @@ void printCurves(const HistoryReporter& history)
     const struct {
         const char* name;
         double goal;   // ms
-    } steps[] = {{"MenuRequirement", 200}, {"StoreBalances", 150}, {"Reissue", 0}, {"FirstBalance", 0}};
+    } steps[] = {{"MenuRequirement", 200}, {"StoreBalances", 150}, {"BalancesAfterApproval", 150}, {"Turnover", 300},
+                 {"MaterialBook", 1000}, {"Reissue", 0}, {"FirstBalance", 0}};
+    // What the opening pays for the lookups of the two steps after it.
+    const auto opening = reporter.times.find("FirstBalance_Layer");
+    const auto rawOpening = reporter.times.find("FirstBalance_Raw");
     for (const auto& step : steps) {
         const auto layer = reporter.times.find(std::string(step.name) + "_Layer");
         const auto raw = reporter.times.find(std::string(step.name) + "_Raw");
@@ -871,6 +925,17 @@ void printCurves(const HistoryReporter& history)
                 goal = args.find("/365") != std::string::npos ? 5000 : args.find("/35") != std::string::npos ? 1000 : 0;
             if (goal > 0)
                 std::printf("  goal %.0f ms %s", goal, t <= goal ? "met" : "NOT met");
+            // The menu-requirement and the balances list ask the remainders the opening counted: its cost
+            // is shown beside them, with the lookup and the opening together against the raw side's.
+            if ((std::string(step.name) == "MenuRequirement" || std::string(step.name) == "StoreBalances")
+                && opening != reporter.times.end() && opening->second.count(args)) {
+                const double paid = opening->second.at(args);
+                std::printf("\n%-16s %-10s  opening %7.1f ms", "", args.c_str(), paid);
+                if (rawOpening != reporter.times.end() && rawOpening->second.count(args) && raw != reporter.times.end()
+                    && raw->second.count(args))
+                    std::printf("  raw %7.1f ms  (lookup + opening) / (raw lookup + raw opening) %.2f", rawOpening->second.at(args),
+                                (t + paid) / (raw->second.at(args) + rawOpening->second.at(args)));
+            }
             std::printf("\n");
         }
     }
@@ -888,6 +953,7 @@ int main(int argc, char** argv)
     qputenv("KORVEL_HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     QApplication app(argc, argv);
+    RegisterMenuRequirementRoutines();
     Messages::setResponder([](const MessageRequest& request) {
         const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
         return MessageReply{yesNo ? MsgAnswer::Yes : MsgAnswer::Ok, QString()};

@@ -8,11 +8,14 @@
 #include "platform/db/Database.h"
 #include "platform/zip/ZipArchive.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
+#include <memory>
 
 namespace DatabaseCopies {
 
@@ -51,30 +54,28 @@ QString commentValue(const QString& text, const QString& key)
     return QString();
 }
 
-// The copy of `database` zipped into `zipPath`; with `check`, refused when the copy fails the quick check.
-Result zipped(db::Database& database, const QString& zipPath, const QString& entryName, bool check, const QString& note)
+// The plain copy `plain` zipped into `zipPath` as one entry named `entryName`; with `check`, refused when
+// the copy fails the engine's quick check. Reads only the copy: runs on any thread.
+Result zipPlainCopy(PartialFile& plain, const QString& zipPath, const QString& entryName, bool check, const QString& note)
 {
     Result result;
     result.path = zipPath;
-    // The plain copy is written and read under the partial files' rule, so a kill leaves nothing that
-    // the next start does not remove.
-    PartialFile plain(zipPath + QStringLiteral(".db"));
-    if (!plain.isOpen()) {
-        result.error = QStringLiteral("Не удалось записать копию базы данных \"%1\": %2").arg(zipPath, plain.error());
-        return result;
-    }
-    db::QuickCheckResult checked;
-    try {
-        checked = database.backupInto(plain.path(), check);
-    } catch (const std::exception& e) {
-        result.error = QString::fromUtf8(e.what());
-        return result;
-    }
-    if (!checked.sound()) {
-        result.error = QStringLiteral("База данных повреждена (%1), архивная копия поврежденного файла не сохраняется. "
-                                      "Проверьте базу данных командой \"Проверить базу данных\" или восстановите её из копии.")
-                           .arg(checked.damaged.join(QStringLiteral(", ")));
-        return result;
+    if (check) {
+        // The check takes the file's lock of its own.
+        plain.unlock();
+        db::QuickCheckResult checked;
+        try {
+            checked = db::Database::quickCheckFile(plain.path(), 0);
+        } catch (const std::exception& e) {
+            checked.problems << QString::fromUtf8(e.what());
+            checked.damaged << QStringLiteral("служебные страницы файла");
+        }
+        if (!checked.sound()) {
+            result.error = QStringLiteral("База данных повреждена (%1), архивная копия поврежденного файла не сохраняется. "
+                                          "Проверьте базу данных командой \"Проверить базу данных\" или восстановите её из копии.")
+                               .arg(checked.damaged.join(QStringLiteral(", ")));
+            return result;
+        }
     }
     StopPoint("archive-copied");
     QFile file(plain.path());
@@ -90,6 +91,35 @@ Result zipped(db::Database& database, const QString& zipPath, const QString& ent
     else
         QFile::setPermissions(zipPath, QFile::ReadOwner | QFile::WriteOwner);
     return result;
+}
+
+// The plain copy of `database` taken into `plain` through the engine's backup; the error in the user's
+// words, empty when taken.
+QString takePlainCopy(db::Database& database, PartialFile& plain, const QString& zipPath)
+{
+    // The plain copy is written and read under the partial files' rule, so a kill leaves nothing that
+    // the next start does not remove.
+    if (!plain.isOpen())
+        return QStringLiteral("Не удалось записать копию базы данных \"%1\": %2").arg(zipPath, plain.error());
+    try {
+        database.backupInto(plain.path(), false);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+// The copy of `database` zipped into `zipPath`; with `check`, refused when the copy fails the quick check.
+Result zipped(db::Database& database, const QString& zipPath, const QString& entryName, bool check, const QString& note)
+{
+    PartialFile plain(zipPath + QStringLiteral(".db"));
+    if (const QString error = takePlainCopy(database, plain, zipPath); !error.isEmpty()) {
+        Result result;
+        result.path = zipPath;
+        result.error = error;
+        return result;
+    }
+    return zipPlainCopy(plain, zipPath, entryName, check, note);
 }
 
 bool passedCheck(const QString& archivePath)
@@ -216,6 +246,8 @@ QStringList archives(const QString& databasePath)
 
 Result archive(db::Database& database, const QString& kind, const QDateTime& now)
 {
+    // Archives are made one after another, so that their order and rotation hold.
+    finishDailyArchive();
     const QString base = baseName(database.path());
     const QString zipPath = QDir(archiveFolder()).filePath(archiveFileName(base, kind, now));
     return finishArchive(zipped(database, zipPath, base + QStringLiteral(".db"), true, comment(organisationOf(database), true)),
@@ -224,6 +256,7 @@ Result archive(db::Database& database, const QString& kind, const QDateTime& now
 
 Result archiveFileAsItIs(const QString& databasePath, const QDateTime& now)
 {
+    finishDailyArchive();
     const QString base = baseName(databasePath);
     Result result;
     result.path = QDir(archiveFolder()).filePath(archiveFileName(base, QString::fromLatin1(kDamaged), now));
@@ -240,21 +273,101 @@ Result archiveFileAsItIs(const QString& databasePath, const QDateTime& now)
     return finishArchive(result, databasePath);
 }
 
-bool archiveOncePerDay(db::Database& database, const QDate& today, QString* error)
+namespace {
+
+// Whether the base of `databasePath` has no daily archive of `today` yet.
+bool dailyArchiveDue(const QString& databasePath, const QDate& today)
 {
-    for (const QString& made : archives(database.path())) {
+    for (const QString& made : archives(databasePath)) {
         const std::optional<ArchiveName> name = parseArchiveName(QFileInfo(made).fileName());
         if (name && name->kind == QLatin1String(kDaily) && name->madeAt.date() == today)
-            return true;
+            return false;
     }
-    const QDateTime now = today == QDate::currentDate() ? QDateTime::currentDateTime() : QDateTime(today, QTime::currentTime());
-    const Result result = archive(database, QString::fromLatin1(kDaily), now);
+    return true;
+}
+
+QDateTime madeAt(const QDate& today)
+{
+    return today == QDate::currentDate() ? QDateTime::currentDateTime() : QDateTime(today, QTime::currentTime());
+}
+
+// The worker thread of the daily archive under way (nullptr when none is), and the file it archives.
+QThread*& dailyWorker()
+{
+    static QThread* worker = nullptr;
+    return worker;
+}
+
+QString& dailyArchivedFile()
+{
+    static QString path;
+    return path;
+}
+
+}  // namespace
+
+bool archiveOncePerDay(db::Database& database, const QDate& today, QString* error)
+{
+    if (!dailyArchiveDue(database.path(), today))
+        return true;
+    const Result result = archive(database, QString::fromLatin1(kDaily), madeAt(today));
     if (!result.ok()) {
         if (error)
             *error = result.error;
         return false;
     }
     return true;
+}
+
+bool startDailyArchive(db::Database& database, const std::function<void(const Result&)>& finished, const QDate& today)
+{
+    if (dailyWorker() && sameFile(dailyArchivedFile(), database.path()))
+        return false;
+    // (another file's archive, when the user opened this one meanwhile, is finished first)
+    finishDailyArchive();
+    if (!dailyArchiveDue(database.path(), today))
+        return false;
+    const QString databasePath = database.path();
+    const QString base = baseName(databasePath);
+    const QString zipPath = QDir(archiveFolder()).filePath(archiveFileName(base, QString::fromLatin1(kDaily), madeAt(today)));
+    auto plain = std::make_shared<PartialFile>(zipPath + QStringLiteral(".db"));
+    if (const QString error = takePlainCopy(database, *plain, zipPath); !error.isEmpty()) {
+        Result result;
+        result.path = zipPath;
+        result.error = error;
+        finished(result);
+        return true;
+    }
+    const QString note = comment(organisationOf(database), true);
+    auto result = std::make_shared<Result>();
+    QThread* worker = QThread::create([plain, result, zipPath, entry = base + QStringLiteral(".db"), note] {
+        *result = zipPlainCopy(*plain, zipPath, entry, true, note);
+    });
+    dailyWorker() = worker;
+    dailyArchivedFile() = databasePath;
+    // Told on this thread, through the worker's own object, which lives here.
+    QObject::connect(worker, &QThread::finished, worker, [worker, plain, result, databasePath, finished]() mutable {
+        dailyWorker() = nullptr;
+        worker->deleteLater();
+        plain.reset();
+        finished(finishArchive(*result, databasePath));
+    });
+    worker->start(QThread::LowPriority);
+    return true;
+}
+
+bool dailyArchiveUnderWay()
+{
+    return dailyWorker() != nullptr;
+}
+
+void finishDailyArchive()
+{
+    QThread* worker = dailyWorker();
+    if (!worker)
+        return;
+    worker->wait();
+    QCoreApplication::sendPostedEvents(worker, QEvent::MetaCall);
 }
 
 QString organisationOfArchive(const QString& archivePath)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace db {
@@ -79,6 +80,16 @@ QStringList archives(const QString& databasePath);
 // The daily archive: made when the base has no daily archive of `today` yet. False only when it was
 // due and failed (`error` then tells why).
 bool archiveOncePerDay(db::Database& database, const QDate& today = QDate::currentDate(), QString* error = nullptr);
+
+// The daily archive made without holding up the work: when the base has no daily archive of `today`
+// (one under way is finished first), the copy is taken at once (the engine's backup of the open file), then
+// checked and zipped on a worker thread, and the old archives rotated; `finished` is called on this
+// thread with the outcome (at once when the copy could not be taken). False when nothing was started.
+bool startDailyArchive(db::Database& database, const std::function<void(const Result&)>& finished,
+                       const QDate& today = QDate::currentDate());
+bool dailyArchiveUnderWay();
+// Waits for the daily archive under way, if any, and tells its `finished`.
+void finishDailyArchive();
 
 // What an archive's comment says.
 QString organisationOfArchive(const QString& archivePath);

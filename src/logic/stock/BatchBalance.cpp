@@ -263,7 +263,20 @@ public:
     }
     void rowChanged(int table, long long before, long long after) override
     {
-        if (m_whole || table < 0 || table >= WatchedCount)
+        if (table < 0 || table >= WatchedCount)
+            return;
+        // Every row written since the file was last settled (no transaction open at a question) is
+        // noted, so that a rollback costs the batches it undid, not a count of the whole history.
+        if (!m_unsettledOverflow) {
+            QSet<long long>& unsettled = m_unsettled[table];
+            if (before != 0)
+                unsettled.insert(before);
+            if (after != 0)
+                unsettled.insert(after);
+            if (++m_unsettledCount > kWholeAfter)
+                m_unsettledOverflow = true;
+        }
+        if (m_whole)
             return;
         QSet<long long>& ids = m_changed[table];
         if (before != 0)
@@ -281,9 +294,42 @@ public:
         for (QSet<long long>& ids : m_changed)
             ids.clear();
     }
+    // A rollback: the rows written since the file was settled are counted anew (more than the rollback
+    // undid, never less).
+    void undone() override
+    {
+        // (rows written before the watch was set up, inside the transaction, were never noted)
+        if (m_unsettledOverflow || !m_unsettledComplete) {
+            lost();
+            return;
+        }
+        if (m_whole)
+            return;
+        for (int table = 0; table < WatchedCount; ++table) {
+            m_changed[table].unite(m_unsettled[table]);
+            m_changes += m_unsettled[table].size();
+        }
+        if (m_changes > kWholeAfter)
+            lost();
+    }
 
     // Brings the figures up to date with the file; false when it could not (a query failed).
     bool bringUpToDate(db::Database& database)
+    {
+        const bool brought = update(database);
+        // Outside a transaction every row written so far stands for good.
+        if (brought && database.transactionLevel() == 0) {
+            for (QSet<long long>& ids : m_unsettled)
+                ids.clear();
+            m_unsettledCount = 0;
+            m_unsettledOverflow = false;
+            m_unsettledComplete = true;
+        }
+        return brought;
+    }
+
+private:
+    bool update(db::Database& database)
     {
         try {
             const long long version = database.dataVersion();
@@ -355,6 +401,7 @@ public:
         }
     }
 
+public:
     // The batches of the products `productIds` (empty: of every product) and the store `storeId` (0:
     // every store) that may hold something at the end of `date`: received by then, and holding
     // something with every issue counted or issued from after that day (with `anyDate` only the
@@ -594,6 +641,13 @@ private:
     }
 
     bool m_whole = true;
+    // The rows written since the file was last settled, by watched table.
+    QSet<long long> m_unsettled[WatchedCount];
+    long long m_unsettledCount = 0;
+    bool m_unsettledOverflow = false;
+    // Whether the watch has seen every row written since the file was last settled: not before the
+    // first question outside a transaction.
+    bool m_unsettledComplete = false;
     std::shared_ptr<PeriodPass> m_pass;
     long long m_version = -1;
     long long m_changes = 0;

@@ -11,8 +11,10 @@
 #include "logic/stock/InventoryDifference.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -66,9 +68,14 @@ QString idList(const QList<long long>& ids)
     return parts.join(QLatin1Char(','));
 }
 
-QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeId, const QList<long long>& productIds)
+// What the reports show of the batches of store `storeId` (0: every store) and the products `productIds`
+// (empty: every product); with `batchIds` only of those batches.
+QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeId, const QList<long long>& productIds,
+                                        const std::optional<QSet<long long>>& batchIds = std::nullopt)
 {
     QHash<long long, BatchFacts> facts;
+    if (batchIds && batchIds->isEmpty())
+        return facts;
     QString sql = QStringLiteral(
         "select s.id, s.IDSS, st.name, s.id_product, p.pname, s.id_ed_izmer, e.ename, s.cost, s.date_realization, "
         "s.status, r.[№docum], iif(s.status=-1,s.rddate,r.rdate), p.schif, su.sname, r.id, r.id_supplier, r.nomerNaklText "
@@ -79,9 +86,18 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
         sql += QStringLiteral(" and s.IDSS=%1").arg(storeId);
     if (!productIds.isEmpty())
         sql += QStringLiteral(" and s.id_product in (%1)").arg(idList(productIds));
-    try {
-        auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext()) {
+    // Named batches are read a thousand at a time, by their keys.
+    QStringList statements;
+    if (batchIds) {
+        QList<long long> sorted(batchIds->cbegin(), batchIds->cend());
+        std::sort(sorted.begin(), sorted.end());
+        for (qsizetype at = 0; at < sorted.size(); at += 1000)
+            statements << sql + QStringLiteral(" and s.id in (%1)").arg(idList(sorted.mid(at, 1000)));
+    } else {
+        statements << sql;
+    }
+    const auto read = [&](const QString& statement) {
+        for (auto rs = database.openRecordset(statement, db::RecordsetType::Snapshot); !rs->eof(); rs->moveNext()) {
             BatchFacts f;
             f.storeId = whole(rs->value(1));
             f.store = db::JetValue::toText(rs->value(2));
@@ -110,30 +126,62 @@ QHash<long long, BatchFacts> batchFacts(db::Database& database, long long storeI
             }
             facts.insert(whole(rs->value(0)), f);
         }
+    };
+    try {
+        for (const QString& statement : std::as_const(statements))
+            read(statement);
     } catch (const std::exception&) {
         facts.clear();
     }
     return facts;
 }
 
-// The remainders of the scope's batches at the end of `date`, per batch.
-// The batches are counted by product (every product when none is named) rather than by a list of every
-// batch id, which grows with the store's history; batches not in `facts` are passed over.
-// With `holdingOnly` the batches that hold nothing are left out.
-QHash<long long, double> remaindersAt(db::Database& database, const QHash<long long, BatchFacts>& facts, const QDate& date,
-                                      const QList<long long>& productIds, bool holdingOnly = false)
+// The remainders other than zero of the batches of store `storeId` (0: every store) and the products
+// `productIds` (empty: every product) at the end of `date`, per batch. Only the batches the kept
+// remainders name as holding something at that date are counted, so that a report costs what the store
+// held then, not its whole history.
+QHash<long long, double> holdingAt(db::Database& database, long long storeId, const QList<long long>& productIds, const QDate& date)
 {
     QHash<long long, double> remainders;
-    if (facts.isEmpty())
-        return remainders;
     BalanceScope scope;
     scope.date = date;
+    scope.storeId = storeId;
     scope.productIds = productIds;
-    scope.holdingOnly = holdingOnly;
+    scope.holdingOnly = true;
     for (const BatchStock& stock : BatchBalance::compute(database, scope))
-        if (facts.contains(stock.batchId))
+        if (stock.remainder() != 0)
             remainders.insert(stock.batchId, stock.remainder());
     return remainders;
+}
+
+QSet<long long> keysOf(const QHash<long long, double>& remainders)
+{
+    QSet<long long> ids;
+    for (auto it = remainders.cbegin(); it != remainders.cend(); ++it)
+        ids.insert(it.key());
+    return ids;
+}
+
+// The movements of store `storeId` (0: every store) over the days `from` to `to`, with what the reports
+// show of the batches they move (and of no other batch).
+struct PeriodMovements {
+    std::vector<BatchMovement> movements;
+    QHash<long long, BatchFacts> facts;
+};
+
+PeriodMovements periodMovements(db::Database& database, long long storeId, const QDate& from, const QDate& to)
+{
+    PeriodMovements period;
+    MovementScope scope;
+    scope.from = from;
+    scope.to = to;
+    scope.storeId = storeId;
+    period.movements = BatchBalance::movements(database, scope);
+    QSet<long long> batches;
+    for (const BatchMovement& m : period.movements)
+        batches.insert(m.batchId);
+    period.facts = batchFacts(database, storeId, {}, batches);
+    return period;
 }
 
 // How a report splits a product's figures: per unit always, per price and per supplier where asked.
@@ -217,10 +265,10 @@ std::vector<StoreBalanceLine> StoreBalancesAt(db::Database& database, long long 
                                               const QList<long long>& productIds)
 {
     std::vector<StoreBalanceLine> lines;
-    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, productIds);
-    const QHash<long long, double> remainders = remaindersAt(database, facts, date, productIds, true);
+    const QHash<long long, double> remainders = holdingAt(database, storeId, productIds, date);
+    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, productIds, keysOf(remainders));
     for (auto it = remainders.cbegin(); it != remainders.cend(); ++it) {
-        if (it.value() == 0)
+        if (!facts.contains(it.key()))
             continue;
         const BatchFacts& f = facts[it.key()];
         StoreBalanceLine line;
@@ -250,9 +298,21 @@ namespace {
 std::vector<StoreProductJournal> journals(db::Database& database, long long storeId, const QList<long long>& productIds,
                                           const QDate& from, const QDate& to, Split split)
 {
-    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, productIds);
-    const QHash<long long, double> opening = remaindersAt(database, facts, from.addDays(-1), productIds);
-    const QHash<long long, double> closing = remaindersAt(database, facts, to, productIds);
+    // The balances at both ends and the period's movements; then what the report shows of the batches
+    // they name.
+    const QHash<long long, double> opening = holdingAt(database, storeId, productIds, from.addDays(-1));
+    const QHash<long long, double> closing = holdingAt(database, storeId, productIds, to);
+    MovementScope scope;
+    scope.from = from;
+    scope.to = to;
+    scope.storeId = storeId;
+    scope.productIds = productIds;
+    const std::vector<BatchMovement> movements = BatchBalance::movements(database, scope);
+    QSet<long long> named = keysOf(opening);
+    named.unite(keysOf(closing));
+    for (const BatchMovement& m : movements)
+        named.insert(m.batchId);
+    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, productIds, named);
     std::map<ProductKey, StoreProductJournal> journals;
     const auto journalOf = [&](const BatchFacts& f) -> StoreProductJournal& {
         StoreProductJournal& j = journals[keyOf(f, split)];
@@ -269,16 +329,12 @@ std::vector<StoreProductJournal> journals(db::Database& database, long long stor
         return j;
     };
     for (auto it = opening.cbegin(); it != opening.cend(); ++it)
-        journalOf(facts[it.key()]).opening += amountOf(it.value(), facts[it.key()].price);
+        if (const auto f = facts.constFind(it.key()); f != facts.cend())
+            journalOf(*f).opening += amountOf(it.value(), f->price);
     for (auto it = closing.cbegin(); it != closing.cend(); ++it)
-        journalOf(facts[it.key()]).closing += amountOf(it.value(), facts[it.key()].price);
+        if (const auto f = facts.constFind(it.key()); f != facts.cend())
+            journalOf(*f).closing += amountOf(it.value(), f->price);
 
-    MovementScope scope;
-    scope.from = from;
-    scope.to = to;
-    scope.storeId = storeId;
-    scope.productIds = productIds;
-    const std::vector<BatchMovement> movements = BatchBalance::movements(database, scope);
     const QHash<long long, QString> reasons = writeOffReasons(database, movements);
     for (const BatchMovement& m : movements) {
         const auto f = facts.constFind(m.batchId);
@@ -413,15 +469,12 @@ StoreAccumulation accumulation(db::Database& database, long long storeId, const 
                                bool runningTotal, bool byPrice, bool bySupplier)
 {
     StoreAccumulation result;
-    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
-    MovementScope scope;
-    scope.from = from;
-    scope.to = to;
-    scope.storeId = storeId;
+    const PeriodMovements period = periodMovements(database, storeId, from, to);
+    const QHash<long long, BatchFacts>& facts = period.facts;
     const BatchMovement::Kind wanted = receipts ? BatchMovement::Receipt : BatchMovement::Expense;
     std::vector<BatchMovement> moved;
     std::map<std::pair<QString, long long>, int> suppliers;
-    for (const BatchMovement& m : BatchBalance::movements(database, scope))
+    for (const BatchMovement& m : period.movements)
         if (m.kind == wanted && facts.contains(m.batchId)) {
             moved.push_back(m);
             if (bySupplier) {
@@ -487,16 +540,13 @@ StoreAccumulation StoreAccumulationBySupplier(db::Database& database, long long 
 StoreReceiptRegister StoreReceiptsBySupplier(db::Database& database, long long storeId, const QDate& from, const QDate& to)
 {
     StoreReceiptRegister result;
-    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
-    MovementScope scope;
-    scope.from = from;
-    scope.to = to;
-    scope.storeId = storeId;
+    const PeriodMovements period = periodMovements(database, storeId, from, to);
+    const QHash<long long, BatchFacts>& facts = period.facts;
     // A document is its receipt, or the batch itself when it was entered as a balance.
     using RowKey = std::tuple<QString, long long, QDate, long long, long long>;
     std::map<ProductKey, int> columns;
     std::map<RowKey, std::vector<const BatchMovement*>> rows;
-    const std::vector<BatchMovement> moved = BatchBalance::movements(database, scope);
+    const std::vector<BatchMovement>& moved = period.movements;
     for (const BatchMovement& m : moved) {
         const auto f = facts.constFind(m.batchId);
         if (m.kind != BatchMovement::Receipt || f == facts.cend())
@@ -557,12 +607,10 @@ StoreSupplierCard StoreSupplierCardOf(db::Database& database, long long supplier
     } catch (const std::exception&) {
         return card;
     }
-    const QHash<long long, BatchFacts> facts = batchFacts(database, 0, {});
-    MovementScope scope;
-    scope.from = from;
-    scope.to = to;
+    const PeriodMovements period = periodMovements(database, 0, from, to);
+    const QHash<long long, BatchFacts>& facts = period.facts;
     std::map<std::pair<QDate, long long>, StoreSupplierCardReceipt> receipts;
-    for (const BatchMovement& m : BatchBalance::movements(database, scope)) {
+    for (const BatchMovement& m : period.movements) {
         const auto f = facts.constFind(m.batchId);
         if (m.kind != BatchMovement::Receipt || f == facts.cend() || f->receiptId <= 0 || f->supplierId != supplierId)
             continue;
@@ -587,15 +635,12 @@ StoreSupplierCard StoreSupplierCardOf(db::Database& database, long long supplier
 
 std::vector<StoreTransferNote> StoreTransferNotes(db::Database& database, long long storeId, const QDate& from, const QDate& to)
 {
-    const QHash<long long, BatchFacts> facts = batchFacts(database, storeId, {});
-    MovementScope scope;
-    scope.from = from;
-    scope.to = to;
-    scope.storeId = storeId;
+    const PeriodMovements period = periodMovements(database, storeId, from, to);
+    const QHash<long long, BatchFacts>& facts = period.facts;
     // A document is known by its date and number; its lines by product, unit and price.
     using NoteKey = std::tuple<QDate, QString, QString, long long>;
     std::map<NoteKey, std::map<ProductKey, StoreTransferLine>> notes;
-    for (const BatchMovement& m : BatchBalance::movements(database, scope)) {
+    for (const BatchMovement& m : period.movements) {
         const auto f = facts.constFind(m.batchId);
         if (m.kind != BatchMovement::Expense || f == facts.cend())
             continue;

@@ -26,9 +26,11 @@ public:
     // A row of the watched table `table` (its index in watchedColumns) changed: the column's value
     // before (0 for an inserted row or Null) and after (0 for a deleted row or Null).
     virtual void rowChanged(int table, long long before, long long after) = 0;
-    // Changes were undone (a rollback, at any level) or a watched table was made anew: what the
-    // watch learnt may no longer hold.
+    // A watched table was made anew, or the tables moved: what the watch learnt may no longer hold.
     virtual void lost() = 0;
+    // Changes were undone (a rollback, at any level): the rows the watch was told of since then are
+    // back as they were. A watch that keeps no account of them loses what it learnt.
+    virtual void undone() { lost(); }
 };
 
 // What the engine's quick check of a file's pages found: its findings in its words, the tables and

@@ -1126,7 +1126,8 @@ template <typename F> void DatabaseCore::atomically(F&& work)
         sqlite3_exec(m_db, QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(sp).toUtf8().constData(), nullptr,
                      nullptr, nullptr);
         schemaChanged();
-        watchLost();
+        if (m_watch)
+            m_watch->undone();
         loadQueries();
         forgetReservations();
         throw;
@@ -1195,12 +1196,6 @@ void DatabaseCore::placeWatchedColumns()
                           });
     m_watched = std::move(placed);
     if (moved)
-        m_watch->lost();
-}
-
-void DatabaseCore::watchLost()
-{
-    if (m_watch)
         m_watch->lost();
 }
 
@@ -1809,7 +1804,8 @@ void DatabaseCore::rollback()
     schemaChanged();
     loadQueries();
     forgetReservations();
-    watchLost();
+    if (m_watch)
+        m_watch->undone();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -188,7 +188,6 @@ private:
     // Finds the watched columns in the tables as they now are; tells the watch it lost track when they
     // moved.
     void placeWatchedColumns();
-    void watchLost();
     // A write was refused because the file is gone: the handler is told (once), then the error thrown.
     [[noreturn]] void fileGone(const QString& statement);
     friend void throwFailure(sqlite3* db, const QString& message, const QString& statement, int code);

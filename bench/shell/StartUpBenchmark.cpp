@@ -1,0 +1,179 @@
+// The program's start on a store with a new database, 2.5 years and 10 years of history
+// (support/StoreHistory.h), timed from the start routine to the main window shown:
+//
+//  - FirstStart: the first start of the day, no daily archive of today made yet (goal: the main window
+//    within 1.5 s at ten years). The daily archive is made after the window shows: printed with it are
+//    the time from the window to the archive written and the longest the program's event loop was held
+//    meanwhile (the user's work waits no longer than that);
+//  - SecondStart: a start with today's archive made (goal: 1 s at ten years).
+//
+// Each start is the routine main() runs (without the splash) in this process, on the file as a user
+// keeps it in the data folder, followed, untimed, by closing the window and the database. Three starts
+// of each kind per size; the median of their wall-clock times is judged (the machine may be busy with
+// other work: the CPU time of the start is printed beside it). Build with CMAKE_BUILD_TYPE=Release for
+// meaningful figures.
+
+#include "app/ProgramWiring.h"
+#include "data/common/AppState.h"
+#include "data/maintenance/DatabaseCopies.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "records/ShowRecordDialog.h"
+#include "shell/StartUp.h"
+#include "shell/frmMain.h"
+#include "support/StoreHistory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <vector>
+
+namespace {
+
+using namespace bench::history;
+
+double cpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+struct Start {
+    double window = 0;        // wall-clock ms to the main window shown
+    double cpu = 0;           // CPU ms of the same
+    double archive = 0;       // wall-clock ms from the window to the daily archive written (0: none made)
+    double longestHold = 0;   // the longest ms one turn of the event loop took meanwhile
+    bool archived = false;
+};
+
+// One start of the program on the working database, and its close.
+Start startOnce(bool firstOfTheDay)
+{
+    Start s;
+    const QString working = StartUp::databasePathSetting();
+    if (firstOfTheDay)
+        for (const QString& archive : DatabaseCopies::archives(working))
+            QFile::remove(archive);
+    StartUp::Options options;
+    options.showSplash = false;
+    QElapsedTimer clock;
+    const double cpuBefore = cpuMilliseconds();
+    clock.start();
+    QPointer<frmMain> main = StartUp::Main({}, options);
+    s.window = double(clock.nsecsElapsed()) / 1e6;
+    s.cpu = cpuMilliseconds() - cpuBefore;
+    if (!main) {
+        std::fprintf(stderr, "the program did not start\n");
+        return s;
+    }
+    // The work after the window shows, to the archive written: each turn of the event loop is timed.
+    QElapsedTimer after;
+    after.start();
+    for (int turn = 0; turn < 3 || DatabaseCopies::dailyArchiveUnderWay(); ++turn) {
+        QElapsedTimer one;
+        one.start();
+        QApplication::processEvents();
+        s.longestHold = std::max(s.longestHold, double(one.nsecsElapsed()) / 1e6);
+        if (DatabaseCopies::dailyArchiveUnderWay())
+            QThread::msleep(2);
+    }
+    s.archive = double(after.nsecsElapsed()) / 1e6;
+    s.archived = !DatabaseCopies::archives(working).isEmpty();
+    UnloadRecordDialog();
+    main->close();
+    QApplication::processEvents();
+    delete main.data();
+    appState().currentDatabase.reset();
+    appState().databasePrepared = false;
+    appState().mainWindowLoaded = false;
+    return s;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("KORVEL_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QApplication app(argc, argv);
+    // (the offscreen platform's remarks on every window would bury the figures)
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(QLatin1String("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    });
+    Messages::setResponder([](const MessageRequest& request) {
+        const bool yesNo = request.buttons == MsgButtons::YesNo || request.buttons == MsgButtons::YesNoCancel;
+        return MessageReply{yesNo ? MsgAnswer::Yes : MsgAnswer::Ok, QString()};
+    });
+    WireProgram();
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const QString made = home.filePath(QStringLiteral("made.db"));
+    std::printf("%-12s %-8s %10s %10s %10s %12s %12s  %s\n", "Start", "days", "window ms", "CPU ms", "goal ms", "archive ms",
+                "longest ms", "");
+    for (const int size : Sizes) {
+        QFile::remove(made);
+        QElapsedTimer built;
+        built.start();
+        if (!build(made, size)) {
+            std::fprintf(stderr, "could not make the history of %d days\n", size);
+            return 1;
+        }
+        const QString working = Folders::dataFile(QStringLiteral("revoded.db"));
+        QFile::remove(working);
+        QFile::copy(made, working);
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), working);
+        std::printf("%-12s %-8d history made in %.1f s (%.1f MB)\n", "History", size, built.elapsed() / 1000.0,
+                    QFileInfo(working).size() / 1048576.0);
+        for (const bool first : {true, false}) {
+            std::vector<double> window, cpu, archive, hold;
+            bool archived = true;
+            for (int round = 0; round < rounds; ++round) {
+                if (!first && DatabaseCopies::archives(working).isEmpty())
+                    startOnce(true);
+                const Start s = startOnce(first);
+                window.push_back(s.window);
+                cpu.push_back(s.cpu);
+                archive.push_back(s.archive);
+                hold.push_back(s.longestHold);
+                archived = archived && s.archived;
+            }
+            const double goal = size == Sizes[std::size(Sizes) - 1] ? (first ? 1500 : 1000) : 0;
+            const double m = median(window);
+            std::printf("%-12s %-8d %10.1f %10.1f ", first ? "FirstStart" : "SecondStart", size, m, median(cpu));
+            if (goal > 0)
+                std::printf("%10.0f ", goal);
+            else
+                std::printf("%10s ", "-");
+            if (first)
+                std::printf("%12.1f %12.1f  %s", median(archive), median(hold), archived ? "archive made" : "NO ARCHIVE MADE");
+            else
+                std::printf("%12s %12.1f ", "-", median(hold));
+            if (goal > 0)
+                std::printf("  goal %s", m <= goal ? "met" : "NOT met");
+            std::printf("\n");
+        }
+    }
+    return 0;
+}
