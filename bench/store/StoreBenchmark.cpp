@@ -1,9 +1,13 @@
-// The store document writes against the raw SQLite C API doing the same writes and balance query, in
-// one run: copying a receipt of 200 lines, executing an expense of 200 lines with its balance check,
-// and writing off 200 expired batches. Every run starts from the same rows (what the previous run wrote
-// is taken out again outside the timing), and before timing both sides are checked to write the same
-// rows. After the runs the ratio layer/raw is printed for each (target: within 2). Build with
-// CMAKE_BUILD_TYPE=Release for meaningful figures.
+// The store document writes against the raw SQLite C API doing the same work, in one run: copying a
+// receipt of 200 lines; executing an expense of 200 lines made from a menu-requirement of a day menu
+// (the day-menu lookups, the balance check of its batches, the writes tried in a transaction that is
+// rolled back and then made, the scan for later documents to issue again; the batch remainders the
+// program keeps brought up to date inside the timing, as the raw side counts its balances there); and
+// writing off 200 expired batches. Every run starts from the same rows (what the previous run wrote is
+// taken out again outside the timing), and before timing both sides are checked to write the same rows
+// (for the expense: the statuses of the documents and the day menu, the lines issued and what every
+// batch holds after). After the runs the ratio layer/raw is printed for each (target: within 2). Build
+// with CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -14,6 +18,8 @@
 #include "logic/stock/HeaderForm.h"
 #include "logic/stock/OkCommand.h"
 #include "logic/stock/StoreDocumentState.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "support/PlainHeaderForm.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
 
@@ -34,36 +40,6 @@ QString g_path, g_template;
 long long g_receipt = 0;   // an approved receipt of 200 batches
 long long g_expense = 0;   // a draft expense of 200 lines on them
 QDate g_today;
-
-// Header fields held as plain values: number, date, time.
-class BenchForm : public HeaderForm {
-public:
-    QString number = QStringLiteral("1");
-    QDate date;
-    QString text(int f) const override { return f == 0 ? number : QString(); }
-    void setText(int f, const QString& t) override
-    {
-        if (f == 0)
-            number = t;
-    }
-    QVariant chosenKey(int) const override { return QVariant(); }
-    bool chooseTypedItem(int) override { return false; }
-    QStringList items(int) const override { return {}; }
-    int chosenIndex(int) const override { return -1; }
-    void insertFirstItem(int, const QString&) override {}
-    void replaceItem(int, int, const QString&) override {}
-    void choose(int, int) override {}
-    bool checked(int) const override { return false; }
-    QDateTime dateTime(int f) const override
-    {
-        if (f == 1)
-            return QDateTime(date, QTime(0, 0), Qt::UTC);
-        return QDateTime(QDate(1899, 12, 30), QTime(9, 0), Qt::UTC);
-    }
-    QString memoKeys(int) const override { return {}; }
-    QString comment() const override { return {}; }
-    void focus(int) override {}
-};
 
 db::Database& database() { return *appState().currentDatabase; }
 
@@ -104,9 +80,9 @@ void restoreFile()
 }
 
 // What a run writes is taken out again before the next one (outside the timing), on the same
-// connection, so that every run starts from the same rows with the connection as the program keeps it:
-// the batch remainders it keeps are counted again for the rows taken out, as the program counts them
-// after the user's last change, before the timed work asks its first question.
+// connection, so that every run starts from the same rows with the connection as the program keeps it.
+// The batch remainders it keeps are brought up to date for the rows taken out by the timed work's first
+// question, as the raw side counts the balances it needs inside its timing.
 std::vector<std::string> g_reset;
 
 template <class Work>
@@ -119,7 +95,6 @@ void withLayer(benchmark::State& state, Work work)
         state.PauseTiming();
         for (const std::string& sql : g_reset)
             database().execute(QString::fromStdString(sql));
-        BatchBalance::keepRemainders(database());
         state.ResumeTiming();
         if (!work())
             state.SkipWithError("the document was not written");
@@ -161,7 +136,7 @@ bool copyReceiptLayer()
     s.code = 24;
     s.copyRecord = true;
     s.normsId = g_receipt;
-    BenchForm form;
+    bench::PlainHeaderForm form;
     form.date = g_today;
     return DocumentCopy::write(database(), s, form, true);
 }
@@ -192,19 +167,34 @@ bool executeExpenseLayer()
     StoreDocumentState s;
     s.code = 22;
     s.documentId = g_expense;
-    BenchForm form;
+    bench::PlainHeaderForm form;
     form.date = g_today;
     return OkCommand::run(database(), s, form).kind == OkResult::Close;
 }
 
-// The approval's check as a hand-written program makes it: what the document takes from each batch,
-// with the names and dates a shortage question would show, then the balance of those batches at the
-// document's date with the document's own lines counted; then the document and its menu-requirement
-// are approved.
+// The approval as a hand-written program makes it, step for step with the program's command: the day
+// menu the expense's menu-requirement belongs to and the expense's date; the check: what the document
+// takes from each batch, with the names and dates a shortage question would show, then the balance of
+// those batches at the document's date with the document's own lines counted; then the writes, tried
+// first in a transaction that is rolled back and then made: the other menu-requirements of the day menu
+// and their expenses back to drafts, the expense's menu-requirement, the day menu and the expense
+// approved, and the scan for approved documents dated after it that draw on its products (to be issued
+// again; the benchmark's data has none).
 void executeExpenseRaw(sqlite3* h)
 {
     const std::string id = std::to_string(g_expense);
-    const std::string day = std::to_string(QDate(1899, 12, 30).daysTo(g_today));
+    sqlite3_stmt* st = nullptr;
+    const auto firstNumber = [&](const std::string& sql) {
+        double value = 0;
+        sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            value = sqlite3_column_double(st, 0);
+        sqlite3_finalize(st);
+        return value;
+    };
+    const long long dayMenu = static_cast<long long>(
+        firstNumber("SELECT t.id_day_menu FROM menutr m JOIN menutm t ON t.idm=m.idm WHERE m.id_ex=" + id));
+    const std::string day = std::to_string(static_cast<long long>(firstNumber("SELECT ddate FROM expence_docum WHERE id=" + id)));
     struct Taken {
         long long batch;
         double quantity;
@@ -213,7 +203,6 @@ void executeExpenseRaw(sqlite3* h)
         int status;
     };
     std::vector<Taken> taken;
-    sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, ("SELECT l.id_storage, sum(l.quantity), p.pname, r.\"№docum\", CASE WHEN s.status=-1 THEN s.rddate ELSE "
                            "r.rdate END, s.status, s.date_realization FROM expense l LEFT JOIN storage s ON s.id=l.id_storage LEFT JOIN "
                            "products p ON p.id=s.id_product LEFT JOIN receipt r ON r.id=s.id_receipt WHERE l.id_expence_docum=" + id +
@@ -253,9 +242,53 @@ void executeExpenseRaw(sqlite3* h)
     for (const Taken& t : taken)
         if (!rest.count(t.batch) || rest[t.batch] < -1e-9)
             return;   // a shortage: the program asks, the benchmark's data has none
+    const auto writes = [&] {
+        if (dayMenu > 0) {
+            std::vector<std::pair<long long, long long>> others;   // menu-requirement, its expense
+            sqlite3_prepare_v2(h, ("SELECT m.idm, m.id_ex FROM menutr m JOIN menutm t ON t.idm=m.idm WHERE t.id_day_menu=" +
+                                   std::to_string(dayMenu) + " AND m.id_ex<>" + id).c_str(),
+                               -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                others.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
+            sqlite3_finalize(st);
+            for (const auto& [requirement, expense] : others) {
+                bench::RawExec(h, "UPDATE expence_docum SET status=0 WHERE id=" + std::to_string(expense));
+                bench::RawExec(h, "UPDATE menutr SET status=0 WHERE idm=" + std::to_string(requirement));
+            }
+        }
+        bench::RawExec(h, "UPDATE menutr SET status=-1 WHERE id_ex=" + id);
+        if (dayMenu > 0)
+            bench::RawExec(h, "UPDATE day_menu SET status=-1 WHERE id=" + std::to_string(dayMenu));
+        bench::RawExec(h, "UPDATE expence_docum SET status=-1 WHERE id=" + id);
+        // The documents to issue again: approved, dated after the expense, drawing on its products.
+        std::string products;
+        sqlite3_prepare_v2(h, ("SELECT DISTINCT s.id_product FROM expense l JOIN storage s ON s.id=l.id_storage WHERE "
+                               "l.id_expence_docum=" + id).c_str(),
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            products += (products.empty() ? "" : ",") + std::to_string(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        int later = 0;
+        for (const std::string& sql : std::vector<std::string>{
+                 "SELECT d.id, d.ddate FROM expence_docum d WHERE d.status=-1 AND d.ddate>" + day + " AND d.id<>" + id +
+                     " AND (d.id IN (SELECT l.id_expence_docum FROM expense l JOIN storage s ON s.id=l.id_storage WHERE s.id_product IN (" +
+                     products + ")) OR d.id IN (SELECT m.id_ex FROM menutr m JOIN menutr_point p ON p.idm=m.idm WHERE m.status=-1 AND "
+                     "p.id_product IN (" + products + ")))",
+                 "SELECT d.id, d.wdate FROM spisanie d WHERE d.status=-1 AND d.wdate>" + day + " AND d.id IN (SELECT l.id_spisanie FROM "
+                 "spisanie_point l JOIN storage s ON s.id=l.id_storage WHERE s.id_product IN (" + products + "))"}) {
+            sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                ++later;
+            sqlite3_finalize(st);
+        }
+        if (later > 0)
+            std::fprintf(stderr, "raw: %d documents to issue again, which the benchmark does not do\n", later);
+    };
     bench::RawExec(h, "BEGIN");
-    bench::RawExec(h, "UPDATE menutr SET status=-1 WHERE id_ex=" + id);
-    bench::RawExec(h, "UPDATE expence_docum SET status=-1 WHERE id=" + id);
+    writes();
+    bench::RawExec(h, "ROLLBACK");
+    bench::RawExec(h, "BEGIN");
+    writes();
     bench::RawExec(h, "COMMIT");
 }
 
@@ -274,7 +307,7 @@ bool writeOffLayer()
     StoreDocumentState s;
     s.code = 25;
     s.documentChanged = true;
-    BenchForm form;
+    bench::PlainHeaderForm form;
     form.date = g_today;
     return ExpiredWriteOff::offer(database(), s, form) == ExpiredWriteOff::Written;
 }
@@ -364,6 +397,8 @@ KORVEL_RATIO_BENCHMARK_PAIR(WriteOffExpired);
 
 bool prepare(const QString& path)
 {
+    // The approval re-issues later documents through the hook the program fills at start.
+    RegisterMenuRequirementRoutines();
     g_path = path;
     if (!OpenAndVerifyDatabase(g_path, true) || !OpenAndVerifyDatabase(g_path, false) || !OpenAndVerifyDatabase(g_path, false))
         return false;
@@ -390,6 +425,18 @@ bool prepare(const QString& path)
                       .arg(g_expense)
                       .arg(i));
     }
+    // The expense was made from a menu-requirement of a day menu that has another one, whose approved
+    // expense the approval takes back to a draft.
+    d.execute(QStringLiteral("insert into day_menu (ddate, nom, status) values (%1, \"1\", 0)").arg(past));
+    const QString dayMenu = d.openRecordset(QStringLiteral("select max(id) from day_menu"))->value(0).toString();
+    d.execute(QStringLiteral("insert into expence_docum ([№docum], ddate, status) values (\"2\", %1, -1)").arg(past));
+    const QString other = d.openRecordset(QStringLiteral("select max(id) from expence_docum"))->value(0).toString();
+    for (const QString& expense : {QString::number(g_expense), other}) {
+        d.execute(QStringLiteral("insert into menutr (date, STOIM, status, id_ex, nom_m, date_m) values (%1, 0, %2, %3, \"1\", %1)")
+                      .arg(past, expense == other ? QStringLiteral("-1") : QStringLiteral("0"), expense));
+        d.execute(QStringLiteral("insert into menutm (IDM, ID_day_menu, IDSkl) values (%1, %2, 0)")
+                      .arg(d.openRecordset(QStringLiteral("select max(idm) from menutr"))->value(0).toString(), dayMenu));
+    }
     d.commitTrans();
     g_template = g_path + QStringLiteral(".made");
     d.backupTo(g_template);
@@ -398,14 +445,21 @@ bool prepare(const QString& path)
     };
     g_reset = {"DELETE FROM storage WHERE id>" + last("storage"), "DELETE FROM receipt WHERE id>" + last("receipt"),
                "DELETE FROM spisanie_point WHERE id>" + last("spisanie_point"), "DELETE FROM spisanie WHERE id>" + last("spisanie"),
-               "UPDATE expence_docum SET status=0 WHERE id=" + std::to_string(g_expense)};
+               "UPDATE expence_docum SET status=0 WHERE id=" + std::to_string(g_expense),
+               "UPDATE expence_docum SET status=-1 WHERE id=" + other.toStdString(),
+               "UPDATE menutr SET status=0 WHERE id_ex=" + std::to_string(g_expense),
+               "UPDATE menutr SET status=-1 WHERE id_ex=" + other.toStdString(), "UPDATE day_menu SET status=0"};
     const std::string expense = std::to_string(g_expense);
     return agree("CopyReceipt", copyReceiptLayer, copyReceiptRaw,
                  "SELECT id_product, quantity, id_ed_izmer, cost, date_realization, IDSS, status FROM storage WHERE id_receipt="
                  "(SELECT max(id) FROM receipt) ORDER BY id")
+           // The statuses of the documents and the day menu, the lines issued and what every batch holds after.
            & agree("ExecuteExpense", executeExpenseLayer, executeExpenseRaw,
-                   "SELECT status, sum FROM expence_docum WHERE id=" + expense + " UNION ALL SELECT id_storage, quantity FROM expense "
-                   "WHERE id_expence_docum=" + expense)
+                   "SELECT 'expense', id, status, sum FROM expence_docum UNION ALL SELECT 'requirement', idm, status, id_ex FROM menutr "
+                   "UNION ALL SELECT 'day menu', id, status, 0 FROM day_menu UNION ALL SELECT 'line', id, id_storage, quantity FROM expense "
+                   "WHERE id_expence_docum=" + expense + " UNION ALL SELECT 'batch', s.id, s.quantity, s.quantity - coalesce((SELECT "
+                   "sum(l.quantity) FROM expense l JOIN expence_docum d ON d.id=l.id_expence_docum WHERE d.status=-1 AND "
+                   "l.id_storage=s.id), 0) FROM storage s")
            & agree("WriteOffExpired", writeOffLayer, writeOffRaw,
                    "SELECT d.sum, l.id_storage, l.quantity, l.why FROM spisanie_point l JOIN spisanie d ON d.id=l.id_spisanie "
                    "ORDER BY l.id_storage");

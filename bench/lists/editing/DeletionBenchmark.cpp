@@ -1,9 +1,12 @@
 // Deleting 2,000 selected products through their guarded rule (code 12: batches, order lines, recipes,
-// norms, replacements and vitamin contents counted, then the product and its detail rows deleted, each
-// row in a savepoint of one transaction) against the raw work: the same counts and deletes through the
-// SQLite C API with prepared statements in one transaction. Every run starts from the same 2,000
-// products; before timing both sides are checked to leave the same rows. The ratio rule/raw is printed
-// after the runs (target: within 2). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// norms, replacements and vitamin contents counted, then the product and its dependent rows deleted,
+// each row in a savepoint of one transaction) against the raw work: the same counts and deletes through
+// the SQLite C API with prepared statements in one transaction. Every product but each tenth, which has
+// a batch and is refused, carries dependent rows: a food norm with two norm lines, a replacement each
+// way, two vitamin contents and a seasonal loss. Every run starts from the same rows; before timing both
+// sides are checked to delete the same products with the same dependants (the keys left in every table
+// involved). The ratio rule/raw is printed after the runs (target: within 2). Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
@@ -23,11 +26,16 @@ namespace {
 
 constexpr int Rows = 2000;
 
+// Each tenth product has a batch, and is refused; the others are deleted with their dependants.
+constexpr int Refused = Rows / 10;
+bool refused(int i) { return i % 10 == 0; }
+
 QList<DeletionRow> fillProducts()
 {
     auto& db = *appState().currentDatabase;
     db.beginTrans();
-    db.execute(QStringLiteral("DELETE FROM products"));
+    for (const char* table : {"products", "storage", "norms", "NORMS_POINT", "replace", "vitamin_quantity", "SEZON"})
+        db.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
     auto products = db.openRecordset(QStringLiteral("products"));
     QList<DeletionRow> rows;
     for (int i = 1; i <= Rows; ++i) {
@@ -40,6 +48,22 @@ QList<DeletionRow> fillProducts()
         products->update();
         rows << row;
     }
+    products.reset();
+    // The dependants, written a table at a time from the products.
+    const QString first = QString::number(rows.front().id), tenth = QStringLiteral("(id - %1 + 1) mod 10 = 0").arg(first);
+    db.execute(QStringLiteral("INSERT INTO storage (id_product, quantity, status) SELECT id, 1, -1 FROM products WHERE ") + tenth);
+    db.execute(QStringLiteral("INSERT INTO norms (id_type_eating, norm, id_product) SELECT 1, 50, id FROM products WHERE not ") + tenth);
+    for (int eating = 1; eating <= 2; ++eating) {
+        db.execute(QStringLiteral("INSERT INTO NORMS_POINT (id_norms, id_eating, kol) SELECT id, %1, 25 FROM norms").arg(eating));
+        db.execute(QStringLiteral("INSERT INTO vitamin_quantity (id_product, id_vitamin, quantity) SELECT id, %1, 0.5 FROM products WHERE not ")
+                       .arg(eating)
+                   + tenth);
+    }
+    // A replacement each way: of the product by the next one, and of the one before by the product.
+    db.execute(QStringLiteral("INSERT INTO replace (id_product, id_product_replace, pr_weight, repl_weight) SELECT id, id + 1, 100, 90 "
+                              "FROM products WHERE not ") + tenth + QStringLiteral(" and not (id - %1 + 2) mod 10 = 0").arg(first));
+    db.execute(QStringLiteral("INSERT INTO SEZON (id_PRODUCT, DAY_N, MES_N, DAY_O, MES_O, PROZ) SELECT id, 1, 9, 31, 12, 10 FROM products "
+                              "WHERE not ") + tenth);
     db.commitTrans();
     return rows;
 }
@@ -75,20 +99,32 @@ long long deleteRaw(sqlite3* raw, const QList<DeletionRow>& rows)
         sqlite3_prepare_v2(raw, sql, -1, &statements.back(), nullptr);
     }
     sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-    long long found = 0;
+    long long deleted = 0;
+    const size_t counts = std::size(kCounts);
     for (const DeletionRow& row : rows) {
-        for (size_t i = 0; i < statements.size(); ++i) {
+        // A product with batches, order lines or recipes stays; any other goes with its dependants.
+        bool used = false;
+        for (size_t i = 0; i < counts; ++i) {
             sqlite3_stmt* st = statements[i];
             sqlite3_bind_int64(st, 1, row.id);
-            while (sqlite3_step(st) == SQLITE_ROW)
-                found += sqlite3_column_int64(st, 0);
+            if (sqlite3_step(st) == SQLITE_ROW && i < 3 && sqlite3_column_int64(st, 0) > 0)
+                used = true;
             sqlite3_reset(st);
         }
+        if (used)
+            continue;
+        for (size_t i = counts; i < statements.size(); ++i) {
+            sqlite3_stmt* st = statements[i];
+            sqlite3_bind_int64(st, 1, row.id);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        ++deleted;
     }
     sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
     for (sqlite3_stmt* st : statements)
         sqlite3_finalize(st);
-    return found;
+    return deleted;
 }
 
 void Deletion_Layer(benchmark::State& state)
@@ -97,8 +133,8 @@ void Deletion_Layer(benchmark::State& state)
         state.PauseTiming();
         const QList<DeletionRow> rows = fillProducts();
         state.ResumeTiming();
-        if (deleteLayer(rows) != Rows)
-            state.SkipWithError("not every product was deleted");
+        if (deleteLayer(rows) != Rows - Refused)
+            state.SkipWithError("not every product without batches was deleted");
     }
 }
 
@@ -123,15 +159,33 @@ void Deletion_Raw(benchmark::State& state)
 
 KORVEL_RATIO_BENCHMARK_PAIR(Deletion);
 
-// What a deletion leaves: the rows of products and of the tables that hang on them.
+// How many rows a table holds.
+int rowsIn(const char* table)
+{
+    return appState().currentDatabase->openRecordset(QStringLiteral("select count(*) from ") + QLatin1String(table))->value(0).toInt();
+}
+
+// What a deletion leaves: the products left, and the rows left in every table that hangs on them, each
+// named by its product (every run makes its products anew, under new keys).
 QString leftRows()
 {
     QString left;
-    for (const char* table : {"products", "norms", "NORMS_POINT", "replace", "vitamin_quantity", "SEZON"})
-        left += QString::number(appState().currentDatabase->openRecordset(QStringLiteral("select count(*) from ") + QLatin1String(table))
-                                    ->value(0)
-                                    .toLongLong())
-                + QLatin1Char(' ');
+    for (const auto& [table, sql] :
+         {std::pair{"products", "select p.pname from products as p"},
+          {"storage", "select p.pname from storage as s, products as p where p.id=s.id_product"},
+          {"norms", "select p.pname from norms as n, products as p where p.id=n.id_product"},
+          {"NORMS_POINT", "select p.pname from (NORMS_POINT as np inner join norms as n on n.id=np.id_norms) inner join products as p on "
+                          "p.id=n.id_product"},
+          {"replace", "select p.pname & ' > ' & r.id_product_replace - p.id from replace as r, products as p where p.id=r.id_product"},
+          {"vitamin_quantity", "select p.pname & ' ' & q.id_vitamin from vitamin_quantity as q, products as p where p.id=q.id_product"},
+          {"SEZON", "select p.pname from SEZON as z, products as p where p.id=z.id_PRODUCT"}}) {
+        QStringList rows;
+        for (auto rs = appState().currentDatabase->openRecordset(QLatin1String(sql), db::RecordsetType::Snapshot); !rs->eof(); rs->moveNext())
+            rows << rs->value(0).toString();
+        rows.sort();
+        const int all = rowsIn(table);
+        left += QLatin1String(table) + QStringLiteral(": %1 rows (%2)\n").arg(all).arg(rows.join(QLatin1Char(',')));
+    }
     return left;
 }
 
@@ -141,18 +195,27 @@ bool prepare(const QString& path)
         return false;
     appState().databasePath = path;
     appState().currentDatabase = db::Database::open(path, true);
-    const int deleted = deleteLayer(fillProducts());
+    const QList<DeletionRow> layerRows = fillProducts();
+    // Every kind of dependant is there to be deleted.
+    const bool dependants = rowsIn("norms") > 0 && rowsIn("NORMS_POINT") > 0 && rowsIn("replace") > 0 && rowsIn("vitamin_quantity") > 0
+                            && rowsIn("SEZON") > 0 && rowsIn("storage") == Refused;
+    const int deleted = deleteLayer(layerRows);
     const QString layer = leftRows();
     const QList<DeletionRow> rows = fillProducts();
     appState().currentDatabase.reset();
     sqlite3* raw = nullptr;
     sqlite3_open(path.toUtf8().constData(), &raw);
     bench::RawAsTheLayer(raw);
-    deleteRaw(raw, rows);
+    const long long rawDeleted = deleteRaw(raw, rows);
     sqlite3_close(raw);
     appState().currentDatabase = db::Database::open(path, true);
     const QString rawLeft = leftRows();
-    return bench::Agree("Deletion", deleted == Rows && layer == rawLeft, ("rows left " + layer).toStdString());
+    QString shown;
+    for (const QString& line : layer.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        shown += line.section(QLatin1Char('('), 0, 0);
+    return bench::Agree("Deletion", dependants && deleted == Rows - Refused && rawDeleted == deleted && layer == rawLeft,
+                        std::to_string(deleted) + " products deleted by the rule, " + std::to_string(rawDeleted) + " raw; left: " +
+                            shown.toStdString());
 }
 
 }  // namespace
