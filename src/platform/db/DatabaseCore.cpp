@@ -397,7 +397,7 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
             const long long fileBytes = std::max<long long>(st.st_size, 0);
             const long long cacheKiB = std::clamp<long long>((fileBytes + fileBytes / 4) / 1024 + 8192, 8192, 262144);
             const long long mapBytes = fileBytes >= (64LL << 20) ? std::min<long long>(2 * fileBytes, 1LL << 30) : 0;
-            core->exec(QStringLiteral("PRAGMA cache_size=-%1; PRAGMA mmap_size=%2").arg(cacheKiB).arg(mapBytes));
+            core->exec(QStringLiteral("PRAGMA cache_size=-%1; PRAGMA mmap_size=%2; PRAGMA temp_store=MEMORY").arg(cacheKiB).arg(mapBytes));
         }
         // Reading the schema fails here when the file is not a database; under exclusive locking it
         // also takes the file's lock at once.
