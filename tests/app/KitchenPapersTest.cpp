@@ -449,6 +449,17 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
     QStringList receivedProducts;
     for (int i = 0; i < received.size(); i += 2)
         receivedProducts << received[i];
+    // The manufacturer, the production date and the safety document of each batch, as its receipt line holds them.
+    QStringList perishableShows = received;
+    for (auto rs = database.openRecordset(QStringLiteral("select s.izg, s.date_izg, s.nom_sert from receipt as r, storage as s, products as p "
+                                                         "where s.id_receipt=r.id and p.id=s.id_product and r.status=true and p.perishable=true"));
+         !rs->eof(); rs->moveNext()) {
+        ASSERT_FALSE(rs->value(0).toString().trimmed().isEmpty());
+        ASSERT_FALSE(rs->value(2).toString().trimmed().isEmpty());
+        perishableShows << rs->value(0).toString().trimmed() << rs->value(1).toDate().toString(QStringLiteral("dd.MM.yyyy"))
+                        << rs->value(2).toString().trimmed();
+    }
+    perishableShows.removeDuplicates();
     const struct {
         const char* item;
         const char* file;
@@ -458,7 +469,7 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
         QStringList rowNames;
     } journals[] = {
         {"mnuKeyBrGotHassp", "Бракеражный журнал готовой продукции", dishes, "Примечание", "Журнал бракеража готовой пищевой продукции", dishes},
-        {"mnuKeyBrSkorProd", "Бракеражный журнал скоропортящихся пищевых продуктов", received, "Фасовка",
+        {"mnuKeyBrSkorProd", "Бракеражный журнал скоропортящихся пищевых продуктов", perishableShows, "Фасовка",
          "Журнал бракеража скоропортящейся пищевой продукции", receivedProducts},
     };
     for (const auto& j : journals) {
@@ -493,7 +504,10 @@ TEST_F(KitchenPapers, TheInspectionJournalsListTheDishesAndTheReceivedBatchesOfT
                 EXPECT_EQ(sheet.format(r, 1).numberFormat, QStringLiteral("dd.mm.yyyy hh:mm")) << r;
                 EXPECT_GT(sheet.value(r, 1).number - std::floor(sheet.value(r, 1).number), 0.0) << r;
                 EXPECT_TRUE(sheet.value(r, 3).isEmpty()) << r;
-                EXPECT_TRUE(sheet.value(r, 8).isEmpty()) << r;
+                // The production date, the manufacturer and the safety document of the batch.
+                EXPECT_EQ(sheet.value(r, 4).kind, CellValue::Number) << r;
+                EXPECT_FALSE(sheet.text(r, 5).trimmed().isEmpty()) << r;
+                EXPECT_FALSE(sheet.text(r, 8).trimmed().isEmpty()) << r;
                 if (sheet.text(r, 2).trimmed() == cooled) {
                     EXPECT_TRUE(sheet.text(r, 10).startsWith(QStringLiteral("при +4 °C\nдо "))) << r;
                 } else {

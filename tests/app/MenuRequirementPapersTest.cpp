@@ -88,7 +88,9 @@ QList<FormPaper> generalAndCookForms(const StoredDay& day, const QStringList& re
         general.weights = menureqprint::WeightsWord(gross);
         general.pageTitle = general.title;
         forms << general;
-        FormPaper cook{menureqprint::PrintCookForm(document, true, gross), title(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross)};
+        // The cook's form names the organisation on its first page.
+        FormPaper cook{menureqprint::PrintCookForm(document, true, gross), title(QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ ДЛЯ ПОВАРА"), gross),
+                       requisites.mid(0, 1)};
         cook.header = QStringLiteral("Наименование продукта");
         cook.rowNames = day.products;
         cook.weights = menureqprint::WeightsWord(gross);
@@ -398,6 +400,28 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
         auto book = Workbook::open(form299.file);
         ASSERT_TRUE(book);
         const Worksheet& sheet = *book->activeSheet();
+        // What was actually given the children is what the expense gave them: with no corrections, the
+        // store's expense column, product by product.
+        int issuedColumn = 0, actualColumn = 0;
+        for (int r = 1; r <= 40; ++r)
+            for (int c = 9; c <= sheet.lastUsedCell().second; ++c) {
+                if (sheet.text(r, c).startsWith(QStringLiteral("Отпуск продуктов питания со склада (дети)")))
+                    issuedColumn = c;
+                if (sheet.text(r, c).startsWith(QStringLiteral("Фактически выдано продуктов питания на детей")))
+                    actualColumn = c;
+            }
+        ASSERT_GT(issuedColumn, 0);
+        ASSERT_GT(actualColumn, 0);
+        int given = 0;
+        for (int r = 1; r < sheet.lastUsedCell().first; ++r) {
+            // A product's second row holds its figures for all eaters.
+            if (!day.products.contains(sheet.text(r, 4).simplified()))
+                continue;
+            EXPECT_EQ(sheet.value(r + 1, actualColumn).kind, CellValue::Number) << r + 1;
+            EXPECT_NEAR(sheet.value(r + 1, actualColumn).number, sheet.value(r + 1, issuedColumn).number, 1e-6) << r + 1;
+            ++given;
+        }
+        EXPECT_EQ(given, day.products.size());
         bool found = false;
         for (int r = 1; r <= sheet.lastUsedCell().first && !found; ++r)
             if (sheet.text(r, 4) == QStringLiteral("Итого"))

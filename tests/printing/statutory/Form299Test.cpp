@@ -212,7 +212,8 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     ASSERT_TRUE(book);
     Worksheet& w = *book->activeSheet();
     // Header.
-    EXPECT_EQ(w.text(2, 12), QStringLiteral("Иванова М.П."));
+    // The head approves with a signature line, the name and the date to write in.
+    EXPECT_EQ(w.text(2, 12), QStringLiteral("_______ Иванова М.П. «__» ______ 20__ г."));
     EXPECT_EQ(w.text(4, 18), QStringLiteral("Петров О."));
     EXPECT_EQ(w.text(1, 24), QStringLiteral("Детский сад №5"));
     EXPECT_EQ(w.text(2, 24), QStringLiteral("Пищеблок"));
@@ -261,8 +262,12 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     EXPECT_EQ(w.format(29, 22).numberFormat, QStringLiteral("#,##0.00"));
     // The title is one line with the number and the date, and says the weights.
     EXPECT_EQ(w.text(3, 10), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));
-    EXPECT_EQ(signatureRow, 30);                 // two rows under the last product row 28, under the total
-    EXPECT_EQ(w.text(30, 2), QStringLiteral("Бухгалтер"));
+    // Under the total the form's sum stands again, so that the signatures under it follow a total on
+    // whichever page they stand.
+    EXPECT_EQ(w.text(30, 9), QStringLiteral("Итого по меню-требованию на сумму, руб."));
+    EXPECT_EQ(w.formulaLocal(30, 19), QStringLiteral("=R29C22"));
+    EXPECT_EQ(signatureRow, 31);
+    EXPECT_EQ(w.text(31, 2), QStringLiteral("Бухгалтер"));
 }
 
 TEST_F(Form299Print, ByCategoriesTotalsOnlyGross)

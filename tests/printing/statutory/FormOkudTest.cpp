@@ -142,7 +142,22 @@ TEST_F(FormOkudPrint, ByMealsPerPortion)
     Worksheet& w = *book->activeSheet();
     // Header and eater block: two children's types, totals row 11 (inserted), staff headcount 3.
     // Column 1 is gone on the finished sheet: every cell stands one column left of where it was written.
-    EXPECT_EQ(w.text(2, 15), QStringLiteral("Иванова М.П."));
+    EXPECT_EQ(w.text(2, 15), QStringLiteral("_______ Иванова М.П. «__» ______ 20__ г."));
+    // The products' captions each stand in one merged area over the head's rows: no border crosses them.
+    {
+        int found = 0;
+        for (int r = 1; r <= w.lastUsedCell().first && found == 0; ++r)
+            for (int c = 1; c <= 8; ++c)
+                if (w.text(r, c) == QStringLiteral("Наименование продукта")) {
+                    const std::optional<CellRange> area = w.mergedAreaAt(r, c);
+                    ASSERT_TRUE(area);
+                    EXPECT_EQ(area->col2 - area->col1, 3);
+                    EXPECT_EQ(area->row2 - area->row1, 3);
+                    EXPECT_TRUE(w.format(r, c).wrap);
+                    found = r;
+                }
+        EXPECT_GT(found, 0);
+    }
     EXPECT_EQ(w.text(4, 12), QStringLiteral("Детский сад №5"));
     EXPECT_EQ(w.text(6, 25), QStringLiteral("7"));
     EXPECT_EQ(w.text(3, 8), QStringLiteral("МЕНЮ-ТРЕБОВАНИЕ НА ВЫДАЧУ ПРОДУКТОВ ПИТАНИЯ (брутто) № 7 от 15.03.2026"));

@@ -1,4 +1,5 @@
 #include "logic/forms/menureq/CookForm.h"
+#include "logic/forms/Requisites.h"
 #include "logic/forms/PaperWriter.h"
 
 #include "platform/core/StatusReporter.h"
@@ -456,6 +457,14 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
     second->setText(2, titleFrom, title);
     second->setHorizontalAlignment(CellRange::cell(2, titleFrom), HAlign::Left);
     second->setBold(CellRange::cell(2, titleFrom), true);
+    // The organisation under the title, on the first page.
+    const QString organisation = paper::LoadRequisites(data.database()).organisation;
+    if (!organisation.isEmpty()) {
+        second->merge(CellRange{4, titleFrom, 4, across.isEmpty() ? lastCol : across.first()});
+        second->setText(4, titleFrom, organisation);
+        second->setHorizontalAlignment(CellRange::cell(4, titleFrom), HAlign::Left);
+        second->setRowHeight(4, 4, 12);
+    }
     second->setRowHeight(last - 9, last - 9, kCompactRow);
     const PagesDown down = breakDownAtProducts(*second, 16, last - 10, 5, 13);
     // The signatures stand once, whole, at the table's end: on a table wider than a page they open the

@@ -107,7 +107,9 @@ void WriteHeader299(Worksheet& sheet, const StatutorySnapshot& snap, const Statu
     if (o.naim.isValid() && !o.naim.isNull())
         x.text(1, 24, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     x.wrap(1, 24);
-    x.text(2, 12, menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir));
+    // The approval: the head's signature line with the name, and the date to be written in.
+    x.text(2, 12, ApprovalLine(menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir)));
+    x.font(2, 12, fonts.schrif);
     x.text(4, 18, menureqprint::SignatureName(o.famK, o.imK, o.otchK));
     x.font(4, 18, fonts.schrif);
     put(4, 26, o.okpo);
@@ -523,6 +525,26 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         x.formula(r, X, f);
         x.align(r, X, HAlign::Right);
     }
+    // What was actually given the children: issued, what the expense gave all child types; before the
+    // issue, the store's expense with the corrections.
+    const int actual = L - 8;
+    const int corrections = X + K + 1;
+    for (int r = s + 26; r <= Z; r += step) {
+        const int first = r - (r - (s + 26)) % 2;
+        if (fonts.perPortion && r == first)
+            continue;
+        const long long product = static_cast<long long>(sheet.value(first, 1).toNumber());
+        if (!snap.issued.isEmpty() && product > 0) {
+            double given = 0;
+            for (const StatEaterType& t : snap.childTypes)
+                given += snap.issued.value({product, t.id}, 0.0);
+            x.number(r, actual, given);
+        } else {
+            x.formula(r, actual, QStringLiteral("=%1+%2").arg(inRow(X - actual), inRow(corrections - actual)));
+        }
+        x.font(r, actual, fonts.schrif2);
+        x.align(r, actual, HAlign::Right);
+    }
     if (!fonts.perPortion)
         for (int r = s + 26; r < Z; r += 2)
             for (int c = F + 2; c <= L; ++c)
@@ -550,9 +572,22 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         x.frame(T, Q, T, Q);
     }
     if (signatureBlock) {
-        signatureBlock(book, Z - 1);
+        // The signatures follow the total: on their page the form's total sum stands again over them.
+        if (lastProduct >= s + 23) {
+            x.merge(Z - 1, 9, Z - 1, 18);
+            x.text(Z - 1, 9, QStringLiteral("Итого по меню-требованию на сумму, руб."));
+            x.bold(Z - 1, 9);
+            x.font(Z - 1, 9, fonts.schrif);
+            x.align(Z - 1, 9, HAlign::Right);
+            x.merge(Z - 1, 19, Z - 1, 22);
+            x.formula(Z - 1, 19, QStringLiteral("=R%1C%2").arg(T).arg(Q));
+            sheet.setNumberFormat(CellRange::cell(Z - 1, 19), kMoneyFormat);
+            x.bold(Z - 1, 19);
+            x.font(Z - 1, 19, fonts.schrif);
+        }
+        signatureBlock(book, Z);
         // The block's lines, as tall as the product rows' lines.
-        sheet.setRowHeight(Z - 1, Z + 8, LineHeight(fonts.schrif));
+        sheet.setRowHeight(Z - 1, Z + 9, LineHeight(fonts.schrif));
     }
     // The staff columns are filled by hand; a day without staff eaters prints none.
     if (snap.staffTypeCount == 0)
@@ -569,7 +604,7 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     for (int r = s + 23; r < lastProduct; r += 2)
         blocks.emplace_back(r, r + 2 >= lastProduct ? T : r + 1);
     if (signatureBlock)
-        blocks.emplace_back(Z - 1, Z + 8);
+        blocks.emplace_back(Z - 1, Z + 9);
     KeepBlocksOnPages(book, sheet, s + 12, s + 22, blocks);
     // A page across ends where a dish's columns end; a meal a page ends inside is named again on the next.
     BreakAcrossBetweenHeadings(sheet, 8, snap.staffTypeCount == 0 ? L - 6 : L, s + 12, s + 12, s + 22);

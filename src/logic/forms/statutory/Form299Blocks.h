@@ -58,7 +58,7 @@ void WriteQuantities299(Worksheet& sheet, const StatutorySnapshot& snapshot, con
                         int firstChildColumn, int lastProductRow);
 
 // The closing phase: the store expense sums, the merges of totals-only printing, the work rows and the
-// product-id column removed, the signature block two rows under the products.
+// product-id column removed, the form's total sum again two rows under the products and the signature block under it.
 void CloseForm299(Workbook& book, const StatutorySnapshot& snapshot, const StatutoryFonts& fonts, int s, int firstChildColumn,
                   int lastColumn, int lastProductRow, const std::function<void(Workbook&, int row)>& signatureBlock);
 

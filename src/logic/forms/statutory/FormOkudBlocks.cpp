@@ -78,7 +78,8 @@ void WriteHeaderOkud(Worksheet& sheet, const StatutorySnapshot& snap, const Stat
     if (o.naim.isValid() && !o.naim.isNull())
         x.text(4, 13, o.naim.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     x.wrap(4, 13);
-    x.text(2, 16, menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir));
+    x.text(2, 16, ApprovalLine(menureqprint::SignatureName(o.famDir, o.imDir, o.otchDir)));
+    x.font(2, 16, fonts.schrif);
     x.text(6, 13, menureqprint::SignatureName(o.famMat, o.imMat, o.otchMat));
     put(5, 26, o.okpo);
     put(5, 14, o.struktur);
@@ -318,10 +319,14 @@ OkudColumns WriteHeaderColumnsOkud(Worksheet& sheet, const StatutorySnapshot& sn
         sheet.setColumnWidth(col, col, width);
     }
     // The products' captions, which every page repeats with the head and the products' columns.
-    for (auto [col, caption] : {std::pair{3, "Наименование продукта"}, {7, "Код"}, {8, "Ед. изм."}}) {
-        x.text(R + 4, col, QString::fromUtf8(caption));
-        x.bold(R + 4, col);
-        x.font(R + 4, col, fonts.schrif);
+    // Each stands in one merged area over the head's rows, so no cell border crosses it.
+    for (auto [col, last, caption] : {std::tuple{3, 6, "Наименование продукта"}, {7, 7, "Код"}, {8, 8, "Ед. изм."}}) {
+        x.merge(R + 1, col, R + 4, last);
+        x.text(R + 1, col, QString::fromUtf8(caption));
+        x.center(R + 1, col);
+        x.wrap(R + 1, col);
+        x.bold(R + 1, col);
+        x.font(R + 1, col, fonts.schrif);
     }
     x.frame(R + 1, 3, R + 7, 8);
     if (out.dishEnd >= 9)

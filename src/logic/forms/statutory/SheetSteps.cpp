@@ -143,4 +143,9 @@ void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColu
     }
 }
 
+QString ApprovalLine(const QString& headName)
+{
+    return QStringLiteral("_______ ") + headName + QStringLiteral(" «__» ______ 20__ г.");
+}
+
 }  // namespace statutory

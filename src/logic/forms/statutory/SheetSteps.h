@@ -81,4 +81,8 @@ void KeepBlocksOnPages(Workbook& book, Worksheet& sheet, int firstTitle, int las
 void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColumn, int firstNamedAgain, int lastNamedAgain,
                                 int lastHead);
 
+// The head's approval line of a form: a line to sign on, the name, and the date to write in:
+// "_______ Иванова А.Б. «__» ______ 20__ г.".
+QString ApprovalLine(const QString& headName);
+
 }  // namespace statutory

@@ -255,7 +255,12 @@ private:
                                                                 {"id_ed_izmer", unit},
                                                                 {"status", 0},
                                                                 {"IDSS", m_store},
-                                                                {"rddate", date(m_today)}}));
+                                                                {"rddate", date(m_today)},
+                                                                // What the goods' label and papers say, as the perishable
+                                                                // products' journal takes them over.
+                                                                {"izg", QStringLiteral("ООО «Зорька» (пример)")},
+                                                                {"date_izg", date(m_today.addDays(-1))},
+                                                                {"nom_sert", QStringLiteral("ЕАЭС N RU Д-RU.РА01.В.12345")}}));
         }
     }
 
