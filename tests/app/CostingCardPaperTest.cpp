@@ -41,15 +41,6 @@ PrintedCard printCard(TemplateDatabase& file, TempDir& dir, long long card, bool
     return printed;
 }
 
-// The row of the sheet whose column 2 begins with `caption`; 0 when none does.
-int rowOf(const Worksheet& sheet, const QString& caption)
-{
-    for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
-        if (sheet.text(r, 2).startsWith(caption))
-            return r;
-    return 0;
-}
-
 // The portions of a card for the eater types of one institution kind, in grams, as the paper's columns
 // show them (ascending eater type).
 QList<double> portionsOf(TemplateDatabase& file, long long card, bool school)
@@ -91,22 +82,27 @@ void checkEveryCard(TemplateDatabase& file, bool school)
             ASSERT_TRUE(printed.book);
             faults << CostingFaults(printed.file);
             const Worksheet& sheet = *printed.book->activeSheet();
-            const int total = rowOf(sheet, QStringLiteral("Общая стоимость сырьевого набора на 100 блюд"));
-            ASSERT_GT(total, 0);
+            // Five eater types a band, the bands one under another: the total row of each band.
+            QList<int> totals;
+            for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+                if (sheet.text(r, 2).startsWith(QStringLiteral("Общая стоимость сырьевого набора на 100 блюд")))
+                    totals << r;
+            ASSERT_EQ(totals.size(), (portions.size() + 4) / 5);
+            const auto rowIn = [&](int i, int offset) { return totals[i / 5] + offset; };
+            const auto columnOf = [](int i) { return 4 + 2 * (i % 5); };
             // A row a line of the card, none with a norm printed as nought.
-            const int firstLine = total - static_cast<int>(lines.size());
             for (size_t k = 0; k < lines.size(); ++k) {
-                const int r = firstLine + static_cast<int>(k);
-                EXPECT_EQ(sheet.text(r, 2), lines[k].name);
                 for (int i = 0; i < portions.size(); ++i) {
-                    const CellValue norm = sheet.value(r, 4 + 2 * i);
+                    const int r = rowIn(i, static_cast<int>(k) - static_cast<int>(lines.size()));
+                    EXPECT_EQ(sheet.text(r, 2), lines[k].name);
+                    const CellValue norm = sheet.value(r, columnOf(i));
                     ASSERT_EQ(norm.kind, CellValue::Number);
                     if (lines[k].grams > 0) {
                         EXPECT_GT(norm.number, 0) << lines[k].name.toStdString();
-                        // The norm as printed is the card's grams for 100 dishes to two significant figures at least.
+                        // The norm as printed is the card's grams for 100 dishes to three significant figures.
                         const double exact = lines[k].grams * portions[i] / 1000.0;
-                        EXPECT_LE(std::abs(norm.number - exact), std::max(0.0005, exact * 0.05)) << lines[k].name.toStdString();
-                        EXPECT_NE(sheet.text(r, 4 + 2 * i), QStringLiteral("0,000"));
+                        EXPECT_LE(std::abs(norm.number - exact), std::max(0.0005, exact * 0.005)) << lines[k].name.toStdString();
+                        EXPECT_NE(sheet.text(r, columnOf(i)), QStringLiteral("0,000"));
                         if (exact < 0.0005)
                             ++small;
                     }
@@ -114,7 +110,7 @@ void checkEveryCard(TemplateDatabase& file, bool school)
             }
             // One dish: a hundredth of the total, to the kopeck; the day menu's price of the portion by the
             // stored cost, or the paper says by how much that cost differs.
-            const int dish = total + 1;
+            const int dish = totals.first() + 1;
             const double reckoned = CostCardFor100Dishes(lines, 100).dish;
             const bool noted = std::abs(stored - reckoned) >= 0.01;
             bool saysSo = false;
@@ -122,12 +118,13 @@ void checkEveryCard(TemplateDatabase& file, bool school)
                 saysSo = saysSo || sheet.text(r, 1).startsWith(QStringLiteral("В справочнике блюд записана стоимость 100 г блюда"));
             EXPECT_EQ(saysSo, noted);
             for (int i = 0; i < portions.size(); ++i) {
-                const double totalSum = sheet.value(total, 5 + 2 * i).number;
-                EXPECT_NEAR(sheet.value(dish, 5 + 2 * i).number, totalSum / 100.0, 0.005 + 1e-9);
+                const double totalSum = sheet.value(rowIn(i, 0), columnOf(i) + 1).number;
+                const double oneDish = sheet.value(rowIn(i, 1), columnOf(i) + 1).number;
+                EXPECT_NEAR(oneDish, totalSum / 100.0, 0.005 + 1e-9);
                 const double dayMenu = stored * portions[i] / 100.0;
                 // Within what the stored cost may differ unnoted (under a kopeck on 100 g) and the card's kopeck.
                 if (!noted)
-                    EXPECT_NEAR(sheet.value(dish, 5 + 2 * i).number, dayMenu, 0.01 * portions[i] / 100.0 + 0.005 + 1e-6)
+                    EXPECT_NEAR(oneDish, dayMenu, 0.01 * portions[i] / 100.0 + 0.005 + 1e-6)
                         << "stored cost " << stored << ", portion " << portions[i];
             }
         }
@@ -151,10 +148,11 @@ TEST(CostingCardPaper, EverySchoolCardIsItsNormsTimesItsPricesAndCostsWhatTheDay
     checkEveryCard(file, true);
 }
 
-// On paper the card of a dish with small norms stands on one page, its figures readable.
-TEST(CostingCardPaper, OnPaperTheCardStandsOnOnePage)
+// On paper the card of the dish with the most lines stands on one page a band of five eater types, its
+// figures readable, the approval on page 1 and the products' names on every page, in a kindergarten and
+// in a school (whose eater types give it two bands).
+void checkOnPaper(TemplateDatabase& file, bool school)
 {
-    ShippedDatabase file;
     TempDir dir;
     // The card with the most lines.
     const long long card = file.value(QStringLiteral("select top 1 id_card_recipes as id, count(*) as n from recipes group by id_card_recipes "
@@ -169,10 +167,26 @@ TEST(CostingCardPaper, OnPaperTheCardStandsOnOnePage)
     QList<Paper> papers;
     QList<FormPaper> forms;
     for (const bool per100 : {true, false}) {
-        const PrintedCard printed = printCard(file, dir, card, per100, false);
-        papers << Paper{printed.file, {name, QStringLiteral("Норма на 100 блюд, кг"), QStringLiteral("Цена продажи")}, 1};
+        const PrintedCard printed = printCard(file, dir, card, per100, school);
+        // Five eater types a page: more stand in a band of their own on the next page, with the names.
+        const int pages = per100 ? 1 : std::max(1, (static_cast<int>(portionsOf(file, card, school).size()) + 4) / 5);
+        papers << Paper{printed.file, {name, QStringLiteral("Норма на 100 блюд, кг"), QStringLiteral("Цена продажи")}, pages, pages};
+        papers.last().onEveryPage = QStringLiteral("Наименование продукта");
         forms << FormPaper{printed.file, QStringLiteral("Калькуляционная карточка №"), {QStringLiteral("УТВЕРЖДАЮ"), name},
-                           QStringLiteral("Наименование продукта"), products, std::nullopt, 1};
+                           QStringLiteral("Наименование продукта"), products, std::nullopt, pages};
     }
-    CheckPapers(papers, dir.file(QStringLiteral("pdf")), forms);
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/costing-card/") + (school ? QStringLiteral("school") : QStringLiteral("kindergarten"));
+    CheckPapers(papers, out, forms);
+}
+
+TEST(CostingCardPaper, OnPaperTheKindergartenCardStandsOnItsPages)
+{
+    ShippedDatabase file;
+    checkOnPaper(file, false);
+}
+
+TEST(CostingCardPaper, OnPaperTheSchoolCardStandsOnItsPages)
+{
+    ShippedSchoolDatabase file;
+    checkOnPaper(file, true);
 }
