@@ -5,17 +5,22 @@
 #include "data/common/SqlLiterals.h"
 #include "data/common/WindowCodes.h"
 #include "logic/planning/AnalysisPrint.h"
+#include "logic/planning/DishRepetitionAnalysis.h"
+#include "logic/planning/ProductsByDishAnalysis.h"
 #include "menus/frmRashod.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/JetValue.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PaperWriter.h"
 #include "logic/forms/SheetCellValue.h"
 
 #include <QLabel>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,6 +100,166 @@ int writeList(paper::Writer& w, Workbook& book, const ListViewControl& list, boo
     return lastCol;
 }
 
+// A table of the paper's own columns (caption, width): its header, printed on every page.
+struct OwnColumn {
+    QString caption;
+    double width = 10;
+};
+
+int writeOwnHeader(paper::Writer& w, Workbook& book, const std::vector<OwnColumn>& columns)
+{
+    const int top = w.row;
+    QStringList captions;
+    for (const OwnColumn& c : columns)
+        captions << c.caption;
+    w.header(captions, 40);
+    ++w.row;
+    w.beginPages(book, false, static_cast<int>(columns.size()), top, top);
+    return top;
+}
+
+QString idOf(const ListViewControl& list, int row)
+{
+    return list.text(row, list.columnCount()).trimmed();
+}
+
+// The repetition of dishes: every dish of the plan-menu with the days it is served on, the days around
+// which it stands again within three days marked, and whether it repeats.
+void writeRepetition(paper::Writer& w, Workbook& book, const ListViewControl& list, const std::vector<OwnColumn>& columns,
+                     AnalysisPaperResult& result)
+{
+    Worksheet& sheet = w.sheet();
+    const int top = writeOwnHeader(w, book, columns);
+    const long long menuType = appState().currentTypeMenuId;
+    for (int r = 1; r <= list.rowCount(); ++r) {
+        const bool repeated = isRed(list, r, 3);
+        QStringList days;
+        for (const AnalysisRow& day : DishDayRows(menuType, QStringLiteral("0%1").arg(idOf(list, r)).toLongLong())) {
+            if (day.cells.empty())
+                continue;
+            const AnalysisCell& cell = day.cells.front();
+            days << cell.text.trimmed() + (cell.colour == AnalysisCell::Colour::Red ? kMarkSign : QString());
+        }
+        const QString dish = list.text(r, 3).trimmed();
+        const QString served = days.join(QStringLiteral(", "));
+        w.text(1, list.text(r, 2).trimmed());
+        w.text(2, dish);
+        w.text(3, served);
+        w.text(4, repeated ? QStringLiteral("да") + kMarkSign : QStringLiteral("нет"));
+        sheet.setWrapText({w.row, 1, w.row, 4}, true);
+        sheet.setVerticalAlignment({w.row, 1, w.row, 4}, VAlign::Top);
+        w.fitRow({{2, dish}, {3, served}});
+        if (repeated) {
+            sheet.setBold({w.row, 2, w.row, 4}, true);
+            ++result.marked;
+        }
+        ++w.row;
+        w.keep(w.row - 1);
+        ++result.rows;
+    }
+    sheet.setBorders({top, 1, w.row - 1, static_cast<int>(columns.size())}, QStringLiteral("thin"), QStringLiteral("thin"));
+}
+
+// The eater types of the plan-menu: id and short name.
+std::vector<std::pair<long long, QString>> menuEaterTypes(long long menuType)
+{
+    std::vector<std::pair<long long, QString>> types;
+    if (db::Database* database = currentDatabase()) {
+        auto rs = database->openRecordset(QStringLiteral("select id, shname from type_eating where status=true and id_type_menu=") +
+                                              SqlInteger(menuType) + QStringLiteral(" order by id;"),
+                                          db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            types.emplace_back(rs->value(0).toLongLong(), rs->value(1).toString().trimmed());
+    }
+    return types;
+}
+
+double lookupNumber(const QString& sql, const QString& field)
+{
+    return db::JetValue::toNumber(DbLookupValue(sql, field)).value_or(0);
+}
+
+// The gross grams of product `product` in a portion of the plan-menu's dish for the eater type: its
+// grams in 100 g of the dish that holds it, times the portion; a nested dish's through its net weight in
+// the plan-menu's dish above it. 0 where the dish has no output for the type.
+double portionGrams(long long product, long long dish, long long parent, long long type)
+{
+    const auto gross = [&](long long card) {
+        return lookupNumber(QStringLiteral("select sum(brutto) as g from recipes where id_card_recipes=%1 and id_product=%2 and iscard=0 and "
+                                           "isvariant=0 and iscomment=0;")
+                                .arg(card)
+                                .arg(product),
+                            QStringLiteral("g"));
+    };
+    const auto output = [&](long long card) {
+        return lookupNumber(QStringLiteral("select (iif(output1 is null,0,output1)+iif(output2 is null,0,output2)+iif(output3 is null,0,output3)) "
+                                           "as g from [output] where id_card_recipe=%1 and id_type_eating=%2;")
+                                .arg(card)
+                                .arg(type),
+                            QStringLiteral("g"));
+    };
+    if (parent <= 0)
+        return gross(dish) * output(dish) / 100.0;
+    const double net = lookupNumber(QStringLiteral("select sum(netto) as g from recipes where id_card_recipes=%1 and id_product=%2 and iscard=-1 "
+                                                   "and isvariant=0 and iscomment=0;")
+                                        .arg(parent)
+                                        .arg(dish),
+                                    QStringLiteral("g"));
+    return gross(dish) * net / 100.0 * output(parent) / 100.0;
+}
+
+// The products by dish: for every product of the plan-menu, each dish it stands in (a nested dish under
+// the plan-menu's dish) with the days it is served on and the product's gross grams in a portion of each
+// eater type.
+void writeProductsByDish(paper::Writer& w, Workbook& book, const ListViewControl& list, const std::vector<OwnColumn>& columns,
+                         const std::vector<std::pair<long long, QString>>& types, AnalysisPaperResult& result)
+{
+    Worksheet& sheet = w.sheet();
+    const int top = writeOwnHeader(w, book, columns);
+    for (int r = 1; r <= list.rowCount(); ++r) {
+        const long long product = QStringLiteral("0%1").arg(idOf(list, r)).toLongLong();
+        const QString name = list.text(r, 2).trimmed();
+        // A line per dish (and nested dish) the product stands in, with the days it is served on.
+        struct Line {
+            QString dish, nested;
+            long long dishId = 0, parent = 0;
+            QStringList days;
+        };
+        std::vector<Line> lines;
+        for (const AnalysisRow& row : ProductDishRows(product)) {
+            const auto text = [&](std::size_t i) { return i < row.cells.size() ? row.cells[i].text.trimmed() : QString(); };
+            const long long dishId = text(5).toLongLong(), parent = text(4).toLongLong();
+            auto it = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.dishId == dishId && l.parent == parent && l.dish == text(1); });
+            if (it == lines.end()) {
+                lines.push_back({text(1), text(2), dishId, parent, {}});
+                it = lines.end() - 1;
+            }
+            it->days << text(0);
+        }
+        const int first = w.row;
+        for (const Line& line : lines) {
+            const QString days = line.days.join(QStringLiteral(", "));
+            w.text(1, name);
+            w.text(2, days);
+            w.text(3, line.dish);
+            w.text(4, line.nested);
+            for (std::size_t t = 0; t < types.size(); ++t) {
+                const double grams = portionGrams(product, line.dishId, line.parent, types[t].first);
+                if (grams > 0)
+                    w.number(5 + static_cast<int>(t), grams, paper::kTenths);
+            }
+            sheet.setWrapText({w.row, 1, w.row, 4}, true);
+            sheet.setVerticalAlignment({w.row, 1, w.row, static_cast<int>(columns.size())}, VAlign::Top);
+            w.fitRow({{1, name}, {2, days}, {3, line.dish}, {4, line.nested}});
+            ++w.row;
+            ++result.rows;
+        }
+        if (w.row > first)
+            w.keep(first);
+    }
+    sheet.setBorders({top, 1, w.row - 1, static_cast<int>(columns.size())}, QStringLiteral("thin"), QStringLiteral("thin"));
+}
+
 class AnalysisPaperPrint : public AnalysisPrint {
 public:
     bool printAnalysis(frmRashod& window, bool school) override
@@ -119,11 +284,30 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, frmRashod& window, bool sc
     AnalysisPaperResult result;
     Worksheet& sheet = *book.activeSheet();
     paper::Writer w(sheet);
-    const QList<int> columns = shownColumns(*window.Спр);
-    const int lastCol = std::max(1, static_cast<int>(columns.size()));
+    // The repetition of dishes and the products by dish print every dish's days and every product's
+    // dishes with their quantities, not only those of the row the window has chosen.
+    const int mode = window.analysisMode();
+    std::vector<OwnColumn> own;
+    std::vector<std::pair<long long, QString>> types;
+    if (mode == KindDishRepetitionAnalysis) {
+        own = {{QStringLiteral("№ карты/№ рецептуры"), 12}, {QStringLiteral("Блюдо"), 36}, {QStringLiteral("Дни подачи"), 36},
+               {QStringLiteral("Повтор в пределах 3 дней"), 11}};
+    } else if (mode == KindProductsByDishAnalysis) {
+        types = menuEaterTypes(appState().currentTypeMenuId);
+        own = {{QStringLiteral("Продукт"), 20}, {QStringLiteral("Дни подачи"), 18}, {QStringLiteral("Блюдо плана-меню"), 26},
+               {QStringLiteral("Вложенное блюдо"), 20}};
+        for (const auto& [id, name] : types)
+            own.push_back({name + QStringLiteral(", г брутто"), 9});
+    }
+    const QList<int> columns = own.empty() ? shownColumns(*window.Спр) : QList<int>();
+    const int lastCol = own.empty() ? std::max(1, static_cast<int>(columns.size())) : static_cast<int>(own.size());
     // Column widths as the window gives them: about 110 twips a width unit.
     double total = 0;
     int widest = 1;
+    for (int i = 0; i < static_cast<int>(own.size()); ++i) {
+        sheet.setColumnWidth(i + 1, i + 1, own[static_cast<size_t>(i)].width);
+        total += own[static_cast<size_t>(i)].width;
+    }
     for (int i = 0; i < columns.size(); ++i) {
         // No narrower than the longest word of its caption, set in bold.
         qsizetype word = 0;
@@ -164,6 +348,24 @@ AnalysisPaperResult FillAnalysisPaper(Workbook& book, frmRashod& window, bool sc
         ++w.row;
     }
     ++w.row;
+    if (mode == KindDishRepetitionAnalysis) {
+        writeRepetition(w, book, *window.Спр, own, result);
+        ++w.row;
+        w.paragraph(QStringLiteral("Повтор — блюдо подается снова в пределах 3 дней (дни плана-меню считаются по кругу); знаком «(!)» "
+                                   "отмечены дни, около которых блюдо повторяется."),
+                    lastCol, total * 0.9);
+        ++w.row;
+        return result;
+    }
+    if (mode == KindProductsByDishAnalysis) {
+        writeProductsByDish(w, book, *window.Спр, own, types, result);
+        ++w.row;
+        w.paragraph(QStringLiteral("Количество — масса брутто продукта в порции блюда для типа довольствующихся (во вложенном блюде — по "
+                                   "его массе нетто в блюде плана-меню)."),
+                    lastCol, total * 0.9);
+        ++w.row;
+        return result;
+    }
     writeList(w, book, *window.Спр, true, result);
     if (window.Спр2 && window.Спр2->isVisible() && window.Спр2->rowCount() > 0 && !shownColumns(*window.Спр2).isEmpty()) {
         w.row += 1;

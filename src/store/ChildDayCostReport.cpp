@@ -64,11 +64,23 @@ QString PrintChildDayCost(const QDate& from, const QDate& to)
                        {QStringLiteral("Отклонение, %"), perChildDay, 15, paper::ReportColumn::Money}},
                       false,
                       paper::StoreStatementHead(req, QStringLiteral("все склады"), period,
-                                                QStringLiteral("фактическая — по ценам выданных партий, плановая — по плановым ценам продуктов"),
+                                                QStringLiteral("фактическая — по ценам выданных партий; плановая — фиксированная плановая стоимость, а где "
+                                                               "она не задана — стоимость блюд меню на день по технологическим картам"),
                                                 title + QLatin1Char(' ') + period));
     for (const ChildDayCostLine& line : table.lines)
         sheet.row(cellsOf(line));
     sheet.row(cellsOf(table.total), true);
+    // Each day and eater type: its eaters, what the day's expenses issued for it, the fact, the plan and
+    // the deviation of one eater's day.
+    if (!table.days.empty()) {
+        sheet.caption(QStringLiteral("По дням и типам питающихся"));
+        for (const ChildDayCostDayLine& day : table.days) {
+            const bool plan = day.planned != 0;
+            sheet.row({dayText(day.date) + QLatin1Char(' ') + day.eaterType, QVariant(day.eaters), day.spent, day.actual,
+                       plan ? QVariant(day.planned) : QVariant(), plan ? QVariant(day.deviation()) : QVariant(),
+                       plan ? QVariant(day.deviation() / day.planned * 100) : QVariant()});
+        }
+    }
     sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(title + QStringLiteral(" с %1 по %2").arg(dayText(from), dayText(to)));
 }

@@ -17,6 +17,8 @@
 #include "dialogs/frmInput.h"
 #include "logic/stock/ChildDayCost.h"
 #include "logic/stock/ChildDays.h"
+#include "platform/db/Recordset.h"
+#include "store/ChildDayCostReport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -159,4 +161,67 @@ TEST_F(ChildDaysReportPrint, TheCostOfAChildDayIsPrintedAsTheCalculationGivesIt)
     }
     EXPECT_TRUE(planned);
     CheckPapers({paper}, dir.file(QStringLiteral("pdf")));
+}
+
+// Without a fixed planned cost the plan of a day is what its day menu costs one eater at the dishes'
+// stored costs: the paper prints the plan, the fact and the deviation of each eater type, in all and for
+// each day, on the kindergarten's and on the school's sample day.
+static void expectPlanFactAndDeviationPerDay(const QDate& day)
+{
+    db::Database& database = *appState().currentDatabase;
+    database.execute(QStringLiteral("delete from PLSTOIM"));
+    const ChildDayCostTable table = ChildDayCostOf(database, 0, day, day);
+    ASSERT_FALSE(table.days.empty());
+    for (const ChildDayCostDayLine& line : table.days) {
+        EXPECT_GT(line.planned, 0) << line.eaterType.toStdString();
+        EXPECT_GT(line.actual, 0) << line.eaterType.toStdString();
+    }
+    QString file;
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле"));
+        file = PrintChildDayCost(day, day);
+    }
+    auto book = Workbook::open(file);
+    ASSERT_TRUE(book);
+    const Worksheet& sheet = *book->activeSheet();
+    Paper paper{file, {QStringLiteral("По дням и типам питающихся")}};
+    for (const ChildDayCostDayLine& line : table.days) {
+        const QString name = day.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') + line.eaterType;
+        int row = 0;
+        for (int r = 1; r <= sheet.lastUsedCell().first && row == 0; ++r)
+            if (sheet.text(r, 1) == name)
+                row = r;
+        ASSERT_GT(row, 0) << name.toStdString();
+        EXPECT_EQ(sheet.value(row, 2).number, line.eaters);
+        EXPECT_NEAR(sheet.value(row, 4).number, line.actual, 0.001);
+        EXPECT_NEAR(sheet.value(row, 5).number, line.planned, 0.001);
+        EXPECT_NEAR(sheet.value(row, 6).number, line.actual - line.planned, 0.001);
+        EXPECT_EQ(sheet.value(row, 7).kind, CellValue::Number);
+        paper.mustShow << name;
+    }
+    // The eater types' lines carry their plan too.
+    for (const ChildDayCostLine& line : table.lines)
+        if (line.childDays > 0)
+            EXPECT_GT(line.planned, 0) << line.eaterType.toStdString();
+    CheckPapers({paper}, QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/child-day-cost/") + day.toString(QStringLiteral("yyyyMMdd")));
+}
+
+TEST_F(ChildDaysReportPrint, WithoutAFixedPlanTheDayMenuGivesThePlanOfEachDayAndEaterType)
+{
+    RunningProgram program;
+    expectPlanFactAndDeviationPerDay(ShippedDatabase::kSampleDay);
+}
+
+namespace {
+class SchoolChildDaysReportPrint : public OnAShippedSchoolDatabase {};
+}  // namespace
+
+TEST_F(SchoolChildDaysReportPrint, WithoutAFixedPlanTheDayMenuGivesThePlanOfEachDayAndEaterType)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const QDate day = database.openRecordset(QStringLiteral("select min(ddate) from day_menu"))->value(0).toDate();
+    ASSERT_TRUE(day.isValid());
+    expectPlanFactAndDeviationPerDay(day);
 }

@@ -21,6 +21,8 @@
 #include "logic/forms/PaperWriter.h"
 #include "menus/frmPM.h"
 #include "menus/frmRashod.h"
+#include "logic/planning/DishRepetitionAnalysis.h"
+#include "logic/planning/ProductsByDishAnalysis.h"
 #include "store/frmPFSch.h"
 #include "platform/sheet/Workbook.h"
 #include "nutrition/CardCost.h"
@@ -1030,16 +1032,56 @@ TEST_F(KitchenPapers, EveryAnalysisPrintsItsListsWithTheirMarks)
         };
         ListViewControl& list = *window->Спр;
         int markedHere = 0;
-        for (int r = 1; r <= list.rowCount(); ++r)
-            for (int c = 2; c <= list.columnCount(); ++c)
-                if (list.columnWidthTwips(c) > 0 && list.textColor(r, c) == QColor(255, 0, 0) && !list.text(r, c).trimmed().isEmpty()) {
-                    ++markedHere;
-                    EXPECT_TRUE(signedCellShows(list.text(r, c).trimmed())) << list.text(r, c).toStdString();
-                }
-        if (markedHere > 0)
+        const QByteArray key(item);
+        // The rows of the paper whose column `c` shows `text`.
+        const auto rowsShowing = [&](int c, const QString& text) {
+            QList<int> rows;
+            for (int r = 1; r <= sheet.lastUsedCell().first; ++r)
+                if (sheet.text(r, c).trimmed() == text)
+                    rows << r;
+            return rows;
+        };
+        if (key == "mnuPMPovtor") {
+            // Every dish with all the days it is served on; a repeated one says so with the sign.
+            for (int r = 1; r <= list.rowCount(); ++r) {
+                const QString dish = list.text(r, 3).trimmed();
+                const QList<int> rows = rowsShowing(2, dish);
+                ASSERT_EQ(rows.size(), 1) << dish.toStdString();
+                const bool repeated = list.textColor(r, 3) == QColor(255, 0, 0);
+                EXPECT_EQ(sheet.text(rows.first(), 4), repeated ? QStringLiteral("да (!)") : QStringLiteral("нет")) << dish.toStdString();
+                for (const AnalysisRow& day : DishDayRows(appState().currentTypeMenuId, list.text(r, list.columnCount()).toLongLong()))
+                    EXPECT_TRUE(sheet.text(rows.first(), 3).contains(day.cells.front().text.trimmed())) << dish.toStdString();
+                markedHere += repeated ? 1 : 0;
+            }
+        } else if (key == "mnuAnProdCard") {
+            // Every product with each dish it stands in, the days named, and its grams in a portion.
+            int quantities = 0;
+            for (int r = 1; r <= list.rowCount(); ++r) {
+                const QString product = list.text(r, 2).trimmed();
+                const QList<int> rows = rowsShowing(1, product);
+                int days = 0;
+                for (const int row : rows)
+                    days += static_cast<int>(sheet.text(row, 2).split(QStringLiteral(", ")).size());
+                EXPECT_EQ(days, static_cast<int>(ProductDishRows(list.text(r, list.columnCount()).toLongLong()).size())) << product.toStdString();
+                for (const int row : rows)
+                    for (int c = 5; c <= sheet.lastUsedCell().second; ++c)
+                        quantities += sheet.value(row, c).kind == CellValue::Number && sheet.value(row, c).number > 0 ? 1 : 0;
+            }
+            EXPECT_GT(quantities, list.rowCount());
+        } else {
+            for (int r = 1; r <= list.rowCount(); ++r)
+                for (int c = 2; c <= list.columnCount(); ++c)
+                    if (list.columnWidthTwips(c) > 0 && list.textColor(r, c) == QColor(255, 0, 0) && !list.text(r, c).trimmed().isEmpty()) {
+                        ++markedHere;
+                        EXPECT_TRUE(signedCellShows(list.text(r, c).trimmed())) << list.text(r, c).toStdString();
+                    }
+        }
+        if (markedHere > 0 && key != "mnuPMPovtor")
             EXPECT_TRUE(legendShown());
         marked += markedHere;
-        Paper paper{file, {eaterType, list.text(1, 2).trimmed(), list.text(list.rowCount(), 2).trimmed()}, 12};
+        // The products by dish name every dish of every product: the shipped plan-menu's water and salt
+        // stand in most dishes.
+        Paper paper{file, {eaterType, list.text(1, 2).trimmed(), list.text(list.rowCount(), 2).trimmed()}, key == "mnuAnProdCard" ? 30 : 12};
         paper.onEveryPage = list.columnCaption(2).section(QLatin1Char(' '), 0, 0);
         papers << paper;
         window->close();

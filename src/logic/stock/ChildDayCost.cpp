@@ -31,11 +31,26 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
         for (; !rs->eof(); rs->moveNext())
             plans[rs->value(0).toLongLong()].push_back({rs->value(1).toDate(), db::JetValue::toNumber(rs->value(2)).value_or(0)});
     }
+    // Where no fixed planned cost applies: what the day's day menus cost one eater of the type, each dish
+    // at its card's stored cost of 100 g times the type's portion.
+    std::map<std::pair<long long, QDate>, double> menuPlans;
+    {
+        auto rs = database.openRecordset(QStringLiteral("select q.id_type_eating, dm.ddate, sum(c.cost*o.output1/100) as s from day_menu as dm, "
+                                                        "day_menu_point as p, quantity_eating as q, card_recipes as c, [output] as o where "
+                                                        "p.id_day_menu=dm.id and q.id_day_menu_point=p.id and q.quantity>0 and c.id=p.id_card_recipe "
+                                                        "and o.id_card_recipe=c.id and o.id_type_eating=q.id_type_eating and dm.ddate>=#%1# and "
+                                                        "dm.ddate<=#%2# group by q.id_type_eating, dm.ddate;")
+                                             .arg(from.toString(QStringLiteral("MM/dd/yyyy")), to.toString(QStringLiteral("MM/dd/yyyy"))),
+                                         db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            menuPlans[{rs->value(0).toLongLong(), rs->value(1).toDate()}] = db::JetValue::toNumber(rs->value(2)).value_or(0);
+    }
     const auto planOn = [&](long long type, const QDate& day) {
         for (const auto& [date, cost] : plans[type])
             if (!date.isValid() || date <= day)
                 return cost;
-        return 0.0;
+        const auto it = menuPlans.find({type, day});
+        return it == menuPlans.end() ? 0.0 : it->second;
     };
 
     // The expense lines' eater types and prices; the quantities are the balance service's.
@@ -52,13 +67,30 @@ ChildDayCostTable ChildDayCostOf(db::Database& database, long long storeId, cons
     scope.to = to;
     scope.storeId = storeId;
     std::map<long long, double> spent;
+    std::map<std::pair<QDate, long long>, double> spentOn;
     for (const BatchMovement& m : BatchBalance::movements(database, scope)) {
         if (m.kind != BatchMovement::Expense)
             continue;
         const auto it = lines.find(m.lineId);
-        if (it != lines.end())
+        if (it != lines.end()) {
             spent[it->second.first] += m.quantity * it->second.second;
+            spentOn[{m.date, it->second.first}] += m.quantity * it->second.second;
+        }
     }
+    for (const ChildDaysDay& day : days.days)
+        for (size_t i = 0; i < days.eaterTypes.size(); ++i) {
+            if (day.eaters[i] <= 0)
+                continue;
+            ChildDayCostDayLine line;
+            line.date = day.date;
+            line.eaterTypeId = days.eaterTypes[i].id;
+            line.eaterType = days.eaterTypes[i].name;
+            line.eaters = day.eaters[i];
+            line.spent = money(spentOn[{day.date, line.eaterTypeId}]);
+            line.actual = money(line.spent / static_cast<double>(line.eaters));
+            line.planned = money(planOn(line.eaterTypeId, day.date));
+            table.days.push_back(line);
+        }
 
     std::map<long long, ChildDayCostLine> byType;
     std::map<long long, double> plannedSum;

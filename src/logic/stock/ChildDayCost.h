@@ -10,7 +10,9 @@ class Database;
 // The actual cost of a child-day against the plan. The actual cost of an eater type is what the
 // approved expenses of the period issued for it (each line's quantity at its batch's price, as the
 // balance service counts the expenses) divided by its child-days; the planned cost is the fixed planned
-// cost per eater and day in force on each day, weighted by that day's eaters.
+// cost per eater and day in force on each day, or, where none is fixed, what that day's day menus cost
+// one eater of the type at the dishes' stored costs (as the day menu prices a portion), weighted by that
+// day's eaters. The same per day and eater type.
 
 struct ChildDayCostLine {
     long long eaterTypeId = 0;   // 0: the expense lines without an eater type, and the total line
@@ -22,9 +24,23 @@ struct ChildDayCostLine {
     double deviation() const { return actual - planned; }
 };
 
+// One day of one eater type: its eaters, what the day's expenses issued for it and the costs of one
+// eater that day.
+struct ChildDayCostDayLine {
+    QDate date;
+    long long eaterTypeId = 0;
+    QString eaterType;
+    long long eaters = 0;
+    double spent = 0;
+    double actual = 0;
+    double planned = 0;
+    double deviation() const { return actual - planned; }
+};
+
 struct ChildDayCostTable {
     std::vector<ChildDayCostLine> lines;   // by eater type id; the expenses without an eater type last
     ChildDayCostLine total;
+    std::vector<ChildDayCostDayLine> days; // by date and eater type id, the days with eaters
 };
 
 // The child-day costs of the days `from` to `to` of store `storeId` (0: every store).
