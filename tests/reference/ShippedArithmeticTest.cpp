@@ -198,9 +198,10 @@ TEST(ShippedPackages, EveryCardIsPlausibleForItsDishClass)
 }
 
 // Every shipped card as loaded is one a cook would make: the rows of each kind together (meat of a meat
-// dish, cereal of a porridge, flour as a thickener, peas of a pea soup, ...) within the grams per 100 g of
-// output that recipes of its dish class take (collection/row_ranges.tsv, a card's own line before its
-// class's); a row of a kind its class has no range for is implausible too. A portion of a class the act
+// dish, cereal of a porridge, flour as a thickener, peas of a pea soup, ...) and the rows of a product the
+// tables give a range of its own (the cabbage of shchi, the tomato paste that seasons a soup) within the
+// grams per 100 g of output that recipes of its dish class take (collection/row_ranges.tsv, a card's own
+// line before its class's); a row of a kind its class has no range for is implausible too. A portion of a class the act
 // gives no masses for lies within collection/portion_ranges.tsv, and no eater type is served more of a
 // card than an older one.
 TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
@@ -235,7 +236,8 @@ TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
         db::Database& database = *appState().currentDatabase;
         if (!school) {
             // The rows of each kind of a card together per 100 g of output.
-            QMap<QString, QMap<QString, double>> sums;   // card name: kind: net grams
+            QMap<QString, QMap<QString, double>> sums;       // card name: kind: net grams
+            QMap<QString, QMap<QString, double>> products;   // card name: product: net grams
             auto rs = database.openRecordset(
                 QStringLiteral("SELECT c.cname, p.PNAME, r.netto FROM recipes AS r, card_recipes AS c, products AS p "
                                "WHERE r.id_card_recipes = c.id AND r.isCard = 0 AND r.id_product = p.id "
@@ -246,6 +248,26 @@ TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
                 const QString product = rs->value(1).toString();
                 ASSERT_TRUE(product.isEmpty() || kindOf.contains(product)) << product.toStdString();
                 sums[rs->value(0).toString()][product.isEmpty() ? QStringLiteral("dish") : kindOf.value(product)] += rs->value(2).toDouble();
+                if (!product.isEmpty())
+                    products[rs->value(0).toString()][product] += rs->value(2).toDouble();
+            }
+            // A product with a range of its own in the card or its class (the cabbage of shchi, the tomato paste
+            // of a soup) is held to it as well as to its kind's.
+            for (auto card = products.cbegin(); card != products.cend(); ++card) {
+                const auto [number, dishClass] = cards.value(card.key());
+                for (auto product = card.value().cbegin(); product != card.value().cend(); ++product) {
+                    const QString own = dishClass + QLatin1Char('/') + number + QLatin1Char('/') + product.key();
+                    const QString common = dishClass + QStringLiteral("//") + product.key();
+                    if (!ranges.contains(own) && !ranges.contains(common))
+                        continue;
+                    const auto [low, high] = ranges.contains(own) ? ranges.value(own) : ranges.value(common);
+                    if (product.value() < low - 0.005 || product.value() > high + 0.005)
+                        implausible.insert(number + QLatin1Char(' ') + product.key(), QStringLiteral("%1 «%2»: %3 %4 г на 100 г, допустимо %5–%6")
+                                                                                     .arg(number, card.key(), product.key())
+                                                                                     .arg(product.value(), 0, 'f', 2)
+                                                                                     .arg(low)
+                                                                                     .arg(high));
+                }
             }
             for (auto card = sums.cbegin(); card != sums.cend(); ++card) {
                 ASSERT_TRUE(cards.contains(card.key())) << card.key().toStdString();
@@ -304,31 +326,9 @@ TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
         }
     }
     EXPECT_GT(rows, 600);
-    // What no amounts within the ranges can give while every food group of the shipped menus stays within
-    // 95-105 % of its norm (tests ShippedMenus): the menus as they stand take more confectionery, flour and
-    // yeast from these cards, and portions of the elder ages no larger than the younger's, than a cook's
-    // amounts give. It stays until the menus or the norms change; a card that comes right leaves the list.
-    const QStringList remainder = {
-        QStringLiteral("112 flour"), QStringLiteral("113 tvorog"), QStringLiteral("114 portion g_1_3"), QStringLiteral("114 rise g_1_3"), QStringLiteral("202 meat"),
-        QStringLiteral("203 meat"), QStringLiteral("205 pasta"), QStringLiteral("211 meat"), QStringLiteral("213 meat"), QStringLiteral("314 poultry"),
-        QStringLiteral("517 poultry"), QStringLiteral("601 portion g_12_18"), QStringLiteral("601 portion g_7_11"), QStringLiteral("602 flour"), QStringLiteral("602 portion g_12_18"),
-        QStringLiteral("602 portion g_1_3"), QStringLiteral("602 portion g_3_7"), QStringLiteral("602 portion g_7_11"), QStringLiteral("602 yeast"), QStringLiteral("603 flour"),
-        QStringLiteral("603 portion g_12_18"), QStringLiteral("603 yeast"), QStringLiteral("604 portion g_12_18"), QStringLiteral("604 portion g_7_11"), QStringLiteral("604 rise g_1_3"),
-        QStringLiteral("604 rise g_7_11"), QStringLiteral("604 tvorog"), QStringLiteral("605 portion g_12_18"), QStringLiteral("605 portion g_7_11"), QStringLiteral("606 flour"),
-        QStringLiteral("606 portion g_12_18"), QStringLiteral("606 portion g_3_7"), QStringLiteral("606 rise g_7_11"), QStringLiteral("607 portion g_12_18"), QStringLiteral("608 flour"),
-        QStringLiteral("608 portion g_12_18"), QStringLiteral("608 portion g_1_3"), QStringLiteral("608 portion g_7_11"), QStringLiteral("608 rise g_1_3"), QStringLiteral("608 rise g_7_11"),
-        QStringLiteral("609 portion g_12_18"), QStringLiteral("609 portion g_7_11"), QStringLiteral("609 rise g_7_11"), QStringLiteral("610 portion g_12_18"), QStringLiteral("610 rise g_7_11"),
-        QStringLiteral("903 butter"), QStringLiteral("904 portion g_12_18"), QStringLiteral("904 portion g_7_11"), QStringLiteral("908 portion g_1_3"), QStringLiteral("908 portion g_3_7"),
-    };
-    QStringList unexpected, nowRight;
-    for (auto it = implausible.cbegin(); it != implausible.cend(); ++it)
-        if (!remainder.contains(it.key()))
-            unexpected << it.value();
-    for (const QString& key : remainder)
-        if (!implausible.contains(key))
-            nowRight << key;
-    EXPECT_EQ(unexpected, QStringList()) << unexpected.size() << " implausible:\n" << unexpected.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(nowRight, QStringList()) << "now plausible, to leave the list: " << nowRight.join(QStringLiteral(", ")).toStdString();
+    // No allowed list: every card of the collection is one a cook would make.
+    const QStringList found = implausible.values();
+    EXPECT_EQ(found, QStringList()) << found.size() << " implausible:\n" << found.join(QLatin1Char('\n')).toStdString();
 }
 
 // Every cooked card carries the vitamin losses of its processing (boiling, stewing, frying, baking,

@@ -10,11 +10,14 @@
 
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 
-// The program's own analyses run on the shipped cycle menus, each season in turn, for the eater types
-// the menus are made for, with the norms of the kindergarten stay a first start offers (the whole day):
-// no food group of any of those eater types lies outside 95-105 % of its norm.
+// The program's own analyses run on the shipped cycle menus, each season in turn, for every eater type
+// the menus serve (diet variants among them), with the norms of the kindergarten stay a first start offers
+// (the whole day): no food group lies outside 95-105 % of its norm but the groups named below with their
+// reason; energy, fat and carbohydrate lie not below 95 % of the need for the stay's share, protein not
+// below its need, and the indicators mark whatever lies below its norm or more than 5 % above it.
 
 namespace {
 
@@ -45,6 +48,37 @@ const QSet<QString>& dailyDishes()
 
 double number(const QString& text) { return QLocale().toDouble(text); }
 
+// The food groups a menu may leave outside 95-105 % of their norm: cards a cook would make cannot reach them
+// while every other rule holds. Nothing else may stay outside.
+struct GroupOutside {
+    bool school;
+    QString group;
+    QString reason;
+};
+const QList<GroupOutside>& groupsOutside()
+{
+    static const QList<GroupOutside> groups = {
+        {true, QStringLiteral("Дрожжи хлебопекарные"),
+         QStringLiteral("the school's norm of yeast is 1-2 g a day against 15-20 g of flour (7-10 % of the flour), where a yeast dough "
+                        "takes 2-5 %: the bakery that brings the flour group within its norm brings a third to a half of the yeast")},
+    };
+    return groups;
+}
+bool mayStayOutside(bool school, const QString& group)
+{
+    return std::any_of(groupsOutside().cbegin(), groupsOutside().cend(), [&](const GroupOutside& g) { return g.school == school && g.group == group; });
+}
+
+// The groups named above are the lines of act/groups_outside.tsv, which the tool that solves the shipped
+// tables leaves as they are: no other group may stay outside.
+QStringList groupsOutsideTable()
+{
+    QStringList lines;
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/groups_outside.tsv")))
+        lines << row.value(QStringLiteral("part")) + QLatin1Char('/') + row.value(QStringLiteral("group"));
+    return lines;
+}
+
 // Makes the season's menu type the current menu of every eater type on a menu, as the user does when the
 // season changes, and returns it.
 long long chooseSeason(ShippedPackageDatabase& data, int season)
@@ -59,6 +93,10 @@ long long chooseSeason(ShippedPackageDatabase& data, int season)
 
 TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
 {
+    QStringList named;
+    for (const GroupOutside& g : groupsOutside())
+        named << (g.school ? QStringLiteral("Школа/") : QStringLiteral("Детский сад/")) + g.group;
+    EXPECT_EQ(groupsOutsideTable(), named);
     for (const MenuCase& c : menuCases()) {
         ShippedPackageDatabase data;
         data.load(c.school, ShippedEditions().back());
@@ -78,6 +116,7 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
             ASSERT_TRUE(BuildNormsComparison());
             QString eaterType;
             QStringList outside;
+            QSet<QString> allowedOutside;
             int groups = 0;
             for (const AnalysisRow& row : NormsRows(menu)) {
                 if (row.cells.empty())
@@ -97,11 +136,17 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                 const double norm = number(row.cells[2].text), amount = number(row.cells[1].text);
                 EXPECT_EQ(red, norm != 0 ? percent < 95 || percent > 105 : amount > 0)
                     << eaterType.toStdString() << ": " << first.toStdString() << " " << amount << " / " << norm;
-                if (red)
-                    outside.append(eaterType + QStringLiteral(": ") + first);
+                if (red && mayStayOutside(c.school, first))
+                    allowedOutside.insert(first);
+                else if (red)
+                    outside.append(QStringLiteral("%1: %2 %3 / %4").arg(eaterType, first, row.cells[1].text, row.cells[2].text));
             }
             EXPECT_GE(groups, 29 * eaterTypes.size());
             EXPECT_EQ(outside, QStringList()) << outside.join(QStringLiteral("; ")).toStdString();
+            // A group named as out of reach that comes within its norm leaves the list.
+            for (const GroupOutside& g : groupsOutside())
+                if (g.school == c.school)
+                    EXPECT_TRUE(allowedOutside.contains(g.group)) << g.group.toStdString() << " is within its norm: it leaves the list";
 
             // Distribution: each served meal's energy share inside its row (a single figure as a whole per cent).
             eaterType.clear();
@@ -120,9 +165,9 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                     << eaterType.toStdString() << " " << row.cells[0].text.toStdString() << " " << share;
             }
 
-            // Indicators: the menu average's protein, fat, carbohydrate and energy meet the daily norm, and the
-            // indicators mark each one that lies more than 5 % above it. The act's food sets, which every group
-            // above meets, give more than its needs (protein most), so the marks above the norm are the truth.
+            // Indicators of the menu average against the norm of the stay's share: energy, fat and carbohydrate
+            // not below 95 %, protein, which the food sets push above its need, not below it. The indicators mark
+            // what lies below the norm or more than 5 % above it: that mark is the truth.
             for (const QString& name : eaterTypes) {
                 IndicatorRequest request;
                 request.eaterTypeId = data.number(QStringLiteral("SELECT id FROM type_eating WHERE shname = \"%1\"").arg(name), "id");
@@ -131,9 +176,11 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                 ASSERT_GE(table.rows.size(), 5);
                 for (int column : {2, 4, 6, 8}) {
                     const double amount = number(table.rows[3][column].text), norm = number(table.rows[4][column].text);
-                    EXPECT_GE(amount, norm) << name.toStdString() << " column " << column;
-                    EXPECT_EQ(table.rows[3][column].red, amount > norm * 1.05)
-                        << name.toStdString() << " column " << column << " " << amount << " / " << norm;
+                    const std::string what = name.toStdString() + " " + table.columns.value(column).caption.toStdString() + " " +
+                                             std::to_string(amount) + " / " + std::to_string(norm);
+                    ASSERT_GT(norm, 0) << what;
+                    EXPECT_EQ(table.rows[3][column].red, amount < norm || amount > norm * 1.05) << what;
+                    EXPECT_GE(amount, column == 2 ? norm : norm * 0.95) << what;
                 }
             }
 

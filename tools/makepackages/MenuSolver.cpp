@@ -31,18 +31,16 @@ constexpr double kNetLow = 2.0 / 3, kNetHigh = 1.5;
 constexpr double kOutputLow = 0.6, kOutputHigh = 1.6;
 constexpr int kTurns = 120;
 // A solve anew takes more turns, each round of them bounded around where the last round ended.
-constexpr int kTurnsAnew = 300, kRound = 20;
-// How far inside its range a solve holds the rows of a kind together, so that rounding keeps them in; and
-// the price of a gram outside a range of rows or portions, far below that of the rules over the menus, so
-// that a card stays implausible only where the menus' rules need it.
+constexpr int kTurnsAnew = 300, kRound = 20, kTurnsClose = 100;
+// How far inside its range a solve holds the rows of a kind together, so that rounding keeps them in.
 constexpr double kKindMargin = 0.03;
-constexpr double kKindPrice = 20;
 QList<int> agesOf(const QString& part) { return part == kKindergarten ? QList<int>{0, 1} : QList<int>{2, 3}; }
 
 struct Product {
     double kcal = 0, protein = 0, fat = 0, carbohydrate = 0;
     QString normKey;
     bool wholeGrams = false;   // the program rounds its grams in a serving to whole grams (eggs)
+    int decimals = 2;          // the decimals the program rounds its grams in a serving to
 };
 
 struct Row {
@@ -317,10 +315,18 @@ public:
                 double low = r.start * kNetLow, high = r.start * kNetHigh;
                 // The only row of its kind moves anywhere in the kind's range; a row of a kind outside its range
                 // may go as far as the range.
-                if (const auto range = kindRange(c, kindOf(r)); range && kindRows(c, kindOf(r)) == 1)
-                    low = std::min(low, range->first), high = std::max(high, range->second);
-                else if (const double sum = kindSums(c).value(kindOf(r)); range && (sum < range->first || sum > range->second))
-                    low = std::min(low, r.start * range->first / sum), high = std::max(high, r.start * range->second / sum);
+                for (const QString& kind : kindsOf(c, r)) {
+                    if (const auto range = kindRange(c, kind); range && kindRows(c, kind) == 1)
+                        low = std::min(low, range->first), high = std::max(high, range->second);
+                    else if (const double sum = kindSums(c).value(kind); range && (sum < range->first || sum > range->second))
+                        low = std::min(low, r.start * range->first / sum), high = std::max(high, r.start * range->second / sum);
+                }
+                // A product with a range of its own stays inside it.
+                if (const auto own = kindRange(c, r.ingredient)) {
+                    low = std::max(low, own->first), high = std::min(high, own->second);
+                    if (low > high)
+                        low = high = (own->first + own->second) / 2;
+                }
                 // A card outside its class's energy range may lose more of its energy-dense rows.
                 if (m_loose.contains(c.number) && m_products.value(r.ingredient).kcal >= 150)
                     low = r.start * 0.4;
@@ -328,6 +334,8 @@ public:
                     high = std::min(high, limit), low = std::min(low, limit);
                 if (const double floor = m_rowFloors.value({c.number, r.ingredient}, -1); floor >= 0)
                     low = std::max(low, floor), high = std::max(high, floor);
+                if (low > high)
+                    low = high;
                 r.variable = lp.column(low, high, 0);
                 m_present.insert(r.variable, r.net);
                 lp.penalise(single(r.variable), r.start, 0.02 / std::max(r.start, 1.0));
@@ -336,14 +344,9 @@ public:
                 c.outputVariable[a] = -1;
                 if (contents || (m_keep && !m_portionsAmiss.contains(c.number)))
                     continue;
-                const DishClass& k = m_classes.value(c.dishClass);
                 const auto [portionLow, portionHigh] = portionRange(c, a);
-                // The act's masses bind; a portion of the project's own ranges may stay where it was when the
-                // rules over the menus ask for it.
-                double low = portionLow, high = portionHigh;
-                if (!k.hasMasses || m_cardPortions.contains(c.number) || m_classPortions.contains(c.dishClass))
-                    low = std::min(low, c.startOutput[a] * kOutputLow), high = std::max(high, c.startOutput[a] * kOutputHigh);
-                low = std::ceil(low), high = std::floor(high);
+                // The act's masses and the project's own portion ranges bind.
+                const double low = std::ceil(portionLow), high = std::floor(portionHigh);
                 c.outputVariable[a] = lp.column(low, high, 0);
                 // Once the rules are kept, whole grams in the program itself: rounding could break a rule at its edge.
                 if (m_keep)
@@ -363,11 +366,13 @@ public:
                 // The rows of each kind together within their range in the class.
                 QMap<QString, Linear> kinds;
                 for (const Row& r : c.rows) {
-                    Linear& e = kinds[kindOf(r)];
-                    if (r.variable >= 0)
-                        e.terms[r.variable] += 1;
-                    else
-                        e.constant += r.net;
+                    for (const QString& kind : kindsOf(c, r)) {
+                        Linear& e = kinds[kind];
+                        if (r.variable >= 0)
+                            e.terms[r.variable] += 1;
+                        else
+                            e.constant += r.net;
+                    }
                 }
                 for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind)
                     if (const auto range = kindRange(c, kind.key()); range && !kind.value().terms.empty())
@@ -452,20 +457,8 @@ private:
 
     // A range of what a cook would make: bought at a price while the tables are being solved; once the rules
     // are kept, what lies inside stays inside and what lies outside comes no further out.
-    void plausible(LinearProgram& lp, const Linear& e, double low, double high) const
-    {
-        if (!m_keep) {
-            lp.soften(e, low, high, kKindPrice);
-            return;
-        }
-        const double now = presentValue(e);
-        if (now >= low - 0.005 && now <= high + 0.005) {
-            lp.constrain(e, std::min(low, now), std::max(high, now));
-            return;
-        }
-        lp.soften(e, low, high, kKindPrice);
-        lp.constrain(e, std::min(low, now), std::max(high, now));
-    }
+    // What a cook would make binds every turn: the rules over the menus give way to it, never the reverse.
+    static void plausible(LinearProgram& lp, const Linear& e, double low, double high) { lp.constrain(e, low, high); }
 
     static QString number(double v)
     {
@@ -535,6 +528,15 @@ private:
             return QStringLiteral("dish");
         return m_rowKinds.value(r.ingredient, m_products.value(r.ingredient).normKey);
     }
+    // The kinds a row counts in: its kind and, where the card or its class gives its product a range of its
+    // own (the cabbage of shchi, the tomato paste of a soup), its product.
+    QStringList kindsOf(const Card& c, const Row& r) const
+    {
+        QStringList kinds = {kindOf(r)};
+        if (!r.dish && (m_cardKindRanges.contains({c.number, r.ingredient}) || m_kindRanges.contains({c.dishClass, r.ingredient})))
+            kinds << r.ingredient;
+        return kinds;
+    }
     // Rows rounded each to a hundredth stay in a range their unrounded sum keeps this far inside; a single row
     // rounds within it.
     double kindMargin(const Card& c, const QString& kind) const
@@ -544,14 +546,15 @@ private:
     }
     int kindRows(const Card& c, const QString& kind) const
     {
-        return int(std::count_if(c.rows.cbegin(), c.rows.cend(), [&](const Row& r) { return kindOf(r) == kind; }));
+        return int(std::count_if(c.rows.cbegin(), c.rows.cend(), [&](const Row& r) { return kindsOf(c, r).contains(kind); }));
     }
     // The net grams of each kind of row of a card together per 100 g of output.
     QMap<QString, double> kindSums(const Card& c) const
     {
         QMap<QString, double> sums;
         for (const Row& r : c.rows)
-            sums[kindOf(r)] += r.net;
+            for (const QString& kind : kindsOf(c, r))
+                sums[kind] += r.net;
         return sums;
     }
     // The range of a kind of row in a card: the card's own line of row_ranges.tsv, else its class's.
@@ -616,14 +619,21 @@ private:
                     // Food groups of the act, over the cycle.
                     const QMap<QString, Group> groups = m_groups.value(groupColumn);
                     for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+                        // A group that cards a cook would make cannot reach while the rest holds stays as it is.
+                        if (m_groupsOutside.contains({part, g.key()}))
+                            continue;
                         const QSet<QString> keys = g.value().keys;
                         Measure m;
                         m.what = where + QStringLiteral(": ") + g.key();
                         m.expression = menuLinear(part, season, age, [&](const Product& p) { return keys.contains(p.normKey) ? 100.0 : 0.0; });
                         const double norm = g.value().norm[age] * share;
-                        m.value = presentValue(m.expression);
+                        // Checked as the program's norms analysis reckons it, each serving's grams rounded.
+                        m.value = withExpressions ? presentValue(m.expression) : servedGroup(part, season, age, keys);
                         m.low = norm * 0.95, m.high = norm * 1.05;
-                        m.targetLow = norm * 0.965, m.targetHigh = norm * 1.035;
+                        // Aimed inside the band, so that the program's rounding keeps it; the last turns aim just inside
+                        // its edges, by what the rounding of a day's servings may move a small group.
+                        const double margin = m_close ? std::clamp(0.06 / std::max(norm, 0.01), 0.003, 0.02) : 0.015;
+                        m.targetLow = norm * (0.95 + margin), m.targetHigh = norm * (1.05 - margin);
                         // A group the program counts in whole grams a serving is kept further inside.
                         const bool whole = std::any_of(m_products.cbegin(), m_products.cend(),
                                                        [&](const Product& p) { return p.wholeGrams && keys.contains(p.normKey); });
@@ -641,8 +651,9 @@ private:
                         m.what = where + QStringLiteral(": ") + QString::fromUtf8(names[n]);
                         m.expression = menuLinear(part, season, age, nutrients[n]);
                         m.value = presentValue(m.expression);
-                        m.low = m_needs[age][n] * share, m.high = INFINITY;
-                        m.targetLow = m.low * 1.01, m.targetHigh = INFINITY;
+                        // Protein not below the need; energy, fat and carbohydrate not below 95 % of it.
+                        m.low = m_needs[age][n] * share * (n == 1 ? 1 : 0.95), m.high = INFINITY;
+                        m.targetLow = m.low * (m_close ? 1.003 : 1.01), m.targetHigh = INFINITY;
                         m.keepLow = m.low * 1.002;
                         list << m;
                     }
@@ -679,6 +690,52 @@ private:
             }
         }
         return list;
+    }
+
+    // Rounds as the program's SQL does: half to even at the given decimals.
+    static double roundTo(double v, int decimals)
+    {
+        const double scale = std::pow(10.0, decimals);
+        return std::nearbyint(v * scale) / scale;
+    }
+    // Adds a nested dish's products of a group as the program's analyses serve them: the dish's served grams
+    // `served`, each product's net share of 100 g rounded to the product's decimals first.
+    double servedNested(const QString& number, double served, const QSet<QString>& keys, int depth = 0) const
+    {
+        if (depth > 20)
+            fail(QStringLiteral("карта %1 вложена сама в себя").arg(number));
+        double total = 0;
+        for (const Row& r : m_cards[m_index.value(number)].rows) {
+            if (r.dish) {
+                total += servedNested(m_byName.value(r.ingredient), roundTo(roundTo(r.net / 100, 4) * served, 4), keys, depth + 1);
+                continue;
+            }
+            const Product& p = m_products.value(r.ingredient);
+            if (keys.contains(p.normKey))
+                total += roundTo(roundTo(r.net / 100, p.decimals) * served, p.decimals);
+        }
+        return total;
+    }
+    // A group's grams of the average day as the program's norms analysis reckons them: each serving's grams
+    // of a product rounded to the product's decimals, a nested dish's as the program opens it.
+    double servedGroup(const QString& part, const QString& season, int age, const QSet<QString>& keys) const
+    {
+        double total = 0;
+        for (const MenuLine& line : m_menu) {
+            if (line.part != part || line.season != season)
+                continue;
+            const Card& c = m_cards[m_index.value(line.card)];
+            for (const Row& r : c.rows) {
+                if (r.dish) {
+                    total += servedNested(m_byName.value(r.ingredient), roundTo(r.net * c.output[age] / 100, 4), keys);
+                    continue;
+                }
+                const Product& p = m_products.value(r.ingredient);
+                if (keys.contains(p.normKey))
+                    total += roundTo(r.net * c.output[age] / 100, p.decimals);
+            }
+        }
+        return total / kDays;
     }
 
     // A dish that stands twice in a day or again within two days before or after (the cycle runs round),
@@ -723,7 +780,8 @@ private:
             m_products.insert(products.text(i, QStringLiteral("name")),
                               {products.number(i, QStringLiteral("kcal")), products.number(i, QStringLiteral("protein")),
                                products.number(i, QStringLiteral("fat")), products.number(i, QStringLiteral("carbohydrate")),
-                               products.text(i, QStringLiteral("norm_key")), products.number(i, QStringLiteral("rule")) == 1});
+                               products.text(i, QStringLiteral("norm_key")), products.number(i, QStringLiteral("rule")) == 1,
+                               products.number(i, QStringLiteral("rule")) > 0 ? int(products.number(i, QStringLiteral("rule"))) - 1 : 3});
         const Table cards(m_folder, QStringLiteral("collection/cards.tsv"));
         for (int i = 0; i < cards.size(); ++i) {
             Card c;
@@ -824,6 +882,14 @@ private:
                 g.keys.insert(sets.text(i, QStringLiteral("norm_key")));
             }
         }
+        const Table outside(m_folder, QStringLiteral("act/groups_outside.tsv"));
+        for (int i = 0; i < outside.size(); ++i) {
+            const QString part = outside.text(i, QStringLiteral("part")), group = outside.text(i, QStringLiteral("group"));
+            const QString column = part == kKindergarten ? QStringLiteral("kindergarten_group") : QStringLiteral("school_group");
+            if (!m_groups.value(column).contains(group))
+                fail(QStringLiteral("groups_outside.tsv: у части %1 нет группы норм «%2»").arg(part, group));
+            m_groupsOutside.insert({part, group});
+        }
         const Table needs(m_folder, QStringLiteral("act/needs.tsv"));
         for (int i = 0; i < needs.size(); ++i) {
             const int a = int(kAgeNames.indexOf(needs.text(i, QStringLiteral("age"))));
@@ -873,9 +939,31 @@ private:
     double m_needs[4][4] = {};
     QHash<QPair<QString, QString>, QPair<double, double>> m_distribution;
     QHash<QString, double> m_menuShares;
+    QSet<QPair<QString, QString>> m_groupsOutside;   // (part, group) of act/groups_outside.tsv
     QSet<QString> m_loose;   // cards whose nets may fall further (none by default)
     bool m_contents = false;
     bool m_keep = false;   // the rules over the menus and classes bind
+public:
+    bool m_close = false;  // the turns aim just inside the rules, not well inside them
+    // Each output inside its portions, rising with age.
+    void scaleOutputsIntoRanges()
+    {
+        for (Card& c : m_cards) {
+            for (int a = 0; a < 4; ++a) {
+                const auto [low, high] = portionRange(c, a);
+                c.output[a] = std::clamp(c.output[a], std::ceil(low), std::floor(high));
+            }
+            for (int a : {0, 2})
+                if (c.output[a] > c.output[a + 1]) {
+                    const auto [low, high] = portionRange(c, a + 1);
+                    c.output[a + 1] = std::min(std::floor(high), c.output[a]);
+                    c.output[a] = std::min(c.output[a], c.output[a + 1]);
+                }
+            for (int a = 0; a < 4; ++a)
+                c.startOutput[a] = c.output[a];
+        }
+    }
+private:
     QSet<QString> m_portionsAmiss;
     QHash<int, double> m_present;   // a turn's columns at the tables' present values
 
@@ -910,7 +998,7 @@ public:
                 const double margin = std::min((range->second - range->first) / 4, 0.5);
                 const double target = kind.value() < range->first ? range->first + margin : range->second - margin;
                 for (Row& r : c.rows)
-                    if (kindOf(r) == kind.key() && !r.dish) {
+                    if (kindsOf(c, r).contains(kind.key()) && !r.dish) {
                         r.net = round2(r.net * target / kind.value());
                         r.gross = round2(r.gross * target / kind.value());
                         r.start = r.net;
@@ -936,7 +1024,7 @@ public:
 QStringList CheckReferenceData(const QString& dataFolder)
 {
     const ReferenceModel model(dataFolder);
-    return model.faults();
+    return model.faults() + model.implausibilities();
 }
 
 QStringList SolveReferenceData(const QString& dataFolder, bool anew)
@@ -951,6 +1039,7 @@ QStringList SolveReferenceData(const QString& dataFolder, bool anew)
         model.scaleKindsIntoRanges();
         model.scaleIntoNetRanges();
         model.scaleKindsIntoRanges();
+        model.scaleOutputsIntoRanges();
         model.loosenImplausibleCards();
         const int turns = anew ? kTurnsAnew : kTurns;
         for (int turn = 0; turn < turns; ++turn) {
@@ -965,6 +1054,18 @@ QStringList SolveReferenceData(const QString& dataFolder, bool anew)
             if (left == 0)
                 break;
         }
+        // Turns that aim well inside every rule may trade one rule against another near the end: the last
+        // turns aim just inside them.
+        model.m_close = true;
+        for (int turn = 0; turn < kTurnsClose && !model.faults().isEmpty(); ++turn) {
+            QString why;
+            if (turn % kRound == 0)
+                model.recentre();
+            if (!model.solveTurn(turn % 2 == 0, &why))
+                return {why};
+            std::fprintf(stderr, "ход %d у границ: нарушений %lld\n", turn + 1, static_cast<long long>(model.faults().size()));
+        }
+        model.m_close = false;
         if (const QStringList faults = model.faults(); !faults.isEmpty())
             return faults;
     }

@@ -3,22 +3,21 @@
 #include <QStringList>
 
 // The shipped recipe amounts and outputs against the rules the program's own analyses apply to the
-// cycle menus: every card's energy per 100 g and its rows' net grams together per 100 g within the ranges
-// of its dish class, every output within
-// the act's portion masses of its class and age, every food group of the act within 95-105 % of its
-// norm over the cycle for every age the menu serves, the energy,
-// protein, fat and carbohydrate of the average day at least the day's share of the needs, each meal's
+// cycle menus: every card one a cook would make (the rows of each kind, and of each product with a range of
+// its own, within collection/row_ranges.tsv; every output within its portions, no younger age served more
+// than an older one), every card's energy per 100 g and its rows' net grams together per 100 g within the
+// ranges of its dish class, every food group of the act within 95-105 % of its norm over the cycle for
+// every age the menu serves but the groups of act/groups_outside.tsv, the protein of the average day at
+// least the day's share of the need and its energy, fat and carbohydrate at least 95 % of it, each meal's
 // share of the day's energy within its row of the distribution table, and no dish but those of
 // menus/daily_dishes.tsv twice in a day or again within two days before or after.
 
-// What breaks a rule, one line each; empty when every rule holds.
+// What breaks a rule or a range, one line each; empty when every one holds.
 QStringList CheckReferenceData(const QString& dataFolder);
 
-// Solves linear programs over the card rows' net grams (outputs fixed) and the outputs (rows fixed),
-// in turns, each bounded around the tables' present values. When a rule above breaks, or anew, the turns
-// first buy every rule (and what a cook would make at a lower price) until every rule holds; then, every
-// rule kept, they move the rows and outputs towards what a cook would make, nothing plausible made
-// implausible, until a turn gains nothing. Writes card_rows.tsv and outputs.tsv only when every rule holds
-// afterwards, and names on stderr what a cook would still not make; otherwise leaves them and returns what
-// breaks. Tables that meet every rule and are plausible throughout are left as they are.
+// Solves linear programs over the card rows' net grams (outputs fixed) and the outputs (rows fixed), in
+// turns, each bounded around the tables' present values. What a cook would make binds every program; the
+// rules above are bought at a high price inside it until every rule holds (the last turns aiming just
+// inside the rules). Writes card_rows.tsv and outputs.tsv only when every rule holds afterwards; otherwise
+// leaves them and returns what breaks. Tables that meet every rule and range are left as they are.
 QStringList SolveReferenceData(const QString& dataFolder, bool anew = false);
