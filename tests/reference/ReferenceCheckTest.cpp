@@ -83,6 +83,14 @@ TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
         // Ten times the cocoa of the menus as the kindergarten norm: the group is far outside it.
         {"group outside its norm", "act/food_sets.tsv", "cocoa\t", "cocoa\tКакао-порошок\t5\t6\tКакао-порошок\t1.2\t1.2\tпроверка",
          "3-7 лет: Какао-порошок"},
+        // Shchi seasoned with 40 g of tomato paste per 100 g: a cook takes a few grams.
+        {"product outside its own range", "collection/card_rows.tsv", "202\tТоматная паста\t", "202\tТоматная паста\t40\t40\t0",
+         "строки вида Томатная паста — 40.00 г на 100 г, допустимо 0.3–2 г"},
+        // A portion of sweets larger than a child of 1-3 years is served.
+        {"portion outside its range", "collection/outputs.tsv", "909\t", "909\t60\t29\t30\t40", "карта 909 «Зефир»: выход 60 г для 1-3 лет вне 10–20 г"},
+        // A group named to stay outside its norm that the part has no norm for.
+        {"group outside that the part has not", "act/groups_outside.tsv", "Школа\t", "Школа\tХлеб белый\tпроверка",
+         "у части Школа нет группы норм «Хлеб белый»"},
         // The fish cutlets of the first day's supper again at the second day's.
         {"dish repeated within two days", "menus/menus.tsv", "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t113",
          "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t318", "карта 318"},
