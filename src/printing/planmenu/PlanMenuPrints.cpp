@@ -330,7 +330,8 @@ PlanMenuPaperResult fillDishesPlain(Workbook& book, db::Database& database, cons
             if (!types.empty())
                 result.total += dayCost[types.front().id];
             ++w.row;
-            w.keep(keepFrom > 0 ? keepFrom : w.row - 1);
+            // The day's total goes to a page with the day's last row, never to a page of its own.
+            w.keep(keepFrom > 0 ? keepFrom : w.row - 2);
         } else if (keepFrom > 0) {
             w.keep(keepFrom);
         }
@@ -426,7 +427,8 @@ PlanMenuPaperResult fillDishesSanpin(Workbook& book, db::Database& database, con
                 w.number(9, dayTotals[5], paper::kMoney);
             sheet.setBold({w.row, 1, w.row, lastCol}, true);
             ++w.row;
-            w.keep(keepFrom > 0 ? keepFrom : w.row - 1);
+            // The day's total goes to a page with the day's last row, never to a page of its own.
+            w.keep(keepFrom > 0 ? keepFrom : w.row - 2);
             if (&type == &types.front())
                 result.total += dayTotals[5];
         }
@@ -556,7 +558,8 @@ PlanMenuPaperResult fillProducts(Workbook& book, db::Database& database, const P
             if (!types.empty())
                 result.total += dayCost[types.front().id];
             ++w.row;
-            w.keep(keepFrom > 0 ? keepFrom : w.row - 1);
+            // The day's total goes to a page with the day's last row, never to a page of its own.
+            w.keep(keepFrom > 0 ? keepFrom : w.row - 2);
         } else if (keepFrom > 0) {
             w.keep(keepFrom);
         }
