@@ -498,8 +498,9 @@ TEST_F(NewDatabase, TheParametersDialogOpensConsistentWithItsAct)
 }  // namespace
 
 // A user's first start answered as offered: each menu that comes with it, kindergarten and school, both
-// seasons, passes the program's norms analysis (no red line), and its plan-menu grid shows the meals of a
-// day in their order and the days by their number.
+// seasons, passes the program's norms analysis (no red line but the school's yeast, which the shipped
+// menus name as out of reach), and its plan-menu grid shows the meals of a day in their order and the days
+// by their number.
 TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNorms)
 {
     ship("Детский сад");
@@ -532,12 +533,14 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
         const char* menuName;
         const char* eaterType;   // the grid is shown for it
         QStringList meals;
+        const char* outsideGroup;   // the group the part's menus may leave outside its norm, if any
     };
     const Part parts[] = {
         {"детского сада", "Сад",
          {QStringLiteral("Завтрак"), QStringLiteral("Второй завтрак"), QStringLiteral("Обед"), QStringLiteral("Полдник"),
-          QStringLiteral("Ужин")}},
-        {"школы", "Ст.школьники", {QStringLiteral("Завтрак"), QStringLiteral("Обед"), QStringLiteral("Полдник")}},
+          QStringLiteral("Ужин")},
+         nullptr},
+        {"школы", "Ст.школьники", {QStringLiteral("Завтрак"), QStringLiteral("Обед"), QStringLiteral("Полдник")}, "Дрожжи хлебопекарные"},
     };
     for (const Part& part : parts) {
         QList<long long> menus;
@@ -575,10 +578,15 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
             for (int r = 1; r <= list.rowCount(); ++r)
                 captions << list.text(r, 2);
             EXPECT_TRUE(captions.contains(QString::fromUtf8(part.eaterType))) << "the menu's own eater types are analysed";
-            for (int r = 1; r <= list.rowCount(); ++r)
+            for (int r = 1; r <= list.rowCount(); ++r) {
+                // The school's yeast is the one group its menus leave outside the norm (data/reference,
+                // act/groups_outside.tsv): a yeast dough takes 2-5 % of its flour, the norm 7-10 %.
+                if (part.outsideGroup && list.text(r, 2) == QString::fromUtf8(part.outsideGroup))
+                    continue;
                 for (int c = 1; c <= list.columnCount(); ++c)
                     EXPECT_FALSE(list.textColor(r, c) == QColor(255, 0, 0) && !list.text(r, c).trimmed().isEmpty())
                         << list.text(r, 2).toStdString() << ": " << list.text(r, c).toStdString();
+            }
             window->close();
             QApplication::processEvents();
 
