@@ -11,14 +11,14 @@ packages=(
   # The reference-data tool solves the shipped menus' amounts as a linear program.
   libglpk-dev
   qt6-translations-l10n fonts-dejavu-core adwaita-icon-theme
-  xvfb xauth
-  # The real-desktop suite runs the program under Xvfb with a light window manager.
-  openbox
-  # The tests open generated workbooks and documents in a real office suite.
-  libreoffice-calc-nogui libreoffice-writer-nogui
-  # The packaging test checks the installed desktop entry.
-  desktop-file-utils
+  # The office suite's Writer opens the generated documents (Calc comes with the programs below).
+  libreoffice-writer-nogui
 )
+# Every program the build, the tests and the manual's pictures start by name (scripts/programs.list).
+while read -r program package _; do
+  case $program in ''|'#'*) continue;; esac
+  packages+=("$package")
+done <"$(dirname "${BASH_SOURCE[0]}")/programs.list"
 
 missing=()
 for p in "${packages[@]}"; do

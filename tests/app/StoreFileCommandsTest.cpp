@@ -3,6 +3,7 @@
 // button and assistant link that names them, the export of the store documents as XML for the
 // accounting program, the database of a new accounting period, and the update information.
 #include "OnAShippedDatabase.h"
+#include "support/RequiredProgram.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 #include "support/WhenModal.h"
@@ -40,6 +41,7 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -254,12 +256,16 @@ TEST_F(StoreFileCommands, TheXmlExportWritesTheApprovedDocumentsOfThePeriodWithT
     const QString schema = Folders::programFile(QStringLiteral("Обмен/store-documents.xsd"));
     ASSERT_TRUE(QFileInfo::exists(schema)) << schema.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("store-documents.xsd"))));
-    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (!xmllint.isEmpty()) {
+    const QString noXmllint = RequiredProgram::missing(QStringLiteral("xmllint"), QStringLiteral("libxml2-utils"));
+    if (noXmllint.isEmpty()) {
         QProcess check;
-        check.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, file});
+        check.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, file});
         ASSERT_TRUE(check.waitForFinished(30000));
         EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    } else if (RequiredProgram::underCi()) {
+        ADD_FAILURE() << noXmllint.toStdString();
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(noXmllint));
     }
 
     // A period without approved documents writes no file.

@@ -8,6 +8,7 @@
 #include "app/RunningProgram.h"
 #include "desktop/WhatTheUserSees.h"
 #include "support/OfficeCheck.h"
+#include "support/RequiredProgram.h"
 #include "support/PdfText.h"
 #include "support/ScriptedMessages.h"
 #include "support/StatementCheck.h"
@@ -143,8 +144,7 @@ TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
     const QString comparison = newestPrint(QStringLiteral("Сличительная ведомость"));
     ASSERT_FALSE(inventory.isEmpty());
     ASSERT_FALSE(comparison.isEmpty());
-    if (!OfficeCheck::available())
-        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    SKIP_WITHOUT_OFFICE();
     const QString out = dir.file(QStringLiteral("pdf"));
     QDir().mkpath(out);
     QString log;

@@ -16,6 +16,7 @@
 #include "printing/haccp/frmHASSP.h"
 #include "support/OfficeCheck.h"
 #include "support/PaperCheck.h"
+#include "support/RequiredProgram.h"
 #include "support/PdfText.h"
 #include "support/StatementCheck.h"
 #include "support/ScriptedMessages.h"
@@ -377,8 +378,7 @@ TEST(HaccpWindow, ButtonsMakeOneDocumentOrAll)
 
 TEST_F(StoreDocumentPrintTest, OfficeSuiteOpensEveryKind)
 {
-    if (!OfficeCheck::available())
-        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    SKIP_WITHOUT_OFFICE();
     QStringList files;
     auto receipt = printed(document(24, 10), QStringLiteral("Приход"), 2);
     files << outputs.last();
@@ -407,8 +407,7 @@ TEST_F(StoreDocumentPrintTest, OfficeSuiteOpensEveryKind)
 // person, the signature lines of the kind and "Лист 1 из 1", as an accountant signs it.
 TEST_F(StoreDocumentPrintTest, TwentyLinesPrintOnOnePageWithTheRequisitesAndNoEmptyColumns)
 {
-    if (!OfficeCheck::available())
-        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    SKIP_WITHOUT_OFFICE();
     {
         auto inf = data.database().openRecordset(QStringLiteral("inf"), db::RecordsetType::Dynaset);
         inf->edit();

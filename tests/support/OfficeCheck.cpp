@@ -11,12 +11,6 @@ bool OfficeCheck::available()
     return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
 }
 
-QString OfficeCheck::missingMessage()
-{
-    return QStringLiteral("LibreOffice (soffice) is not installed: generated files were not opened in an office suite; "
-                          "scripts/install-deps.sh installs it");
-}
-
 QString OfficeCheck::csvEverySheet()
 {
     // Comma, double quote, UTF-8, from line 1, English number format, values not as shown, every sheet.

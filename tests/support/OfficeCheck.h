@@ -5,12 +5,12 @@
 
 // Opens generated workbooks and documents in a real office suite: LibreOffice, headless, with its own
 // profile in a temporary folder, converts a batch of files in one run (a run takes seconds, so a test
-// program gathers its files and converts them once). Without LibreOffice the caller skips, saying so.
+// program gathers its files and converts them once). Without LibreOffice the caller leaves its check through
+// SKIP_WITHOUT_OFFICE() (support/RequiredProgram.h).
 class OfficeCheck {
 public:
     // True when `soffice` can be started.
     static bool available();
-    static QString missingMessage();
 
     // Converts every file into `outDir` with a LibreOffice filter: csvEverySheet() for workbooks
     // (one file "<base>-<sheet>.csv" a sheet, computed values, "." decimals), "html" for documents.

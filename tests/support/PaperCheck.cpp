@@ -1,6 +1,7 @@
 #include "support/PaperCheck.h"
 
 #include "support/OfficeCheck.h"
+#include "support/RequiredProgram.h"
 #include "support/PdfText.h"
 
 #include "platform/sheet/Workbook.h"
@@ -222,7 +223,7 @@ namespace {
 bool convertToPdf(const QStringList& files, const QString& outDir)
 {
     if (!OfficeCheck::available()) {
-        [] { GTEST_SKIP() << OfficeCheck::missingMessage().toStdString(); }();
+        [] { SKIP_WITHOUT_OFFICE(); }();
         return false;
     }
     QDir().mkpath(outDir);

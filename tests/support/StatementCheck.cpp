@@ -1,6 +1,7 @@
 #include "support/StatementCheck.h"
 
 #include "support/OfficeCheck.h"
+#include "support/RequiredProgram.h"
 #include "support/PdfText.h"
 
 #include <QFileInfo>
@@ -75,8 +76,7 @@ QStringList StatementFaults(const PdfText& text, const StatementRequisites& expe
 
 void CheckStatements(const QStringList& files, const StatementRequisites& expected, const QString& pdfDir)
 {
-    if (!OfficeCheck::available())
-        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    SKIP_WITHOUT_OFFICE();
     for (const QString& file : files) {
         SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
         const PdfText text = PdfText::load(pdfDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));

@@ -75,6 +75,8 @@ QString contentsTable(const std::vector<Chapter>& chapters)
 struct Layout {
     QTextDocument doc;
     qreal pageHeight = 0;
+    // The pictures the text names that were found nowhere.
+    QStringList missingPictures;
 };
 
 // The widest picture in the text column, in the 96-per-inch pixels of the HTML source.
@@ -105,7 +107,7 @@ void lay(Layout& l, QPdfWriter& writer, QString html, const QStringList& picture
         laid += html.mid(from, m.capturedStart() - from);
         from = m.capturedEnd();
         if (picture.isNull()) {
-            std::fprintf(stderr, "makemanual: no picture %s\n", qPrintable(name));
+            l.missingPictures << name;
             laid += QStringLiteral("<i>[нет рисунка %1]</i>").arg(name.toHtmlEscaped());
             continue;
         }
@@ -466,6 +468,12 @@ int main(int argc, char** argv)
         Layout final;
         lay(final, writer, QString(html).replace(contentsMark, contentsTable(chapters)).replace(indexMark, indexHtml), pictureFolders,
             sourceFolder);
+        // A manual with a placeholder instead of a picture is not made: the build stops, naming the pictures.
+        if (!final.missingPictures.isEmpty()) {
+            std::fprintf(stderr, "makemanual: no picture %s\n", qPrintable(final.missingPictures.join(QStringLiteral(", "))));
+            QFile::remove(partial);
+            return 1;
+        }
         writer.setTitle(final.doc.metaInformation(QTextDocument::DocumentTitle));
         pages = anchorPages(final);
         for (const Chapter& c : chapters) {

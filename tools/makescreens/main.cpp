@@ -76,7 +76,8 @@
 namespace {
 
 QString g_folder;
-int g_missing = 0;
+// The pictures that could not be made.
+QStringList g_missingNames;
 
 // The manual's text column in the pixels of its pictures, and the smallest print of a window's text.
 constexpr int kColumnPixels = 640;
@@ -117,7 +118,7 @@ void save(const QPixmap& picture, const QString& name)
 
 void saveMissing(const QString& name)
 {
-    ++g_missing;
+    g_missingNames << name;
     std::fprintf(stderr, "makescreens: no window for %s\n", qPrintable(name));
     QPixmap picture(480, 80);
     picture.fill(Qt::white);
@@ -498,6 +499,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: makescreens <output folder>\n");
         return 2;
     }
+    // The printed forms' pictures need the office program and a PDF renderer: without either, say which
+    // before anything is taken (scripts/install-deps.sh installs both).
+    for (const auto& [program, package] : {std::pair{"soffice", "libreoffice-calc-nogui"}, std::pair{"pdftoppm", "poppler-utils"}}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+            std::fprintf(stderr, "makescreens: the program %s is missing (Debian package %s): the printed forms' pictures cannot be made\n",
+                         program, package);
+            return 1;
+        }
+    }
     g_folder = app.arguments().at(1);
     QDir().mkpath(g_folder);
     {
@@ -659,7 +669,11 @@ int main(int argc, char** argv)
     delete main.data();
     appState().currentDatabase.reset();
     renderForms(forms, home.filePath(QStringLiteral("forms")));
-    if (g_missing > 0)
-        std::fprintf(stderr, "makescreens: %d window(s) not shown\n", g_missing);
+    // A picture the manual would show as a placeholder fails the build, named above and here.
+    if (!g_missingNames.isEmpty()) {
+        std::fprintf(stderr, "makescreens: %lld picture(s) not made: %s\n", static_cast<long long>(g_missingNames.size()),
+                     qPrintable(g_missingNames.join(QStringLiteral(", "))));
+        return 1;
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/document/WordDocument.h"
 #include "platform/zip/ZipArchive.h"
 #include "support/OfficeCheck.h"
+#include "support/RequiredProgram.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -112,8 +113,7 @@ TEST(WordDocument, BadFilesAreRefusedWithAMessage)
 
 TEST(WordDocument, LibreOfficeShowsTheFilledTextBoxes)
 {
-    if (!OfficeCheck::available())
-        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    SKIP_WITHOUT_OFFICE();
     TempDir dir;
     ASSERT_TRUE(writeTemplate(dir.file(QStringLiteral("t.docx")), false));
     auto doc = WordDocument::open(dir.file(QStringLiteral("t.docx")));

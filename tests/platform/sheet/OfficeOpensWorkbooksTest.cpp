@@ -3,6 +3,7 @@
 #include "platform/sheet/SelectionBorders.h"
 #include "platform/sheet/Workbook.h"
 #include "support/OfficeCheck.h"
+#include "support/RequiredProgram.h"
 #include "support/TempDir.h"
 
 #include <QDate>
@@ -49,8 +50,7 @@ void fillForm(Workbook& book)
 
 TEST(OfficeOpensWorkbooks, LibreOfficeReadsAndRecomputesWhatTheLayerWrites)
 {
-    if (!OfficeCheck::available())
-        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    SKIP_WITHOUT_OFFICE();
     TempDir dir;
     Workbook form;
     fillForm(form);

@@ -17,6 +17,7 @@
 #include "logic/forms/menureq/MenuReqPrintSettings.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "support/OfficeCheck.h"
+#include "support/RequiredProgram.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -630,8 +631,7 @@ TEST(MenuReqPrintDialog, LayoutsStoredValuesAndCancel)
 
 TEST(MenuReqPrintOffice, LibreOfficeOpensBothFormsWithTheirTotals)
 {
-    if (!OfficeCheck::available())
-        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    SKIP_WITHOUT_OFFICE();
     PrintFixture f;
     TempDir dir;
     // The shipped templates, as the build makes them.

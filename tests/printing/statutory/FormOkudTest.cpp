@@ -5,6 +5,7 @@
 #include "logic/forms/statutory/FormOkudBlocks.h"
 #include "logic/forms/statutory/StatutoryRun.h"
 #include "support/OfficeCheck.h"
+#include "support/RequiredProgram.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -257,8 +258,7 @@ TEST_F(FormOkudPrint, CancelledParametersPrintNothing)
 
 TEST_F(FormOkudPrint, LibreOfficeOpensBothForms)
 {
-    if (!OfficeCheck::available())
-        GTEST_SKIP() << OfficeCheck::missingMessage().toStdString();
+    SKIP_WITHOUT_OFFICE();
     SaveSetting(QStringLiteral("User"), QStringLiteral("ChOdin"), QStringLiteral("1"));
     SaveSetting(QStringLiteral("User"), QStringLiteral("Dub"), QStringLiteral("0"));
     ASSERT_TRUE(print(2, QStringLiteral("okud.xlsx")));
