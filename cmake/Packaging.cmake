@@ -20,12 +20,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Qt platform plugins (qt6-qpa-plugins) are what lets the program open a window on X11 or Wayland;
 # the pictures and letters of the icons and printed forms are drawn in DejaVu Sans.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= 6.2), libqt6gui6 (>= 6.2), libqt6widgets6 (>= 6.2), libqt6network6 (>= 6.2), qt6-qpa-plugins, libsqlite3-0 (>= 3.37), libzip4, libpugixml1v5, libfreexl1, libcurl4, libstdc++6 (>= 12), libc6, fonts-dejavu-core")
-# Opening printed forms, folders and the manual goes through the desktop's default programs: the office
-# program that opens the .xlsx and .docx forms and a PDF viewer for the manual are recommended, so that
-# apt installs them with the program unless told not to.
+    "libqt6core6 (>= 6.2), libqt6gui6 (>= 6.2), libqt6widgets6 (>= 6.2), libqt6network6 (>= 6.2), qt6-qpa-plugins, libsqlite3-0 (>= 3.37), libzip4, libpugixml1v5, libfreexl1, libcurl4, libstdc++6 (>= 12), libc6, fonts-dejavu-core, xdg-utils")
+# Printed forms, folders and the manual are opened the way the desktop opens files: xdg-open, which asks
+# xdg-mime for the program of the file's type (a dependency). The office program that opens the .xlsx and
+# .docx forms and a PDF viewer for the manual are recommended, so that apt installs them with the program
+# unless told not to, with what lets xdg-open tell a file's type and keep the desktop's list of programs
+# by type (desktop-file-utils).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "libreoffice-calc, libreoffice-writer, evince | atril | okular | qpdfview, xdg-utils, qt6-translations-l10n")
+    "libreoffice-calc, libreoffice-writer, evince | atril | okular | qpdfview, desktop-file-utils, libfile-mimeinfo-perl | file, shared-mime-info, qt6-translations-l10n")
 # The installed program is stripped; its debugging symbols stay in the build tree.
 set(CPACK_STRIP_FILES ON)
 # The copyright file and the changelog every Debian package carries in /usr/share/doc/korvel.

@@ -5,8 +5,12 @@
 #include "platform/core/Messages.h"
 #include "platform/core/SavedFileMessage.h"
 
+#include "shell/dialogs/DesktopLinks.h"
+#include "shell/dialogs/UserManual.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 
 namespace {
 
@@ -51,6 +55,22 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             line.action = Action::Version;
             return line;
         }
+        if (a == QLatin1String("--manual") || a.startsWith(QLatin1String("--manual="))) {
+            line.action = Action::OpenManual;
+            line.manualChapter = a.section(QLatin1Char('='), 1);
+            continue;
+        }
+        if (a == QLatin1String("--open")) {
+            if (i + 1 >= arguments.size())
+                return refuse(QStringLiteral("после --open не назван файл"));
+            const QFileInfo file(arguments.at(++i));
+            if (!file.exists())
+                return refuse(QStringLiteral("файл \"%1\" не найден").arg(QDir::toNativeSeparators(file.absoluteFilePath())),
+                              kExitStartFailed);
+            line.action = Action::OpenFile;
+            line.fileToOpen = file.absoluteFilePath();
+            continue;
+        }
         if (a == QLatin1String("/m")) {
             line.startArguments << a;
             continue;
@@ -85,12 +105,17 @@ QString CommandLine::helpText()
         "Korvel: организация питания детей в детском саду и школе и учет продуктов на складе.\n"
         "\n"
         "  ФАЙЛ           открыть этот файл базы данных (.db) вместо рабочей базы данных из настроек\n"
+        "  --manual[=РАЗДЕЛ]  открыть руководство пользователя (на странице раздела, например --manual=store)\n"
+        "                 в программе просмотра PDF, как клавиша F1, и выйти\n"
+        "  --open ФАЙЛ    открыть файл (печатную форму из папки «Документы») в программе рабочего стола для\n"
+        "                 файлов этого вида, как программа открывает свои печатные формы, и выйти\n"
         "  --help, -h     показать эту справку и выйти\n"
         "  --version, -v  показать версию программы и выйти\n"
         "\n"
         "Без параметров открывается рабочая база данных из настроек (по умолчанию revoded.db в папке данных).\n"
-        "Код выхода: 0 - программа закрыта пользователем; 1 - запуск не удался (причина выводится одной\n"
-        "строкой в поток ошибок); 2 - ошибка в параметрах командной строки.\n");
+        "Код выхода: 0 - программа закрыта пользователем (для --manual и --open: файл передан программе\n"
+        "просмотра); 1 - запуск не удался или файл не открылся (причина выводится в поток ошибок); 2 - ошибка\n"
+        "в параметрах командной строки.\n");
 }
 
 QString CommandLine::versionText()
@@ -99,6 +124,19 @@ QString CommandLine::versionText()
         .arg(ProgramVersion::majorNumber())
         .arg(ProgramVersion::minorNumber())
         .arg(ProgramVersion::revisionNumber());
+}
+
+int OpenFromCommandLine(const CommandLine& line)
+{
+    // What would be a box goes to the error stream: nobody is there to answer one.
+    Messages::setResponder([](const MessageRequest& request) {
+        std::fprintf(stderr, "korvel: %s\n", qPrintable(request.text.simplified()));
+        return MessageReply{};
+    });
+    const bool opened = line.action == CommandLine::Action::OpenManual ? OpenUserManual(line.manualChapter)
+                                                                       : DesktopLinks::openFile(line.fileToOpen);
+    Messages::setResponder({});
+    return opened ? 0 : kExitStartFailed;
 }
 
 frmMain* StartProgram(const CommandLine& line, const StartUp::Options& options, QString* failure)

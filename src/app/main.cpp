@@ -59,7 +59,9 @@ int main(int argc, char** argv)
     case CommandLine::Action::Help: writeTo(stdout, CommandLine::helpText()); return 0;
     case CommandLine::Action::Version: writeTo(stdout, CommandLine::versionText()); return 0;
     case CommandLine::Action::Refuse: tellFailure(line.problem); return line.status;
-    case CommandLine::Action::Start: break;
+    case CommandLine::Action::Start:
+    case CommandLine::Action::OpenManual:
+    case CommandLine::Action::OpenFile: break;
     }
     if (!hasDisplay(arguments)) {
         tellFailure(QStringLiteral("нет графического экрана (не заданы DISPLAY и WAYLAND_DISPLAY): запустите программу "
@@ -72,6 +74,8 @@ int main(int argc, char** argv)
     qInstallMessageHandler(previous);
     PrepareApplication();
     WireProgram();
+    if (line.action != CommandLine::Action::Start)
+        return OpenFromCommandLine(line);
 
     QString failure;
     if (!StartProgram(line, StartUp::Options(), &failure)) {

@@ -1,5 +1,7 @@
 #include "cards/CardEditorBase.h"
 
+#include "platform/controls/SaveKeys.h"
+
 #include "platform/db/JetFunctions.h"
 
 #include "logic/cards/CardNumbers.h"
@@ -45,6 +47,14 @@ void refocus(QLineEdit* w)
 CardEditorBase::CardEditorBase(QWidget* parent)
     : QDialog(parent)
 {
+    // Ctrl+Enter saves the card wherever the focus stands; a list field with the focus settles its text
+    // first, as leaving it would.
+    InstallSaveKeys(this, [this] {
+        const int field = m_panel ? m_panel->fieldOf(focusWidget()) : -1;
+        if (field >= 0 && m_panel->combo(field))
+            fieldLeft(field);
+        ctrlEnter();
+    });
 }
 
 void CardEditorBase::MarkChanged()
@@ -223,12 +233,6 @@ bool CardEditorBase::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int field = m_panel ? m_panel->fieldOf(qobject_cast<QWidget*>(watched)) : -1;
-        if (isEnter(key) && mods(key) == Qt::ControlModifier) {
-            if (field >= 0 && m_panel->combo(field))
-                fieldLeft(field);
-            ctrlEnter();
-            return true;
-        }
         if (isEnter(key) && mods(key) == Qt::NoModifier && field >= 0) {
             FocusNextField(field, 0);
             return true;

@@ -118,15 +118,20 @@ void FrmSprav2::buildWindow()
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
     const QList<std::pair<QString, QString>> buttons = {
-        {QStringLiteral("keyAdd"), QStringLiteral("Новая запись")}, {QStringLiteral("keyEdit"), QStringLiteral("Изменить")},
-        {QStringLiteral("keyCopy"), QStringLiteral("Копировать")},  {QStringLiteral("keyDel"), QStringLiteral("Удалить")},
-        {QString(), QString()},                                      {QStringLiteral("keyMemo"), QStringLiteral("Изменить")},
+        {QStringLiteral("keyAdd"), QStringLiteral("Новая запись: строка в активный список (Insert)")},
+        {QStringLiteral("keyEdit"), QStringLiteral("Изменить выделенную строку (Enter)")},
+        {QStringLiteral("keyCopy"), QStringLiteral("Копировать выделенную строку (F9)")},
+        {QStringLiteral("keyDel"), QStringLiteral("Удалить выделенные строки (Delete)")},
+        {QString(), QString()},
+        {QStringLiteral("keyMemo"), QStringLiteral("Изменить текст поля, в котором стоит курсор (технология, описание), в отдельном окне")},
         {QString(), QString()},
         {QStringLiteral("keyRevert"), QStringLiteral("Вернуть карту к виду при открытии окна (строки тоже)")},
         {QStringLiteral("keyPrint"), QStringLiteral("Печать технологической карты")},
     };
-    const QStringList glyphs = {QStringLiteral("+"), QStringLiteral("✎"), QStringLiteral("⧉"), QStringLiteral("✕"), QString(),
-                                QStringLiteral("¶"), QString(), QStringLiteral("↺"), QStringLiteral("Печать")};
+    // Each button shows its sign and a word; the tooltip says what it does and its key.
+    const QStringList glyphs = {QStringLiteral("+ Новая"),  QStringLiteral("✎ Изменить"), QStringLiteral("⧉ Копия"),
+                                QStringLiteral("✕ Удалить"), QString(),                  QStringLiteral("¶ Текст"),
+                                QString(),                   QStringLiteral("↺ Вернуть"), QStringLiteral("Печать")};
     for (int i = 0; i < buttons.size(); ++i) {
         if (buttons[i].first.isEmpty()) {
             m_toolbar->addSeparator();
@@ -988,12 +993,6 @@ bool FrmSprav2::eventFilter(QObject* watched, QEvent* event)
             fitListColumns();
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            const bool ctrlEnterKey = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                                      (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
-            if (ctrlEnterKey) {
-                ctrlEnter();
-                return true;
-            }
             if (handleListKey(list, key))
                 return true;
         } else if (event->type() == QEvent::KeyRelease) {

@@ -146,6 +146,7 @@ frmSprav::frmSprav(QWidget* parent)
     setObjectName(QStringLiteral("frmSprav"));
     AppState& s = appState();
     m_firstActivation = true;
+    m_focusListAtOpen = true;
     m_code = s.windowCode;
     m_loadInProgress = true;
     m_masterSortColumn = 1;
@@ -501,11 +502,10 @@ bool frmSprav::Form_Activate()
         if (const auto type = filterKey(0); type && listOperations().CreatePlanDays)
             listOperations().CreatePlanDays(*type, 0);
     }
-    // 9. Journals: the period first in the tab order.
-    if (m_code == KindExpense || m_code == KindReceipts || m_code == KindWriteOffs || m_code == KindOrders) {
+    // 9. Journals: the period first in the tab order, before the list.
+    if (spec.bothPickers) {
         setTabOrder(m_pickers[0], m_pickers[1]);
         setTabOrder(m_pickers[1], m_master);
-        m_pickers[0]->setFocus();
     }
     // 10. Reload, selecting the rows that were selected. The window system's activation that follows
     // the opening, before the window was left, finds the rows the opening filled: they are not read
@@ -524,6 +524,17 @@ bool frmSprav::Form_Activate()
         m_filledAtOpen = true;
     }
     m_loadInProgress = false;                              // 11
+    // A journal opens with the focus on its list and a row current, the first unless one was chosen:
+    // Enter opens it and the arrows move at once.
+    if (spec.bothPickers && std::exchange(m_focusListAtOpen, false)) {
+        if (m_master->currentRow() < 1 && m_master->rowCount() > 0) {
+            m_master->setCurrentRow(1);
+            m_master->setRowSelected(1, true);
+        }
+        // The focus the window itself is given (as it opens, as it becomes active again) goes to the list.
+        setFocusProxy(m_master);
+        m_master->setFocus();
+    }
     if (m_code == KindDishes && s.gotoProductMode)         // 12
         GoToDetailRowRecord();
     if (m_code == KindProducts && s.gotoProductMode)       // 13

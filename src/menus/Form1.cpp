@@ -98,9 +98,9 @@ void Form1::buildControls()
     grid->addWidget(new QLabel(QStringLiteral("Количество на одного, г"), frame2), 6, 0);
     grid->addWidget(m_boxes[0], 6, 1);
     grid->addWidget(m_boxes[3], 6, 2);
-    m_allCaptions[0] = new QLabel(QStringLiteral("Количество на всех"), frame2);
-    m_allCaptions[1] = new QLabel(QStringLiteral("Количество на всех"), frame2);
-    grid->addWidget(m_allCaptions[0], 7, 0);
+    // One caption for the row of both columns (a second one, outside the grid, stood over the frame's title).
+    m_allCaption = new QLabel(QStringLiteral("Количество на всех"), frame2);
+    grid->addWidget(m_allCaption, 7, 0);
     grid->addWidget(m_boxes[2], 7, 1);
     grid->addWidget(m_boxes[4], 7, 2);
     grid->addWidget(new QLabel(QStringLiteral("Остаток на складе"), frame2), 8, 0);
@@ -280,8 +280,7 @@ void Form1::Combo1_Click()
     const QString unit = m_rules->unitName(s);
     m_partialLabels[2]->setText(QStringLiteral("Брутто, ") + unit);
     m_partialLabels[3]->setText(QStringLiteral("Нетто, ") + unit);
-    m_allCaptions[0]->setText(QStringLiteral("Количество на всех, ") + unit);
-    m_allCaptions[1]->setText(QStringLiteral("Количество на всех, ") + unit);
+    m_allCaption->setText(QStringLiteral("Количество на всех, ") + unit);
     m_balance->setText(m_rules->substituteBalance(s));
 }
 

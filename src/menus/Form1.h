@@ -72,7 +72,7 @@ private:
     QLabel* m_label21 = nullptr;
     QLabel* m_label30 = nullptr;
     QLabel* m_partialLabels[6] = {};
-    QLabel* m_allCaptions[2] = {};
+    QLabel* m_allCaption = nullptr;
     QLabel* m_partialCaptions[2] = {};
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -1,4 +1,6 @@
 #include "records/frmSD1.h"
+
+#include "platform/controls/SaveKeys.h"
 #include "dialogs/TitleRoom.h"
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
@@ -131,6 +133,13 @@ frmSD1::frmSD1(QWidget* parent)
             recordSavingRules().Option1_Click(*this, i);
     });
     connect(m_panel, &FieldPanel::dateChanged, this, &frmSD1::onDateChanged);
+    // Ctrl+Enter is OK wherever the focus stands. The field keeps the focus, so it gets the checks of
+    // leaving it first; a text they refuse stops OK as a click on OK would be stopped.
+    InstallSaveKeys(this, [this] {
+        if (const int i = m_panel ? m_panel->fieldOf(focusWidget()) : -1; i >= 0)
+            onFieldLeft(i);
+        runOk();
+    });
 }
 
 frmSD1::~frmSD1()
@@ -1278,14 +1287,6 @@ bool frmSD1::eventFilter(QObject* watched, QEvent* event)
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     const int i = m_panel->fieldOf(qobject_cast<QWidget*>(watched));
-    if (enter && mods == Qt::ControlModifier) {
-        // The field keeps the focus, so it gets the checks of leaving it first; a text they refuse
-        // stops OK as a click on OK would be stopped.
-        if (i >= 0)
-            onFieldLeft(i);
-        runOk();
-        return true;
-    }
     if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
         Cancel_Click();
         return true;

@@ -1,6 +1,8 @@
 #pragma once
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QAction;
@@ -18,4 +20,10 @@ public:
     };
     // `onTriggered` receives the control name of a chosen item that has a command.
     static Result build(QMenuBar* bar, const std::function<void(const QString&)>& onTriggered);
+
+    // The captions of one menu's items, each with an access key ("&") no other item of the menu has:
+    // a caption's own letter stays unless an earlier shown item took it; the others get the first free
+    // first letter of a word, else any free letter. `hidden` items yield to the shown ones. "-" is a
+    // separator and is left as it is.
+    static QStringList withAccessKeys(const QStringList& captions, const QList<bool>& hidden);
 };

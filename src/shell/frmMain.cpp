@@ -498,7 +498,17 @@ void frmMain::applyAvailability()
     refreshAllEnabled();
     // Commands that act on a child window follow the windows that open, close and take turns.
     // Once more after the events of the change, when a closing window has left the area's list.
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        // "Закрыть окно" owns Ctrl+F4 and Ctrl+W: the child window's own menu gives them up, or the keys
+        // would be claimed twice and close nothing.
+        if (sub && sub->systemMenu()) {
+            const QList<QKeySequence> ours = m_items.value(QStringLiteral("mnuFileClose"))->shortcuts();
+            for (QAction* a : sub->systemMenu()->actions()) {
+                QList<QKeySequence> keys = a->shortcuts();
+                if (keys.removeIf([&ours](const QKeySequence& k) { return ours.contains(k); }) > 0)
+                    a->setShortcuts(keys);
+            }
+        }
         refreshAllEnabled();
         QTimer::singleShot(0, this, [this] { refreshAllEnabled(); });
     });
@@ -1014,6 +1024,8 @@ void frmMain::Form_Unload()
     WorkTables::emptyOnUnload();
     // The daily archive under way is finished before the program goes.
     DatabaseCopies::finishDailyArchive();
+    // The folder of unpacked packages and probes goes when nothing is left in it.
+    QDir(Folders::dataFolder()).rmdir(QStringLiteral("Tempp"));
 }
 
 void frmMain::uninstall()

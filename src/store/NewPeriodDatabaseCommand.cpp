@@ -6,6 +6,8 @@
 #include "dialogs/FileChoosers.h"
 #include "dialogs/InputCodes.h"
 #include "dialogs/frmInput.h"
+
+#include <QPushButton>
 #include "logic/stock/NewPeriodDatabase.h"
 #include "logic/stock/StoreReports.h"
 #include "platform/core/Messages.h"
@@ -71,6 +73,8 @@ void NewPeriodDatabaseCommand(const std::function<bool(const QString& path)>& sw
             InputMenuRequirementDay, QStringLiteral("Переход на новую базу данных"),
             [&date](frmInput& dialog) {
                 dialog.Frame3->setTitle(QStringLiteral("Остатки склада на конец дня:"));
+                // The dialog prints nothing: its button makes the new database.
+                dialog.bPrint->setText(QStringLiteral("Создать"));
                 dialog.DTPicker2->setDate(date);
             },
             [&date](frmInput& dialog) { date = dialog.DTPicker2->date(); }))

@@ -1,5 +1,7 @@
 #include "store/frmPFSch.h"
 
+#include "platform/controls/SaveKeys.h"
+
 #include "data/common/Transactions.h"
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
@@ -205,6 +207,8 @@ frmPFSch::frmPFSch(QWidget* parent) : QDialog(parent)
     m_state.code = app.windowCode;
     m_kind = storeKind(m_state.code);
     buildWindow();
+    // Ctrl+Enter is OK wherever the focus stands: on the lines, in a field, on a button.
+    InstallSaveKeys(this, [this] { okCommand(); });
     if (!m_kind || !currentDatabase())
         return;
     m_loaded = loadDocument();
@@ -1156,10 +1160,6 @@ void frmPFSch::keyPressEvent(QKeyEvent* event)
         return;
     }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::ControlModifier) {
-        okCommand();
-        return;
-    }
     if (enter && event->modifiers() == Qt::NoModifier) {
         const int f = m_panel->fieldOf(focusWidget());
         if (f >= 0) {
@@ -1180,10 +1180,6 @@ bool frmPFSch::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && key->modifiers() == Qt::ControlModifier) {
-            okCommand();
-            return true;
-        }
         if (key->modifiers() != Qt::NoModifier)
             return false;
         const bool deleteShown = m_actions.value(QStringLiteral("keyDel"))->isVisible();

@@ -365,6 +365,41 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         }
         papers << paper;
     }
+    // The user manual's table of printed forms names the file each print saves: a name in its "Файл" column
+    // (several parted by "; ", <…> standing for a part the print fills in) matches every file printed here.
+    {
+        QFile manual(QStringLiteral(KORVEL_MANUAL_SOURCE));
+        ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(manual.readAll());
+        const qsizetype from = html.indexOf(QStringLiteral("<a name=\"printing\">"));
+        const QString chapter = html.mid(from, html.indexOf(QStringLiteral("<h2"), from + 1) - from);
+        static const QRegularExpression row(QStringLiteral("<tr><td>[^\n]*?</td><td>[^\n]*?</td><td>([^\n]*?)</td></tr>"));
+        static const QRegularExpression placeholder(QStringLiteral("<[^<>]+>"));
+        QList<QRegularExpression> named;
+        for (auto it = row.globalMatch(chapter); it.hasNext();) {
+            const QString cell = it.next().captured(1).replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+            for (const QString& name : cell.split(QStringLiteral("; "))) {
+                QString pattern;
+                qsizetype at = 0;
+                for (auto p = placeholder.globalMatch(name); p.hasNext();) {
+                    const auto m = p.next();
+                    pattern += QRegularExpression::escape(name.mid(at, m.capturedStart() - at)) + QStringLiteral(".+");
+                    at = m.capturedEnd();
+                }
+                pattern += QRegularExpression::escape(name.mid(at));
+                named << QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+            }
+        }
+        ASSERT_GE(named.size(), 10);
+        QStringList unnamed;
+        for (const Paper& p : papers) {
+            const QString name = QFileInfo(p.file).fileName();
+            if (std::none_of(named.begin(), named.end(), [&name](const QRegularExpression& r) { return r.match(name).hasMatch(); }))
+                unnamed << name;
+        }
+        EXPECT_TRUE(unnamed.isEmpty()) << "the manual's table of printed forms names no such file:\n"
+                                       << unnamed.join(QLatin1Char('\n')).toStdString();
+    }
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/every-form");
     QDir(out).removeRecursively();
     CheckPapers(papers, out);

@@ -13,6 +13,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "shell/DatabaseFileCommands.h"
+#include "platform/core/Folders.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/UserManual.h"
 
@@ -58,6 +59,12 @@ public:
         opener.close();
         opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+        // No desktop session: the desktop's opener answers from the files above, as on a bare system.
+        for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DE"}) {
+            if (qEnvironmentVariableIsSet(name))
+                m_saved.push_back({name, qgetenv(name)});
+            qunsetenv(name);
+        }
     }
     ~BareDesktop()
     {
@@ -171,6 +178,30 @@ TEST(SavedFiles, TheDesktopsProgramForAKindOfFileIsFound)
     EXPECT_EQ(DesktopLinks::defaultApplicationExec(QStringLiteral("application/pdf")), QStringLiteral("no-such-viewer %U"));
 }
 
+// On a fresh system nothing has written the desktop's lists of programs by type (desktop-file-utils is
+// not installed): the desktop's opener then takes the program whose entry names the type, and so does
+// the program.
+TEST(SavedFiles, AProgramThatOnlyDeclaresItsTypesIsFoundAsTheDesktopFindsIt)
+{
+    BareDesktop bare;
+    const QString applications = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS")) + QStringLiteral("/applications");
+    QDir().mkpath(applications);
+    const auto write = [](const QString& file, const QByteArray& text) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(applications + QStringLiteral("/libreoffice-calc.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Calc\nExec=sh --calc %U\n"
+          "MimeType=application/vnd.oasis.opendocument.spreadsheet;application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;\n");
+    write(applications + QStringLiteral("/org.gnome.Evince.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Evince\nExec=sh --viewer %U\nMimeType=application/pdf;\n");
+    EXPECT_EQ(DesktopLinks::programFor(QStringLiteral("/tmp/форма.xlsx")), QStringLiteral("sh --calc %U"));
+    EXPECT_EQ(defaultPdfViewerExec(), QStringLiteral("sh --viewer %U"));
+    // A kind no entry names has no program.
+    EXPECT_TRUE(DesktopLinks::programFor(QStringLiteral("/tmp/документ.docx")).isEmpty());
+}
+
 // A full disk during the compaction asks to free space; other failures to close the windows.
 TEST(SavedFiles, ACompactionThatFillsTheDiskAsksToFreeSpace)
 {
@@ -182,4 +213,25 @@ TEST(SavedFiles, ACompactionThatFillsTheDiskAsksToFreeSpace)
     EXPECT_FALSE(full.contains(QStringLiteral("Закройте окна")));
     const QString busy = DatabaseFileCommands::compactionFailure(db::DbError(QStringLiteral("database is locked"), {}, 5), path);
     EXPECT_TRUE(busy.contains(QStringLiteral("Закройте окна программы"))) << busy.toStdString();
+}
+
+// The working folder "Tempp" of the data folder goes with the program when it is empty; one that still
+// holds a file stays.
+TEST(SavedFiles, AnEmptyTemppFolderIsGoneWhenTheProgramCloses)
+{
+    for (const bool withFile : {false, true}) {
+        // What earlier tests unpacked there is gone first.
+        QDir(Folders::dataFile(QStringLiteral("Tempp"))).removeRecursively();
+        const QString tempp = Folders::dataSubfolder(QStringLiteral("Tempp"));
+        if (withFile) {
+            QFile kept(QDir(tempp).filePath(QStringLiteral("kept.txt")));
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        }
+        {
+            RunningProgram program;
+            ASSERT_NE(program.main, nullptr);
+        }
+        EXPECT_EQ(QFileInfo::exists(tempp), withFile);
+        QDir(tempp).removeRecursively();
+    }
 }

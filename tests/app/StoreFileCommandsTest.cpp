@@ -371,8 +371,10 @@ TEST_F(StoreFileCommands, TheNewPeriodDatabaseStartsWithTheBalancesOfTheChosenDa
     const QString path = dir.file(QStringLiteral("новый период.db"));
     const auto chooser = newPeriodFileChooser();
     newPeriodFileChooser() = [&](const QString&) { return path; };
+    QString confirm;
     whenModal<frmInput>([&](frmInput* dialog) {
         dialog->DTPicker2->setDate(day);
+        confirm = dialog->bPrint->text();
         dialog->bPrint->click();
     });
     {
@@ -383,6 +385,8 @@ TEST_F(StoreFileCommands, TheNewPeriodDatabaseStartsWithTheBalancesOfTheChosenDa
         QApplication::processEvents();
     }
     newPeriodFileChooser() = chooser;
+    // The dialog's button says what it does: it prints nothing.
+    EXPECT_EQ(confirm, QStringLiteral("Создать"));
     // The program keeps working with the old file, which is as it was.
     EXPECT_EQ(appState().currentDatabase->path(), oldPath);
     EXPECT_EQ(counts(old, kept), oldKept);

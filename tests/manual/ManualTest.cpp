@@ -201,6 +201,13 @@ protected:
         QDir().mkpath(applications);
         write(config + QStringLiteral("/mimeapps.list"), "[Default Applications]\napplication/pdf=org.gnome.Evince.desktop;\n");
         write(applications + QStringLiteral("/org.gnome.Evince.desktop"), "[Desktop Entry]\nType=Application\nName=Evince\nExec=evince %U\n");
+        // The viewer is installed (the desktop names no program that is not): a stand-in on the PATH.
+        const QString bin = m_dir.file(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        write(bin + QStringLiteral("/evince"), "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(bin + QStringLiteral("/evince"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + m_savedPath);
         m_savedConfig = qgetenv("XDG_CONFIG_HOME");
         m_savedData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_CONFIG_HOME", config.toUtf8());
@@ -222,6 +229,7 @@ protected:
         DesktopLinks::setOpener({});
         qputenv("XDG_CONFIG_HOME", m_savedConfig);
         qputenv("XDG_DATA_HOME", m_savedData);
+        qputenv("PATH", m_savedPath);
     }
     static void write(const QString& path, const char* text)
     {
@@ -271,6 +279,7 @@ protected:
     }
     TempDir m_dir;
     QByteArray m_savedConfig;
+    QByteArray m_savedPath;
     QByteArray m_savedData;
     QStringList m_started;
     std::unique_ptr<RunningProgram> m_program;
@@ -723,7 +732,7 @@ TEST(ManualSource, NamesTheTemplateOfEachMenuRequirementForm)
     const QString text = manualSourceText();
     for (const auto& [form, file] : {std::pair{QStringLiteral("Меню-требование (общая форма)"), menureqprint::kGeneralTemplate},
                                      std::pair{QStringLiteral("Меню-требование по продуктам (для повара)"), menureqprint::kCookTemplate}})
-        EXPECT_TRUE(text.contains(form + QStringLiteral(" Печать в меню-требовании ") + file)) << form.toStdString();
+        EXPECT_TRUE(text.contains(form + QStringLiteral(" Печать в меню-требовании (шаблон ") + file + QLatin1Char(')'))) << form.toStdString();
 }
 
 TEST(ManualSource, KeysChapterNamesEveryShortcutOfTheMenuBar)
@@ -738,8 +747,12 @@ TEST(ManualSource, KeysChapterNamesEveryShortcutOfTheMenuBar)
         const QString shortcut = QString::fromUtf16(item.shortcut);
         if (shortcut.isEmpty() || (item.flags & MenuItemDef::Hidden) || hiddenByWindow.contains(QString::fromUtf16(item.name)))
             continue;
-        if (!keys.contains(shortcut + QLatin1Char(' ')) || !keys.contains(captionOf(item)))
-            missing << shortcut + QStringLiteral(" ") + captionOf(item);
+        // An item may have several shortcuts ("Ctrl+F4; Ctrl+W"): the chapter names each.
+        for (const QString& one : shortcut.split(QStringLiteral("; "))) {
+            const QRegularExpression named(QRegularExpression::escape(one) + QStringLiteral("(?![\\w+])"));
+            if (!named.match(keys).hasMatch() || !keys.contains(captionOf(item)))
+                missing << one + QStringLiteral(" ") + captionOf(item);
+        }
     }
     // Every menu of the bar with its Alt letter, as the menu tree underlines it ("Ск&лад": Alt+Л).
     for (const MenuItemDef& item : MenuTree::items()) {
@@ -782,6 +795,11 @@ TEST(ManualSource, QuotesTheProgramsQuestionsButtonsFormsAndTitleWhereItWalksThe
         {"storekeeper-month", "logic/lists/ListColumns.cpp", "\\{u(?=\"Поставлено\")"},
         {"day-menus", "store/frmPFSch.cpp", "QLabel\\(QStringLiteral\\((?=\" Тип меню)"},
         {"day-menus", "store/frmPFSch.cpp", "QStringLiteral\\((?=\"Тип меню нельзя сменить)"},
+        // Esc on a card with changes asks the card's question, in the chapter on cards and in the keys.
+        {"lists", "records/frmSD1.cpp", "Messages::show\\(QStringLiteral\\((?=\"Сохранить изменения)"},
+        {"keys", "records/frmSD1.cpp", "Messages::show\\(QStringLiteral\\((?=\"Сохранить изменения)"},
+        // The button of the print's message that opens the folder "Документы".
+        {"printing", "platform/core/Messages.cpp", "addButton\\(QStringLiteral\\((?=\"Открыть папку\")"},
     };
     QStringList missing;
     for (const Text& t : texts) {

@@ -10,8 +10,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,4 +177,26 @@ TEST_F(Form1Test, NothingIsWrittenUnderAllEaters)
     dialog.Ok_Click();
     EXPECT_EQ(rows(f.groats), 1);
     EXPECT_EQ(rows(f.rice), 0);
+}
+
+// Every caption of the dialog stands in its frame's layout: none is left at the frame's corner over its
+// title ("Параметры замены:").
+TEST_F(Form1Test, EveryCaptionStandsInItsFramesLayout)
+{
+    Form1 dialog(line());
+    const std::function<bool(QLayout*, QWidget*)> holds = [&holds](QLayout* layout, QWidget* w) {
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (item->widget() == w || (item->layout() && holds(item->layout(), w)))
+                return true;
+        }
+        return false;
+    };
+    QStringList stray;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        QWidget* frame = label->parentWidget();
+        if (frame && frame->layout() && !holds(frame->layout(), label))
+            stray << label->text();
+    }
+    EXPECT_TRUE(stray.isEmpty()) << stray.join(QStringLiteral(" | ")).toStdString();
 }

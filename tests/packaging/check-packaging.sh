@@ -64,12 +64,13 @@ if [ -z "$deb" ]; then
 else
   info=$(dpkg-deb --info "$deb")
   depends=$(sed -n 's/^ Depends: //p' <<<"$info")
-  for lib in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libsqlite3-0 libzip4 libpugixml1v5 libfreexl1 libcurl4; do
+  # xdg-utils: the program opens its prints, folders and manual through xdg-open and xdg-mime.
+  for lib in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libsqlite3-0 libzip4 libpugixml1v5 libfreexl1 libcurl4 xdg-utils; do
     grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
   done
   # The office program for the printed forms and a PDF viewer for the manual come with the package.
   recommends=$(sed -n 's/^ Recommends: //p' <<<"$info")
-  for p in libreoffice-calc libreoffice-writer "evince |"; do
+  for p in libreoffice-calc libreoffice-writer "evince |" desktop-file-utils; do
     grep -qF "$p" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
   done
   maintainer=$(sed -n 's/^ Maintainer: //p' <<<"$info")

@@ -124,7 +124,8 @@ TEST_F(MainWindow, MenuItemsHaveTheirInitialStatesAfterLoad)
     EXPECT_EQ(w->menuItem(QStringLiteral("mnuPoiskd"))->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(w->menuItem(QStringLiteral("mnuViewRefresh"))->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(w->menuItem(QStringLiteral("mnuBrowser"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+F1")));
-    EXPECT_EQ(w->menu(QStringLiteral("mnuGen"))->title(), QStringLiteral("Общие "));
+    // The tree's caption keeps its trailing blank; the menu adds the letter that chooses it.
+    EXPECT_EQ(w->menu(QStringLiteral("mnuGen"))->title().remove(QLatin1Char('&')), QStringLiteral("Общие "));
 
     // The bar shows the top-level menus in their order.
     QStringList titles;

@@ -659,8 +659,12 @@ int main(int argc, char** argv)
     shootModal(QStringLiteral("screen-menureq-print.png"), [&] { menureqprint::ShowPrintParameters(main); });
     // The dialogs of a new database last: choosing a collection writes it into the organisation's row.
     shootModal(QStringLiteral("screen-new-parameters.png"), [&] {
+        // As on a first start, the collection dialog has chosen the shipped collection for the school too,
+        // so the school's "Заполнить план-меню" is offered as the user sees it.
+        if (db::Database* database = appState().currentDatabase.get())
+            database->execute(QStringLiteral("update INF set nazvSbornikSCH = nazvSbornik"));
         NewDatabaseAnswers answers;
-        frmSpros::ask(answers, &NewDatabasePlanMenuOffered, main);
+        frmSpros::ask(answers, &NewDatabasePlanMenuOffered, main, &NewDatabasePlanMenuShare);
     });
     shootModal(QStringLiteral("screen-new-collection.png"), [&] { ChooseRecipeCollection(false); });
 

@@ -133,6 +133,11 @@ bool execInstalled(const QString& exec)
     return !words.isEmpty() && !QStandardPaths::findExecutable(words.first()).isEmpty();
 }
 
+bool inSandbox()
+{
+    return QFileInfo::exists(QStringLiteral("/.flatpak-info")) || !qEnvironmentVariableIsEmpty("SNAP");
+}
+
 }  // namespace
 
 QString DesktopLinks::programFor(const QString& path)
@@ -177,6 +182,9 @@ bool DesktopLinks::openFile(const QString& path, bool tell)
         opened = opener()(url);
     else if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         return true;
+    else if (inSandbox())
+        // In a Flatpak or Snap sandbox the desktop portal asks for the program itself.
+        opened = QDesktopServices::openUrl(url);
     else
         opened = !programFor(path).isEmpty() && QDesktopServices::openUrl(url);
     if (!opened && tell)
@@ -191,31 +199,36 @@ bool DesktopLinks::openFolder(const QString& folder)
 
 QString DesktopLinks::defaultApplicationExec(const QString& mime)
 {
+    // The desktop is asked as its own opener asks it: xdg-mime answers from the desktop in use (GNOME's
+    // and KDE's own registries, else the user's and the system's mimeapps.list, the applications' MIME
+    // cache, and at last the MIME types the installed applications declare, which is all a fresh system
+    // without desktop-file-utils has).
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return {};
+    QProcess query;
+    query.setProcessChannelMode(QProcess::SeparateChannels);
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mime});
+    if (!query.waitForFinished(15000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return {};
+    }
+    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return {};
+    const QStringList answers = QString::fromUtf8(query.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QStringList applications = xdgDirs("XDG_DATA_HOME", QStringLiteral("/.local/share"), "XDG_DATA_DIRS",
                                              QStringLiteral("/usr/local/share:/usr/share"), QStringLiteral("/applications"));
-    QStringList lists;
-    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").toLower().split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString& dir : xdgDirs("XDG_CONFIG_HOME", QStringLiteral("/.config"), "XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"), QString())
-                                  + applications) {
-        for (const QString& desktop : desktops)
-            lists << dir + QLatin1Char('/') + desktop + QStringLiteral("-mimeapps.list");
-        lists << dir + QStringLiteral("/mimeapps.list");
-    }
-    for (const QString& list : lists) {
-        for (const QString& id : desktopFileValue(list, QStringLiteral("Default Applications"), mime).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QString exec = applicationExec(applications, id.trimmed());
-            if (!exec.isEmpty())
-                return exec;
-        }
-    }
-    for (const QString& dir : applications) {
-        const QString ids = desktopFileValue(dir + QStringLiteral("/mimeinfo.cache"), QStringLiteral("MIME Cache"), mime);
-        for (const QString& id : ids.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QString exec = applicationExec(applications, id.trimmed());
-            if (!exec.isEmpty())
-                return exec;
-        }
+    for (const QString& answer : answers) {
+        const QString id = answer.trimmed();
+        if (!id.endsWith(QLatin1String(".desktop")))
+            continue;
+        QString exec = applicationExec(applications, id);
+        // A desktop id "vendor-name.desktop" may stand for the entry vendor/name.desktop.
+        if (exec.isEmpty() && id.contains(QLatin1Char('-')))
+            exec = applicationExec(applications, QString(id).replace(id.indexOf(QLatin1Char('-')), 1, QLatin1Char('/')));
+        if (!exec.isEmpty())
+            return exec;
     }
     return {};
 }
-

@@ -10,10 +10,11 @@ public:
     static bool open(const QUrl& url);
     static bool startProgram(const QString& program, const QStringList& arguments = {});
 
-    // Opens a file (or a folder) in the desktop's program for its kind. When no program takes it, says so
-    // with the file's whole path and what to install (unless `tell` is false), and gives false: the one
-    // way a file the program made or ships (a print, the manual, a protocol) is opened. Without a screen
-    // (the offscreen platform, no recorder) nothing is opened or told, and it gives true.
+    // Opens a file (or a folder) in the desktop's program for its kind, the way the desktop opens it
+    // (xdg-open, or the desktop portal in a sandbox). When no program takes it, says so with the file's
+    // whole path and what to install (unless `tell` is false), and gives false: the one way a file the
+    // program made or ships (a print, the manual, a protocol) is opened. Without a screen (the offscreen
+    // platform, no recorder) nothing is opened or told, and it gives true.
     static bool openFile(const QString& path, bool tell = true);
     static bool openFolder(const QString& folder);
     // The Exec line of the program that opens `path` on this desktop; empty when there is none.
@@ -22,8 +23,8 @@ public:
     static QString whyNotOpened(const QString& path);
     // What to install so that files like `path` open: "Установите ..., например командой «sudo apt install ...»."
     static QString installAdvice(const QString& path);
-    // The Exec line of the default application for a MIME type (mimeapps.list, then mimeinfo.cache);
-    // empty when no installed application takes that type.
+    // The Exec line of the desktop's default application for a MIME type, as the desktop's own opener
+    // finds it (xdg-mime query default); empty when no installed application takes that type.
     static QString defaultApplicationExec(const QString& mime);
 
     using Opener = std::function<bool(const QUrl&)>;

@@ -89,7 +89,7 @@ QString defaultPdfViewerExec()
     return DesktopLinks::defaultApplicationExec(QStringLiteral("application/pdf"));
 }
 
-void OpenUserManual(const QString& chapter)
+bool OpenUserManual(const QString& chapter)
 {
     // One line for one opening, online or local, with the chapter asked for.
     WriteLog(chapter.isEmpty() ? QStringLiteral("Открытие руководства") : QStringLiteral("Открытие руководства: ") + chapter);
@@ -106,8 +106,7 @@ void OpenUserManual(const QString& chapter)
             QString folder = config.docsFolder;
             if (!folder.endsWith(QLatin1Char('/')))
                 folder += QLatin1Char('/');
-            DesktopLinks::open(QUrl(folder + QStringLiteral("index.html")));
-            return;
+            return DesktopLinks::open(QUrl(folder + QStringLiteral("index.html")));
         }
     }
 
@@ -120,13 +119,13 @@ void OpenUserManual(const QString& chapter)
                            + QStringLiteral("\". Найдите файл руководства самостоятельно с помощью файлового менеджера "
                                             "или установите программу заново."),
                        MsgIcon::Warning);
-        return;
+        return false;
     }
     const int page = manualChapterPage(chapter);
     if (page > 0) {
         const PdfViewerLaunch launch = pdfViewerLaunch(defaultPdfViewerExec(), QFileInfo(path).absoluteFilePath(), page);
         if (!launch.program.isEmpty() && DesktopLinks::startProgram(launch.program, launch.arguments))
-            return;
+            return true;
     }
     if (!DesktopLinks::openFile(path, false)) {
         Messages::show(QStringLiteral("Не удается открыть Руководство пользователя: для файлов PDF не выбрана программа "
@@ -136,5 +135,7 @@ void OpenUserManual(const QString& chapter)
                                             "снова через меню программы Справка - Руководство пользователя. ")
                            + DesktopLinks::installAdvice(path),
                        MsgIcon::None);
+        return false;
     }
+    return true;
 }

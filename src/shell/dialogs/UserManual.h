@@ -5,8 +5,9 @@
 // The user manual: the online manual when the maker's update service answers with something other
 // than "N " or "N|", else the local "Руководство пользователя.pdf" of the program folder, shown at the
 // page where `chapter` starts when the desktop's PDF viewer can be asked for a page, else at its first
-// page. Chapters are named in data/common/ManualChapters.h.
-void OpenUserManual(const QString& chapter = {});
+// page. Chapters are named in data/common/ManualChapters.h. False when nothing opened it (the user has
+// been told why and what to install).
+bool OpenUserManual(const QString& chapter = {});
 
 // The decision of the manual query: true when the answer sends the user to the online manual.
 bool manualAnswerMeansOnline(const QString& answer);
@@ -26,6 +27,6 @@ struct PdfViewerLaunch {
 };
 PdfViewerLaunch pdfViewerLaunch(const QString& execLine, const QString& file, int page);
 
-// The Exec line of the desktop's default program for PDF files (mimeapps.list first, then the desktop
-// entries' cache); empty when none is set.
+// The Exec line of the desktop's default program for PDF files, as the desktop's opener finds it; empty
+// when none is installed.
 QString defaultPdfViewerExec();
