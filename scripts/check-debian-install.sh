@@ -66,7 +66,7 @@ chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=$home Xvfb -displa
   >"$root/tmp/korvel-display" 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; for m in "${mounted[@]}"; do umount -l "$m"; done' EXIT
-for ((i = 0; i < 30; i++)); do [ -s "$root/tmp/korvel-display" ] && break; sleep 1; done
+for ((i = 0; i < 90; i++)); do [ -s "$root/tmp/korvel-display" ] && break; sleep 1; done
 display=:$(head -n1 "$root/tmp/korvel-display")
 [ "$display" != : ] || fail "Xvfb did not start"
 on_screen() { in_root env DISPLAY=$display "$@"; }

@@ -148,9 +148,10 @@ TEST_F(WalkThePrints, NoShownPrintItemIsDisabledOrEndsWithoutItsForm)
 {
     walkEverything();
     // The walk reached the print items of the dishes list and of the plan-menu window.
-    for (const char* reached : {"mnuCards1 \"&Блюда\" → keyCard", "mnuPlan \"План-меню\" → keyplCalc", "mnuRVitamin \"Журнал витаминизации\" → PrintV1"})
+    // The captions as the tree names them: the menus add the letters that choose their items.
+    for (const char* reached : {"mnuCards1 \"Блюда\" → keyCard", "mnuPlan \"План-меню\" → keyplCalc", "mnuRVitamin \"Журнал витаминизации\" → PrintV1"})
         EXPECT_TRUE(std::any_of(m_printsTried.begin(), m_printsTried.end(),
-                                [&](const QString& p) { return p.contains(QString::fromUtf8(reached)); }))
+                                [&](const QString& p) { return QString(p).remove(QLatin1Char('&')).contains(QString::fromUtf8(reached)); }))
             << reached << "\n" << m_printsTried.join(QStringLiteral("\n")).toStdString();
 }
 
@@ -313,11 +314,13 @@ TEST_F(WalkTheHelp, F1InEveryWindowAndDialogOpensTheManualAtItsChapter)
     walkEverything();
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QLatin1Char('\n')).toStdString();
     // The walk pressed F1 in child windows and in dialogs, and they opened their own chapters.
+    // The captions as the tree names them: the menus add the letters that choose their items.
     for (const char* pressed : {"mnuPlan \"План-меню\" → QMdiSubWindow", "mnuUchr \"Организация\" → frmSD1", "mnuToolsOptions"})
-        EXPECT_TRUE(std::any_of(m_pressed.begin(), m_pressed.end(), [&](const QString& p) { return p.contains(QString::fromUtf8(pressed)); }))
+        EXPECT_TRUE(std::any_of(m_pressed.begin(), m_pressed.end(),
+                                [&](const QString& p) { return QString(p).remove(QLatin1Char('&')).contains(QString::fromUtf8(pressed)); }))
             << pressed << "\n" << m_pressed.join(QLatin1Char('\n')).toStdString();
     for (const QString& p : m_pressed)
-        if (p.contains(QStringLiteral("mnuPlan \"План-меню\" → QMdiSubWindow")))
+        if (QString(p).remove(QLatin1Char('&')).contains(QStringLiteral("mnuPlan \"План-меню\" → QMdiSubWindow")))
             EXPECT_TRUE(p.endsWith(ManualChapters::PlanMenu)) << p.toStdString();
     // The dialogs of the store's month-end reports open the storekeeper's chapter, those of the month's
     // ration reports the dietitian's, the restore window the chapter on copies.
