@@ -628,7 +628,8 @@ TEST_F(StoreReportsPrint, EveryReportHasItsEnabledCommandUnderItsTreeName)
         SCOPED_TRACE(name);
         QAction* action = main->menuItem(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr);
-        EXPECT_EQ(action->text(), caption);
+        // The tree's name; the menu adds the letter that chooses the item.
+        EXPECT_EQ(action->text().remove(QLatin1Char('&')), caption);
         EXPECT_TRUE(action->isEnabled());
         EXPECT_TRUE(action->isVisible());
     }
