@@ -89,12 +89,12 @@ TEST_F(InventoryOnDesktop, ACountTypedAndSavedPrintsItsStatements)
     const double shortage = first.book.quantity - counted;
 
     ScriptedMessages msgs;
-    // The new file's organisation card names no OKPO and no storekeeper: each unified form asks first, and
+    // The new file's organisation card names no OKPO and no person: each unified form asks first, and
     // prints at "Да".
-    msgs.expect(QStringLiteral("не заполнено: ОКПО, кладовщик (материально ответственное лицо). Без этого форма «Инвентаризационная ведомость (ОКУД 0504087)»"),
+    msgs.expect(QStringLiteral("не заполнено: ОКПО, кладовщик (материально ответственное лицо), руководитель. Без этого форма «Инвентаризационная ведомость (ОКУД 0504087)»"),
                 MsgAnswer::Yes);
     msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Инвентаризационная ведомость (ОКУД 0504087) склада"));
-    msgs.expect(QStringLiteral("не заполнено: ОКПО, кладовщик (материально ответственное лицо). Без этого форма «Сличительная ведомость (ОКУД 0504092)»"),
+    msgs.expect(QStringLiteral("не заполнено: ОКПО, кладовщик (материально ответственное лицо), руководитель. Без этого форма «Сличительная ведомость (ОКУД 0504092)»"),
                 MsgAnswer::Yes);
     msgs.expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость (ОКУД 0504092) склада"));
     QStringList faults;
