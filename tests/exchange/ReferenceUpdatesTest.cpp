@@ -129,6 +129,59 @@ TEST_F(ReferenceUpdatesTest, LegalActTransitionThroughItsMenuCommand)
     EXPECT_TRUE(QString::fromUtf8(protocol.readAll()).contains(QStringLiteral("Изменена норма для типа: 3-7 в группе МОЛОКО, МОЛОЧНАЯ")));
 }
 
+// The transition's dialog opens with the organisation's own stay and regime: a plain OK keeps the share
+// of the day the norms are reckoned for, and the new act's norms are taken at that share.
+TEST_F(ReferenceUpdatesTest, TransitionDialogOpensWithTheOwnStayAndAPlainOkKeepsIt)
+{
+    struct Case {
+        const char* stay;
+        int share;
+        double milkNorm;
+    };
+    const Case cases[] = {
+        {"11-12 часов", 100, 450}, {"11-12 часов", 90, 405}, {"10,5-12 часов", 100, 450}, {"8-10 часов", 75, 337.5},
+        {"до 5 часов", 40, 180},   {"до 5 часов", 25, 112.5}, {"24 часа", 100, 450}, {"13-14 часов", 95, 427.5},
+    };
+    shipPackage("Детский сад", "ds.zip", {{QStringLiteral("Сборник.xml"), collectionFile("Другой")}, {QStringLiteral("СанПиН 23.xml"), kAmendedAct}});
+    WireProgram();
+    for (const Case& c : cases) {
+        const QString stay = QString::fromUtf8(c.stay);
+        SCOPED_TRACE(stay.toStdString() + " " + std::to_string(c.share));
+        m_db.exec(QStringLiteral("UPDATE inf SET NewSanpin = 3, NewSanpinSCH = 3, tupe_dou = \"%1\", type_dou_proc = %2").arg(stay).arg(c.share));
+        m_db.exec(QStringLiteral("UPDATE norms SET norm = 390"));
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Выполнить обновление автоматически?"), MsgAnswer::Yes);
+        QString offered;
+        onDialog<FrmPNewS>([&offered](FrmPNewS& dialog) {
+            offered = dialog.Cm1->currentText();
+            dialog.Command1->click();
+        });
+        LegalActTransition::run(QDate(2024, 1, 10));
+        EXPECT_EQ(offered, stay == QStringLiteral("10,5-12 часов") ? QStringLiteral("11-12 часов") : stay);
+        EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("type_dou_proc")).toInt(), c.share);
+        EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("NewSanpin")).toInt(), 4);
+        EXPECT_DOUBLE_EQ(m_db.value(QStringLiteral("SELECT * FROM norms WHERE id_product = %1").arg(m_milk), QStringLiteral("norm")).toDouble(),
+                         c.milkNorm);
+    }
+}
+
+// The school part opens with its own shift mode and after-school group.
+TEST_F(ReferenceUpdatesTest, SchoolTransitionDialogOpensWithTheOwnRegime)
+{
+    AppState& state = appState();
+    state.dialogMode = 1;
+    state.eaterTypeMapping.clear();
+    for (const char* stored : {"ДС: 11-12 часов ШК: двухсменный/до 17:00 - 18:00", "ДС: 11-12 часов ШК: двухсменный", "ДС: 8-10 часов ШК: односменный/до 14:00"}) {
+        const QString text = QString::fromUtf8(stored);
+        SCOPED_TRACE(text.toStdString());
+        m_db.exec(QStringLiteral("UPDATE inf SET tupe_dou = \"%1\"").arg(text));
+        FrmPNewS dialog;
+        dialog.show();
+        dialog.Command1->click();
+        EXPECT_EQ(m_db.value(QStringLiteral("select * from inf"), QStringLiteral("tupe_dou")).toString(), text);
+    }
+}
+
 TEST_F(ReferenceUpdatesTest, TransitionRefusedOrWithoutNormsChangesNothing)
 {
     TransitionDialogs dialogs;

@@ -75,6 +75,53 @@ QString KindergartenStayOf(const QString& stayRegimeText)
     return stayRegimeText.mid(prefix.size(), school - prefix.size());
 }
 
+namespace {
+
+// The school part of a stored stay-regime text: after " ШК: ", "" when there is none.
+QString schoolPartOf(const QString& stayRegimeText)
+{
+    const QString marker = QStringLiteral(" ШК: ");
+    const int school = stayRegimeText.indexOf(marker);
+    return school < 0 ? QString() : stayRegimeText.mid(school + marker.size());
+}
+
+}  // namespace
+
+QString SchoolRegimeOf(const QString& stayRegimeText) { return schoolPartOf(stayRegimeText).section(QLatin1Char('/'), 0, 0); }
+
+QString AfterSchoolHoursOf(const QString& stayRegimeText)
+{
+    const QString part = schoolPartOf(stayRegimeText);
+    const int slash = part.indexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.mid(slash + 1);
+}
+
+int StayValueOf(const QString& stayText)
+{
+    const QString text = stayText.trimmed();
+    for (const int act : {3, 4})
+        for (const auto& [item, value] : StayDurationItems(act))
+            if (item == text)
+                return value;
+    return -1;
+}
+
+StayRegimeAnswer StayRegimeForShare(int stayValue, int share)
+{
+    const auto& shares = appState().dailyRequirementShareByRegime;
+    StayRegimeAnswer answer;
+    if (stayValue == 0) {
+        for (int pair = 0; pair < 6; ++pair)
+            if (shares.at(RegimeCode(0, pair, false)) == share) {
+                answer.mealPair = pair;
+                break;
+            }
+    } else if (stayValue == 2) {
+        answer.compactSnack = share == shares.at(RegimeCode(2, 0, true)) && share != shares.at(RegimeCode(2, 0, false));
+    }
+    return answer;
+}
+
 void FillValuedList(ListTarget& list, const ValuedItems& items)
 {
     list.clearListItems();

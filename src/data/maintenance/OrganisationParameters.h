@@ -40,3 +40,17 @@ QString StayRegimeText(const QString& kindergartenStay, bool withSchool, const Q
 
 // The kindergarten stay text inside a stored stay-regime text (the whole text when it has no school part).
 QString KindergartenStayOf(const QString& stayRegimeText);
+// The school regime and the after-school hours inside a stored stay-regime text ("" when it has no
+// school part, or no after-school group).
+QString SchoolRegimeOf(const QString& stayRegimeText);
+QString AfterSchoolHoursOf(const QString& stayRegimeText);
+
+// The stay value of a stay text under either act's wording, -1 when the text names no stay.
+int StayValueOf(const QString& stayText);
+// The meal pair and the compact afternoon snack that give `share` % of the day for the stay value:
+// the inverse of RegimeCode over the shares of the daily requirement (the first pair of that share).
+struct StayRegimeAnswer {
+    int mealPair = 1;
+    bool compactSnack = false;
+};
+StayRegimeAnswer StayRegimeForShare(int stayValue, int share);

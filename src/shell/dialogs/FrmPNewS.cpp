@@ -76,6 +76,7 @@ void FrmPNewS::Form_Load()
         Cm2->setCurrentIndex(1);
         setWindowTitle(windowTitle() + QStringLiteral(": ДС"));
     }
+    showOwnRegime();
     if (state.eaterTypeMapping.isEmpty()) {
         Frame1->hide();
         for (QPushButton* b : Cmd2)
@@ -94,6 +95,42 @@ void FrmPNewS::Form_Load()
         moveTop(Command2, 6060 + 50);
         setFixedHeight(Twips::toPixelsY(6945));
     }
+}
+
+// The organisation works under its own stay and regime: the dialog opens with them, so that a plain
+// OK moves to the new act without changing the share of the day the norms are reckoned for.
+void FrmPNewS::showOwnRegime()
+{
+    QString stayRegime;
+    int share = 0;
+    try {
+        stayRegime = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("tupe_dou")).toString();
+        share = DbLookupValue(QStringLiteral("select * from inf"), QStringLiteral("type_dou_proc")).toInt();
+    } catch (const std::exception&) {
+        return;  // no organisation row to read: the first items stay offered
+    }
+    if (m_school) {
+        if (const int regime = Combo1->findText(SchoolRegimeOf(stayRegime)); regime >= 0)
+            Combo1->setCurrentIndex(regime);
+        const int hours = Combo2->findText(AfterSchoolHoursOf(stayRegime));
+        Check1->setChecked(hours >= 0);
+        if (hours >= 0)
+            Combo2->setCurrentIndex(hours);
+        return;
+    }
+    const QString stayText = KindergartenStayOf(stayRegime).trimmed();
+    const int stay = StayValueOf(stayText);
+    if (stay < 0)
+        return;
+    if (Cm1->findKey(stay) < 0) {
+        // A stay of the other act's wording only (13-14 hours): offered as the file holds it.
+        Cm1->addListItem(stayText);
+        Cm1->setListItemData(Cm1->listItemCount() - 1, stay);
+    }
+    Cm1->selectKey(stay);
+    const StayRegimeAnswer regime = StayRegimeForShare(stay, share);
+    Cm2->selectKey(regime.mealPair);
+    ChP->setChecked(regime.compactSnack);
 }
 
 void FrmPNewS::buildRows()
