@@ -6,6 +6,7 @@
 #include "data/maintenance/NewDatabaseCreation.h"
 #include "logic/exchange/CollectionCatalogue.h"
 #include "logic/exchange/NewDatabasePackages.h"
+#include "logic/planning/EaterTypeSeasons.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
@@ -59,6 +60,8 @@ QString madeFile(bool school)
     const auto chosen = hooks.collectionPackage;
     hooks.collectionPackage = [chosen, school](bool schoolPart) { return schoolPart == school ? chosen(schoolPart) : QString(); };
     hooks.writeSampleDocuments = [] { return WriteSampleDocuments(ShippedDatabase::kSampleDay); };
+    // The season of the sample day, whatever day the tests run on.
+    hooks.attachEaterTypesToSeason = [] { AttachEaterTypesToSeason(*currentDatabase(), ShippedDatabase::kSampleDay); };
     SilentProgress progress;
     NewDatabaseCreation creation(hooks, progress);
     EXPECT_TRUE(creation.run(path)) << creation.failedStep().toStdString();

@@ -206,6 +206,9 @@ bool NewDatabaseCreation::fill(const NewDatabaseAnswers& answers)
     FillNutrientDistributionIfEmpty(&database);
     step(QStringLiteral("типы меню"));
     database.execute(QStringLiteral("UPDATE type_menu SET allDays = True"));
+    m_step = QStringLiteral("типы довольствующихся сезона");
+    if (m_hooks.attachEaterTypesToSeason)
+        m_hooks.attachEaterTypesToSeason();
     m_step = QStringLiteral("примеры документов");
     if (answers.sampleDocuments && m_hooks.writeSampleDocuments && !m_hooks.writeSampleDocuments())
         return false;

@@ -50,6 +50,9 @@ public:
         std::function<bool(const QString& package, const QString& legalAct, bool kindergarten, const NewDatabaseAnswers& answers,
                            int& progressCounter)>
             loadPackage;
+        // Attaches the eater types to the plan-menus of the running season (a menu type held under
+        // several seasons serves its part's eater types in the season of the date only).
+        std::function<void()> attachEaterTypesToSeason;
         // Writes the sample documents; false after its own message.
         std::function<bool()> writeSampleDocuments;
     };

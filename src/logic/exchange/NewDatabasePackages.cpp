@@ -4,6 +4,10 @@
 #include "logic/exchange/CollectionCatalogue.h"
 #include "logic/exchange/LegalActImport.h"
 #include "logic/exchange/PackageLoader.h"
+#include "logic/planning/EaterTypeSeasons.h"
+#include "platform/db/Database.h"
+
+#include <QDate>
 
 bool LoadNewDatabasePackage(const QString& package, const QString& legalAct, bool kindergarten, const NewDatabaseAnswers& answers,
                             int& progressCounter)
@@ -29,6 +33,10 @@ void SetNewDatabasePackageHooks(NewDatabaseCreation::Hooks& hooks)
 {
     hooks.collectionPackage = [](bool school) { return ChosenCollectionPackage(school); };
     hooks.loadPackage = &LoadNewDatabasePackage;
+    hooks.attachEaterTypesToSeason = [] {
+        if (db::Database* database = currentDatabase())
+            AttachEaterTypesToSeason(*database, QDate::currentDate());
+    };
 }
 
 bool NewDatabasePlanMenuOffered(bool school)

@@ -9,6 +9,7 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "logic/planning/AnalysisRows.h"
+#include "logic/planning/EaterTypeSeasons.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
@@ -113,6 +114,10 @@ void launch(const Launch& l)
         Messages::warning(QStringLiteral("Невозможно выполнить анализ, так как выбранное Вами план-меню не заполнено."));
         return;
     }
+    // A plan-menu of a season its part's eater types are not attached to serves nobody: the analyses
+    // by eater type say which menu they belong to and offer to move them here.
+    if (l.check != Check::None && !OfferEaterTypesForMenuType(typeMenuId))
+        return;
     if (l.check == Check::Norms &&
         !hasRow(QStringLiteral("SELECT * from type_eating,norms where not type_eating.status=0 and "
                                "type_eating.id=norms.id_type_eating and type_eating.id_type_menu= %1 and id_product<>0;")

@@ -6,6 +6,7 @@
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "data/views/SearchState.h"
+#include "logic/planning/EaterTypeSeasons.h"
 #include "logic/records/FieldInputRules.h"
 #include "records/SearchDialog.h"
 #include "logic/planning/PlanMenuDays.h"
@@ -240,11 +241,11 @@ R eaterTypeMenuInUse(SaveContext& ctx)
                                           QStringLiteral("id_type_menu"));
     if (!stored.isValid() || stored.toString().isEmpty())
         return go;
-    if (ctx.key(3) != stored.toLongLong() &&
-        duplicate(QStringLiteral("select  id_type_eating from quantity_eating where id_type_eating=%1;").arg(ctx.recordId)))
-        return ctx.refuse(QStringLiteral("Невозможно изменить поле \"Тип меню\", так как тип довольствующихся ") +
-                              quoted(ctx.text(1)) + QStringLiteral(" используется в документах меню на день."),
-                          3);
+    if (ctx.key(3) == stored.toLongLong())
+        return go;
+    // The same rule as the move of a part's eater types to another season's plan-menu.
+    if (const QString refusal = EaterTypeMenuChangeRefusal(*currentDatabase(), ctx.recordId, ctx.text(1)); !refusal.isEmpty())
+        return ctx.refuse(refusal, 3);
     return go;
 }
 

@@ -4,11 +4,14 @@
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
 #include "data/maintenance/OrganisationParameters.h"
+#include "logic/planning/EaterTypeSeasons.h"
+#include "nutrition/SeasonalLosses.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
@@ -206,6 +209,15 @@ QString frmSpros::summary() const
     if (ChPr->isChecked())
         lines << QStringLiteral("Группа продленного дня: ") + CmCh->currentText();
     lines << (Check1->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
+    // The ready plan-menus exist for two seasons; the eater types go to the one of today's season.
+    if (Check1->isChecked() || Check2->isChecked()) {
+        const bool springSummer = SeasonHoldsMonth(2, QDate::currentDate().month());
+        lines << QStringLiteral("Готовые план-меню составлены на два сезона. Типы довольствующихся будут отнесены к план-меню "
+                                "текущего сезона (%1); при смене сезона их переносят в план-меню другого сезона – это "
+                                "предложат анализы плана-меню и меню на день (см. руководство, глава \"План-меню\").")
+                     .arg(springSummer ? QStringLiteral("весенне-летний, март – август") : QStringLiteral("осенне-зимний, сентябрь – февраль"));
+    }
+    lines << SeasonalLossesOffStatement();
     lines << (ChEx->isChecked() ? QStringLiteral("Будут добавлены примеры документов с пометкой «Пример», датированные предыдущим рабочим днем; "
                                                  "удалить их: «Сервис - Удалить примеры документов».")
                                 : QStringLiteral("Примеры документов не добавляются."));

@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/DocumentNumbering.h"
+#include "logic/planning/EaterTypeSeasons.h"
 #include "logic/lists/ListWindow.h"
 #include "logic/lists/editing/ListEditing.h"
 #include "platform/core/Messages.h"
@@ -158,6 +159,11 @@ void NewDayMenuFromPlanMenus(ListWindow& window)
         Messages::warning(QStringLiteral("Не были выбраны план-меню. Меню на день не создано."));
         return;
     }
+    // A plan-menu of a season its part's eater types are not attached to serves nobody: it says which
+    // menu they belong to and offers to move them, before its dishes are taken by eater type.
+    for (const PlanDayChoice& c : *choices)
+        if (usable(c))
+            OfferEaterTypesForMenuType(c.typeMenuId);
     StatusReporter& status = StatusReporter::current();
     status.setStatusText(QStringLiteral("Идет заполнение меню на день..."));
     s.dayMenuTypeMenuIds = DayMenuTypeList(*choices);

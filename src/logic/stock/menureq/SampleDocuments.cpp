@@ -87,8 +87,11 @@ private:
     {
         m_planPresent = DbRecordCount(&m_db, QStringLiteral("select * from plan_menu")) > 0;
         if (m_planPresent) {
-            m_menuType = whole(DbLookupValue(&m_db, QStringLiteral("select * from days order by id"), QStringLiteral("id_type_menu")));
-            m_firstPlanDay = whole(DbLookupValue(&m_db, QStringLiteral("select * from days order by id"), QStringLiteral("id")));
+            // The first plan day of a plan-menu that serves eater types (the running season's).
+            const QString served = QStringLiteral("select * from days where id_type_menu in (select id_type_menu from type_eating) order by id");
+            const QString days = DbRecordCount(&m_db, served) > 0 ? served : QStringLiteral("select * from days order by id");
+            m_menuType = whole(DbLookupValue(&m_db, days, QStringLiteral("id_type_menu")));
+            m_firstPlanDay = whole(DbLookupValue(&m_db, days, QStringLiteral("id")));
         }
         // The day menu and its eater types belong to one menu type: the plan day's, else the first one.
         if (m_menuType <= 0)

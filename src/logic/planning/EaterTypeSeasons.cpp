@@ -1,0 +1,221 @@
+#include "logic/planning/EaterTypeSeasons.h"
+
+#include "data/common/ActionLog.h"
+#include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
+#include "data/common/Transactions.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+
+#include <QStringList>
+#include <exception>
+
+namespace {
+
+long long whole(const QVariant& value)
+{
+    return static_cast<long long>(db::JetValue::toNumber(value).value_or(0));
+}
+
+// The first and last month of each season code (a season running over the new year ends before it
+// starts).
+struct SeasonMonths {
+    int first, last;
+};
+SeasonMonths monthsOf(int season)
+{
+    switch (season) {
+    case 1: return {9, 2};
+    case 2: return {3, 8};
+    case 3: return {3, 5};
+    case 4: return {6, 8};
+    case 5: return {12, 2};
+    case 6: return {9, 11};
+    case 7: return {12, 5};
+    default: return {6, 11};
+    }
+}
+
+int monthCount(int season)
+{
+    if (season <= 0)
+        return 12;
+    const SeasonMonths m = monthsOf(season);
+    return (m.last - m.first + 12) % 12 + 1;
+}
+
+QList<long long> ids(db::Database& database, const QString& sql)
+{
+    QList<long long> out;
+    auto rs = database.openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        out << whole(rs->value(0));
+    return out;
+}
+
+// The menu types of the same name as `menuTypeId`, itself included, in id order.
+QList<long long> sameName(db::Database& database, long long menuTypeId)
+{
+    const QString name = DbLookupValue(&database, QStringLiteral("select * from type_menu where id=%1").arg(menuTypeId), QStringLiteral("tname"))
+                             .toString();
+    return ids(database, QStringLiteral("select id from type_menu where tname=\"%1\" order by id").arg(SqlEscape(name)));
+}
+
+QStringList eaterTypeNames(db::Database& database, long long menuTypeId)
+{
+    QStringList names;
+    auto rs = database.openRecordset(QStringLiteral("select shname from type_eating where id_type_menu=%1 order by id").arg(menuTypeId),
+                                     db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        names << rs->value(0).toString().trimmed();
+    return names;
+}
+
+long long eaterTypeCount(db::Database& database, long long menuTypeId)
+{
+    return DbRecordCount(&database, QStringLiteral("select id from type_eating where id_type_menu=%1").arg(menuTypeId));
+}
+
+}  // namespace
+
+bool SeasonHoldsMonth(int season, int month)
+{
+    if (season <= 0)
+        return true;
+    const SeasonMonths m = monthsOf(season);
+    return m.first <= m.last ? month >= m.first && month <= m.last : month >= m.first || month <= m.last;
+}
+
+QString MenuTypeSeasonedName(db::Database& database, long long menuTypeId)
+{
+    static const char* const seasons[] = {"осенне-зимний", "весенне-летний", "весенний", "летний", "зимний", "осенний", "зимне-весенний"};
+    auto rs = database.openRecordset(QStringLiteral("select tname, sezon from type_menu where id=%1").arg(menuTypeId), db::RecordsetType::Snapshot);
+    if (rs->eof())
+        return QString();
+    const QString name = rs->value(0).toString().remove(QLatin1Char('*')).trimmed();
+    const long long season = whole(rs->value(1));
+    if (season <= 0)
+        return name;
+    return name + QStringLiteral(" (%1)").arg(season <= 7 ? QString::fromUtf8(seasons[season - 1]) : QStringLiteral("летне-осенний"));
+}
+
+QString EaterTypeMenuChangeRefusal(db::Database& database, long long eaterTypeId, const QString& eaterTypeName)
+{
+    // Day menus count their eaters by the eater types of their menu type: one counted keeps it.
+    if (DbRecordCount(&database, QStringLiteral("select id_type_eating from quantity_eating where id_type_eating=%1;").arg(eaterTypeId)) == 0)
+        return QString();
+    return QStringLiteral("Невозможно изменить поле \"Тип меню\", так как тип довольствующихся \"") + eaterTypeName +
+           QStringLiteral("\" используется в документах меню на день.");
+}
+
+int MoveEaterTypes(db::Database& database, long long fromMenuTypeId, long long toMenuTypeId, QString* refusal)
+{
+    if (fromMenuTypeId == toMenuTypeId)
+        return 0;
+    auto rs = database.openRecordset(QStringLiteral("select id, shname from type_eating where id_type_menu=%1 order by id").arg(fromMenuTypeId),
+                                     db::RecordsetType::Snapshot);
+    QList<long long> moving;
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString why = EaterTypeMenuChangeRefusal(database, whole(rs->value(0)), rs->value(1).toString().trimmed());
+        if (!why.isEmpty()) {
+            if (refusal)
+                *refusal = why;
+            return 0;
+        }
+        moving << whole(rs->value(0));
+    }
+    if (moving.isEmpty())
+        return 0;
+    RunInTransaction(database, [&] {
+        database.execute(QStringLiteral("update type_eating set id_type_menu=%1 where id_type_menu=%2").arg(toMenuTypeId).arg(fromMenuTypeId));
+    });
+    return static_cast<int>(moving.size());
+}
+
+long long SeasonMenuTypeFor(db::Database& database, long long menuTypeId, const QDate& date)
+{
+    long long best = menuTypeId;
+    int bestMonths = 13;
+    for (const long long id : sameName(database, menuTypeId)) {
+        const int season = static_cast<int>(whole(DbLookupValue(&database, QStringLiteral("select * from type_menu where id=%1").arg(id),
+                                                                QStringLiteral("sezon"))));
+        if (season > 0 && SeasonHoldsMonth(season, date.month()) && monthCount(season) < bestMonths) {
+            best = id;
+            bestMonths = monthCount(season);
+        }
+    }
+    return best;
+}
+
+int AttachEaterTypesToSeason(db::Database& database, const QDate& date)
+{
+    int moved = 0;
+    QList<long long> done;
+    for (const long long menuType : ids(database, QStringLiteral("select id from type_menu order by id"))) {
+        if (done.contains(menuType))
+            continue;
+        const QList<long long> group = sameName(database, menuType);
+        done << group;
+        if (group.size() < 2)
+            continue;
+        const long long running = SeasonMenuTypeFor(database, menuType, date);
+        for (const long long other : group)
+            moved += MoveEaterTypes(database, other, running);
+    }
+    if (moved > 0)
+        WriteLog(QStringLiteral("Типы довольствующихся отнесены к план-меню сезона на %1: %2").arg(date.toString(QStringLiteral("dd.MM.yyyy"))).arg(moved));
+    return moved;
+}
+
+QList<long long> SeasonSiblingsWithEaterTypes(db::Database& database, long long menuTypeId)
+{
+    QList<long long> out;
+    for (const long long id : sameName(database, menuTypeId))
+        if (id != menuTypeId && eaterTypeCount(database, id) > 0)
+            out << id;
+    return out;
+}
+
+bool OfferEaterTypesForMenuType(long long menuTypeId)
+{
+    db::Database* database = currentDatabase();
+    if (!database || menuTypeId <= 0)
+        return false;
+    try {
+        if (eaterTypeCount(*database, menuTypeId) > 0)
+            return true;
+        const QList<long long> siblings = SeasonSiblingsWithEaterTypes(*database, menuTypeId);
+        const QString here = MenuTypeSeasonedName(*database, menuTypeId);
+        if (siblings.isEmpty()) {
+            Messages::warning(QStringLiteral("План-меню \"%1\" не обслуживает ни одного типа довольствующихся: ни у одного типа "
+                                             "довольствующихся не выбран этот тип меню. Выберите его в справочнике \"Типы "
+                                             "довольствующихся\" (поле \"Тип меню\").")
+                                  .arg(here));
+            return false;
+        }
+        const long long source = siblings.first();
+        const QString there = MenuTypeSeasonedName(*database, source);
+        const QString question =
+            QStringLiteral("План-меню \"%1\" не обслуживает ни одного типа довольствующихся: выходы блюд, нормы и анализы "
+                           "берутся по типам довольствующихся, отнесенным к план-меню. Типы довольствующихся этой части (%2) "
+                           "относятся к план-меню \"%3\".\r\nПеренести их в план-меню \"%1\"? Так меняется сезон: план-меню "
+                           "\"%3\" останется без типов довольствующихся до обратного переноса.")
+                .arg(here, eaterTypeNames(*database, source).join(QStringLiteral(", ")), there);
+        if (Messages::show(question, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
+            return false;
+        QString refusal;
+        const int moved = MoveEaterTypes(*database, source, menuTypeId, &refusal);
+        if (moved == 0) {
+            Messages::warning(refusal.isEmpty() ? QStringLiteral("Типы довольствующихся не перенесены.")
+                                                : refusal + QStringLiteral(" Типы довольствующихся не перенесены."));
+            return false;
+        }
+        WriteLog(QStringLiteral("Типы довольствующихся (%1) перенесены из план-меню \"%2\" в \"%3\"").arg(moved).arg(there, here));
+        return true;
+    } catch (const std::exception& e) {
+        Messages::warning(QStringLiteral("Типы довольствующихся не перенесены: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace db {
+class Database;
+}
+
+// The seasons of a plan-menu: a menu type (type_menu) may exist once per season under one name ("Меню
+// школы (осенне-зимний)", "Меню школы (весенне-летний)"), and the eater types are served by the one
+// whose season is running. Moving a part's eater types from one season's menu type to another is one
+// transaction, under the rule of the eater-type reference: an eater type counted in a day menu keeps
+// its menu type.
+
+// Whether the season code of type_menu.sezon takes in the month (1..12): autumn-winter September to
+// February, spring-summer March to August, spring March to May, summer June to August, winter
+// December to February, autumn September to November, winter-spring December to May, any other code
+// summer-autumn June to November; no season (0) every month.
+bool SeasonHoldsMonth(int season, int month);
+
+// The name of a menu type as the lists show it: its name and its season ("Меню школы (весенне-летний)").
+QString MenuTypeSeasonedName(db::Database& database, long long menuTypeId);
+
+// Why eater type `eaterTypeId` may not leave its menu type for another: "" when it may. The eater-type
+// reference refuses a change of its menu type with this text.
+QString EaterTypeMenuChangeRefusal(db::Database& database, long long eaterTypeId, const QString& eaterTypeName);
+
+// Moves every eater type of menu type `fromMenuTypeId` to `toMenuTypeId` in one transaction. Nothing
+// is moved when one of them may not leave (its refusal in `refusal`). Returns the number moved;
+// database failures are thrown.
+int MoveEaterTypes(db::Database& database, long long fromMenuTypeId, long long toMenuTypeId, QString* refusal = nullptr);
+
+// The menu type of the same name whose season holds the date's month (the shortest such season);
+// `menuTypeId` itself when none does.
+long long SeasonMenuTypeFor(db::Database& database, long long menuTypeId, const QDate& date);
+
+// A new database's eater types go to the plan-menu of the season of `date`: for each menu type name
+// held under several seasons, the eater types of its other seasons move to the running one. Returns
+// the number of eater types moved. Runs inside the caller's transaction when there is one.
+int AttachEaterTypesToSeason(db::Database& database, const QDate& date);
+
+// The menu types of the same name as `menuTypeId` (other seasons) that serve eater types, in id order.
+QList<long long> SeasonSiblingsWithEaterTypes(db::Database& database, long long menuTypeId);
+
+// Before a plan-menu is analysed or a day menu is made of it: a menu type that serves no eater type,
+// while its other season serves them, says which menu its part's eater types belong to and offers to
+// move them here ("Да": moved in one transaction). True when the menu type serves eater types
+// afterwards (it did, or they were moved); false when it still serves none (declined, refused,
+// failed, or no other season holds any), after saying why.
+bool OfferEaterTypesForMenuType(long long menuTypeId);

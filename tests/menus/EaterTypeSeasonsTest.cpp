@@ -1,0 +1,145 @@
+// The seasons of the shipped plan-menus: the first start attaches the eater types to the plan-menu of
+// the season of its date, and an analysis of the other season's plan-menu, which then serves nobody,
+// says where the eater types are and moves them in one step when the user agrees.
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+
+#include "data/common/AppState.h"
+#include "logic/planning/AnalysisLaunchers.h"
+#include "logic/planning/EaterTypeSeasons.h"
+#include "menus/AnalysisWindows.h"
+#include "menus/frmRashod.h"
+#include "data/common/WindowRouter.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+long long menuOfSeason(ShippedDatabase& file, int season)
+{
+    return file.value(QStringLiteral("select id from type_menu where tname=\"Меню детского сада\" and sezon=%1").arg(season), QStringLiteral("id"))
+        .toLongLong();
+}
+
+// Every eater type with its menu type, in id order: "shname=menu".
+QStringList eaterTypeMenus(ShippedDatabase& file)
+{
+    QStringList out;
+    auto rs = file.database().openRecordset(QStringLiteral("select shname, id_type_menu from type_eating order by id"));
+    for (; !rs->eof(); rs->moveNext())
+        out << rs->value(0).toString() + QLatin1Char('=') + rs->value(1).toString();
+    return out;
+}
+
+QList<frmRashod*> analysisWindows()
+{
+    QList<frmRashod*> windows;
+    for (QWidget* w : WindowRouter::loadedWindows())
+        if (auto* a = qobject_cast<frmRashod*>(w); a && a->isVisible())
+            windows << a;
+    return windows;
+}
+
+}  // namespace
+
+TEST(EaterTypeSeasons, EachSeasonHoldsItsMonths)
+{
+    const struct {
+        int season;
+        const char* months;   // the months 1..12 it holds, as "x" or "."
+    } cases[] = {
+        {0, "xxxxxxxxxxxx"}, {1, "xx......xxxx"}, {2, "..xxxxxx...."}, {3, "..xxx......."},
+        {4, ".....xxx...."}, {5, "xx.........x"}, {6, "........xxx."}, {7, "xxxxx......x"}, {8, ".....xxxxxx."},
+    };
+    for (const auto& c : cases)
+        for (int month = 1; month <= 12; ++month)
+            EXPECT_EQ(SeasonHoldsMonth(c.season, month), c.months[month - 1] == 'x') << "season " << c.season << ", month " << month;
+}
+
+// The shipped file was made for the sample day, 1 September: its eater types serve the autumn-winter
+// menu. Made in April they serve the spring-summer one; every other row stays as it was.
+TEST(EaterTypeSeasons, TheFirstStartAttachesTheEaterTypesToTheSeasonOfItsDate)
+{
+    ShippedDatabase file;
+    const long long autumn = menuOfSeason(file, 1), spring = menuOfSeason(file, 2);
+    ASSERT_GT(autumn, 0);
+    ASSERT_GT(spring, 0);
+    const QStringList before = eaterTypeMenus(file);
+    ASSERT_FALSE(before.isEmpty());
+    for (const QString& t : before)
+        EXPECT_TRUE(t.endsWith(QLatin1Char('=') + QString::number(autumn))) << t.toStdString();
+    EXPECT_EQ(file.count(QStringLiteral("select id from type_eating where id_type_menu=%1").arg(spring)), 0);
+
+    // The sample day menu counts its eaters by these eater types: they keep their menu type.
+    EXPECT_EQ(AttachEaterTypesToSeason(file.database(), QDate(2027, 4, 1)), 0);
+    EXPECT_EQ(eaterTypeMenus(file), before);
+
+    file.exec(QStringLiteral("delete from quantity_eating"));
+    EXPECT_EQ(AttachEaterTypesToSeason(file.database(), QDate(2027, 2, 28)), 0) << "February is autumn-winter";
+    EXPECT_EQ(AttachEaterTypesToSeason(file.database(), QDate(2027, 3, 1)), before.size());
+    QStringList moved = before;
+    for (QString& t : moved)
+        t = t.section(QLatin1Char('='), 0, 0) + QLatin1Char('=') + QString::number(spring);
+    EXPECT_EQ(eaterTypeMenus(file), moved);
+    EXPECT_EQ(file.count(QStringLiteral("select * from type_menu")), 2);
+}
+
+// "Нет" leaves the eater types where they are and analyses nothing; "Да" moves all of them in one step
+// and the analysis runs; a part whose eater types count in a day menu is refused and nothing moves.
+TEST(EaterTypeSeasons, AnAnalysisOfTheOtherSeasonOffersToMoveTheEaterTypes)
+{
+    ShippedDatabase file;
+    RegisterAnalysisWindows();
+    const long long autumn = menuOfSeason(file, 1), spring = menuOfSeason(file, 2);
+    const MenuTypeChooser saved = analysisMenuTypeChooser();
+    analysisMenuTypeChooser() = [spring](const QString&, const QString&, const std::vector<MenuTypeChoiceItem>&, int, long long& chosen) {
+        chosen = spring;
+        return true;
+    };
+    appState().analysisOnCurrentMenu = false;
+    const QStringList before = eaterTypeMenus(file);
+    const QString question = QStringLiteral("План-меню \"Меню детского сада (весенне-летний)\" не обслуживает ни одного типа "
+                                            "довольствующихся");
+    {
+        ScriptedMessages msgs;
+        msgs.expect(question + QStringLiteral(": выходы блюд, нормы и анализы берутся по типам довольствующихся, отнесенным к "
+                                              "план-меню. Типы довольствующихся этой части (Ясли, Сад) относятся к план-меню "
+                                              "\"Меню детского сада (осенне-зимний)\".\r\nПеренести их"),
+                    MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("используется в документах меню на день. Типы довольствующихся не перенесены."));
+        AnalyzePlanMenuNorms();
+    }
+    EXPECT_EQ(eaterTypeMenus(file), before);
+    EXPECT_TRUE(analysisWindows().isEmpty());
+
+    file.exec(QStringLiteral("delete from quantity_eating"));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(question, MsgAnswer::No);
+        AnalyzePlanMenuNorms();
+    }
+    EXPECT_EQ(eaterTypeMenus(file), before);
+    EXPECT_TRUE(analysisWindows().isEmpty());
+    {
+        ScriptedMessages msgs;
+        msgs.expect(question, MsgAnswer::Yes);
+        AnalyzePlanMenuNorms();
+    }
+    EXPECT_EQ(file.count(QStringLiteral("select id from type_eating where id_type_menu=%1").arg(autumn)), 0);
+    EXPECT_EQ(file.count(QStringLiteral("select id from type_eating where id_type_menu=%1").arg(spring)), before.size());
+    ASSERT_EQ(analysisWindows().size(), 1);
+    EXPECT_TRUE(analysisWindows().front()->windowTitle().contains(QStringLiteral("Меню детского сада (весенне-летний)")));
+    // Served now, the plan-menu is analysed without a question.
+    {
+        ScriptedMessages msgs;
+        AnalyzePlanMenuNorms();
+    }
+    EXPECT_EQ(analysisWindows().size(), 2);
+    for (frmRashod* w : analysisWindows())
+        w->close();
+    QApplication::processEvents();
+    analysisMenuTypeChooser() = saved;
+}
