@@ -3,6 +3,7 @@
 #include "platform/controls/SaveKeys.h"
 
 #include "platform/db/JetFunctions.h"
+#include "platform/db/JetValue.h"
 
 #include "logic/cards/CardNumbers.h"
 #include "cards/CompositionPanel.h"
@@ -82,6 +83,7 @@ void CardEditorBase::buildFieldPanel(const FieldDescriptors& fields, int maxRows
             watchKeys(c->lineEdit());
     }
     connect(m_panel, &FieldPanel::textChanged, this, &CardEditorBase::fieldTextChanged);
+    connect(m_panel, &FieldPanel::checkClicked, this, &CardEditorBase::fieldTextChanged);
     connect(m_panel, &FieldPanel::comboClicked, this, [this](int i) {
         if (!m_loading && QString::number(m_panel->combo(i)->currentIndex()) != m_panel->tag(i))
             MarkChanged();
@@ -135,12 +137,15 @@ void CardEditorBase::loadFieldValues(db::Recordset* record, int filterField, lon
         if (f.name.isEmpty() || f.controlType == FieldHeading)
             continue;
         QString text;
-        if (existing)
+        if (f.controlType == FieldCheck)
+            // A Boolean is stored -1 or 0 (or not at all): the box is ticked for any other value than 0.
+            text = existing && db::JetValue::toNumber(record->value(f.name)).value_or(0) != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        else if (existing)
             text = storedText(record->value(f.name));
         else if (zeroFields.contains(i))
             text = QStringLiteral("0");
         m_panel->setText(i, text);
-        m_panel->setTag(i, existing ? text : QString());
+        m_panel->setTag(i, existing || f.controlType == FieldCheck ? text : QString());
     }
 }
 

@@ -99,10 +99,12 @@ FrmSprav2::FrmSprav2(QWidget* parent)
     }
     buildWindow();
     loadCard();
-    if (!m_state.copyMark)
-        m_opened = TakeCardSnapshot(m_state.cardId);
+    // "Нет" at closing goes back to this; a new card or a copy did not exist, so going back removes it.
+    m_opened = m_state.cardId == 0 || m_state.copyMark ? TakeAbsentCardSnapshot() : TakeCardSnapshot(m_state.cardId);
+    if (!m_opened.absent)
+        m_saved = m_opened;
     // A card not yet stored has nothing to go back to.
-    toolAction(QStringLiteral("keyRevert"))->setEnabled(!m_opened.empty());
+    toolAction(QStringLiteral("keyRevert"))->setEnabled(!m_saved.empty());
 }
 
 QAction* FrmSprav2::toolAction(const QString& key) const
@@ -196,13 +198,14 @@ void FrmSprav2::buildWindow()
     m_grossNote = new QLabel(this);
     m_grossNote->setObjectName(QStringLiteral("grossNote"));
     // The line wraps rather than widen the window.
-    m_grossNote->setWordWrap(true);
     m_grossNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(m_grossMonth, &QComboBox::currentIndexChanged, this, [this](int) { fillLists(); });
-    // Without seasonal losses every paper takes the gross as stored: there is nothing to choose.
+    // Without seasonal losses every paper takes the gross as stored: there is nothing to choose, and
+    // the note says so.
     const bool seasonal = SeasonalLossesSwitchedOn();
     m_grossMonth->setVisible(seasonal);
-    m_grossNote->setVisible(seasonal);
+    // The short line of a card without seasonal losses keeps to one line (its whole text is the tip).
+    m_grossNote->setWordWrap(seasonal);
     m_outputs = new ListViewControl(this);
     m_outputs->setObjectName(QStringLiteral("Спр3"));
     const QStringList ingredientCaptions = {QString(), QString(), QStringLiteral("Ингредиент"), QStringLiteral("Вес-брутто, г"),
@@ -418,7 +421,10 @@ void FrmSprav2::fillLists()
     m_ingredients->clearRows();
     m_outputs->clearRows();
     const int month = m_grossMonth->selectedKey(0);
-    m_grossNote->setText(month == 0 ? QStringLiteral("брутто карты: период наименьших сезонных потерь продуктов; меню-требование и "
+    const bool seasonal = SeasonalLossesSwitchedOn();
+    m_grossNote->setToolTip(seasonal ? QString() : SeasonalLossesOffStatement());
+    m_grossNote->setText(!seasonal ? QStringLiteral("сезонные потери не учитываются: брутто – как в карте")
+                         : month == 0 ? QStringLiteral("брутто карты: период наименьших сезонных потерь продуктов; меню-требование и "
                                                      "калькуляция берут потери месяца своей даты")
                                     : QStringLiteral("брутто с сезонными потерями месяца \"%1\" (как в меню-требовании и калькуляции "
                                                      "на дату этого месяца)")
@@ -532,9 +538,10 @@ bool FrmSprav2::Ok_Click()
     m_changed = m_state.changed;
     setCaptionFromName();
     fillLists();
-    // What "Нет" and "Вернуть карту" go back to from now on.
-    m_opened = TakeCardSnapshot(m_state.cardId);
-    toolAction(QStringLiteral("keyRevert"))->setEnabled(!m_opened.empty());
+    // What "Вернуть карту" goes back to from now on; a new card's opening state now names its id.
+    AssignAbsentCard(m_opened, m_state.cardId);
+    m_saved = TakeCardSnapshot(m_state.cardId);
+    toolAction(QStringLiteral("keyRevert"))->setEnabled(!m_saved.empty());
     return true;
 }
 
@@ -548,7 +555,12 @@ void FrmSprav2::printCard()
     techCardPrintHook()(m_state.cardId);
 }
 
-bool FrmSprav2::rowsStoredSinceOpened() const
+bool FrmSprav2::rowsStoredSinceSaved() const
+{
+    return !m_saved.empty() && !m_saved.sameRows(TakeCardSnapshot(m_saved.cardId));
+}
+
+bool FrmSprav2::storedSinceOpened() const
 {
     return !m_opened.empty() && !m_opened.sameRows(TakeCardSnapshot(m_opened.cardId));
 }
@@ -576,11 +588,11 @@ void FrmSprav2::reloadCard()
 
 bool FrmSprav2::revertCard()
 {
-    if (m_opened.empty()) {
+    if (m_saved.empty()) {
         Messages::warning(QStringLiteral("Карта еще не сохранена: возвращать нечего."));
         return false;
     }
-    if (!windowTitle().endsWith(QLatin1Char('*')) && !rowsStoredSinceOpened()) {
+    if (!windowTitle().endsWith(QLatin1Char('*')) && !rowsStoredSinceSaved()) {
         Messages::info(QStringLiteral("Карта не изменялась с открытия окна (или с последнего сохранения)."));
         return false;
     }
@@ -589,7 +601,7 @@ bool FrmSprav2::revertCard()
                                       "пересчитанный состав."),
                        MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
         return false;
-    if (!RestoreCardSnapshot(m_opened)) {
+    if (!RestoreCardSnapshot(m_saved)) {
         Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Карта осталась как была."));
         return false;
     }
@@ -898,18 +910,25 @@ bool FrmSprav2::closeWindow()
     handOver();
     // A new card nobody has typed into has nothing to lose: it closes without the question.
     const bool untouchedNewCard = m_state.cardId == 0 && !m_changed;
-    // Rows and outputs are stored at their own dialog's OK: the question says so, and "Нет" puts them
-    // back with the card, so that the file is as it was when the window opened.
-    const bool rowsStored = rowsStoredSinceOpened();
+    // Rows and outputs are stored at their own dialog's OK, the card at its own: the question says so,
+    // and "Нет" puts everything back as it was when the window opened, so that the file is as it was
+    // then. A new card (or a copy) did not exist: "Нет" removes it with its rows and outputs.
+    const bool rowsStored = rowsStoredSinceSaved();
     if ((windowTitle().endsWith(QLatin1Char('*')) && !untouchedNewCard) || rowsStored) {
-        const MsgAnswer answer = Messages::show(
-            rowsStored ? QStringLiteral("Были внесены изменения. Сохранить и закрыть? Строки рецептуры и выходы уже записаны "
-                                        "при нажатии \"ОК\" в их окнах, с ними пересчитанный состав. \"Да\" – сохранить "
-                                        "карту, \"Нет\" – не сохранять и вернуть карту, ее строки, выходы и состав к виду "
-                                        "при открытии окна, \"Отмена\" – не выходить.")
-                       : QStringLiteral("Были внесены изменения. Сохранить и закрыть? \"Да\" – сохранить, \"Нет\" – не "
-                                        "сохранять, \"Отмена\" – не выходить."),
-            MsgIcon::Question, MsgButtons::YesNoCancel);
+        const bool stored = storedSinceOpened();
+        const bool newCard = m_opened.absent;
+        const QString question =
+            !stored ? QStringLiteral("Были внесены изменения. Сохранить и закрыть? \"Да\" – сохранить, \"Нет\" – не "
+                                     "сохранять, \"Отмена\" – не выходить.")
+            : newCard ? QStringLiteral("Были внесены изменения. Сохранить и закрыть? Новая карта уже записана, ее строки "
+                                       "рецептуры и выходы – при нажатии \"ОК\" в их окнах. \"Да\" – сохранить карту, "
+                                       "\"Нет\" – не сохранять и удалить новую карту с ее строками и выходами (вернуть к "
+                                       "виду при открытии окна), \"Отмена\" – не выходить.")
+                      : QStringLiteral("Были внесены изменения. Сохранить и закрыть? Строки рецептуры и выходы уже записаны "
+                                       "при нажатии \"ОК\" в их окнах, с ними пересчитанный состав. \"Да\" – сохранить "
+                                       "карту, \"Нет\" – не сохранять и вернуть карту, ее строки, выходы и состав к виду "
+                                       "при открытии окна, \"Отмена\" – не выходить.");
+        const MsgAnswer answer = Messages::show(question, MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::Yes) {
             m_state.saveCompleted = false;
             Ok_Click();
@@ -919,9 +938,15 @@ bool FrmSprav2::closeWindow()
             handOver();
         } else if (answer != MsgAnswer::No) {
             return false;
-        } else if (rowsStored && !RestoreCardSnapshot(m_opened)) {
-            Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Окно остается открытым."));
-            return false;
+        } else if (stored) {
+            if (!RestoreCardSnapshot(m_opened)) {
+                Messages::warning(QStringLiteral("Не удалось вернуть карту: база данных отказала в записи. Окно остается открытым."));
+                return false;
+            }
+            if (newCard) {
+                m_state.cardId = 0;
+                handOver();
+            }
         }
     } else if (m_changed && (m_ingredients->rowCount() == 0 || m_outputs->rowCount() == 0)) {
         const QString question = m_ingredients->rowCount() == 0

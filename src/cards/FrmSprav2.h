@@ -93,11 +93,14 @@ private:
     void baseWeightLeft();
     bool handleListKey(ListViewControl* list, QKeyEvent* key);
 
-    // Rows of the card stored since the window opened or last saved (by the row dialogs).
-    bool rowsStoredSinceOpened() const;
+    // Rows of the card stored since the last save (by the row dialogs), and anything of the card
+    // stored since the window opened (the card itself too).
+    bool rowsStoredSinceSaved() const;
+    bool storedSinceOpened() const;
     void reloadCard();
     TechCardState m_state;
-    CardSnapshot m_opened;   // the card as stored when the window opened, renewed by each save
+    CardSnapshot m_opened;   // the card as stored when the window opened (a new card or copy: none)
+    CardSnapshot m_saved;    // the card as stored at the last save (or at opening)
     CompositionEntries m_entries;
     CompositionFigures m_figures;   // what the program put into the amount boxes
     bool m_loaded = true;

@@ -125,7 +125,7 @@ std::vector<CardCostLine> CardPlannedCostLines(long long cardId)
     return lines;
 }
 
-std::vector<CardCostLine> CardLastReceiptCostLines(long long cardId, const QDate& onDate, long long storeId)
+std::vector<CardCostLine> CardLastReceiptCostLines(long long cardId, const QDate& onDate, long long storeId, QStringList* plannedProducts)
 {
     std::vector<CardCostLine> lines;
     NestingPath path;
@@ -134,14 +134,19 @@ std::vector<CardCostLine> CardLastReceiptCostLines(long long cardId, const QDate
     const QString store = storeId > 0 ? QStringLiteral(" and s2.IDSS=") + SqlInteger(storeId) : QString();
     const GramPrice lastReceipt = [&](const ProductRow& row) {
         const QString product = SqlInteger(row.productId);
-        return DbLookupValue(QStringLiteral("select max(s.cost/e.koef) as p from storage as s, receipt as r, ed_izmer as e where "
+        const QVariant received = DbLookupValue(QStringLiteral("select max(s.cost/e.koef) as p from storage as s, receipt as r, ed_izmer as e where "
                                             "s.id_receipt=r.id and r.status=true and e.id=s.id_ed_izmer and e.koef>0 and s.id_product=") +
                                  product + (storeId > 0 ? QStringLiteral(" and s.IDSS=") + SqlInteger(storeId) : QString()) +
                                  QStringLiteral(" and r.rdate=(select max(r2.rdate) from storage as s2, receipt as r2 where s2.id_receipt=r2.id "
                                                 "and r2.status=true and s2.id_product=") +
                                  product + store + QStringLiteral(" and r2.rdate<=") + SqlDate(onDate) + QStringLiteral(");"),
-                             QStringLiteral("p"))
-            .toDouble();
+                             QStringLiteral("p"));
+        if (const auto price = db::JetValue::toNumber(received))
+            return *price;
+        // Never delivered by then: the planned price stands in, and the paper names the product.
+        if (plannedProducts && !plannedProducts->contains(row.name))
+            plannedProducts->append(row.name);
+        return plannedPricePerGram(row);
     };
     plannedCost(cardId, SeasonalLossesSwitchedOn(), seasons, path, &lines, lastReceipt);
     return lines;

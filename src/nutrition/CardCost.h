@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // The planned cost of tech cards: the money value of 100 g of a card's output at the planned prices
@@ -26,9 +27,11 @@ struct CardCostLine {
 };
 std::vector<CardCostLine> CardPlannedCostLines(long long cardId);
 // The same lines priced by the last approved receipt of each product up to `onDate` (batches of store
-// `storeId` only, 0 every store): the highest price among that receipt's batches; a product never
-// received by then costs 0.
-std::vector<CardCostLine> CardLastReceiptCostLines(long long cardId, const QDate& onDate, long long storeId);
+// `storeId` only, 0 every store): the highest price among that receipt's batches. A product never
+// received by then is priced at its planned price (a new database has no deliveries at all); its name
+// goes to `plannedProducts`, so that the paper can say so.
+std::vector<CardCostLine> CardLastReceiptCostLines(long long cardId, const QDate& onDate, long long storeId,
+                                                   QStringList* plannedProducts = nullptr);
 
 // Asks whether to recompute the costs of the cards of dish category `categoryId` ("Да"), of all cards
 // ("Нет") or none, then stores each card's cost in one transaction, counting on the status line, and

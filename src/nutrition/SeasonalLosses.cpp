@@ -144,6 +144,12 @@ int SeedSeasonalLosses()
     return written;
 }
 
+QString SeasonalLossesOffStatement()
+{
+    return QStringLiteral("Сезонные потери (отходы) овощей не учитываются: масса брутто – как в технологических картах, без поправки "
+                          "на месяц (включаются в \"Сервис – Параметры...\": \"Использовать справочник «Сезонные проценты потерь»\").");
+}
+
 QString StoredGrossStatement()
 {
     if (!SeasonalLossesSwitchedOn())

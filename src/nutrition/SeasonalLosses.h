@@ -19,6 +19,9 @@ bool SeasonalLossesSwitchedOn();
 // the costing card reckon the loss of the month of their date.
 QString StoredGrossStatement();
 QString SeasonalGrossStatement(const QDate& date);
+// That no seasonal loss is reckoned and where it is switched on: what the first start and the card
+// editor say while seasonal losses are off (as in a new database).
+QString SeasonalLossesOffStatement();
 
 // The quantity in grams rescaled to the season of `date`: (100 − base) × quantity / (100 − season),
 // rounded half to even to 2 decimals, where base is the product's smallest percentage and season the

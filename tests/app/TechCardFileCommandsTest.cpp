@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMap>
 #include <gtest/gtest.h>
 
 TEST(TechCardFileCommands, TheDishListExportsTheSelectedCardsAndReadsThemBack)
@@ -223,5 +224,94 @@ TEST(TechCardFileCommands, EachNewCardIsWrittenAsTheImportParametersLeaveItOrSki
                                QStringLiteral("DELETE FROM type_meal WHERE tname IN ('Каши на молоке', 'Супы на молоке')"),
                                QStringLiteral("DELETE FROM receptur WHERE namesh = 'Сб2011г'"),
                                QStringLiteral("DELETE FROM products WHERE pname = 'Крупа пшенная'")})
+        database.execute(sql);
+}
+
+// A card from another database gives each eater type the output the file holds for it: the school's
+// 150 g goes to the school's eater type only; the toddlers, whom the file holds no output for, get none
+// (never a copy of another age's portion) and the import's summary names them, so the user sets them.
+TEST(TechCardFileCommands, EachEaterTypeGetsItsOwnOutputAndTheSummaryNamesTheOnesWithout)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *currentDatabase();
+    auto id = [&](const QString& sql) {
+        auto rs = database.openRecordset(sql);
+        return rs->eof() ? 0LL : rs->value(0).toLongLong();
+    };
+    auto rows = [&](const QString& sql) {
+        QStringList out;
+        for (auto rs = database.openRecordset(sql); !rs->eof(); rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                cells << rs->value(i).toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    database.execute(QStringLiteral("INSERT INTO type_meal (tname) VALUES ('Вторые блюда (импорт)')"));
+    database.execute(QStringLiteral("INSERT INTO type_eating (ename, shname, status) VALUES ('Ясли (импорт)', 'яи', True)"));
+    database.execute(QStringLiteral("INSERT INTO type_eating (ename, shname, status) VALUES ('Школа (импорт)', 'ши', True)"));
+    const long long toddlers = id(QStringLiteral("SELECT id FROM type_eating WHERE shname = 'яи'"));
+    const long long pupils = id(QStringLiteral("SELECT id FROM type_eating WHERE shname = 'ши'"));
+    database.execute(QStringLiteral("INSERT INTO card_recipes (cname, number, id_type_meal) SELECT 'Запеканка (импорт)', '8801', id FROM type_meal "
+                                    "WHERE tname = 'Вторые блюда (импорт)'"));
+    const long long source = id(QStringLiteral("SELECT id FROM card_recipes WHERE cname = 'Запеканка (импорт)'"));
+    database.execute(QStringLiteral("INSERT INTO output (id_card_recipe, id_type_eating, output1, output2, output3) VALUES (%1, %2, 150, 0, 0)")
+                         .arg(source)
+                         .arg(pupils));
+    TempDir dir;
+    const QString file = dir.file(QStringLiteral("Запеканка.xml"));
+    ASSERT_TRUE(ExportTechCardsFile(database, {source}, file));
+    database.execute(QStringLiteral("DELETE FROM output WHERE id_card_recipe = %1").arg(source));
+    database.execute(QStringLiteral("DELETE FROM card_recipes WHERE id = %1").arg(source));
+    const long long eaterTypes = id(QStringLiteral("SELECT count(*) FROM type_eating"));
+
+    const auto chooser = techCardFileChooser();
+    techCardFileChooser() = [&](bool, const QString&) { return file; };
+    main->menuItem(QStringLiteral("mnuCards1"))->trigger();
+    QApplication::processEvents();
+    auto* list = qobject_cast<frmSprav*>(main->mdiArea()->activeSubWindow()->widget());
+    ASSERT_NE(list, nullptr);
+    QMap<QString, QString> shown;   // eater type id -> its output box as the dialog opens
+    whenModal<ImpCar>([&](ImpCar* dialog) {
+        for (int k = 0; k < dialog->tabs().count(); ++k)
+            shown.insert(dialog->tabs().tabData(k).toString(), dialog->outputBox(k, 0).text());
+        // The file names no collection, category or processing the database holds: the user picks them.
+        for (auto e : {ImpCar::Collection, ImpCar::Category, ImpCar::Culinary})
+            if (dialog->entryBox(e).currentIndex() < 0)
+                dialog->entryBox(e).setCurrentIndex(0);
+        dialog->okButton().click();
+        if (dialog->isVisible())
+            dialog->cancelButton().click();
+    });
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Загружено технологических карт: 1.\nВ файле нет выходов для типов довольствующихся"));
+        QAction* importCards = list->button(QStringLiteral("keyImp"));
+        ASSERT_NE(importCards, nullptr);
+        importCards->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(messages.allUsed());
+        ASSERT_FALSE(messages.shown().isEmpty());
+        const QString summary = messages.shown().last();
+        EXPECT_TRUE(summary.contains(QStringLiteral("«Запеканка (импорт)»: "))) << summary.toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("Ясли (импорт)")));
+        EXPECT_FALSE(summary.contains(QStringLiteral("Школа (импорт)")));
+    }
+    techCardFileChooser() = chooser;
+    EXPECT_EQ(shown.size(), eaterTypes);
+    EXPECT_EQ(shown.value(QString::number(pupils)), QStringLiteral("150"));
+    EXPECT_EQ(shown.value(QString::number(toddlers)), QString());
+    const long long card = id(QStringLiteral("SELECT id FROM card_recipes WHERE cname = 'Запеканка (импорт)'"));
+    ASSERT_GT(card, 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT id_type_eating, output1 FROM output WHERE id_card_recipe = %1").arg(card)),
+              (QStringList{QStringLiteral("%1|150").arg(pupils)}));
+
+    for (const QString& sql : {QStringLiteral("DELETE FROM output WHERE id_card_recipe = %1").arg(card),
+                               QStringLiteral("DELETE FROM card_recipes WHERE id = %1").arg(card),
+                               QStringLiteral("DELETE FROM type_eating WHERE shname IN ('яи', 'ши')"),
+                               QStringLiteral("DELETE FROM type_meal WHERE tname = 'Вторые блюда (импорт)'")})
         database.execute(sql);
 }

@@ -109,3 +109,40 @@ TEST(VitaminisationJournalPaper, TheTotalIsTheDoseTimesTheEatersAndTheSampleDose
     EXPECT_DOUBLE_EQ(sheet.value(r, 6).number, 0.15);
     EXPECT_EQ(sheet.text(r, 6), QStringLiteral("0,150"));
 }
+
+// A new database has had no delivery: the costing card "by the last delivery" prices every product at
+// its planned price and says so, its cost the card's planned cost; once one product is delivered, that
+// one takes the delivery's price and the card names the products still priced as planned.
+TEST(TechCardForms, CostingCardWithoutADeliveryPricesByThePlannedPrices)
+{
+    ShippedDatabase file;
+    file.exec(QStringLiteral("update INF set Sezonnost=0"));
+    const long long card = file.value(QStringLiteral("select id from card_recipes where cname like \"*Каша*\" order by id"), QStringLiteral("id")).toLongLong();
+    ASSERT_GT(card, 0);
+    file.exec(QStringLiteral("delete from storage"));
+    file.exec(QStringLiteral("delete from receipt"));
+    CostingBasis planned;
+    Workbook byPlan;
+    const double plannedCost = FillCostingCard(byPlan, file.database(), card, true, planned);
+    ASSERT_GT(plannedCost, 0);
+    CostingBasis delivery;
+    delivery.lastReceipt = true;
+    delivery.date = QDate(2026, 12, 1);
+    Workbook noDelivery;
+    EXPECT_DOUBLE_EQ(FillCostingCard(noDelivery, file.database(), card, true, delivery), plannedCost);
+    EXPECT_TRUE(sheetText(*noDelivery.activeSheet()).contains(QStringLiteral("по плановым ценам (поставок продуктов до 01.12.2026 не было)")));
+
+    const long long product = file.value(QStringLiteral("select id_product from recipes where id_card_recipes=%1 and iscard=0 order by id").arg(card),
+                                         QStringLiteral("id_product")).toLongLong();
+    const QString productName = file.value(QStringLiteral("select pname from products where id=%1").arg(product), QStringLiteral("pname")).toString();
+    const long long unit = file.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(product), QStringLiteral("id_ed_izmer")).toLongLong();
+    const long long receipt = file.insert(QStringLiteral("receipt"), {{"rdate", QDate(2026, 11, 20)}, {"status", -1}}).toLongLong();
+    file.insert(QStringLiteral("storage"), {{"id_receipt", receipt}, {"id_product", product}, {"id_ed_izmer", unit}, {"cost", 1000.0}, {"quantity", 1.0}});
+    Workbook partly;
+    FillCostingCard(partly, file.database(), card, true, delivery);
+    const QString text = sheetText(*partly.activeSheet());
+    EXPECT_TRUE(text.contains(QStringLiteral("по ценам последней поставки на 01.12.2026")));
+    const qsizetype note = text.indexOf(QStringLiteral("Без поставки до 01.12.2026 – по плановым ценам: "));
+    ASSERT_GE(note, 0) << text.toStdString();
+    EXPECT_FALSE(text.mid(note, text.indexOf(QLatin1Char('\n'), note) - note).contains(productName)) << productName.toStdString();
+}

@@ -135,16 +135,17 @@ TEST(CardLayout, WindowsFollowTheirPanels)
     FieldPanelLayout product;
     product.maxRows = 12;
     const FieldPanelGeometry p = ComputeFieldPanelGeometry(ProductGeneralFields(QString()), product);
-    EXPECT_EQ(p.lastRow, 9);
+    // Eleven fields, the perishable mark the last: rows 0 to 10.
+    EXPECT_EQ(p.lastRow, 10);
     const ProductEditorLayout one = ComputeProductEditorLayout(p.frameWidth, p.lastRow, false, 10, 1000, 1000, 1000);
-    EXPECT_EQ(one.generalFrame.height(), 3940);
-    EXPECT_EQ(one.compositionFrame, QRect(7190, 0, 3300, 3940));
+    EXPECT_EQ(one.generalFrame.height(), 4300);
+    EXPECT_EQ(one.compositionFrame, QRect(7190, 0, 3300, 4300));
     EXPECT_EQ(one.windowWidth, 7140 + 3300 + 200);
-    EXPECT_EQ(one.windowHeight, 3940 + 860);
+    EXPECT_EQ(one.windowHeight, 4300 + 860);
     EXPECT_EQ(one.helpLeft, 7190 + 3300 - 1000);
     EXPECT_EQ(one.cancelLeft, one.helpLeft - 1050);
     EXPECT_EQ(one.okLeft, 7190 + 3300 - 3100);
-    EXPECT_EQ(one.buttonTop, 3990);
+    EXPECT_EQ(one.buttonTop, 4350);
     EXPECT_EQ(ComputeProductEditorLayout(p.frameWidth, p.lastRow, true, 11, 1, 1, 1).generalFrame.height(), 5020);
 
     EXPECT_EQ(ListColumnWidths(7140, {0, 13, 2, 5, 5, 0, 0}, {0, 500, 2000, 1000, 1000, 0, 0}),

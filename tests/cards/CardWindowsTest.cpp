@@ -20,6 +20,7 @@
 #include "records/saving/SavingRules.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -919,4 +920,90 @@ TEST(TechCardEditor, IngredientsShowTheGrossOfAChosenMonth)
     EXPECT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
     EXPECT_DOUBLE_EQ(d.value(QStringLiteral("select brutto from recipes where id_card_recipes=%1").arg(id), QStringLiteral("brutto")).toDouble(), 53.33);
     w->close();
+}
+
+// A new card saved part-way (the card by its "ОК", then an output of 150 g in its dialog) and closed
+// with "Нет" goes back to what it was when the editor opened: no card, no output, no vitamin rows, the
+// counters as they were; the file is the same to the byte. "Да" keeps the card with its output.
+TEST(TechCardEditor, NoOnANewCardSavedPartWayRemovesIt)
+{
+    CardsDatabase d;
+    d.vitamins(1);
+    RegisterSavingRules();
+    const QString before = d.dump();
+    for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+        SCOPED_TRACE(answer == MsgAnswer::No ? "Нет" : "Да");
+        appState().cardDialogFilterId = d.category;
+        auto w = openCard(0);
+        FieldPanel* p = w->fieldPanel();
+        p->lineEdit(card_field::Number)->setText(QStringLiteral("77"));
+        p->lineEdit(card_field::Name)->setText(QStringLiteral("Омлет"));
+        ScriptedMessages msgs;
+        ASSERT_TRUE(w->Ok_Click());
+        const long long id = w->state().cardId;
+        ASSERT_GT(id, 0);
+        whenModal<frmSD1>([&](frmSD1* dialog) {
+            dialog->selectComboKey(1, d.eaterA);
+            dialog->setFieldText(2, QStringLiteral("150"));
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        w->outputList()->setFocus();
+        w->toolAction(QStringLiteral("keyAdd"))->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(d.count(QStringLiteral("select * from output where id_card_recipe=%1 and output1=150").arg(id)), 1);
+        msgs.expect(QStringLiteral("удалить новую карту с ее строками и выходами"), answer);
+        w->close();
+        EXPECT_FALSE(w->isVisible());
+        w.reset();
+        if (answer == MsgAnswer::No) {
+            EXPECT_EQ(appState().cardDialogCardId, 0);
+            EXPECT_EQ(d.dump().toStdString(), before.toStdString());
+        } else {
+            EXPECT_EQ(appState().cardDialogCardId, id);
+            EXPECT_EQ(d.count(QStringLiteral("select * from card_recipes where id=%1 and cname=\"Омлет\"").arg(id)), 1);
+            EXPECT_EQ(d.count(QStringLiteral("select * from output where id_card_recipe=%1 and output1=150").arg(id)), 1);
+        }
+    }
+    RegisterRecordSavingRules(nullptr);
+}
+
+// The perishable mark is set in the product editor: ticked and saved it is stored (-1) and nothing else
+// of the product changes; the editor opens with it ticked; unticked and saved it is 0 again.
+TEST(ProductEditor, ThePerishableMarkIsSetInTheEditor)
+{
+    CardsDatabase d;
+    const long long id = d.product(QStringLiteral("Творог 9%"));
+    d.exec(QStringLiteral("UPDATE products SET protein=16.7, fat=9, carbohyd=2, calories=159, time_storage=3, perishable=0 WHERE id=%1").arg(id));
+    auto row = [&] {
+        QStringList cells;
+        auto rs = currentDatabase()->openRecordset(QStringLiteral("select * from products where id=%1").arg(id));
+        for (const QString& name : rs->fieldNames())
+            if (name.compare(QLatin1String("perishable"), Qt::CaseInsensitive) != 0)
+                cells << name + QLatin1Char('=') + rs->value(name).toString();
+        return cells;
+    };
+    const QStringList others = row();
+    const auto perishable = [&] {
+        return d.value(QStringLiteral("select perishable from products where id=%1").arg(id), QStringLiteral("perishable")).toInt();
+    };
+    for (const bool tick : {true, false}) {
+        SCOPED_TRACE(tick);
+        auto w = openProduct(id);
+        QCheckBox* box = w->fieldPanel()->checkBox(product_field::Perishable);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(w->fieldPanel()->descriptors().at(product_field::Perishable).caption, QStringLiteral("Скоропортящийся (в журнал бракеража)"));
+        EXPECT_EQ(box->isChecked(), !tick) << "the editor shows the stored mark";
+        EXPECT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        EXPECT_EQ(box->isChecked(), tick);
+        EXPECT_TRUE(w->windowTitle().endsWith(QLatin1Char('*')));
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected();
+        EXPECT_TRUE(w->Ok_Click());
+        w->close();
+        EXPECT_EQ(perishable(), tick ? -1 : 0);
+        EXPECT_EQ(row(), others);
+    }
 }

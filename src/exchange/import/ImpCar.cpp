@@ -354,8 +354,10 @@ void ImpCar::Ok_Click()
         }
     }
     // Every tab handed over is checked, the last one included.
+    // An empty output box leaves that eater type without an output, which the import's summary names;
+    // a typed one must be a portion.
     for (int k = 0; k < m_outputs.size(); ++k) {
-        if (impcar::OutputGrams(m_outputs[k][0]->text()) <= 0) {
+        if (!m_outputs[k][0]->text().trimmed().isEmpty() && impcar::OutputGrams(m_outputs[k][0]->text()) <= 0) {
             showTab(k);
             refuse(QStringLiteral("Выход блюда должен быть больше нуля."), m_outputs[k][0]);
             return;
@@ -381,7 +383,7 @@ void ImpCar::Ok_Click()
         TechCardOutputRecord record;
         bool ok = false;
         const long long eaterType = m_tabs->tabData(k).toString().trimmed().toLongLong(&ok);
-        record.eaterType = ok ? eaterType : 0;
+        record.eaterType = ok && impcar::OutputGrams(m_outputs[k][0]->text()) > 0 ? eaterType : 0;
         for (int o = 0; o < 3; ++o)
             record.output[o] = impcar::OutputGrams(m_outputs[k][o]->text());
         h.outputs.append(record);
@@ -433,7 +435,9 @@ bool ImpCar::askAbout(const ImportedCardHeader& card, TechCardHandOver& choice, 
     int tab = 0;
     rows(QStringLiteral("select id, ename, shname from type_eating order by id"), [&](long long id, const QString& name) {
         dialog.addEaterTab(name, QString::number(id), xmlTypes);
-        int source = xmlTypes.isEmpty() ? -1 : 0;
+        // Each eater type gets the output the file holds for it; one the file holds none for is left
+        // empty, never filled with another age's portion.
+        int source = -1;
         for (int i = 0; i < card.outputs.size(); ++i)
             if (card.outputs[i].eaterTypeId == id)
                 source = i;

@@ -28,7 +28,8 @@ double OutputGrams(const QString& text);
 
 // "Параметры импорта": the name, numbers, recipe collection, dish category and processing type of one
 // tech card being imported from XML, and per eater type of the database the three outputs taken from
-// one of the eater types the file describes. The opener fills every box and list; OK checks them and
+// one of the eater types the file describes. The opener fills every box and list; OK checks them (an
+// empty output box gives that eater type no output) and
 // hands the choice over in techCardHandOver() (and sets the shared dialog result), "Отмена" and Esc
 // hand nothing over. A panel of diet boxes lies right of the window as it opens.
 class ImpCar : public QDialog {
@@ -71,8 +72,9 @@ public:
     // Asks about one card of a tech card import before it is written: the dialog filled with the card as
     // the file gives it (each entry box with the stored rows and, when the file's entry is not stored, a
     // new entry of the file's name, the file's one selected), a tab per eater type of the database with
-    // the outputs of the file's eater type of the same short name (else of the file's first), and the
-    // menu types as diets. True after OK with the user's choice in `choice`; false after "Отмена".
+    // the outputs of the file's eater type of the same short name (empty when the file holds none for
+    // it: that eater type then gets no output, and the import's summary names it), and the menu types
+    // as diets. True after OK with the user's choice in `choice`; false after "Отмена".
     static bool askAbout(const ImportedCardHeader& card, TechCardHandOver& choice, QWidget* parent = nullptr);
     // Shows the boxes of the tab at `index` (0-based) and hides those of the others.
     void showTab(int index);

@@ -45,6 +45,8 @@ FieldDescriptors ProductGeneralFields(const QString& currency)
         Field(QStringLiteral("Плановая цена, ") + currency + QStringLiteral(" за единицу измерения"), 2, FieldText,
               QStringLiteral("plpris"), 0, 0, NumberFraction, 0),
         Field(QStringLiteral("Процент НДС, %"), 2, FieldText, QStringLiteral("P_NDS"), 0, 0, NumberFraction, 0),
+        // The journal of perishable food lists the batches of the products marked so.
+        Field(QStringLiteral("Скоропортящийся (в журнал бракеража)"), 2, FieldCheck, QStringLiteral("perishable"), 0, 0, 0, 0),
     };
 }
 

@@ -32,6 +32,7 @@ inline constexpr int Group = 0;
 inline constexpr int Name = 1;
 inline constexpr int ShelfLife = 4;
 inline constexpr int Vat = 9;
+inline constexpr int Perishable = 10;
 }
 
 // One entry of a composition panel.

@@ -6,6 +6,7 @@
 #include "platform/db/Recordset.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +64,40 @@ bool isCardTable(const QString& name)
 
 }  // namespace
 
+namespace {
+
+void takeCounters(db::Database& database, CardSnapshot& snapshot)
+{
+    try {
+        auto rs = database.openRecordset(QStringLiteral("select name, seq from sqlite_sequence"), db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            if (isCardTable(rs->value(0).toString()))
+                snapshot.counters.emplace_back(rs->value(0).toString(), rs->value(1));
+        snapshot.countersRead = true;
+    } catch (const std::exception&) {
+        // A file without counters has none to put back.
+    }
+}
+
+}  // namespace
+
+CardSnapshot TakeAbsentCardSnapshot()
+{
+    CardSnapshot snapshot;
+    snapshot.absent = true;
+    for (const CardTable& t : kTables)
+        snapshot.tables.push_back({QLatin1String(t.name), QLatin1String(t.key), {}, {}});
+    if (db::Database* database = currentDatabase())
+        takeCounters(*database, snapshot);
+    return snapshot;
+}
+
+void AssignAbsentCard(CardSnapshot& snapshot, long long cardId)
+{
+    if (snapshot.absent && snapshot.cardId < 1)
+        snapshot.cardId = cardId;
+}
+
 CardSnapshot TakeCardSnapshot(long long cardId)
 {
     CardSnapshot snapshot;
@@ -87,14 +122,7 @@ CardSnapshot TakeCardSnapshot(long long cardId)
         }
         snapshot.tables.push_back(std::move(table));
     }
-    try {
-        auto rs = database->openRecordset(QStringLiteral("select name, seq from sqlite_sequence"), db::RecordsetType::Snapshot);
-        for (; !rs->eof(); rs->moveNext())
-            if (isCardTable(rs->value(0).toString()))
-                snapshot.counters.emplace_back(rs->value(0).toString(), rs->value(1));
-    } catch (const std::exception&) {
-        // A file without counters has none to put back.
-    }
+    takeCounters(*database, snapshot);
     return snapshot;
 }
 
@@ -120,8 +148,17 @@ bool RestoreCardSnapshot(const CardSnapshot& snapshot)
                     database->execute(head + values.join(QLatin1Char(',')) + QLatin1Char(')'));
                 }
             }
-            for (const auto& [name, seq] : snapshot.counters)
-                database->execute(QStringLiteral("update sqlite_sequence set seq=%1 where name=\"%2\"").arg(literal(seq), name));
+            for (const CardSnapshot::Table& t : snapshot.tables) {
+                const auto counter = std::find_if(snapshot.counters.begin(), snapshot.counters.end(),
+                                                  [&t](const auto& c) { return c.first.compare(t.name, Qt::CaseInsensitive) == 0; });
+                // A table that had no counter yet gets none back: its first row's id comes again.
+                if (counter == snapshot.counters.end()) {
+                    if (snapshot.countersRead)   // else the file keeps no counters at all
+                        database->execute(QStringLiteral("delete from sqlite_sequence where name=\"%1\"").arg(t.name));
+                } else {
+                    database->execute(QStringLiteral("update sqlite_sequence set seq=%1 where name=\"%2\"").arg(literal(counter->second), counter->first));
+                }
+            }
         });
     } catch (const std::exception&) {
         return false;

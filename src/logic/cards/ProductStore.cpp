@@ -17,6 +17,9 @@ QVariant fieldValue(const FieldDescriptor& f, const PanelValue& v)
 {
     if (f.controlType == FieldList)
         return v.selected ? v.key : 0LL;
+    // A check box stores a Boolean: -1 ticked, 0 not.
+    if (f.controlType == FieldCheck)
+        return v.text.trimmed() == QLatin1String("1") ? -1 : 0;
     const QString t = v.text.trimmed();
     if (t.isEmpty())
         return QVariant();

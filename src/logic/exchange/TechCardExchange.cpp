@@ -356,6 +356,38 @@ bool ExportTechCardsFile(db::Database& database, const QList<long long>& cardIds
     return true;
 }
 
+namespace {
+
+// The eater types of the database each imported card has no output for, a line a card.
+QStringList cardsWithoutOutputs(db::Database& database, const QList<CollectionRecipe>& recipes)
+{
+    QStringList lines;
+    QList<long long> seen;
+    for (const CollectionRecipe& r : recipes) {
+        if (r.cardId <= 0 || seen.contains(r.cardId))
+            continue;
+        seen.append(r.cardId);
+        QStringList types;
+        auto rs = database.openRecordset(QStringLiteral("SELECT ename, shname FROM type_eating WHERE id NOT IN (SELECT id_type_eating FROM "
+                                                        "output WHERE id_card_recipe = %1 AND id_type_eating IS NOT NULL) ORDER BY id")
+                                             .arg(r.cardId),
+                                         db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString name = rs->value(0).toString().trimmed();
+            types << (name.isEmpty() ? rs->value(1).toString().trimmed() : name);
+        }
+        if (types.isEmpty())
+            continue;
+        auto card = database.openRecordset(QStringLiteral("SELECT cname FROM card_recipes WHERE id = %1").arg(r.cardId),
+                                           db::RecordsetType::Snapshot);
+        const QString name = card->eof() ? r.name : card->value(0).toString().trimmed();
+        lines << QStringLiteral("«%1»: %2").arg(name, types.join(QStringLiteral(", ")));
+    }
+    return lines;
+}
+
+}  // namespace
+
 TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& path)
 {
     TechCardFileImport result;
@@ -391,6 +423,7 @@ TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& pa
                 ++result.skipped;
         result.known = static_cast<int>(recipes.size() - refusals.size()) - result.added - result.skipped;
         result.firstName = recipes.front().name;
+        result.withoutOutputs = cardsWithoutOutputs(database, recipes);
         database.commitTrans();
     } catch (const std::exception& e) {
         database.rollback();
@@ -462,6 +495,10 @@ bool ImportTechCardsFromChosenFile(TechCardFileImport* result)
         text += QStringLiteral(" Уже были в базе данных (добавлены только недостающие выходы): %1.").arg(done.known);
     if (done.skipped > 0)
         text += QStringLiteral(" Пропущено по выбору пользователя: %1.").arg(done.skipped);
+    // A portion is never copied from another age: the user sets the outputs the file did not hold.
+    if (!done.withoutOutputs.isEmpty())
+        text += QStringLiteral("\nВ файле нет выходов для типов довольствующихся, укажите их в карте (\"Выходы\"):\n") +
+                done.withoutOutputs.join(QLatin1Char('\n'));
     Messages::info(text);
     return done.added > 0 || done.known > 0;
 }

@@ -34,6 +34,9 @@ struct TechCardFileImport {
     int known = 0;           // cards the database held already (only missing outputs were added)
     int skipped = 0;         // new cards the user chose not to write
     QString firstName;       // the name of the file's first card
+    // Per card written or completed, the eater types it has no output for (the file held none for
+    // them): "«name»: type, type".
+    QStringList withoutOutputs;
 };
 
 // Asked before each card new to the database is written (the import parameters dialog, installed by the

@@ -187,14 +187,10 @@ bool OfferEaterTypesForMenuType(long long menuTypeId)
         if (eaterTypeCount(*database, menuTypeId) > 0)
             return true;
         const QList<long long> siblings = SeasonSiblingsWithEaterTypes(*database, menuTypeId);
+        // No other season serves them: nothing to offer, the caller's own checks say what is missing.
+        if (siblings.isEmpty())
+            return true;
         const QString here = MenuTypeSeasonedName(*database, menuTypeId);
-        if (siblings.isEmpty()) {
-            Messages::warning(QStringLiteral("План-меню \"%1\" не обслуживает ни одного типа довольствующихся: ни у одного типа "
-                                             "довольствующихся не выбран этот тип меню. Выберите его в справочнике \"Типы "
-                                             "довольствующихся\" (поле \"Тип меню\").")
-                                  .arg(here));
-            return false;
-        }
         const long long source = siblings.first();
         const QString there = MenuTypeSeasonedName(*database, source);
         const QString question =

@@ -45,7 +45,8 @@ QList<long long> SeasonSiblingsWithEaterTypes(db::Database& database, long long 
 
 // Before a plan-menu is analysed or a day menu is made of it: a menu type that serves no eater type,
 // while its other season serves them, says which menu its part's eater types belong to and offers to
-// move them here ("Да": moved in one transaction). True when the menu type serves eater types
-// afterwards (it did, or they were moved); false when it still serves none (declined, refused,
-// failed, or no other season holds any), after saying why.
+// move them here ("Да": moved in one transaction). True when the caller may go on: the menu type
+// serves eater types (it did, or they were moved), or no other season holds any to offer (the caller's
+// own checks then say what is missing); false when the user declined, or the move was refused or
+// failed (after saying why).
 bool OfferEaterTypesForMenuType(long long menuTypeId);
