@@ -21,6 +21,7 @@
 #include "platform/db/PlainNumberText.h"
 #include "dialogs/FieldPanel.h"
 #include "dialogs/RecordDialogEntry.h"
+#include "logic/planning/EaterTypeSeasons.h"
 #include "logic/stock/DocumentCopy.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/ExpiredWriteOff.h"
@@ -753,6 +754,9 @@ void frmPFSch::RegroupDayMenu()
         ref();
         return;
     }
+    // A plan-menu of a season its part's eater types are not attached to serves nobody: it says which
+    // menu they belong to and offers to move them, so that the day menu has eater types to count.
+    OfferEaterTypesForMenuType(chosen);
     m_state.typeMenuId = chosen;
     appState().documentTypeMenuId = chosen;
     m_typeMenuStatus = int(number(

@@ -132,6 +132,27 @@ TEST_F(DayMenuFromPlan, AnswerNoOpensANewDayMenuWithThePlanDaysPreset)
     EXPECT_EQ(db.rows("day_menu"), 0);
 }
 
+// The spring menu of "Сад" serves no eater type while the autumn one serves them all: a day menu of its
+// plan day names the autumn menu and moves the eater types there on "Да", so the day menu counts them.
+TEST_F(DayMenuFromPlan, ADayOfTheOtherSeasonOffersToMoveTheEaterTypes)
+{
+    db.exec(QStringLiteral("update type_menu set sezon=1 where id=%1").arg(byMeals));
+    const long long spring = db.menuType(QStringLiteral("Сад"), 2, 2);
+    const long long springDay = db.planDay(spring, QStringLiteral("День 1"));
+    const long long porridge = db.dish(QStringLiteral("Каша"), {children, staff});
+    db.planLine(springDay, breakfast, 0, porridge);
+    planDays = QList<PlanDayChoice>{{spring, springDay}};
+    msgs.expect(QStringLiteral("Заполнить меню из плана-меню?"), MsgAnswer::Yes)
+        .expect(QStringLiteral("План-меню \"Сад (весенне-летний)\" не обслуживает ни одного типа довольствующихся"), MsgAnswer::Yes);
+    FakeListWindow window(KindDayMenus);
+    NewDayMenuFromPlanMenus(window);
+    EXPECT_EQ(db.rows("type_eating"), 3);
+    EXPECT_EQ(db.value(QStringLiteral("select count(*) as n from type_eating where id_type_menu=%1").arg(spring), "n").toLongLong(), 3);
+    const long long id = db.value(QStringLiteral("select max(id) as id from day_menu"), "id").toLongLong();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(lines(id), (QStringList{QStringLiteral("%1 %2: %3=0 %4=0").arg(porridge).arg(breakfast).arg(children).arg(staff)}));
+}
+
 TEST_F(DayMenuFromPlan, NothingChosenOrCancelledWritesNothing)
 {
     FakeListWindow window(KindDayMenus);
