@@ -188,6 +188,11 @@ int FillVitaminisationJournal(const QDate& periodStart, const QDate& periodEnd)
         Messages::warning(QStringLiteral("Не удалось заполнить журнал витаминизации. Изменения не сохранены."));
         return 0;
     }
+    // A period whose menu-requirements issue no vitamin preparation fills nothing: it says so rather
+    // than end as if the journal were filled.
+    if (written == 0)
+        Messages::info(QStringLiteral("Утвержденные меню-требования на выбранный период ") + periodDate(periodStart) + QStringLiteral(" - ") +
+                       periodDate(periodEnd) + QStringLiteral(" не выдают ни одного продукта группы \"Витамины\". ") + kVitaminSetUp);
     return written;
 }
 

@@ -88,6 +88,12 @@ TEST_F(VitaminisationFill, RefusalsNameWhatIsMissing)
     FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7));
     msgs.expect(QStringLiteral("Нет ни одного утвержденного меню-требования на выбранный период 01 февраля 2024 - 07 февраля 2024."));
     FillVitaminisationJournal(QDate(2024, 2, 1), QDate(2024, 2, 7));
+    // A product of the group that the period's menu-requirements do not issue fills nothing, and says so.
+    db.exec(QStringLiteral("update products set id_product_group=(select max(id) from product_group) where id=%1").arg(sugar));
+    db.exec(QStringLiteral("delete from menutr_point where id_product=%1").arg(sugar));
+    msgs.expect(QStringLiteral("Утвержденные меню-требования на выбранный период 01 марта 2024 - 07 марта 2024 не выдают ни одного "
+                               "продукта группы \"Витамины\". Чтобы заполнить журнал, заведите"));
+    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 0);
     EXPECT_EQ(db.rows("vitamin_report"), 0);
 }
 
