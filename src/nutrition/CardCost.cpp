@@ -148,7 +148,14 @@ std::vector<CardCostLine> CardLastReceiptCostLines(long long cardId, const QDate
             plannedProducts->append(row.name);
         return plannedPricePerGram(row);
     };
+    QStringList planned;
+    if (!plannedProducts)
+        plannedProducts = &planned;
     plannedCost(cardId, SeasonalLossesSwitchedOn(), seasons, path, &lines, lastReceipt);
+    // The paper says of each such line that its price is the planned one.
+    for (CardCostLine& line : lines)
+        if (!line.dish && plannedProducts->contains(line.name))
+            line.name += QStringLiteral(" (плановая цена: поставок не было)");
     return lines;
 }
 

@@ -28,8 +28,8 @@ struct CardCostLine {
 std::vector<CardCostLine> CardPlannedCostLines(long long cardId);
 // The same lines priced by the last approved receipt of each product up to `onDate` (batches of store
 // `storeId` only, 0 every store): the highest price among that receipt's batches. A product never
-// received by then is priced at its planned price (a new database has no deliveries at all); its name
-// goes to `plannedProducts`, so that the paper can say so.
+// received by then is priced at its planned price (a new database has no deliveries at all): its line's
+// name says so ("… (плановая цена: поставок не было)") and the product's name goes to `plannedProducts`.
 std::vector<CardCostLine> CardLastReceiptCostLines(long long cardId, const QDate& onDate, long long storeId,
                                                    QStringList* plannedProducts = nullptr);
 

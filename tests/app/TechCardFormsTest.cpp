@@ -111,8 +111,8 @@ TEST(VitaminisationJournalPaper, TheTotalIsTheDoseTimesTheEatersAndTheSampleDose
 }
 
 // A new database has had no delivery: the costing card "by the last delivery" prices every product at
-// its planned price and says so, its cost the card's planned cost; once one product is delivered, that
-// one takes the delivery's price and the card names the products still priced as planned.
+// its planned price and says so on each line, its cost the card's planned cost; once one product is
+// delivered, that one takes the delivery's price and only the others say they are priced as planned.
 TEST(TechCardForms, CostingCardWithoutADeliveryPricesByThePlannedPrices)
 {
     ShippedDatabase file;
@@ -121,16 +121,20 @@ TEST(TechCardForms, CostingCardWithoutADeliveryPricesByThePlannedPrices)
     ASSERT_GT(card, 0);
     file.exec(QStringLiteral("delete from storage"));
     file.exec(QStringLiteral("delete from receipt"));
+    const QString note = QStringLiteral(" (плановая цена: поставок не было)");
     CostingBasis planned;
     Workbook byPlan;
     const double plannedCost = FillCostingCard(byPlan, file.database(), card, true, planned);
     ASSERT_GT(plannedCost, 0);
+    EXPECT_FALSE(sheetText(*byPlan.activeSheet()).contains(note));
     CostingBasis delivery;
     delivery.lastReceipt = true;
     delivery.date = QDate(2026, 12, 1);
     Workbook noDelivery;
     EXPECT_DOUBLE_EQ(FillCostingCard(noDelivery, file.database(), card, true, delivery), plannedCost);
-    EXPECT_TRUE(sheetText(*noDelivery.activeSheet()).contains(QStringLiteral("по плановым ценам (поставок продуктов до 01.12.2026 не было)")));
+    const long long products = file.count(QStringLiteral("select id from recipes where id_card_recipes=%1 and iscard=0 and isvariant=0 and iscomment=0").arg(card));
+    ASSERT_GT(products, 0);
+    EXPECT_EQ(sheetText(*noDelivery.activeSheet()).count(note), products);
 
     const long long product = file.value(QStringLiteral("select id_product from recipes where id_card_recipes=%1 and iscard=0 order by id").arg(card),
                                          QStringLiteral("id_product")).toLongLong();
@@ -141,8 +145,7 @@ TEST(TechCardForms, CostingCardWithoutADeliveryPricesByThePlannedPrices)
     Workbook partly;
     FillCostingCard(partly, file.database(), card, true, delivery);
     const QString text = sheetText(*partly.activeSheet());
-    EXPECT_TRUE(text.contains(QStringLiteral("по ценам последней поставки на 01.12.2026")));
-    const qsizetype note = text.indexOf(QStringLiteral("Без поставки до 01.12.2026 – по плановым ценам: "));
-    ASSERT_GE(note, 0) << text.toStdString();
-    EXPECT_FALSE(text.mid(note, text.indexOf(QLatin1Char('\n'), note) - note).contains(productName)) << productName.toStdString();
+    EXPECT_FALSE(text.contains(productName + note)) << productName.toStdString();
+    EXPECT_TRUE(text.contains(productName));
+    EXPECT_EQ(text.count(note), products - 1);
 }
