@@ -121,26 +121,6 @@ MenuLink menuLinkOf(db::Database& database, long long expenseId)
     return link;
 }
 
-// What a document issues: per product, per batch, the quantity in the batch's unit to the thousandth.
-using Issued = std::map<long long, std::map<long long, double>>;
-
-Issued issuedBy(db::Database& database, const Candidate& c)
-{
-    const bool expense = c.kind == kExpense;
-    auto rs = database.openRecordset(
-        QStringLiteral("select l.id_storage, l.quantity, s.id_product from %1 as l left join storage as s on s.id=l.id_storage "
-                       "where l.%2=%3")
-            .arg(expense ? QStringLiteral("expense") : QStringLiteral("spisanie_point"),
-                 expense ? QStringLiteral("id_expence_docum") : QStringLiteral("id_spisanie"), QString::number(c.id)),
-        db::RecordsetType::Snapshot);
-    Issued issued;
-    for (; !rs->eof(); rs->moveNext()) {
-        double& q = issued[whole(rs->value(2))][whole(rs->value(0))];
-        q = JetValue::roundHalfEven(q + number(rs->value(1)), 3);
-    }
-    return issued;
-}
-
 bool sameBatches(const std::map<long long, double>& a, const std::map<long long, double>& b)
 {
     if (a.size() != b.size())
@@ -151,10 +131,29 @@ bool sameBatches(const std::map<long long, double>& a, const std::map<long long,
     return true;
 }
 
-// The rows of the report for one document issued anew, when its lines changed.
-void addChanges(db::Database& database, ReissueReport& report, const Candidate& c, const Issued& before, const Issued& after,
-                const std::vector<ProductShortage>& missing)
+} // namespace
+
+IssuedLines IssuedByDocument(db::Database& database, int kind, long long documentId)
 {
+    const bool expense = kind == kExpense;
+    auto rs = database.openRecordset(
+        QStringLiteral("select l.id_storage, l.quantity, s.id_product from %1 as l left join storage as s on s.id=l.id_storage "
+                       "where l.%2=%3")
+            .arg(expense ? QStringLiteral("expense") : QStringLiteral("spisanie_point"),
+                 expense ? QStringLiteral("id_expence_docum") : QStringLiteral("id_spisanie"), QString::number(documentId)),
+        db::RecordsetType::Snapshot);
+    IssuedLines issued;
+    for (; !rs->eof(); rs->moveNext()) {
+        double& q = issued[whole(rs->value(2))][whole(rs->value(0))];
+        q = JetValue::roundHalfEven(q + number(rs->value(1)), 3);
+    }
+    return issued;
+}
+
+void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, long long documentId, const IssuedLines& before,
+                     const IssuedLines& after, const std::vector<ProductShortage>& missing)
+{
+    using Issued = IssuedLines;
     QList<long long> changed;
     QList<long long> batches;
     for (const Issued* side : {&before, &after})
@@ -203,7 +202,7 @@ void addChanges(db::Database& database, ReissueReport& report, const Candidate& 
             batchOf[whole(rs->value(0))] = b;
         }
     }
-    const QString document = StoreDocumentName(database, c.kind, c.id);
+    const QString document = StoreDocumentName(database, kind, documentId);
     report.documents << document;
     std::vector<ReissueChange> rows;
     for (long long productId : changed) {
@@ -238,6 +237,8 @@ void addChanges(db::Database& database, ReissueReport& report, const Candidate& 
                      [](const ReissueChange& a, const ReissueChange& b) { return a.product.localeAwareCompare(b.product) < 0; });
     report.changes.insert(report.changes.end(), rows.begin(), rows.end());
 }
+
+namespace {
 
 QList<long long> productsOf(db::Database& database, const QString& sql)
 {
@@ -309,7 +310,7 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
         const bool holds = BatchBalance::shortagesOnApproval(database, c.kind, c.id, c.date).empty();
         if (holds && !fromMenu)
             continue;
-        const Issued before = issuedBy(database, c);
+        const IssuedLines before = IssuedByDocument(database, c.kind, c.id);
         std::vector<ProductShortage> missing;
         if (fromMenu) {
             const long long workId = work.load(link.dayMenuId, link.savedId, false);
@@ -329,7 +330,7 @@ ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest
         } else {
             missing = SettleIssueLines(database, c.kind, c.id, c.date);
         }
-        addChanges(database, report, c, before, issuedBy(database, c), missing);
+        AddIssueChanges(database, report, c.kind, c.id, before, IssuedByDocument(database, c.kind, c.id), missing);
     }
     if (scratch)
         work.writeScratchBalances(*scratch);

@@ -3,6 +3,8 @@
 
 #include <QDate>
 #include <QList>
+#include <map>
+#include <vector>
 
 namespace db {
 class Database;
@@ -42,6 +44,16 @@ ReissueRequest ReissueAfterApproval(db::Database& database, int kind, long long 
 // caller's transaction; throws db::DbError. Returns the documents whose lines changed, with the changes
 // per product.
 ReissueReport ReissueLaterDocuments(db::Database& database, const ReissueRequest& request);
+
+// What an expense (22) or a write-off (25) issues: per product, per batch, the quantity in the batch's
+// unit to the thousandth.
+using IssuedLines = std::map<long long, std::map<long long, double>>;
+IssuedLines IssuedByDocument(db::Database& database, int kind, long long documentId);
+// Adds to `report` the document and, per product whose batches or quantities differ between `before`
+// and `after`, the row of what it issued before and after (in the product's unit), what is still
+// missing of it (`missing`) and the batches it now comes from. Nothing when no product changed.
+void AddIssueChanges(db::Database& database, ReissueReport& report, int kind, long long documentId, const IssuedLines& before,
+                     const IssuedLines& after, const std::vector<ProductShortage>& missing);
 
 // After a batch dated `changeDate` changed outside a document (the store balances list): finds what
 // issuing the later documents anew would change (tried and rolled back); when something would, asks

@@ -17,6 +17,7 @@
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/ShortageReport.h"
+#include "logic/stock/menureq/BatchRecalculation.h"
 
 #include <QSet>
 #include <algorithm>
@@ -107,6 +108,23 @@ void MenuRequirementWork::readProducts(const QString& productIds)
 MenuRequirementWork::ProductInfo MenuRequirementWork::product(long long productId) const
 {
     return m_products.value(productId, ProductInfo{});
+}
+
+bool MenuRequirementWork::expenseExists(long long expenseId)
+{
+    return expenseId > 0 && DbRecordCount(&m_db, QStringLiteral("select id from expence_docum where id=%1;").arg(expenseId)) > 0;
+}
+
+long long MenuRequirementWork::expenseOfSaved(long long dayMenuId, long long savedId)
+{
+    if (savedId <= 0)
+        return 0;
+    const long long id = wholeNumber(DbLookupValue(&m_db,
+                                                   QStringLiteral("select menutr.id_ex as e from menutr inner join menutm on "
+                                                                  "menutr.idm=menutm.idm where menutr.idm=%1 and menutm.id_day_menu=%2")
+                                                       .arg(QString::number(savedId), QString::number(dayMenuId)),
+                                                   QStringLiteral("e")));
+    return expenseExists(id) ? id : 0;
 }
 
 long long MenuRequirementWork::approvedExpenseOf(long long dayMenuId, long long besidesSavedId)
@@ -372,8 +390,14 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
     auto work = rows(m_db, QStringLiteral("select * from menutr1 where idm1=%1").arg(workId));
     if (work->eof())
         throw db::DbError(QStringLiteral("Меню-требование не найдено."));
-    const long long expenseId = wholeNumber(work->value(QStringLiteral("id_ex")));
+    long long expenseId = wholeNumber(work->value(QStringLiteral("id_ex")));
     const int menuTypeStatus = readDayMenu(m_db, dayMenuId).menuTypeStatus;
+    // A work copy computed anew from the day menu has no expense yet: the menu-requirement keeps the one
+    // it has, which its next issue re-issues, so that it never leaves an expense behind unlinked.
+    if (!expenseExists(expenseId)) {
+        if (const long long kept = expenseOfSaved(dayMenuId, savedId); kept > 0)
+            expenseId = kept;
+    }
 
     // The saved header: the one of this day menu, or a new one.
     bool exists = savedId > 0 && DbRecordCount(&m_db, QStringLiteral("select menutr.idm from menutr inner join menutm on "
@@ -561,14 +585,21 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     IssueResult result;
     const DayMenu menu = readDayMenu(m_db, dayMenuId);
 
-    // The expense document: the one linked to the work copy with its lines replaced, or a new one.
-    const long long linked = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=%1;").arg(workId),
-                                                       QStringLiteral("id_ex")));
-    if (linked > 0 && DbRecordCount(&m_db, QStringLiteral("select * from expence_docum where id=%1;").arg(linked)) > 0) {
+    // The expense document: the one linked to the work copy, else the one of the saved menu-requirement
+    // (a work copy computed anew from the day menu after its eater counts changed), with its lines
+    // replaced: a menu-requirement has one expense, never a second one beside it. Otherwise a new one.
+    long long linked = wholeNumber(DbLookupValue(&m_db, QStringLiteral("select * from menutr1 where idm1=%1;").arg(workId),
+                                                 QStringLiteral("id_ex")));
+    if (!expenseExists(linked))
+        linked = expenseOfSaved(dayMenuId, savedId);
+    IssuedLines before;
+    if (linked > 0) {
         result.expenseId = linked;
+        before = IssuedByDocument(m_db, 22, linked);
         m_db.execute(QStringLiteral("delete * from expense where id_expence_docum=%1").arg(linked));
         if (!options.silent)
             m_db.execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(linked));
+        m_db.execute(QStringLiteral("update menutr1 set id_ex=%1 where idm1=%2").arg(QString::number(linked), QString::number(workId)));
     } else {
         result.expenseId = m_createExpense(m_db, menu.date);
         m_db.execute(QStringLiteral("update menutr1 set id_ex=%1%2 where idm1=%3")
@@ -662,7 +693,14 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     save.keepStatus = options.silent;
     save.storeId = options.storeId;
     result.savedId = this->save(workId, dayMenuId, savedId, save);
+    // What the re-issue changed in the lines the expense had, per product.
+    if (!before.empty())
+        AddIssueChanges(m_db, result.changed, 22, result.expenseId, before, IssuedByDocument(m_db, 22, result.expenseId),
+                        result.shortages);
     commit(transaction);
+    if (!options.silent && !result.changed.empty())
+        ShowReportTable(ReissueTable(result.changed, QStringLiteral("Расход выдан заново по меню-требованию: его строки заменены. "
+                                                                    "Изменились продукты:")));
     if (!options.silent) {
         ShortageReport report;
         report.title = QStringLiteral("На складе не хватает продуктов для меню-требования на %1. Расход выдает только то, что "

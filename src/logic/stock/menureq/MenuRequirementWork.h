@@ -76,9 +76,12 @@ public:
         bool declined = false;     // the user answered No to the shortage question: nothing written
         std::vector<ProductShortage> shortages;
         std::vector<menureq::FifoBatch> scratch;   // the batches' balances left by the issue
+        // The expense issued anew: per product whose lines changed, what it issued before and after.
+        ReissueReport changed;
     };
-    // Issues the work copy's products batch by batch into its expense document (reused with its lines
-    // replaced, or created dated the day menu's date), totals the document and saves the
+    // Issues the work copy's products batch by batch into its expense document (the work copy's or, when
+    // it has none, the saved menu-requirement's, reused with its lines replaced and the user shown what
+    // changed per product; else one created dated the day menu's date), totals the document and saves the
     // menu-requirement with its link to the expense. The batches are those an issue at the day menu's
     // date may take (BatchBalance::issuable): never one past its use-by date, never more than a batch
     // holds after the approved issues dated up to that day. Unless silent, a product short in the issue's
@@ -123,6 +126,9 @@ private:
     QHash<long long, double> productBalances(long long dayMenuId, const QDate& date, const QList<long long>& productIds);
     ProductInfo product(long long productId) const;
     long long approvedExpenseOf(long long dayMenuId, long long besidesSavedId = 0);
+    bool expenseExists(long long expenseId);
+    // The expense the saved menu-requirement `savedId` of the day menu is linked to (0 none).
+    long long expenseOfSaved(long long dayMenuId, long long savedId);
 
     db::Database& m_db;
     QHash<long long, ProductInfo> m_products;

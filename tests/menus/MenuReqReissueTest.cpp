@@ -1,0 +1,170 @@
+// A day whose eater counts changed after its menu-requirement was approved, issued again through the
+// menu-requirement window and the store document editor, on the sample documents' store: the
+// menu-requirement keeps its one expense, whose lines are replaced, and the user is shown per product
+// what it issued before and after.
+#include "support/ScriptedMessages.h"
+#include "store/menureq/SampleStore.h"
+#include "support/WhenModal.h"
+
+#include "data/common/AppState.h"
+#include "menus/MenuReqWindow.h"
+#include "platform/db/Database.h"
+#include "store/StoreWindowRegistration.h"
+#include "store/frmPFSch.h"
+#include "logic/stock/ShortageReport.h"
+#include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+class MenuReqReissue : public ::testing::Test {
+protected:
+    const StoreDocumentHooks hooksBefore = storeDocumentHooks();
+    SampleStore file{QDate(2026, 9, 1)};
+    std::vector<ReportTable> tables;
+    std::vector<ShortageReport> shortages;
+
+    void SetUp() override
+    {
+        RegisterMenuRequirementRoutines();
+        RegisterStoreDocumentEditor();
+        reportTableWindow() = [this](const ReportTable& table) { tables.push_back(table); };
+        shortageReportViewer() = [this](const ShortageReport& report) { shortages.push_back(report); };
+    }
+    void TearDown() override
+    {
+        reportTableWindow() = nullptr;
+        shortageReportViewer() = nullptr;
+        storeDocumentHooks() = hooksBefore;
+        dropPendingModalHandlers();
+    }
+
+    // Every expense line: the document's number, status and total, the batch, quantity and the batch's
+    // price, the eater type.
+    QString expenseLines()
+    {
+        QString text;
+        auto rs = file.database().openRecordset(
+            QStringLiteral("select d.id, d.[№docum], d.status, d.[SUM], e.id_storage, e.quantity, s.cost, e.id_type_eating from "
+                           "(expence_docum as d left join expense as e on e.id_expence_docum=d.id) left join storage as s on "
+                           "s.id=e.id_storage order by d.id, e.id_storage, e.id_type_eating"),
+            db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            text += QStringLiteral("%1 № %2|%3|%4|batch %5|%6|%7|%8\n")
+                        .arg(rs->value(0).toLongLong())
+                        .arg(rs->value(1).toString(), rs->value(2).toString())
+                        .arg(rs->value(3).toDouble(), 0, 'f', 2)
+                        .arg(rs->value(4).toLongLong())
+                        .arg(rs->value(5).toDouble(), 0, 'f', 3)
+                        .arg(rs->value(6).toDouble(), 0, 'f', 2)
+                        .arg(rs->value(7).toLongLong());
+        return text;
+    }
+
+    // What an expense issues per product, in grams.
+    std::map<long long, double> issuedGrams(long long expense)
+    {
+        std::map<long long, double> grams;
+        auto rs = file.database().openRecordset(QStringLiteral("select s.id_product, e.quantity*u.koef from (expense as e inner join storage "
+                                                               "as s on s.id=e.id_storage) inner join ed_izmer as u on u.id=s.id_ed_izmer "
+                                                               "where e.id_expence_docum=%1")
+                                                    .arg(expense),
+                                                db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            grams[rs->value(0).toLongLong()] += rs->value(1).toDouble();
+        return grams;
+    }
+};
+
+} // namespace
+
+TEST_F(MenuReqReissue, AChangedDayIsIssuedAnewIntoItsOneExpense)
+{
+    const long long dayMenu = file.dayMenuId;
+    const long long saved = file.savedMenuReqId;
+    const long long expense = file.expenseId;
+    ASSERT_GT(expense, 0);
+    ASSERT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), -1);
+    const long long expensesBefore = file.count(QStringLiteral("select * from expence_docum"));
+    const std::map<long long, double> before = issuedGrams(expense);
+    const QString linesBefore = expenseLines();
+
+    // Fewer eaters came than the approved day counted.
+    file.exec(QStringLiteral("update quantity_eating set quantity=quantity-1 where quantity>1 and id_day_menu_point in (select id from "
+                             "day_menu_point where id_day_menu=%1)")
+                  .arg(dayMenu));
+
+    AppState& app = appState();
+    app.currentDayMenuId = dayMenu;
+    app.currentRecordId = saved;
+    currentMenuReqId() = MenuRequirementWork(file.database()).load(dayMenu, saved);
+    QPointer<frmHPos> window = new frmHPos;
+    window->show();
+    window->Form_Activate();
+
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Создать заново меню-требование по меню на день?"), MsgAnswer::Yes);
+    window->toolbar()->findChild<QAction*>(QStringLiteral("keyOtm"))->trigger();
+    // "Сохранить меню-требование": the expense is issued and shown in the editor, whose OK approves it.
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+    bool editorShown = false;
+    whenModal<frmPFSch>([&](frmPFSch* editor) {
+        editorShown = true;
+        QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+        if (editor->isVisible())
+            editor->done(QDialog::Rejected);   // OK refused: the test fails below, it does not wait
+    });
+    window->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+    EXPECT_TRUE(editorShown);
+    EXPECT_TRUE(shortages.empty());
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    if (window)
+        window->close();
+
+    // No second expense: the menu-requirement's own one was issued anew and approved again.
+    EXPECT_EQ(file.count(QStringLiteral("select * from expence_docum")), expensesBefore);
+    EXPECT_EQ(file.count(QStringLiteral("select * from expence_docum where status=-1")), 1);
+    EXPECT_EQ(file.value(QStringLiteral("select id_ex from menutr where idm=%1").arg(saved), QStringLiteral("id_ex")).toLongLong(), expense);
+    EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), -1);
+    EXPECT_EQ(file.count(QStringLiteral("select * from menutr as m inner join menutm as t on t.idm=m.idm where t.id_day_menu=%1").arg(dayMenu)),
+              1);
+    const QString linesAfter = expenseLines();
+    EXPECT_NE(linesAfter, linesBefore);
+    // Fewer eaters take no more of any product, and the expense costs what its lines cost.
+    const std::map<long long, double> after = issuedGrams(expense);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [product, grams] : after)
+        EXPECT_LE(grams, before.count(product) ? before.at(product) + 1e-6 : 0.0) << product;
+    EXPECT_NEAR(file.value(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense), QStringLiteral("SUM")).toDouble(),
+                file.value(QStringLiteral("select sum(e.quantity*s.cost) as t from expense as e, storage as s where s.id=e.id_storage and "
+                                          "e.id_expence_docum=%1")
+                               .arg(expense),
+                           QStringLiteral("t"))
+                    .toDouble(),
+                0.006);
+    // The user was shown the expense, and per product what it issued before and after.
+    int changed = 0;
+    for (const auto& [product, grams] : before)
+        if (std::abs(after.count(product) ? after.at(product) - grams : grams) > 0.5)
+            ++changed;
+    ASSERT_GT(changed, 0);
+    ASSERT_FALSE(tables.empty());
+    const ReportTable& table = tables.front();
+    EXPECT_EQ(table.rows.size(), changed);
+    const QString document = StoreDocumentName(file.database(), 22, expense);
+    for (const QStringList& row : table.rows) {
+        EXPECT_EQ(row[0], document);
+        EXPECT_NE(row[3], row[4]) << row.join(QLatin1Char('|')).toStdString();
+    }
+}
