@@ -19,6 +19,7 @@ public:
     db::Database& db() { return database(); }
 
     QVariant value(const QString& sql);
+    using TemplateDatabase::value;
 
     long long product(const QString& name, int ruleOkr = 0);
     // A unit of `koef` grams.

@@ -94,9 +94,11 @@ bool receiptApproved(db::Database& database, long long receiptId)
                .value_or(0.0) != 0;
 }
 
-// Step 1: the header, with a receipt's batches redated in the same transaction.
-OkResult::Kind saveHeader(db::Database& database, StoreDocumentState& state, HeaderForm& form)
+// Step 1: the header, with a receipt's batches redated in the same transaction. `redated` tells
+// whether a stored receipt got another date.
+OkResult::Kind saveHeader(db::Database& database, StoreDocumentState& state, HeaderForm& form, bool& redated)
 {
+    redated = false;
     if (!state.documentChanged)
         return OkResult::Close;
     std::function<void(db::Database&)> redate;
@@ -107,6 +109,7 @@ OkResult::Kind saveHeader(db::Database& database, StoreDocumentState& state, Hea
                                         QStringLiteral("rdate"));
         const QDate wanted = formDate(form);
         if (stored != wanted && wanted.isValid()) {
+            redated = true;
             if (receiptApproved(database, state.documentId)) {
                 const Issues issues = approvedIssuesOfReceipt(database, state.documentId);
                 if (issues.earliest.isValid() && wanted > issues.earliest) {
@@ -300,7 +303,7 @@ bool receiptReadyToExecute(db::Database& database, const StoreDocumentState& sta
     return true;
 }
 
-OkResult storeDocument(db::Database& database, StoreDocumentState& state, HeaderForm& form)
+OkResult storeDocument(db::Database& database, StoreDocumentState& state, HeaderForm& form, bool redated)
 {
     OkResult r;
     const StoreKind* kind = storeKind(state.code);
@@ -342,7 +345,10 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     std::vector<ProductShortage> missing;
     ReissueReport reissued;
     const auto settle = storeDocumentHooks().settleIssueLines;
-    const auto reissue = execute && kind->movesStock() ? storeDocumentHooks().reissueLaterDocuments : nullptr;
+    // A receipt approved before and kept on its day changes no stock by this press: its corrected lines
+    // issued anew what they changed as they were stored.
+    const bool stockUnchanged = state.code == StoreKindReceipt && !redated && receiptApproved(database, id);
+    const auto reissue = execute && kind->movesStock() && !stockUnchanged ? storeDocumentHooks().reissueLaterDocuments : nullptr;
     const auto writes = [&] {
         if (execute && shortagesFound && settle)
             missing = settle(state.code, id, date);
@@ -382,8 +388,8 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
     }
     if (!inTransaction(database, writes))
         return r;
+    ShortageReport report;
     if (!missing.empty()) {
-        ShortageReport report;
         report.title = QStringLiteral("%1 № %2 от %3 выполнен не полностью: на складе нет столько продуктов. Выдано только то, "
                                       "что есть на складе:")
                            .arg(kindSingularCaption(state.code),
@@ -391,10 +397,13 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
                                            QStringLiteral("№docum")),
                                 date.toString(QStringLiteral("dd.MM.yyyy")));
         report.rows = missing;
-        ShowShortageReport(report);
     }
-    if (!reissued.empty())
-        ShowReportTable(ReissueTable(reissued, QStringLiteral("Выданы заново документы:")));
+    r.afterCommit = [report, reissued] {
+        if (!report.empty())
+            ShowShortageReport(report);
+        if (!reissued.empty())
+            ShowReportTable(ReissueTable(reissued, QStringLiteral("Выданы заново документы:")));
+    };
 
     closeWritten(state);
     r.kind = OkResult::Close;
@@ -543,6 +552,11 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
 
     const QDate date = formDate(form);
     StoreDocumentHooks& hooks = storeDocumentHooks();
+    // A day menu without eaters goes no further: nothing is written off for it either.
+    if (!hasEaterCounts(database, dayMenuId)) {
+        Messages::show(QStringLiteral("Сначала введите количество питающихся."), MsgIcon::Warning);
+        return r;
+    }
     const bool autoWriteOffOff =
         db::JetValue::toNumber(DbLookupValue(&database, QStringLiteral("select * from inf"), QStringLiteral("AvtSpis")))
             .value_or(0.0) != 0;
@@ -551,10 +565,6 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
         hooks.showDocument(StoreKindWriteOff, app.expiredWriteOffId);
         app.windowCode = StoreKindDayMenu;
         app.currentRecordId = savedRecord;
-    }
-    if (!hasEaterCounts(database, dayMenuId)) {
-        Messages::show(QStringLiteral("Сначала введите количество питающихся."), MsgIcon::Warning);
-        return r;
     }
     state.documentChanged = false;
     state.headerSaved = false;
@@ -565,10 +575,13 @@ OkResult dayMenu(db::Database& database, StoreDocumentState& state, HeaderForm& 
 
 }  // namespace
 
-OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, HeaderForm& form)
+namespace {
+
+OkResult press(db::Database& database, StoreDocumentState& state, HeaderForm& form)
 {
     OkResult r;
-    const OkResult::Kind header = saveHeader(database, state, form);
+    bool redated = false;
+    const OkResult::Kind header = saveHeader(database, state, form, redated);
     if (header != OkResult::Close) {
         r.kind = header;
         return r;
@@ -579,6 +592,47 @@ OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, Heade
     case StoreKindDayMenu:
         return dayMenu(database, state, form);
     default:
-        return storeDocument(database, state, form);
+        return storeDocument(database, state, form, redated);
     }
+}
+
+} // namespace
+
+OkResult OkCommand::run(db::Database& database, StoreDocumentState& state, HeaderForm& form)
+{
+    // The press is one transaction: what a refusal, a failed write or "Отмена" at a question ends is
+    // rolled back whole, the header written before the question included, and the document's state is
+    // the one before the press.
+    const StoreDocumentState before = state;
+    const bool pendingCopy = appState().pendingCopy;
+    const auto restore = [&] {
+        state = before;
+        appState().pendingCopy = pendingCopy;
+    };
+    OkResult r;
+    database.beginTrans();
+    try {
+        r = press(database, state, form);
+        if (r.kind == OkResult::StayOpen) {
+            database.rollback();
+            restore();
+        } else {
+            database.commitTrans();
+        }
+    } catch (const std::exception& error) {
+        try {
+            database.rollback();
+        } catch (const std::exception&) {
+        }
+        restore();
+        if (dynamic_cast<const WorkStopped*>(&error))
+            showStopped();
+        else
+            showWriteFailure(error);
+        r = OkResult{};
+        return r;
+    }
+    if (r.afterCommit)
+        r.afterCommit();
+    return r;
 }

@@ -25,9 +25,13 @@ class Database;
 // StoreDocumentHooks::reissueLaterDocuments). What that would change is tried first and put to the
 // user as one question naming the documents ("Нет" leaves everything as it was and the window open);
 // afterwards a table shows per document and product what it issued before and after. A draft
-// re-issues nothing. A receipt that batches have issued from may not be made a draft nor moved past
+// re-issues nothing, and neither does a receipt approved before that keeps its date (a correction of
+// its lines has issued anew what it changed, and a price changes no quantity). A receipt that batches have issued from may not be made a draft nor moved past
 // its first issue. A receipt without lines is not executed, and one without a supplier only when the
 // user agrees.
+//
+// The whole press is one transaction: a refusal, a failed write or "Отмена" at any of its questions
+// leaves the file as it was before the press, the header included, and the document's state with it.
 struct OkResult {
     enum Kind {
         StayOpen,             // a refusal, "Отмена" or a failed write: the window stays
@@ -36,6 +40,8 @@ struct OkResult {
     } kind = StayOpen;
     // Runs after the window has closed (the menu-requirement).
     std::function<void()> afterClose;
+    // Runs once the press is stored: the reports of what it did.
+    std::function<void()> afterCommit;
 };
 
 class OkCommand {

@@ -71,6 +71,7 @@ struct SaveContext {
     bool menuTypeStatusChanged = false;
     int oldMenuTypeStatus = 0;
     std::optional<double> oldBatchCost;   // an edited batch's price before the press
+    std::optional<double> oldBatchQuantity;   // and its quantity
     std::vector<std::function<void()>> afterCommit;   // windows to open once the press is stored
 
     // The refusal convention: the warning, the focus on its field; the press ends.

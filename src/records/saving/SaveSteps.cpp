@@ -31,6 +31,7 @@
 #include "logic/records/saving/SmallReferenceRules.h"
 #include "records/saving/StoreLineRules.h"
 #include "platform/db/JetFunctions.h"
+#include "logic/stock/BatchCorrection.h"
 #include "logic/stock/DocumentTotal.h"
 
 #include <QTimer>
@@ -559,12 +560,14 @@ R documentTotal(SaveContext& ctx)
     return go;
 }
 
-// The price of an edited batch before the press writes it.
+// The price and quantity of an edited batch before the press writes it.
 R batchCostBefore(SaveContext& ctx)
 {
-    if (!ctx.addsRow() && ctx.recordId > 0)
-        ctx.oldBatchCost = db::JetValue::toNumber(
-            DbLookupValue(QStringLiteral("select cost from storage where id=%1;").arg(ctx.recordId), QStringLiteral("cost")));
+    if (!ctx.addsRow() && ctx.recordId > 0) {
+        const QString sql = QStringLiteral("select cost, quantity from storage where id=%1;").arg(ctx.recordId);
+        ctx.oldBatchCost = db::JetValue::toNumber(DbLookupValue(sql, QStringLiteral("cost")));
+        ctx.oldBatchQuantity = db::JetValue::toNumber(DbLookupValue(sql, QStringLiteral("quantity")));
+    }
     return go;
 }
 
@@ -585,6 +588,26 @@ R issuedFromBatch(SaveContext& ctx)
             Messages::info(QStringLiteral("Изменилась цена партии: цены и суммы строк, выданных из нее, пересчитаны, итоги "
                                           "документов изменились: %1. Количества в документах не изменились.")
                                .arg(changed.join(QStringLiteral("; "))));
+        });
+    return go;
+}
+
+// A corrected quantity of a batch of an approved receipt keeps what the batch issued within it: the
+// documents that took from it are issued anew in date order in the same press, or the press is refused.
+R correctedBatch(SaveContext& ctx)
+{
+    const long long batchId = ctx.savedId > 0 ? ctx.savedId : ctx.recordId;
+    const BatchCorrection correction = SettleCorrectedBatch(*currentDatabase(), appState().currentDocumentId, batchId,
+                                                            ctx.addsRow() ? std::nullopt : ctx.oldBatchQuantity);
+    if (correction.refused) {
+        const int quantity = ctx.dialog.FieldIndexByCaption(QStringLiteral("Количество"));
+        if (quantity >= 0)
+            ctx.dialog.focusField(quantity, true);
+        return StepResult::Refused;
+    }
+    if (!correction.reissued.empty())
+        ctx.afterCommit.push_back([report = correction.reissued] {
+            ShowReportTable(ReissueTable(report, QStringLiteral("Количество партии исправлено. Выданы заново документы:")));
         });
     return go;
 }
@@ -652,6 +675,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::DependentRows, {KindDayMenus}, writeEaterCount},
         {SavePhase::DependentRows, {KindExpense, KindWriteOffs, KindReceipts, KindOrders, KindDayMenus}, documentTotal},
         {SavePhase::DependentRows, {KindReceipts, KindStoreBalances}, issuedFromBatch},
+        {SavePhase::DependentRows, {KindReceipts}, correctedBatch},
         {SavePhase::DependentRows, {KindRecipes}, variantGroups},
         {SavePhase::DependentRows, {KindRecipes}, recipeRecalculation},
         {SavePhase::AfterSaveMarks, {KindMenuRequirementDishes, KindMenuRequirementProducts}, menuRequirementMark},

@@ -1,0 +1,109 @@
+#include "logic/stock/BatchCorrection.h"
+
+#include "data/common/DbAccess.h"
+#include "data/common/Transactions.h"
+#include "platform/core/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "logic/stock/BatchBalance.h"
+#include "logic/stock/StoreDocumentHooks.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+using db::JetValue;
+
+QVariant lookup(db::Database& database, const QString& sql, const QString& field)
+{
+    return DbLookupValue(&database, sql, field);
+}
+
+// The batch's stock with the approved issues of every date counted.
+std::optional<BatchStock> stockOf(db::Database& database, long long batchId)
+{
+    BalanceScope all;
+    all.date = QDate(9999, 12, 31);
+    all.issuesOfAnyDate = true;
+    return BatchBalance::ofBatch(database, batchId, all);
+}
+
+QString quantityText(double value)
+{
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(value, 'f', 3).remove(QChar(0xA0));
+}
+
+// Thrown to roll back a trial run.
+struct TrialOnly {};
+
+} // namespace
+
+BatchCorrection SettleCorrectedBatch(db::Database& database, long long receiptId, long long batchId,
+                                     const std::optional<double>& oldQuantity)
+{
+    BatchCorrection result;
+    if (receiptId <= 0 || batchId <= 0)
+        return result;
+    const QString receipt = QStringLiteral("select * from receipt where id=%1").arg(receiptId);
+    if (JetValue::toNumber(lookup(database, receipt, QStringLiteral("status"))).value_or(0.0) == 0)
+        return result;   // a draft issues nothing
+    const QString batch = QStringLiteral("select * from storage where id=%1").arg(batchId);
+    const double quantity = JetValue::toNumber(lookup(database, batch, QStringLiteral("quantity"))).value_or(0.0);
+    if (oldQuantity && std::abs(*oldQuantity - quantity) < 0.0005)
+        return result;   // the price alone: the lines issued from the batch are re-priced, nothing is issued anew
+    const std::optional<double> day = JetValue::toDateNumber(lookup(database, receipt, QStringLiteral("rdate")));
+    const QDate date = day ? JetValue::fromJetDate(*day).date() : QDate();
+    const auto reissue = storeDocumentHooks().reissueLaterDocuments;
+    if (!date.isValid() || !reissue)
+        return result;
+
+    const std::optional<BatchStock> stock = stockOf(database, batchId);
+    if (stock && stock->remainder() < 0) {
+        // Below what the batch has issued: the documents that took from it are named, and issued anew in
+        // date order only when the user agrees.
+        const QString product = JetValue::toText(lookup(
+            database, QStringLiteral("select p.pname from products as p inner join storage as s on s.id_product=p.id where s.id=%1").arg(batchId),
+            QStringLiteral("pname")));
+        const QStringList documents =
+            BatchBalance::issuingDocuments(database, QString::number(batchId), true);
+        const QString question =
+            QStringLiteral("Количество продукта \"%1\" в приходе нельзя уменьшить до %2: из этой партии уже выдано %3 документами: "
+                           "%4.\nВыдать эти документы заново в порядке дат, начиная с %5? Документы возьмут только то, что есть "
+                           "на складе; чего не хватит, будет показано. \"Да\" - выдать заново, \"Нет\" - вернуться к строке.")
+                .arg(product, quantityText(quantity), quantityText(stock->expensed + stock->writtenOff),
+                     documents.join(QStringLiteral(", ")), date.toString(QStringLiteral("dd.MM.yyyy")));
+        if (Messages::show(question, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
+            result.refused = true;
+            return result;
+        }
+        result.reissued = reissue(24, receiptId, date);
+        const std::optional<BatchStock> after = stockOf(database, batchId);
+        if (after && after->remainder() < 0) {
+            Messages::warning(QStringLiteral("Документы не удалось выдать заново в пределах партии: количество не изменено. "
+                                             "Измените сначала документы: %1.")
+                                  .arg(BatchBalance::issuingDocuments(database, QString::number(batchId), true).join(QStringLiteral(", "))));
+            result.refused = true;
+        }
+        return result;
+    }
+
+    // Within what it issued: what issuing anew in date order would change is tried first and rolled back,
+    // and put to the user when it changes something.
+    ReissueReport planned;
+    try {
+        RunInTransaction(database, [&] {
+            planned = reissue(24, receiptId, date);
+            throw TrialOnly{};
+        });
+    } catch (const TrialOnly&) {
+    }
+    if (planned.empty())
+        return result;
+    if (!Messages::askYesNo(ReissueQuestion(planned, date))) {
+        result.refused = true;
+        return result;
+    }
+    result.reissued = reissue(24, receiptId, date);
+    return result;
+}

@@ -1,0 +1,346 @@
+// Corrections of an approved receipt through the store document editor and its line dialog, on a file
+// with the shipped package and the sample documents (the sample receipt, approved, and the sample day's
+// approved expense that issued its batches): a quantity below what its batch has issued is refused unless the user has the
+// documents issued anew, "Отмена" at any question leaves the file byte for byte as it was, and a price
+// alone re-prices what the batch issued and issues nothing anew.
+#include "support/ScriptedMessages.h"
+#include "store/menureq/SampleStore.h"
+#include "support/TypeKeys.h"
+#include "support/WhenModal.h"
+
+#include "data/common/AppState.h"
+#include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "logic/stock/ShortageReport.h"
+#include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "records/frmSD1.h"
+#include "records/saving/SavingRules.h"
+#include "store/frmPFSch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace {
+
+constexpr int Quantity = 2, Price = 3;
+const QString kUseByQuestion = QStringLiteral("Пересчитать дату реализации");
+const QString kBelowIssued = QStringLiteral("нельзя уменьшить до");
+const QString kExecute = QStringLiteral("Выполнить приход?");
+
+QString number(double value)
+{
+    return QString::number(value, 'f', 3);
+}
+
+class ReceiptCorrection : public ::testing::Test {
+protected:
+    // The file wires the store routines as the program does; the other tests of the program find the
+    // hooks as they were.
+    const StoreDocumentHooks hooksBefore = storeDocumentHooks();
+    SampleStore file{QDate(2026, 9, 1)};
+    long long receipt = 0;
+    long long batch = 0;
+    QString product;
+    double issued = 0;   // what the batch has issued
+    std::vector<ReportTable> tables;
+
+    void SetUp() override
+    {
+        RegisterSavingRules();
+        RegisterMenuRequirementRoutines();
+        // The sample write-off of what the expense left goes: the batches keep it.
+        file.exec(QStringLiteral("delete * from spisanie_point"));
+        file.exec(QStringLiteral("delete * from spisanie"));
+        reportTableWindow() = [this](const ReportTable& table) { tables.push_back(table); };
+        // The batch the sample expense took most of, of a product the store holds in no other batch.
+        const long long expense = file.expenseId;
+        {
+            auto rs = file.database().openRecordset(QStringLiteral("select e.id_storage, s.id_product from expense as e inner join storage as s "
+                                                                   "on s.id=e.id_storage where e.id_expence_docum=%1 order by e.quantity desc, "
+                                                                   "e.id_storage")
+                                                        .arg(expense),
+                                                    db::RecordsetType::Snapshot);
+            for (; !rs->eof() && batch == 0; rs->moveNext())
+                if (file.count(QStringLiteral("select id from storage where id_product=%1").arg(rs->value(1).toLongLong())) == 1)
+                    batch = rs->value(0).toLongLong();
+        }
+        ASSERT_GT(batch, 0);
+        receipt = file.value(QStringLiteral("select id_receipt from storage where id=%1").arg(batch), QStringLiteral("id_receipt")).toLongLong();
+        product = file.value(QStringLiteral("select p.pname from products as p, storage as s where s.id_product=p.id and s.id=%1").arg(batch),
+                             QStringLiteral("pname"))
+                      .toString();
+        issued = file.value(QStringLiteral("select sum(quantity) as q from expense where id_storage=%1").arg(batch), QStringLiteral("q")).toDouble();
+        ASSERT_GT(issued, 0.002);
+        ASSERT_EQ(file.value(QStringLiteral("select status from receipt where id=%1").arg(receipt), QStringLiteral("status")).toInt(), -1);
+    }
+    void TearDown() override
+    {
+        reportTableWindow() = nullptr;
+        storeDocumentHooks() = hooksBefore;
+        RegisterRecordSavingRules(nullptr);
+        dropPendingModalHandlers();
+    }
+
+    void openReceipt()
+    {
+        AppState& app = appState();
+        app.windowCode = 24;
+        app.currentRecordId = receipt;
+        app.copyRecord = false;
+        app.normsId = 0;
+        app.expenseDocCreated = false;
+        app.documentFromBasis = false;
+        app.documentJustMade = false;
+    }
+
+    // Selects the line of the corrected batch's product.
+    static void selectLine(frmPFSch& window, const QString& name)
+    {
+        for (int row = 1; row <= window.lines()->rowCount(); ++row)
+            if (window.lines()->text(row, 2) == name) {
+                window.lines()->setCurrentRow(row);
+                window.lines()->setRowSelected(row, true);
+                return;
+            }
+        ADD_FAILURE() << "no line of " << name.toStdString();
+    }
+
+    // Opens the selected line's dialog, types `text` over field `field` and presses OK; a dialog OK
+    // refused is left with "Отмена".
+    static void retype(frmPFSch& window, int field, const QString& text)
+    {
+        whenModal<frmSD1>([field, text](frmSD1* dialog) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            dialog->focusField(field);
+            QTest::qWait(1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            TypeKeys(QApplication::focusWidget(), text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
+    }
+
+    // Every approved or draft issue line: document, its status and total, batch, quantity, the batch's
+    // price, eater type.
+    QString issueLines()
+    {
+        QString text;
+        for (const auto& [header, lines, key] : {std::tuple{"expence_docum", "expense", "id_expence_docum"},
+                                                 std::tuple{"spisanie", "spisanie_point", "id_spisanie"}}) {
+            auto rs = file.database().openRecordset(
+                QStringLiteral("select d.[№docum], d.status, d.[SUM], l.id_storage, l.quantity, s.cost from (%2 as l inner join %1 as d "
+                               "on d.id=l.%3) inner join storage as s on s.id=l.id_storage order by d.id, l.id_storage, l.id")
+                    .arg(QLatin1String(header), QLatin1String(lines), QLatin1String(key)),
+                db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext())
+                text += QStringLiteral("%1 %2|%3|%4|batch %5|%6|%7\n")
+                            .arg(QLatin1String(header), rs->value(0).toString(), rs->value(1).toString())
+                            .arg(rs->value(2).toDouble(), 0, 'f', 2)
+                            .arg(rs->value(3).toLongLong())
+                            .arg(number(rs->value(4).toDouble()))
+                            .arg(rs->value(5).toDouble(), 0, 'f', 2);
+        }
+        return text;
+    }
+
+    // The file and its write-ahead log as they lie on the disk.
+    QByteArray bytes()
+    {
+        QByteArray all;
+        for (const QString& path : {file.path(), file.path() + QStringLiteral("-wal")}) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                all += f.readAll();
+            all += '|';
+        }
+        return all;
+    }
+
+    double stored(const QString& sql, const QString& field) { return file.value(sql, field).toDouble(); }
+};
+
+} // namespace
+
+// The walk's carrots: a quantity below what was issued, "Нет" to the question that names the expense,
+// then "Отмена" at the editor's OK and at its closing question: nothing of it is in the file.
+TEST_F(ReceiptCorrection, AQuantityBelowWhatWasIssuedIsRefusedAndCancellingLeavesTheFileAsItWas)
+{
+    openReceipt();
+    frmPFSch window;
+    ASSERT_TRUE(window.loaded());
+    window.show();
+    const QString rowsBefore = issueLines();
+    const QString dump = file.dump();
+    const QByteArray before = bytes();
+
+    ScriptedMessages messages;
+    messages.refuseUnexpected().answerBeyondScript(kUseByQuestion, MsgAnswer::No);
+    messages.expect(kBelowIssued, MsgAnswer::No);
+    // The dialog is left with "Отмена", its typing not kept.
+    messages.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+    selectLine(window, product);
+    retype(window, Quantity, QStringLiteral("0,001"));
+    const QString refusal = messages.shown().filter(kBelowIssued).value(0);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Расход № "))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(product)) << refusal.toStdString();
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(issueLines() == rowsBefore);
+    EXPECT_TRUE(file.dump() == dump);
+    EXPECT_TRUE(bytes() == before);
+
+    // A changed comment, written by OK before its question: "Отмена" takes it back, and so does the
+    // closing question's.
+    window.commentBox()->setText(QStringLiteral("исправлено"));
+    {
+        ScriptedMessages cancelled;
+        cancelled.expect(kExecute, MsgAnswer::Cancel);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(cancelled.allUsed());
+    }
+    EXPECT_TRUE(file.dump() == dump);
+    EXPECT_TRUE(bytes() == before);
+    {
+        ScriptedMessages cancelled;
+        cancelled.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::Cancel);
+        QTest::keyClick(window.lines(), Qt::Key_Escape);
+        EXPECT_TRUE(window.isVisible());
+        cancelled.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::Yes);
+        cancelled.expect(kExecute, MsgAnswer::Cancel);
+        QTest::keyClick(window.lines(), Qt::Key_Escape);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(cancelled.allUsed());
+    }
+    EXPECT_TRUE(file.dump() == dump);
+    EXPECT_TRUE(bytes() == before);
+    ScriptedMessages leave;
+    leave.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+    window.close();
+    EXPECT_TRUE(bytes() == before);
+    EXPECT_TRUE(tables.empty());
+}
+
+// "Да" issues the documents that took from the batch anew in date order, in the press of the line: the
+// expense keeps what the corrected batch holds, is told short of the rest, and no batch is below zero.
+TEST_F(ReceiptCorrection, AgreeingIssuesTheExpensesAnewWithinTheCorrectedBatch)
+{
+    openReceipt();
+    frmPFSch window;
+    ASSERT_TRUE(window.loaded());
+    window.show();
+    const QString rowsBefore = issueLines();
+    const long long expense = file.expenseId;
+    const QString otherLines = QStringLiteral("select id_storage, quantity, id_type_eating from expense where id_expence_docum=%1 and "
+                                              "id_storage<>%2 order by id_storage, id_type_eating, quantity")
+                                   .arg(expense)
+                                   .arg(batch);
+    const auto others = [&] {
+        QString text;
+        auto rs = file.database().openRecordset(otherLines, db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            text += QStringLiteral("%1 %2 %3;").arg(rs->value(0).toLongLong()).arg(number(rs->value(1).toDouble())).arg(rs->value(2).toLongLong());
+        return text;
+    };
+    const QString otherBefore = others();
+    const double corrected = std::floor(issued * 500) / 1000;   // about half of what was issued
+    ASSERT_GT(corrected, 0);
+
+    ScriptedMessages messages;
+    messages.refuseUnexpected().answerBeyondScript(kUseByQuestion, MsgAnswer::No);
+    messages.expect(kBelowIssued, MsgAnswer::Yes);
+    selectLine(window, product);
+    retype(window, Quantity, QLocale(QLocale::Russian).toString(corrected, 'f', 3));
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+
+    // The batch holds the corrected quantity and has issued exactly that; the other lines stand.
+    EXPECT_NEAR(stored(QStringLiteral("select quantity from storage where id=%1").arg(batch), QStringLiteral("quantity")), corrected, 1e-9);
+    EXPECT_NEAR(stored(QStringLiteral("select sum(quantity) as q from expense where id_storage=%1").arg(batch), QStringLiteral("q")), corrected,
+                5e-4);
+    EXPECT_EQ(others(), otherBefore);
+    EXPECT_NE(issueLines(), rowsBefore);
+    EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), -1);
+    // Totals are their lines'.
+    EXPECT_NEAR(stored(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense), QStringLiteral("SUM")),
+                stored(QStringLiteral("select sum(e.quantity*s.cost) as t from expense as e, storage as s where s.id=e.id_storage and "
+                                      "e.id_expence_docum=%1")
+                           .arg(expense),
+                       QStringLiteral("t")),
+                0.006);
+    EXPECT_NEAR(stored(QStringLiteral("select [SUM] from receipt where id=%1").arg(receipt), QStringLiteral("SUM")),
+                stored(QStringLiteral("select sum(quantity*cost) as t from storage where id_receipt=%1").arg(receipt), QStringLiteral("t")), 0.006);
+    // The user is shown the expense, the product, what it issued before and after and what is missing.
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_EQ(tables[0].rows.size(), 1);
+    const QStringList row = tables[0].rows[0];
+    EXPECT_TRUE(row[0].startsWith(QStringLiteral("Расход № "))) << row.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(row[1], product);
+    EXPECT_EQ(row[3], ReportQuantity(issued));
+    EXPECT_EQ(row[4], ReportQuantity(corrected));
+    EXPECT_EQ(row[5], ReportQuantity(issued - corrected));
+
+    // The receipt's OK issues nothing more.
+    ScriptedMessages ok;
+    ok.expect(kExecute, MsgAnswer::Yes);
+    QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(ok.allUsed());
+    EXPECT_EQ(tables.size(), 1u);
+}
+
+// A new price re-prices what the batch issued and changes no quantity, neither in the line's press nor
+// at the receipt's OK, even where the expense's lines are not what its menu-requirement would issue now.
+TEST_F(ReceiptCorrection, APriceAloneRepricesAndOffersNoReissue)
+{
+    const long long expense = file.expenseId;
+    // The expense's line of another product was corrected by hand: issuing it anew would change it.
+    file.exec(QStringLiteral("update expense set quantity=quantity/2 where id=(select min(id) from expense where id_expence_docum=%1 and "
+                             "id_storage<>%2)")
+                  .arg(expense)
+                  .arg(batch));
+    file.exec(QStringLiteral("update expence_docum set [SUM]=(select sum(e.quantity*s.cost) from expense as e, storage as s where "
+                             "s.id=e.id_storage and e.id_expence_docum=%1) where id=%1")
+                  .arg(expense));
+    const auto quantities = [&] {
+        QString text;
+        auto rs = file.database().openRecordset(
+            QStringLiteral("select id_storage, quantity from expense order by id_expence_docum, id_storage, id"), db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            text += QStringLiteral("%1=%2 ").arg(rs->value(0).toLongLong()).arg(number(rs->value(1).toDouble()));
+        return text;
+    };
+    const QString before = quantities();
+    const double oldSum = stored(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense), QStringLiteral("SUM"));
+    const double oldCost = stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost"));
+    const double newCost = oldCost + 10;
+
+    openReceipt();
+    frmPFSch window;
+    ASSERT_TRUE(window.loaded());
+    window.show();
+    ScriptedMessages messages;
+    messages.refuseUnexpected().answerBeyondScript(kUseByQuestion, MsgAnswer::No);
+    messages.expect(QStringLiteral("Изменилась цена партии"));
+    selectLine(window, product);
+    retype(window, Price, QLocale(QLocale::Russian).toString(newCost, 'f', 2));
+    messages.expect(kExecute, MsgAnswer::Yes);
+    QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(tables.empty());
+
+    EXPECT_EQ(quantities(), before);
+    EXPECT_NEAR(stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost")), newCost, 1e-6);
+    EXPECT_NEAR(stored(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense), QStringLiteral("SUM")), oldSum + 10 * issued,
+                0.006);
+}
