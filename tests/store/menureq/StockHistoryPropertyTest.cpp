@@ -4,6 +4,13 @@
 // expense line on a batch past its use-by date or not yet received, no approved document of an earlier
 // day changed, every approved document's total the sum of its lines, and the remainders the batch-balance
 // service keeps equal to those recounted from the documents.
+// The third: the same histories with corrections between their steps, each saved as the editor and the
+// line dialog save it: an approved day's eater counts changed and the day issued anew, an approved
+// receipt's quantity corrected up, down and below what its batch issued and its price corrected, "Отмена"
+// at each question of a save, documents made drafts, deleted and entered again, write-offs dated in the
+// past. After every step: at most one approved expense per menu-requirement, every total its lines', a
+// cancelled step changed nothing, and the balances at a date, the turnover statement 0504035 and the book
+// of material values agree with the batches.
 // The second: receipts, expenses from menu-requirements and price corrections entered out of date
 // order, each approved as "OK" approves it. After every step the stored allocation is the one entering
 // everything in date order gives (each expense dated D issued what the store held on D before any
@@ -14,7 +21,15 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "store/FakeHeaderForm.h"
+
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/BatchCorrection.h"
+#include "logic/stock/OkCommand.h"
+#include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/StoreDocumentState.h"
+#include "logic/stock/StoreReports.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "data/common/Transactions.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/ShortageReport.h"
@@ -550,4 +565,438 @@ TEST_F(DateOrderHistory, DocumentsEnteredOutOfDateOrderIssueAsInDateOrderAndChan
     EXPECT_GT(backDated, 20);
     EXPECT_GT(changedSteps, 10);
     EXPECT_GT(priceSteps, 5);
+}
+
+namespace {
+
+class CorrectionHistory : public StockHistory {
+protected:
+    // The day menus issued so far, each with its menu-requirement, and every expense a menu issue made.
+    struct Day {
+        long long menu = 0;
+        long long saved = 0;
+        long long point = 0;
+        QDate date;
+    };
+    std::vector<Day> days;
+    std::map<long long, long long> menuExpenses;   // expense -> day menu
+    std::vector<std::pair<int, long long>> handMadeDocuments;   // kind, id
+    std::map<QString, int> met;                     // what the histories did, by step
+
+    // The answer to each question of a save: "Да", except at the question `cancelAt` (counted from 0),
+    // where a question with "Отмена" gets it and one that issues documents anew or corrects a batch "Нет".
+    int questions = 0;
+    int cancelAt = -1;
+    bool cancelled = false;
+    bool draftAtStatus = false;
+    QStringList asked;
+
+    StoreDocumentHooks hooksBefore;
+
+    void SetUp() override
+    {
+        StockHistory::SetUp();
+        hooksBefore = storeDocumentHooks();
+        RegisterMenuRequirementRoutines();
+        Messages::setResponder([this](const MessageRequest& request) {
+            MessageReply reply;
+            reply.answer = MsgAnswer::Ok;
+            if (request.buttons != MsgButtons::YesNo && request.buttons != MsgButtons::YesNoCancel)
+                return reply;
+            asked << request.text;
+            reply.answer = MsgAnswer::Yes;
+            if (draftAtStatus && request.buttons == MsgButtons::YesNoCancel) {
+                reply.answer = MsgAnswer::No;
+                return reply;
+            }
+            if (questions++ == cancelAt) {
+                if (request.buttons == MsgButtons::YesNoCancel) {
+                    reply.answer = MsgAnswer::Cancel;
+                    cancelled = true;
+                } else if (request.text.contains(QStringLiteral("заново"))) {
+                    reply.answer = MsgAnswer::No;
+                    cancelled = true;
+                }
+            }
+            return reply;
+        });
+    }
+    void TearDown() override
+    {
+        storeDocumentHooks() = hooksBefore;
+        StockHistory::TearDown();
+    }
+
+    void answering(int cancelQuestion)
+    {
+        questions = 0;
+        cancelAt = cancelQuestion;
+        cancelled = false;
+        asked.clear();
+    }
+
+    // "OK" in the editor of a document that is open with its header unchanged: the status question and
+    // everything that follows it.
+    OkResult ok(int code, long long id)
+    {
+        StoreDocumentState state;
+        state.code = code;
+        state.documentId = id;
+        FakeHeaderForm form(12);
+        return pressed([&] { return OkCommand::run(w.db(), state, form).kind != OkResult::StayOpen; }) ? OkResult{OkResult::Close}
+                                                                                                     : OkResult{};
+    }
+
+    // One save: when a question of it was cancelled, the file is as it was before it.
+    bool pressed(const std::function<bool()>& save)
+    {
+        const bool mayCancel = cancelAt >= questions;
+        const QString before = mayCancel ? w.dump() : QString();
+        const bool wasCancelled = cancelled;
+        const bool done = save();
+        if (cancelled && !wasCancelled) {
+            ++met["cancelled"];
+            EXPECT_FALSE(done);
+            EXPECT_EQ(w.dump(), before) << asked.join(QLatin1Char('\n')).toStdString();
+        }
+        return done;
+    }
+
+    // A hand-made expense or write-off of random lines, approved by "OK".
+    void handMadeByOk(int kind, const QDate& date)
+    {
+        const long long batches = w.value(QStringLiteral("select count(*) from storage")).toLongLong();
+        if (batches == 0)
+            return;
+        const long long id = kind == 22 ? w.expenseDocument(QString::number(++number), date, false)
+                                        : w.writeOff(QString::number(++number), date, false);
+        for (int i = random.bounded(1, 3); i > 0; --i) {
+            const long long batch = w.value(QStringLiteral("select min(id) from storage where id>=%1")
+                                                .arg(w.value(QStringLiteral("select min(id) from storage")).toLongLong() + random.bounded(batches)))
+                                        .toLongLong();
+            if (kind == 22)
+                w.expenseLine(id, batch, amount(2000), eaterType);
+            else
+                w.writeOffLine(id, batch, amount(2000));
+        }
+        WriteDocumentTotal(w.db(), kind, id);
+        if (ok(kind, id).kind == OkResult::Close)
+            handMadeDocuments.push_back({kind, id});
+    }
+
+    void receiptByOk(const QDate& date)
+    {
+        const long long r = w.receipt(QString::number(++number), date, false, 1);
+        for (int i = random.bounded(1, 3); i > 0; --i) {
+            const long long product = products[random.bounded(3)];
+            const long long b = w.batch(r, product, amount(4000), 10 + random.bounded(90), date.addDays(random.bounded(-1, 9)));
+            w.exec(QStringLiteral("update storage set id_ed_izmer=%1 where id=%2").arg(batchUnit(product)).arg(b));
+        }
+        WriteDocumentTotal(w.db(), 24, r);
+        ok(24, r);
+    }
+
+    void setEaters(long long point, int eaters)
+    {
+        w.exec(QStringLiteral("update quantity_eating set quantity=%1 where id_day_menu_point=%2").arg(eaters).arg(point));
+    }
+
+    // The menu-requirement window's issue of the day (a work copy computed anew from the day menu), then
+    // "OK" of the expense it shows.
+    void issueDay(Day& day)
+    {
+        MenuRequirementWork work(w.db());
+        const long long workId = work.compute(day.menu, true);
+        const MenuRequirementWork::IssueResult issued = work.issue(workId, day.menu, day.saved, {});
+        work.clear(workId);
+        if (issued.declined || issued.expenseId == 0)
+            return;
+        day.saved = issued.savedId;
+        menuExpenses[issued.expenseId] = day.menu;
+        ok(22, issued.expenseId);
+    }
+
+    void newDay(const QDate& date)
+    {
+        Day day;
+        day.date = date;
+        w.exec(QStringLiteral("insert into day_menu (ddate, nom, status, id_type_menu) values (%1, \"%2\", 0, %3)")
+                   .arg(StoreDatabase::d(date)).arg(++number).arg(menuType));
+        day.menu = w.value(QStringLiteral("select max(id) from day_menu")).toLongLong();
+        w.exec(QStringLiteral("insert into day_menu_point (id_day_menu, id_card_recipe) values (%1, %2)").arg(day.menu).arg(dish));
+        day.point = w.value(QStringLiteral("select max(id) from day_menu_point")).toLongLong();
+        w.exec(QStringLiteral("insert into quantity_eating (id_day_menu_point, id_type_eating, quantity) values (%1, %2, %3)")
+                   .arg(day.point).arg(eaterType).arg(random.bounded(1, 60)));
+        issueDay(day);
+        days.push_back(day);
+    }
+
+    // A batch of an approved receipt corrected in its line's dialog: the quantity (up, down within what
+    // it issued, or below it) or the price, written and settled in one press.
+    void correctBatch()
+    {
+        const long long batches = w.count(QStringLiteral("select s.id from storage as s inner join receipt as r on r.id=s.id_receipt where "
+                                                         "r.status=-1"));
+        if (batches == 0)
+            return;
+        auto rs = w.db().openRecordset(QStringLiteral("select s.id, s.id_receipt, s.quantity, s.cost from storage as s inner join receipt as r "
+                                                      "on r.id=s.id_receipt where r.status=-1 order by s.id"),
+                                       db::RecordsetType::Snapshot);
+        const int how = random.bounded(4);
+        if (how == 2) {
+            // Below what was issued: a batch that issued something.
+            rs = w.db().openRecordset(QStringLiteral("select s.id, s.id_receipt, s.quantity, s.cost from storage as s inner join receipt as r "
+                                                     "on r.id=s.id_receipt where r.status=-1 and s.id in (select e.id_storage from expense "
+                                                     "as e inner join expence_docum as d on d.id=e.id_expence_docum where d.status=-1) "
+                                                     "order by s.id"),
+                                      db::RecordsetType::Snapshot);
+            int n = 0;
+            for (; !rs->eof(); rs->moveNext())
+                ++n;
+            if (n == 0)
+                return;
+            rs->moveFirst();
+            rs->move(random.bounded(n));
+        } else {
+            rs->move(random.bounded(static_cast<int>(batches)));
+        }
+        const long long batch = rs->value(0).toLongLong(), receipt = rs->value(1).toLongLong();
+        const double quantity = rs->value(2).toDouble(), cost = rs->value(3).toDouble();
+        rs.reset();
+        BalanceScope all;
+        all.date = QDate(2100, 1, 1);
+        all.issuesOfAnyDate = true;
+        const std::optional<BatchStock> stock = BatchBalance::ofBatch(w.db(), batch, all);
+        const double issued = stock ? stock->expensed + stock->writtenOff : 0;
+        double newQuantity = quantity;
+        double newCost = cost;
+        if (how == 0) {
+            newQuantity = db::JetValue::roundHalfEven(quantity * 1.5 + 0.001, 3);
+            ++met["quantity up"];
+        } else if (how == 1) {
+            newQuantity = db::JetValue::roundHalfEven(issued + (quantity - issued) / 2, 3);
+            ++met["quantity down"];
+        } else if (how == 2) {
+            if (issued < 0.002)
+                return;
+            newQuantity = db::JetValue::roundHalfEven(issued / 2, 3);
+            ++met["below issued"];
+        } else {
+            newCost = cost + 1 + random.bounded(20);
+            ++met["price"];
+        }
+        const QString before = issuedQuantities();
+        if (how == 2 && random.bounded(2) == 0)
+            cancelAt = questions;   // "Нет" to the question that names the documents
+        pressed([&] {
+            w.db().beginTrans();
+            w.exec(QStringLiteral("update storage set quantity=%1, cost=%2 where id=%3").arg(newQuantity).arg(newCost).arg(batch));
+            WriteDocumentTotal(w.db(), 24, receipt);
+            WriteTotalsOfIssuesFrom(w.db(), batch);
+            const BatchCorrection correction = SettleCorrectedBatch(w.db(), receipt, batch, quantity);
+            if (correction.refused) {
+                w.db().rollback();
+                ++met["correction refused"];
+                return false;
+            }
+            w.db().commitTrans();
+            return true;
+        });
+        if (how == 3) {
+            // A price changes no quantity and asks nothing.
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(issuedQuantities(), before);
+        }
+    }
+
+    // Every issue line's batch and quantity.
+    QString issuedQuantities()
+    {
+        QString text;
+        for (const char* table : {"expense", "spisanie_point"}) {
+            auto rs = w.db().openRecordset(QStringLiteral("select id, id_storage, quantity from %1 order by id").arg(QLatin1String(table)),
+                                           db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext())
+                text += QStringLiteral("%1:%2=%3 ").arg(rs->value(0).toLongLong()).arg(rs->value(1).toLongLong()).arg(rs->value(2).toDouble());
+        }
+        return text;
+    }
+
+    // An approved hand-made document made a draft by "OK" ("Нет"), deleted as the journal deletes a draft,
+    // and entered again with the same lines and approved.
+    void deleteAndEnterAgain()
+    {
+        if (handMadeDocuments.empty())
+            return;
+        const size_t pick = random.bounded(static_cast<int>(handMadeDocuments.size()));
+        const auto [kind, id] = handMadeDocuments[pick];
+        handMadeDocuments.erase(handMadeDocuments.begin() + static_cast<long>(pick));
+        const bool expense = kind == 22;
+        const QString header = expense ? QStringLiteral("expence_docum") : QStringLiteral("spisanie");
+        const QString lines = expense ? QStringLiteral("expense") : QStringLiteral("spisanie_point");
+        const QString key = expense ? QStringLiteral("id_expence_docum") : QStringLiteral("id_spisanie");
+        const QDate date = w.value(QStringLiteral("select %1 from %2 where id=%3").arg(expense ? QStringLiteral("ddate") : QStringLiteral("wdate"), header).arg(id))
+                               .toDateTime()
+                               .date();
+        std::vector<std::pair<long long, double>> taken;
+        {
+            auto rs = w.db().openRecordset(QStringLiteral("select id_storage, quantity from %1 where %2=%3 order by id").arg(lines, key).arg(id),
+                                           db::RecordsetType::Snapshot);
+            for (; !rs->eof(); rs->moveNext())
+                taken.emplace_back(rs->value(0).toLongLong(), rs->value(1).toDouble());
+        }
+        // "Нет" to the status question: a draft.
+        draftAtStatus = true;
+        const OkResult drafted = ok(kind, id);
+        draftAtStatus = false;
+        if (drafted.kind != OkResult::Close)
+            return;
+        RunInTransaction(w.db(), [&] {
+            w.exec(QStringLiteral("delete * from %1 where %2=%3").arg(lines, key).arg(id));
+            w.exec(QStringLiteral("delete * from %1 where id=%2").arg(header).arg(id));
+        });
+        ++met["deleted"];
+        const long long again = expense ? w.expenseDocument(QString::number(++number), date, false) : w.writeOff(QString::number(++number), date, false);
+        for (const auto& [batch, quantity] : taken) {
+            if (expense)
+                w.expenseLine(again, batch, quantity, eaterType);
+            else
+                w.writeOffLine(again, batch, quantity);
+        }
+        WriteDocumentTotal(w.db(), kind, again);
+        if (ok(kind, again).kind == OkResult::Close)
+            handMadeDocuments.push_back({kind, again});
+    }
+
+    // At most one approved expense per menu-requirement, and every approved expense a menu issue made is
+    // the one its menu-requirement names.
+    void expectOneExpensePerDay()
+    {
+        std::map<long long, int> approved;
+        for (const auto& [expense, menu] : menuExpenses) {
+            if (w.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense)).toInt() == 0)
+                continue;
+            ++approved[menu];
+            EXPECT_EQ(w.count(QStringLiteral("select * from menutr as m inner join menutm as t on t.idm=m.idm where m.id_ex=%1 and "
+                                             "t.id_day_menu=%2")
+                                  .arg(expense)
+                                  .arg(menu)),
+                      1)
+                << "expense " << expense << " of day menu " << menu << " is named by no menu-requirement of its day";
+        }
+        for (const auto& [menu, count] : approved)
+            EXPECT_LE(count, 1) << "day menu " << menu;
+        // Receipts' totals are their lines' too.
+        auto rs = w.db().openRecordset(QStringLiteral("select r.id, r.[SUM], (select sum(s.quantity*s.cost) from storage as s where "
+                                                      "s.id_receipt=r.id) from receipt as r"),
+                                       db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            EXPECT_NEAR(rs->value(1).toDouble(), rs->value(2).toDouble(), 0.006) << "receipt " << rs->value(0).toLongLong();
+    }
+
+    // The balances at a date, the turnover statement at prices (0504035) and the book of material
+    // values agree with the batches, per product and unit: quantity and sum.
+    void expectReportsAgree()
+    {
+        const QDate from = kStart.addDays(-5);
+        for (const QDate& date : {kStart.addDays(2), kStart.addDays(6), kStart.addDays(12)}) {
+            using Key = std::pair<long long, long long>;
+            std::map<Key, std::pair<double, double>> batches, balances, turnover, book;
+            BalanceScope scope;
+            scope.date = date;
+            std::map<long long, double> cost;
+            {
+                auto rs = w.db().openRecordset(QStringLiteral("select id, cost from storage"), db::RecordsetType::Snapshot);
+                for (; !rs->eof(); rs->moveNext())
+                    cost[rs->value(0).toLongLong()] = rs->value(1).toDouble();
+            }
+            for (const BatchStock& stock : BatchBalance::compute(w.db(), scope)) {
+                auto& [q, sum] = batches[{stock.productId, stock.unitId}];
+                q += stock.remainder();
+                sum += stock.remainder() * cost[stock.batchId];
+            }
+            for (const StoreBalanceLine& line : StoreBalancesAt(w.db(), 0, date)) {
+                auto& [q, sum] = balances[{line.productId, line.unitId}];
+                q += line.quantity;
+                sum += line.sum;
+            }
+            for (const StoreTurnoverLine& line : StoreTurnoverAtPrices(w.db(), 0, from, date)) {
+                auto& [q, sum] = turnover[{line.productId, line.unitId}];
+                q += line.closing.quantity;
+                sum += line.closing.sum;
+            }
+            for (const StoreProductJournal& page : StoreMaterialBook(w.db(), 0, from, date)) {
+                auto& [q, sum] = book[{page.productId, page.unitId}];
+                q += page.closing.quantity;
+                sum += page.closing.sum;
+            }
+            const auto same = [&](const char* report, std::map<Key, std::pair<double, double>> figures) {
+                for (const auto& [key, value] : batches) {
+                    const auto [q, sum] = figures[key];
+                    EXPECT_NEAR(q, value.first, 0.0015) << report << " at " << date.day() << ", product " << key.first;
+                    EXPECT_NEAR(sum, value.second, 0.02) << report << " at " << date.day() << ", product " << key.first;
+                }
+                for (const auto& [key, value] : figures)
+                    if (!batches.count(key))
+                        EXPECT_NEAR(value.first, 0, 0.0015) << report << " at " << date.day() << ", product " << key.first;
+            };
+            same("balances", balances);
+            same("0504035", turnover);
+            same("book", book);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(CorrectionHistory, CorrectionsKeepOneExpensePerDayNothingBelowZeroAndTheReportsWithTheBatches)
+{
+    const int histories = 40;
+    for (int history = 0; history < histories && !HasFatalFailure(); ++history) {
+        w.db().beginTrans();
+        days.clear();
+        menuExpenses.clear();
+        handMadeDocuments.clear();
+        const int steps = random.bounded(8, 14);
+        for (int step = 0; step < steps && !HasFatalFailure(); ++step) {
+            SCOPED_TRACE(testing::Message() << "history " << history << " step " << step);
+            const QDate date = anyDay();
+            const int what = step < 2 ? step * 2 : random.bounded(12);
+            // Now and then a save is cancelled at one of its questions: it must leave the file as it was.
+            answering(random.bounded(4) == 0 ? random.bounded(3) : -1);
+            if (what < 2) {
+                receiptByOk(date);
+                ++met["receipt"];
+            } else if (what < 4) {
+                newDay(date);
+                ++met["day"];
+            } else if (what < 5) {
+                handMadeByOk(22, date);
+                ++met["expense"];
+            } else if (what < 6) {
+                // A write-off dated in the past of what was entered.
+                handMadeByOk(25, kStart.addDays(random.bounded(4)));
+                ++met["past write-off"];
+            } else if (what < 8) {
+                if (days.empty())
+                    continue;
+                Day& day = days[random.bounded(static_cast<int>(days.size()))];
+                setEaters(day.point, random.bounded(1, 60));
+                issueDay(day);
+                ++met["eaters changed"];
+            } else if (what < 10) {
+                correctBatch();
+            } else {
+                deleteAndEnterAgain();
+            }
+            answering(-1);
+            expectSoundStock(history, step);
+            expectOneExpensePerDay();
+            expectReportsAgree();
+        }
+        w.db().rollback();
+    }
+    for (const char* what : {"receipt", "day", "expense", "past write-off", "eaters changed", "quantity up", "quantity down", "below issued",
+                             "price", "deleted", "cancelled", "correction refused"})
+        EXPECT_GT(met[what], 2) << what;
 }
