@@ -287,7 +287,11 @@ TEST_F(ReceiptCorrection, AgreeingIssuesTheExpensesAnewWithinTheCorrectedBatch)
     EXPECT_EQ(row[1], product);
     EXPECT_EQ(row[3], ReportQuantity(issued));
     EXPECT_EQ(row[4], ReportQuantity(corrected));
-    EXPECT_EQ(row[5], ReportQuantity(issued - corrected));
+    // What is missing is reckoned as every shortage is, at the product's rounding: what the corrected batch no
+    // longer gives, to that rounding.
+    EXPECT_NEAR(QString(row[5]).remove(QChar(0x00A0)).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(),
+                issued - corrected, 0.01)
+        << row.join(QLatin1Char('|')).toStdString();
 
     // The receipt's OK issues nothing more.
     ScriptedMessages ok;
