@@ -115,6 +115,9 @@ void pickCopy(const QString& name)
 // What a cut-short operation may leave: a partial file, a restore's file, an earlier version's copy.
 QStringList strayFiles(const QStringList& folders)
 {
+    // The daily archive the shown main window started is still being written on its worker: its file is
+    // work under way, not a stray, so it is waited for first.
+    DatabaseCopies::finishDailyArchive();
     QStringList stray;
     for (const QString& folder : folders) {
         QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
