@@ -705,8 +705,7 @@ TEST(ProductEditor, ValueBeyondItsColumnNamesTheBox)
     {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Значение \"99999999999\" поля \"") + shelfLife +
-                    QStringLiteral("\" не может быть сохранено: число вне допустимого диапазона (целые числа от -2147483648 до "
-                                   "2147483647). Измените введенное значение."));
+                    QStringLiteral("\" не может быть сохранено: число больше возможного для поля (100000). Измените введенное значение."));
         EXPECT_FALSE(w->Ok_Click());
         ASSERT_EQ(msgs.shown().size(), 1);
         EXPECT_FALSE(msgs.shown().front().contains(QStringLiteral("Ошибка")));
@@ -720,7 +719,7 @@ TEST(ProductEditor, ValueBeyondItsColumnNamesTheBox)
         msgs.expect(QStringLiteral("Значение \"1e308\" поля \"") + w->compositionPanel()->label(0)->text().section(QLatin1Char(':'), 0, 0));
         EXPECT_FALSE(w->Ok_Click());
         ASSERT_EQ(msgs.shown().size(), 1);
-        EXPECT_TRUE(msgs.shown().front().contains(QStringLiteral("(от -3,4E+38 до 3,4E+38)")));
+        EXPECT_TRUE(msgs.shown().front().contains(QStringLiteral("не может быть сохранено: число больше возможного для поля (100)")));
     }
     EXPECT_EQ(d.count(QStringLiteral("select * from products")), 0);
     EXPECT_EQ(d.count(QStringLiteral("select * from vitamin_quantity")), 0);

@@ -149,7 +149,7 @@ void frmImport::CheckIt()
     }
     m_status->setText(QStringLiteral("Строк к добавлению: %1").arg(result.accepted));
     if (!result.refusals.isEmpty())
-        Messages::warning(ImportRefusalReport(result.refusals));
+        Messages::warning(ImportRefusalReport(result.refusals, 30, m_fileName));
     m_list->setFocus();
 }
 
@@ -173,7 +173,7 @@ void frmImport::OKButton()
     accept();
     QString text = QStringLiteral("Импортировано строк: %1.").arg(result.accepted);
     if (!result.refusals.isEmpty())
-        text += u'\n' + ImportRefusalReport(result.refusals);
+        text += u'\n' + ImportRefusalReport(result.refusals, 30, m_fileName);
     Messages::info(text);
     WriteLog(QStringLiteral("Окончание Импорт данных"));
 }
@@ -213,6 +213,7 @@ bool frmImport::run(int windowCode, long long storeId, const QString& foodNormGr
     reader.reset();
 
     frmImport dialog(windowCode, std::move(columns), std::move(rows), storeId, parent);
+    dialog.setFileName(QFileInfo(path).fileName());
     if (isXls(path))
         dialog.setLoadNote(QStringLiteral("Формулы в файлах .xls не читаются; для них сохраните книгу в формате .xlsx."));
     StatusReporter::current().setStatusText(QStringLiteral("Данные загружены в окно диалога."));

@@ -23,6 +23,8 @@ public:
     QPushButton& cancelButton() { return *m_cancel; }
     // Shown in the status line after the row count (an .xls says its formulas are not read).
     void setLoadNote(const QString& note);
+    // The workbook's name, for the report of refused rows.
+    void setFileName(const QString& name) { m_fileName = name; }
 
     void CheckIt();
     void OKButton();
@@ -47,6 +49,7 @@ private:
     std::vector<ImportRow> m_rows;
     long long m_storeId;
     QString m_note;
+    QString m_fileName;
     ListViewControl* m_list = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_check = nullptr;

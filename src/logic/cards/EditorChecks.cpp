@@ -5,6 +5,7 @@
 #include "platform/core/Messages.h"
 #include "platform/db/DbError.h"
 #include "logic/records/FieldInputRules.h"
+#include "data/schema/ValueLimits.h"
 
 namespace {
 
@@ -23,6 +24,27 @@ bool formatHolds(const QString& text, int numberFormat)
         return ReadDecimal(text, v) && v >= 0;
     }
     return true;
+}
+
+// Why a number of the right form lies outside what its column allows ("" when it lies within).
+QString beyondLimit(const QString& text, int numberFormat, const QString& table, const QString& column)
+{
+    double v = 0;
+    if (numberFormat != NumberWhole && numberFormat != NumberFraction)
+        return QString();
+    if (!ReadDecimal(text, v))
+        return QString();
+    return ValueLimitReason(table, column, v);
+}
+
+// Why a composition amount per 100 g lies outside what its column allows (a vitamin as every vitamin
+// amount); "" when it lies within.
+QString compositionBeyondLimit(const QString& table, const CompositionEntry& entry, double per100g)
+{
+    if (table.isEmpty())
+        return QString();
+    return entry.isVitamin() ? ValueLimitReason(QStringLiteral("vitamin_quantity"), QStringLiteral("quantity"), per100g)
+                             : ValueLimitReason(table, entry.field, per100g);
 }
 
 bool valueTaken(const FieldDescriptor& field, const QString& text, const UniqueCheck& unique)
@@ -71,6 +93,10 @@ int CheckGeneralFields(const FieldDescriptors& fields, const QVector<PanelValue>
             Messages::warning(IncorrectValueMessage(text, f.caption));
             return i;
         }
+        if (const QString why = beyondLimit(text, f.numberFormat, unique.table, f.name); !why.isEmpty()) {
+            Messages::warning(UnstorableValueMessage(text, f.caption, why));
+            return i;
+        }
         if (f.check == CheckUnique && valueTaken(f, text, unique)) {
             const QString head = QStringLiteral("Значение ") + quoted(text) + QStringLiteral(" поля ") + quoted(f.caption) +
                                  QStringLiteral(" уже имеется в другой строке справочника. ");
@@ -87,7 +113,7 @@ int CheckGeneralFields(const FieldDescriptors& fields, const QVector<PanelValue>
     return -1;
 }
 
-int CheckCompositionTexts(const CompositionEntries& entries, const QStringList& texts)
+int CheckCompositionTexts(const CompositionEntries& entries, const QStringList& texts, const QString& table, double per100)
 {
     for (int i = 0; i < entries.size(); ++i) {
         const QString text = texts.value(i).trimmed();
@@ -102,6 +128,10 @@ int CheckCompositionTexts(const CompositionEntries& entries, const QStringList& 
         double v = 0;
         if (!ReadDecimal(text, v) || v < 0) {
             Messages::warning(IncorrectValueMessage(text, entries[i].caption));
+            return i;
+        }
+        if (const QString why = compositionBeyondLimit(table, entries[i], v * per100); !why.isEmpty()) {
+            Messages::warning(UnstorableValueMessage(text, entries[i].caption, why));
             return i;
         }
     }

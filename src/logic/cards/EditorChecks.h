@@ -24,13 +24,15 @@ struct UniqueCheck {
 };
 
 // Required lists and texts, number formats (a whole number not below zero, a decimal number not below
-// zero) of every field that holds text, and unique values. A field that is not required is checked
+// zero, within what the field's column of `unique.table` allows) of every field that holds text, and unique values. A field that is not required is checked
 // only for its number format, and only when it is not empty.
 int CheckGeneralFields(const FieldDescriptors& fields, const QVector<PanelValue>& values, const UniqueCheck& unique);
 
 // The composition boxes: a required entry must hold a number not below zero; any other entry, when
-// not empty, must hold such a number too.
-int CheckCompositionTexts(const CompositionEntries& entries, const QStringList& texts);
+// not empty, must hold such a number too. With `table`, each amount times `per100` (the amount per
+// 100 g of food) must also lie within what its column of `table` allows (data/schema/ValueLimits.h).
+int CheckCompositionTexts(const CompositionEntries& entries, const QStringList& texts, const QString& table = QString(),
+                          double per100 = 1);
 
 // "Значение "<text>" поля "<caption>" не корректно. Измените введенное значение."
 QString IncorrectValueMessage(const QString& text, const QString& caption);

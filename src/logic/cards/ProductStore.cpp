@@ -61,7 +61,7 @@ ProductSaveResult SaveProduct(ProductState& state, const ProductFormValues& form
                                           {QStringLiteral("products"), state.productId, state.copyMark, -1});
         if (result.index >= 0)
             return result;
-        if (int i = CheckCompositionTexts(form.entries, form.amounts); i >= 0)
+        if (int i = CheckCompositionTexts(form.entries, form.amounts, QStringLiteral("products")); i >= 0)
             return {false, true, i};
     }
     db::Database* db = currentDatabase();

@@ -232,7 +232,7 @@ CardSaveResult SaveTechCard(TechCardState& state, const CardFormValues& form)
         if (field >= 0)
             return {false, CardFocus::General, field};
         appState().dialogResult = 0;
-        if (int i = CheckCompositionTexts(form.entries, form.amounts); i >= 0)
+        if (int i = CheckCompositionTexts(form.entries, form.amounts, QStringLiteral("card_recipes"), 100.0 / grams); i >= 0)
             return {false, CardFocus::Composition, i};
         if (int i = CheckCompositionTexts(form.entries, form.losses); i >= 0)
             return {false, CardFocus::Loss, i};

@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/schema/ValueLimits.h"
 #include "logic/exchange/PackageText.h"
 #include "logic/exchange/ProductsImport.h"
 #include "platform/db/Database.h"
@@ -292,4 +293,46 @@ void ImportEaterTypeNorms(db::Database& database, const XmlNode& eaterType, long
     importPhysiologicalNorms(database, eaterType, typeEatingId, factor);
     importDishVolumes(database, eaterType, typeEatingId);
     importFoodNorms(database, eaterType, typeEatingId, factor);
+}
+
+QStringList LegalActRefusals(const XmlDocument& document)
+{
+    struct Rows {
+        const char* list;
+        const char* table;
+        QStringList columns;
+    };
+    static const Rows kRows[] = {
+        {"fnorms", "fnorms", {"nfat", "nprotein", "ncarbohyd", "ncalories"}},
+        {"fnorms_vits", "FNORMS_VIT", {"kol"}},
+        {"sobbluds", "SOBBLUD", {"objemmin", "objemmax"}},
+        {"normss", "norms", {"norm"}},
+    };
+    QStringList lines;
+    for (const XmlNode& eaterType : elementChildren(document.documentElement())) {
+        if (eaterType.baseName() != QLatin1String("type_eating"))
+            continue;
+        const XmlNode shname = below(eaterType, "shname");
+        const QString eater = shname.isNull() ? QString() : shname.text();
+        for (const Rows& rows : kRows) {
+            const QString table = QString::fromLatin1(rows.table);
+            // Every list of the kind below the eater type (vitamin norms lie inside the physiological ones).
+            for (const XmlNode& list : eaterType.selectNodes(QStringLiteral(".//") + QString::fromLatin1(rows.list))) {
+                int row = 0;
+                for (const XmlNode& item : elementChildren(list)) {
+                    ++row;
+                    for (const QString& column : rows.columns) {
+                        const XmlNode e = below(item, column.toLatin1().constData());
+                        const QString why = e.isNull() ? QString() : ValueTextRefusal(table, column, e.text());
+                        if (!why.isEmpty())
+                            lines << QStringLiteral("тип «%1», раздел «%2», строка %3, поле «%4»: %5")
+                                         .arg(eater, QString::fromLatin1(rows.list))
+                                         .arg(row)
+                                         .arg(ValueLimitOf(table, column)->caption, why);
+                    }
+                }
+            }
+        }
+    }
+    return lines;
 }

@@ -45,3 +45,8 @@ void ImportLegalActEaterTypes(db::Database& database, const XmlDocument& documen
 // Loads the norms of one eater-type element of the file for the local eater type `typeEatingId`.
 void ImportEaterTypeNorms(db::Database& database, const XmlNode& eaterType, long long typeEatingId, bool fullDailyNorms,
                           bool kindergartenPart);
+
+// The norm rows of a legal-act file holding a number outside what its column allows (physiological and
+// vitamin norms, dish volumes, food norms; data/schema/ValueLimits.h), one line each naming the eater
+// type, the row and the field. A file with any is not loaded: its norms are a whole.
+QStringList LegalActRefusals(const XmlDocument& document);

@@ -167,7 +167,9 @@ bool ImportProductsFile(PackageLoadContext& context, const QString& path)
         }
     });
     if (imported && !refusals.isEmpty())
-        Messages::warning(QStringLiteral("Из файла \"%1\" не загружены записи с невозможными значениями:\n").arg(QFileInfo(path).fileName())
+        Messages::warning(QStringLiteral("Из файла \"%1\" не загружены записи с невозможными значениями: %2.\n")
+                              .arg(QFileInfo(path).fileName())
+                              .arg(refusals.size())
                           + refusals.join(QLatin1Char('\n')));
     return imported;
 }
@@ -177,6 +179,13 @@ bool ImportLegalActFile(PackageLoadContext& context, const QString& path, bool k
     XmlDocument document;
     if (!openPackageFile(document, path, kNoCardBooks))
         return false;
+    if (const QStringList refusals = LegalActRefusals(document); !refusals.isEmpty()) {
+        Messages::warning(QStringLiteral("Файл \"%1\" не был загружен: в нем нормы с невозможными значениями: %2.\n")
+                              .arg(QFileInfo(path).fileName())
+                              .arg(refusals.size())
+                          + refusals.join(QLatin1Char('\n')) + QStringLiteral("\nСправочники остались без изменений."));
+        return false;
+    }
     return importInTransaction(context, path, [&] {
         // The school package's replacements are those of the kindergarten package.
         if (kindergartenPart)
@@ -204,8 +213,9 @@ bool ImportRecipeCollectionFile(PackageLoadContext& context, const QString& path
         context.progressStep();
     });
     if (imported && !refusals.isEmpty())
-        Messages::warning(QStringLiteral("Из файла \"%1\" не загружены технологические карты с невозможными значениями:\n")
+        Messages::warning(QStringLiteral("Из файла \"%1\" не загружены технологические карты с невозможными значениями: %2.\n")
                               .arg(QFileInfo(path).fileName())
+                              .arg(refusals.size())
                           + refusals.join(QLatin1Char('\n')));
     return imported;
 }

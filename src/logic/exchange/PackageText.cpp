@@ -1,34 +1,9 @@
 #include "logic/exchange/PackageText.h"
 
-#include <cmath>
-
 #include "data/common/DbAccess.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetCollation.h"
 #include "platform/db/Recordset.h"
-
-QString impossibleAmount(const QString& text, bool positive, double maximum)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QString();
-    QString number = t;
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    const QString lower = t.toLower();
-    if (lower.contains(QLatin1String("nan")) || lower.contains(QLatin1String("inf")))
-        return QStringLiteral("«%1» не является числом").arg(t);
-    if (ok && !std::isfinite(value))
-        return QStringLiteral("«%1» не является конечным числом").arg(t);
-    if (ok && (value < 0 || std::signbit(value)))
-        return QStringLiteral("значение «%1» отрицательно").arg(t);
-    if (ok && positive && value == 0)
-        return QStringLiteral("значение «%1» должно быть больше нуля").arg(t);
-    if (ok && value > maximum)
-        return QStringLiteral("значение «%1» больше возможного (%2)").arg(t, QString::number(maximum, 'g', 10));
-    return QString();
-}
 
 QString packageQuoted(const QString& text)
 {

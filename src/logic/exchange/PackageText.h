@@ -16,10 +16,6 @@ class Recordset;
 }
 
 QString packageQuoted(const QString& text);
-// Why the text of an amount in an outside file (a weight, a cost, a unit's factor) cannot be stored:
-// not a number at all ("NaN", "INF"), not finite, negative, zero where `positive`, or above `maximum`;
-// "" when it can. An empty text is no amount and passes.
-QString impossibleAmount(const QString& text, bool positive, double maximum);
 QList<XmlNode> elementChildren(const XmlNode& node);
 // The first descendant element named `name` below `node` (null when there is none).
 XmlNode packageDescendant(const XmlNode& node, const char* name);

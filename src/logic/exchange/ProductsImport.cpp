@@ -1,13 +1,16 @@
 #include "logic/exchange/ProductsImport.h"
 
+#include <algorithm>
 #include <optional>
 #include <cstring>
 
 #include "data/common/DbAccess.h"
+#include "data/schema/ValueLimits.h"
 #include "logic/exchange/PackageText.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JetFunctions.h"
+#include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 
 #include <vector>
@@ -170,8 +173,59 @@ struct ProductLookups {
     PackageNameIndex groups;
 };
 
-// The largest factor of a unit: a unit of a million base units is already beyond any kitchen.
-constexpr double kMaxUnitFactor = 1e6;
+// Why a record cannot be stored: the first of its numbers (its own, its vitamin amounts and seasonal
+// periods) outside what its column allows, with the field named; "" when every number can be stored.
+QString recordRefusal(const SectionDescriptor& d, const FirstElements& record)
+{
+    const QString table = QString::fromLatin1(d.table);
+    // A text with no figure in it ("абв") is left unset, as any text its column cannot take; a number
+    // that cannot be one ("NaN", "INF", "1e400") is refused.
+    const auto refusal = [](const QString& table, const QString& column, const QString& text) -> QString {
+        const QString lower = text.toLower();
+        if (!db::JetValue::textToNumber(text.trimmed()) && !lower.contains(QLatin1String("nan")) && !lower.contains(QLatin1String("inf")) &&
+            std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); }))
+            return QString();
+        const QString why = ValueTextRefusal(table, column, text);
+        return why.isEmpty() ? why : QStringLiteral("поле «%1»: %2").arg(ValueLimitOf(table, column)->caption, why);
+    };
+    for (const SectionField& f : d.fields) {
+        if (f.kind != FieldKind::Value || !ValueLimitOf(table, QString::fromLatin1(f.column)))
+            continue;
+        if (const XmlNode e = record(f.element); !e.isNull())
+            if (const QString why = refusal(table, QString::fromLatin1(f.column), e.text()); !why.isEmpty())
+                return why;
+    }
+    if (std::strcmp(d.table, "products") != 0)
+        return QString();
+    if (const XmlNode list = record("vitamin_quantitys"); !list.isNull())
+        for (const XmlNode& item : list.childNodes()) {
+            if (!item.isElement())
+                continue;
+            const FirstElements field(item);
+            if (const XmlNode quantity = field("quantity"); !quantity.isNull())
+                if (const QString why = refusal(QStringLiteral("vitamin_quantity"), QStringLiteral("quantity"), quantity.text()); !why.isEmpty()) {
+                    const XmlNode vitamin = field("shname");
+                    return (vitamin.isNull() ? QString() : QStringLiteral("витамин «%1», ").arg(vitamin.text())) + why;
+                }
+        }
+    if (const XmlNode list = record("sezons"); !list.isNull())
+        for (const XmlNode& item : list.childNodes()) {
+            if (!item.isElement())
+                continue;
+            const FirstElements field(item);
+            const auto text = [&](const char* name) {
+                const XmlNode e = field(name);
+                return e.isNull() ? QString() : e.text();
+            };
+            // A period without both its days is never stored (it would never apply).
+            if (PackageLeadingNumber(text("day_n"), false) == 0 || PackageLeadingNumber(text("day_o"), false) == 0)
+                continue;
+            for (const char* name : {"proz", "day_n", "day_o", "mes_n", "mes_o"})
+                if (const QString why = refusal(QStringLiteral("SEZON"), QString::fromLatin1(name), text(name)); !why.isEmpty())
+                    return QStringLiteral("сезонные потери, ") + why;
+        }
+    return QString();
+}
 
 long long importRecord(db::Database& database, db::Recordset& rs, const SectionDescriptor& d, const FirstElements& record,
                        PackageNameIndex& names, ProductLookups* lookups, int position, QStringList* refusals)
@@ -182,13 +236,10 @@ long long importRecord(db::Database& database, db::Recordset& rs, const SectionD
     // A nameless record could never be recognised again, so every later load would add it once more.
     if (name.isEmpty())
         return 0;
-    if (std::strcmp(d.table, "ed_izmer") == 0) {
-        const XmlNode factor = record("koef");
-        if (const QString why = factor.isNull() ? QString() : impossibleAmount(factor.text(), true, kMaxUnitFactor); !why.isEmpty()) {
-            if (refusals)
-                refusals->append(QStringLiteral("раздел «%1», запись %2 «%3», коэффициент: %4").arg(QString::fromLatin1(d.section)).arg(position).arg(name, why));
-            return 0;
-        }
+    if (const QString why = recordRefusal(d, record); !why.isEmpty()) {
+        if (refusals)
+            refusals->append(QStringLiteral("раздел «%1», запись %2 «%3», %4").arg(QString::fromLatin1(d.section)).arg(position).arg(name, why));
+        return 0;
     }
     const bool isNew = names.id(name) == 0;
     QList<QPair<QString, QVariant>> values;

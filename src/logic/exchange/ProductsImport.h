@@ -16,8 +16,9 @@ class Database;
 // products file `document` into `database`. An absent section imports nothing. A text the database
 // cannot convert to its column leaves that column unset; a record without a name is skipped. Database
 // failures other than conversions are thrown (db::DbError) so that the caller can undo the file.
-// A record holding an impossible amount (a unit's factor that is not a finite number above zero and at
-// most a million) is not stored: its place and reason go to `refusals`.
+// A record holding a number outside what its column allows (data/schema/ValueLimits.h: a unit's factor,
+// a product's composition, storage time, waste, its vitamin amounts and seasonal losses) is not stored,
+// nor anything of it: its place, the field and the reason go to `refusals`.
 void ImportReferenceSection(db::Database& database, const XmlDocument& document, const QString& sectionName,
                             QStringList* refusals = nullptr);
 

@@ -5,6 +5,7 @@
 #include "data/common/DbAccess.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "logic/exchange/CollectionCatalogue.h"
+#include "logic/exchange/LegalActImport.h"
 #include "logic/exchange/LegalActTables.h"
 #include "logic/exchange/LegalActUpdate.h"
 #include "logic/exchange/PackageLoader.h"
@@ -121,6 +122,13 @@ bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs
         if (!document) {
             Messages::warning(QStringLiteral("В пакете справочников %1 нет норм \"%2\". Переход на новый СанПиН не выполнен.")
                                   .arg(school ? QStringLiteral("школы") : QStringLiteral("детского сада"), kTransitionLegalAct));
+            return false;
+        }
+        if (const QStringList refusals = LegalActRefusals(*document); !refusals.isEmpty()) {
+            Messages::warning(QStringLiteral("В нормах \"%1\" пакета справочников %2 невозможные значения: %3.\n")
+                                  .arg(kTransitionLegalAct, school ? QStringLiteral("школы") : QStringLiteral("детского сада"))
+                                  .arg(refusals.size())
+                              + refusals.join(QLatin1Char('\n')) + QStringLiteral("\nПереход на новый СанПиН не выполнен."));
             return false;
         }
         parts.push_back({school, std::move(document)});

@@ -421,6 +421,7 @@ TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& pa
         for (const CollectionRecipe& r : recipes)
             if (r.cardId <= 0 && r.refusal.isEmpty())
                 ++result.skipped;
+        result.refused = static_cast<int>(refusals.size());
         result.known = static_cast<int>(recipes.size() - refusals.size()) - result.added - result.skipped;
         result.firstName = recipes.front().name;
         result.withoutOutputs = cardsWithoutOutputs(database, recipes);
@@ -433,7 +434,9 @@ TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& pa
     }
     result.imported = true;
     if (!refusals.isEmpty())
-        Messages::warning(QStringLiteral("Из файла \"%1\" не загружены технологические карты с невозможными значениями:\n").arg(shown)
+        Messages::warning(QStringLiteral("Из файла \"%1\" не загружены технологические карты с невозможными значениями: %2.\n")
+                              .arg(shown)
+                              .arg(refusals.size())
                           + refusals.join(QLatin1Char('\n')));
     return result;
 }
@@ -495,6 +498,8 @@ bool ImportTechCardsFromChosenFile(TechCardFileImport* result)
         text += QStringLiteral(" Уже были в базе данных (добавлены только недостающие выходы): %1.").arg(done.known);
     if (done.skipped > 0)
         text += QStringLiteral(" Пропущено по выбору пользователя: %1.").arg(done.skipped);
+    if (done.refused > 0)
+        text += QStringLiteral(" Не загружено из-за невозможных значений: %1.").arg(done.refused);
     // A portion is never copied from another age: the user sets the outputs the file did not hold.
     if (!done.withoutOutputs.isEmpty())
         text += QStringLiteral("\nВ файле нет выходов для типов довольствующихся, укажите их в карте (\"Выходы\"):\n") +

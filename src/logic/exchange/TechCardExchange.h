@@ -33,6 +33,7 @@ struct TechCardFileImport {
     int added = 0;           // cards new to the database
     int known = 0;           // cards the database held already (only missing outputs were added)
     int skipped = 0;         // new cards the user chose not to write
+    int refused = 0;         // cards holding a value their fields do not allow (not written)
     QString firstName;       // the name of the file's first card
     // Per card written or completed, the eater types it has no output for (the file held none for
     // them): "«name»: type, type".

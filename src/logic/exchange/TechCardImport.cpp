@@ -1,6 +1,7 @@
 #include "logic/exchange/TechCardImport.h"
 
 #include "data/common/DbAccess.h"
+#include "data/schema/ValueLimits.h"
 #include "logic/exchange/PackageText.h"
 #include "logic/exchange/ProductsImport.h"
 #include "logic/exchange/XmlPath.h"
@@ -649,33 +650,109 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
 
 namespace {
 
-// The largest amount a card may hold: grams of a row, the cost of 100 g, its composition.
-constexpr double kMaxCardAmount = 1e6;
+// Why the text of a number cannot be stored in `table`.`column`, with the field named; "" when it can.
+QString limitRefusal(const QString& table, const QString& column, const QString& text)
+{
+    const QString why = ValueTextRefusal(table, column, text);
+    return why.isEmpty() ? why : QStringLiteral("поле «%1»: %2").arg(ValueLimitOf(table, column)->caption, why);
+}
 
-// Why a recipe's amounts cannot be stored, with the place; "" when they can.
+// The first number of a "stored" element (a card's, a row's other columns) outside what its column allows.
+QString storedRefusal(const QString& table, const XmlNode& stored)
+{
+    if (stored.isNull())
+        return QString();
+    for (const XmlNode& child : elementChildren(stored))
+        if (ValueLimitOf(table, child.baseName()) && child.attribute(QStringLiteral("null")) != QLatin1String("1"))
+            if (const QString why = limitRefusal(table, child.baseName(), child.text()); !why.isEmpty())
+                return why;
+    return QString();
+}
+
+// The first number of the description of a product a row uses outside what the product's columns allow.
+QString productRefusal(const XmlNode& product)
+{
+    static const QStringList other = {"schif", "rule_okr", "product_group", "ed_izmer", "perishable"};
+    const QString products = QStringLiteral("products");
+    for (const XmlNode& child : elementChildren(product)) {
+        const QString n = child.baseName();
+        if (other.contains(n))
+            continue;
+        QString why;
+        if (n == QLatin1String("sezon")) {
+            for (const XmlNode& part : elementChildren(child))
+                if (ValueLimitOf(QStringLiteral("SEZON"), part.baseName()) && why.isEmpty())
+                    why = limitRefusal(QStringLiteral("SEZON"), part.baseName(), part.text());
+        } else if (ValueLimitOf(products, n)) {
+            why = limitRefusal(products, n, child.text());
+        } else {
+            // Any other element is a vitamin amount per 100 g.
+            why = limitRefusal(QStringLiteral("vitamin_quantity"), QStringLiteral("quantity"), child.text());
+            if (!why.isEmpty())
+                why = QStringLiteral("витамин «%1», ").arg(n) + why;
+        }
+        if (!why.isEmpty())
+            return QStringLiteral("продукт: ") + why;
+    }
+    if (const XmlNode unit = product.firstChildElement(QStringLiteral("ed_izmer")); !unit.isNull()) {
+        const QList<XmlNode> parts = elementChildren(unit);
+        if (parts.size() >= 2)
+            if (const QString why = limitRefusal(QStringLiteral("ed_izmer"), QStringLiteral("koef"), parts[1].text()); !why.isEmpty())
+                return QStringLiteral("единица измерения: ") + why;
+    }
+    return QString();
+}
+
+// Why a recipe's numbers cannot be stored (each checked against what its column allows, as the card
+// editor checks it), with the place; "" when they can.
 QString impossibleRecipeAmount(const XmlNode& recipe)
 {
+    const QString cards = QStringLiteral("card_recipes");
     if (const XmlNode cost = at(recipe, QStringLiteral("entities/recipe/cost")); !cost.isNull())
-        if (const QString why = impossibleAmount(cost.text(), false, kMaxCardAmount); !why.isEmpty())
-            return QStringLiteral("стоимость: ") + why;
+        if (const QString why = limitRefusal(cards, QStringLiteral("cost"), cost.text()); !why.isEmpty())
+            return why;
     if (const XmlNode nutrition = at(recipe, QStringLiteral("entities/recipe/nutrition")); !nutrition.isNull())
-        for (const XmlNode& child : elementChildren(nutrition))
-            if (const QString why = impossibleAmount(child.text(), false, kMaxCardAmount); !why.isEmpty())
-                return QStringLiteral("состав, «%1»: ").arg(child.baseName()) + why;
+        for (const XmlNode& child : elementChildren(nutrition)) {
+            const QString n = child.baseName();
+            const bool main = ValueLimitOf(cards, n).has_value() && !n.startsWith(QLatin1String("pr_"));
+            const QString why = main ? limitRefusal(cards, n, child.text())
+                                     : limitRefusal(QStringLiteral("vitamin_quantity"), QStringLiteral("quantity"), child.text());
+            if (!why.isEmpty())
+                return QStringLiteral("состав, «%1», ").arg(n) + why;
+        }
+    if (const QString why = storedRefusal(cards, at(recipe, QStringLiteral("entities/recipe/stored"))); !why.isEmpty())
+        return why;
     int row = 0;
     for (const XmlNode& part : elementChildren(recipe)) {
+        if (part.baseName() == QLatin1String("weight")) {
+            QString eater;
+            for (const XmlNode& w : elementChildren(part))
+                if (w.baseName() == QLatin1String("type"))
+                    eater = w.text();
+            for (const XmlNode& w : elementChildren(part))
+                if (w.baseName().startsWith(QLatin1String("output")))
+                    if (const QString why = limitRefusal(QStringLiteral("output"), w.baseName(), w.text()); !why.isEmpty())
+                        return QStringLiteral("выход для «%1», ").arg(eater) + why;
+            continue;
+        }
         if (part.baseName() != QLatin1String("ingredient"))
             continue;
         ++row;
         const IngredientFields field(part);
+        const QString place = QStringLiteral("строка %1 («%2»), ").arg(row).arg(field.text("name"));
         for (const char* f : {"brutto", "netto", "brutto2", "netto2", "vih_kol"}) {
             const XmlNode e = field(f);
             if (e.isNull())
                 continue;
-            if (const QString why = impossibleAmount(e.text(), false, kMaxCardAmount); !why.isEmpty())
-                return QStringLiteral("строка %1 («%2»), %3: ").arg(row).arg(field.text("name"), QString::fromLatin1(f))
-                       + why;
+            const QString column = std::strncmp(f, "brutto", 6) == 0 ? QStringLiteral("brutto") : QStringLiteral("netto");
+            if (const QString why = limitRefusal(QStringLiteral("recipes"), column, e.text()); !why.isEmpty())
+                return place + why;
         }
+        if (const QString why = storedRefusal(QStringLiteral("recipes"), field("stored")); !why.isEmpty())
+            return place + why;
+        if (const XmlNode product = field("product"); !product.isNull())
+            if (const QString why = productRefusal(product); !why.isEmpty())
+                return place + why;
     }
     return QString();
 }

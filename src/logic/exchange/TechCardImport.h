@@ -51,9 +51,10 @@ using TechCardQuestion = std::function<bool(const ImportedCardHeader& card, Tech
 bool ImportCollectionRecipes(db::Database& database, const XmlDocument& document, QStringList* refusals = nullptr);
 
 // The recipes of a collection file in file order, each with its name and whether it holds a nested dish.
-// A recipe whose cost, composition or row amounts (gross, net, output) are not finite non-negative
-// numbers within reason, a dish that contains itself through its nested dishes, and a dish that nests
-// such a refused dish get their `refusal` and are left out of the import.
+// A recipe holding a number outside what its column allows (data/schema/ValueLimits.h: its cost,
+// composition, vitamins, outputs per eater type, row weights, the description of a product a row uses),
+// a dish that contains itself through its nested dishes, and a dish that nests such a refused dish get
+// their `refusal` (naming the field) and are left out of the import: nothing of them is written.
 QList<CollectionRecipe> ReadCollectionRecipes(db::Database& database, const XmlDocument& document);
 // The refused recipes as lines of a report: "рецептура N «name»: reason".
 QStringList RecipeRefusals(const QList<CollectionRecipe>& recipes);

@@ -94,8 +94,15 @@ StepResult fieldChecks(SaveContext& ctx)
     const bool commentTicked = ctx.kind == KindRecipes && d.checkValue(7) == 1;
     for (int i = 0; i < d.fieldCount(); ++i) {
         const FieldDescriptor& f = d.descriptor(i);
-        if (f.check <= CheckNone)
+        const DecimalFieldContext numberContext{ctx.kind, f.name, i, commentTicked};
+        // A number of the right form outside what its field allows is refused, the field required or not.
+        const auto beyondLimit = [&] { return valueLimitMessage(f.numberFormat, ctx.trimmed(i), f.caption, numberContext); };
+        if (f.check <= CheckNone) {
+            if (f.controlType == FieldText && !ctx.trimmed(i).isEmpty() && hasValidFormat(f.numberFormat, ctx.trimmed(i), numberContext))
+                if (const QString beyond = beyondLimit(); !beyond.isEmpty())
+                    return ctx.refuse(beyond, i);
             continue;
+        }
         const QString v = ctx.trimmed(i);
         if (f.controlType == FieldList) {
             if (commentRow && i == 3) {
@@ -122,8 +129,10 @@ StepResult fieldChecks(SaveContext& ctx)
         const bool weightOfCommentRow = ctx.kind == KindRecipes && (i == 4 || i == 5) && commentTicked;
         if (v.isEmpty() && !weightOfCommentRow)
             return ctx.refuse(requiredTextMessage(f.caption), i);
-        if (!hasValidFormat(f.numberFormat, v, DecimalFieldContext{ctx.kind, f.name, i, commentTicked}))
+        if (!hasValidFormat(f.numberFormat, v, numberContext))
             return ctx.refuse(badFormatMessage(v, f.caption), i);
+        if (const QString beyond = beyondLimit(); !beyond.isEmpty())
+            return ctx.refuse(beyond, i);
         if (f.check == CheckUnique &&
             isDuplicateFieldValue(kindTableName(ctx.kind), kindIdField(ctx.kind), f.name, v,
                                   f.numberFormat == FormatWholeNumber, ctx.excludedId())) {

@@ -50,7 +50,7 @@ TEST(frmImportWindow, ChecksThenImportsSuppliersFromAWorkbook)
         dialog.okButton().click();
     };
     ScriptedMessages messages;
-    messages.expect(QStringLiteral("Не приняты строки: 2.\n"
+    messages.expect(QStringLiteral("Из файла \"book.xlsx\" не приняты строки: 2.\n"
                                    "Строка 3, столбец \"Наименование\": \"ХЛЕБОЗАВОД\" уже есть в справочнике.\n"
                                    "Строка 5, столбец \"Наименование\": \"Молокозавод %1\" уже есть в строке 2."));
     messages.expect(QStringLiteral("Импортировано строк: 2."));
@@ -132,7 +132,7 @@ TEST(frmImportWindow, StoreBalanceCellsThatDoNotReadExactlyAreRefusedWithRowColu
         dialog.okButton().click();
     };
     ScriptedMessages messages;
-    messages.expect(QStringLiteral("Не приняты строки: 6."));
+    messages.expect(QStringLiteral("Из файла \"book.xlsx\" не приняты строки: 6."));
     messages.expect(QStringLiteral("Импортировано строк: 2."));
     EXPECT_TRUE(frmImport::run(19, 3, QString(), chooserOf(path)));
     EXPECT_EQ(rowsAfterCheck, 2);

@@ -92,12 +92,14 @@ TEST(VitaminRows, ValueBeyondItsColumnNamesTheField)
         int field;
         QString text;
         QString caption;
-        QString range;
+        QString reason;
     };
+    // A storage time and a composition are held to what their fields allow, a vitamin to what its column takes.
     const Case cases[] = {
-        {8, QStringLiteral("99999999999"), QStringLiteral("Срок хранения"), QStringLiteral("(целые числа от -2147483648 до 2147483647)")},
-        {4, QStringLiteral("1e308"), QStringLiteral("Белки, г"), QStringLiteral("(от -3,4E+38 до 3,4E+38)")},
-        {vitamin, QStringLiteral("1e39"), dialog.descriptor(vitamin).caption, QStringLiteral("(от -3,4E+38 до 3,4E+38)")},
+        {8, QStringLiteral("99999999999"), QStringLiteral("Срок хранения"), QStringLiteral("число больше возможного для поля (100000)")},
+        {4, QStringLiteral("1e308"), QStringLiteral("Белки, г"), QStringLiteral("число больше возможного для поля (100)")},
+        {vitamin, QStringLiteral("1e39"), dialog.descriptor(vitamin).caption,
+         QStringLiteral("число вне допустимого диапазона (от -3,4E+38 до 3,4E+38)")},
     };
     const QString before = file.dump();
     for (const Case& c : cases) {
@@ -106,7 +108,7 @@ TEST(VitaminRows, ValueBeyondItsColumnNamesTheField)
         dialog.text(c.field, c.text);
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Значение \"") + c.text + QStringLiteral("\" поля \"") + c.caption +
-                        QStringLiteral("\" не может быть сохранено: число вне допустимого диапазона ") + c.range +
+                        QStringLiteral("\" не может быть сохранено: ") + c.reason +
                         QStringLiteral(". Измените введенное значение."));
         EXPECT_EQ(RunSaveSequence(dialog), OkOutcome::Refused);
         EXPECT_EQ(dialog.focused, c.field);

@@ -1,6 +1,7 @@
 #include "logic/exchange/import/ImportPasses.h"
 
 #include "data/common/WindowCodes.h"
+#include "data/schema/ValueLimits.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -68,7 +69,7 @@ bool isNumberType(db::DaoType type)
 // read exactly as the field's value ("" when it was put). A number must be the whole text, a date a
 // date (a bare number is not one), and a store balance holds no negative amount nor an empty batch.
 QString cellValue(const ImportColumn& col, const QString& t, const QHash<QString, long long>& lookup, int windowCode,
-                  db::Recordset& rs)
+                  const QString& table, db::Recordset& rs)
 {
     try {
         if (col.isLookup()) {
@@ -86,6 +87,8 @@ QString cellValue(const ImportColumn& col, const QString& t, const QHash<QString
             const std::optional<double> date = db::JetValue::textToDate(t);
             if (!date || db::JetValue::isTimeOnly(*date))
                 return QStringLiteral("\"%1\" не является датой (ожидается дата вида 31.12.2026)").arg(t);
+            if (const QString why = DateLimitRefusal(db::JetValue::fromJetDate(*date).date(), t); !why.isEmpty())
+                return why;
             rs.setValue(col.field, db::JetValue::fromJetDate(*date));
             return QString();
         }
@@ -99,6 +102,8 @@ QString cellValue(const ImportColumn& col, const QString& t, const QHash<QString
                 if (*number == 0 && col.field.compare(QStringLiteral("quantity"), Qt::CaseInsensitive) == 0)
                     return QStringLiteral("количество должно быть больше нуля");
             }
+            if (const QString why = ValueLimitRefusal(table, col.field, *number, t); !why.isEmpty())
+                return why;
             rs.setValue(col.field, *number);
             return QString();
         }
@@ -170,7 +175,7 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
                         reason = QStringLiteral("не заполнено");
                     continue;
                 }
-                reason = cellValue(col, t, lookups[k], windowCode, *rs);
+                reason = cellValue(col, t, lookups[k], windowCode, table, *rs);
                 if (!reason.isEmpty() || col.role != ImportRole::Key)
                     continue;
                 if (keys[k].contains(keyText(t)))
@@ -231,12 +236,15 @@ ImportPassResult RunImportPass(db::Database& database, int windowCode, const std
     return result;
 }
 
-QString ImportRefusalReport(const QStringList& refusals, int shownAtMost)
+QString ImportRefusalReport(const QStringList& refusals, int shownAtMost, const QString& fileName)
 {
     if (refusals.isEmpty())
         return QString();
     QStringList lines = refusals.mid(0, shownAtMost);
     if (refusals.size() > shownAtMost)
         lines << QStringLiteral("… и еще строк: %1.").arg(refusals.size() - shownAtMost);
-    return QStringLiteral("Не приняты строки: %1.\n").arg(refusals.size()) + lines.join(QLatin1Char('\n'));
+    const QString head = fileName.isEmpty()
+                             ? QStringLiteral("Не приняты строки: %1.\n").arg(refusals.size())
+                             : QStringLiteral("Из файла \"%1\" не приняты строки: %2.\n").arg(fileName).arg(refusals.size());
+    return head + lines.join(QLatin1Char('\n'));
 }

@@ -26,12 +26,14 @@ struct ImportPassResult {
 // transaction; with two or more rows in `selected` (0-based) only those, else all. A lookup names an
 // existing row, a key is new to the table and the list (trimmed, letter case ignored), a required cell
 // is filled, and every value reads exactly as its field's type (the whole text a number, a date a real
-// date), or the row is refused; store balances also refuse a negative number and a quantity of 0.
+// date) within what its column allows (data/schema/ValueLimits.h: numbers in their ranges, dates within
+// the program's years), or the row is refused; store balances also refuse a negative number and a quantity of 0.
 // Each refused row is listed in `refusals` with its worksheet row, the column and the reason, and
 // nothing of it is written. Store balances get the store `storeId` and the status true.
 ImportPassResult RunImportPass(db::Database& database, int windowCode, const std::vector<ImportColumn>& columns,
                                std::vector<ImportRow>& rows, bool checkOnly, const std::vector<int>& selected,
                                long long storeId);
 
-// The report of refused rows for the user: their count, then at most `shownAtMost` of their lines.
-QString ImportRefusalReport(const QStringList& refusals, int shownAtMost = 30);
+// The report of refused rows for the user: their count (with the workbook's `fileName` when given), then
+// at most `shownAtMost` of their lines.
+QString ImportRefusalReport(const QStringList& refusals, int shownAtMost = 30, const QString& fileName = QString());

@@ -2,6 +2,9 @@
 
 #include "data/common/DbAccess.h"
 #include "data/common/SqlLiterals.h"
+#include "data/common/WindowCodes.h"
+#include "data/schema/ValueLimits.h"
+#include "logic/records/FieldInputRules.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/JetFunctions.h"
 
@@ -39,6 +42,17 @@ bool hasValidFormat(int format, const QString& value, const DecimalFieldContext&
     default:
         return true;
     }
+}
+
+QString valueLimitMessage(int format, const QString& value, const QString& caption, const DecimalFieldContext& context)
+{
+    if (format != FormatWholeNumber && format != FormatDecimal)
+        return QString();
+    const std::optional<double> number = db::JetValue::textToNumber(value.trimmed());
+    if (!number)
+        return QString();
+    const QString reason = ValueLimitReason(kindTableName(context.dialogKind), context.column, *number);
+    return reason.isEmpty() ? QString() : UnstorableValueMessage(value.trimmed(), caption, reason);
 }
 
 QString requiredTextMessage(const QString& caption)

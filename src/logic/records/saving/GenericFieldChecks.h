@@ -26,6 +26,11 @@ struct DecimalFieldContext {
 // norm of a food norm and the weights of a recipe comment row); a time reads as hours and minutes.
 bool hasValidFormat(int format, const QString& value, const DecimalFieldContext& context);
 
+// A number field's value outside what its column of the window code's table allows (data/schema/
+// ValueLimits.h, the ranges every import checks too): "Значение "<value>" поля "<caption>" не может быть
+// сохранено: <why>. Измените введенное значение."; "" when it lies within (or is no number).
+QString valueLimitMessage(int format, const QString& value, const QString& caption, const DecimalFieldContext& context);
+
 // "Необходимо обязательно заполнить поле "<caption>"."
 QString requiredTextMessage(const QString& caption);
 // "Необходимо обязательно выбрать строку в списке "<caption>"."

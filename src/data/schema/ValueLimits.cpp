@@ -1,0 +1,194 @@
+#include "data/schema/ValueLimits.h"
+
+#include "platform/db/JetValue.h"
+
+#include <cmath>
+
+namespace {
+
+struct LimitRow {
+    const char* table;
+    const char* column;
+    const char16_t* caption;
+    double minimum;
+    bool aboveMinimum;
+    double maximum;
+    bool whole;
+};
+
+// 100 g of food holds at most 100 g of protein, fat or carbohydrate and about 900 kcal (pure fat); a
+// vitamin or mineral is given in mg or µg per 100 g, and 100 000 of either is more than any food holds.
+constexpr double kGrams = 100;
+constexpr double kEnergy = 900;
+constexpr double kMicro = 100000;
+constexpr double kMoney = 1e9;
+constexpr double kRowWeight = 1e6;     // grams of a recipe row (a card may be written for a large batch)
+constexpr double kPortion = 100000;    // grams of one portion
+constexpr double kDayNorm = 100000;    // a day's norm of a nutrient, vitamin or product
+
+const LimitRow kLimits[] = {
+    {"products", "protein", u"Белки, г", 0, false, kGrams, false},
+    {"products", "fat", u"Жиры, г", 0, false, kGrams, false},
+    {"products", "carbohyd", u"Углеводы, г", 0, false, kGrams, false},
+    {"products", "calories", u"Калорий, ккал", 0, false, kEnergy, false},
+    {"products", "time_storage", u"Срок хранения", 0, false, 100000, true},
+    {"products", "time_period", u"Период срока хранения", 0, false, 5, true},
+    {"products", "procNe", u"% несъедобной части", 0, false, 100, false},
+    {"products", "plpris", u"Плановая цена", 0, false, kMoney, false},
+    {"products", "P_NDS", u"Процент НДС, %", 0, false, 100, false},
+    {"card_recipes", "protein", u"Белки, г", 0, false, kGrams, false},
+    {"card_recipes", "fat", u"Жиры, г", 0, false, kGrams, false},
+    {"card_recipes", "carbohyd", u"Углеводы, г", 0, false, kGrams, false},
+    {"card_recipes", "calories", u"Калорий, ккал", 0, false, kEnergy, false},
+    {"card_recipes", "cost", u"Плановая стоимость", 0, false, kMoney, false},
+    {"vitamin_quantity", "quantity", u"Содержание на 100 г", 0, false, kMicro, false},
+    {"recipes", "brutto", u"Вес-брутто, г", 0, false, kRowWeight, false},
+    {"recipes", "netto", u"Вес-нетто, г", 0, false, kRowWeight, false},
+    // 0: the dish is not served to that eater type (the collections give such outputs).
+    {"output", "output1", u"Выход, г", 0, false, kPortion, false},
+    {"output", "output2", u"Выход 2, г", 0, false, kPortion, false},
+    {"output", "output3", u"Выход 3, г", 0, false, kPortion, false},
+    {"ed_izmer", "koef", u"Коэффициент пересчета в граммы", 0, true, 1e6, false},
+    {"SEZON", "PROZ", u"Процент потерь", 0, false, 100, false},
+    {"SEZON", "DAY_N", u"День начала", 1, false, 31, true},
+    {"SEZON", "DAY_O", u"День окончания", 1, false, 31, true},
+    // Months are counted from 0 (January); 12 stands for January as well.
+    {"SEZON", "MES_N", u"Месяц начала", 0, false, 12, true},
+    {"SEZON", "MES_O", u"Месяц окончания", 0, false, 12, true},
+    {"norms", "norm", u"Норма", 0, false, kDayNorm, false},
+    {"fnorms", "nfat", u"Жиры, г", 0, false, kDayNorm, false},
+    {"fnorms", "nprotein", u"Белки, г", 0, false, kDayNorm, false},
+    {"fnorms", "ncarbohyd", u"Углеводы, г", 0, false, kDayNorm, false},
+    {"fnorms", "ncalories", u"Калорийность", 0, false, kDayNorm, false},
+    {"fnorms", "nB1", u"B1, мг", 0, false, kDayNorm, false},
+    {"fnorms", "nB2", u"B2, мг", 0, false, kDayNorm, false},
+    {"fnorms", "nC", u"C, мг", 0, false, kDayNorm, false},
+    {"fnorms", "nCa", u"Ca, мг", 0, false, kDayNorm, false},
+    {"fnorms", "nFe", u"Fe, мг", 0, false, kDayNorm, false},
+    {"FNORMS_VIT", "kol", u"Норма витамина", 0, false, kDayNorm, false},
+    {"SOBBLUD", "objemMin", u"Объем блюд, г", 0, false, kPortion, false},
+    {"SOBBLUD", "objemMax", u"Объем блюд наибольший, г", 0, false, kPortion, false},
+    {"storage", "quantity", u"Количество", 0, true, kMoney, false},
+    {"storage", "cost", u"Цена", 0, false, kMoney, false},
+};
+
+// The vitamin and mineral columns a tech card keeps beside its composition.
+bool isCardVitamin(const QString& table, const QString& column)
+{
+    if (table.compare(QLatin1String("card_recipes"), Qt::CaseInsensitive) != 0)
+        return false;
+    for (const char* v : {"b1", "b2", "c", "ca", "fe"})
+        if (column.compare(QLatin1String(v), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString shown(double value, const QString& text)
+{
+    return text.isEmpty() ? QString::number(value, 'g', 15) : text.trimmed();
+}
+
+QString limitText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+}  // namespace
+
+QDate FirstProgramDate() { return QDate(kFirstProgramYear, 1, 1); }
+QDate LastProgramDate() { return QDate(kLastProgramYear, 12, 31); }
+
+std::optional<ValueLimit> ValueLimitOf(const QString& table, const QString& column)
+{
+    if (isCardVitamin(table, column))
+        return ValueLimitOf(QStringLiteral("vitamin_quantity"), QStringLiteral("quantity"));
+    for (const LimitRow& row : kLimits)
+        if (table.compare(QLatin1String(row.table), Qt::CaseInsensitive) == 0 &&
+            column.compare(QLatin1String(row.column), Qt::CaseInsensitive) == 0)
+            return ValueLimit{QString::fromUtf16(row.caption), row.minimum, row.aboveMinimum, row.maximum, row.whole};
+    return std::nullopt;
+}
+
+namespace {
+
+enum class Breach { None, NotFinite, Negative, NotAbove, Below, Above, NotWhole };
+
+// How `value` breaks the limit of `table`.`column`, with the bound it breaks.
+Breach breachOf(const QString& table, const QString& column, double value, double* bound)
+{
+    if (!std::isfinite(value))
+        return Breach::NotFinite;
+    const std::optional<ValueLimit> limit = ValueLimitOf(table, column);
+    if (!limit)
+        return Breach::None;
+    *bound = limit->minimum;
+    if ((value < 0 || std::signbit(value)) && limit->minimum >= 0)
+        return Breach::Negative;
+    if (limit->aboveMinimum && value <= limit->minimum)
+        return Breach::NotAbove;
+    if (value < limit->minimum)
+        return Breach::Below;
+    *bound = limit->maximum;
+    if (value > limit->maximum)
+        return Breach::Above;
+    if (limit->whole && value != std::floor(value))
+        return Breach::NotWhole;
+    return Breach::None;
+}
+
+}  // namespace
+
+QString ValueLimitRefusal(const QString& table, const QString& column, double value, const QString& text)
+{
+    double bound = 0;
+    const QString v = shown(value, text);
+    switch (breachOf(table, column, value, &bound)) {
+    case Breach::None: return QString();
+    case Breach::NotFinite: return QStringLiteral("«%1» не является конечным числом").arg(v);
+    case Breach::Negative: return QStringLiteral("значение «%1» отрицательно").arg(v);
+    case Breach::NotAbove: return QStringLiteral("значение «%1» должно быть больше %2").arg(v, limitText(bound));
+    case Breach::Below: return QStringLiteral("значение «%1» меньше возможного (%2)").arg(v, limitText(bound));
+    case Breach::Above: return QStringLiteral("значение «%1» больше возможного (%2)").arg(v, limitText(bound));
+    case Breach::NotWhole: return QStringLiteral("значение «%1» должно быть целым числом").arg(v);
+    }
+    return QString();
+}
+
+QString ValueLimitReason(const QString& table, const QString& column, double value)
+{
+    double bound = 0;
+    switch (breachOf(table, column, value, &bound)) {
+    case Breach::None: return QString();
+    case Breach::NotFinite: return QStringLiteral("это не конечное число");
+    case Breach::Negative: return QStringLiteral("отрицательное число");
+    case Breach::NotAbove: return QStringLiteral("число должно быть больше %1").arg(limitText(bound));
+    case Breach::Below: return QStringLiteral("число меньше возможного для поля (%1)").arg(limitText(bound));
+    case Breach::Above: return QStringLiteral("число больше возможного для поля (%1)").arg(limitText(bound));
+    case Breach::NotWhole: return QStringLiteral("нужно целое число");
+    }
+    return QString();
+}
+
+QString ValueTextRefusal(const QString& table, const QString& column, const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QString();
+    const std::optional<double> value = db::JetValue::textToNumber(t);
+    if (!value)
+        return QStringLiteral("«%1» не является числом").arg(t);
+    return ValueLimitRefusal(table, column, *value, t);
+}
+
+QString DateLimitRefusal(const QDate& date, const QString& text)
+{
+    const QString t = text.isEmpty() ? date.toString(QStringLiteral("dd.MM.yyyy")) : text.trimmed();
+    if (!date.isValid())
+        return QStringLiteral("«%1» не является датой").arg(t);
+    if (date < FirstProgramDate() || date > LastProgramDate())
+        return QStringLiteral("дата «%1» вне лет, с которыми работает программа (%2–%3)")
+            .arg(t)
+            .arg(kFirstProgramYear)
+            .arg(kLastProgramYear);
+    return QString();
+}
