@@ -1,5 +1,7 @@
 #include "platform/db/JetSqlCache.h"
 
+#include <QSet>
+
 #include "platform/db/JetSqlParser.h"
 #include "platform/db/JetSqlWriter.h"
 
@@ -10,7 +12,10 @@ namespace {
 // The catalog as the translator sees it, noting every name it asks about as a stored query.
 class RecordingCatalog : public SqlCatalog {
 public:
-    RecordingCatalog(const SqlCatalog& inner, QStringList& reads) : m_inner(inner), m_reads(reads) {}
+    RecordingCatalog(const SqlCatalog& inner, QStringList& reads)
+        : m_inner(inner), m_reads(reads), m_seen(reads.cbegin(), reads.cend())
+    {
+    }
     bool isTable(const QString& name) const override { return m_inner.isTable(name); }
     bool isQuery(const QString& name) const override
     {
@@ -28,12 +33,17 @@ public:
 private:
     void note(const QString& name) const
     {
+        // A set beside the list: a statement naming thousands of sources would otherwise search the
+        // list once for each of them.
         const QString folded = name.trimmed().toLower();
-        if (!m_reads.contains(folded))
+        if (!m_seen.contains(folded)) {
+            m_seen.insert(folded);
             m_reads << folded;
+        }
     }
     const SqlCatalog& m_inner;
     QStringList& m_reads;
+    mutable QSet<QString> m_seen;
 };
 
 }  // namespace

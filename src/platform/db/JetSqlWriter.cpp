@@ -1,5 +1,8 @@
 #include "platform/db/JetSqlWriter.h"
 
+#include <QHash>
+#include <QSet>
+
 #include "platform/db/JetSqlParser.h"
 #include "platform/db/JetValue.h"
 
@@ -1214,12 +1217,24 @@ JetSqlWriter::SelectOut JetSqlWriter::writeCore(const JetSelectCore* core, Scope
     // Jet names a column that more than one item shares "alias.field"
     // DAO's rule: a field that more than one source of this SELECT has is named "alias.field", after the
     // source it was taken from
+    // How many sources have each column name, counted once for the SELECT: a count per item would walk
+    // every source for every item, which grows with the square of the FROM list.
+    QHash<QString, int> sharing;
+    bool counted = false;
     for (Item& x : items) {
         if (x.named || !x.isColumn || !x.col || x.sourceAlias.isEmpty()) continue;
-        int sharing = 0;
-        for (const Source& src : scope.sources)
-            if (findCol(src, x.col->name)) ++sharing;
-        if (sharing > 1) x.name = x.sourceAlias + u'.' + x.col->name;
+        if (!counted) {
+            for (const Source& src : scope.sources) {
+                QSet<QString> names;
+                for (const Col& c : src.cols)
+                    if (const QString key = c.name.toCaseFolded(); !names.contains(key)) {
+                        names.insert(key);
+                        ++sharing[key];
+                    }
+            }
+            counted = true;
+        }
+        if (sharing.value(x.col->name.toCaseFolded()) > 1) x.name = x.sourceAlias + u'.' + x.col->name;
     }
     // duplicates after the rule would be named name:1 by SQLite inside derived tables; keep them apart
     SelectOut out;

@@ -323,3 +323,25 @@ TEST_F(SqlRefusal, LongFlatChainsWithinTheLimitsRun)
     EXPECT_EQ(value(repeated(QStringLiteral("("), 40) + u'1' + repeated(QStringLiteral(")"), 40)), "1");
     EXPECT_EQ(value("(1 + 2) * 3 - (4 - 5) - 6 / (2 * 3)"), "9");
 }
+
+// A statement's translation takes time in proportion to the length of its FROM list, not to its
+// square: 32 000 sources, which took 35 s when each of them walked the whole list, take well under a
+// second (5 s allowed on a busy machine). The engine refuses such a join afterwards.
+TEST_F(SqlRefusal, ALongFromListIsTranslatedInTimeLinearInItsLength)
+{
+    run({"CREATE TABLE w (id LONG, name TEXT(20))"});
+    for (const char* source : {"r%1", "w AS r%1", "(SELECT id FROM t) AS r%1"}) {
+        SCOPED_TRACE(source);
+        QStringList from;
+        for (int i = 0; i < 32000; ++i)
+            from << QString::fromLatin1(source).arg(i);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            db->openRecordset(QStringLiteral("SELECT * FROM ") + from.join(QStringLiteral(", ")), RecordsetType::Snapshot);
+        } catch (const DbError&) {
+            // more tables than the engine joins
+        }
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+}
