@@ -9,6 +9,7 @@
 #include "data/maintenance/DatabaseCheck.h"
 #include "data/maintenance/DatabaseCheckAndRepair.h"
 #include "data/maintenance/DatabaseCopies.h"
+#include "data/maintenance/DatabaseRestore.h"
 #include "data/maintenance/DatabaseSwap.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/core/Folders.h"
@@ -135,7 +136,7 @@ QByteArray fileBytes(const QString& path)
 // The database inside an archive: its one entry, or the entry named "*.db".
 std::optional<QByteArray> unzippedDatabase(const QString& zipPath, QString* error)
 {
-    const auto entries = ZipArchive::readAll(zipPath, error);
+    const auto entries = ZipArchive::readAll(zipPath, error, DatabaseRestore::kMaxDatabaseBytes);
     if (!entries)
         return std::nullopt;
     for (const ZipEntry& entry : *entries)
@@ -223,45 +224,7 @@ QList<DatabaseCopyFound> everyCopy()
 // and brought up to date as at start. False when it is refused (the user has been told why).
 bool stageCopy(const DatabaseCopyFound& copy, const QString& working)
 {
-    const QString incoming = DatabaseSwap::incomingPath(working);
-    db::removeUnusedDatabaseFile(incoming);
-    QString error;
-    std::optional<QByteArray> bytes = copy.zipped ? unzippedDatabase(copy.path, &error) : std::optional<QByteArray>(fileBytes(copy.path));
-    if (!bytes || bytes->isEmpty()) {
-        Messages::error(QStringLiteral("Не удалось прочитать копию ") + native(copy.path)
-                        + (error.isEmpty() ? QString() : QStringLiteral(": ") + error) + QStringLiteral("."));
-        return false;
-    }
-    {
-        PartialFile file(incoming);
-        if (!file.isOpen() || !file.write(*bytes) || !file.commit()) {
-            Messages::error(QStringLiteral("Не удалось записать копию рядом с базой данных ") + native(working) + QStringLiteral(": ")
-                            + file.error());
-            return false;
-        }
-    }
-    StopPoint("restore-staged");
-    db::QuickCheckResult checked;
-    try {
-        auto database = db::Database::open(incoming, true);
-        checked = database->quickCheck(0);
-        database->close();
-    } catch (const std::exception&) {
-        checked.problems << QStringLiteral("не открывается");
-        checked.damaged << QStringLiteral("файл не является базой данных");
-    }
-    if (!checked.sound()) {
-        db::removeUnusedDatabaseFile(incoming);
-        Messages::error(QStringLiteral("Копия ") + native(copy.path) + QStringLiteral(" повреждена (") + checked.damaged.join(QStringLiteral(", "))
-                        + QStringLiteral("), восстанавливать из неё нельзя. Выберите другую копию."));
-        return false;
-    }
-    if (!OpenAndVerifyDatabase(incoming, false)) {
-        db::removeUnusedDatabaseFile(incoming);
-        return false;
-    }
-    QFile::setPermissions(incoming, QFile::ReadOwner | QFile::WriteOwner);
-    return true;
+    return DatabaseRestore::Stage(copy.path, copy.zipped, working);
 }
 
 // The copy the user picks among every copy found; nullopt when none is picked.
@@ -378,11 +341,13 @@ void restoreFromRemovable()
     if (!stageCopy(*copy, working))
         return;
     db::Database* database = currentDatabase();
-    if (!database)
+    if (!database) {
+        DatabaseRestore::Abandon(working);
         return;
+    }
     const DatabaseCopies::Result safety = DatabaseCopies::archive(*database, QString::fromLatin1(DatabaseCopies::kBeforeRestore));
     if (!safety.ok()) {
-        db::removeUnusedDatabaseFile(DatabaseSwap::incomingPath(working));
+        DatabaseRestore::Abandon(working);
         Messages::error(QStringLiteral("Не удалось сохранить текущую базу данных в архив, восстановление не выполнено. ")
                         + safety.error + QLatin1Char(' ') + kStillOpen);
         return;
@@ -393,14 +358,17 @@ void restoreFromRemovable()
         QString error;
         if (DatabaseSwap::swap(working, native(copy->path), safety.path, &error))
             return true;
-        db::removeUnusedDatabaseFile(DatabaseSwap::incomingPath(working));
+        DatabaseRestore::Abandon(working);
         Messages::error(QStringLiteral("Не удалось заменить файл базы данных ") + native(working) + QStringLiteral(": ") + error
                         + QStringLiteral(". ") + kStillOpen);
         return false;
     };
     change.undo = [&] { DatabaseSwap::undo(working); };
-    if (!WorkingDatabase::switchTo(working, change))
+    if (!WorkingDatabase::switchTo(working, change)) {
+        // Refused before the swap, or undone after it: nothing of the restore stays beside the file.
+        DatabaseRestore::Abandon(working);
         return;
+    }
     // The swap's marker goes only once the user has been told: a run cut short before that tells it at
     // the next start.
     StopPoint("restore-switched");
@@ -434,7 +402,7 @@ bool restoreAtStart(const QString& working)
         // What is left of the file is kept as it is, whatever state it is in.
         const DatabaseCopies::Result safety = DatabaseCopies::archiveFileAsItIs(working);
         if (!safety.ok()) {
-            db::removeUnusedDatabaseFile(DatabaseSwap::incomingPath(working));
+            DatabaseRestore::Abandon(working);
             Messages::error(QStringLiteral("Не удалось сохранить файл ") + native(working)
                             + QStringLiteral(" в архив, восстановление не выполнено. ") + safety.error);
             return false;
@@ -442,16 +410,17 @@ bool restoreAtStart(const QString& working)
         safetyPath = safety.path;
         QString error;
         if (!DatabaseSwap::swap(working, native(copy->path), safetyPath, &error)) {
-            db::removeUnusedDatabaseFile(DatabaseSwap::incomingPath(working));
+            DatabaseRestore::Abandon(working);
             Messages::error(QStringLiteral("Не удалось заменить файл базы данных ") + native(working) + QStringLiteral(": ") + error);
             return false;
         }
         DatabaseSwap::finish(working);
     } else if (!QFile::rename(DatabaseSwap::incomingPath(working), working)) {
-        db::removeUnusedDatabaseFile(DatabaseSwap::incomingPath(working));
+        DatabaseRestore::Abandon(working);
         Messages::error(QStringLiteral("Не удалось записать файл базы данных ") + native(working) + QLatin1Char('.'));
         return false;
     }
+    DatabaseSwap::end(working);
     PartialFile::syncFolder(QFileInfo(working).absolutePath());
     WriteLog(QStringLiteral("База данных восстановлена из копии ") + native(copy->path));
     Messages::info(QStringLiteral("База данных ") + native(working) + QStringLiteral(" восстановлена из копии ") + native(copy->path)

@@ -20,6 +20,7 @@
 #include "platform/core/Folders.h"
 #include "platform/core/PartialFile.h"
 #include "platform/core/Settings.h"
+#include "platform/core/StopPoint.h"
 #include "platform/db/Database.h"
 #include "platform/zip/ZipArchive.h"
 #include "shell/DatabaseFileCommands.h"
@@ -41,6 +42,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -414,6 +416,55 @@ TEST_F(RecoveryTest, ADatabaseOpenedLaterInTheDayGetsItsDailyArchive)
     EXPECT_EQ(DatabaseCopies::organisationOfArchive(made.first()), kOrganisation);
 }
 
+namespace {
+
+QString g_pulledDisk;
+
+// The removable disk pulled out right after the copy took its name.
+void pullTheDisk(const char* step)
+{
+    if (std::strcmp(step, "copy-committed") == 0)
+        QDir(g_pulledDisk).removeRecursively();
+}
+
+}  // namespace
+
+// A copy to a removable disk or "Сохранить как" whose disk goes away while the copy is written is
+// reported as not made: the copy is looked for and checked before the program says it is there.
+TEST_F(RecoveryTest, ACopyWhoseDiskIsPulledAwayIsReportedAsNotMade)
+{
+    struct Started {
+        frmMain* main = startProgram();
+        ~Started() { closeProgram(main); }
+    } program;
+    ASSERT_NE(program.main, nullptr);
+    for (const bool removable : {true, false}) {
+        SCOPED_TRACE(removable ? "removable disk" : "save as");
+        g_pulledDisk = removable ? m_disk.path() : m_files.file("flash");
+        ASSERT_TRUE(QDir().mkpath(g_pulledDisk));
+        const QString target = QDir(g_pulledDisk).filePath(QStringLiteral("копия.db"));
+        ScriptedMessages messages;
+        messages.expect(removable ? QStringLiteral("Копия базы данных на съемный диск не записана. Файла копии \"")
+                                  : QStringLiteral("Копия базы данных не сохранена. Файла копии \""));
+        SetStopPointHook(&pullTheDisk);
+        if (removable) {
+            chooseTheDrive();
+            trigger(program.main, "mnuFileSaveTo");
+        } else {
+            whenModal<QFileDialog>([&](QFileDialog* dialog) {
+                dialog->selectFile(target);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            trigger(program.main, "mnuFileSaveAs");
+        }
+        SetStopPointHook(nullptr);
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join('\n').toStdString();
+        for (const QString& text : messages.shown())
+            EXPECT_FALSE(text.contains(QStringLiteral("записана в файл")) || text.contains(QStringLiteral("сохранена в файл"))) << text.toStdString();
+        ASSERT_TRUE(QDir().mkpath(g_pulledDisk));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The kill test: the program is run as a child for one command and kills itself at a named step.
 
@@ -476,7 +527,7 @@ TEST(RecoveryChild, RunsTheCommandItIsGiven)
     RunningProgram program;
     frmMain* main = program.main.data();
     ASSERT_NE(main, nullptr);
-    if (task == QLatin1String("restore")) {
+    if (task == QLatin1String("restore") || task == QLatin1String("restorezip")) {
         pickCopy(argument);
         trigger(main, "mnuFileOpenFrom");
     } else if (task == QLatin1String("archive")) {
@@ -503,6 +554,17 @@ TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWith
     ASSERT_TRUE(QFile::copy(m_working, template_));
     const QString saveFolder = m_files.file("сохранено");
     QDir().mkpath(saveFolder);
+    // The archive a restore unpacks, in "Архив".
+    const QString zipSource = m_files.file("novaya.db");
+    makeDatabase(zipSource, kNew);
+    QString zipName;
+    {
+        auto database = db::Database::open(zipSource, true);
+        const auto made = DatabaseCopies::archive(*database, QStringLiteral("arh"), QDateTime(QDate(2026, 2, 1), QTime(10, 0)));
+        database->close();
+        ASSERT_TRUE(made.ok()) << made.error.toStdString();
+        zipName = QFileInfo(made.path).fileName();
+    }
 
     struct Kill {
         const char* task;
@@ -518,6 +580,9 @@ TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWith
         {"saveas", "copy-midway"},        {"saveas", "copy-written"},       {"restore", ""},
         {"restore", ""},                  {"restore", ""},                  {"archive", ""},
         {"disk", ""},                     {"saveas", ""},
+        // A restore from an archive, killed before and while its copy is unpacked.
+        {"restorezip", "restore-begun"},  {"restorezip", "unzip-piece"},    {"restorezip", "restore-staged"},
+        {"restorezip", "restore-swapped"}, {"restorezip", ""},
     };
     QRandomGenerator random(20261213);
     QMap<QString, qint64> whole;   // how long each command takes without a kill, for the random instants
@@ -539,7 +604,9 @@ TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWith
             ASSERT_TRUE(DatabaseCopies::archiveOncePerDay(*database));
             database->close();
         }
-        const QString argument = task == QLatin1String("restore") ? copyName
+        const bool restore = task.startsWith(QLatin1String("restore"));
+        const QString argument = task == QLatin1String("restore")      ? copyName
+                                 : task == QLatin1String("restorezip") ? zipName
                                  : task == QLatin1String("saveas") ? QDir(saveFolder).filePath(QStringLiteral("копия-%1.db").arg(round))
                                                                    : QString();
         ChildRun run;
@@ -583,18 +650,21 @@ TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWith
             EXPECT_TRUE(database.integrityProblems().isEmpty());
             finishedOld += old == 1;
             finishedNew += fresh == 1;
-            if (task != QLatin1String("restore"))
+            if (!restore)
                 EXPECT_EQ(old, 1);
-            // A restore cut short after the copy was written is told, whichever way it ended.
+            // A restore cut short at any step, its copy being unpacked included, is told, whichever way it ended.
             const QString told = messages.shown().join('\n');
-            if (task == QLatin1String("restore") && !step.isEmpty())
+            if (restore && !step.isEmpty())
                 EXPECT_TRUE(told.contains(QStringLiteral("Восстановление базы данных")) || told.contains(QStringLiteral("восстановлена из копии")))
                     << told.toStdString();
             // Told at the next start, or already by the killed run before it was cut short.
             const bool toldBefore = run.output.contains(QStringLiteral("[box] База данных восстановлена из копии"));
-            if (fresh == 1 && task == QLatin1String("restore"))
+            if (fresh == 1 && restore)
                 EXPECT_TRUE(toldBefore || told.contains(QStringLiteral("восстановлена из копии")) || told.contains(QStringLiteral("завершено")))
                     << "a database that changed under the user is told: " << told.toStdString();
+            // What a killed copy left in its folder is gone at this start, before any copy goes there again.
+            const QStringList left = strayFiles({m_disk.path(), saveFolder});
+            EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
             // The next copies into the same folders leave nothing of the killed ones.
             chooseTheDrive();
             trigger(main, "mnuFileSaveTo");

@@ -25,6 +25,7 @@ const QString kUser = QStringLiteral("User");
 constexpr int kDefaultKept = 10;
 const QString kStamp = QStringLiteral("yyyyMMdd_HHmmss");
 const QString kCheckPassed = QStringLiteral("check=ok");
+const QString kCopyFolders = QStringLiteral("CopyFolders");
 
 QString baseName(const QString& databasePath)
 {
@@ -171,15 +172,74 @@ Result copyTo(db::Database& database, const QString& target)
         result.error = QStringLiteral("Копию нельзя записать поверх самой рабочей базы данных. Выберите другое имя файла.");
         return result;
     }
-    // What a copy cut short left in this folder (a removable disk is seen again only when copied to).
-    PartialFile::removeLeftovers(QFileInfo(target).absolutePath());
+    // What a copy cut short left in this folder goes first; the folder is listed until the copy is
+    // over, so that what a kill leaves there is removed at the next start.
+    const QString folder = QFileInfo(target).absolutePath();
+    PartialFile::removeLeftovers(folder);
+    rememberCopyFolder(folder);
     try {
         database.backupTo(target);
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        StopPoint("copy-committed");
+        result.error = copyProblem(target);
     } catch (const std::exception& e) {
         result.error = QString::fromUtf8(e.what());
     }
+    if (removePartialCopies(folder))
+        forgetCopyFolder(folder);
     return result;
+}
+
+QString copyProblem(const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("Файла копии \"%1\" нет на месте: диск или папка стали недоступны во время записи.").arg(shown);
+    try {
+        const db::QuickCheckResult checked = db::Database::quickCheckFile(path, 0);
+        if (!checked.sound())
+            return QStringLiteral("Копия \"%1\" записана с повреждениями (%2): на нее нельзя положиться.")
+                .arg(shown, (checked.damaged.isEmpty() ? checked.problems : checked.damaged).join(QStringLiteral(", ")));
+    } catch (const std::exception& e) {
+        return QStringLiteral("Копия \"%1\" не открывается как база данных: %2.").arg(shown, QString::fromUtf8(e.what()));
+    }
+    return QString();
+}
+
+bool removePartialCopies(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    PartialFile::removeLeftovers(folder);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (PartialFile::isPartialName(name))
+            return false;
+    return true;
+}
+
+QStringList copyFolders()
+{
+    QStringList folders;
+    for (const QString& line : GetSetting(kUser, kCopyFolders, QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!folders.contains(line))
+            folders << line;
+    return folders;
+}
+
+void rememberCopyFolder(const QString& folder)
+{
+    QStringList folders = copyFolders();
+    if (folders.contains(folder))
+        return;
+    folders << folder;
+    SaveSetting(kUser, kCopyFolders, folders.join(QLatin1Char('\n')));
+}
+
+void forgetCopyFolder(const QString& folder)
+{
+    QStringList folders = copyFolders();
+    if (folders.removeAll(folder) > 0)
+        SaveSetting(kUser, kCopyFolders, folders.join(QLatin1Char('\n')));
 }
 
 Result zippedCopy(db::Database& database, const QString& zipPath, const QString& entryName)

@@ -38,8 +38,21 @@ bool sameFile(const QString& a, const QString& b);
 
 // A consistent copy of `database` at `target` (replaced when it exists), readable and writable by its
 // owner only. What killed copies left in the target's folder goes first. Refused when `target` is the
-// database's own file.
+// database's own file. The copy counts as made only when, written, it is found at `target` and passes
+// the engine's check as a whole database; else the error says what went wrong. While the copy is being
+// written its folder is on the list of copy folders, so a start after a kill clears it (a folder that
+// cannot be reached stays listed until it can).
 Result copyTo(db::Database& database, const QString& target);
+
+// Why the file at `path` is not a sound copy (missing, does not open, fails the check), "" when it is.
+QString copyProblem(const QString& path);
+
+// The folders copies were being written to when the program last stopped (a kill leaves them listed).
+QStringList copyFolders();
+void rememberCopyFolder(const QString& folder);
+void forgetCopyFolder(const QString& folder);
+// Removes what copies cut short left in `folder`; true when the folder is there and none is left.
+bool removePartialCopies(const QString& folder);
 
 // The copy zipped into `zipPath` as one entry named `entryName` (a letter's attachment). Nothing is
 // left behind on failure.

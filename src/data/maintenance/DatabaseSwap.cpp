@@ -45,9 +45,9 @@ bool move(const QString& from, const QString& to, QString* error = nullptr)
     return true;
 }
 
-QString markerValue(const QString& working, const QString& key)
+QString markerValue(const QString& working, const QString& key, const QString& file = QString())
 {
-    QFile marker(markerPath(working));
+    QFile marker(file.isEmpty() ? markerPath(working) : file);
     if (!marker.open(QIODevice::ReadOnly))
         return QString();
     for (const QString& line : QString::fromUtf8(marker.readAll()).split(QLatin1Char('\n')))
@@ -67,6 +67,28 @@ void removeMarker(const QString& working)
 QString incomingPath(const QString& working)
 {
     return beside(working, ".restore-incoming");
+}
+
+QString begunPath(const QString& working)
+{
+    return beside(working, ".restore-begun");
+}
+
+bool begin(const QString& working, const QString& origin, QString* error)
+{
+    PartialFile note(begunPath(working));
+    if (!note.isOpen() || !note.write(QStringLiteral("origin=%1\n").arg(origin).toUtf8()) || !note.commit()) {
+        if (error)
+            *error = note.error();
+        return false;
+    }
+    return true;
+}
+
+void end(const QString& working)
+{
+    if (QFile::remove(begunPath(working)))
+        PartialFile::syncFolder(QFileInfo(working).absolutePath());
 }
 
 QString previousPath(const QString& working)
@@ -111,6 +133,7 @@ void undo(const QString& working)
     db::removeUnusedDatabaseFile(working);
     move(previousPath(working), working);
     removeMarker(working);
+    end(working);
 }
 
 void finish(const QString& working)
@@ -118,6 +141,7 @@ void finish(const QString& working)
     db::removeUnusedDatabaseFile(previousPath(working));
     StopPoint("restore-finishing");
     removeMarker(working);
+    end(working);
 }
 
 QString recover(const QString& working)
@@ -137,15 +161,22 @@ QString recover(const QString& working)
     }
 
     if (!exists(markerPath(working))) {
-        // A copy that was written for a swap that never began.
-        if (exists(incomingPath(working)) && db::removeUnusedDatabaseFile(incomingPath(working)) && exists(working))
-            told = QStringLiteral("Восстановление базы данных %1 из копии было прервано до замены файла. Работа продолжается с "
-                                  "прежней базой данных, она не изменена.")
-                       .arg(where);
+        // A copy that was being read, unpacked or written for a swap that never began.
+        const bool begun = exists(begunPath(working));
+        const QString begunOrigin = begun ? markerValue(working, QStringLiteral("origin"), begunPath(working)) : QString();
+        const bool staged = exists(incomingPath(working)) && db::removeUnusedDatabaseFile(incomingPath(working));
+        if ((staged || begun) && exists(working))
+            told = (begunOrigin.isEmpty()
+                        ? QStringLiteral("Восстановление базы данных %1 из копии было прервано до замены файла.").arg(where)
+                        : QStringLiteral("Восстановление базы данных %1 из копии \"%2\" было прервано до замены файла.")
+                              .arg(where, begunOrigin))
+                   + QStringLiteral(" Работа продолжается с прежней базой данных, она не изменена.");
         if (exists(working))
             db::removeUnusedDatabaseFile(previousPath(working));
+        end(working);
         return told;
     }
+    end(working);
     const QString origin = markerValue(working, QStringLiteral("origin"));
     const QString safety = QDir::toNativeSeparators(markerValue(working, QStringLiteral("safety")));
     // The copy was whole and checked before the marker was written: the swap is finished with it.

@@ -11,6 +11,13 @@
 namespace DatabaseSwap {
 
 QString incomingPath(const QString& working);
+// The note ".<name>.restore-begun" naming the copy being restored, written before the copy is read and
+// removed when the restore ends either way: a start that finds it tells that the restore was cut short.
+QString begunPath(const QString& working);
+// Writes the note; false when it cannot be written (nothing is then restored).
+bool begin(const QString& working, const QString& origin, QString* error);
+// Removes the note (the restore is over: refused, failed or swapped).
+void end(const QString& working);
 QString previousPath(const QString& working);
 QString markerPath(const QString& working);
 
@@ -24,7 +31,8 @@ void finish(const QString& working);
 
 // At start, before the working database is opened: finishes or undoes a swap that a kill cut short,
 // also one of the earlier versions' names ("<name>.replaced", "<name>.restore"), and removes a copy
-// written for a swap that never began. Gives what the user is to be told, "" when nothing was found.
+// written for a swap that never began (also one cut short while it was being unpacked or written,
+// told by the note of `begin`). Gives what the user is to be told, "" when nothing was found.
 QString recover(const QString& working);
 
 }  // namespace DatabaseSwap

@@ -63,8 +63,21 @@ OpeningFailure openFailure(const QString& path, bool exclusive)
                           MsgIcon::Warning);
 }
 
+// The copy being restored, while a RestoredCopyScope lives.
+struct RestoredCopy {
+    bool active = false;
+    QString shownAs;
+    bool laterVersionAccepted = false;
+};
+RestoredCopy g_restoredCopy;
+
 OpeningFailure notADatabase(const QString& path)
 {
+    if (g_restoredCopy.active)
+        return OpeningFailure(QStringLiteral("Копия ") + QDir::toNativeSeparators(g_restoredCopy.shownAs)
+                                  + QStringLiteral(" не является базой данных программы или повреждена. Рабочая база данных не "
+                                                   "изменена. Выберите другую копию."),
+                              MsgIcon::Error);
     return OpeningFailure(QStringLiteral("Файл ") + QDir::toNativeSeparators(path)
                               + QStringLiteral(" не является базой данных программы или поврежден. Файл оставлен без "
                                                "изменений. Выберите другой файл или восстановите базу данных из архива."),
@@ -82,6 +95,13 @@ OpeningFailure noPermission(const QString& path)
 // none: a file that brings some is opened only when the user lets them be removed first.
 bool askToRemoveForeignObjects(const QString& path, const QStringList& objects)
 {
+    if (g_restoredCopy.active)
+        return Messages::askYesNo(QStringLiteral("В копии базы данных ") + QDir::toNativeSeparators(g_restoredCopy.shownAs)
+                                      + QStringLiteral(" есть объекты, которых программа не создает: ") + objects.join(QStringLiteral(", "))
+                                      + QStringLiteral(". Они могут изменять или подменять данные во время работы. Удалить их и "
+                                                       "восстановить базу данных из этой копии? При ответе \"Нет\" копия не будет "
+                                                       "восстановлена, рабочая база данных и сама копия останутся без изменений."),
+                                  MsgAnswer::No);
     return Messages::askYesNo(QStringLiteral("В файле базы данных ") + QDir::toNativeSeparators(path)
                                   + QStringLiteral(" есть объекты, которых программа не создает: ") + objects.join(QStringLiteral(", "))
                                   + QStringLiteral(". Они могут изменять или подменять данные во время работы. Удалить их и "
@@ -107,6 +127,11 @@ std::unique_ptr<db::Database> openExisting(const QString& path, bool exclusive)
         const db::CheckedOpening checking(&askToRemoveForeignObjects);
         return db::Database::open(path, exclusive);
     } catch (const db::ForeignSchemaError&) {
+        if (g_restoredCopy.active)
+            throw OpeningFailure(QStringLiteral("База данных не восстановлена из копии ") + QDir::toNativeSeparators(g_restoredCopy.shownAs)
+                                     + QStringLiteral(": в ней есть триггеры или представления, которых программа не создает. "
+                                                      "Рабочая база данных и сама копия остались без изменений."),
+                                 MsgIcon::Warning);
         throw OpeningFailure(QStringLiteral("Файл базы данных ") + QDir::toNativeSeparators(path)
                                  + QStringLiteral(" не открыт: в нем есть триггеры или представления, которых программа не "
                                                   "создает. Файл оставлен без изменений."),
@@ -142,7 +167,8 @@ bool checkVersion(db::Database& database)
                                        + versionPart(*inf, "appRevision");
             if (fileVersion > double(ProgramVersion::number())) {
                 newer = true;
-                Messages::show(QStringLiteral("Версия базы данных новее, чем версия программы. Для работы с этой базой "
+                if (!g_restoredCopy.laterVersionAccepted)
+                    Messages::show(QStringLiteral("Версия базы данных новее, чем версия программы. Для работы с этой базой "
                                               "рекомендуется обновить программу."),
                                MsgIcon::Information);
             }
@@ -151,6 +177,24 @@ bool checkVersion(db::Database& database)
     }
     CloseRecordset(inf);
     return newer;
+}
+
+std::optional<QString> laterVersionOf(db::Database& database)
+{
+    std::unique_ptr<db::Recordset> inf;
+    std::optional<QString> later;
+    try {
+        inf = database.openRecordset(kInf);
+        if (!inf->eof()) {
+            const double major = versionPart(*inf, "appMajor"), minor = versionPart(*inf, "appMinor"),
+                         revision = versionPart(*inf, "appRevision");
+            if (major * 1000000.0 + minor * 1000.0 + revision > double(ProgramVersion::number()))
+                later = QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(revision);
+        }
+    } catch (...) {
+    }
+    CloseRecordset(inf);
+    return later;
 }
 
 void addEmptyInfRow(db::Database& database)
@@ -348,4 +392,26 @@ std::unique_ptr<db::Database> CreateDatabaseAtCurrentSchema(const QString& path)
         Messages::show(unexpectedCheckFailure().message(), MsgIcon::Error);
     }
     return nullptr;
+}
+
+RestoredCopyScope::RestoredCopyScope(const QString& shownAs, bool laterVersionAccepted)
+{
+    g_restoredCopy = RestoredCopy{true, shownAs, laterVersionAccepted};
+}
+
+RestoredCopyScope::~RestoredCopyScope()
+{
+    g_restoredCopy = RestoredCopy{};
+}
+
+std::optional<QString> LaterVersionOf(const QString& path)
+{
+    try {
+        auto database = db::Database::open(path, true);
+        std::optional<QString> later = laterVersionOf(*database);
+        database->close();
+        return later;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }

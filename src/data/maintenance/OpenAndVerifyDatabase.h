@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace db {
 class Database;
@@ -20,6 +21,20 @@ class Database;
 // Every failure shows its message (with the application title) before the call returns false; nothing
 // already changed in the file is undone.
 bool OpenAndVerifyDatabase(const QString& path, bool createNew);
+
+// While one lives, the open call works on a copy being restored, written to a staging file: its
+// messages name the copy the user chose (`shownAs`) instead of the staging file, and speak of the copy;
+// with `laterVersionAccepted` a copy of a later version is not announced again (the user has agreed).
+struct RestoredCopyScope {
+    RestoredCopyScope(const QString& shownAs, bool laterVersionAccepted);
+    ~RestoredCopyScope();
+    RestoredCopyScope(const RestoredCopyScope&) = delete;
+    RestoredCopyScope& operator=(const RestoredCopyScope&) = delete;
+};
+
+// The program version a database file was stamped with ("2.4.17"), when it is later than the program;
+// nullopt for a file of this or an earlier version, a file without the stamp, and one that does not open.
+std::optional<QString> LaterVersionOf(const QString& path);
 
 // The create call at the current schema, for a file that is to be used at once: makes a new file at
 // `path` with every table in its current shape, the one INF row and the rows the open call writes into

@@ -1,5 +1,6 @@
 #include "data/maintenance/StartUpLeftovers.h"
 
+#include "data/maintenance/DatabaseCopies.h"
 #include "platform/core/Folders.h"
 #include "platform/core/PartialFile.h"
 #include "platform/db/DatabaseFile.h"
@@ -60,5 +61,12 @@ int RemoveStartUpLeftovers(const QString& workingDatabasePath)
     }
     for (const QString& sub : QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         removed += PartialFile::removeLeftovers(QDir(data).filePath(sub));
+    // The folders of copies ("Сохранить как", a removable disk) a kill cut short; one out of reach
+    // stays listed for a later start.
+    for (const QString& folder : DatabaseCopies::copyFolders()) {
+        removed += QFileInfo(folder).isDir() ? PartialFile::removeLeftovers(folder) : 0;
+        if (DatabaseCopies::removePartialCopies(folder))
+            DatabaseCopies::forgetCopyFolder(folder);
+    }
     return removed + removeEarlierVersionsLeftovers(data);
 }

@@ -4,7 +4,8 @@
 // What a kill or a power cut left behind, cleaned at the next start: a new database whose creation
 // was cut short (a "*.db.new" file with its log and journal files) beside the working database and in
 // the data folder, and the partial files (platform/core/PartialFile.h) of copies, archives and
-// documents being written, in the data folder, its subfolders and the working database's folder.
+// documents being written, in the data folder, its subfolders, the working database's folder and the
+// folders copies of the database were being written to (DatabaseCopies::copyFolders).
 // Files another running program holds are left alone. (What a killed restore left beside the working
 // database is DatabaseSwap's.)
 

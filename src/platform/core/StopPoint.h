@@ -5,3 +5,8 @@
 // KORVEL_STOP_AT names the step, the process kills itself there. The kill test of the file
 // operations uses it to stop the program at each step instead of at random.
 void StopPoint(const char* step);
+
+// A test's own action at every named instant (pulling a disk away in the middle of a copy): called
+// with the step's name before the kill check. nullptr: none.
+using StopPointHook = void (*)(const char* step);
+void SetStopPointHook(StopPointHook hook);

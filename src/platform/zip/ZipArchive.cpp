@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
@@ -289,6 +290,91 @@ std::optional<QList<ZipEntry>> ZipArchive::readAll(const QString& path, QString*
         entries.append({info.name, std::move(*data)});
     }
     return entries;
+}
+
+std::optional<QList<ZipArchive::EntrySize>> ZipArchive::list(const QString& path, QString* error, qint64 maxUnpackedBytes)
+{
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("файл не найден");
+        return std::nullopt;
+    }
+    ZipHandle z = openForReading(path, error);
+    if (!z)
+        return std::nullopt;
+    UnzipResult::Code failure = UnzipResult::Unpacked;
+    QString why;
+    const auto infos = listEntries(z.get(), maxUnpackedBytes, &failure, &why);
+    if (!infos) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
+    QList<EntrySize> entries;
+    for (const EntryInfo& info : *infos) {
+        if (!safeBaseName(info.name)) {
+            if (error)
+                *error = QStringLiteral("в архиве есть файл с недопустимым именем «%1»: он лёг бы вне папки распаковки").arg(info.name);
+            return std::nullopt;
+        }
+        entries.append({info.name, static_cast<qint64>(info.size)});
+    }
+    return entries;
+}
+
+bool ZipArchive::extract(const QString& path, const QString& entryName, Sink sink, void* context, QString* error,
+                         qint64 maxUnpackedBytes)
+{
+    ZipHandle z = openForReading(path, error);
+    if (!z)
+        return false;
+    UnzipResult::Code failure = UnzipResult::Unpacked;
+    QString why;
+    // Judged whole again: the archive may have changed since it was listed.
+    const auto infos = listEntries(z.get(), maxUnpackedBytes, &failure, &why);
+    if (!infos) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    const auto found = std::find_if(infos->cbegin(), infos->cend(), [&](const EntryInfo& e) { return e.name == entryName; });
+    if (found == infos->cend() || !safeBaseName(entryName)) {
+        if (error)
+            *error = QStringLiteral("в архиве нет файла «%1»").arg(entryName);
+        return false;
+    }
+    ZipFileHandle f(zip_fopen_index(z.get(), found->index, 0));
+    if (!f) {
+        if (error)
+            *error = libzipError(z.get());
+        return false;
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    zip_uint64_t done = 0;
+    while (done < found->size) {
+        const zip_uint64_t wanted = std::min<zip_uint64_t>(static_cast<zip_uint64_t>(buffer.size()), found->size - done);
+        const zip_int64_t n = zip_fread(f.get(), buffer.data(), wanted);
+        if (n <= 0) {
+            if (error)
+                *error = n < 0 ? zipErrorText(zip_file_get_error(f.get())) : zipErrorText(ZIP_ER_EOF, 0);
+            return false;
+        }
+        if (!sink(context, buffer.constData(), n)) {
+            if (error)
+                error->clear();
+            return false;
+        }
+        done += static_cast<zip_uint64_t>(n);
+        StopPoint("unzip-piece");
+    }
+    // Reading past the end is where libzip checks the CRC.
+    char extra;
+    if (const zip_int64_t n = zip_fread(f.get(), &extra, 1); n != 0) {
+        if (error)
+            *error = n < 0 ? zipErrorText(zip_file_get_error(f.get())) : QStringLiteral("данные длиннее, чем сказано в оглавлении архива");
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -72,6 +72,23 @@ public:
     static UnzipResult unpackFlat(const QString& archivePath, const QString& folder, bool clearFolder = false,
                                   qint64 maxUnpackedBytes = kMaxUnpackedBytes);
 
+    // The file entries of the archive at `path` with their declared unpacked sizes, judged before
+    // anything is unpacked: an unsafe name (absolute, climbing out of the folder), a declared size past
+    // `maxUnpackedBytes` (alone or all together) or a damaged directory gives nothing and sets `error`
+    // naming the entry.
+    struct EntrySize {
+        QString name;
+        qint64 size = 0;
+    };
+    static std::optional<QList<EntrySize>> list(const QString& path, QString* error = nullptr,
+                                                qint64 maxUnpackedBytes = kMaxUnpackedBytes);
+    // Unpacks the entry named `entryName` in pieces into `sink` (false from the sink stops and fails),
+    // never more than its declared size, which must not pass `maxUnpackedBytes`; libzip checks the CRC.
+    // False with `error` on failure.
+    using Sink = bool (*)(void* context, const char* data, qint64 size);
+    static bool extract(const QString& path, const QString& entryName, Sink sink, void* context, QString* error = nullptr,
+                        qint64 maxUnpackedBytes = kMaxUnpackedBytes);
+
     // The text of a name stored without the UTF-8 mark, read as CP866.
     static QString decodeCp866(const QByteArray& raw);
 };

@@ -7,7 +7,10 @@
 #include "data/maintenance/DatabaseCheck.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "data/maintenance/StartUpLeftovers.h"
+#include "platform/core/PartialFile.h"
 #include "platform/core/Settings.h"
+#include "platform/core/StopPoint.h"
 #include "platform/db/Database.h"
 
 #include <QDir>
@@ -15,6 +18,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -235,4 +240,93 @@ TEST(DatabaseCheck, ADamagedPageOfACopyIsFound)
     EXPECT_FALSE(report.pageProblems.isEmpty());
     EXPECT_FALSE(report.sound());
     EXPECT_TRUE(report.text().contains(QStringLiteral("Файл базы данных поврежден"))) << report.text().toStdString();
+}
+
+namespace {
+
+QString g_pulledFolder;
+const char* g_pullAt = nullptr;
+
+// Takes the target folder away, as a removable disk pulled out, at the chosen step of the copy.
+void pullTheFolder(const char* step)
+{
+    if (g_pullAt && std::strcmp(step, g_pullAt) == 0)
+        QDir(g_pulledFolder).removeRecursively();
+}
+
+}  // namespace
+
+// A copy whose folder goes away while it is written, or right after, is reported as failed: the copy is
+// looked for and checked as a whole database before it counts.
+TEST(DatabaseCopies, ACopyWhoseFolderIsPulledAwayIsReportedFailed)
+{
+    TempDir dir;
+    auto database = newDatabase(dir.file("pulled.db"));
+    for (const char* step : {"copy-written", "copy-committed"}) {
+        SCOPED_TRACE(step);
+        g_pulledFolder = dir.file("disk");
+        ASSERT_TRUE(QDir().mkpath(g_pulledFolder));
+        const QString target = QDir(g_pulledFolder).filePath(QStringLiteral("revoded-01.02.2026-10.00.db"));
+        g_pullAt = step;
+        SetStopPointHook(&pullTheFolder);
+        const DatabaseCopies::Result copy = DatabaseCopies::copyTo(*database, target);
+        SetStopPointHook(nullptr);
+        EXPECT_FALSE(copy.ok());
+        EXPECT_FALSE(QFileInfo::exists(target));
+        if (std::strcmp(step, "copy-committed") == 0)
+            EXPECT_EQ(copy.error, QStringLiteral("Файла копии \"%1\" нет на месте: диск или папка стали недоступны во время записи.")
+                                      .arg(QDir::toNativeSeparators(target)));
+        else
+            EXPECT_TRUE(copy.error.contains(QStringLiteral("Не удалось скопировать базу данных в файл"))) << copy.error.toStdString();
+        // The folder out of reach stays on the list of copy folders until a start finds it again.
+        EXPECT_TRUE(DatabaseCopies::copyFolders().contains(g_pulledFolder));
+    }
+    // The same copy into a folder that stays is whole, checked, and leaves no folder listed.
+    ASSERT_TRUE(QDir().mkpath(g_pulledFolder));
+    const DatabaseCopies::Result copy = DatabaseCopies::copyTo(*database, QDir(g_pulledFolder).filePath(QStringLiteral("whole.db")));
+    EXPECT_TRUE(copy.ok()) << copy.error.toStdString();
+    EXPECT_FALSE(DatabaseCopies::copyFolders().contains(g_pulledFolder));
+}
+
+// A copy that is not a whole database is not taken for one.
+TEST(DatabaseCopies, ACopyThatIsNotAWholeDatabaseIsNamedAsSuch)
+{
+    TempDir dir;
+    const QString truncated = dir.file("truncated.db");
+    {
+        auto database = newDatabase(dir.file("source.db"));
+        database->close();
+        QFile source(dir.file("source.db"));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QFile out(truncated);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(source.read(4096 * 3));
+    }
+    EXPECT_FALSE(DatabaseCopies::copyProblem(truncated).isEmpty());
+    EXPECT_TRUE(DatabaseCopies::copyProblem(dir.file("source.db")).isEmpty());
+    EXPECT_TRUE(DatabaseCopies::copyProblem(dir.file("missing.db")).contains(QStringLiteral("нет на месте")));
+}
+
+// What a killed copy left in a folder the program knows of is removed at the next start, and the
+// folder leaves the list then; a folder out of reach stays listed.
+TEST(DatabaseCopies, TheNextStartClearsTheFoldersOfCopiesCutShort)
+{
+    TempDir dir;
+    const QString saved = dir.file("saved");
+    ASSERT_TRUE(QDir().mkpath(saved));
+    const QString partial = QDir(saved).filePath(QStringLiteral(".копия.db.999999.partial"));
+    ASSERT_TRUE(PartialFile::isPartialName(QFileInfo(partial).fileName()));
+    {
+        QFile file(partial);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    const QString gone = dir.file("unplugged");
+    DatabaseCopies::rememberCopyFolder(saved);
+    DatabaseCopies::rememberCopyFolder(gone);
+    RemoveStartUpLeftovers(dir.file("working.db"));
+    EXPECT_FALSE(QFileInfo::exists(partial));
+    EXPECT_FALSE(DatabaseCopies::copyFolders().contains(saved));
+    EXPECT_TRUE(DatabaseCopies::copyFolders().contains(gone));
+    DatabaseCopies::forgetCopyFolder(gone);
 }
