@@ -1,5 +1,6 @@
 #include "records/saving/SaveSteps.h"
 
+#include "data/schema/ValueLimits.h"
 #include "data/common/SqlLiterals.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -492,8 +493,15 @@ R vitaminRows(SaveContext& ctx)
         if (!f.name.startsWith(QLatin1Char('$')))
             continue;
         const QVariant value = trimmedTextValue(ctx.text(i));
-        if (value.isValid() && !db::JetValue::textToNumber(value.toString()))
+        const std::optional<double> number = value.isValid() ? db::JetValue::textToNumber(value.toString()) : std::nullopt;
+        if (value.isValid() && !number)
             return ctx.refuse(badFormatMessage(ctx.trimmed(i), f.caption), i);
+        // Held to what a vitamin amount may be, as every import holds it.
+        if (number)
+            if (const QString why = ValueLimitReason(product ? QStringLiteral("vitamin_quantity") : QStringLiteral("FNORMS_VIT"),
+                                                     product ? QStringLiteral("quantity") : QStringLiteral("kol"), *number);
+                !why.isEmpty())
+                return ctx.refuse(UnstorableValueMessage(ctx.trimmed(i), f.caption, why), i);
         const QVariant vitamin = DbLookupValue(
             QStringLiteral("select * from vitamin where shname= \"%1\";").arg(SqlEscape(f.name.mid(1))), QStringLiteral("id"));
         if (!vitamin.isValid() || vitamin.toString().isEmpty())

@@ -204,7 +204,7 @@ void ctrlEnter(frmSD1& dialog, int field)
 }  // namespace
 
 // A new physiological norm refused twice, by the check of the field left on Ctrl+Enter and by the save
-// itself (a vitamin value its column cannot hold), stays new: the next OK stores the norm once with a
+// itself (a vitamin value beyond what a vitamin norm may be), stays new: the next OK stores the norm once with a
 // row for every vitamin, and no vitamin row is left without its norm.
 TEST(RecordWindow, RefusedNewNormIsStoredOnceWithItsVitamins)
 {
@@ -216,7 +216,7 @@ TEST(RecordWindow, RefusedNewNormIsStoredOnceWithItsVitamins)
     openNew(KindPhysiologicalNorms);
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Введите целое или дробное число"));
-    messages.expect(QStringLiteral("не может быть сохранено: число вне допустимого диапазона (от -3,4E+38 до 3,4E+38)"));
+    messages.expect(QStringLiteral("не может быть сохранено: число больше возможного для поля (100000)"));
     int vitaminCount = 0;
     const bool saved = runDialog([&](frmSD1& dialog) {
         QList<int> vitamins;

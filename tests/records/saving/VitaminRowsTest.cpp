@@ -94,12 +94,11 @@ TEST(VitaminRows, ValueBeyondItsColumnNamesTheField)
         QString caption;
         QString reason;
     };
-    // A storage time and a composition are held to what their fields allow, a vitamin to what its column takes.
+    // A storage time, a composition and a vitamin are held to what their fields allow.
     const Case cases[] = {
         {8, QStringLiteral("99999999999"), QStringLiteral("Срок хранения"), QStringLiteral("число больше возможного для поля (100000)")},
         {4, QStringLiteral("1e308"), QStringLiteral("Белки, г"), QStringLiteral("число больше возможного для поля (100)")},
-        {vitamin, QStringLiteral("1e39"), dialog.descriptor(vitamin).caption,
-         QStringLiteral("число вне допустимого диапазона (от -3,4E+38 до 3,4E+38)")},
+        {vitamin, QStringLiteral("1e39"), dialog.descriptor(vitamin).caption, QStringLiteral("число больше возможного для поля (100000)")},
     };
     const QString before = file.dump();
     for (const Case& c : cases) {
