@@ -86,7 +86,7 @@ TEST(ImportCommand, StoreBalancesFromAnOfficeWorkbookGoIntoTheStoreOfTheList)
         dialog->okButton().click();
     });
     ScriptedMessages messages;
-    messages.expect(QStringLiteral("Не приняты строки: 1."));
+    messages.expect(QStringLiteral("Из файла \"balances.xlsx\" не приняты строки: 1."));
     messages.expect(QStringLiteral("Импортировано строк: 3."));
     QAction* import = list->button(QStringLiteral("keyImp"));
     ASSERT_NE(import, nullptr);
