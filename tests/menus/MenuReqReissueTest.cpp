@@ -156,7 +156,7 @@ TEST_F(MenuReqReissue, AChangedDayIsIssuedAnewIntoItsOneExpense)
     // The user was shown the expense, and per product what it issued before and after.
     int changed = 0;
     for (const auto& [product, grams] : before)
-        if (std::abs(after.count(product) ? after.at(product) - grams : grams) > 0.5)
+        if (std::abs(after.count(product) ? after.at(product) - grams : grams) > 1e-6)
             ++changed;
     ASSERT_GT(changed, 0);
     ASSERT_FALSE(tables.empty());

@@ -37,7 +37,7 @@ TEST(ShippedPackages, ProductEnergyAgreesWithItsNutrients)
                               4 * rs->value(QStringLiteral("carbohyd")).toDouble();
         EXPECT_TRUE(near(rs->value(QStringLiteral("calories")).toDouble(), energy)) << rs->value(QStringLiteral("PNAME")).toString().toStdString();
     }
-    EXPECT_EQ(checked, 200);
+    EXPECT_EQ(checked, 201);
 }
 
 // Each card's composition per 100 g is what its net rows give with the composition of their products,

@@ -33,10 +33,11 @@ TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
                   QStringLiteral("update day_menu_point set id_eating=(select id_type_meal from card_recipes where "
                                  "card_recipes.id=day_menu_point.id_card_recipe) where id_day_menu=%1").arg(dayMenu),
                   QStringLiteral("update menutr_point set id_eating=Null where idm=%1").arg(saved)});
-    // The product the menu-requirement issues first joins the vitamin group.
+    // The product the menu-requirement issues first joins the shipped vitamin group beside its ascorbic acid.
     const long long product = file.value(QStringLiteral("select id_product from menutr_point where idm=%1 order by idmp").arg(saved),
                                          QStringLiteral("id_product")).toLongLong();
-    const long long group = file.insert(QStringLiteral("product_group"), {{"pname", QStringLiteral("Витамины")}}).toLongLong();
+    const long long group = file.value(QStringLiteral("select id from product_group where pname=\"Витамины\""), QStringLiteral("id")).toLongLong();
+    ASSERT_GT(group, 0);
     file.exec(QStringLiteral("update products set id_product_group=%1 where id=%2").arg(group).arg(product));
     const QString untouched = file.dump({QStringLiteral("vitamin_report")});
     const QString sampleEntry = file.dump({}).section(QStringLiteral("== vitamin_report\n"), 1).section(QLatin1Char('\n'), 0, 0);
@@ -47,17 +48,18 @@ TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
     ASSERT_GT(written, 0);
 
     auto rs = file.database().openRecordset(
-        QStringLiteral("select * from vitamin_report where id_vitamin=%1 and PRO=-1 order by id").arg(product), db::RecordsetType::Snapshot);
+        QStringLiteral("select * from vitamin_report where PRO=-1 order by id"), db::RecordsetType::Snapshot);
     int rows = 0;
     for (; !rs->eof(); rs->moveNext(), ++rows) {
         const long long dish = rs->value(QStringLiteral("id_cards_recipes")).toLongLong();
+        const long long issued = rs->value(QStringLiteral("id_vitamin")).toLongLong();
         SCOPED_TRACE(dish);
         const double eaters = file.value(QStringLiteral("select sum(quantity) as q from quantity_eating as q, day_menu_point as d where "
                                                         "d.id=q.id_day_menu_point and d.id_day_menu=%1 and d.id_card_recipe=%2")
                                              .arg(dayMenu).arg(dish),
                                          QStringLiteral("q")).toDouble();
         const double total = file.value(QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_card=%2 and id_product=%3")
-                                            .arg(saved).arg(dish).arg(product),
+                                            .arg(saved).arg(dish).arg(issued),
                                         QStringLiteral("s")).toDouble();
         ASSERT_GT(eaters, 0);
         EXPECT_EQ(rs->value(QStringLiteral("quantity_eatings")).toDouble(), eaters);

@@ -1,0 +1,124 @@
+// The vitaminisation journal's fill on a database as the first start makes it, kindergarten and school:
+// the shipped data hold the vitamin group, its ascorbic acid and the third courses dosed with it, so the
+// fill writes the journal from the sample menu-requirement without any setting-up.
+#include "support/ScriptedMessages.h"
+#include "support/ShippedDatabase.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
+#include "platform/db/Recordset.h"
+#include "logic/flows/VitaminisationFill.h"
+
+#include <gtest/gtest.h>
+#include <QMap>
+
+namespace {
+
+// The usual dose of ascorbic acid in a portion of a third course, grams, by the eater type's age.
+double usualDose(const QString& eaterType)
+{
+    if (eaterType.startsWith(QStringLiteral("Ясли")))
+        return 0.035;
+    if (eaterType.startsWith(QStringLiteral("Сад")))
+        return 0.05;
+    if (eaterType.startsWith(QStringLiteral("Мл.")))
+        return 0.06;
+    if (eaterType.startsWith(QStringLiteral("Ст.")))
+        return 0.07;
+    ADD_FAILURE() << "no age for " << eaterType.toStdString();
+    return 0;
+}
+
+void fillsTheDosesOfTheSampleDay(ShippedDatabase& file)
+{
+    const long long saved = file.sampleMenuRequirement();
+    ASSERT_GT(saved, 0);
+    const long long acid = file.value(QStringLiteral("select p.id from products as p, product_group as g where p.id_product_group=g.id and "
+                                                     "g.pname=\"Витамины\" and p.pname=\"Кислота аскорбиновая\""),
+                                      QStringLiteral("id")).toLongLong();
+    ASSERT_GT(acid, 0);
+    // Each eater type's portion of a dosed third course carries its age's usual dose (within the spread
+    // of the portions of one age), the card's grams per 100 g of output times the type's output.
+    struct Dish {
+        double eaters = 0, total = 0;
+    };
+    QMap<QPair<long long, long long>, Dish> dishes;   // (dish, meal)
+    auto lines = file.database().openRecordset(
+        QStringLiteral("select m.id_card, m.id_eating, m.kol, m.kolv, t.shname, t.id as type from menutr_point as m, type_eating as t "
+                       "where m.id_type_eating=t.id and m.idm=%1 and m.id_product=%2").arg(saved).arg(acid),
+        db::RecordsetType::Snapshot);
+    int typeLines = 0;
+    for (; !lines->eof(); lines->moveNext(), ++typeLines) {
+        const long long dish = lines->value(QStringLiteral("id_card")).toLongLong(), type = lines->value(QStringLiteral("type")).toLongLong();
+        const QString typeName = lines->value(QStringLiteral("shname")).toString();
+        SCOPED_TRACE(typeName.toStdString());
+        const double dose = lines->value(QStringLiteral("kol")).toDouble();
+        const double card = file.value(QStringLiteral("select r.netto*o.output1/100 as d from recipes as r, [output] as o where "
+                                                      "r.id_card_recipes=%1 and r.id_product=%2 and o.id_card_recipe=%1 and o.id_type_eating=%3")
+                                           .arg(dish).arg(acid).arg(type),
+                                       QStringLiteral("d")).toDouble();
+        EXPECT_NEAR(dose, db::JetValue::roundHalfEven(card, 3), 1e-9);
+        EXPECT_GE(dose, usualDose(typeName) * 0.9);
+        EXPECT_LE(dose, usualDose(typeName) * 1.3);
+        const double eaters =
+            file.value(QStringLiteral("select sum(q.quantity) as n from quantity_eating as q, day_menu_point as d where q.id_day_menu_point=d.id "
+                                      "and d.id_day_menu=%1 and d.id_card_recipe=%2 and d.id_eating=%3 and q.id_type_eating=%4")
+                           .arg(file.sampleDayMenu())
+                           .arg(dish)
+                           .arg(lines->value(QStringLiteral("id_eating")).toLongLong())
+                           .arg(type),
+                       QStringLiteral("n")).toDouble();
+        ASSERT_GT(eaters, 0);
+        // The type's total is its dose times its eaters.
+        EXPECT_NEAR(lines->value(QStringLiteral("kolv")).toDouble(), db::JetValue::roundHalfEven(dose * eaters, 3), 0.0015);
+        Dish& d = dishes[{dish, lines->value(QStringLiteral("id_eating")).toLongLong()}];
+        d.eaters += eaters;
+        d.total += lines->value(QStringLiteral("kolv")).toDouble();
+    }
+    ASSERT_GE(typeLines, 2);
+
+    ScriptedMessages msgs;
+    const int written = FillVitaminisationJournal(ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay);
+    EXPECT_TRUE(msgs.allUsed());
+    EXPECT_EQ(written, dishes.size());
+    // One row a dosed dish and meal: all its eaters, the total the menu-requirement issues and the dose
+    // a person, which times the eaters gives the total.
+    auto rs = file.database().openRecordset(QStringLiteral("select * from vitamin_report where PRO=-1 order by id"), db::RecordsetType::Snapshot);
+    int rows = 0;
+    for (; !rs->eof(); rs->moveNext(), ++rows) {
+        EXPECT_EQ(rs->value(QStringLiteral("id_vitamin")).toLongLong(), acid);
+        EXPECT_EQ(rs->value(QStringLiteral("vdate")).toDateTime().date(), ShippedDatabase::kSampleDay);
+        const long long dish = rs->value(QStringLiteral("id_cards_recipes")).toLongLong();
+        Dish expected;
+        bool issued = false;
+        for (auto it = dishes.cbegin(); it != dishes.cend(); ++it)
+            if (it.key().first == dish)
+                expected = it.value(), issued = true;
+        ASSERT_TRUE(issued) << dish;
+        const double eaters = rs->value(QStringLiteral("quantity_eatings")).toDouble();
+        const double total = rs->value(QStringLiteral("qv")).toDouble();
+        const double each = rs->value(QStringLiteral("quantity_vita")).toDouble();
+        EXPECT_EQ(eaters, expected.eaters);
+        EXPECT_NEAR(total, expected.total, 1e-6);
+        EXPECT_NEAR(each, db::JetValue::roundHalfEven(total / eaters, 3), 1e-9);
+        EXPECT_NEAR(each * eaters, total, eaters * 0.0005 + 1e-9);
+        EXPECT_GT(each, 0.03);
+        EXPECT_LT(each, 0.08);
+    }
+    EXPECT_EQ(rows, written);
+    EXPECT_GE(rows, 1);
+}
+
+}  // namespace
+
+TEST(VitaminisationOnShippedData, KindergartenThirdCoursesFillTheJournal)
+{
+    ShippedDatabase file;
+    fillsTheDosesOfTheSampleDay(file);
+}
+
+TEST(VitaminisationOnShippedData, SchoolThirdCoursesFillTheJournal)
+{
+    ShippedSchoolDatabase file;
+    fillsTheDosesOfTheSampleDay(file);
+}
