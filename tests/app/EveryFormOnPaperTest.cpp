@@ -144,7 +144,7 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Оборотная ведомость"), 3},                  // a line for each product in stock
         {QStringLiteral("Меню-требование для повара"), 4},
         {QStringLiteral("Меню-требование (форма № 299"), 4},
-        {QStringLiteral("Меню-требование (ОКУД 0504202"), 4},
+        {QStringLiteral("Меню-требование (ОКУД 0504202"), 5},          // a column per product, the compote's ascorbic acid among them
         {QStringLiteral("Меню-требование ("), 4},
     };
     for (const auto& [start, bound] : bounds)

@@ -391,7 +391,7 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
     const QList<FormPaper> statutoryPapers =
         statutoryForms(day, {organisation, QStringLiteral("по ОКПО"), okpo, QStringLiteral("ИНН/КПП"), inn, QStringLiteral("Кладовщик"), QStringLiteral("Соколова А.И.")},
-                       {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}, 4);
+                       {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}, 5);   // a product's columns each, the compote's ascorbic acid among them
     const FormPaper& form299 = statutoryPapers[0];
     forms << statutoryPapers;
 

@@ -239,6 +239,9 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
     }
     const QHash<long long, double> prices = costing ? unitPrices(data) : QHash<long long, double>();
     const QString quantity = paper::gramsFormat(data.document().roundingDigits);
+    // Each product's row is kept on one page when the next begins; the last stands with the total and the
+    // signatures, so that no page holds those alone.
+    int pending = 0;
     for (const PrintProduct& p : data.products(false)) {
         double all = 0;
         double cost = 0;
@@ -249,6 +252,8 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
             all += totals.value(qMakePair(p.id, t.id));
         if (all == 0)
             continue;
+        if (pending > 0)
+            w.keep(pending);
         const int first = w.row;
         for (int i = 0; i < static_cast<int>(types.size()); ++i)
             if (const double q = totals.value(qMakePair(p.id, types[static_cast<size_t>(i)].id)); q != 0)
@@ -266,7 +271,7 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
         }
         w.fitRow({{2, p.name}});
         ++w.row;
-        w.keep(first);
+        pending = first;
     }
     if (costing) {
         w.text(2, QStringLiteral("Итого"), true);
@@ -277,6 +282,8 @@ DayMenuFormResult fillRequisition(Workbook& book, const MenuReqPrintData& data, 
     }
     w.frame(top, lastCol);
     writeSignatures(w, {QStringLiteral("Затребовал"), QStringLiteral("Разрешил"), QStringLiteral("Выдал"), QStringLiteral("Получил")});
+    if (pending > 0)
+        w.keep(pending);
     return result;
 }
 
