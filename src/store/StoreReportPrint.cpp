@@ -240,55 +240,61 @@ QString PrintStoreMaterialBook(long long storeId, const QDate& from, const QDate
     if (!database)
         return QString();
     StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы отчета."));
+    // Every product, unit and price the store held at either end of the period or moved in it; one that
+    // neither held anything nor moved has no line.
     const std::vector<StoreProductJournal> pages = StoreMaterialBook(*database, storeId, from, to);
     if (pages.empty())
         return nothingToPrint(QStringLiteral("За выбранный период на складе нет ни остатков, ни движения продуктов."));
-    const QString quantity = QStringLiteral("Количество");
-    const QString sum = QStringLiteral("Сумма");
+    const QString quantity = QStringLiteral("кол-во");
+    const QString sum = QStringLiteral("сумма");
+    const QString opening = QStringLiteral("Остаток на начало");
     const QString receipt = QStringLiteral("Приход");
     const QString expense = QStringLiteral("Расход");
-    const QString remainder = QStringLiteral("Остаток");
+    const QString closing = QStringLiteral("Остаток на конец");
     const paper::Requisites req = requisites();
+    // A line per product, unit and price: what it held at the start, received, issued (expenses and
+    // write-offs both left the store) and held at the end; the documents of each movement are the
+    // movement journal's.
     paper::ReportTable sheet(QStringLiteral("Книга учета материальных ценностей"), QString(),
-                      {{QStringLiteral("Дата"), {}, 11, paper::ReportColumn::Date},
-                       {QStringLiteral("Документ"), {}, 16, paper::ReportColumn::Text},
-                       {QStringLiteral("От кого получено или кому отпущено"), {}, 24, paper::ReportColumn::Text},
-                       {quantity, receipt, 11, paper::ReportColumn::Quantity},
-                       {sum, receipt, 13, paper::ReportColumn::Money},
-                       {quantity, expense, 11, paper::ReportColumn::Quantity},
-                       {sum, expense, 13, paper::ReportColumn::Money},
-                       {quantity, remainder, 11, paper::ReportColumn::Quantity},
-                       {sum, remainder, 13, paper::ReportColumn::Money}},
+                      {{QStringLiteral("№"), {}, 4, paper::ReportColumn::Text},
+                       {QStringLiteral("Наименование"), {}, 32, paper::ReportColumn::Text},
+                       {QStringLiteral("Номенкл. номер"), {}, 7, paper::ReportColumn::Text},
+                       {QStringLiteral("Ед. изм."), {}, 4, paper::ReportColumn::Text},
+                       {QStringLiteral("Цена"), {}, 8, paper::ReportColumn::Money},
+                       {quantity, opening, 8, paper::ReportColumn::Quantity},
+                       {sum, opening, 10, paper::ReportColumn::Money},
+                       {quantity, receipt, 8, paper::ReportColumn::Quantity},
+                       {sum, receipt, 10, paper::ReportColumn::Money},
+                       {quantity, expense, 8, paper::ReportColumn::Quantity},
+                       {sum, expense, 10, paper::ReportColumn::Money},
+                       {quantity, closing, 8, paper::ReportColumn::Quantity},
+                       {sum, closing, 10, paper::ReportColumn::Money}},
                       true,
                       headOf(req, storeId, periodText(from, to), QStringLiteral("Книга учета материальных ценностей ") + periodText(from, to)));
-    StoreAmount allIn, allOut;
-    // A page of the book per product, unit and price; expenses and write-offs are both what left the store.
+    StoreAmount totals[4];
+    int number = 0;
     for (const StoreProductJournal& page : pages) {
-        QString head = page.product;
-        if (!page.productCode.trimmed().isEmpty())
-            head += QStringLiteral(", номенклатурный номер ") + page.productCode.trimmed();
-        sheet.caption(QStringLiteral("%1, %2, цена %3").arg(head, page.unit, QLocale(QLocale::Russian).toString(page.price, 'f', 2)));
-        sheet.row({from, QStringLiteral("Остаток на начало"), {}, {}, {}, {}, {}, quantityCell(page.opening.quantity),
-                   moneyCell(page.opening.sum)});
         StoreAmount in, out;
         for (const StoreJournalEntry& e : page.entries) {
-            StoreAmount left = e.expense;
-            left += e.writeOff;
-            const auto q = [](const StoreAmount& a) { return a.quantity != 0 ? quantityCell(a.quantity) : QVariant(); };
-            const auto s = [](const StoreAmount& a) { return a.quantity != 0 ? moneyCell(a.sum) : QVariant(); };
-            sheet.row({e.date, e.document, e.counterpart, q(e.receipt), s(e.receipt), q(left), s(left), quantityCell(e.after.quantity),
-                       moneyCell(e.after.sum)});
             in += e.receipt;
-            out += left;
+            out += e.expense;
+            out += e.writeOff;
         }
-        sheet.row({to, QStringLiteral("Итого"), QStringLiteral("Остаток на конец"), quantityCell(in.quantity), moneyCell(in.sum),
-                   quantityCell(out.quantity), moneyCell(out.sum), quantityCell(page.closing.quantity), moneyCell(page.closing.sum)},
-                  true);
-        allIn += in;
-        allOut += out;
+        const StoreAmount amounts[4] = {page.opening, in, out, page.closing};
+        QList<QVariant> cells = {++number, page.product, page.productCode.trimmed(), page.unit, moneyCell(page.price)};
+        for (int i = 0; i < 4; ++i) {
+            // A movement the period did not have is left blank; the balances are written, nought too.
+            const bool blank = (i == 1 || i == 2) && amounts[i].quantity == 0 && amounts[i].sum == 0;
+            cells << (blank ? QVariant() : quantityCell(amounts[i].quantity)) << (blank ? QVariant() : moneyCell(money(amounts[i].sum)));
+            totals[i] += amounts[i];
+        }
+        sheet.row(cells);
     }
-    if (pages.size() > 1)
-        sheet.row({{}, QStringLiteral("Итого по книге"), {}, {}, moneyCell(allIn.sum), {}, moneyCell(allOut.sum), {}, {}}, true);
+    // Products of different units are not added together: the book's total is of money.
+    QList<QVariant> cells = {{}, QStringLiteral("Итого по книге"), {}, {}, {}};
+    for (const StoreAmount& a : totals)
+        cells << QVariant() << moneyCell(money(a.sum));
+    sheet.row(cells, true);
     sheet.signatures(paper::StoreStatementSignatures(req, false));
     return sheet.save(QStringLiteral("Книга учета материальных ценностей с %1 по %2").arg(dayText(from), dayText(to)));
 }
@@ -593,41 +599,77 @@ QString PrintStoreReceiptAccumulationOkud(long long storeId, const QDate& from, 
     const StoreReceiptRegister reg = StoreReceiptsBySupplier(*database, storeId, from, to);
     if (reg.rows.empty())
         return nothingToPrint(QStringLiteral("За выбранный период на склад не поступало продуктов."));
-    std::vector<paper::ReportColumn> columns = {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
-                                         {QStringLiteral("Поставщик"), {}, 22, paper::ReportColumn::Text},
-                                         {QStringLiteral("Дата"), {}, 11, paper::ReportColumn::Date},
-                                         {QStringLiteral("Документ"), {}, 16, paper::ReportColumn::Text}};
-    for (const StoreReceiptColumn& c : reg.products)
-        columns.push_back({c.product + QStringLiteral(", ") + c.unit, {}, 14, paper::ReportColumn::Quantity});
-    columns.push_back({QStringLiteral("Сумма"), {}, 15, paper::ReportColumn::Money});
+    // A line per product received, a narrow column per supplier with what the product came from it, the
+    // product's quantity and sum of the period; under the products a line per receipt document (the
+    // supplier, the date and the number) with its sum in its supplier's column. A month of many
+    // products and documents stays a few pages long: the products run down the page, not across it.
+    struct SupplierColumn {
+        QString name;
+        double sum = 0;
+    };
+    std::vector<SupplierColumn> suppliers;
+    QHash<long long, int> supplierColumn;
+    for (const StoreReceiptRow& row : reg.rows)
+        if (!supplierColumn.contains(row.supplierId)) {
+            supplierColumn.insert(row.supplierId, static_cast<int>(suppliers.size()));
+            suppliers.push_back({row.supplier.isEmpty() ? QStringLiteral("Без поставщика") : row.supplier, 0});
+        }
+    std::vector<std::vector<double>> received(reg.products.size(), std::vector<double>(suppliers.size(), 0.0));
+    for (const StoreReceiptRow& row : reg.rows) {
+        const int s = supplierColumn.value(row.supplierId);
+        suppliers[static_cast<size_t>(s)].sum += row.sum;
+        for (size_t p = 0; p < row.quantities.size() && p < received.size(); ++p)
+            received[p][static_cast<size_t>(s)] += row.quantities[p];
+    }
+    const QString group = QStringLiteral("Поступило от поставщиков");
+    std::vector<paper::ReportColumn> columns = {{QStringLiteral("№"), {}, 4, paper::ReportColumn::Text},
+                                                {QStringLiteral("Наименование продукта питания"), {}, 28, paper::ReportColumn::Text},
+                                                {QStringLiteral("Код"), {}, 6, paper::ReportColumn::Text},
+                                                {QStringLiteral("Ед. изм."), {}, 4, paper::ReportColumn::Text}};
+    for (const SupplierColumn& s : suppliers)
+        columns.push_back({s.name, group, 10, paper::ReportColumn::Quantity});
+    columns.push_back({QStringLiteral("Количество"), QStringLiteral("Итого"), 10, paper::ReportColumn::Quantity});
+    columns.push_back({QStringLiteral("Сумма"), QStringLiteral("Итого"), 11, paper::ReportColumn::Money});
+    double width = 0;
+    for (const paper::ReportColumn& c : columns)
+        width += c.width;
     const paper::Requisites req = requisites();
     if (!paper::RequisitesOrConsent(req, paper::UnifiedFormRequisites(),
                                     QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037)")))
         return QString();
+    // Upright while the suppliers' columns leave the type readable, else turned.
     paper::ReportTable sheet(QStringLiteral("НАКОПИТЕЛЬНАЯ ВЕДОМОСТЬ ПО ПРИХОДУ ПРОДУКТОВ ПИТАНИЯ"), QString(),
-                             columns, true,
+                             columns, width > 110,
                              headOf(req, storeId, periodText(from, to),
                                     QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037) ") + periodText(from, to),
                                     QStringLiteral("0504037"), to));
     sheet.repeatColumns(1, 4);
+    const int supplierCount = static_cast<int>(suppliers.size());
     int number = 0;
+    for (size_t p = 0; p < reg.products.size(); ++p) {
+        const StoreReceiptColumn& product = reg.products[p];
+        QList<QVariant> cells = {++number, product.product, product.productCode.trimmed(), product.unit};
+        for (double q : received[p])
+            cells << (q != 0 ? quantityCell(q) : QVariant());
+        cells << quantityCell(product.total.quantity) << moneyCell(money(product.total.sum));
+        sheet.row(cells);
+    }
+    sheet.caption(QStringLiteral("Документы поступления: сумма документа в графе его поставщика"));
+    number = 0;
     double total = 0;
     for (const StoreReceiptRow& row : reg.rows) {
-        QList<QVariant> cells = {++number, supplierText(row.supplier), row.date, row.document};
-        for (double q : row.quantities)
-            cells << (q != 0 ? quantityCell(q) : QVariant());
-        cells << moneyCell(row.sum);
-        sheet.row(cells);
+        QList<QVariant> cells = {++number, QStringLiteral("%1 от %2").arg(row.document, dayText(row.date)), {}, {}};
+        const int s = supplierColumn.value(row.supplierId);
+        for (int i = 0; i < supplierCount; ++i)
+            cells << (i == s ? moneyCell(money(row.sum)) : QVariant());
+        cells << QVariant() << moneyCell(money(row.sum));
+        sheet.row(cells, false, true);
         total += row.sum;
     }
-    QList<QVariant> quantities = {{}, QStringLiteral("Итого количество"), {}, {}};
     QList<QVariant> sums = {{}, QStringLiteral("Итого сумма"), {}, {}};
-    for (const StoreReceiptColumn& c : reg.products) {
-        quantities << quantityCell(c.total.quantity);
-        sums << moneyCell(c.total.sum);
-    }
-    sheet.row(quantities, true);
-    sums << moneyCell(total);
+    for (const SupplierColumn& s : suppliers)
+        sums << moneyCell(money(s.sum));
+    sums << QVariant() << moneyCell(money(total));
     sheet.row(sums, true, true);
     sheet.signatures(paper::StoreStatementSignatures(req, true));
     return sheet.save(QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037) ") + periodText(from, to));

@@ -211,9 +211,9 @@ TEST_F(CateringReportsPrint, TheChemicalCompositionReportsPrintEachIndicatorBesi
     CheckPapers(papers, dir.file(QStringLiteral("pdf")));
 }
 
-// The book of the sample month for every store: a page per product and price with the documents of the
-// sample day, whom they came from or went to, and the balance the balance service gives.
-TEST_F(CateringReportsPrint, TheBookOfMaterialValuesKeepsAPagePerProductAndPrice)
+// The book of the sample month for every store: a line per product and price with the balance the
+// balance service gives at both ends.
+TEST_F(CateringReportsPrint, TheBookOfMaterialValuesKeepsALinePerProductAndPrice)
 {
     RunningProgram program;
     frmMain* main = program.main.data();
@@ -231,20 +231,21 @@ TEST_F(CateringReportsPrint, TheBookOfMaterialValuesKeepsAPagePerProductAndPrice
     auto book = Workbook::open(file);
     ASSERT_TRUE(book);
     const Worksheet& sheet = *book->activeSheet();
-    // Each page closes on its line "Итого" with the receipts, the issues and the closing balance.
-    int closings = 0;
+    // Each product's line, in the book's order, closes on the balance at the end of the period.
+    int lines = 0;
     const int last = sheet.lastUsedCell().first;
     size_t page = 0;
     for (int r = 1; r <= last && page < pages.size(); ++r) {
-        if (sheet.text(r, 2) != QStringLiteral("Итого"))
+        const StoreProductJournal& p = pages[page];
+        if (sheet.text(r, 2) != p.product || sheet.value(r, 1).kind != CellValue::Number)
             continue;
-        const StoreProductJournal& p = pages[page++];
-        EXPECT_EQ(sheet.value(r, 8).kind, CellValue::Number);
-        EXPECT_NEAR(sheet.value(r, 8).number, p.closing.quantity, 1e-9) << p.product.toStdString();
-        EXPECT_NEAR(sheet.value(r, 9).number, p.closing.sum, 1e-9) << p.product.toStdString();
-        ++closings;
+        ++page;
+        EXPECT_EQ(sheet.value(r, 12).kind, CellValue::Number);
+        EXPECT_NEAR(sheet.value(r, 12).number, p.closing.quantity, 1e-9) << p.product.toStdString();
+        EXPECT_NEAR(sheet.value(r, 13).number, p.closing.sum, 1e-9) << p.product.toStdString();
+        ++lines;
     }
-    EXPECT_EQ(closings, static_cast<int>(pages.size()));
-    Paper paper{file, {QStringLiteral("Книга учета материальных ценностей"), QStringLiteral("Пищеблок"), pages.front().product}, 12, 1, {}};
+    EXPECT_EQ(lines, static_cast<int>(pages.size()));
+    Paper paper{file, {QStringLiteral("Книга учета материальных ценностей"), pages.front().product}, 4, 1, {}};
     CheckPapers({paper}, dir.file(QStringLiteral("pdf")));
 }

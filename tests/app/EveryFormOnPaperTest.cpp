@@ -131,8 +131,8 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Химический состав блюд"), 3},
         {QStringLiteral("Документ"), 2},                             // about 30 lines, from the first page on
         {QStringLiteral("Журнал учета движения"), 5},                // 30 products, five lines each
-        {QStringLiteral("Книга учета материальных ценностей"), 8},   // 30 products; the examples' number "Пример" takes two lines
-        {QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037)"), 6},   // a column per product, about 40
+        {QStringLiteral("Книга учета материальных ценностей"), 4},   // a line per product and price, about 40
+        {QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037)"), 4},   // a line per product received and per document
         {QStringLiteral("Оборотная ведомость (ОКУД 0504035)"), 2},   // a line per product and price, about 40
         {QStringLiteral("Накопительная ведомость по расходу продуктов питания (ОКУД 0504038)"), 2},   // the signatures
         {QStringLiteral("Накопительная ведомость"), 2},              // 30 products, long names on two lines

@@ -40,8 +40,11 @@
 #include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QHash>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -523,6 +526,326 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
         PdfText::load(dir.file(QStringLiteral("pdf/")) + QFileInfo(inventory.last()).completeBaseName() + QStringLiteral(".pdf"));
     EXPECT_TRUE(comparison.contains(QStringLiteral("Итого количество кг"))) << comparison.all().toStdString();
     EXPECT_TRUE(comparison.contains(QStringLiteral("Итого количество шт"))) << comparison.all().toStdString();
+}
+
+namespace {
+
+// A kindergarten's store in March 2026: 60 products that move (four suppliers delivering on their days,
+// the kitchen issued some of them each working day), a few products in two units or at a second price,
+// three products that hold a balance entered in February and do not move, and three whose February
+// batch was issued whole before March.
+struct KindergartenMonth {
+    long long store = 0;
+    QStringList moving;     // the names of the products that moved in March
+    QStringList held;       // those holding a balance without moving
+    QStringList emptied;    // those with neither a balance nor a movement in March
+};
+
+const QDate kMonthFrom(2026, 3, 1);
+const QDate kMonthTo(2026, 3, 31);
+
+KindergartenMonth makeKindergartenMonth(db::Database& database)
+{
+    KindergartenMonth m;
+    m.store = AddRow(database, QStringLiteral("STORAGES"), {{"name", QStringLiteral("Склад детского сада")}});
+    const long long kg = AddRow(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("кг")}, {"koef", 1000}});
+    const long long litre = AddRow(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("л")}, {"koef", 1000}});
+    const long long piece = AddRow(database, QStringLiteral("ed_izmer"), {{"ename", QStringLiteral("шт")}, {"koef", 50}});
+    struct Supplier {
+        QString name;
+        QList<int> days;   // the days of March it delivers on
+    };
+    const QList<Supplier> suppliers = {
+        {QStringLiteral("ООО \"Хлебозавод № 2\""), {2, 5, 9, 12, 16, 19, 23, 26, 30}},
+        {QStringLiteral("АО \"Молочный комбинат Вологодский\""), {2, 5, 9, 12, 16, 19, 23, 26, 30}},
+        {QStringLiteral("ООО \"Продтовары-Юг\""), {2, 16}},
+        {QStringLiteral("ИП Сидоров Петр Алексеевич"), {2, 10, 17, 24}},
+    };
+    // Name, unit, the supplier, the price, what one delivery brings and what a day's issue takes.
+    struct Product {
+        const char* name;
+        int unit;   // 0 кг, 1 л, 2 шт
+        int supplier;
+        double price;
+    };
+    static const Product products[] = {
+        {"Хлеб пшеничный формовой из муки высшего сорта", 0, 0, 62.40}, {"Хлеб ржано-пшеничный", 0, 0, 58.10},
+        {"Батон нарезной", 0, 0, 71.25}, {"Булочка сдобная", 2, 0, 14.30}, {"Сухари панировочные", 0, 0, 118.00},
+        {"Молоко питьевое пастеризованное 3,2 %", 1, 1, 78.35}, {"Кефир 2,5 %", 1, 1, 89.90}, {"Ряженка 4 %", 1, 1, 96.40},
+        {"Творог 9 %", 0, 1, 412.00}, {"Сметана 15 %", 0, 1, 265.50}, {"Масло сливочное 72,5 %", 0, 1, 812.00},
+        {"Сыр полутвердый Российский 50 %", 0, 1, 689.00}, {"Йогурт питьевой фруктовый 2,5 %", 1, 1, 142.60},
+        {"Снежок 2,5 %", 1, 1, 104.20}, {"Молоко сгущенное цельное с сахаром", 0, 1, 384.00},
+        {"Мука пшеничная хлебопекарная высшего сорта", 0, 2, 48.90}, {"Крупа манная", 0, 2, 67.30},
+        {"Крупа гречневая ядрица", 0, 2, 96.80}, {"Крупа рисовая шлифованная", 0, 2, 88.10}, {"Крупа пшено", 0, 2, 54.20},
+        {"Крупа овсяная Геркулес", 0, 2, 61.75}, {"Крупа ячневая", 0, 2, 43.60}, {"Крупа перловая", 0, 2, 41.90},
+        {"Макаронные изделия группы А", 0, 2, 79.40}, {"Горох шлифованный колотый", 0, 2, 52.30},
+        {"Сахар-песок", 0, 2, 74.50}, {"Соль поваренная пищевая йодированная", 0, 2, 21.80}, {"Чай черный байховый", 0, 2, 690.00},
+        {"Какао-порошок", 0, 2, 820.00}, {"Кофейный напиток злаковый", 0, 2, 530.00}, {"Масло подсолнечное рафинированное", 1, 2, 142.00},
+        {"Дрожжи хлебопекарные сухие", 0, 2, 960.00}, {"Крахмал картофельный", 0, 2, 128.00}, {"Кисель концентрат плодово-ягодный", 0, 2, 210.00},
+        {"Сок яблочный восстановленный", 1, 2, 98.60}, {"Сухофрукты смесь для компота", 0, 2, 245.00}, {"Изюм", 0, 2, 312.00},
+        {"Повидло яблочное", 0, 2, 186.00}, {"Ванилин", 0, 2, 4500.00}, {"Лист лавровый", 0, 2, 980.00},
+        {"Картофель продовольственный свежий", 0, 3, 38.50}, {"Морковь столовая свежая", 0, 3, 42.70},
+        {"Лук репчатый", 0, 3, 35.20}, {"Капуста белокочанная свежая", 0, 3, 31.60}, {"Свекла столовая свежая", 0, 3, 39.90},
+        {"Огурцы свежие грунтовые", 0, 3, 164.00}, {"Помидоры свежие", 0, 3, 198.00}, {"Чеснок", 0, 3, 310.00},
+        {"Яблоки свежие", 0, 3, 119.00}, {"Бананы", 0, 3, 132.00}, {"Апельсины", 0, 3, 148.00},
+        {"Говядина бескостная охлажденная 1 категории", 0, 3, 690.00}, {"Филе куриное охлажденное", 0, 3, 398.00},
+        {"Печень говяжья", 0, 3, 356.00}, {"Минтай мороженый без головы", 0, 3, 238.00}, {"Филе трески мороженое", 0, 3, 512.00},
+        {"Яйцо куриное столовое С1", 2, 3, 11.40}, {"Зелень свежая укроп петрушка", 0, 3, 640.00},
+        {"Горошек зеленый консервированный", 0, 2, 152.00}, {"Икра кабачковая", 0, 2, 171.00},
+    };
+    static_assert(std::size(products) == 60);
+    const long long units[] = {kg, litre, piece};
+
+    database.beginTrans();
+    QList<long long> productIds;
+    int code = 1000;
+    for (const Product& p : products) {
+        productIds << AddRow(database, QStringLiteral("products"),
+                             {{"pname", QString::fromUtf8(p.name)}, {"id_ed_izmer", units[p.unit]}, {"schif", QString::number(++code)}});
+        m.moving << QString::fromUtf8(p.name);
+    }
+    // The receipts: each supplier brings all its products on each of its days; the latest batch of a
+    // product is what the kitchen is issued from.
+    QHash<int, QList<std::pair<QDate, long long>>> batches;   // product index → (day received, batch)
+    int number = 0;
+    for (int s = 0; s < suppliers.size(); ++s) {
+        const long long supplier = AddRow(database, QStringLiteral("supplier"), {{"sname", suppliers[s].name}});
+        for (int day : suppliers[s].days) {
+            const QDate date(2026, 3, day);
+            const long long receipt = AddRow(database, QStringLiteral("receipt"),
+                                             {{"№docum", QStringLiteral("П-%1").arg(++number)}, {"rdate", date}, {"status", -1},
+                                              {"id_supplier", supplier}});
+            for (int i = 0; i < 60; ++i) {
+                const Product& p = products[i];
+                if (p.supplier != s)
+                    continue;
+                // The groceries come at a new price in the second half of the month.
+                const double price = p.supplier == 2 && day > 15 && i % 5 == 0 ? p.price * 1.04 : p.price;
+                database.execute(QStringLiteral("INSERT INTO storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer, "
+                                                "date_realization) VALUES (%1, %2, %3, %4, %5, 0, %6, #04/30/2026#)")
+                                     .arg(receipt)
+                                     .arg(productIds[i])
+                                     .arg(p.unit == 2 ? 240 : 45.5)
+                                     .arg(QString::number(price, 'f', 2))
+                                     .arg(m.store)
+                                     .arg(units[p.unit]));
+                batches[i] << std::pair{date, database.openRecordset(QStringLiteral("select max(id) from storage"))->value(0).toLongLong()};
+            }
+        }
+    }
+    // The kitchen's issues: an expense document each working day, a product on every second or third day.
+    int expenses = 0;
+    for (QDate day = kMonthFrom; day <= kMonthTo; day = day.addDays(1)) {
+        if (day.dayOfWeek() > 5)
+            continue;
+        const long long expense = AddRow(database, QStringLiteral("expence_docum"),
+                                         {{"№docum", QStringLiteral("Р-%1").arg(++expenses)}, {"ddate", day}, {"status", -1}});
+        for (int i = 0; i < 60; ++i) {
+            if ((day.day() + i) % (2 + i % 2) != 0)
+                continue;
+            long long batch = 0;
+            for (const auto& [received, id] : batches.value(i))
+                if (received <= day)
+                    batch = id;
+            if (batch == 0)
+                continue;
+            const double quantity = products[i].unit == 2 ? 30 : 1.235 + 0.125 * (i % 7);
+            database.execute(QStringLiteral("INSERT INTO expense (id_storage, quantity, id_expence_docum) VALUES (%1, %2, %3)")
+                                 .arg(batch)
+                                 .arg(QString::number(quantity, 'f', 3))
+                                 .arg(expense));
+        }
+    }
+    // Products that did not move in March: three still holding what was entered in February, three whose
+    // February batch the kitchen used up in February.
+    const long long february = AddRow(database, QStringLiteral("expence_docum"),
+                                      {{"№docum", QStringLiteral("Р-фев")}, {"ddate", QDate(2026, 2, 20)}, {"status", -1}});
+    const QStringList still = {QStringLiteral("Кукуруза консервированная"), QStringLiteral("Томатная паста"), QStringLiteral("Мед натуральный")};
+    const QStringList gone = {QStringLiteral("Толокно овсяное"), QStringLiteral("Сахар-рафинад"), QStringLiteral("Хлопья кукурузные")};
+    for (const QString& name : still + gone) {
+        const long long id = AddRow(database, QStringLiteral("products"), {{"pname", name}, {"id_ed_izmer", kg}});
+        const long long batch = AddRow(database, QStringLiteral("storage"),
+                                       {{"id_receipt", 0}, {"id_product", id}, {"quantity", 4.0}, {"cost", 250.0}, {"IDSS", m.store},
+                                        {"status", -1}, {"rddate", QDate(2026, 2, 10)}, {"id_ed_izmer", kg}, {"date_realization", QDate(2026, 12, 31)}});
+        if (gone.contains(name))
+            AddRow(database, QStringLiteral("expense"), {{"id_storage", batch}, {"quantity", 4.0}, {"id_expence_docum", february}});
+    }
+    database.commitTrans();
+    m.held = still;
+    m.emptied = gone;
+    return m;
+}
+
+// The row of `sheet` whose column 2 reads `text`, 0 when none; `from` is where the search starts.
+int rowNamed(const Worksheet& sheet, const QString& text, int from = 1)
+{
+    const int last = sheet.lastUsedCell().first;
+    for (int r = from; r <= last; ++r)
+        if (sheet.text(r, 2) == text)
+            return r;
+    return 0;
+}
+
+// The pages of a PDF that show `text` whole (white space ignored).
+QList<int> pagesShowing(const PdfText& pdf, const QString& text)
+{
+    QString needle = text;
+    needle.remove(QRegularExpression(QStringLiteral("\\s")));
+    QList<int> found;
+    for (int i = 0; i < pdf.pages.size(); ++i) {
+        QString page = pdf.pages[i];
+        page.remove(QRegularExpression(QStringLiteral("\\s")));
+        if (page.contains(needle))
+            found << i + 1;
+    }
+    return found;
+}
+
+}  // namespace
+
+// The book of material values and the statutory statement of receipts of a kindergarten's month with 60
+// products stay within four A4 pages each: a line per product, narrow columns of figures, the products
+// that neither moved nor held anything left out, each product's line whole on one page.
+TEST_F(StoreReportsPrint, AKindergartensMonthOfSixtyProductsPrintsOnFourPagesAtMost)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    db::Database& database = *appState().currentDatabase;
+    const KindergartenMonth month = makeKindergartenMonth(database);
+    fillOrganisationCard(database);
+    const long long store = month.store;
+    const auto period = [store](frmInput* d) {
+        chooseStore(d, store);
+        d->DTP3->setDate(kMonthFrom);
+        d->DTP1->setDate(kMonthTo);
+    };
+
+    // The book: a line per product, unit and price with the balances at both ends and the month's
+    // receipts and issues, the products holding a balance without moving among them.
+    const std::vector<StoreProductJournal> pages = StoreMaterialBook(database, store, kMonthFrom, kMonthTo);
+    ASSERT_EQ(pages.size(), 60u + 5u + 3u);   // five groceries at a second price; three held
+    const QString bookFile = printFromMenu(main, "MnuBookUschOtch", QStringLiteral("Книга учета материальных ценностей с 01.03.2026 по 31.03.2026"), period);
+    {
+        auto book = Workbook::open(bookFile);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        int from = 1;
+        double opening = 0, in = 0, out = 0, closing = 0;
+        for (const StoreProductJournal& page : pages) {
+            SCOPED_TRACE(page.product.toStdString());
+            const int r = rowNamed(sheet, page.product, from);
+            ASSERT_GT(r, 0);
+            from = r + 1;
+            StoreAmount received, issued;
+            for (const StoreJournalEntry& e : page.entries) {
+                received += e.receipt;
+                issued += e.expense;
+                issued += e.writeOff;
+            }
+            EXPECT_EQ(sheet.text(r, 4), page.unit);
+            EXPECT_NEAR(sheet.value(r, 5).number, page.price, 1e-9);
+            EXPECT_NEAR(sheet.value(r, 6).number, page.opening.quantity, 1e-9);
+            EXPECT_NEAR(sheet.value(r, 7).number, page.opening.sum, 1e-9);
+            if (received.quantity != 0) {
+                EXPECT_NEAR(sheet.value(r, 8).number, received.quantity, 1e-9);
+                EXPECT_NEAR(sheet.value(r, 9).number, received.sum, 1e-9);
+            } else {
+                EXPECT_EQ(sheet.value(r, 8).kind, CellValue::Empty);
+            }
+            if (issued.quantity != 0) {
+                EXPECT_NEAR(sheet.value(r, 10).number, issued.quantity, 1e-9);
+                EXPECT_NEAR(sheet.value(r, 11).number, issued.sum, 1e-9);
+            } else {
+                EXPECT_EQ(sheet.value(r, 10).kind, CellValue::Empty);
+            }
+            EXPECT_NEAR(sheet.value(r, 12).number, page.closing.quantity, 1e-9);
+            EXPECT_NEAR(sheet.value(r, 13).number, page.closing.sum, 1e-9);
+            // The balance agrees with the movements.
+            EXPECT_NEAR(page.opening.quantity + received.quantity - issued.quantity, page.closing.quantity, 1e-9);
+            opening += page.opening.sum;
+            in += received.sum;
+            out += issued.sum;
+            closing += page.closing.sum;
+        }
+        for (const QString& name : month.held) {
+            const int r = rowNamed(sheet, name);
+            ASSERT_GT(r, 0) << name.toStdString();
+            EXPECT_NEAR(sheet.value(r, 6).number, 4, 1e-9);
+            EXPECT_NEAR(sheet.value(r, 12).number, 4, 1e-9);
+            EXPECT_EQ(sheet.value(r, 8).kind, CellValue::Empty);
+        }
+        for (const QString& name : month.emptied)
+            EXPECT_EQ(rowNamed(sheet, name), 0) << name.toStdString();
+        const int total = rowNamed(sheet, QStringLiteral("Итого по книге"));
+        ASSERT_GT(total, 0);
+        EXPECT_NEAR(sheet.value(total, 7).number, opening, 0.005);
+        EXPECT_NEAR(sheet.value(total, 9).number, in, 0.005);
+        EXPECT_NEAR(sheet.value(total, 11).number, out, 0.005);
+        EXPECT_NEAR(sheet.value(total, 13).number, closing, 0.005);
+    }
+
+    // The statement of receipts: a line per product received with what each supplier brought, its
+    // quantity and sum; a line per receipt document with its sum in its supplier's column.
+    const StoreReceiptRegister reg = StoreReceiptsBySupplier(database, store, kMonthFrom, kMonthTo);
+    ASSERT_EQ(reg.products.size(), 60u);
+    ASSERT_EQ(reg.rows.size(), 24u);
+    const QString receiptsFile = printFromMenu(main, "mnuVedPOKUD",
+                                               QStringLiteral("Накопительная ведомость по приходу продуктов питания (ОКУД 0504037)"), period);
+    double documents = 0;
+    {
+        auto book = Workbook::open(receiptsFile);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        const int quantityColumn = 4 + 4 + 1, sumColumn = quantityColumn + 1;
+        double products = 0;
+        for (const StoreReceiptColumn& p : reg.products) {
+            SCOPED_TRACE(p.product.toStdString());
+            const int r = rowNamed(sheet, p.product);
+            ASSERT_GT(r, 0);
+            EXPECT_EQ(sheet.text(r, 4), p.unit);
+            EXPECT_NEAR(sheet.value(r, quantityColumn).number, p.total.quantity, 1e-9);
+            EXPECT_NEAR(sheet.value(r, sumColumn).number, p.total.sum, 0.005);
+            // What the suppliers brought adds up to the product's quantity.
+            double bySupplier = 0;
+            for (int c = 5; c < quantityColumn; ++c)
+                bySupplier += sheet.value(r, c).kind == CellValue::Number ? sheet.value(r, c).number : 0;
+            EXPECT_NEAR(bySupplier, p.total.quantity, 1e-9);
+            products += p.total.sum;
+        }
+        for (const QString& name : month.held + month.emptied)
+            EXPECT_EQ(rowNamed(sheet, name), 0) << name.toStdString();
+        for (const StoreReceiptRow& row : reg.rows) {
+            const int r = rowNamed(sheet, QStringLiteral("%1 от %2").arg(row.document, row.date.toString(QStringLiteral("dd.MM.yyyy"))));
+            ASSERT_GT(r, 0) << row.document.toStdString();
+            EXPECT_NEAR(sheet.value(r, sumColumn).number, row.sum, 0.005);
+            documents += row.sum;
+        }
+        const int total = rowNamed(sheet, QStringLiteral("Итого сумма"));
+        ASSERT_GT(total, 0);
+        EXPECT_NEAR(sheet.value(total, sumColumn).number, documents, 0.005);
+        EXPECT_NEAR(products, documents, 0.01);
+    }
+
+    // On paper: A4, at most four pages each, "Лист N из M", the column header on every page, nothing
+    // under 8 pt, no "###"; each product's name whole on one page with its line.
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/store-month");
+    QDir(out).removeRecursively();
+    CheckPapers({Paper{bookFile, {QStringLiteral("Книга учета материальных ценностей")}, 4, 1, QStringLiteral("Наименование")},
+                 Paper{receiptsFile, {QStringLiteral("ОКУД 0504037")}, 4, 1, QStringLiteral("Наименование продукта питания"), {documents}}},
+                out);
+    CheckStatements({bookFile}, cardRequisites(false), out);
+    CheckStatements({receiptsFile}, cardRequisites(true), out);
+    for (const auto& [file, names] : {std::pair{bookFile, month.moving + month.held}, std::pair{receiptsFile, month.moving}}) {
+        const PdfText pdf = PdfText::load(out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf"));
+        ASSERT_TRUE(pdf.read) << file.toStdString();
+        EXPECT_LE(pdf.pages.size(), 4) << file.toStdString();
+        for (int i = 0; i < pdf.pages.size(); ++i)
+            EXPECT_TRUE(pagesShowing(pdf, QStringLiteral("Лист %1 из %2").arg(i + 1).arg(pdf.pages.size())).contains(i + 1))
+                << QFileInfo(file).fileName().toStdString() << ", page " << i + 1;
+        for (const QString& name : names)
+            EXPECT_FALSE(pagesShowing(pdf, name).isEmpty()) << QFileInfo(file).fileName().toStdString() << ": " << name.toStdString();
+    }
 }
 
 // The unified forms ask before they print without a requisite the organisation card leaves empty, naming

@@ -777,6 +777,27 @@ void Worksheet::raiseFontsTo(double points)
         setFontSize(CellRange::cell(r, c), text);
 }
 
+namespace {
+
+// A figure as a format that groups thousands ("#,##0.00") shows it: its text has the digits only, the
+// office suite prints a separator in each group of three ("3 512 345,67"). The separator is measured as
+// wide as a digit, whatever sign the locale prints.
+QString withGroupSeparators(const QString& figure, const QString& format)
+{
+    if (!format.contains(QLatin1String("#,##")))
+        return figure;
+    qsizetype end = figure.indexOf(QLatin1Char(','));
+    if (end < 0)
+        end = figure.size();
+    const qsizetype start = figure.startsWith(QLatin1Char('-')) ? 1 : 0;
+    QString shown = figure;
+    for (qsizetype at = end - 3; at > start; at -= 3)
+        shown.insert(at, QLatin1Char('0'));
+    return shown;
+}
+
+}  // namespace
+
 void Worksheet::widenForFigures()
 {
     QHash<int, double> needed;  // column → width in digits
@@ -843,7 +864,7 @@ void Worksheet::widenForFigures()
             const std::pair<std::pair<int, int>, quint64> key{{style, cell.style}, std::bit_cast<quint64>(number)};
             auto shownWidth = widthOf.constFind(key);
             if (shownWidth == widthOf.constEnd())
-                shownWidth = widthOf.insert(key, widths.of(text(row.index, cell.col), cell.style));
+                shownWidth = widthOf.insert(key, widths.of(withGroupSeparators(text(row.index, cell.col), styles().numberFormat(style)), cell.style));
             const double w = *shownWidth + 1.0 - others;
             if (w > columnWidth(last))
                 needed[last] = std::max(needed.value(last), w);

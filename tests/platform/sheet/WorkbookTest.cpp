@@ -577,3 +577,21 @@ TEST(Workbook, FitToPaperMakesRowsTallAndColumnsWideEnoughForWrappedAndUprightTe
     EXPECT_GT(sheet.rowHeight(2) + sheet.rowHeight(3) + sheet.rowHeight(4), 36);
     EXPECT_EQ(sheet.rowHeight(2), 12);
 }
+
+TEST(Workbook, FitToPaperWidensAColumnForTheSeparatorsOfItsGroupedFigures)
+{
+    // A total of a month in a narrow money column, bold, once with its thousands grouped and once without:
+    // the grouped one prints two signs more and needs the wider column.
+    Workbook book;
+    Worksheet& sheet = *book.activeSheet();
+    sheet.setColumnWidth(1, 2, 9);
+    for (int col = 1; col <= 2; ++col) {
+        sheet.setNumber(1, col, 3512345.67);
+        sheet.setNumberFormat(CellRange::cell(1, col), col == 1 ? QStringLiteral("#,##0.00") : QStringLiteral("0.00"));
+        sheet.setFontSize(CellRange::cell(1, col), QStringLiteral("10"));
+        sheet.setBold(CellRange::cell(1, col), true);
+    }
+    book.fitToPaper();
+    EXPECT_GT(sheet.columnWidth(2), 9);
+    EXPECT_GT(sheet.columnWidth(1), sheet.columnWidth(2) + 1);
+}
