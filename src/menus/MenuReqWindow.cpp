@@ -379,6 +379,14 @@ bool frmHPos::Form_Activate()
     return true;
 }
 
+long long frmHPos::approvedExpenseId() const
+{
+    const long long id = ownExpenseId();
+    if (id <= 0)
+        return -1;
+    return lookupId(QStringLiteral("select id from expence_docum where id=%1 and status=-1;").arg(id), QStringLiteral("id")) == id ? id : -1;
+}
+
 long long frmHPos::ownExpenseId() const
 {
     // The expense already made from an approved menu-requirement of this day menu.
@@ -985,12 +993,46 @@ bool frmHPos::runPlan(MenuReqCommand command, bool storeOn, MsgAnswer answer, bo
     const MenuReqPlan plan = PlanMenuReqCommand(command, storeOn, answer);
     if (plan.holdsWorkCopy)
         m_change.startApproval(app.batchRecalcNeeded);
+    // Issuing anew a day whose expense stands approved is one action up to the editor's OK: "Отмена" or
+    // closing the editor, or any failure on the way, leaves the file as it was before the press, the
+    // approved expense and its lines included.
+    db::Database* database = currentDatabase();
+    const long long approvedBefore = plan.expense && database ? approvedExpenseId() : -1;
+    const long long savedBefore = m_savedId;
+    const bool reissue = approvedBefore > 0;
+    if (reissue)
+        database->beginTrans();
     bool saved = false;
-    if (plan.save)
-        saved = save(*plan.save);
+    bool went = false;
+    try {
+        if (plan.save)
+            saved = save(*plan.save);
+        if (plan.expense)
+            went = expense();
+    } catch (...) {
+        if (reissue)
+            database->rollback();
+        throw;
+    }
+    if (reissue) {
+        const bool approved = went && approvedExpenseId() == approvedBefore;
+        if (approved) {
+            database->commitTrans();
+        } else {
+            database->rollback();
+            m_savedId = savedBefore;
+            WindowRouter::setDocumentOf(this, m_savedId);
+            app.currentRecordId = m_savedId;
+            app.expenseFromMenuReq = false;
+            saved = false;
+            if (went)
+                Messages::info(QStringLiteral("Расход не выполнен: меню-требование и его расход остались такими, какими были до "
+                                              "сохранения."));
+            went = false;
+        }
+    }
     if (!plan.expense)
         return true;
-    const bool went = expense();
     if (!went && plan.holdsWorkCopy) {
         m_change.approvalRefused(app.batchRecalcNeeded, markBefore, saved);
         updateCaption();

@@ -145,6 +145,8 @@ private:
     void recompute();
     void syncProgramIds();
     long long ownExpenseId() const;
+    // The expense of the day's approved menu-requirement when it stands approved, else -1.
+    long long approvedExpenseId() const;
 
     ComboBoxControl* m_cm1 = nullptr;
     ComboBoxControl* m_cmPar = nullptr;

@@ -18,11 +18,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 
 namespace {
@@ -71,6 +73,44 @@ protected:
         return text;
     }
 
+    // The file and its write-ahead log as they lie on the disk.
+    QByteArray bytes()
+    {
+        QByteArray all;
+        for (const QString& path : {file.path(), file.path() + QStringLiteral("-wal")}) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                all += f.readAll();
+            all += '|';
+        }
+        return all;
+    }
+
+    // Fewer eaters came than the approved day counted.
+    void fewerEaters()
+    {
+        file.exec(QStringLiteral("update quantity_eating set quantity=quantity-1 where quantity>1 and id_day_menu_point in (select id "
+                                 "from day_menu_point where id_day_menu=%1)")
+                      .arg(file.dayMenuId));
+    }
+
+    // The menu-requirement window of the sample day, its work copy computed anew from the day menu.
+    QPointer<frmHPos> recomputedWindow()
+    {
+        AppState& app = appState();
+        app.currentDayMenuId = file.dayMenuId;
+        app.currentRecordId = file.savedMenuReqId;
+        currentMenuReqId() = MenuRequirementWork(file.database()).load(file.dayMenuId, file.savedMenuReqId);
+        QPointer<frmHPos> window = new frmHPos;
+        window->show();
+        window->Form_Activate();
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Создать заново меню-требование по меню на день?"), MsgAnswer::Yes);
+        window->toolbar()->findChild<QAction*>(QStringLiteral("keyOtm"))->trigger();
+        EXPECT_TRUE(messages.allUsed());
+        return window;
+    }
+
     // What an expense issues per product, in grams.
     std::map<long long, double> issuedGrams(long long expense)
     {
@@ -99,23 +139,12 @@ TEST_F(MenuReqReissue, AChangedDayIsIssuedAnewIntoItsOneExpense)
     const std::map<long long, double> before = issuedGrams(expense);
     const QString linesBefore = expenseLines();
 
-    // Fewer eaters came than the approved day counted.
-    file.exec(QStringLiteral("update quantity_eating set quantity=quantity-1 where quantity>1 and id_day_menu_point in (select id from "
-                             "day_menu_point where id_day_menu=%1)")
-                  .arg(dayMenu));
+    fewerEaters();
+    QPointer<frmHPos> window = recomputedWindow();
+    ASSERT_TRUE(window);
 
-    AppState& app = appState();
-    app.currentDayMenuId = dayMenu;
-    app.currentRecordId = saved;
-    currentMenuReqId() = MenuRequirementWork(file.database()).load(dayMenu, saved);
-    QPointer<frmHPos> window = new frmHPos;
-    window->show();
-    window->Form_Activate();
-
-    ScriptedMessages messages;
-    messages.expect(QStringLiteral("Создать заново меню-требование по меню на день?"), MsgAnswer::Yes);
-    window->toolbar()->findChild<QAction*>(QStringLiteral("keyOtm"))->trigger();
     // "Сохранить меню-требование": the expense is issued and shown in the editor, whose OK approves it.
+    ScriptedMessages messages;
     messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
     messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
     bool editorShown = false;
@@ -167,4 +196,70 @@ TEST_F(MenuReqReissue, AChangedDayIsIssuedAnewIntoItsOneExpense)
         EXPECT_EQ(row[0], document);
         EXPECT_NE(row[3], row[4]) << row.join(QLatin1Char('|')).toStdString();
     }
+}
+
+// "Отмена" in the store document editor the re-issue opens, or closing it, leaves the file byte for byte
+// as it was before "Сохранить меню-требование": the approved expense keeps its lines, the
+// menu-requirement stays approved, and the window keeps its changed work copy to be saved again.
+TEST_F(MenuReqReissue, LeavingTheEditorOfTheReissueLeavesTheFileAsItWas)
+{
+    const long long expense = file.expenseId;
+    const QString linesBefore = expenseLines();
+    fewerEaters();
+    QPointer<frmHPos> window = recomputedWindow();
+    ASSERT_TRUE(window);
+    const QString dump = file.dump();
+    const QByteArray before = bytes();
+
+    struct Leave {
+        const char* name;
+        std::function<void(frmPFSch*)> leave;
+    };
+    const Leave ways[] = {
+        {"Отмена", [](frmPFSch* editor) { QTest::mouseClick(editor->cancelButton(), Qt::LeftButton); }},
+        {"closing the editor", [](frmPFSch* editor) { editor->close(); }},
+    };
+    for (const Leave& way : ways) {
+        SCOPED_TRACE(way.name);
+        tables.clear();
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+        messages.expect(QStringLiteral("Расход не выполнен"), MsgAnswer::Ok);
+        bool editorShown = false;
+        whenModal<frmPFSch>([&](frmPFSch* editor) {
+            editorShown = true;
+            // The editor shows the expense issued anew, not yet approved.
+            EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), 0);
+            way.leave(editor);
+            if (editor->isVisible())
+                editor->done(QDialog::Rejected);
+        });
+        window->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+        EXPECT_TRUE(editorShown);
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(expenseLines() == linesBefore);
+        EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), -1);
+        EXPECT_EQ(file.value(QStringLiteral("select status from menutr where idm=%1").arg(file.savedMenuReqId), QStringLiteral("status")).toInt(), -1);
+        EXPECT_TRUE(file.dump() == dump);
+        EXPECT_TRUE(bytes() == before);
+    }
+
+    // Saved again and approved in the editor, the day is issued anew into its one expense.
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+    messages.expect(QStringLiteral("Выполнить расход?"), MsgAnswer::Yes);
+    whenModal<frmPFSch>([&](frmPFSch* editor) {
+        QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+        if (editor->isVisible())
+            editor->done(QDialog::Rejected);
+    });
+    window->toolbar()->findChild<QAction*>(QStringLiteral("keySav"))->trigger();
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    if (window)
+        window->close();
+    EXPECT_EQ(file.count(QStringLiteral("select * from expence_docum where status=-1")), 1);
+    EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), -1);
+    EXPECT_NE(expenseLines(), linesBefore);
 }
