@@ -72,17 +72,20 @@ void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long lo
             if (sameTime(rows->value(QStringLiteral("time2")), mealTime))
                 rowId = rows->value(QStringLiteral("id")).toLongLong();
     }
+    const QString issueMeal =
+        noMeal ? QStringLiteral(" and (id_eating is null or id_eating=0)") : QStringLiteral(" and id_eating=") + SqlInteger(meal.toLongLong());
     // All the day-menu lines of the dish at the meal count, however many there are; without a meal (the
-    // lines then carry their dish category) every line of the dish does.
+    // lines then carry their dish category) every line of the dish does. Only the eaters of the types the
+    // menu-requirement issues the vitamin to in the dish count: a type served none of the dish (no output
+    // for it, a diet that leaves it out) takes none of the dose.
     const QString lineMeal = noMeal ? QString() : QStringLiteral(" and id_eating=") + SqlInteger(meal.toLongLong());
     const QVariant eaters = firstValue(
         database,
         QStringLiteral("SELECT sum(quantity) as kol from quantity_eating where id_day_menu_point in (select id from day_menu_point where "
-                       "id_day_menu in (select id_day_menu from menutm where idm=%1) and id_card_recipe=%2%3);")
-            .arg(QString::number(mr.idm), QString::number(dish), lineMeal),
+                       "id_day_menu in (select id_day_menu from menutm where idm=%1) and id_card_recipe=%2%3) and id_type_eating in "
+                       "(select id_type_eating from menutr_point where idm=%1 and id_card=%2 and id_product=%4 and kolv>0%5);")
+            .arg(QString::number(mr.idm), QString::number(dish), lineMeal, QString::number(product), issueMeal),
         QStringLiteral("kol"));
-    const QString issueMeal =
-        noMeal ? QStringLiteral(" and (id_eating is null or id_eating=0)") : QStringLiteral(" and id_eating=") + SqlInteger(meal.toLongLong());
     const QVariant total =
         firstValue(database,
                    QStringLiteral("select sum(kolv) as s from menutr_point where idm=%1 and id_card=%2%3 "

@@ -97,6 +97,16 @@ TEST_F(VitaminisationFill, RefusalsNameWhatIsMissing)
     EXPECT_EQ(db.rows("vitamin_report"), 0);
 }
 
+TEST_F(VitaminisationFill, OnlyTheEatersIssuedTheVitaminCount)
+{
+    vitaminGroup(true);
+    // The staff get none of the breakfast's compote (no output for them): their five eaters take no dose.
+    db.exec(QStringLiteral("delete from menutr_point where id_type_eating=%1 and id_eating=%2").arg(staff).arg(breakfast));
+    EXPECT_EQ(FillVitaminisationJournal(QDate(2024, 3, 1), QDate(2024, 3, 7)), 2);
+    EXPECT_EQ(journal(), (QStringList{QStringLiteral("C compote 2024-03-04 -1 eaters 25 total 0.5 each 0.02 8:30/8:30 "),
+                                      QStringLiteral("C compote 2024-03-04 -1 eaters 50 total 0.9 each 0.018 12:00/12:00 ")}));
+}
+
 TEST_F(VitaminisationFill, ZeroEatersLeaveThePerPersonQuantityEmpty)
 {
     vitaminGroup(true);
