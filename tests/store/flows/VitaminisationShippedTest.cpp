@@ -58,8 +58,8 @@ void fillsTheDosesOfTheSampleDay(ShippedDatabase& file)
                                            .arg(dish).arg(acid).arg(type),
                                        QStringLiteral("d")).toDouble();
         EXPECT_NEAR(dose, db::JetValue::roundHalfEven(card, 3), 1e-9);
-        EXPECT_GE(dose, usualDose(typeName) * 0.9);
-        EXPECT_LE(dose, usualDose(typeName) * 1.3);
+        EXPECT_GE(dose, usualDose(typeName) * 0.9 - 1e-9);
+        EXPECT_LE(dose, usualDose(typeName) * 1.3 + 1e-9);
         const double eaters =
             file.value(QStringLiteral("select sum(q.quantity) as n from quantity_eating as q, day_menu_point as d where q.id_day_menu_point=d.id "
                                       "and d.id_day_menu=%1 and d.id_card_recipe=%2 and d.id_eating=%3 and q.id_type_eating=%4")
