@@ -91,6 +91,9 @@ TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
         // A group named to stay outside its norm that the part has no norm for.
         {"group outside that the part has not", "act/groups_outside.tsv", "Школа\t", "Школа\tХлеб белый\tпроверка",
          "у части Школа нет группы норм «Хлеб белый»"},
+        // A protein ceiling that is not the least protein the food sets allow plus 5 % of the need.
+        {"protein ceiling off its derivation", "act/protein_ceiling.tsv", "3-7\t", "3-7\t54\t60\t62.7\tпроверка",
+         "protein_ceiling.tsv, 3-7 лет: наименьший белок, который допускают наборы продуктов, 66.1 г, потолок 68.8 г (в таблице 60.0 и 62.7 г)"},
         // The fish cutlets of the first day's supper again at the second day's.
         {"dish repeated within two days", "menus/menus.tsv", "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t113",
          "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t318", "карта 318"},

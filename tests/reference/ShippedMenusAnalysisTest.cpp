@@ -8,6 +8,7 @@
 #include "nutrition/PlanMenuIndicators.h"
 #include "platform/db/Database.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
@@ -77,6 +78,29 @@ QStringList groupsOutsideTable()
     for (const auto& row : ReferenceTableRows(QStringLiteral("act/groups_outside.tsv")))
         lines << row.value(QStringLiteral("part")) + QLatin1Char('/') + row.value(QStringLiteral("group"));
     return lines;
+}
+
+// The protein of a full day no menu that keeps the food sets can come under (act/protein_ceiling.tsv): the least
+// protein a day can hold while every food group lies within 95-105 % of its norm and energy, fat and
+// carbohydrate within 95-105 % of the need, a linear programme over the shipped products (makepackages
+// --least-protein, which the build checks the table against), and the ceiling 5 % of the need above it.
+TEST(ShippedMenus, ProteinCeilingIsTheLeastTheFoodSetsAllowPlusFivePerCentOfTheNeed)
+{
+    QHash<QString, double> needs;
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/needs.tsv")))
+        needs.insert(row.value(QStringLiteral("age")), row.value(QStringLiteral("protein")).toDouble());
+    int ages = 0;
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/protein_ceiling.tsv"))) {
+        ++ages;
+        const QString age = row.value(QStringLiteral("age"));
+        SCOPED_TRACE(age.toStdString());
+        const double need = row.value(QStringLiteral("need")).toDouble(), least = row.value(QStringLiteral("least")).toDouble();
+        EXPECT_EQ(need, needs.value(age));
+        // The food sets hold more protein than the need: a menu that keeps them shows protein above it.
+        EXPECT_GT(least, need * 1.05);
+        EXPECT_NEAR(row.value(QStringLiteral("ceiling")).toDouble(), least + need * 0.05, 1e-9);
+    }
+    EXPECT_EQ(ages, 4);
 }
 
 // Makes the season's menu type the current menu of every eater type on a menu, as the user does when the

@@ -230,6 +230,48 @@ public:
         return list;
     }
 
+    // The least protein a full day can hold while every food group of the part lies within 95-105 % of its
+    // norm and its energy, fat and carbohydrate within 95-105 % of the need: a linear programme over the
+    // grams of every product filed under a group of the part, whatever dish it comes in. The shipped menus
+    // may hold protein up to this plus 5 % of the need: no menu that keeps the food sets can come nearer.
+    double leastProtein(const QString& part, int age, QStringList* amounts = nullptr) const
+    {
+        LinearProgram lp;
+        const QString groupColumn = part == kKindergarten ? QStringLiteral("kindergarten_group") : QStringLiteral("school_group");
+        const QMap<QString, Group> groups = m_groups.value(groupColumn);
+        QStringList names = m_products.keys();
+        names.sort();
+        std::map<QString, Linear> byGroup;
+        Linear nutrient[4];
+        QHash<QString, int> columns;
+        for (const QString& name : names) {
+            const Product& p = m_products.value(name);
+            for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+                if (!g.value().keys.contains(p.normKey))
+                    continue;
+                const int column = lp.column(0, 1e4, p.protein / 100);
+                columns.insert(name, column);
+                byGroup[g.key()].terms[column] = 1;
+                const double per[4] = {p.kcal, p.protein, p.fat, p.carbohydrate};
+                for (int n = 0; n < 4; ++n)
+                    nutrient[n].terms[column] = per[n] / 100;
+                break;
+            }
+        }
+        for (auto g = groups.cbegin(); g != groups.cend(); ++g)
+            lp.constrain(byGroup[g.key()], g.value().norm[age] * 0.95, g.value().norm[age] * 1.05);
+        for (int n : {0, 2, 3})
+            lp.constrain(nutrient[n], m_needs[age][n] * 0.95, m_needs[age][n] * 1.05);
+        std::vector<double> values;
+        if (!lp.solve(values))
+            fail(QStringLiteral("%1, %2 лет: наборы продуктов не выдерживаются при энергии, жирах и углеводах в пределах ±5 %").arg(part, kAgeNames[age]));
+        if (amounts)
+            for (const QString& name : names)
+                if (columns.contains(name) && values[size_t(columns.value(name))] > 1e-6)
+                    *amounts << QStringLiteral("%1 %2 г").arg(name).arg(values[size_t(columns.value(name))], 0, 'f', 1);
+        return nutrient[1].value(values);
+    }
+
     // While the rules are kept, each holds as it stands or better: a turn moves only towards plausible cards.
     void keepRules()
     {
@@ -911,8 +953,39 @@ private:
         }
         if (m_menuShares.size() != 2)
             fail(QStringLiteral("collection.tsv: нет долей суток menu_share_kindergarten и menu_share_school"));
+        const Table ceilings(m_folder, QStringLiteral("act/protein_ceiling.tsv"));
+        for (int i = 0; i < ceilings.size(); ++i) {
+            const int a = int(kAgeNames.indexOf(ceilings.text(i, QStringLiteral("age"))));
+            if (a < 0)
+                fail(QStringLiteral("protein_ceiling.tsv, строка %1: нет такого возраста").arg(i + 2));
+            m_leastProtein[a] = ceilings.number(i, QStringLiteral("least"));
+            m_proteinCeiling[a] = ceilings.number(i, QStringLiteral("ceiling"));
+        }
     }
 
+public:
+    // The ceilings of act/protein_ceiling.tsv against the least protein the food sets allow, as the tables
+    // stand now: the least rounded to a tenth of a gram, the ceiling 5 % of the need above it.
+    QStringList ceilingFaults() const
+    {
+        QStringList list;
+        for (const QString& part : {kKindergarten, QStringLiteral("Школа")})
+            for (int age : agesOf(part)) {
+                const double least = std::round(leastProtein(part, age) * 10) / 10;
+                const double ceiling = least + m_needs[age][1] * 0.05;
+                if (std::abs(least - m_leastProtein[age]) > 1e-6 || std::abs(ceiling - m_proteinCeiling[age]) > 1e-6)
+                    list << QStringLiteral("protein_ceiling.tsv, %1 лет: наименьший белок, который допускают наборы продуктов, %2 г, "
+                                           "потолок %3 г (в таблице %4 и %5 г)")
+                                .arg(kAgeNames[age])
+                                .arg(least, 0, 'f', 1)
+                                .arg(ceiling, 0, 'f', 1)
+                                .arg(m_leastProtein[age], 0, 'f', 1)
+                                .arg(m_proteinCeiling[age], 0, 'f', 1);
+            }
+        return list;
+    }
+
+private:
     struct Group {
         QSet<QString> keys;
         double norm[4] = {0, 0, 0, 0};
@@ -940,6 +1013,7 @@ private:
     QHash<QPair<QString, QString>, QPair<double, double>> m_distribution;
     QHash<QString, double> m_menuShares;
     QSet<QPair<QString, QString>> m_groupsOutside;   // (part, group) of act/groups_outside.tsv
+    double m_leastProtein[4] = {}, m_proteinCeiling[4] = {};   // g a full day, act/protein_ceiling.tsv
     QSet<QString> m_loose;   // cards whose nets may fall further (none by default)
     bool m_contents = false;
     bool m_keep = false;   // the rules over the menus and classes bind
@@ -1024,7 +1098,20 @@ public:
 QStringList CheckReferenceData(const QString& dataFolder)
 {
     const ReferenceModel model(dataFolder);
-    return model.faults() + model.implausibilities();
+    return model.ceilingFaults() + model.faults() + model.implausibilities();
+}
+
+QStringList LeastProtein(const QString& dataFolder)
+{
+    const ReferenceModel model(dataFolder);
+    QStringList lines;
+    for (const QString& part : {kKindergarten, QStringLiteral("Школа")})
+        for (int age : agesOf(part)) {
+            QStringList amounts;
+            const double least = model.leastProtein(part, age, &amounts);
+            lines << QStringLiteral("%1 %2: %3 г — %4").arg(part, kAgeNames[age]).arg(least, 0, 'f', 2).arg(amounts.join(QStringLiteral("; ")));
+        }
+    return lines;
 }
 
 QStringList SolveReferenceData(const QString& dataFolder, bool anew)

@@ -21,3 +21,8 @@ QStringList CheckReferenceData(const QString& dataFolder);
 // inside the rules). Writes card_rows.tsv and outputs.tsv only when every rule holds afterwards; otherwise
 // leaves them and returns what breaks. Tables that meet every rule and range are left as they are.
 QStringList SolveReferenceData(const QString& dataFolder, bool anew = false);
+
+// For each age of each part, the least protein (g) of a full day whose food groups lie within 95-105 % of
+// their norms and whose energy, fat and carbohydrate lie within 95-105 % of the need, with the products'
+// grams that give it.
+QStringList LeastProtein(const QString& dataFolder);
