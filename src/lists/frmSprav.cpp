@@ -788,8 +788,6 @@ bool frmSprav::ref()
     in.periodEnd = m_pickers[1]->date();
     if (m_code == KindProducts)
         in.productsExist = DbRecordCount(QStringLiteral("select top 1 id from products")) > 0;
-    if (m_code == KindOrders && currentDatabase())
-        in.orderLinks = currentDatabase()->hasTable(QStringLiteral("ORDER_RECEIPT"));
     if (const auto sql = MasterListQuery(m_code, in))
         m_masterSource = *sql;
     // The store's balances come from the batch-balance service, the other lists from their source.

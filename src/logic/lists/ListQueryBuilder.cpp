@@ -154,12 +154,8 @@ std::optional<QString> MasterListQuery(int code, const ListQueryInputs& in)
             + QStringLiteral(" from receipt as r left join supplier as s on s.id=r.id_supplier where ")
             + period(QStringLiteral("rdate"), in) + QStringLiteral(";");
     case KindOrders:
-        // An order its approved receipts hold only in part is delivered "Частично".
-        return QStringLiteral("select *,iif([status]=-1,\"Утвержден\",iif([status]=0,\"Черновик\",\"\")) as stat,")
-            + (in.orderLinks ? QStringLiteral("iif([status1]=-1,\"Да\",iif(o.id in (select l.id_orders from ORDER_RECEIPT as l inner "
-                                              "join receipt as r on r.id=l.id_receipt where r.status=-1),\"Частично\",iif([status1]=0,"
-                                              "\"Нет\",\"\"))) as stat1,  ")
-                             : QStringLiteral("iif([status1]=-1,\"Да\",iif([status1]=0,\"Нет\",\"\")) as stat1,  "))
+        // "Поставлено" is what the order's delivery routine decides, filled in with the rows.
+        return QStringLiteral("select *,iif([status]=-1,\"Утвержден\",iif([status]=0,\"Черновик\",\"\")) as stat,\"\" as stat1,  ")
             + sumColumn()
             + QStringLiteral(" from orders as o left join supplier as s on s.id=o.id_supplier where ")
             + period(QStringLiteral("odate"), in) + QStringLiteral(";");

@@ -15,7 +15,6 @@ struct ListQueryInputs {
     QDate periodStart;            // journals; for code 19 the balance date
     QDate periodEnd;
     bool productsExist = true;    // code 12: the products table has rows
-    bool orderLinks = false;      // orders: the file links receipts to the orders they were made from
 };
 
 // A date as a Jet literal "#MM/dd/yyyy#".

@@ -8,6 +8,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/OrderDelivery.h"
 
 #include <QHash>
 #include <QStringList>
@@ -119,6 +120,7 @@ QString recordIdField(int code)
     case KindProducts: return QStringLiteral("p.id");
     case KindTechCards: return QStringLiteral("ID");
     case KindPhysiologicalNorms: return QStringLiteral("idf");
+    case KindOrders: return QStringLiteral("o.id");
     default: return QString();
     }
 }
@@ -217,6 +219,15 @@ MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& sou
             vitaminPlace[static_cast<size_t>(k)] = vitamins.place(columns[static_cast<size_t>(k)].field);
     const int idIndex = fieldIndex(*rs, recordIdField(code));
     QHash<QString, QString> menuTypeTexts;
+    // An order's "Поставлено" is what its delivery routine decides.
+    std::map<long long, OrderDeliveryState> deliveries;
+    if (code == KindOrders) {
+        try {
+            deliveries = OrderDeliveryStates(*database, {});
+        } catch (const std::exception& e) {
+            fill.error = QString::fromUtf8(e.what());
+        }
+    }
 
     // Food norms: the previous record's group name and norm decide where a group ends.
     QString group;
@@ -246,6 +257,9 @@ MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& sou
                         menuTypeTexts.insert(key, DayMenuTypesText(key));
                     cell = menuTypeTexts.value(key);
                 }
+            } else if (code == KindOrders && f == QLatin1String("stat1")) {
+                const auto delivery = deliveries.find(recordId);
+                cell = OrderDeliveryText(delivery == deliveries.end() ? OrderDeliveryState::Unmarked : delivery->second);
             } else if (f == QLatin1String("sum") && code == KindDayMenus) {
                 // The day's cost is money: two decimals and grouped thousands ("8 039,36").
                 const double sum = (v.isNull() || !v.isValid()) ? 0.0 : db::JetValue::toNumber(v).value_or(0.0);

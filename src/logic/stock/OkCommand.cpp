@@ -362,6 +362,8 @@ OkResult storeDocument(db::Database& database, StoreDocumentState& state, Header
                              .arg(kind->headerTable, QString::number(execute ? -1 : 0), QString::number(id)));
         if (state.code == StoreKindReceipt)
             UpdateOrderDelivery(database, id);
+        if (state.code == StoreKindOrder)
+            UpdateDeliveryOfOrder(database, id);
         if (reissue && date.isValid())
             reissued = reissue(state.code, id, date);
     };

@@ -1,5 +1,7 @@
 #pragma once
+#include <QList>
 #include <QString>
+#include <map>
 #include <vector>
 
 namespace db {
@@ -33,9 +35,16 @@ struct OrderLineDue {
 
 // The lines of order `orderId`, by product name.
 std::vector<OrderLineDue> OrderDues(db::Database& database, long long orderId);
-// Whether every line's quantity was received (an order without lines: whether a receipt stands
-// approved).
-bool OrderDelivered(db::Database& database, long long orderId);
+// Whether an order is delivered, in one place for the orders journal's "Поставлено" and the order's
+// stored mark: an order receipts were made from is delivered while its approved receipts hold every
+// line's quantity (without lines: while one stands approved), delivered in part while an approved one
+// brought less; an order no receipt was made from is as its mark in its editor says.
+enum class OrderDeliveryState { Unmarked, NotDelivered, Partly, Delivered };
+// The orders listed, or every order when the list is empty.
+std::map<long long, OrderDeliveryState> OrderDeliveryStates(db::Database& database, const QList<long long>& orderIds);
+OrderDeliveryState OrderDeliveryStateOf(db::Database& database, long long orderId);
+// "Да", "Частично", "Нет", or nothing for an order never marked.
+QString OrderDeliveryText(OrderDeliveryState state);
 // What is still due, as "Молоко 5 л, Масло 0,5 кг".
 QString OrderDueText(const std::vector<OrderLineDue>& dues);
 
@@ -47,3 +56,6 @@ void LinkReceiptToOrder(db::Database& database, long long orderId, long long rec
 // a receipt that is gone loses its link. Nothing for a receipt made otherwise. Throws when the
 // database refuses, so that a caller inside a transaction can roll it back.
 void UpdateOrderDelivery(db::Database& database, long long receiptId);
+// Order `orderId` changed: when receipts were made from it, its mark follows what they hold. Throws when
+// the database refuses.
+void UpdateDeliveryOfOrder(db::Database& database, long long orderId);

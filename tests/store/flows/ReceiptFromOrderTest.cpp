@@ -5,7 +5,9 @@
 #include "store/flows/NewListRecord.h"
 #include "logic/flows/ReceiptFromOrder.h"
 #include "logic/lists/editing/ListEditing.h"
+#include "logic/lists/ListColumns.h"
 #include "logic/lists/ListQueryBuilder.h"
+#include "logic/lists/MasterRows.h"
 #include "logic/stock/OrderDelivery.h"
 #include "store/frmPFSch.h"
 
@@ -46,14 +48,28 @@ protected:
                        .arg(rs->value("date_realization").toDateTime().date().toString(Qt::ISODate));
         return out.join(QStringLiteral(" | "));
     }
-    // What the orders journal shows under "Поставлено" for the order.
+    // What the orders journal shows under "Поставлено" for the order, as the window fills its rows.
     QString delivered()
     {
         ListQueryInputs in;
         in.periodStart = QDate(2024, 1, 1);
         in.periodEnd = QDate(2024, 12, 31);
-        in.orderLinks = db.db().hasTable(QStringLiteral("ORDER_RECEIPT"));
-        return db.value(*MasterListQuery(KindOrders, in), "stat1").toString();
+        const ListCodeSetup setup = ListColumnSetup(KindOrders, ReadListSetupInputs());
+        const MasterFill fill = FillMasterRows(KindOrders, setup.master, *MasterListQuery(KindOrders, in));
+        EXPECT_TRUE(fill.error.isEmpty()) << fill.error.toStdString();
+        int column = -1;
+        for (size_t c = 0; c < setup.master.size(); ++c)
+            if (setup.master[c].field == QLatin1String("stat1"))
+                column = static_cast<int>(c);
+        int idColumn = -1;
+        for (size_t c = 0; c < setup.master.size(); ++c)
+            if (setup.master[c].field == QLatin1String("o.id"))
+                idColumn = static_cast<int>(c);
+        for (const ListRow& row : fill.rows)
+            if (row.text(idColumn).toLongLong() == order)
+                return row.text(column);
+        ADD_FAILURE() << "the order is not in the journal";
+        return QString();
     }
     QVariant orderField(const char* field) { return db.value(QStringLiteral("select * from orders where id=%1").arg(order), field); }
     QVariant receiptField(long long id, const char* field) { return db.value(QStringLiteral("select * from receipt where id=%1").arg(id), field); }
@@ -162,6 +178,52 @@ TEST_F(ReceiptFromOrder, APartDeliveryLeavesTheRestDueAndTheNextReceiptTakesOnly
     EXPECT_EQ(db.dump({QStringLiteral("receipt"), QStringLiteral("storage"), QStringLiteral("ORDER_RECEIPT"), QStringLiteral("orders")}),
               before);
     EXPECT_EQ(db.rows("receipt"), 2);
+}
+
+// The journal's "Поставлено" is what the order's delivery routine decides, the order's stored mark
+// too: by its own mark while no receipt was made from it, then by what its approved receipts hold, also
+// when the order is changed after its receipt.
+TEST_F(ReceiptFromOrder, TheJournalShowsWhatTheDeliveryRoutineDecides)
+{
+    EXPECT_EQ(delivered(), QStringLiteral("Нет"));
+    db.exec(QStringLiteral("update orders set status1=-1 where id=%1").arg(order));
+    EXPECT_EQ(delivered(), QStringLiteral("Да"));   // marked by hand in its editor
+    db.exec(QStringLiteral("update orders set status1=0 where id=%1").arg(order));
+
+    const long long receipt = CreateReceiptFromOrder(db.db(), order, QDate(2024, 3, 2));
+    ASSERT_GT(receipt, 0);
+    struct Step {
+        const char* what;
+        QString sql;
+        OrderDeliveryState state;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"a draft receipt brings nothing yet", QStringLiteral("update receipt set status=0"), OrderDeliveryState::NotDelivered, "Нет"},
+        {"the receipt approved holds every line", QStringLiteral("update receipt set status=-1"), OrderDeliveryState::Delivered, "Да"},
+        {"less milk received", QStringLiteral("update storage set quantity=6 where id_product=%1").arg(milk), OrderDeliveryState::Partly,
+         "Частично"},
+        {"the milk received in full again", QStringLiteral("update storage set quantity=10 where id_product=%1").arg(milk),
+         OrderDeliveryState::Delivered, "Да"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        db.exec(step.sql);
+        UpdateOrderDelivery(db.db(), receipt);
+        EXPECT_EQ(OrderDeliveryStateOf(db.db(), order), step.state);
+        EXPECT_EQ(delivered(), QString::fromUtf8(step.shown));
+        EXPECT_EQ(orderField("status1").toInt(), step.state == OrderDeliveryState::Delivered ? -1 : 0);
+    }
+    // More milk ordered after the delivery: the order is delivered in part, whatever its mark says.
+    db.exec(QStringLiteral("update order_point set quantity=12 where id_product=%1").arg(milk));
+    EXPECT_EQ(OrderDeliveryStateOf(db.db(), order), OrderDeliveryState::Partly);
+    EXPECT_EQ(delivered(), QStringLiteral("Частично"));
+    // The receipt deleted: the order is open again.
+    db.exec(QStringLiteral("delete from storage"));
+    db.exec(QStringLiteral("delete from receipt"));
+    UpdateOrderDelivery(db.db(), receipt);
+    EXPECT_EQ(orderField("status1").toInt(), 0);
+    EXPECT_EQ(delivered(), QStringLiteral("Нет"));
 }
 
 TEST_F(ReceiptFromOrder, ReceiptsJournalOffersOpenOrders)
