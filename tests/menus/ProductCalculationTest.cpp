@@ -1,9 +1,11 @@
 #include "MenuDatabase.h"
 #include "data/common/AppState.h"
+#include "data/common/DbAccess.h"
 #include "data/common/WindowCodes.h"
 #include "logic/planning/CalculationExpense.h"
 #include "logic/planning/ProductCalculation.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/ShortageReport.h"
 #include "menus/frmRashod.h"
 #include "platform/controls/ListViewControl.h"
 
@@ -20,14 +22,18 @@ struct RuleCase {
 
 class ProductRule : public ::testing::TestWithParam<RuleCase> {};
 
+// A need in the product's unit is rounded to the product's decimals: a product counted whole (rule 1)
+// takes the next whole unit whenever a fraction is left at three decimals, a product without a rule
+// takes the precision setting (3), a small need keeps up to three more decimals.
 TEST_P(ProductRule, RoundsAUnitQuantity)
 {
-    EXPECT_DOUBLE_EQ(RoundByProductRule(GetParam().quantity, GetParam().rule), GetParam().expected);
+    EXPECT_DOUBLE_EQ(RoundQuantity(GetParam().quantity, ProductQuantityDigits(GetParam().rule)), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, ProductRule,
-                         ::testing::Values(RuleCase{0.3, 1, 0.3}, RuleCase{0.7, 1, 1}, RuleCase{1.2, 1, 2}, RuleCase{1.23456, 0, 1.2346},
-                                           RuleCase{0.004, 3, 0.004}, RuleCase{1.25, 2, 1.2}, RuleCase{0.00001, 2, 0.00001}));
+                         ::testing::Values(RuleCase{0.3, 1, 1}, RuleCase{0.4, 1, 1}, RuleCase{0.7, 1, 1}, RuleCase{1.2, 1, 2},
+                                           RuleCase{2.0004, 1, 2}, RuleCase{2.001, 1, 3}, RuleCase{1.23456, 0, 1.235},
+                                           RuleCase{0.004, 3, 0.004}, RuleCase{1.25, 2, 1.2}, RuleCase{0.0004, 2, 0.0004}));
 
 namespace {
 
@@ -106,43 +112,72 @@ TEST(ProductCalculation, TheWindowShowsTheListAndOkIssuesTheExpense)
     EXPECT_EQ(f.data.count(QStringLiteral("select * from expense")), 1);
 }
 
-// The expense rounds each product's need by the product's rule, as the need list does: eggs counted in
-// pieces (rule 1) are issued whole, 28 g of a 40 g egg a portion being one egg, not 0,7 of one.
-TEST(ProductCalculation, TheExpenseRoundsEachNeedByTheProductsRule)
+// The need list, the expense and the shortage table round a product's need alike, to the product's
+// decimals: eggs counted in pieces (rule 1) are one whole egg a portion whether the portion takes 0,7 or
+// 0,3 of a 40 g egg, never 0,3 of one; a need whose fraction vanishes at three decimals is not raised.
+TEST(ProductCalculation, TheNeedListTheExpenseAndTheShortageTableRoundANeedAlike)
 {
-    DayMenu f;
-    const long long piece = f.data.insert(QStringLiteral("ed_izmer"), QStringLiteral("ename, koef"), QStringLiteral("\"шт\", 40"));
-    const long long eggs =
-        f.data.insert(QStringLiteral("products"), QStringLiteral("pname, rule_okr, id_ed_izmer"), QStringLiteral("\"Яйцо\", 1, %1").arg(piece));
-    const long long porridge = f.data.value(QStringLiteral("select id from card_recipes where cname=\"Каша\"")).toLongLong();
-    f.data.insert(QStringLiteral("recipes"), QStringLiteral("id_card_recipes, id_product, netto, brutto, isCard, isComment, isVariant"),
-                  QStringLiteral("%1, %2, 14, 14, 0, 0, 0").arg(porridge).arg(eggs));
-    const long long kg = f.data.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(f.milk)).toLongLong();
-    f.data.exec(QStringLiteral("update storage set quantity=0.3, cost=100"));
-    const long long milkBatch = f.data.value(QStringLiteral("select id from storage")).toLongLong();
-    const long long saltBatch = f.data.insert(QStringLiteral("storage"), QStringLiteral("id_product, quantity, id_ed_izmer, status, cost, IDSS"),
-                                              QStringLiteral("%1, 0.1, %2, -1, 20, %3").arg(f.salt).arg(kg).arg(f.store));
-    const long long eggBatch = f.data.insert(QStringLiteral("storage"), QStringLiteral("id_product, quantity, id_ed_izmer, status, cost, IDSS"),
-                                             QStringLiteral("%1, 10, %2, -1, 9, %3").arg(eggs).arg(piece).arg(f.store));
-    const QStringList batchesBefore = f.data.rows(QStringLiteral("select * from storage order by id"));
-    EXPECT_EQ(f.data.count(QStringLiteral("select * from expence_docum")), 0);
+    struct Case {
+        double gramsPer100;   // of the porridge; a portion is 200 g
+        const char* needText;
+        double eggs;
+    };
+    const Case cases[] = {{14, "(1 шт)", 1}, {6, "(1 шт)", 1}, {20.0001, "(1 шт)", 1}, {21, "(2 шт)", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gramsPer100);
+        DayMenu f;
+        const long long piece = f.data.insert(QStringLiteral("ed_izmer"), QStringLiteral("ename, koef"), QStringLiteral("\"шт\", 40"));
+        const long long eggs = f.data.insert(QStringLiteral("products"), QStringLiteral("pname, rule_okr, id_ed_izmer"),
+                                             QStringLiteral("\"Яйцо\", 1, %1").arg(piece));
+        const long long porridge = f.data.value(QStringLiteral("select id from card_recipes where cname=\"Каша\"")).toLongLong();
+        f.data.insert(QStringLiteral("recipes"), QStringLiteral("id_card_recipes, id_product, netto, brutto, isCard, isComment, isVariant"),
+                      QStringLiteral("%1, %2, %3, %3, 0, 0, 0").arg(porridge).arg(eggs).arg(c.gramsPer100));
+        const long long kg = f.data.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(f.milk)).toLongLong();
+        f.data.exec(QStringLiteral("update storage set quantity=0.3, cost=100"));
+        const long long milkBatch = f.data.value(QStringLiteral("select id from storage")).toLongLong();
+        const long long saltBatch = f.data.insert(QStringLiteral("storage"), QStringLiteral("id_product, quantity, id_ed_izmer, status, cost, IDSS"),
+                                                  QStringLiteral("%1, 0.1, %2, -1, 20, %3").arg(f.salt).arg(kg).arg(f.store));
+        const long long eggBatch = f.data.insert(QStringLiteral("storage"), QStringLiteral("id_product, quantity, id_ed_izmer, status, cost, IDSS"),
+                                                 QStringLiteral("%1, 10, %2, -1, 9, %3").arg(eggs).arg(piece).arg(f.store));
+        const QStringList batchesBefore = f.data.rows(QStringLiteral("select * from storage order by id"));
+        EXPECT_EQ(f.data.count(QStringLiteral("select * from expence_docum")), 0);
 
-    appState().windowCode = KindProductCalculation;
-    appState().currentDocumentId = f.dayMenu;
-    appState().documentTypeMenuId = f.data.value(QStringLiteral("select id_type_menu from day_menu")).toLongLong();
-    frmRashod window;
-    ScriptedMessages msgs;
-    window.Ok_Click();
+        appState().windowCode = KindProductCalculation;
+        appState().currentDocumentId = f.dayMenu;
+        appState().documentTypeMenuId = f.data.value(QStringLiteral("select id_type_menu from day_menu")).toLongLong();
+        frmRashod window;
+        // The need list: the eggs of the eater type and of the day, in whole pieces.
+        int eggRow = 0;
+        for (int row = 1; row <= window.Спр->rowCount(); ++row)
+            for (int column = 1; column <= window.Спр->columnCount(); ++column)
+                if (window.Спр->text(row, column) == QStringLiteral("Яйцо"))
+                    eggRow = row;
+        ASSERT_GT(eggRow, 0);
+        int shown = 0;
+        for (int column = 1; column <= window.Спр->columnCount(); ++column)
+            if (window.Спр->text(eggRow, column).endsWith(QString::fromUtf8(c.needText)))
+                ++shown;
+        EXPECT_EQ(shown, 2) << "the eater type's need and the day's";
+        ScriptedMessages msgs;
+        window.Ok_Click();
+        EXPECT_TRUE(msgs.allUsed());
 
-    ASSERT_EQ(f.data.count(QStringLiteral("select * from expence_docum")), 1);
-    const long long document = f.data.value(QStringLiteral("select id from expence_docum")).toLongLong();
-    // Milk 200 g and salt 5 g at their rules' decimals, one whole egg.
-    EXPECT_EQ(f.data.rows(QStringLiteral("select id_storage, quantity from expense where id_expence_docum=%1 order by id_storage").arg(document)),
-              (QStringList{QStringLiteral("%1|0,2").arg(milkBatch), QStringLiteral("%1|0,005").arg(saltBatch),
-                           QStringLiteral("%1|1").arg(eggBatch)}));
-    EXPECT_NEAR(f.data.value(QStringLiteral("select [SUM] from expence_docum")).toDouble(), 20 + 0.1 + 9, 1e-6);
-    EXPECT_EQ(f.data.rows(QStringLiteral("select * from storage order by id")), batchesBefore);
-    EXPECT_TRUE(msgs.allUsed());
+        // The expense: milk 200 g and salt 5 g at their rules' decimals, the eggs whole.
+        ASSERT_EQ(f.data.count(QStringLiteral("select * from expence_docum")), 1);
+        const long long document = f.data.value(QStringLiteral("select id from expence_docum")).toLongLong();
+        EXPECT_EQ(f.data.rows(QStringLiteral("select id_storage, quantity from expense where id_expence_docum=%1 order by id_storage").arg(document)),
+                  (QStringList{QStringLiteral("%1|0,2").arg(milkBatch), QStringLiteral("%1|0,005").arg(saltBatch),
+                               QStringLiteral("%1|%2").arg(eggBatch).arg(c.eggs)}));
+        EXPECT_NEAR(f.data.value(QStringLiteral("select [SUM] from expence_docum")).toDouble(), 20 + 0.1 + 9 * c.eggs, 1e-6);
+        EXPECT_EQ(f.data.rows(QStringLiteral("select * from storage order by id")), batchesBefore);
+
+        // The shortage table of an issue that found no egg: the same need, all of it missing.
+        const double grams = c.gramsPer100 * 2;
+        const std::vector<ProductShortage> table = ShortagesFromGrams(*currentDatabase(), {{eggs, {grams, 0.0}}}, QString());
+        ASSERT_EQ(table.size(), 1u);
+        EXPECT_DOUBLE_EQ(table[0].need, c.eggs);
+        EXPECT_DOUBLE_EQ(table[0].shortage(), c.eggs);
+    }
 }
 
 // The stock is what the batch-balance service lets an issue of the day take, whatever other issues there

@@ -123,6 +123,16 @@ double RoundQuantity(double value, int digits)
     return result == 0.0 ? 0.0 : result;   // no negative zero
 }
 
+int ProductQuantityDigits(int rule)
+{
+    return rule >= 1 ? rule - 1 : ReadRoundingDigits();
+}
+
+int ProductQuantityDigits(const QVariant& rule)
+{
+    return ProductQuantityDigits(static_cast<int>(db::JetValue::toNumber(rule).value_or(0)));
+}
+
 bool SetCurrentFolder(const QString& path)
 {
     if (path.isEmpty())

@@ -53,6 +53,13 @@ int ReadRoundingDigits();
 // up to three more decimals, so a small quantity does not collapse to 0. Halves go to the even neighbour.
 double RoundQuantity(double value, int digits);
 
+// The decimals a product's quantities are rounded to by RoundQuantity: its rounding rule
+// (`products.rule_okr`) less one, so that rule 1 (whole units) gives 0 and a piece product's part is
+// raised to a whole piece, 2 tenths 1, 3 hundredths 2, 4 thousandths 3; a product without a rule (0 or
+// empty) takes the setting "Settings", "tochOkrugl" (default 3).
+int ProductQuantityDigits(int rule);
+int ProductQuantityDigits(const QVariant& rule);
+
 // The upper bound of a container that may be empty: its size minus one, or -1.
 template <class Container>
 long SafeUBound(const Container& container)

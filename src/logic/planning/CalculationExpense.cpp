@@ -3,7 +3,6 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "logic/planning/AnalysisRows.h"
-#include "logic/planning/ProductCalculation.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/NutritionState.h"
 #include "nutrition/SqlNumber.h"
@@ -87,16 +86,15 @@ CalculationExpenseResult IssueCalculationExpense(long long dayMenuId, long long 
             nutritionState().accumulatedSql.clear();
             BuildDayMenuProductsQuery(dayMenuId, eaterType);
             replaceQuery(*database, QStringLiteral("ccRash"), nutritionState().accumulatedSql);
-            // Each row's need in the product's unit, rounded by the product's rule as the need list rounds
-            // it (a piece product's part is a whole piece), back in grams.
+            // Each row's need in the product's unit, rounded to the product's decimals as the need list
+            // rounds it (a piece product's part is a whole piece), back in grams.
             std::map<long long, double> need;
             ForEachAnalysisRow(QStringLiteral("select c.id, c.kol1, p.rule_okr, e.koef from (ccRash as c left join products as p on "
                                               "p.id=c.id) left join ed_izmer as e on e.id=p.id_ed_izmer"),
                                [&](db::Recordset& rs) {
                                    const double factor = ValueOrZero(rs.value(3)) > 0 ? ValueOrZero(rs.value(3)) : 1.0;
-                                   const int rule = static_cast<int>(ValueOrZero(rs.value(2)));
                                    need[static_cast<long long>(ValueOrZero(rs.value(0)))] +=
-                                       RoundByProductRule(ValueOrZero(rs.value(1)) / factor, rule) * factor;
+                                       RoundQuantity(ValueOrZero(rs.value(1)) / factor, ProductQuantityDigits(rs.value(2))) * factor;
                                });
             for (const auto& entry : need)
                 if (!products.contains(entry.first))

@@ -1,5 +1,7 @@
 #include "logic/planning/MenuReqGrid.h"
 
+#include "data/common/DbAccess.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 
@@ -108,11 +110,6 @@ QString allEatersText(const Quantities& q, int mode)
     if (mode == 2)
         return part(q.kolv, q.hasKolv) + QLatin1Char('/') + part(q.kolNv, q.hasKolNv);
     return part(q.kolv, q.hasKolv);
-}
-
-double roundedUp(double v)
-{
-    return v == std::trunc(v) ? v : std::trunc(v) + 1;
 }
 
 // A sum of cell texts, split at "/" in the gross/net mode.
@@ -352,11 +349,12 @@ MenuReqGrid FillGridAllEaters(const std::vector<MenuReqLine>& lines, const MenuR
             rules[row] = l.rule;
         }
         for (auto& [row, q] : byRow) {
-            if (rules[row].toInt() == 1) {
-                q.kol = roundedUp(q.kol);
-                q.kolN = roundedUp(q.kolN);
-                q.kolv = roundedUp(q.kolv);
-                q.kolNv = roundedUp(q.kolNv);
+            // A product counted in whole units shows whole units, rounded as its need is.
+            if (ProductQuantityDigits(rules[row]) == 0) {
+                q.kol = RoundQuantity(q.kol, 0);
+                q.kolN = RoundQuantity(q.kolN, 0);
+                q.kolv = RoundQuantity(q.kolv, 0);
+                q.kolNv = RoundQuantity(q.kolNv, 0);
             }
             g.cells[row][col].text = perEaterText(q, input.displayMode);
             g.cells[row + 1][col].text = allEatersText(q, input.displayMode);

@@ -11,20 +11,9 @@
 #include "platform/db/Recordset.h"
 
 #include <cmath>
+#include <map>
 
 namespace {
-
-QString roundingRule(const QString& p)
-{
-    const QString r = p + QStringLiteral("rule_okr");
-    auto rnd = [&](const QString& extra) { return QStringLiteral("Round(kol1/koef,") + r + extra + QStringLiteral(")"); };
-    return QStringLiteral("IIf(Not ") + r + QStringLiteral(" Is Null And Not ") + r + QStringLiteral("=0,IIf(") + rnd(QStringLiteral("-1")) +
-           QStringLiteral("=0,IIf(") + rnd(QString()) + QStringLiteral("=0,IIf(") + rnd(QStringLiteral("+1")) + QStringLiteral("=0,IIf(") +
-           rnd(QStringLiteral("+2")) + QStringLiteral("=0,IIf(") + rnd(QStringLiteral("+3")) + QStringLiteral("=0,") + rnd(QStringLiteral("+4")) +
-           QStringLiteral(",") + rnd(QStringLiteral("+3")) + QStringLiteral("),") + rnd(QStringLiteral("+2")) + QStringLiteral("),") +
-           rnd(QStringLiteral("+1")) + QStringLiteral("),") + rnd(QString()) + QStringLiteral("),iif(") + r +
-           QStringLiteral("=1,fix(kol1/koef)+iif(kol1/koef>fix(kol1/koef),1,0),") + rnd(QStringLiteral("-1")) + QStringLiteral(")),Round(kol1/koef,4))");
-}
 
 void replaceQuery(db::Database& database, const QString& name, const QString& sql)
 {
@@ -47,23 +36,33 @@ bool leadingNumber(const QString& text, double& value)
     return true;
 }
 
-}  // namespace
+// A product's need in its unit, row by row rounded to the product's decimals, per eater type and in all.
+struct UnitNeed {
+    QString unit;
+    std::map<long long, double> perEaterType;
+    double total = 0;
+};
 
-double RoundByProductRule(double x, int rule)
+std::map<long long, UnitNeed> unitNeeds(db::Database& database)
 {
-    using db::JetValue;
-    if (rule == 0)
-        return JetValue::roundHalfEven(x, 4);
-    if (JetValue::roundHalfEven(x, rule - 1) != 0) {
-        if (rule == 1)
-            return std::trunc(x) + (x > std::trunc(x) ? 1 : 0);
-        return JetValue::roundHalfEven(x, rule - 1);
+    std::map<long long, UnitNeed> needs;
+    auto rs = database.openRecordset(QStringLiteral("select p.id, c.tid, c.kol1, p.rule_okr, e.koef, e.ename from ccRefR as c, products as p, "
+                                                    "ed_izmer as e where p.id=cint(c.id) and e.id=p.id_ed_izmer"),
+                                     db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        const double factor = ValueOrZero(rs->value(4));
+        if (factor == 0)
+            continue;
+        UnitNeed& need = needs[static_cast<long long>(ValueOrZero(rs->value(0)))];
+        need.unit = db::JetValue::toText(rs->value(5));
+        const double units = RoundQuantity(ValueOrZero(rs->value(2)) / factor, ProductQuantityDigits(rs->value(3)));
+        need.perEaterType[static_cast<long long>(ValueOrZero(rs->value(1)))] += units;
+        need.total += units;
     }
-    for (int digits = rule; digits <= rule + 3; ++digits)
-        if (JetValue::roundHalfEven(x, digits) != 0)
-            return JetValue::roundHalfEven(x, digits);
-    return JetValue::roundHalfEven(x, rule + 4);
+    return needs;
 }
+
+}  // namespace
 
 ProductCalculationResult ProductCalculationRows(long long dayMenuId, const QDate& date)
 {
@@ -129,32 +128,39 @@ ProductCalculationResult ProductCalculationRows(long long dayMenuId, const QDate
     }
     if (!need.isEmpty())
         ReplaceStoredQuery(QStringLiteral("ccRefR"), need.mid(9));
+    // The grams come from the queries, the quantities in the product's unit from the need rows (below).
     ReplaceStoredQuery(QStringLiteral("itogoRefR"),
-                       QStringLiteral("SELECT p.id,pname, round(sum(kol1),0) & \" г\" & \" (\" &     sum(") + roundingRule(QString()) +
-                           QStringLiteral(") & \" \" & e.ename & \")\" AS kol FROM ccRefR,products AS p,ed_izmer AS e Where e.id = "
-                                          "p.id_ed_izmer And p.id = ccRefR.id GROUP BY p.id, pname, e.ename;"));
+                       QStringLiteral("SELECT p.id,pname, round(sum(kol1),0) & \" г\" AS kol FROM ccRefR,products AS p,ed_izmer AS e Where "
+                                      "e.id = p.id_ed_izmer And p.id = ccRefR.id GROUP BY p.id, pname;"));
     ReplaceStoredQuery(QStringLiteral("itogoTypeRefR"),
-                       QStringLiteral("SELECT p.id,p.pname, iif(round(sum(kol1),0)=0,round(sum(kol1),2),round(sum(kol1),0)) & \" г\" & "
-                                      "\" (\" &  round(sum(   ") +
-                           roundingRule(QStringLiteral("p.")) +
-                           QStringLiteral("),3) & \" \" & e.ename & \")\" AS kolgr,tid,shname FROM ccRefR,type_eating AS t,products AS "
-                                          "p,ed_izmer AS e Where e.id = p.id_ed_izmer And p.id = cint(ccRefR.id) And cint(ccRefR.tid) = "
-                                          "t.id and t.status=-1 GROUP BY tid,p.id, p.pname, e.ename,shname"));
+                       QStringLiteral("SELECT p.id,p.pname, iif(round(sum(kol1),0)=0,round(sum(kol1),2),round(sum(kol1),0)) & \" г\" AS kolgr,"
+                                      "cint(tid) as tid,shname FROM ccRefR,type_eating AS t,products AS p,ed_izmer AS e Where e.id = "
+                                      "p.id_ed_izmer And p.id = cint(ccRefR.id) And cint(ccRefR.tid) = t.id and t.status=-1 GROUP BY "
+                                      "cint(tid),p.id, p.pname,shname"));
     ReplaceStoredQuery(QStringLiteral("rrRefR"),
-                       QStringLiteral("SELECT it.pname, it.shname, kolgr,kol,iif(ostEd =\" г ( )\",0,ostEd) as os,it.id FROM "
+                       QStringLiteral("SELECT it.pname, it.shname, kolgr,kol,iif(ostEd =\" г ( )\",0,ostEd) as os,it.id,it.tid FROM "
                                       "(itogoTypeRefR as it left join itogoRefR as i on cint(i.id)=cint(it.id)) left join "
                                       "ostEd_izmerRefR as oe on cint(it.id)=cint(oe.pid) GROUP BY it.id, it.pname,kolgr,kol,ostEd, "
-                                      "it.shname order by it.pname,it.shname;"));
+                                      "it.shname,it.tid order by it.pname,it.shname;"));
     transaction.commit();
 
     if (!need.isEmpty()) {
         try {
+            const std::map<long long, UnitNeed> units = unitNeeds(*database);
             auto rs = database->openRecordset(QStringLiteral("select * from rrRefR"), db::RecordsetType::Snapshot);
             for (; !rs->eof(); rs->moveNext()) {
                 AnalysisRow row;
                 const char* fields[] = {"pname", "shname", "kolgr", "kol", "os", "id"};
                 for (int c = 0; c < 6; ++c)
                     row.cell(c + 1).text = AnalysisCellText(rs->value(QLatin1String(fields[c])));
+                const auto product = units.find(static_cast<long long>(ValueOrZero(rs->value(QStringLiteral("id")))));
+                if (product != units.end()) {
+                    const UnitNeed& u = product->second;
+                    const auto type = u.perEaterType.find(static_cast<long long>(ValueOrZero(rs->value(QStringLiteral("tid")))));
+                    const double typeUnits = type == u.perEaterType.end() ? 0.0 : type->second;
+                    row.cell(3).text += QStringLiteral(" (%1 %2)").arg(db::JetValue::numberToText(db::JetValue::roundHalfEven(typeUnits, 3)), u.unit);
+                    row.cell(4).text += QStringLiteral(" (%1 %2)").arg(db::JetValue::numberToText(db::JetValue::roundHalfEven(u.total, 9)), u.unit);
+                }
                 result.rows.push_back(row);
             }
             CloseRecordset(rs);

@@ -5,12 +5,9 @@
 
 // The products one day menu needs, per product and fed eater type (one portion each: the number of
 // eaters does not multiply the need), beside the stock of every store on the day menu's date. The need
-// per row goes into the product's unit by its rounding rule; the list comes from the stored queries of
-// the "RefR" family, which every run makes anew.
-
-// A product's quantity in its unit, rounded by its rule (1 whole units rounded up, 2 tenths, 3
-// hundredths, 4 thousandths; none: 4 decimals), a small quantity kept with more decimals.
-double RoundByProductRule(double quantity, int rule);
+// per row goes into the product's unit rounded as every need of a product is (RoundQuantity to the
+// product's decimals, ProductQuantityDigits), before the rows are added up; the grams and the stock come
+// from the stored queries of the "RefR" family, which every run makes anew.
 
 struct ProductCalculationResult {
     AnalysisRows rows;

@@ -1,5 +1,6 @@
 #include "logic/stock/ShortageReport.h"
 
+#include "data/common/DbAccess.h"
 #include "logic/stock/StoreDocumentKinds.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
@@ -78,7 +79,7 @@ std::vector<ProductShortage> ShortagesFromGrams(db::Database& database,
         QString name;
         QString unit;
         double factor = 1;
-        int digits = 3;   // the decimals of the product's rounding rule, as the issue rounds it
+        int digits = 3;   // the product's decimals, as its need is rounded
     };
     std::map<long long, Product> products;
     auto rs = database.openRecordset(QStringLiteral("select p.id, p.pname, e.ename, e.koef, p.rule_okr from products as p left join "
@@ -87,18 +88,15 @@ std::vector<ProductShortage> ShortagesFromGrams(db::Database& database,
                                      db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext()) {
         const double factor = db::JetValue::toNumber(rs->value(3)).value_or(0.0);
-        const int rule = static_cast<int>(db::JetValue::toNumber(rs->value(4)).value_or(0));
         products[static_cast<long long>(db::JetValue::toNumber(rs->value(0)).value_or(0))] = {
             db::JetValue::toText(rs->value(1)), db::JetValue::toText(rs->value(2)), factor == 0 ? 1.0 : factor,
-            std::clamp(rule >= 1 ? rule - 1 : 3, 0, 3)};
+            ProductQuantityDigits(rs->value(4))};
     }
     for (const auto& [productId, needIssued] : grams) {
         const Product p = products.count(productId) ? products[productId] : Product{QStringLiteral("Продукт %1").arg(productId), {}, 1};
-        // The need and what was issued at the product's rounding, the need of a product counted whole
-        // raised to the next whole unit: the shortage is their difference at that rounding.
-        const double need = needIssued.first / p.factor;
-        ProductShortage row{productId, p.name, p.unit,
-                            p.digits == 0 ? std::ceil(db::JetValue::roundHalfEven(need, 3)) : db::JetValue::roundHalfEven(need, p.digits),
+        // The need rounded as every need of the product is (a piece product's to the next whole piece) and
+        // what was issued at the product's decimals: the shortage is their difference at that rounding.
+        ProductShortage row{productId, p.name, p.unit, RoundQuantity(needIssued.first / p.factor, p.digits),
                             db::JetValue::roundHalfEven(needIssued.second / p.factor, p.digits)};
         // What the product's rounding does not show is no shortage.
         if (db::JetValue::roundHalfEven(row.need - row.issued, 3) <= 0)

@@ -17,12 +17,6 @@ double number(const QVariant& v)
     return db::JetValue::toNumber(v).value_or(0.0);
 }
 
-// The rounding digits of a product's rule; rule 0 (or none) takes the program's precision.
-int productDigits(const QVariant& rule)
-{
-    const int digits = static_cast<int>(number(rule)) - 1;
-    return digits < 0 ? ReadRoundingDigits() : digits;
-}
 
 double unitFactor(const QVariant& unitId)
 {
@@ -86,7 +80,7 @@ void DistributeLineQuantityOf(RecordDialog& dialog, int target, int source, cons
             if (n == 0 || factor == 0)
                 continue;
             const double part = v * db::JetFunctions::leadingNumber(shares.value(i)) / 100;
-            sum += RoundQuantity(perEater ? part / factor * n : part * factor / n, productDigits(rows->value(QStringLiteral("rule_okr"))));
+            sum += RoundQuantity(perEater ? part / factor * n : part * factor / n, ProductQuantityDigits(rows->value(QStringLiteral("rule_okr"))));
         }
         showQuantity(dialog, target, sum);
     }
@@ -109,7 +103,7 @@ StepResult saveDishOutput(SaveContext& ctx)
         // A row without an output cannot be scaled: its quantities stay.
         if (old != 0) {
             const double ratio = db::JetValue::roundHalfEven(output / old, 2);
-            const int digits = productDigits(DbLookupValue(
+            const int digits = ProductQuantityDigits(DbLookupValue(
                 QStringLiteral("select * from products where id=%1").arg(db::JetValue::toText(rows->value(QStringLiteral("id_product")))),
                 QStringLiteral("rule_okr")));
             for (const char* column : {"kol", "kolv", "kolN", "kolNv"}) {
@@ -153,7 +147,7 @@ StepResult saveProductLine(SaveContext& ctx)
         // A row without eaters has no per-eater value to follow: it keeps its quantities.
         if (n == 0)
             continue;
-        const int digits = productDigits(rows->value(QStringLiteral("rule_okr")));
+        const int digits = ProductQuantityDigits(rows->value(QStringLiteral("rule_okr")));
         rows->edit();
         const double kolv = RoundQuantity(gross * db::JetFunctions::leadingNumber(s.lineValuesB.value(i)) / 100, digits);
         const double kolNv = RoundQuantity(net * db::JetFunctions::leadingNumber(s.lineValuesD.value(i)) / 100, digits);

@@ -1,5 +1,7 @@
 #include "logic/stock/menureq/IssueSettlement.h"
 
+#include "data/common/DbAccess.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
@@ -132,8 +134,7 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
             auto rs = database.openRecordset(QStringLiteral("select id, rule_okr from products where id in (%1)").arg(ids.join(QLatin1Char(','))),
                                              db::RecordsetType::Snapshot);
             for (; !rs->eof(); rs->moveNext()) {
-                const int rule = static_cast<int>(whole(rs->value(1)));
-                digits.insert(whole(rs->value(0)), rule >= 1 ? rule - 1 : 3);
+                digits.insert(whole(rs->value(0)), ProductQuantityDigits(rs->value(1)));
             }
         }
         std::sort(eaterTypes.begin(), eaterTypes.end());

@@ -95,9 +95,7 @@ void MenuRequirementWork::readProducts(const QString& productIds)
                              + (productIds.isEmpty() ? QString() : QStringLiteral(" where p.id in (%1)").arg(productIds)));
     for (; !rs->eof(); rs->moveNext()) {
         ProductInfo info;
-        const int rule = static_cast<int>(wholeNumber(rs->value(1)));
-        info.digits = rule >= 1 ? rule - 1 : 3;
-        info.hasRule = rule >= 1;
+        info.digits = ProductQuantityDigits(rs->value(1));
         const double factor = ValueOrZero(rs->value(2));
         info.factor = factor == 0 ? 1.0 : factor;   // a unit without a factor counts in grams
         info.hasUnit = factor != 0;
@@ -619,10 +617,6 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
     }
     std::vector<menureq::FifoNeed> needs;
     menureq::ProductDigits digits;
-    // A product without a rounding rule is issued to the program's rounding setting.
-    const int settingDigits = static_cast<int>(
-        JetValue::toNumber(QStringLiteral("0") + GetSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("3")))
-            .value_or(3));
     IssueScope scope;
     scope.date = menu.date;
     scope.storeId = options.storeId > 0 ? options.storeId : 0;
@@ -635,7 +629,7 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
         for (; !rs->eof(); rs->moveNext()) {
             const long long productId = wholeNumber(rs->value(0));
             const ProductInfo info = product(productId);
-            digits.insert(productId, info.hasRule ? info.digits : settingDigits);
+            digits.insert(productId, info.digits);
             needs.push_back({productId, wholeNumber(rs->value(1)), ValueOrZero(rs->value(2)) * info.factor});
             if (!scope.productIds.contains(productId))
                 scope.productIds << productId;

@@ -104,9 +104,8 @@ public:
 
 private:
     struct ProductInfo {
-        int digits = 3;      // rule minus one; 3 for no rule
+        int digits = 3;      // the product's decimals (ProductQuantityDigits)
         double factor = 1;   // grams per unit of the product
-        bool hasRule = false;
         bool hasUnit = false;   // the product's unit exists with a factor
     };
     // The rounding rule and unit factor of the products `productIds` (a SELECT of ids), or of every one.
