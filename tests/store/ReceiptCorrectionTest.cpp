@@ -9,12 +9,17 @@
 #include "support/WhenModal.h"
 
 #include "data/common/AppState.h"
+#include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "data/common/WindowCodes.h"
+#include "lists/frmSprav.h"
+#include "logic/lists/ListOperations.h"
+#include "logic/lists/editing/ListEditing.h"
 #include "records/frmSD1.h"
 #include "records/saving/SavingRules.h"
 #include "store/frmPFSch.h"
@@ -117,6 +122,12 @@ protected:
     // refused is left with "Отмена".
     static void retype(frmPFSch& window, int field, const QString& text)
     {
+        typeInNextDialog(field, text);
+        window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
+    }
+    // The next record dialog gets `text` typed over field `field` and OK pressed.
+    static void typeInNextDialog(int field, const QString& text)
+    {
         whenModal<frmSD1>([field, text](frmSD1* dialog) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
             dialog->focusField(field);
@@ -128,7 +139,6 @@ protected:
             if (dialog->isVisible())
                 QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         });
-        window.toolbarAction(QStringLiteral("keyEdit"))->trigger();
     }
 
     // Every approved or draft issue line: document, its status and total, batch, quantity, the batch's
@@ -345,6 +355,146 @@ TEST_F(ReceiptCorrection, APriceAloneRepricesAndOffersNoReissue)
 
     EXPECT_EQ(quantities(), before);
     EXPECT_NEAR(stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost")), newCost, 1e-6);
+    EXPECT_NEAR(stored(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense), QStringLiteral("SUM")), oldSum + 10 * issued,
+                0.006);
+}
+
+namespace {
+
+// The same batch entered as an opening balance of the store ("Остатки на складе"), corrected in the
+// balances list: it takes the receipt line's path, in the press of its dialog.
+class BalanceCorrection : public ReceiptCorrection {
+protected:
+    const ListEditingHooks listHooksBefore = listEditingHooks();
+    const ListOperations operationsBefore = listOperations();
+    long long store = 0;
+
+    void SetUp() override
+    {
+        ReceiptCorrection::SetUp();
+        InstallListEditing();
+        const QDate day = file.value(QStringLiteral("select rdate from receipt where id=%1").arg(receipt), QStringLiteral("rdate")).toDate();
+        file.exec(QStringLiteral("update storage set status=-1, id_receipt=Null, rddate=#%1# where id=%2")
+                      .arg(day.toString(QStringLiteral("MM/dd/yyyy")))
+                      .arg(batch));
+        store = file.value(QStringLiteral("select IDSS from storage where id=%1").arg(batch), QStringLiteral("IDSS")).toLongLong();
+    }
+    void TearDown() override
+    {
+        listEditingHooks() = listHooksBefore;
+        listOperations() = operationsBefore;
+        ReceiptCorrection::TearDown();
+    }
+
+    // The balances list of the batch's store, on the batch's row.
+    void openBalance(frmSprav& list)
+    {
+        ComboBoxControl* stores = list.filter(0);
+        for (int i = 0; i < stores->count(); ++i)
+            if (stores->itemKey(i) == store)
+                stores->setCurrentIndex(i);
+        list.ref();
+        const long long productId = file.value(QStringLiteral("select id_product from storage where id=%1").arg(batch),
+                                               QStringLiteral("id_product"))
+                                        .toLongLong();
+        ASSERT_TRUE(list.selectRowById(productId));
+        list.FillDetailList();
+        ASSERT_TRUE(SelectListRowById(list.detailList(), batch));
+    }
+
+    // Types `text` over field `field` of the batch's dialog and presses OK.
+    static void retype(frmSprav& list, int field, const QString& text)
+    {
+        typeInNextDialog(field, text);
+        list.Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
+    }
+};
+
+} // namespace
+
+// Below what the balance issued: refused, naming the expense; "Нет" leaves the file byte for byte as it
+// was. "Да" issues the expense anew within the corrected batch in the same press.
+TEST_F(BalanceCorrection, AQuantityBelowWhatWasIssuedTakesTheReceiptLinesPath)
+{
+    appState().windowCode = KindStoreBalances;
+    frmSprav list;
+    list.show();
+    openBalance(list);
+    const QString rowsBefore = issueLines();
+    const QString dump = file.dump();
+    const QByteArray before = bytes();
+    {
+        ScriptedMessages messages;
+        messages.refuseUnexpected().answerBeyondScript(kUseByQuestion, MsgAnswer::No);
+        messages.expect(kBelowIssued, MsgAnswer::No);
+        messages.expect(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
+        retype(list, Quantity, QStringLiteral("0,001"));
+        const QString refusal = messages.shown().filter(kBelowIssued).value(0);
+        EXPECT_TRUE(refusal.contains(QStringLiteral("в остатках"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("Расход № "))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(product)) << refusal.toStdString();
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_TRUE(issueLines() == rowsBefore);
+    EXPECT_TRUE(file.dump() == dump);
+    EXPECT_TRUE(bytes() == before);
+    EXPECT_TRUE(tables.empty());
+
+    const double corrected = std::floor(issued * 500) / 1000;   // about half of what was issued
+    ASSERT_GT(corrected, 0);
+    const long long expense = file.expenseId;
+    openBalance(list);
+    {
+        ScriptedMessages messages;
+        messages.refuseUnexpected().answerBeyondScript(kUseByQuestion, MsgAnswer::No);
+        messages.expect(kBelowIssued, MsgAnswer::Yes);
+        retype(list, Quantity, QLocale(QLocale::Russian).toString(corrected, 'f', 3));
+        EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_NEAR(stored(QStringLiteral("select quantity from storage where id=%1").arg(batch), QStringLiteral("quantity")), corrected, 1e-9);
+    EXPECT_NEAR(stored(QStringLiteral("select sum(quantity) as q from expense where id_storage=%1").arg(batch), QStringLiteral("q")), corrected,
+                5e-4);
+    EXPECT_EQ(file.value(QStringLiteral("select status from expence_docum where id=%1").arg(expense), QStringLiteral("status")).toInt(), -1);
+    EXPECT_NEAR(stored(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense), QStringLiteral("SUM")),
+                stored(QStringLiteral("select sum(e.quantity*s.cost) as t from expense as e, storage as s where s.id=e.id_storage and "
+                                      "e.id_expence_docum=%1")
+                           .arg(expense),
+                       QStringLiteral("t")),
+                0.006);
+    // Shown once: the expense and what it issued of the product before and after.
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_EQ(tables[0].rows.size(), 1);
+    EXPECT_EQ(tables[0].rows[0][1], product);
+    EXPECT_EQ(tables[0].rows[0][3], ReportQuantity(issued));
+    EXPECT_EQ(tables[0].rows[0][4], ReportQuantity(corrected));
+}
+
+// A price alone re-prices what the balance issued and asks nothing about issuing anew.
+TEST_F(BalanceCorrection, APriceAloneReprices)
+{
+    const long long expense = file.expenseId;
+    const double oldSum = stored(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense), QStringLiteral("SUM"));
+    const double oldCost = stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost"));
+    const auto quantities = [&] {
+        QString text;
+        auto rs = file.database().openRecordset(QStringLiteral("select id_storage, quantity from expense order by id"), db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            text += QStringLiteral("%1=%2 ").arg(rs->value(0).toLongLong()).arg(number(rs->value(1).toDouble()));
+        return text;
+    };
+    const QString before = quantities();
+    appState().windowCode = KindStoreBalances;
+    frmSprav list;
+    list.show();
+    openBalance(list);
+    ScriptedMessages messages;
+    messages.refuseUnexpected().answerBeyondScript(kUseByQuestion, MsgAnswer::No);
+    messages.expect(QStringLiteral("Изменилась цена партии"));
+    retype(list, Price, QLocale(QLocale::Russian).toString(oldCost + 10, 'f', 2));
+    EXPECT_TRUE(messages.allUsed()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(tables.empty());
+    EXPECT_EQ(quantities(), before);
+    EXPECT_NEAR(stored(QStringLiteral("select cost from storage where id=%1").arg(batch), QStringLiteral("cost")), oldCost + 10, 1e-6);
     EXPECT_NEAR(stored(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(expense), QStringLiteral("SUM")), oldSum + 10 * issued,
                 0.006);
 }

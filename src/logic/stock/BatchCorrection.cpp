@@ -2,6 +2,7 @@
 
 #include "data/common/DbAccess.h"
 #include "data/common/Transactions.h"
+#include "data/common/WindowCodes.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -9,6 +10,7 @@
 #include "logic/stock/StoreDocumentHooks.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <cmath>
 
 namespace {
@@ -39,24 +41,45 @@ struct TrialOnly {};
 
 } // namespace
 
-BatchCorrection SettleCorrectedBatch(db::Database& database, long long receiptId, long long batchId,
-                                     const std::optional<double>& oldQuantity)
+QString BatchStockFacts(db::Database& database, long long batchId)
+{
+    QStringList facts;
+    const QString batch = QStringLiteral("select * from storage where id=%1;").arg(batchId);
+    for (const char* field : {"quantity", "id_product", "id_ed_izmer", "IDSS", "date_realization", "rddate", "status", "id_receipt"})
+        facts << lookup(database, batch, QString::fromLatin1(field)).toString();
+    return facts.join(QLatin1Char('|'));
+}
+
+BatchCorrection SettleCorrectedBatch(db::Database& database, long long batchId, const std::optional<QString>& factsBefore)
 {
     BatchCorrection result;
-    if (receiptId <= 0 || batchId <= 0)
+    if (batchId <= 0)
         return result;
-    const QString receipt = QStringLiteral("select * from receipt where id=%1").arg(receiptId);
-    if (JetValue::toNumber(lookup(database, receipt, QStringLiteral("status"))).value_or(0.0) == 0)
-        return result;   // a draft issues nothing
-    const QString batch = QStringLiteral("select * from storage where id=%1").arg(batchId);
-    const double quantity = JetValue::toNumber(lookup(database, batch, QStringLiteral("quantity"))).value_or(0.0);
-    if (oldQuantity && std::abs(*oldQuantity - quantity) < 0.0005)
+    if (factsBefore && *factsBefore == BatchStockFacts(database, batchId))
         return result;   // the price alone: the lines issued from the batch are re-priced, nothing is issued anew
-    const std::optional<double> day = JetValue::toDateNumber(lookup(database, receipt, QStringLiteral("rdate")));
-    const QDate date = day ? JetValue::fromJetDate(*day).date() : QDate();
-    const auto reissue = storeDocumentHooks().reissueLaterDocuments;
-    if (!date.isValid() || !reissue)
+    // The batch's day: its receipt's, or for a balance entered directly its delivery date (none: the
+    // start of the books, as the balances count it).
+    const QString batch = QStringLiteral("select * from storage where id=%1").arg(batchId);
+    const long long receiptId = static_cast<long long>(JetValue::toNumber(lookup(database, batch, QStringLiteral("id_receipt"))).value_or(0));
+    const bool direct = JetValue::toNumber(lookup(database, batch, QStringLiteral("status"))).value_or(0) != 0;
+    QDate date;
+    if (direct) {
+        const std::optional<double> day = JetValue::toDateNumber(lookup(database, batch, QStringLiteral("rddate")));
+        date = day ? JetValue::fromJetDate(*day).date() : QDate(1990, 1, 1);
+    } else {
+        const QString receipt = QStringLiteral("select * from receipt where id=%1").arg(receiptId);
+        if (receiptId <= 0 || JetValue::toNumber(lookup(database, receipt, QStringLiteral("status"))).value_or(0) == 0)
+            return result;   // a draft issues nothing
+        const std::optional<double> day = JetValue::toDateNumber(lookup(database, receipt, QStringLiteral("rdate")));
+        date = day ? JetValue::fromJetDate(*day).date() : QDate();
+    }
+    const auto hook = storeDocumentHooks().reissueLaterDocuments;
+    if (!date.isValid() || !hook)
         return result;
+    // A receipt's batch issues anew what its receipt's products take; a balance entered directly what its
+    // own product takes.
+    const auto reissue = [&] { return direct ? hook(KindStoreBalances, batchId, date) : hook(24, receiptId, date); };
+    const double quantity = JetValue::toNumber(lookup(database, batch, QStringLiteral("quantity"))).value_or(0.0);
 
     const std::optional<BatchStock> stock = stockOf(database, batchId);
     if (stock && stock->remainder() < 0) {
@@ -68,16 +91,17 @@ BatchCorrection SettleCorrectedBatch(db::Database& database, long long receiptId
         const QStringList documents =
             BatchBalance::issuingDocuments(database, QString::number(batchId), true);
         const QString question =
-            QStringLiteral("Количество продукта \"%1\" в приходе нельзя уменьшить до %2: из этой партии уже выдано %3 документами: "
+            QStringLiteral("Количество продукта \"%1\" %6 нельзя уменьшить до %2: из этой партии уже выдано %3 документами: "
                            "%4.\nВыдать эти документы заново в порядке дат, начиная с %5? Документы возьмут только то, что есть "
                            "на складе; чего не хватит, будет показано. \"Да\" - выдать заново, \"Нет\" - вернуться к строке.")
                 .arg(product, quantityText(quantity), quantityText(stock->expensed + stock->writtenOff),
-                     documents.join(QStringLiteral(", ")), date.toString(QStringLiteral("dd.MM.yyyy")));
+                     documents.join(QStringLiteral(", ")), date.toString(QStringLiteral("dd.MM.yyyy")),
+                     direct ? QStringLiteral("в остатках") : QStringLiteral("в приходе"));
         if (Messages::show(question, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
             result.refused = true;
             return result;
         }
-        result.reissued = reissue(24, receiptId, date);
+        result.reissued = reissue();
         const std::optional<BatchStock> after = stockOf(database, batchId);
         if (after && after->remainder() < 0) {
             Messages::warning(QStringLiteral("Документы не удалось выдать заново в пределах партии: количество не изменено. "
@@ -93,7 +117,7 @@ BatchCorrection SettleCorrectedBatch(db::Database& database, long long receiptId
     ReissueReport planned;
     try {
         RunInTransaction(database, [&] {
-            planned = reissue(24, receiptId, date);
+            planned = reissue();
             throw TrialOnly{};
         });
     } catch (const TrialOnly&) {
@@ -104,6 +128,6 @@ BatchCorrection SettleCorrectedBatch(db::Database& database, long long receiptId
         result.refused = true;
         return result;
     }
-    result.reissued = reissue(24, receiptId, date);
+    result.reissued = reissue();
     return result;
 }

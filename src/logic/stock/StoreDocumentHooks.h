@@ -34,7 +34,8 @@ struct StoreDocumentHooks {
     std::function<void(const QDate& changeDate)> recalcBatchesAfterChange;
     // Issues anew, in the caller's transaction and in date order, the approved documents dated after
     // the executed expense (22) or write-off (25) `documentId` dated `date` that took what it needs, or,
-    // for a receipt (24), those its batches give other batches; what changed.
+    // for a receipt (24), those its batches give other batches, for a corrected batch of the store
+    // balances (KindStoreBalances, `documentId` the batch) those of its product from its day; what changed.
     std::function<ReissueReport(int code, long long documentId, const QDate& date)> reissueLaterDocuments;
     // Brings the lines of an expense (22) or write-off (25) dated `date` within the stock before it is
     // approved despite shortages, in the caller's transaction; what is still missing, per product.

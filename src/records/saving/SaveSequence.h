@@ -71,7 +71,7 @@ struct SaveContext {
     bool menuTypeStatusChanged = false;
     int oldMenuTypeStatus = 0;
     std::optional<double> oldBatchCost;   // an edited batch's price before the press
-    std::optional<double> oldBatchQuantity;   // and its quantity
+    std::optional<QString> oldBatchFacts;   // and what the store's allocation depends on (BatchStockFacts)
     std::vector<std::function<void()>> afterCommit;   // windows to open once the press is stored
 
     // The refusal convention: the warning, the focus on its field; the press ends.

@@ -574,7 +574,7 @@ R batchCostBefore(SaveContext& ctx)
     if (!ctx.addsRow() && ctx.recordId > 0) {
         const QString sql = QStringLiteral("select cost, quantity from storage where id=%1;").arg(ctx.recordId);
         ctx.oldBatchCost = db::JetValue::toNumber(DbLookupValue(sql, QStringLiteral("cost")));
-        ctx.oldBatchQuantity = db::JetValue::toNumber(DbLookupValue(sql, QStringLiteral("quantity")));
+        ctx.oldBatchFacts = BatchStockFacts(*currentDatabase(), ctx.recordId);
     }
     return go;
 }
@@ -600,13 +600,14 @@ R issuedFromBatch(SaveContext& ctx)
     return go;
 }
 
-// A corrected quantity of a batch of an approved receipt keeps what the batch issued within it: the
-// documents that took from it are issued anew in date order in the same press, or the press is refused.
+// A corrected batch, of an approved receipt or of the store balances, keeps what it issued within it:
+// the documents that took from it are issued anew in date order in the same press, or the press is
+// refused.
 R correctedBatch(SaveContext& ctx)
 {
     const long long batchId = ctx.savedId > 0 ? ctx.savedId : ctx.recordId;
-    const BatchCorrection correction = SettleCorrectedBatch(*currentDatabase(), appState().currentDocumentId, batchId,
-                                                            ctx.addsRow() ? std::nullopt : ctx.oldBatchQuantity);
+    const BatchCorrection correction =
+        SettleCorrectedBatch(*currentDatabase(), batchId, ctx.addsRow() ? std::nullopt : ctx.oldBatchFacts);
     if (correction.refused) {
         const int quantity = ctx.dialog.FieldIndexByCaption(QStringLiteral("Количество"));
         if (quantity >= 0)
@@ -683,7 +684,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::DependentRows, {KindDayMenus}, writeEaterCount},
         {SavePhase::DependentRows, {KindExpense, KindWriteOffs, KindReceipts, KindOrders, KindDayMenus}, documentTotal},
         {SavePhase::DependentRows, {KindReceipts, KindStoreBalances}, issuedFromBatch},
-        {SavePhase::DependentRows, {KindReceipts}, correctedBatch},
+        {SavePhase::DependentRows, {KindReceipts, KindStoreBalances}, correctedBatch},
         {SavePhase::DependentRows, {KindRecipes}, variantGroups},
         {SavePhase::DependentRows, {KindRecipes}, recipeRecalculation},
         {SavePhase::AfterSaveMarks, {KindMenuRequirementDishes, KindMenuRequirementProducts}, menuRequirementMark},

@@ -166,7 +166,10 @@ TEST_F(Opening, AMenuRequirementOfADayMenuWithSeveralIsChosenThenOpenedOnItsWork
 
 }  // namespace
 
-TEST_F(Opening, ANewPriceOfABatchIssuesNothingAnewButANewQuantityDoes)
+// A batch of the balances is settled by the press of its dialog, as a receipt's line is (the documents
+// it issued to are refused or issued anew in that one transaction): the list issues nothing anew after
+// the dialog, whatever changed.
+TEST_F(Opening, TheListIssuesNothingAnewAfterABatchDialog)
 {
     db.run({QStringLiteral("insert into products (id, pname) values (1, \"Молоко\")"),
             QStringLiteral("insert into storage (id, id_product, quantity, cost, IDSS, status, rddate) values (41, 1, 10, 88, 1, -1, #12/07/2026#)")});
@@ -179,14 +182,10 @@ TEST_F(Opening, ANewPriceOfABatchIssuesNothingAnewButANewQuantityDoes)
     };
     FakeListWindow window(KindStoreBalances);
     const int row = window.addRow(window.detailList(), {"", "Молоко"}, 41);
-    // Only the price: what the batch issued is repriced by its dialog; nothing is issued anew.
-    change = QStringLiteral("update storage set cost=86 where id=41");
-    FakeListWindow::choose(window.detailList(), {row});
-    EditSelectedRow(window, ListWindow::Which::Detail);
+    for (const char* sql : {"update storage set cost=86 where id=41", "update storage set quantity=8 where id=41"}) {
+        change = QString::fromLatin1(sql);
+        FakeListWindow::choose(window.detailList(), {row});
+        EditSelectedRow(window, ListWindow::Which::Detail);
+    }
     EXPECT_TRUE(recalculated.isEmpty());
-    // The quantity: the later documents are issued anew from the batch's date.
-    change = QStringLiteral("update storage set quantity=8 where id=41");
-    FakeListWindow::choose(window.detailList(), {row});
-    EditSelectedRow(window, ListWindow::Which::Detail);
-    EXPECT_EQ(recalculated, QList<QDate>{QDate(2026, 12, 7)});
 }

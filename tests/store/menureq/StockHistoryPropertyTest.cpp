@@ -790,10 +790,11 @@ protected:
             cancelAt = questions;   // "Нет" to the question that names the documents
         pressed([&] {
             w.db().beginTrans();
+            const QString factsBefore = BatchStockFacts(w.db(), batch);
             w.exec(QStringLiteral("update storage set quantity=%1, cost=%2 where id=%3").arg(newQuantity).arg(newCost).arg(batch));
             WriteDocumentTotal(w.db(), 24, receipt);
             WriteTotalsOfIssuesFrom(w.db(), batch);
-            const BatchCorrection correction = SettleCorrectedBatch(w.db(), receipt, batch, quantity);
+            const BatchCorrection correction = SettleCorrectedBatch(w.db(), batch, factsBefore);
             if (correction.refused) {
                 w.db().rollback();
                 ++met["correction refused"];

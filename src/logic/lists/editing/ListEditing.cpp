@@ -70,26 +70,6 @@ long long recordOwner(int code)
     }
 }
 
-QDate batchDate(long long batchId)
-{
-    return DbLookupValue(QStringLiteral("select storage.status,iif(storage.status=0,receipt.rdate,rddate) as d from storage left join receipt "
-                                        "on storage.id_receipt=receipt.id where storage.id=%1;")
-                             .arg(batchId),
-                         QStringLiteral("d"))
-        .toDateTime()
-        .date();
-}
-
-// What the store's allocation depends on in a batch: its quantity, product, unit, store, dates and
-// status. A new price alone issues nothing anew: it only reprices what the batch issued.
-QString batchStockFacts(long long batchId)
-{
-    QStringList facts;
-    for (const char* field : {"quantity", "id_product", "id_ed_izmer", "IDSS", "date_realization", "rddate", "status", "id_receipt"})
-        facts << DbLookupValue(QStringLiteral("select * from storage where id=%1;").arg(batchId), QString::fromLatin1(field)).toString();
-    return facts.join(QLatin1Char('|'));
-}
-
 void fillFromStock()
 {
     if (listEditingHooks().fillMenuRequirementFromStock)
@@ -166,8 +146,6 @@ void openDialog(ListWindow& window, int code, Which list)
         s.presetId1 = s.presetId2;
         s.parentRecordId = s.presetId2;
     }
-    const bool editsBatch = code == KindStoreBalances && !s.copyRecord && s.currentRecordId > 0;
-    const QString batchBefore = editsBatch ? batchStockFacts(s.currentRecordId) : QString();
     bool saved = false;
     if (isDocumentCode(code)) {
         s.currentDocumentId = s.currentRecordId;
@@ -183,9 +161,6 @@ void openDialog(ListWindow& window, int code, Which list)
     if (saved) {
         if (code == KindFoodNorms)
             chooseOwner(window, s.presetId1);
-        if (code == KindStoreBalances && hooks.recalcBatchesAfterChange
-            && !(editsBatch && batchStockFacts(s.currentRecordId) == batchBefore))
-            hooks.recalcBatchesAfterChange(batchDate(s.currentRecordId));
         if (code == KindOutputs || code == KindVitaminContents || code == KindReplacements) {
             window.FillDetailList();
         } else {

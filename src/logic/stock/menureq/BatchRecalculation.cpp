@@ -1,5 +1,7 @@
 #include "logic/stock/menureq/BatchRecalculation.h"
 
+#include "data/common/WindowCodes.h"
+
 #include "data/common/SqlLiterals.h"
 #include "data/common/Transactions.h"
 #include "platform/core/LongWork.h"
@@ -263,9 +265,11 @@ ReissueRequest ReissueAfterApproval(db::Database& database, int kind, long long 
     request.date = date;
     request.documentKind = kind;
     request.documentId = documentId;
-    request.stockAdded = kind == 24;
+    request.stockAdded = kind == 24 || kind == KindStoreBalances;
     if (kind == 24)
         request.productIds = productsOf(database, QStringLiteral("select distinct id_product from storage where id_receipt=%1").arg(documentId));
+    else if (kind == KindStoreBalances)
+        request.productIds = productsOf(database, QStringLiteral("select distinct id_product from storage where id=%1").arg(documentId));
     else if (kind == kExpense || kind == kWriteOff)
         request.productIds = productsOf(
             database, QStringLiteral("select distinct s.id_product from %1 as l inner join storage as s on s.id=l.id_storage where l.%2=%3")

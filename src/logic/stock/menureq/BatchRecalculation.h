@@ -32,7 +32,8 @@ struct ReissueRequest {
 };
 
 // The request an approved store document dated `date` makes: an expense or a write-off for the
-// products of its lines, a receipt for those of its batches.
+// products of its lines, a receipt for those of its batches; a batch of the store balances (kind
+// KindStoreBalances, `documentId` the batch) for its product, from its own day.
 ReissueRequest ReissueAfterApproval(db::Database& database, int kind, long long documentId, const QDate& date);
 
 // Issues anew, in date order (on one day expenses before write-offs, then by id), the approved
