@@ -17,8 +17,9 @@
 // The program's own analyses run on the shipped cycle menus, each season in turn, for every eater type
 // the menus serve (diet variants among them), with the norms of the kindergarten stay a first start offers
 // (the whole day): no food group lies outside 95-105 % of its norm but the groups named below with their
-// reason; energy, fat and carbohydrate lie not below 95 % of the need for the stay's share, protein not
-// below its need, and the indicators mark whatever lies below its norm or more than 5 % above it.
+// reason; energy, fat and carbohydrate lie within 95-105 % of the need for the stay's share, protein not
+// below its need nor above its ceiling, but the figures named below with their reason, and the indicators
+// mark whatever lies below its norm or more than 5 % above it.
 
 namespace {
 
@@ -113,10 +114,49 @@ long long chooseSeason(ShippedPackageDatabase& data, int season)
     return menu;
 }
 
+// What a full day of each age may hold at most of the indicators (columns of the indicator table: protein,
+// fat, carbohydrate, energy): 105 % of the need, protein its ceiling (act/protein_ceiling.tsv); a figure the
+// menus cannot yet bring within it, named with its reason in act/nutrients_held.tsv, where the menus hold it.
+struct IndicatorLimit {
+    double need = 0, rule = 0, held = 0;
+    QString reason;
+};
+QHash<QString, IndicatorLimit> indicatorLimits(const QString& part, const QString& age)
+{
+    const QHash<int, QString> columns = {{2, QStringLiteral("protein")}, {4, QStringLiteral("fat")}, {6, QStringLiteral("carbohydrate")}, {8, QStringLiteral("kcal")}};
+    QHash<QString, IndicatorLimit> limits;
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/needs.tsv")))
+        if (row.value(QStringLiteral("age")) == age)
+            for (const QString& nutrient : columns) {
+                limits[nutrient].need = row.value(nutrient).toDouble();
+                limits[nutrient].rule = limits[nutrient].held = limits[nutrient].need * 1.05;
+            }
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/protein_ceiling.tsv")))
+        if (row.value(QStringLiteral("age")) == age)
+            limits[QStringLiteral("protein")].rule = limits[QStringLiteral("protein")].held = row.value(QStringLiteral("ceiling")).toDouble();
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/nutrients_held.tsv")))
+        if (row.value(QStringLiteral("part")) == part && row.value(QStringLiteral("age")) == age) {
+            IndicatorLimit& limit = limits[row.value(QStringLiteral("nutrient"))];
+            EXPECT_GT(row.value(QStringLiteral("held")).toDouble(), limit.rule) << row.value(QStringLiteral("nutrient")).toStdString();
+            limit.held = row.value(QStringLiteral("held")).toDouble();
+            limit.reason = row.value(QStringLiteral("reason"));
+            EXPECT_FALSE(limit.reason.isEmpty());
+        }
+    return limits;
+}
+QString indicatorNutrient(int column)
+{
+    return column == 2 ? QStringLiteral("protein") : column == 4 ? QStringLiteral("fat") : column == 6 ? QStringLiteral("carbohydrate") : QStringLiteral("kcal");
+}
+
 }  // namespace
 
 TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
 {
+    QHash<QString, QString> ages;   // eater type: its age
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/eater_types.tsv")))
+        ages.insert(row.value(QStringLiteral("shname")), row.value(QStringLiteral("age")));
+    QHash<QString, double> highest;   // part/age/nutrient held above its rule: the most of a full day any menu holds
     QStringList named;
     for (const GroupOutside& g : groupsOutside())
         named << (g.school ? QStringLiteral("Школа/") : QStringLiteral("Детский сад/")) + g.group;
@@ -190,9 +230,13 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
             }
 
             // Indicators of the menu average against the norm of the stay's share: energy, fat and carbohydrate
-            // not below 95 %, protein, which the food sets push above its need, not below it. The indicators mark
+            // within 95-105 %, protein, which the food sets push above its need, not below it nor above its
+            // ceiling; a figure named in act/nutrients_held.tsv not above where it is held. The indicators mark
             // what lies below the norm or more than 5 % above it: that mark is the truth.
+            const QString part = c.school ? QStringLiteral("Школа") : QStringLiteral("Детский сад");
             for (const QString& name : eaterTypes) {
+                ASSERT_TRUE(ages.contains(name)) << name.toStdString();
+                const QHash<QString, IndicatorLimit> limits = indicatorLimits(part, ages.value(name));
                 IndicatorRequest request;
                 request.eaterTypeId = data.number(QStringLiteral("SELECT id FROM type_eating WHERE shname = \"%1\"").arg(name), "id");
                 request.menuTypeId = menu;
@@ -205,6 +249,14 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                     ASSERT_GT(norm, 0) << what;
                     EXPECT_EQ(table.rows[3][column].red, amount < norm || amount > norm * 1.05) << what;
                     EXPECT_GE(amount, column == 2 ? norm : norm * 0.95) << what;
+                    // The norm is the need for the stay's share of the day: the limits of a full day take the same share.
+                    const IndicatorLimit limit = limits.value(indicatorNutrient(column));
+                    ASSERT_GT(limit.need, 0) << what;
+                    EXPECT_LE(amount, norm * limit.held / limit.need) << what << " " << limit.reason.toStdString();
+                    if (limit.held > limit.rule) {
+                        double& most = highest[part + QLatin1Char('/') + ages.value(name) + QLatin1Char('/') + indicatorNutrient(column)];
+                        most = std::max(most, amount / norm * limit.need);
+                    }
                 }
             }
 
@@ -213,5 +265,13 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                 if (row.cells.size() >= 2 && row.cells[0].colour == AnalysisCell::Colour::Red)
                     EXPECT_TRUE(dailyDishes().contains(row.cells[1].text)) << row.cells[1].text.toStdString();
         }
+    }
+    // A figure named as held above its rule stands above it in some menu: once every menu comes within the
+    // rule, its line goes.
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/nutrients_held.tsv"))) {
+        const QString key = row.value(QStringLiteral("part")) + QLatin1Char('/') + row.value(QStringLiteral("age")) + QLatin1Char('/') +
+                            row.value(QStringLiteral("nutrient"));
+        const IndicatorLimit limit = indicatorLimits(row.value(QStringLiteral("part")), row.value(QStringLiteral("age"))).value(row.value(QStringLiteral("nutrient")));
+        EXPECT_GT(highest.value(key), limit.rule) << key.toStdString() << " is within its rule: its line goes";
     }
 }

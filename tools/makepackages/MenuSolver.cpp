@@ -34,6 +34,9 @@ constexpr int kTurns = 120;
 constexpr int kTurnsAnew = 300, kRound = 20, kTurnsClose = 100;
 // How far inside its range a solve holds the rows of a kind together, so that rounding keeps them in.
 constexpr double kKindMargin = 0.03;
+// The price of a unit of a figure held above its rule (act/nutrients_held.tsv) against that of a rule: it
+// moves the figure towards its rule where every rule and every range lets it, never at the cost of one.
+constexpr double kAimPrice = 10;
 QList<int> agesOf(const QString& part) { return part == kKindergarten ? QList<int>{0, 1} : QList<int>{2, 3}; }
 
 struct Product {
@@ -354,6 +357,9 @@ public:
                 r.variable = -1;
                 if (!contents || r.dish || m_nested.contains(c.name) || r.net <= 0)
                     continue;
+                // A row its limits fix (a dose) stays as it is: rounding to a hundredth would move it.
+                if (const double fixed = m_rowLimits.value({c.number, r.ingredient}, -1); fixed >= 0 && fixed == m_rowFloors.value({c.number, r.ingredient}, -2))
+                    continue;
                 double low = r.start * kNetLow, high = r.start * kNetHigh;
                 // The only row of its kind moves anywhere in the kind's range; a row of a kind outside its range
                 // may go as far as the range.
@@ -434,8 +440,11 @@ public:
         // A rule is bought at a high price rather than imposed, so that a turn that cannot meet every rule
         // yet still moves towards them; the tables are written only when the last turn meets them all. Once
         // they all hold, each is kept.
-        for (const Measure& m : measures(true))
+        for (const Measure& m : measures(true)) {
             rule(lp, m.expression, m_keep ? m.keepLow : m.targetLow, m_keep ? m.keepHigh : m.targetHigh, 1e5 / std::max(std::abs(m.low), 1.0));
+            if (std::isfinite(m.aimHigh))
+                lp.soften(m.expression, -INFINITY, m.aimHigh, kAimPrice / std::max(std::abs(m.low), 1.0));
+        }
         std::vector<double> columns;
         if (!lp.solve(columns)) {
             if (why)
@@ -483,6 +492,7 @@ private:
         Linear expression;
         double targetLow = 0, targetHigh = 0;   // what the program aims at, inside the rule
         double keepLow = -INFINITY, keepHigh = INFINITY;   // what it holds to once every rule is met, just inside the rule
+        double aimHigh = INFINITY;   // where a turn aims it at a small price, inside the rule
     };
 
     // A rule over the program's columns: bought at a price while the tables are being solved, kept (inside
@@ -693,10 +703,18 @@ private:
                         m.what = where + QStringLiteral(": ") + QString::fromUtf8(names[n]);
                         m.expression = menuLinear(part, season, age, nutrients[n]);
                         m.value = presentValue(m.expression);
-                        // Protein not below the need; energy, fat and carbohydrate not below 95 % of it.
-                        m.low = m_needs[age][n] * share * (n == 1 ? 1 : 0.95), m.high = INFINITY;
-                        m.targetLow = m.low * (m_close ? 1.003 : 1.01), m.targetHigh = INFINITY;
-                        m.keepLow = m.low * 1.002;
+                        // Protein not below the need nor above its ceiling (act/protein_ceiling.tsv); energy, fat and
+                        // carbohydrate within 95-105 % of the need. A figure the menus cannot yet bring within its rule
+                        // (act/nutrients_held.tsv) is held to where it stands and aimed at its rule at a small price.
+                        m.low = m_needs[age][n] * share * (n == 1 ? 1 : 0.95);
+                        const double rule = n == 1 ? m_proteinCeiling[age] * share : m_needs[age][n] * share * 1.05;
+                        const auto named = m_held.find({part, age, n});
+                        const double held = named == m_held.end() ? 0 : named->second * share;
+                        m.high = std::max(rule, held);
+                        m.targetLow = m.low * (m_close ? 1.003 : 1.01), m.targetHigh = m.high / (m_close ? 1.003 : 1.01);
+                        m.keepLow = m.low * 1.002, m.keepHigh = m.high / 1.002;
+                        if (held > rule)
+                            m.aimHigh = rule;
                         list << m;
                     }
                     // Each served meal's share of the day's energy inside its row: S·E(meal) - bound·E(day) on the right side of 0.
@@ -953,6 +971,14 @@ private:
         }
         if (m_menuShares.size() != 2)
             fail(QStringLiteral("collection.tsv: нет долей суток menu_share_kindergarten и menu_share_school"));
+        const Table held(m_folder, QStringLiteral("act/nutrients_held.tsv"));
+        const QStringList nutrientColumns = {QStringLiteral("kcal"), QStringLiteral("protein"), QStringLiteral("fat"), QStringLiteral("carbohydrate")};
+        for (int i = 0; i < held.size(); ++i) {
+            const int a = int(kAgeNames.indexOf(held.text(i, QStringLiteral("age")))), n = int(nutrientColumns.indexOf(held.text(i, QStringLiteral("nutrient"))));
+            if (a < 0 || n < 0 || !agesOf(held.text(i, QStringLiteral("part"))).contains(a))
+                fail(QStringLiteral("nutrients_held.tsv, строка %1: нет такой части, возраста или показателя").arg(i + 2));
+            m_held[{held.text(i, QStringLiteral("part")), a, n}] = held.number(i, QStringLiteral("held"));
+        }
         const Table ceilings(m_folder, QStringLiteral("act/protein_ceiling.tsv"));
         for (int i = 0; i < ceilings.size(); ++i) {
             const int a = int(kAgeNames.indexOf(ceilings.text(i, QStringLiteral("age"))));
@@ -1014,6 +1040,7 @@ private:
     QHash<QString, double> m_menuShares;
     QSet<QPair<QString, QString>> m_groupsOutside;   // (part, group) of act/groups_outside.tsv
     double m_leastProtein[4] = {}, m_proteinCeiling[4] = {};   // g a full day, act/protein_ceiling.tsv
+    std::map<std::tuple<QString, int, int>, double> m_held;   // (part, age, nutrient): a full day's figure held above its rule
     QSet<QString> m_loose;   // cards whose nets may fall further (none by default)
     bool m_contents = false;
     bool m_keep = false;   // the rules over the menus and classes bind

@@ -7,8 +7,9 @@
 // its own, within collection/row_ranges.tsv; every output within its portions, no younger age served more
 // than an older one), every card's energy per 100 g and its rows' net grams together per 100 g within the
 // ranges of its dish class, every food group of the act within 95-105 % of its norm over the cycle for
-// every age the menu serves but the groups of act/groups_outside.tsv, the protein of the average day at
-// least the day's share of the need and its energy, fat and carbohydrate at least 95 % of it, each meal's
+// every age the menu serves but the groups of act/groups_outside.tsv, the protein of the average day
+// between the day's share of the need and of its ceiling (act/protein_ceiling.tsv) and its energy, fat and
+// carbohydrate within 95-105 % of it (a figure act/nutrients_held.tsv names at most where it is held), each meal's
 // share of the day's energy within its row of the distribution table, and no dish but those of
 // menus/daily_dishes.tsv twice in a day or again within two days before or after.
 

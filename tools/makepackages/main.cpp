@@ -650,7 +650,7 @@ int main(int argc, char** argv)
         }
     }
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: makepackages DATA_FOLDER EXAMPLES_FOLDER | makepackages --solve [--anew] DATA_FOLDER\n");
+        std::fprintf(stderr, "usage: makepackages DATA_FOLDER EXAMPLES_FOLDER | makepackages --solve [--anew] DATA_FOLDER | makepackages --least-protein DATA_FOLDER\n");
         return 2;
     }
     try {
