@@ -118,3 +118,30 @@ TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.named))) << run.errors.toStdString();
     }
 }
+
+// A solve of tables that break a rule (an output above its portion masses) brings them back within every
+// rule and leaves a row held at a dose of its own (the ascorbic acid of the third courses, three decimals)
+// where it stands: the package tool then makes the packages from what it wrote.
+TEST(ReferenceCheck, ASolveKeepsTheRowsHeldAtTheirDose)
+{
+    QTemporaryDir dir;
+    const QString tables = copyTables(dir, QStringLiteral("collection/outputs.tsv"), QStringLiteral("101\t"), QStringLiteral("101\t300\t200\t150\t250"));
+    const auto held = [&] {
+        QStringList rows;
+        QFile file(QDir(tables).filePath(QStringLiteral("collection/card_rows.tsv")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("\tКислота аскорбиновая\t")))
+                rows << line;
+        return rows;
+    };
+    const QStringList before = held();
+    ASSERT_FALSE(before.isEmpty());
+    QProcess solve;
+    solve.start(QStringLiteral(KORVEL_MAKEPACKAGES), {QStringLiteral("--solve"), tables});
+    ASSERT_TRUE(solve.waitForFinished(600000));
+    EXPECT_EQ(solve.exitCode(), 0) << solve.readAllStandardError().right(2000).toStdString();
+    EXPECT_EQ(held(), before);
+    const ToolRun run = makePackages(tables, dir.filePath(QStringLiteral("Примеры")));
+    EXPECT_EQ(run.code, 0) << run.errors.toStdString();
+}

@@ -355,7 +355,7 @@ public:
         for (Card& c : m_cards) {
             for (Row& r : c.rows) {
                 r.variable = -1;
-                if (!contents || r.dish || m_nested.contains(c.name) || r.net <= 0)
+                if (!contents || r.dish || m_nested.contains(c.name) || r.net <= 0 || fixedRow(c, r))
                     continue;
                 // A row its limits fix (a dose) stays as it is: rounding to a hundredth would move it.
                 if (const double fixed = m_rowLimits.value({c.number, r.ingredient}, -1); fixed >= 0 && fixed == m_rowFloors.value({c.number, r.ingredient}, -2))
@@ -512,9 +512,10 @@ private:
     // What a cook would make binds every turn: the rules over the menus give way to it, never the reverse.
     static void plausible(LinearProgram& lp, const Linear& e, double low, double high) { lp.constrain(e, low, high); }
 
+    // Up to three decimals: a row held at a dose of its own (the ascorbic acid of a drink) keeps its figure.
     static QString number(double v)
     {
-        QString s = QString::number(v, 'f', 2);
+        QString s = QString::number(v, 'f', 3);
         while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
             s.chop(1);
         return s;
@@ -573,6 +574,12 @@ private:
         return e;
     }
     static double cardNet(const Card& c) { return netLinear(c).constant; }
+    // A row whose least and most net grams are one figure (collection/row_limits.tsv) is held at it: no turn moves it.
+    bool fixedRow(const Card& c, const Row& r) const
+    {
+        const double floor = m_rowFloors.value({c.number, r.ingredient}, -1);
+        return floor >= 0 && m_rowLimits.value({c.number, r.ingredient}, -1) == floor;
+    }
     // The kind of a row: its own line of row_kinds.tsv, else the norm key of its product, "dish" for a nested dish.
     QString kindOf(const Row& r) const
     {
@@ -1080,6 +1087,8 @@ public:
                 continue;
             const double target = net < k.netMin ? std::min(k.netMin + 4, (k.netMin + k.netMax) / 2) : std::max(k.netMax - 4, (k.netMin + k.netMax) / 2);
             for (Row& r : c.rows) {
+                if (fixedRow(c, r))
+                    continue;
                 r.net = round2(r.net * target / net);
                 r.gross = round2(r.gross * target / net);
                 r.start = r.net;
@@ -1099,7 +1108,7 @@ public:
                 const double margin = std::min((range->second - range->first) / 4, 0.5);
                 const double target = kind.value() < range->first ? range->first + margin : range->second - margin;
                 for (Row& r : c.rows)
-                    if (kindsOf(c, r).contains(kind.key()) && !r.dish) {
+                    if (kindsOf(c, r).contains(kind.key()) && !r.dish && !fixedRow(c, r)) {
                         r.net = round2(r.net * target / kind.value());
                         r.gross = round2(r.gross * target / kind.value());
                         r.start = r.net;
