@@ -73,6 +73,11 @@ void CompositionPanel::build(const CompositionEntries& entries, const QString& v
         Twips::place(m_forward, PageForwardButton(m_rowsPerPage));
         m_back->show();
         m_forward->show();
+        // Tab goes through the boxes first, then to the page buttons under them.
+        if (!m_boxes.isEmpty()) {
+            setTabOrder(m_boxes.back(), m_back);
+            setTabOrder(m_back, m_forward);
+        }
     }
     showPage(0);
 }

@@ -20,6 +20,7 @@
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
+#include "platform/core/ToolbarIcons.h"
 #include "platform/core/Twips.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -40,6 +41,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
 
@@ -119,30 +121,48 @@ void FrmSprav2::buildWindow()
 {
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    const QList<std::pair<QString, QString>> buttons = {
-        {QStringLiteral("keyAdd"), QStringLiteral("Новая запись: строка в активный список (Insert)")},
-        {QStringLiteral("keyEdit"), QStringLiteral("Изменить выделенную строку (Enter)")},
-        {QStringLiteral("keyCopy"), QStringLiteral("Копировать выделенную строку (F9)")},
-        {QStringLiteral("keyDel"), QStringLiteral("Удалить выделенные строки (Delete)")},
-        {QString(), QString()},
-        {QStringLiteral("keyMemo"), QStringLiteral("Изменить текст поля, в котором стоит курсор (технология, описание), в отдельном окне")},
-        {QString(), QString()},
-        {QStringLiteral("keyRevert"), QStringLiteral("Вернуть карту к виду при открытии окна (строки тоже)")},
-        {QStringLiteral("keyPrint"), QStringLiteral("Печать технологической карты")},
+    struct Button {
+        QString key;
+        QString word;
+        QString toolTip;
+        const char* icon;
+        QStyle::StandardPixmap fallback;
     };
-    // Each button shows its sign and a word; the tooltip says what it does and its key.
-    const QStringList glyphs = {QStringLiteral("+ Новая"),  QStringLiteral("✎ Изменить"), QStringLiteral("⧉ Копия"),
-                                QStringLiteral("✕ Удалить"), QString(),                  QStringLiteral("¶ Текст"),
-                                QString(),                   QStringLiteral("↺ Вернуть"), QStringLiteral("Печать")};
-    for (int i = 0; i < buttons.size(); ++i) {
-        if (buttons[i].first.isEmpty()) {
+    const QList<Button> buttons = {
+        {QStringLiteral("keyAdd"), QStringLiteral("Новая"), QStringLiteral("Новая запись: строка в активный список (Insert)"), "list-add",
+         QStyle::SP_FileIcon},
+        {QStringLiteral("keyEdit"), QStringLiteral("Изменить"), QStringLiteral("Изменить выделенную строку (Enter)"), "document-properties",
+         QStyle::SP_FileDialogDetailedView},
+        {QStringLiteral("keyCopy"), QStringLiteral("Копия"), QStringLiteral("Копировать выделенную строку (F9)"), "edit-copy",
+         QStyle::SP_FileLinkIcon},
+        {QStringLiteral("keyDel"), QStringLiteral("Удалить"), QStringLiteral("Удалить выделенные строки (Delete)"), "edit-delete",
+         QStyle::SP_TrashIcon},
+        {},
+        {QStringLiteral("keyMemo"), QStringLiteral("Текст"),
+         QStringLiteral("Изменить текст поля, в котором стоит курсор (технология, описание), в отдельном окне"), "accessories-text-editor",
+         QStyle::SP_FileDialogContentsView},
+        {},
+        {QStringLiteral("keyRevert"), QStringLiteral("Вернуть"), QStringLiteral("Вернуть карту к виду при открытии окна (строки тоже)"),
+         "document-revert", QStyle::SP_BrowserReload},
+        {QStringLiteral("keyPrint"), QStringLiteral("Печать"), QStringLiteral("Печать технологической карты"), "document-print",
+         QStyle::SP_FileDialogContentsView},
+    };
+    // Each button shows the toolbars' picture of its action and a word, the printer its picture alone
+    // (the toolbar has no room for one more word); the tooltip says what it does and its key.
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolbar->setIconSize(QSize(16, 16));
+    for (const Button& button : buttons) {
+        if (button.key.isEmpty()) {
             m_toolbar->addSeparator();
             continue;
         }
-        QAction* a = m_toolbar->addAction(glyphs[i]);
-        a->setObjectName(buttons[i].first);
-        a->setToolTip(buttons[i].second);
-        const QString key = buttons[i].first;
+        QAction* a = m_toolbar->addAction(ToolbarIcons::icon(button.icon, button.fallback), button.word);
+        a->setObjectName(button.key);
+        a->setToolTip(button.toolTip);
+        if (button.key == QLatin1String("keyPrint"))
+            if (auto* tool = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(a)))
+                tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        const QString key = button.key;
         connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
     }
     for (QWidget* w : m_toolbar->findChildren<QWidget*>())

@@ -150,7 +150,8 @@ TEST_F(KeyboardOnDesktop, AJournalOpensOnItsListAndEnterOpensTheCurrentRow)
     EXPECT_TRUE(okAsked) << msgs.shown().join(QLatin1Char('|')).toStdString();
 }
 
-// Ctrl+Enter saves the product card from a composition box, and the card's Tab order reaches that box.
+// Ctrl+Enter saves the product card from a composition box, and the card's Tab order goes from its
+// first field through every field, then every composition box shown and its page buttons, to OK.
 // Esc on the card with a change asks whether to save ("Были внесены изменения. Сохранить и закрыть?");
 // "Нет" closes it unsaved; without a change Esc closes it at once.
 TEST_F(KeyboardOnDesktop, TheProductCardTabsThroughItsCompositionAndSavesWithCtrlEnterOrAsksAtEsc)
@@ -165,22 +166,51 @@ TEST_F(KeyboardOnDesktop, TheProductCardTabsThroughItsCompositionAndSavesWithCtr
 
     struct Seen {
         long long product = 0;
-        QStringList tabbed;
-        bool reachedComposition = false;
+        QStringList tabbed;     // each stop of Tab: "field 3", "box 0", "OK" or the widget
+        QStringList expected;
         QString typed;
         bool closed = false;
     } seen;
-    // 1. Tab from the first field through the card; then a composition value typed and Ctrl+Enter.
+    // 1. Tab from the first field through the card: its fields in their order, then the composition's
+    //    boxes of the page shown in theirs and the buttons that turn its pages, then OK. Then a
+    //    composition value typed and Ctrl+Enter.
     whenModal<FrmProd>([&](FrmProd* card) {
         onScreen(card);
         seen.product = appState().currentRecordId;
+        FieldPanel* panel = card->fieldPanel();
         CompositionPanel* composition = card->compositionPanel();
-        for (int i = 0; i < 60 && !seen.reachedComposition; ++i) {
-            press(Qt::Key_Tab);
-            seen.tabbed << focusName();
+        QPushButton* ok = card->findChild<QPushButton*>(QStringLiteral("Ok"));
+        ASSERT_NE(ok, nullptr);
+        for (int f = 0; f < panel->fieldCount(); ++f) {
+            QWidget* control = panel->control(f);
+            if (control && control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus))
+                seen.expected << QStringLiteral("field %1").arg(f);
+        }
+        for (int b = 0; b < composition->count(); ++b)
+            if (composition->box(b)->isVisible())
+                seen.expected << QStringLiteral("box %1").arg(b);
+        // The buttons that turn the composition's pages stand under its boxes.
+        for (const char* page : {"Cmd0", "Cmd1"})
+            if (auto* button = composition->findChild<QPushButton*>(QString::fromLatin1(page)); button && button->isVisible())
+                seen.expected << QStringLiteral("QPushButton ") + QString::fromLatin1(page);
+        seen.expected << QStringLiteral("OK");
+        const auto stop = [&] {
+            QWidget* w = QApplication::focusWidget();
+            if (w == ok)
+                return QStringLiteral("OK");
+            if (const int field = panel->fieldOf(w); field >= 0)
+                return QStringLiteral("field %1").arg(field);
             for (int b = 0; b < composition->count(); ++b)
-                if (QApplication::focusWidget() == composition->box(b))
-                    seen.reachedComposition = true;
+                if (w == composition->box(b))
+                    return QStringLiteral("box %1").arg(b);
+            return focusName();
+        };
+        panel->control(seen.expected.front().mid(6).toInt())->setFocus();
+        settle(50);
+        seen.tabbed << stop();
+        for (int i = 0; i < seen.expected.size() + 5 && seen.tabbed.back() != QStringLiteral("OK"); ++i) {
+            press(Qt::Key_Tab);
+            seen.tabbed << stop();
         }
         composition->focusBox(0);
         settle(50);
@@ -202,7 +232,7 @@ TEST_F(KeyboardOnDesktop, TheProductCardTabsThroughItsCompositionAndSavesWithCtr
         settle(300);
         EXPECT_TRUE(seen.closed) << msgs.shown().join(QLatin1Char('|')).toStdString();
     }
-    EXPECT_TRUE(seen.reachedComposition) << seen.tabbed.join(QStringLiteral(" → ")).toStdString();
+    EXPECT_EQ(seen.tabbed, seen.expected) << seen.tabbed.join(QStringLiteral(" → ")).toStdString();
     ASSERT_GT(seen.product, 0);
     EXPECT_EQ(LoadProductComposition(seen.product, entries).value(0), QStringLiteral("7,25"));
 

@@ -1154,3 +1154,79 @@ TEST(ManualPdf, HasAnOutlineOfEveryChapterAndSectionAndLinksInTheContentsTheText
     for (const char* term : {"Партия —", "Меню-требование —", "Сличительная ведомость —", "Восстановление базы данных —"})
         EXPECT_TRUE(indexPages.contains(QString::fromUtf8(term))) << term;
 }
+
+namespace {
+
+// The lines of a page of the manual's text, white space left out (the file sets each letter on its own;
+// a link is a piece of its own), the page number at its foot left out.
+QStringList pageLines(const QString& page)
+{
+    QStringList lines;
+    for (QString line : page.split(QLatin1Char('\n'))) {
+        line.remove(QRegularExpression(QStringLiteral("\\s+")));
+        if (!line.isEmpty())
+            lines << line;
+    }
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    if (!lines.isEmpty() && number.match(lines.back()).hasMatch())
+        lines.removeLast();
+    return lines;
+}
+
+}  // namespace
+
+// A line at a page break is drawn on its own page only: the text of the file, which a reader searches
+// and copies, does not hold it again on the page before or after, where it would end the one page's text
+// and begin the next one's.
+TEST(ManualPdf, ALineAtAPageBreakStandsOnItsOwnPageOnly)
+{
+    const PdfText& text = manualText();
+    ASSERT_TRUE(text.read);
+    ASSERT_GT(text.pages.size(), 20);
+    const auto squeezed = [&text](qsizetype page) {
+        QString letters = pageLines(text.pages.at(page)).join(QString());
+        return letters;
+    };
+    QStringList twice;
+    for (qsizetype page = 0; page + 1 < text.pages.size(); ++page) {
+        const QString before = squeezed(page), after = squeezed(page + 1);
+        qsizetype shared = 0;
+        for (qsizetype length = 1; length <= std::min(before.size(), after.size()) && length <= 400; ++length)
+            if (before.right(length) == after.left(length))
+                shared = length;
+        // A dozen letters is less than any line of the manual's text.
+        if (shared >= 12)
+            twice << QStringLiteral("страницы %1 и %2: «%3»").arg(page + 1).arg(page + 2).arg(after.left(shared));
+    }
+    EXPECT_TRUE(twice.isEmpty()) << qPrintable(twice.join(QLatin1Char('\n')));
+}
+
+// The index lists each of its terms once, with its pages.
+TEST(ManualPdf, TheIndexListsEachTermOnce)
+{
+    const PdfText& text = manualText();
+    const std::map<QString, int> index = pageIndex();
+    ASSERT_TRUE(index.count(QStringLiteral("index")));
+    std::map<QString, int> entries;
+    // An entry is its term and a dash, each of its pages a link of its own.
+    static const QRegularExpression entry(QStringLiteral("^(.+)—$"));
+    for (const QString& page : text.pages.mid(index.at(QStringLiteral("index")) - 1))
+        for (const QString& line : pageLines(page))
+            if (const auto m = entry.match(line); m.hasMatch())
+                ++entries[m.captured(1)];
+    QStringList repeated;
+    for (const auto& [term, count] : entries)
+        if (count > 1)
+            repeated << QStringLiteral("%1 (%2 раза)").arg(term).arg(count);
+    EXPECT_TRUE(repeated.isEmpty()) << qPrintable(repeated.join(QStringLiteral(", ")));
+    // Every term of the source's list stands in the index.
+    static const QRegularExpression terms(QStringLiteral("<!-- index-terms\\s*(.*?)-->"), QRegularExpression::DotMatchesEverythingOption);
+    const auto listed = terms.match(manualSourceHtml());
+    ASSERT_TRUE(listed.hasMatch());
+    QStringList missing;
+    for (const QString& line : listed.captured(1).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (const QString term = line.section(QLatin1Char('|'), 0, 0).trimmed(); !term.isEmpty() && !entries.count(QString(term).remove(QLatin1Char(' '))))
+            missing << term;
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(QStringLiteral(", ")));
+    EXPECT_GT(entries.size(), 30u);
+}

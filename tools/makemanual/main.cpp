@@ -33,6 +33,7 @@
 #include <QAbstractTextDocumentLayout>
 
 #include <QTextCursor>
+#include <QTextList>
 #include <QTextLayout>
 
 #include <cstdio>
@@ -142,6 +143,78 @@ Place placeOf(const Layout& l, const QTextBlock& b, int position)
     }
     const int page = static_cast<int>(y / l.pageHeight);
     return {page + 1, y - page * l.pageHeight};
+}
+
+// The page (from 0) of height `y` of the document, and whether `line` of a block whose top is at `top`
+// crosses the lower edge of the page it starts on.
+int pageOf(const Layout& l, qreal y)
+{
+    return static_cast<int>(y / l.pageHeight);
+}
+
+bool crossesEdge(const Layout& l, qreal top, const QTextLine& line)
+{
+    const qreal y = top + line.y();
+    return y + line.height() > (pageOf(l, y) + 1) * l.pageHeight + 0.01;
+}
+
+// The layout draws a paragraph that crosses the edge of a page on both pages, clipped to each: the lines
+// beyond the edge are hidden but stay in that page's text, so a reader's search or copy (and the index's
+// reader) would find them twice. Each such paragraph is split at the edge into two, the second without
+// the space above it and the indent of a first line, and outside the list the first belongs to (the
+// list's numbers stay as they were): the pages look as before and each line is in its own page's text.
+// A paragraph whose first line would be cut by the edge starts on the next page.
+void splitParagraphsAtPageEdges(Layout& l)
+{
+    for (QTextBlock b = l.doc.begin(); b.isValid(); b = b.next()) {
+        // Laid out whole again after each change.
+        l.doc.pageCount();
+        const QTextLayout* text = b.layout();
+        if (!text || text->lineCount() == 0)
+            continue;
+        const qreal top = l.doc.documentLayout()->blockBoundingRect(b).top();
+        int edge = -1;
+        for (int i = 0; i < text->lineCount() && edge < 0; ++i)
+            if (crossesEdge(l, top, text->lineAt(i)) ||
+                (i > 0 && pageOf(l, top + text->lineAt(i).y()) != pageOf(l, top + text->lineAt(i - 1).y())))
+                edge = i;
+        if (edge < 0)
+            continue;
+        QTextCursor cursor(b);
+        if (edge == 0) {
+            QTextBlockFormat next = b.blockFormat();
+            next.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            cursor.setBlockFormat(next);
+            continue;
+        }
+        QTextBlockFormat before = b.blockFormat();
+        before.setBottomMargin(0);
+        cursor.setBlockFormat(before);
+        QTextBlockFormat after = b.blockFormat();
+        after.setTopMargin(0);
+        after.setTextIndent(0);
+        cursor.setPosition(b.position() + text->lineAt(edge).textStart());
+        cursor.insertBlock(after, cursor.charFormat());
+        if (QTextList* list = cursor.block().textList())
+            list->remove(cursor.block());
+        // The next block is the paragraph's rest, split again when it crosses another edge.
+    }
+}
+
+// The first line of the laid-out document that the edge of a page cuts, as "page N: «text»"; empty
+// when there is none.
+QString cutLine(const Layout& l)
+{
+    l.doc.pageCount();
+    for (QTextBlock b = l.doc.begin(); b.isValid(); b = b.next()) {
+        const qreal top = l.doc.documentLayout()->blockBoundingRect(b).top();
+        for (int i = 0; b.layout() && i < b.layout()->lineCount(); ++i) {
+            const QTextLine line = b.layout()->lineAt(i);
+            if (crossesEdge(l, top, line))
+                return QStringLiteral("page %1: «%2»").arg(pageOf(l, top + line.y()) + 1).arg(b.text().mid(line.textStart(), line.textLength()));
+        }
+    }
+    return QString();
 }
 
 // The place where each anchor of the document starts.
@@ -474,6 +547,13 @@ int main(int argc, char** argv)
             QFile::remove(partial);
             return 1;
         }
+        splitParagraphsAtPageEdges(final);
+        // A line the edge of a page cuts in two would print half on each page.
+        if (const QString cut = cutLine(final); !cut.isEmpty()) {
+            std::fprintf(stderr, "makemanual: a line is cut by the edge of its page, %s\n", qPrintable(cut));
+            QFile::remove(partial);
+            return 1;
+        }
         writer.setTitle(final.doc.metaInformation(QTextDocument::DocumentTitle));
         pages = anchorPages(final);
         for (const Chapter& c : chapters) {
@@ -498,8 +578,11 @@ int main(int argc, char** argv)
             painter.save();
             painter.translate(0, -page * final.pageHeight);
             QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = QRectF(0, page * final.pageHeight, writer.width(), final.pageHeight);
-            painter.setClipRect(context.clip);
+            const QRectF area(0, page * final.pageHeight, writer.width(), final.pageHeight);
+            painter.setClipRect(area);
+            // The layout draws a line that touches the clip's edge: the first line of the next page
+            // starts right on it. A hair inside the page leaves it to its own page.
+            context.clip = area.adjusted(0, 1, 0, -1);
             final.doc.documentLayout()->draw(&painter, context);
             painter.restore();
             painter.setFont(footFont);

@@ -2,11 +2,11 @@
 // database as a user's first start does (the shipped kindergarten collection with its plan-menus and
 // the example documents, dated the working day before today as the first start dates them), adds a
 // delivery of that day for the store's pictures, starts the program on it without a display as the
-// program prepares itself (its icon, the Russian locale), opens each window the manual shows and saves
-// its picture. A dialog's picture gets a title bar with the program's icon and the window's title, as
-// the desktop shows it. The printed forms the manual shows are printed by the program into its
-// "Документы" folder and their first page is rendered by LibreOffice (soffice, to PDF, in the Russian
-// locale) and pdftoppm.
+// program prepares itself (its icon, the Russian locale, the toolbars' pictures of the desktop icon
+// theme), opens each window the manual shows and saves its picture. A dialog's picture gets a title
+// bar with the program's icon and the window's title, as the desktop shows it. The printed forms the
+// manual shows are printed by the program into its "Документы" folder and their first page is rendered
+// by LibreOffice (soffice, to PDF, in the Russian locale) and pdftoppm.
 //
 //   makescreens <output folder>
 //
@@ -68,6 +68,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -543,6 +544,17 @@ int main(int argc, char** argv)
     }
     main->resize(800, 560);
     settle(200);
+    // The toolbars show the desktop icon theme's pictures, as on the user's desktop: a run where no
+    // button has one (the theme not installed, or not found on this platform) would picture Qt's own.
+    {
+        const QList<QToolButton*> buttons = main->findChildren<QToolButton*>();
+        const bool themed = std::any_of(buttons.cbegin(), buttons.cend(), [](const QToolButton* b) { return !b->icon().name().isEmpty(); });
+        if (!themed) {
+            std::fprintf(stderr, "makescreens: no toolbar button shows a picture of the icon theme (Debian package adwaita-icon-theme): "
+                                 "the pictures would show Qt's own icons\n");
+            return 1;
+        }
+    }
     save(framed(main), QStringLiteral("screen-main.png"));
     // The assistant stays out of the other pictures.
     for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
