@@ -554,22 +554,30 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
                                                   QStringLiteral("id"))
                                         .toLongLong();
         ASSERT_GT(eaterType, 0) << part.eaterType;
+        int moves = 0;
         for (long long menu : menus) {
             SCOPED_TRACE(std::string(part.menuName) + " " + std::to_string(menu));
-            // The part's eater types are on the season's menu, as the user sets them when the season changes.
-            database.execute(QStringLiteral("update type_eating set id_type_menu=%1 where id_type_menu in (%2)")
-                                 .arg(menu)
-                                 .arg(QString::number(menus.front()) + QLatin1Char(',') + QString::number(menus.back())));
+            // The season changes as the user changes it: the analysis of the season's menu, which serves no
+            // eater type while the other season's menu serves them, offers to move them, and "Да" moves them.
+            const long long other = menu == menus.front() ? menus.back() : menus.front();
+            const QString onOther = QStringLiteral("select * from type_eating where id_type_menu=%1").arg(other);
+            const long long moving = DbRecordCount(&database, onOther);
+            moves += moving > 0 ? 1 : 0;
             whenModal<frmInput>([menu](frmInput* dialog) {
                 dialog->Cm1->selectKey(int(menu));
                 dialog->bPrint->click();
             });
             {
                 ScriptedMessages quiet;
+                if (moving > 0)
+                    quiet.expect(QStringLiteral("не обслуживает ни одного типа довольствующихся"), MsgAnswer::Yes);
                 quiet.refuseUnexpected();
                 main->menuItem(QStringLiteral("mnuPM"))->trigger();
                 QApplication::processEvents();
+                EXPECT_TRUE(quiet.allUsed()) << "the move to the season's menu is offered";
             }
+            EXPECT_EQ(DbRecordCount(&database, onOther), 0);
+            EXPECT_GT(DbRecordCount(&database, QStringLiteral("select * from type_eating where id_type_menu=%1").arg(menu)), 0);
             frmRashod* window = ActiveChildWindow<frmRashod>(*main);
             ASSERT_NE(window, nullptr);
             const ListViewControl& list = *window->Спр;
@@ -605,6 +613,7 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
             EXPECT_EQ(days, numbered);
             EXPECT_EQ(meals, part.meals);
         }
+        EXPECT_GE(moves, 1) << part.menuName << ": the eater types changed season";
     }
     main->close();
     QApplication::processEvents();

@@ -4,9 +4,11 @@
 #include "data/common/DbAccess.h"
 #include "logic/planning/DishRepetitionAnalysis.h"
 #include "logic/planning/DistributionAnalysis.h"
+#include "logic/planning/EaterTypeSeasons.h"
 #include "logic/planning/NormsAnalysis.h"
 #include "nutrition/PlanMenuIndicators.h"
 #include "platform/db/Database.h"
+#include "support/ScriptedMessages.h"
 
 #include <QHash>
 #include <QLocale>
@@ -104,12 +106,23 @@ TEST(ShippedMenus, ProteinCeilingIsTheLeastTheFoodSetsAllowPlusFivePerCentOfTheN
     EXPECT_EQ(ages, 4);
 }
 
-// Makes the season's menu type the current menu of every eater type on a menu, as the user does when the
-// season changes, and returns it.
-long long chooseSeason(ShippedPackageDatabase& data, int season)
+// Makes the season's menu type the menu of every eater type, as the user does when the season changes:
+// the analysis of a plan-menu that serves no eater type offers to move its part's eater types from the
+// other season's menu, and "Да" moves them. Returns the season's menu type; `moved` tells whether the
+// eater types were moved.
+long long chooseSeason(ShippedPackageDatabase& data, int season, bool* moved)
 {
     const long long menu = data.number(QStringLiteral("SELECT id FROM type_menu WHERE sezon = %1").arg(season), "id");
-    appState().currentDatabase->execute(QStringLiteral("UPDATE type_eating SET id_type_menu = %1 WHERE id_type_menu IS NOT NULL").arg(menu));
+    const QString elsewhere = QStringLiteral("SELECT id FROM type_eating WHERE id_type_menu IS NOT NULL AND id_type_menu <> %1").arg(menu);
+    {
+        ScriptedMessages messages;
+        *moved = data.count(elsewhere) > 0;
+        if (*moved)
+            messages.expect(QStringLiteral("не обслуживает ни одного типа довольствующихся"), MsgAnswer::Yes);
+        EXPECT_TRUE(OfferEaterTypesForMenuType(menu));
+        EXPECT_TRUE(messages.allUsed()) << "the move is offered";
+    }
+    EXPECT_EQ(data.count(elsewhere), 0) << "every eater type of the part is on the season's menu";
     appState().currentTypeMenuId = menu;
     return menu;
 }
@@ -172,9 +185,12 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
             eaterTypes << rs->value(0).toString();
         for (const QString& base : c.baseTypes)
             EXPECT_TRUE(eaterTypes.contains(base)) << base.toStdString();
+        int moves = 0;
         for (int season : {1, 2}) {
             SCOPED_TRACE((c.school ? "school, season " : "kindergarten, season ") + std::to_string(season));
-            const long long menu = chooseSeason(data, season);
+            bool moved = false;
+            const long long menu = chooseSeason(data, season, &moved);
+            moves += moved ? 1 : 0;
 
             // Norms: every group line of the analysed eater types within 95-105 %.
             ASSERT_TRUE(BuildNormsComparison());
@@ -265,6 +281,7 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                 if (row.cells.size() >= 2 && row.cells[0].colour == AnalysisCell::Colour::Red)
                     EXPECT_TRUE(dailyDishes().contains(row.cells[1].text)) << row.cells[1].text.toStdString();
         }
+        EXPECT_GE(moves, 1) << "the eater types changed season at least once";
     }
     // A figure named as held above its rule stands above it in some menu: once every menu comes within the
     // rule, its line goes.
