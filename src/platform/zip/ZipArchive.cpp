@@ -15,6 +15,7 @@
 #include <cstring>
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/file.h>
 #include <unistd.h>
@@ -146,34 +147,58 @@ QString entryName(zip_t* z, zip_uint64_t index)
     return ZipArchive::decodeCp866(rawBytes);
 }
 
-// Reads one entry whole; the declared size bounds what is read, and libzip checks the CRC.
-std::optional<QByteArray> readEntry(zip_t* z, zip_uint64_t index, zip_uint64_t size, QString* error)
+// What an entry is read in: pieces of at most a megabyte.
+constexpr zip_uint64_t kPieceBytes = 1 << 20;
+
+// Reads entry `index`, of `size` declared bytes, into `take` a piece at a time, never past the declared
+// size; reading past the end is where libzip checks the CRC. False with `error` on failure, and with
+// `error` cleared when `take` stops the reading.
+bool readPieces(zip_t* z, zip_uint64_t index, zip_uint64_t size, const std::function<bool(const char*, qint64)>& take,
+                QString* error)
 {
     ZipFileHandle f(zip_fopen_index(z, index, 0));
     if (!f) {
         if (error)
             *error = libzipError(z);
-        return std::nullopt;
+        return false;
     }
-    QByteArray data;
-    data.resize(static_cast<qsizetype>(size));
+    QByteArray buffer(static_cast<qsizetype>(std::clamp<zip_uint64_t>(size, 1, kPieceBytes)), Qt::Uninitialized);
     zip_uint64_t done = 0;
     while (done < size) {
-        const zip_int64_t n = zip_fread(f.get(), data.data() + done, size - done);
+        const zip_uint64_t wanted = std::min<zip_uint64_t>(static_cast<zip_uint64_t>(buffer.size()), size - done);
+        const zip_int64_t n = zip_fread(f.get(), buffer.data(), wanted);
         if (n <= 0) {
             if (error)
                 *error = n < 0 ? zipErrorText(zip_file_get_error(f.get())) : zipErrorText(ZIP_ER_EOF, 0);
-            return std::nullopt;
+            return false;
+        }
+        if (!take(buffer.constData(), n)) {
+            if (error)
+                error->clear();
+            return false;
         }
         done += static_cast<zip_uint64_t>(n);
     }
-    // Reading past the end is where libzip checks the CRC.
     char extra;
     if (const zip_int64_t n = zip_fread(f.get(), &extra, 1); n != 0) {
         if (error)
             *error = n < 0 ? zipErrorText(zip_file_get_error(f.get())) : QStringLiteral("данные длиннее, чем сказано в оглавлении архива");
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+// Reads one entry whole; the declared size bounds what is read, and libzip checks the CRC.
+std::optional<QByteArray> readEntry(zip_t* z, zip_uint64_t index, zip_uint64_t size, QString* error)
+{
+    QByteArray data;
+    data.reserve(static_cast<qsizetype>(size));
+    const auto append = [&data](const char* piece, qint64 n) {
+        data.append(piece, static_cast<qsizetype>(n));
+        return true;
+    };
+    if (!readPieces(z, index, size, append, error))
+        return std::nullopt;
     return data;
 }
 
@@ -221,6 +246,41 @@ std::optional<QList<EntryInfo>> listEntries(zip_t* z, qint64 maxUnpackedBytes, U
     return entries;
 }
 
+// An archive open for reading with its file entries judged against the limits.
+struct ListedArchive {
+    ZipHandle z;
+    QList<EntryInfo> entries;
+};
+
+// Opens the archive at `path` and lists its file entries; nothing, with `error` set and the kind of
+// failure in `failure`, when the file is missing, is no readable archive or fails the limits.
+std::optional<ListedArchive> openListed(const QString& path, qint64 maxUnpackedBytes, QString* error,
+                                        UnzipResult::Code* failure = nullptr)
+{
+    UnzipResult::Code code = UnzipResult::Unpacked;
+    if (!failure)
+        failure = &code;
+    if (!QFileInfo(path).isFile()) {
+        *failure = UnzipResult::ArchiveMissing;
+        if (error)
+            *error = QStringLiteral("файл не найден");
+        return std::nullopt;
+    }
+    ZipHandle z = openForReading(path, error);
+    if (!z) {
+        *failure = UnzipResult::ArchiveDamaged;
+        return std::nullopt;
+    }
+    QString why;
+    auto infos = listEntries(z.get(), maxUnpackedBytes, failure, &why);
+    if (!infos) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
+    return ListedArchive{std::move(z), std::move(*infos)};
+}
+
 // The base name an entry unpacks to, or nothing when the name is unsafe: empty, ".", "..",
 // absolute, or with a ".." step that would climb out of the folder.
 std::optional<QString> safeBaseName(const QString& name)
@@ -238,6 +298,11 @@ std::optional<QString> safeBaseName(const QString& name)
     if (base.isEmpty() || base == QLatin1String(".") || base.contains(QChar(0)))
         return std::nullopt;
     return base;
+}
+
+QString unsafeNameText(const QString& name)
+{
+    return QStringLiteral("в архиве есть файл с недопустимым именем «%1»: он лёг бы вне папки распаковки").arg(name);
 }
 
 void clearFiles(const QString& folder)
@@ -262,26 +327,14 @@ QString ZipArchive::decodeCp866(const QByteArray& raw)
 
 std::optional<QList<ZipEntry>> ZipArchive::readAll(const QString& path, QString* error, qint64 maxUnpackedBytes)
 {
-    if (!QFileInfo(path).isFile()) {
-        if (error)
-            *error = QStringLiteral("файл не найден");
+    auto archive = openListed(path, maxUnpackedBytes, error);
+    if (!archive)
         return std::nullopt;
-    }
-    ZipHandle z = openForReading(path, error);
-    if (!z)
-        return std::nullopt;
-    UnzipResult::Code failure = UnzipResult::Unpacked;
-    QString why;
-    const auto infos = listEntries(z.get(), maxUnpackedBytes, &failure, &why);
-    if (!infos) {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    }
     QList<ZipEntry> entries;
-    entries.reserve(infos->size());
-    for (const EntryInfo& info : *infos) {
-        auto data = readEntry(z.get(), info.index, info.size, &why);
+    entries.reserve(archive->entries.size());
+    QString why;
+    for (const EntryInfo& info : archive->entries) {
+        auto data = readEntry(archive->z.get(), info.index, info.size, &why);
         if (!data) {
             if (error)
                 *error = QStringLiteral("файл «%1» в архиве не читается: %2").arg(info.name, why);
@@ -294,27 +347,14 @@ std::optional<QList<ZipEntry>> ZipArchive::readAll(const QString& path, QString*
 
 std::optional<QList<ZipArchive::EntrySize>> ZipArchive::list(const QString& path, QString* error, qint64 maxUnpackedBytes)
 {
-    if (!QFileInfo(path).isFile()) {
-        if (error)
-            *error = QStringLiteral("файл не найден");
+    auto archive = openListed(path, maxUnpackedBytes, error);
+    if (!archive)
         return std::nullopt;
-    }
-    ZipHandle z = openForReading(path, error);
-    if (!z)
-        return std::nullopt;
-    UnzipResult::Code failure = UnzipResult::Unpacked;
-    QString why;
-    const auto infos = listEntries(z.get(), maxUnpackedBytes, &failure, &why);
-    if (!infos) {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    }
     QList<EntrySize> entries;
-    for (const EntryInfo& info : *infos) {
+    for (const EntryInfo& info : archive->entries) {
         if (!safeBaseName(info.name)) {
             if (error)
-                *error = QStringLiteral("в архиве есть файл с недопустимым именем «%1»: он лёг бы вне папки распаковки").arg(info.name);
+                *error = unsafeNameText(info.name);
             return std::nullopt;
         }
         entries.append({info.name, static_cast<qint64>(info.size)});
@@ -325,56 +365,24 @@ std::optional<QList<ZipArchive::EntrySize>> ZipArchive::list(const QString& path
 bool ZipArchive::extract(const QString& path, const QString& entryName, Sink sink, void* context, QString* error,
                          qint64 maxUnpackedBytes)
 {
-    ZipHandle z = openForReading(path, error);
-    if (!z)
-        return false;
-    UnzipResult::Code failure = UnzipResult::Unpacked;
-    QString why;
     // Judged whole again: the archive may have changed since it was listed.
-    const auto infos = listEntries(z.get(), maxUnpackedBytes, &failure, &why);
-    if (!infos) {
-        if (error)
-            *error = why;
+    const auto archive = openListed(path, maxUnpackedBytes, error);
+    if (!archive)
         return false;
-    }
-    const auto found = std::find_if(infos->cbegin(), infos->cend(), [&](const EntryInfo& e) { return e.name == entryName; });
-    if (found == infos->cend() || !safeBaseName(entryName)) {
+    const QList<EntryInfo>& infos = archive->entries;
+    const auto found = std::find_if(infos.cbegin(), infos.cend(), [&](const EntryInfo& e) { return e.name == entryName; });
+    if (found == infos.cend() || !safeBaseName(entryName)) {
         if (error)
             *error = QStringLiteral("в архиве нет файла «%1»").arg(entryName);
         return false;
     }
-    ZipFileHandle f(zip_fopen_index(z.get(), found->index, 0));
-    if (!f) {
-        if (error)
-            *error = libzipError(z.get());
-        return false;
-    }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    zip_uint64_t done = 0;
-    while (done < found->size) {
-        const zip_uint64_t wanted = std::min<zip_uint64_t>(static_cast<zip_uint64_t>(buffer.size()), found->size - done);
-        const zip_int64_t n = zip_fread(f.get(), buffer.data(), wanted);
-        if (n <= 0) {
-            if (error)
-                *error = n < 0 ? zipErrorText(zip_file_get_error(f.get())) : zipErrorText(ZIP_ER_EOF, 0);
+    const auto piece = [sink, context](const char* data, qint64 n) {
+        if (!sink(context, data, n))
             return false;
-        }
-        if (!sink(context, buffer.constData(), n)) {
-            if (error)
-                error->clear();
-            return false;
-        }
-        done += static_cast<zip_uint64_t>(n);
         StopPoint("unzip-piece");
-    }
-    // Reading past the end is where libzip checks the CRC.
-    char extra;
-    if (const zip_int64_t n = zip_fread(f.get(), &extra, 1); n != 0) {
-        if (error)
-            *error = n < 0 ? zipErrorText(zip_file_get_error(f.get())) : QStringLiteral("данные длиннее, чем сказано в оглавлении архива");
-        return false;
-    }
-    return true;
+        return true;
+    };
+    return readPieces(archive->z.get(), found->index, found->size, piece, error);
 }
 
 namespace {
@@ -487,29 +495,17 @@ UnzipResult ZipArchive::unpackFlat(const QString& archivePath, const QString& fo
                                    qint64 maxUnpackedBytes)
 {
     UnzipResult result;
-    if (!QFileInfo(archivePath).isFile()) {
-        result.code = UnzipResult::ArchiveMissing;
-        result.detail = QStringLiteral("файл не найден");
+    const auto archive = openListed(archivePath, maxUnpackedBytes, &result.detail, &result.code);
+    if (!archive)
         return result;
-    }
-    ZipHandle z = openForReading(archivePath, &result.detail);
-    if (!z) {
-        result.code = UnzipResult::ArchiveDamaged;
-        return result;
-    }
-    UnzipResult::Code failure = UnzipResult::Unpacked;
-    const auto infos = listEntries(z.get(), maxUnpackedBytes, &failure, &result.detail);
-    if (!infos) {
-        result.code = failure;
-        return result;
-    }
+    const QList<EntryInfo>& infos = archive->entries;
     QStringList bases;
     QHash<QString, QString> entryOfBase;
-    for (const EntryInfo& info : *infos) {
+    for (const EntryInfo& info : infos) {
         const auto base = safeBaseName(info.name);
         if (!base) {
             result.code = UnzipResult::UnsafeEntry;
-            result.detail = QStringLiteral("в архиве есть файл с недопустимым именем «%1»: он лёг бы вне папки распаковки").arg(info.name);
+            result.detail = unsafeNameText(info.name);
             return result;
         }
         if (const auto seen = entryOfBase.constFind(*base); seen != entryOfBase.constEnd()) {
@@ -529,10 +525,10 @@ UnzipResult ZipArchive::unpackFlat(const QString& archivePath, const QString& fo
     if (clearFolder)
         clearFiles(folder);
     const QDir dir(folder);
-    for (qsizetype i = 0; i < infos->size(); ++i) {
-        const EntryInfo& info = infos->at(i);
+    for (qsizetype i = 0; i < infos.size(); ++i) {
+        const EntryInfo& info = infos.at(i);
         QString why;
-        auto data = readEntry(z.get(), info.index, info.size, &why);
+        auto data = readEntry(archive->z.get(), info.index, info.size, &why);
         const QString target = dir.filePath(bases.at(i));
         bool written = false;
         if (data) {
