@@ -494,7 +494,7 @@ void frmSD1::fillListItems(int i)
         id1 = static_cast<int>(s.eaterListTypeMenuId);
     if (m_kind == KindDayMenus && i == 2) {
         useExtra = true;
-        filter = DayMenuEaterTypeFilter(s.dayMenuTypeMenuIds);
+        filter = DayMenuEaterTypeFilter(s.dayMenuTypeMenuIds, s.documentDayMenuId);
     }
     fillCombo(*combo, f.size, id1, useExtra, 0, filter);
     // The product list of a replacement is filled again for the owner; a list whose query does not take

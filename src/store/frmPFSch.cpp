@@ -1366,6 +1366,20 @@ void frmPFSch::openLineEditor()
         } else {
             app.eaterListTypeMenuId = m_state.typeMenuId;
             app.typeMenuStatus = m_typeMenuStatus;
+            // A day menu of a season whose eater types have moved to the other season's plan-menu since:
+            // its dishes are offered by the plan-menu of the eater types it counts.
+            if (m_state.dayMenuId > 0 &&
+                DbRecordCount(QStringLiteral("select id from type_eating where id_type_menu=%1").arg(m_state.typeMenuId)) == 0) {
+                const long long counted = static_cast<long long>(number(
+                    DbLookupValue(QStringLiteral("select t.id_type_menu from type_eating as t, quantity_eating as q, day_menu_point as d "
+                                                 "where t.id=q.id_type_eating and q.id_day_menu_point=d.id and d.id_day_menu=%1 "
+                                                 "order by t.id")
+                                      .arg(m_state.dayMenuId),
+                                  QStringLiteral("id_type_menu"))
+                        .toString()));
+                if (counted > 0)
+                    app.eaterListTypeMenuId = counted;
+            }
         }
     }
     app.windowCode = m_state.code == StoreKindFoodNorms ? KindNormLines : m_state.code;

@@ -509,6 +509,19 @@ TEST(CardRowDeletion, OutputsInUseAreRefused)
         EXPECT_EQ(DeleteOutputRows(card, {{a, QStringLiteral("1-3")}}).deleted, 0);
     }
     d.exec(QStringLiteral("DELETE FROM day_menu_point"));
+    // A day menu that counts the eater type still serves it after the eater type has moved to another
+    // season's plan-menu: its output stays.
+    const long long point = d.insert(QStringLiteral("day_menu_point"), {{"id_day_menu", menu}, {"id_card_recipe", card}}).toLongLong();
+    d.insert(QStringLiteral("quantity_eating"), {{"id_day_menu_point", point}, {"id_type_eating", d.eaterA}, {"quantity", 20}});
+    d.exec(QStringLiteral("UPDATE type_eating SET id_type_menu=%1 WHERE id=%2").arg(d.menuType + 100).arg(d.eaterA));
+    {
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Невозможно удалить выход \"1-3\", так как блюдо используется в меню на день."));
+        EXPECT_EQ(DeleteOutputRows(card, {{a, QStringLiteral("1-3")}}).deleted, 0);
+    }
+    d.exec(QStringLiteral("UPDATE type_eating SET id_type_menu=%1 WHERE id=%2").arg(d.menuType).arg(d.eaterA));
+    d.exec(QStringLiteral("DELETE FROM quantity_eating"));
+    d.exec(QStringLiteral("DELETE FROM day_menu_point"));
     d.insert(QStringLiteral("MENUTR_POINT"), {{"id_card", card}, {"id_type_eating", d.eaterB}});
     {
         ScriptedMessages msgs;

@@ -60,7 +60,8 @@ TEST(EaterTypeSeasons, EachSeasonHoldsItsMonths)
 }
 
 // The shipped file was made for the sample day, 1 September: its eater types serve the autumn-winter
-// menu. Made in April they serve the spring-summer one; every other row stays as it was.
+// menu. Made in March they serve the spring-summer one; every other row, the sample day menu's
+// included, stays as it was.
 TEST(EaterTypeSeasons, TheFirstStartAttachesTheEaterTypesToTheSeasonOfItsDate)
 {
     ShippedDatabase file;
@@ -73,11 +74,8 @@ TEST(EaterTypeSeasons, TheFirstStartAttachesTheEaterTypesToTheSeasonOfItsDate)
         EXPECT_TRUE(t.endsWith(QLatin1Char('=') + QString::number(autumn))) << t.toStdString();
     EXPECT_EQ(file.count(QStringLiteral("select id from type_eating where id_type_menu=%1").arg(spring)), 0);
 
-    // The sample day menu counts its eaters by these eater types: they keep their menu type.
-    EXPECT_EQ(AttachEaterTypesToSeason(file.database(), QDate(2027, 4, 1)), 0);
-    EXPECT_EQ(eaterTypeMenus(file), before);
-
-    file.exec(QStringLiteral("delete from quantity_eating"));
+    // The sample day menu counts its eaters by these eater types; it keeps its rows as they are.
+    const QString sampleDay = file.dump({QStringLiteral("type_eating")});
     EXPECT_EQ(AttachEaterTypesToSeason(file.database(), QDate(2027, 2, 28)), 0) << "February is autumn-winter";
     EXPECT_EQ(AttachEaterTypesToSeason(file.database(), QDate(2027, 3, 1)), before.size());
     QStringList moved = before;
@@ -85,10 +83,11 @@ TEST(EaterTypeSeasons, TheFirstStartAttachesTheEaterTypesToTheSeasonOfItsDate)
         t = t.section(QLatin1Char('='), 0, 0) + QLatin1Char('=') + QString::number(spring);
     EXPECT_EQ(eaterTypeMenus(file), moved);
     EXPECT_EQ(file.count(QStringLiteral("select * from type_menu")), 2);
+    EXPECT_EQ(file.dump({QStringLiteral("type_eating")}), sampleDay);
 }
 
 // "Нет" leaves the eater types where they are and analyses nothing; "Да" moves all of them in one step
-// and the analysis runs; a part whose eater types count in a day menu is refused and nothing moves.
+// (the sample day menu counting them stays as it is) and the analysis runs.
 TEST(EaterTypeSeasons, AnAnalysisOfTheOtherSeasonOffersToMoveTheEaterTypes)
 {
     ShippedDatabase file;
@@ -105,19 +104,6 @@ TEST(EaterTypeSeasons, AnAnalysisOfTheOtherSeasonOffersToMoveTheEaterTypes)
                                             "довольствующихся");
     {
         ScriptedMessages msgs;
-        msgs.expect(question + QStringLiteral(": выходы блюд, нормы и анализы берутся по типам довольствующихся, отнесенным к "
-                                              "план-меню. Типы довольствующихся этой части (Ясли, Сад) относятся к план-меню "
-                                              "\"Меню детского сада (осенне-зимний)\".\r\nПеренести их"),
-                    MsgAnswer::Yes);
-        msgs.expect(QStringLiteral("используется в документах меню на день. Типы довольствующихся не перенесены."));
-        AnalyzePlanMenuNorms();
-    }
-    EXPECT_EQ(eaterTypeMenus(file), before);
-    EXPECT_TRUE(analysisWindows().isEmpty());
-
-    file.exec(QStringLiteral("delete from quantity_eating"));
-    {
-        ScriptedMessages msgs;
         msgs.expect(question, MsgAnswer::No);
         AnalyzePlanMenuNorms();
     }
@@ -125,7 +111,10 @@ TEST(EaterTypeSeasons, AnAnalysisOfTheOtherSeasonOffersToMoveTheEaterTypes)
     EXPECT_TRUE(analysisWindows().isEmpty());
     {
         ScriptedMessages msgs;
-        msgs.expect(question, MsgAnswer::Yes);
+        msgs.expect(question + QStringLiteral(": выходы блюд, нормы и анализы берутся по типам довольствующихся, отнесенным к "
+                                              "план-меню. Типы довольствующихся этой части (Ясли, Сад) относятся к план-меню "
+                                              "\"Меню детского сада (осенне-зимний)\".\r\nПеренести их"),
+                    MsgAnswer::Yes);
         AnalyzePlanMenuNorms();
     }
     EXPECT_EQ(file.count(QStringLiteral("select id from type_eating where id_type_menu=%1").arg(autumn)), 0);

@@ -178,6 +178,8 @@ TEST(ListTexts, DuplicateSuffixesAndDayMenuFilter)
     EXPECT_EQ(DayMenuEaterTypeFilter("3*Ясли/5*Сад"), " and ( id_type_menu=3 or  id_type_menu=5)");
     EXPECT_EQ(DayMenuEaterTypeFilter(""), "");
     EXPECT_EQ(DayMenuEaterTypeFilter("abc"), "");
+    EXPECT_EQ(DayMenuEaterTypeFilter("3*Ясли", 7), " and ( id_type_menu=3 or  id in (select q.id_type_eating from quantity_eating as q, "
+                                                   "day_menu_point as d where q.id_day_menu_point=d.id and d.id_day_menu=7))");
 }
 
 TEST(RecordDialogFrame, SizeFollowsTheTallerColumn)

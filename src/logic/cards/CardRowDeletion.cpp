@@ -3,6 +3,7 @@
 #include "data/common/Transactions.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "logic/stock/DayMenuServing.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -106,13 +107,7 @@ DeletionOutcome DeleteOutputRows(long long cardId, const QVector<CardDeletionRow
                                      "days.id_type_menu=type_eating.id_type_menu and type_eating.id=%2;")
                           .arg(QString::number(cardId), QString::number(eaterType))) > 0)
                 refusal = QStringLiteral("Невозможно удалить выход \"%1\", так как блюдо используется в плане-меню.");
-            else if (count(QStringLiteral("select count(day_menu.id) as ss from day_menu, day_menu_point, type_eating where "
-                                          "day_menu.id=day_menu_point.id_day_menu and id_card_recipe=%1 and "
-                                          "day_menu.id_type_menu=type_eating.id_type_menu and type_eating.id=%2;")
-                               .arg(QString::number(cardId), QString::number(eaterType))) > 0 ||
-                     count(QStringLiteral("select count(idmp) as ss from menutr_point where id_card=%1 and "
-                                          "id_type_eating=%2;")
-                               .arg(QString::number(cardId), QString::number(eaterType))) > 0)
+            else if (DayMenusServeDish(*currentDatabase(), cardId, eaterType))
                 refusal = QStringLiteral("Невозможно удалить выход \"%1\", так как блюдо используется в меню на день.");
             if (!refusal.isEmpty()) {
                 if (!refuse(refusal.arg(row.text), remaining))

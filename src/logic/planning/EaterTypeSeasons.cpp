@@ -101,37 +101,55 @@ QString MenuTypeSeasonedName(db::Database& database, long long menuTypeId)
     return name + QStringLiteral(" (%1)").arg(season <= 7 ? QString::fromUtf8(seasons[season - 1]) : QStringLiteral("летне-осенний"));
 }
 
-QString EaterTypeMenuChangeRefusal(db::Database& database, long long eaterTypeId, const QString& eaterTypeName)
+QString CountedDayMenusNote(db::Database& database, const QList<long long>& eaterTypeIds)
 {
-    // Day menus count their eaters by the eater types of their menu type: one counted keeps it.
-    if (DbRecordCount(&database, QStringLiteral("select id_type_eating from quantity_eating where id_type_eating=%1;").arg(eaterTypeId)) == 0)
+    if (eaterTypeIds.isEmpty())
         return QString();
-    return QStringLiteral("Невозможно изменить поле \"Тип меню\", так как тип довольствующихся \"") + eaterTypeName +
-           QStringLiteral("\" используется в документах меню на день.");
+    QStringList idTexts;
+    for (const long long id : eaterTypeIds)
+        idTexts << QString::number(id);
+    auto rs = database.openRecordset(
+        QStringLiteral("select count(id) as n, min(ddate) as d1, max(ddate) as d2 from day_menu where id in (select d.id_day_menu from "
+                       "day_menu_point as d, quantity_eating as q where q.id_day_menu_point=d.id and q.id_type_eating in (%1))")
+            .arg(idTexts.join(QLatin1Char(','))),
+        db::RecordsetType::Snapshot);
+    const long long count = rs->eof() ? 0 : whole(rs->value(0));
+    if (count <= 0)
+        return QString();
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    const QString from = rs->value(1).toDate().toString(format), to = rs->value(2).toDate().toString(format);
+    return QStringLiteral("Меню на день, составленные с %1 (%2, %3), останутся как есть: их блюда, выходы, количества "
+                          "питающихся, меню-требования, расходы и печатные формы не изменятся.")
+        .arg(eaterTypeIds.size() == 1 ? QStringLiteral("учетом этого типа довольствующихся") : QStringLiteral("учетом этих типов довольствующихся"),
+             QStringLiteral("%1 шт.").arg(count), from == to ? from : QStringLiteral("с %1 по %2").arg(from, to));
 }
 
-int MoveEaterTypes(db::Database& database, long long fromMenuTypeId, long long toMenuTypeId, QString* refusal)
+QString EaterTypeMoveQuestion(db::Database& database, long long eaterTypeId, const QString& eaterTypeName, long long fromMenuTypeId,
+                              long long toMenuTypeId)
+{
+    const QString note = CountedDayMenusNote(database, {eaterTypeId});
+    if (note.isEmpty())
+        return QString();
+    const QString to = MenuTypeSeasonedName(database, toMenuTypeId);
+    return QStringLiteral("Тип довольствующихся \"%1\" переносится из план-меню \"%2\" в план-меню \"%3\": выходы блюд, нормы и "
+                          "анализы по нему будут браться по план-меню \"%3\", новые меню на день - составляться по нему. %4\r\n"
+                          "Перенести тип довольствующихся?")
+        .arg(eaterTypeName, MenuTypeSeasonedName(database, fromMenuTypeId), to, note);
+}
+
+int MoveEaterTypes(db::Database& database, long long fromMenuTypeId, long long toMenuTypeId)
 {
     if (fromMenuTypeId == toMenuTypeId)
         return 0;
-    auto rs = database.openRecordset(QStringLiteral("select id, shname from type_eating where id_type_menu=%1 order by id").arg(fromMenuTypeId),
-                                     db::RecordsetType::Snapshot);
-    QList<long long> moving;
-    for (; !rs->eof(); rs->moveNext()) {
-        const QString why = EaterTypeMenuChangeRefusal(database, whole(rs->value(0)), rs->value(1).toString().trimmed());
-        if (!why.isEmpty()) {
-            if (refusal)
-                *refusal = why;
-            return 0;
-        }
-        moving << whole(rs->value(0));
-    }
-    if (moving.isEmpty())
+    const long long moving = eaterTypeCount(database, fromMenuTypeId);
+    if (moving == 0)
         return 0;
+    // Only the eater types' own menu type changes: every day menu names its menu type itself and
+    // counts its eaters by eater type, so nothing stored for a past day refers to this field.
     RunInTransaction(database, [&] {
         database.execute(QStringLiteral("update type_eating set id_type_menu=%1 where id_type_menu=%2").arg(toMenuTypeId).arg(fromMenuTypeId));
     });
-    return static_cast<int>(moving.size());
+    return static_cast<int>(moving);
 }
 
 long long SeasonMenuTypeFor(db::Database& database, long long menuTypeId, const QDate& date)
@@ -193,19 +211,21 @@ bool OfferEaterTypesForMenuType(long long menuTypeId)
         const QString here = MenuTypeSeasonedName(*database, menuTypeId);
         const long long source = siblings.first();
         const QString there = MenuTypeSeasonedName(*database, source);
+        const QList<long long> moving = ids(*database, QStringLiteral("select id from type_eating where id_type_menu=%1 order by id").arg(source));
+        QString note = CountedDayMenusNote(*database, moving);
+        if (!note.isEmpty())
+            note.prepend(QLatin1Char(' '));
         const QString question =
             QStringLiteral("План-меню \"%1\" не обслуживает ни одного типа довольствующихся: выходы блюд, нормы и анализы "
                            "берутся по типам довольствующихся, отнесенным к план-меню. Типы довольствующихся этой части (%2) "
                            "относятся к план-меню \"%3\".\r\nПеренести их в план-меню \"%1\"? Так меняется сезон: план-меню "
-                           "\"%3\" останется без типов довольствующихся до обратного переноса.")
-                .arg(here, eaterTypeNames(*database, source).join(QStringLiteral(", ")), there);
+                           "\"%3\" останется без типов довольствующихся до обратного переноса.%4")
+                .arg(here, eaterTypeNames(*database, source).join(QStringLiteral(", ")), there, note);
         if (Messages::show(question, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
             return false;
-        QString refusal;
-        const int moved = MoveEaterTypes(*database, source, menuTypeId, &refusal);
+        const int moved = MoveEaterTypes(*database, source, menuTypeId);
         if (moved == 0) {
-            Messages::warning(refusal.isEmpty() ? QStringLiteral("Типы довольствующихся не перенесены.")
-                                                : refusal + QStringLiteral(" Типы довольствующихся не перенесены."));
+            Messages::warning(QStringLiteral("Типы довольствующихся не перенесены."));
             return false;
         }
         WriteLog(QStringLiteral("Типы довольствующихся (%1) перенесены из план-меню \"%2\" в \"%3\"").arg(moved).arg(there, here));

@@ -10,8 +10,9 @@ class Database;
 // The seasons of a plan-menu: a menu type (type_menu) may exist once per season under one name ("Меню
 // школы (осенне-зимний)", "Меню школы (весенне-летний)"), and the eater types are served by the one
 // whose season is running. Moving a part's eater types from one season's menu type to another is one
-// transaction, under the rule of the eater-type reference: an eater type counted in a day menu keeps
-// its menu type.
+// transaction that changes the eater types' menu type and nothing else. A day menu keeps its own menu
+// type and counts its eaters by eater type, so the day menus made before the move, their
+// menu-requirements, expenses and reports stay as they were.
 
 // Whether the season code of type_menu.sezon takes in the month (1..12): autumn-winter September to
 // February, spring-summer March to August, spring March to May, summer June to August, winter
@@ -22,14 +23,19 @@ bool SeasonHoldsMonth(int season, int month);
 // The name of a menu type as the lists show it: its name and its season ("Меню школы (весенне-летний)").
 QString MenuTypeSeasonedName(db::Database& database, long long menuTypeId);
 
-// Why eater type `eaterTypeId` may not leave its menu type for another: "" when it may. The eater-type
-// reference refuses a change of its menu type with this text.
-QString EaterTypeMenuChangeRefusal(db::Database& database, long long eaterTypeId, const QString& eaterTypeName);
+// What the question before a move says of the day menus that count the eater types `eaterTypeIds`
+// (their number and dates, and that they stay as they are); "" when no day menu counts them.
+QString CountedDayMenusNote(db::Database& database, const QList<long long>& eaterTypeIds);
 
-// Moves every eater type of menu type `fromMenuTypeId` to `toMenuTypeId` in one transaction. Nothing
-// is moved when one of them may not leave (its refusal in `refusal`). Returns the number moved;
-// database failures are thrown.
-int MoveEaterTypes(db::Database& database, long long fromMenuTypeId, long long toMenuTypeId, QString* refusal = nullptr);
+// The question the eater-type reference asks before eater type `eaterTypeId`, counted in day menus,
+// leaves menu type `fromMenuTypeId` for `toMenuTypeId`; "" when no day menu counts it (saved without a
+// question).
+QString EaterTypeMoveQuestion(db::Database& database, long long eaterTypeId, const QString& eaterTypeName, long long fromMenuTypeId,
+                              long long toMenuTypeId);
+
+// Moves every eater type of menu type `fromMenuTypeId` to `toMenuTypeId` in one transaction (inside
+// the caller's when there is one). Returns the number moved; database failures are thrown.
+int MoveEaterTypes(db::Database& database, long long fromMenuTypeId, long long toMenuTypeId);
 
 // The menu type of the same name whose season holds the date's month (the shortest such season);
 // `menuTypeId` itself when none does.

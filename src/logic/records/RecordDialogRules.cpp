@@ -111,7 +111,7 @@ QString MarkedCaption(const QString& caption, bool recordModified)
     return caption + QStringLiteral(" *");
 }
 
-QString DayMenuEaterTypeFilter(const QString& dayMenuTypeMenuIds)
+QString DayMenuEaterTypeFilter(const QString& dayMenuTypeMenuIds, long long dayMenuId)
 {
     QStringList parts;
     for (const QString& element : dayMenuTypeMenuIds.split(QLatin1Char('/'))) {
@@ -122,6 +122,10 @@ QString DayMenuEaterTypeFilter(const QString& dayMenuTypeMenuIds)
     }
     if (parts.isEmpty())
         return QString();
+    if (dayMenuId > 0)
+        parts << QStringLiteral(" id in (select q.id_type_eating from quantity_eating as q, day_menu_point as d where "
+                                "q.id_day_menu_point=d.id and d.id_day_menu=%1)")
+                     .arg(dayMenuId);
     return QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QStringLiteral(")");
 }
 

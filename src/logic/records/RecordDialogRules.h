@@ -22,8 +22,10 @@ QString RecordDialogCaption(int code, const QString& title, bool newOrCopy);
 QString MarkedCaption(const QString& caption, bool recordModified);
 
 // The menu-type filter of a day-menu line's eater-type list from "id*.../id*...": " and ( id_type_menu=1
-// or  id_type_menu=2)"; empty when no element names a menu type.
-QString DayMenuEaterTypeFilter(const QString& dayMenuTypeMenuIds);
+// or  id_type_menu=2)"; empty when no element names a menu type. With a stored day menu (`dayMenuId`
+// above 0) the eater types its lines already count are offered too, whatever plan-menu they have been
+// moved to since: " and ( id_type_menu=1 or id in (...))".
+QString DayMenuEaterTypeFilter(const QString& dayMenuTypeMenuIds, long long dayMenuId = 0);
 
 // Equal item texts of a list told apart: each group of equal texts (not containing "[" or "]") gets
 // " [1]", " [2]", … in order; texts that occur once stay.

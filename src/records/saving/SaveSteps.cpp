@@ -235,7 +235,7 @@ R physiologicalNormOnce(SaveContext& ctx)
     return go;
 }
 
-R eaterTypeMenuInUse(SaveContext& ctx)
+R eaterTypeMenuMove(SaveContext& ctx)
 {
     if (ctx.addsRow())
         return go;
@@ -245,9 +245,13 @@ R eaterTypeMenuInUse(SaveContext& ctx)
         return go;
     if (ctx.key(3) == stored.toLongLong())
         return go;
-    // The same rule as the move of a part's eater types to another season's plan-menu.
-    if (const QString refusal = EaterTypeMenuChangeRefusal(*currentDatabase(), ctx.recordId, ctx.text(1)); !refusal.isEmpty())
-        return ctx.refuse(refusal, 3);
+    // Counted in day menus, the eater type moves as a part's eater types move to another season's
+    // plan-menu: those day menus keep what they hold; the user is told so and agrees first.
+    const QString question = EaterTypeMoveQuestion(*currentDatabase(), ctx.recordId, ctx.text(1), stored.toLongLong(), ctx.key(3));
+    if (!question.isEmpty() && Messages::show(question, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
+        ctx.dialog.focusField(3, true);
+        return StepResult::Refused;
+    }
     return go;
 }
 
@@ -648,7 +652,7 @@ void appendKindSteps(std::vector<SaveStepEntry>& table)
         {SavePhase::Validation, {KindTotalDishVolumes}, dishVolumeValues},
         {SavePhase::Validation, {KindFixedPlannedCost}, plannedCostOncePerDate},
         {SavePhase::Validation, {KindPhysiologicalNorms}, physiologicalNormOnce},
-        {SavePhase::Validation, {KindEaterTypes}, eaterTypeMenuInUse},
+        {SavePhase::Validation, {KindEaterTypes}, eaterTypeMenuMove},
         {SavePhase::Validation, {KindRecipes}, recipeDishWeight},
         {SavePhase::Validation, {KindWriteOffs}, writeOffStock},
         // Print options are checked whether changed or not.

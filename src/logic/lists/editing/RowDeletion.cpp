@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/DayMenuServing.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/OrderDelivery.h"
 
@@ -321,12 +322,7 @@ DeletionOutcome output(const RuleContext& c)
                          .arg(dishId, eater))
             > 0)
             return RefuseRow(c.run, before + QStringLiteral(", так как блюдо используется в плане-меню."));
-        if (c.number(QStringLiteral("SELECT Count(day_menu.id) FROM day_menu, day_menu_point, type_eating WHERE "
-                                    "day_menu.id=day_menu_point.id_day_menu AND day_menu_point.id_card_recipe=%1 AND "
-                                    "day_menu.id_type_menu=type_eating.id_type_menu AND type_eating.id=%2;")
-                         .arg(dishId, eater))
-                > 0
-            || c.number(QStringLiteral("SELECT Count(*) FROM menutr_point WHERE id_card=%1 AND id_type_eating=%2;").arg(dishId, eater)) > 0)
+        if (DayMenusServeDish(c.db, dishId.toLongLong(), eater.toLongLong()))
             return RefuseRow(c.run, before + QStringLiteral(", так как блюдо используется в меню на день."));
     }
     if (c.run.deleted == 0

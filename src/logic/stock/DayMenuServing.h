@@ -1,0 +1,11 @@
+#pragma once
+
+namespace db {
+class Database;
+}
+
+// Whether the day menus serve dish `cardId` to eater type `eaterTypeId`, so that its output for that
+// eater type may not go: a day-menu line of the dish counts the eater type, a day menu of the eater
+// type's menu type holds the dish, or a menu-requirement line issues the dish for the eater type. The
+// first holds whatever plan-menu the eater type has been moved to since.
+bool DayMenusServeDish(db::Database& database, long long cardId, long long eaterTypeId);

@@ -1,0 +1,286 @@
+// The change of season after a season of real use: the kindergarten has made a month of day menus by
+// the autumn-winter plan-menu (and the sample day's approved menu-requirement and expense), then moves
+// its eater types to the spring-summer plan-menu, once through the norms analysis' offer and once
+// through the eater-type reference. The move changes the eater types' menu type and no other stored
+// row, and a past day's menu-requirement prints as it printed before.
+#include "OnAShippedDatabase.h"
+#include "support/MenuWindows.h"
+#include "support/ScriptedMessages.h"
+#include "support/WhenModal.h"
+
+#include "RunningProgram.h"
+#include "data/common/AppState.h"
+#include "logic/forms/menureq/MenuReqPrintFrame.h"
+#include "logic/planning/AnalysisLaunchers.h"
+#include "lists/frmSprav.h"
+#include "menus/frmRashod.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
+#include "records/frmSD1.h"
+#include "store/flows/DayMenuFromPlan.h"
+#include "data/common/WindowRouter.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+db::Database& database() { return *appState().currentDatabase; }
+
+long long number(const QString& sql)
+{
+    auto rs = database().openRecordset(sql, db::RecordsetType::Snapshot);
+    return rs->eof() ? 0 : rs->value(0).toLongLong();
+}
+
+QStringList rows(const QString& sql)
+{
+    QStringList out;
+    auto rs = database().openRecordset(sql, db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            cells << rs->value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Every stored row of every table, the eater types apart (compared on their own), in key order.
+QString storedRows()
+{
+    QString text;
+    QStringList tables = database().tableNames();
+    tables.sort();
+    for (const QString& t : tables) {
+        // The norms analysis makes its own work tables anew at every run.
+        static const QStringList leftOut{QStringLiteral("type_eating"), QStringLiteral("VREMTABLANALIZ"), QStringLiteral("jjj"), QStringLiteral("ref2")};
+        if (leftOut.contains(t, Qt::CaseInsensitive))
+            continue;
+        text += QStringLiteral("== %1\n").arg(t) + rows(QStringLiteral("select * from [%1]").arg(t)).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+long long menuOfSeason(int season)
+{
+    return number(QStringLiteral("select id from type_menu where tname=\"Меню детского сада\" and sezon=%1").arg(season));
+}
+
+// The menu-requirement of the sample day (1 September) as it prints: every cell of the general form and
+// of the cook's form, net and gross.
+QStringList printedSampleDay()
+{
+    const long long dayMenu = number(QStringLiteral("select min(id) from day_menu"));
+    const long long saved = number(QStringLiteral("select idm from menutm where id_day_menu=%1").arg(dayMenu));
+    const long long store = number(QStringLiteral("select min(IDSS) from STORAGES"));
+    const menureqprint::MenuReqPrintDocument document = menureqprint::PrintDocumentOf(dayMenu, saved, store);
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
+    QStringList cells;
+    for (const bool gross : {false, true})
+        for (const QString& file : {menureqprint::PrintMenuRequirementForm(document, gross), menureqprint::PrintCookForm(document, true, gross)}) {
+            auto book = Workbook::open(file);
+            EXPECT_TRUE(book) << file.toStdString();
+            if (!book)
+                continue;
+            const Worksheet& sheet = *book->activeSheet();
+            const auto [lastRow, lastCol] = sheet.lastUsedCell();
+            cells << QStringLiteral("== form %1, gross %2").arg(cells.size()).arg(gross);
+            for (int r = 1; r <= lastRow; ++r)
+                for (int c = 1; c <= lastCol; ++c)
+                    if (!sheet.text(r, c).isEmpty())
+                        cells << QStringLiteral("%1,%2: %3").arg(r).arg(c).arg(sheet.text(r, c));
+        }
+    return cells;
+}
+
+// The lines only one side has: "- " before, "+ " after.
+std::string changedLines(const QStringList& before, const QStringList& after)
+{
+    QString diff;
+    for (const QString& l : after)
+        if (!before.contains(l))
+            diff += QStringLiteral("+ ") + l + QLatin1Char('\n');
+    for (const QString& l : before)
+        if (!after.contains(l))
+            diff += QStringLiteral("- ") + l + QLatin1Char('\n');
+    for (int i = 0; i < std::min(before.size(), after.size()); ++i)
+        if (before[i] != after[i]) {
+            diff += QStringLiteral("first difference at line %1: %2 / %3\n").arg(i).arg(before[i], after[i]);
+            break;
+        }
+    if (before.size() != after.size())
+        diff += QStringLiteral("%1 lines before, %2 after\n").arg(before.size()).arg(after.size());
+    return diff.left(6000).toStdString();
+}
+
+class SeasonChange : public OnAShippedDatabase {
+protected:
+    long long autumn = 0, spring = 0;
+    QStringList eaterTypesBefore;
+    QString storedBefore;
+    QStringList printedBefore;
+
+    // The running program's database with a day menu for every weekday of October 2026 by the autumn
+    // plan days in turn, 20 eaters of each eater type on every line.
+    void makeAMonthOfAutumnDayMenus()
+    {
+        autumn = menuOfSeason(1);
+        spring = menuOfSeason(2);
+        ASSERT_GT(autumn, 0);
+        ASSERT_GT(spring, 0);
+        QList<long long> days;
+        for (const QString& d : rows(QStringLiteral("select id from days where id_type_menu=%1 order by id").arg(autumn)))
+            days << d.toLongLong();
+        ASSERT_FALSE(days.isEmpty());
+        int made = 0;
+        for (QDate date(2026, 10, 1); date.month() == 10; date = date.addDays(1)) {
+            if (date.dayOfWeek() > 5)
+                continue;
+            SkippedDishes skipped;
+            const long long id = WriteDayMenuFromPlanDays(database(), {{autumn, days[made % days.size()]}}, skipped, date);
+            ASSERT_GT(id, 0) << date.toString().toStdString();
+            database().execute(QStringLiteral("update quantity_eating set quantity=20 where id_day_menu_point in (select id from "
+                                              "day_menu_point where id_day_menu=%1)")
+                                   .arg(id));
+            ++made;
+        }
+        ASSERT_EQ(made, 22);
+        ASSERT_GT(number(QStringLiteral("select count(*) from quantity_eating where quantity=20")), 22);
+        eaterTypesBefore = rows(QStringLiteral("select id, shname, ename, status, id_type_menu, tip from type_eating order by id"));
+        for (const QString& t : eaterTypesBefore)
+            ASSERT_TRUE(t.section(QLatin1Char('|'), 4, 4) == QString::number(autumn)) << t.toStdString();
+        storedBefore = storedRows();
+        printedBefore = printedSampleDay();
+        ASSERT_GT(printedBefore.size(), 50);
+    }
+
+    // The eater types as before with the menu type `menuType`.
+    QStringList eaterTypesOn(long long menuType) const
+    {
+        QStringList out = eaterTypesBefore;
+        for (QString& t : out) {
+            QStringList cells = t.split(QLatin1Char('|'));
+            cells[4] = QString::number(menuType);
+            t = cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    void expectOnlyTheEaterTypesMoved(long long menuType)
+    {
+        EXPECT_EQ(rows(QStringLiteral("select id, shname, ename, status, id_type_menu, tip from type_eating order by id")), eaterTypesOn(menuType));
+        const QString after = storedRows();
+        EXPECT_TRUE(after == storedBefore) << "stored rows changed:\n" << changedLines(storedBefore.split(QLatin1Char('\n')), after.split(QLatin1Char('\n')));
+        const QStringList printed = printedSampleDay();
+        EXPECT_TRUE(printed == printedBefore) << "the print changed:\n" << changedLines(printedBefore, printed);
+    }
+};
+
+QList<frmRashod*> analysisWindows()
+{
+    QList<frmRashod*> windows;
+    for (QWidget* w : WindowRouter::loadedWindows())
+        if (auto* a = qobject_cast<frmRashod*>(w); a && a->isVisible())
+            windows << a;
+    return windows;
+}
+
+}  // namespace
+
+// The norms analysis of the spring plan-menu, which serves nobody, names where the eater types are and
+// that the month of day menus stays as it is; "Да" moves both eater types and the analysis opens.
+TEST_F(SeasonChange, TheNormsAnalysisMovesTheEaterTypesAndThePastDaysStay)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    makeAMonthOfAutumnDayMenus();
+    const MenuTypeChooser saved = analysisMenuTypeChooser();
+    analysisMenuTypeChooser() = [this](const QString&, const QString&, const std::vector<MenuTypeChoiceItem>&, int, long long& chosen) {
+        chosen = spring;
+        return true;
+    };
+    {
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected();
+        msgs.expect(QStringLiteral("План-меню \"Меню детского сада (весенне-летний)\" не обслуживает ни одного типа довольствующихся: "
+                                   "выходы блюд, нормы и анализы берутся по типам довольствующихся, отнесенным к план-меню. Типы "
+                                   "довольствующихся этой части (Ясли, Сад) относятся к план-меню \"Меню детского сада (осенне-зимний)\".\r\n"
+                                   "Перенести их в план-меню \"Меню детского сада (весенне-летний)\"? Так меняется сезон: план-меню "
+                                   "\"Меню детского сада (осенне-зимний)\" останется без типов довольствующихся до обратного переноса. "
+                                   "Меню на день, составленные с учетом этих типов довольствующихся (23 шт., с 01.09.2026 по 30.10.2026), "
+                                   "останутся как есть: их блюда, выходы, количества питающихся, меню-требования, расходы и печатные формы "
+                                   "не изменятся."),
+                    MsgAnswer::Yes);
+        msgs.answerBeyondScript(QStringLiteral("Печатать"), MsgAnswer::No);
+        appState().analysisOnCurrentMenu = false;
+        program.main->menuItem(QStringLiteral("mnuPM"))->trigger();
+        QApplication::processEvents();
+    }
+    analysisMenuTypeChooser() = saved;
+    EXPECT_EQ(analysisWindows().size(), 1);
+    for (frmRashod* w : analysisWindows())
+        w->close();
+    QApplication::processEvents();
+    expectOnlyTheEaterTypesMoved(spring);
+}
+
+// The eater-type reference: changing "Тип меню" of an eater type the day menus count asks first, naming
+// the plan-menus and the day menus that stay; "Нет" keeps the dialog open and stores nothing, "Да"
+// stores the new menu type and nothing else. Both eater types moved so, the past days stay.
+TEST_F(SeasonChange, TheEaterTypeReferenceMovesAnEaterTypeAndThePastDaysStay)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    makeAMonthOfAutumnDayMenus();
+    program.main->menuItem(QStringLiteral("mnuTEating"))->trigger();
+    QApplication::processEvents();
+    auto* list = ActiveChildWindow<frmSprav>(*program.main);
+    ASSERT_NE(list, nullptr);
+    for (const QString& row : eaterTypesBefore) {
+        const long long id = row.section(QLatin1Char('|'), 0, 0).toLongLong();
+        const QString name = row.section(QLatin1Char('|'), 1, 1);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(list->selectRowById(id));
+        const QString question = QStringLiteral("Тип довольствующихся \"%1\" переносится из план-меню \"Меню детского сада (осенне-зимний)\" "
+                                                "в план-меню \"Меню детского сада (весенне-летний)\": выходы блюд, нормы и анализы по нему "
+                                                "будут браться по план-меню \"Меню детского сада (весенне-летний)\", новые меню на день - "
+                                                "составляться по нему. Меню на день, составленные с учетом этого типа довольствующихся "
+                                                "(23 шт., с 01.09.2026 по 30.10.2026), останутся как есть")
+                                     .arg(name);
+        bool refusedKeptOpen = false, closed = false;
+        whenModal<frmSD1>([&](frmSD1* dialog) {
+            ASSERT_TRUE(dialog->selectComboKey(3, spring));
+            {
+                ScriptedMessages msgs;
+                msgs.refuseUnexpected();
+                msgs.expect(question, MsgAnswer::No);
+                QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            }
+            refusedKeptOpen = dialog->isVisible() && number(QStringLiteral("select id_type_menu from type_eating where id=%1").arg(id)) == autumn;
+            {
+                ScriptedMessages msgs;
+                msgs.refuseUnexpected();
+                msgs.expect(question, MsgAnswer::Yes);
+                QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            }
+            closed = !dialog->isVisible();
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        list->Toolbar1_ButtonClick(QStringLiteral("keyEdit"));
+        QApplication::processEvents();
+        EXPECT_TRUE(refusedKeptOpen);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(number(QStringLiteral("select id_type_menu from type_eating where id=%1").arg(id)), spring);
+    }
+    list->parentWidget()->close();
+    QApplication::processEvents();
+    expectOnlyTheEaterTypesMoved(spring);
+}
