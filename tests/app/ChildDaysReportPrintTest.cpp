@@ -204,7 +204,11 @@ static void expectPlanFactAndDeviationPerDay(const QDate& day)
     for (const ChildDayCostLine& line : table.lines)
         if (line.childDays > 0)
             EXPECT_GT(line.planned, 0) << line.eaterType.toStdString();
-    CheckPapers({paper}, QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/child-day-cost/") + day.toString(QStringLiteral("yyyyMMdd")));
+    // The kindergarten's and the school's test may run at once in two processes on the same sample day:
+    // each converts its paper in a folder of its own.
+    const QString suite = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name());
+    CheckPapers({paper}, QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/child-day-cost/") + suite + QLatin1Char('-')
+            + day.toString(QStringLiteral("yyyyMMdd")));
 }
 
 TEST_F(ChildDaysReportPrint, WithoutAFixedPlanTheDayMenuGivesThePlanOfEachDayAndEaterType)
