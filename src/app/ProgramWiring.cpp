@@ -18,6 +18,7 @@
 #include "exchange/import/StoreExportCommand.h"
 #include "exchange/import/frmImport.h"
 #include "logic/lists/DetailRows.h"
+#include "logic/lists/ListFilters.h"
 #include "logic/lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
 #include "logic/lists/editing/ListEditing.h"
@@ -271,11 +272,12 @@ void WireProgram()
     // Printing: the list windows' print button, drop-down and "Печать..."; the store documents'
     // "Печать"; the HACCP documents. Finished forms open in the desktop's program for them.
     RegisterListPrints();
-    // The tech card editor prints its card as the tech card list does, in the form of the legal act
-    // in force for kindergartens.
+    // The tech card editor prints its card as the tech card list does, for the database's institution
+    // kind in the form of the legal act in force for it.
     techCardPrintHook() = [](long long cardId) {
-        const int act = DbLookupValue(QStringLiteral("select * from INF"), QStringLiteral("NewSanpin")).toInt();
-        PrintTechCardsOf({cardId}, TechCardFormFor(false, act));
+        const bool school = DatabaseInstitutionKind() != 0;
+        const int act = DbLookupValue(QStringLiteral("select * from INF"), school ? QStringLiteral("NewSanpinSCH") : QStringLiteral("NewSanpin")).toInt();
+        PrintTechCardsOf({cardId}, TechCardFormFor(school, act));
     };
     storeDocumentHooks().printDocument = [](const StoreDocumentPrintData& document) { PrintStoreDocument(document); };
     commandHooks().showHaccpDocuments = [] { ShowHaccpDocuments(); };

@@ -487,7 +487,7 @@ bool frmSprav::Form_Activate()
             if (!s.skipListRefresh)
                 restoreSecondFilter();
             else if (m_code == KindRecipes || m_code == KindOutputs)
-                chooseFilterKey(1, 0);
+                chooseFilterKey(1, DatabaseInstitutionKind());
             m_filters[1]->setVisible(true);
         } else {
             m_filters[1]->setVisible(false);
@@ -663,7 +663,7 @@ void frmSprav::restoreFirstFilter()
 
 void frmSprav::restoreSecondFilter()
 {
-    const int n = ClampSavedIndex(ReadSavedIndex(GetSetting(QStringLiteral("User"), SavedSecondChoiceKey(m_code))),
+    const int n = ClampSavedIndex(InstitutionKindToOpen(GetSetting(QStringLiteral("User"), SavedSecondChoiceKey(m_code))),
                                   m_filters[1]->count());
     if (n != m_filters[1]->currentIndex())
         m_filters[1]->setCurrentIndex(n);

@@ -354,7 +354,7 @@ TEST_F(KitchenPapers, TheMenuRequirementWindowPrintsTheDayMenuForms)
             paper.mustShow << dishes.first() << dishes.last();
         // The menu posted for parents gives each dish's output and energy value.
         if (QByteArray(f.key).startsWith("keyRodM"))
-            paper.mustShow << QStringLiteral("Энерг. ценность, ккал") << QStringLiteral("Энергетическая ценность за день, ккал");
+            paper.mustShow << QStringLiteral("Энерг. ценн., ккал") << QStringLiteral("Энергетическая ценность за день, ккал");
         if (QByteArray(f.key).startsWith("keyTreb") || QByteArray(f.key).startsWith("keyMTopit"))
             paper.mustShow << products.first() << products.last();
         paper.onEveryPage = QByteArray(f.key) == "keyTreb" ? QStringLiteral("Наименование продукта")

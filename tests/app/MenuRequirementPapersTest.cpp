@@ -527,9 +527,9 @@ TEST_F(SchoolMenuRequirementPapers, TheGeneralAndTheCooksFormOfASchoolDayReadAlo
 // six eater types, 78 columns of some 25 to 30 pt with their figures at 8 pt, and a page holds some 20
 // of them beside the products' names: four pages across; the eater types' names stand upright in the
 // head, which leaves room for about 15 products a page, and the signatures follow the day's 36 products
-// on a third page down that holds them alone: 11 pages. The first page holds
-// the head of the form over its first 20 columns, and a dish that does not end within them has its
-// columns on two pages, named on both; every other page ends where a dish ends.
+// on a third page down that holds them alone: 11 pages. Every page across ends where a dish ends, the
+// first page too, whose head of the form stands within the dishes it holds: no dish's columns are
+// shared by two pages.
 TEST_F(SchoolMenuRequirementPapers, TheStatutoryFormsOfASchoolDayReadAlonePageByPage)
 {
     RunningProgram program;
@@ -549,7 +549,7 @@ TEST_F(SchoolMenuRequirementPapers, TheStatutoryFormsOfASchoolDayReadAlonePageBy
     for (const FormPaper& f : forms) {
         QStringList split;
         expectPagesAcrossToCutNothing(f, day.dishes, out, &split);
-        EXPECT_LE(split.size(), 1) << split.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(split.join(QStringLiteral(", ")).toStdString(), "");
     }
 }
 

@@ -523,6 +523,51 @@ void setA4(Worksheet& sheet, bool landscape)
     sheet.setPageSetup(setup);
 }
 
+int firstPageEnd(const Worksheet& sheet, const QList<int>& groupEnds)
+{
+    if (groupEnds.isEmpty())
+        return 0;
+    double width = 0;
+    int last = groupEnds.first();
+    int col = 1;
+    for (const int end : groupEnds) {
+        for (; col <= end; ++col)
+            width += sheet.columnWidth(col);
+        if (width > kLandscapePageWidth)
+            break;
+        last = end;
+    }
+    return last;
+}
+
+bool breakAcross(Workbook& book, Worksheet& sheet, int titleColumns, const QList<int>& groupEnds)
+{
+    const int first = firstPageEnd(sheet, groupEnds);
+    if (groupEnds.isEmpty() || first >= groupEnds.last())
+        return false;
+    book.setPrintTitleColumns(book.activeSheetIndex(), 1, titleColumns);
+    double names = 0;
+    for (int c = 1; c <= titleColumns; ++c)
+        names += sheet.columnWidth(c);
+    sheet.addColumnBreakAfter(first);
+    double used = names;
+    int previous = first;
+    for (const int end : groupEnds) {
+        if (end <= first)
+            continue;
+        double group = 0;
+        for (int c = previous + 1; c <= end; ++c)
+            group += sheet.columnWidth(c);
+        if (used > names && used + group > kLandscapePageWidth) {
+            sheet.addColumnBreakAfter(previous);
+            used = names;
+        }
+        used += group;
+        previous = end;
+    }
+    return true;
+}
+
 QString organisationName(db::Database& database)
 {
     return DbLookupValue(&database, QStringLiteral("select naim from INF;"), QStringLiteral("naim")).toString().trimmed();

@@ -181,6 +181,17 @@ private:
 // A4 one page wide, landscape or not.
 void setA4(Worksheet& sheet, bool landscape);
 
+// A table wider than a page: what a landscape A4 page holds at the least scale that keeps its type at 8
+// points, in the sheet's width units, and the last column the first page holds when the pages across
+// end only after one of `groupEnds` (ascending: the last column of each group of columns that stands
+// whole on a page, an eater type's columns); the last of `groupEnds` when the table fits one page.
+inline constexpr double kLandscapePageWidth = 165;
+int firstPageEnd(const Worksheet& sheet, const QList<int>& groupEnds);
+// Lays a table that firstPageEnd() finds wider than a page on pages across: columns 1..titleColumns
+// (the names of the rows) are printed on every page and each page ends after one of `groupEnds`.
+// Returns whether the table runs on.
+bool breakAcross(Workbook& book, Worksheet& sheet, int titleColumns, const QList<int>& groupEnds);
+
 // The foot of each printed page of `sheet` names the paper by `pageTitle` beside "Лист N из M", so that
 // a page read alone says what it belongs to.
 void nameEachPage(Worksheet& sheet, const QString& pageTitle);

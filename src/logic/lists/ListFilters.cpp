@@ -94,6 +94,32 @@ QString SavedSecondChoiceKey(int code)
     return QStringLiteral("DG_TIP") + QString::number(code);
 }
 
+namespace {
+
+bool FeedsKind(int kind)
+{
+    return DbRecordCount(QStringLiteral("select id from type_eating where status=true and tip=%1").arg(kind)) > 0;
+}
+
+}  // namespace
+
+int DatabaseInstitutionKind()
+{
+    return FeedsKind(1) && !FeedsKind(0) ? 1 : 0;
+}
+
+int InstitutionKindToOpen(const QString& saved)
+{
+    if (saved.trimmed().isEmpty())
+        return DatabaseInstitutionKind();
+    const int kind = ReadSavedIndex(saved);
+    // The choice is kept per user, not per database: a kind this database feeds no one of (a choice made
+    // on another database) gives way to the database's own.
+    if ((kind == 0 || kind == 1) && !FeedsKind(kind) && FeedsKind(1 - kind))
+        return 1 - kind;
+    return kind;
+}
+
 int ReadSavedIndex(const QString& stored)
 {
     const double v = db::JetFunctions::val(QStringLiteral("0") + stored);

@@ -4,6 +4,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/OfficeHelpers.h"
+#include "logic/lists/ListFilters.h"
 #include "logic/lists/ListWindow.h"
 #include "nutrition/CardCost.h"
 #include "platform/controls/ListViewControl.h"
@@ -38,6 +39,12 @@ const QString kCostingCardTemplate = QStringLiteral("Калькуляционн�
 const QString kMoney = paper::kMoney;
 const QString kKilograms = paper::kThousandths;
 const int kFirstOutputCol = 5;  // A №, B product, C:D per 100 g, then two columns an output
+// The widths of the tech card's columns. With more than two eater types the products' names wrap in B
+// and the figures stand in narrow columns, so that a school's eater types are printed on one landscape
+// page at a readable size.
+const double kCardNumberWidth = 4;
+const double kCardNameWidth = 30, kCardNarrowNameWidth = 22;
+const double kCardFigureWidth = 10, kCardNarrowFigureWidth = 7;
 
 QString fieldText(db::Recordset& rs, const char* name)
 {
@@ -223,7 +230,13 @@ void gap(CardWriter& w)
 // head's name and a line for the date; the organisation beside it at the left.
 void writeApproval(CardWriter& w, db::Database& database, int lastCol, const QString& organisation)
 {
-    const int col = std::max(1, lastCol - 2);
+    // The block takes the columns at the right its lines need, at least three.
+    int col = std::max(1, lastCol - 2);
+    double width = 0;
+    for (int c = col; c <= lastCol; ++c)
+        width += w.sheet().columnWidth(c);
+    for (; col > 2 && width < 30; --col)
+        width += w.sheet().columnWidth(col - 1);
     if (col > 1) {
         w.text(1, organisation);
         w.sheet().merge({w.row, 1, w.row + 1, col - 1});
@@ -255,14 +268,59 @@ QString formLine(const TechCardForm& form)
     return QStringLiteral("Форма прежних санитарных правил, ") + who;
 }
 
+// The last column of a tech card's table that `portions` eater types give it.
+int techCardTableEnd(qsizetype portions)
+{
+    return std::max(kFirstOutputCol + 2 * static_cast<int>(portions) - 1, 8);
+}
+
+// The columns of a tech card that stand whole on a page: the names with the figures of 100 g, then each
+// eater type's pair.
+QList<int> techCardGroups(int tableEnd)
+{
+    QList<int> ends{kFirstOutputCol - 1};
+    for (int c = kFirstOutputCol + 1; c <= tableEnd; c += 2)
+        ends << c;
+    return ends;
+}
+
+// The last column of the card's first page: the approval, the title and the texts of the card stand
+// within it.
+int techCardFirstPageEnd(const Worksheet& sheet, int tableEnd)
+{
+    return std::max(paper::firstPageEnd(sheet, techCardGroups(tableEnd)), std::min(tableEnd, 8));
+}
+
+// The lines a text takes wrapped at `width` units (about a letter a unit, less the cell's padding),
+// words kept whole.
+int wrappedLines(const QString& text, double width)
+{
+    const double perLine = std::max(1.0, width - 1);
+    int lines = 1;
+    double used = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (used > 0 && used + 1 + word.size() > perLine) {
+            ++lines;
+            used = word.size();
+        } else {
+            used += (used > 0 ? 1 : 0) + word.size();
+        }
+    }
+    return lines;
+}
+
 void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation, const TechCardForm& form)
 {
     const CardHead head = readHead(database, cardId);
     if (!head.found)
         return;
     const QList<Portion> portions = readPortions(database, cardId, form.school ? 1 : 0);
-    const int lastCol = std::max(kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1, 8);
-    const double charsPerLine = 30 + 9.0 * (lastCol - 2);
+    // The texts over the whole card stand within its first page.
+    const int lastCol = techCardFirstPageEnd(w.sheet(), techCardTableEnd(portions.size()));
+    double textWidth = 0;
+    for (int c = 1; c <= lastCol; ++c)
+        textWidth += w.sheet().columnWidth(c);
+    const double charsPerLine = std::max(20.0, textWidth * 0.9);
 
     writeApproval(w, database, lastCol, organisation);
     w.text(1, QStringLiteral("Технологическая карта № ") + (head.number.isEmpty() ? QString::number(cardId) : head.number), true);
@@ -270,8 +328,7 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     w.sheet().setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
     w.sheet().setFontSize(CellRange::cell(w.row, 1), QStringLiteral("12"));
     ++w.row;
-    w.text(1, formLine(form));
-    w.sheet().merge({w.row, 1, w.row, lastCol});
+    w.paragraph(formLine(form), lastCol, charsPerLine);
     w.sheet().setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
     ++w.row;
     w.text(1, QStringLiteral("Наименование блюда: ") + head.name, true);
@@ -290,11 +347,16 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     w.text(2, QStringLiteral("Наименование продукта"));
     w.text(3, QStringLiteral("Расход на 100 г, г"));
     w.sheet().merge({top, 3, top, 4});
+    // The eater types' captions wrap over their pair of narrow columns; the row takes the lines the
+    // longest needs.
+    int captionLines = wrappedLines(QStringLiteral("Расход на 100 г, г"), w.sheet().columnWidth(3) + w.sheet().columnWidth(4));
     for (int i = 0; i < portions.size(); ++i) {
         const int c = kFirstOutputCol + 2 * i;
-        w.text(c, QStringLiteral("Расход на 1 порцию ") + portions[i].eaterType + QStringLiteral(" (выход ") + portions[i].outputText +
-                      QStringLiteral(" г), г"));
+        const QString caption = QStringLiteral("Расход на 1 порцию ") + portions[i].eaterType + QStringLiteral(" (выход ") + portions[i].outputText +
+                                QStringLiteral(" г), г");
+        w.text(c, caption);
         w.sheet().merge({top, c, top, c + 1});
+        captionLines = std::max(captionLines, wrappedLines(caption, w.sheet().columnWidth(c) + w.sheet().columnWidth(c + 1)));
     }
     ++w.row;
     for (int c = 3; c < kFirstOutputCol + 2 * portions.size(); c += 2) {
@@ -303,7 +365,7 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     }
     w.sheet().merge({top, 1, top + 1, 1});
     w.sheet().merge({top, 2, top + 1, 2});
-    w.sheet().setRowHeight(top, top, 27);
+    w.sheet().setRowHeight(top, top, std::max(27.0, 12.75 * captionLines + 3));
     w.headerStyle(top, std::max(4, kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1));
     const int tableLast = std::max(4, kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1);
     ++w.row;
@@ -346,7 +408,7 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     w.sheet().merge({w.row, 1, w.row, lastCol});
     ++w.row;
     const int chemTop = w.row;
-    QStringList captions{QStringLiteral("Белки, г"), QStringLiteral("Жиры, г"), QStringLiteral("Углеводы, г"), QStringLiteral("Энерг. ценность, ккал")};
+    QStringList captions{QStringLiteral("Белки, г"), QStringLiteral("Жиры, г"), QStringLiteral("Углеводы, г"), QStringLiteral("Энерг. ценн., ккал")};
     for (const VitaminValue& v : vitamins)
         captions << v.name + QStringLiteral(", мг");
     // The composition table runs from column B: the output, then one column a value, as many rows as needed.
@@ -356,24 +418,29 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         per100.append({captions[4 + i], vitamins[i].per100});
     for (int start = 0; start < per100.size(); start += perRow) {
         const int headRow = w.row;
-        w.text(2, QStringLiteral("Выход"));
+        // The outputs are named over columns A and B.
+        w.text(1, QStringLiteral("Выход"));
+        w.sheet().merge({headRow, 1, headRow, 2});
         for (int k = start; k < std::min<int>(start + perRow, per100.size()); ++k)
             w.text(3 + k - start, per100[k].first);
         w.sheet().setRowHeight(headRow, headRow, 40);
         w.headerStyle(headRow, 2 + std::min<int>(perRow, per100.size() - start));
-        // headerStyle starts at column A; column A of the composition stays empty.
         ++w.row;
         QList<std::pair<QString, double>> outputs{{QStringLiteral("100 г"), 100}};
         for (const Portion& p : portions)
             outputs.append({p.eaterType + QStringLiteral(", ") + p.outputText + QStringLiteral(" г"), p.grams});
         for (const auto& [label, grams] : outputs) {
-            w.text(2, label);
+            w.text(1, label);
+            w.sheet().merge({w.row, 1, w.row, 2});
+            w.sheet().setWrapText(CellRange::cell(w.row, 1), true);
+            if (const int lines = wrappedLines(label, w.sheet().columnWidth(1) + w.sheet().columnWidth(2)); lines > 1)
+                w.sheet().setRowHeight(w.row, w.row, 12.75 * lines + 2.5);
             for (int k = start; k < std::min<int>(start + perRow, per100.size()); ++k)
                 w.number(3 + k - start, per100[k].second * grams / 100.0, QStringLiteral("0.00"));
             ++w.row;
         }
         --w.row;
-        w.sheet().setBorders({headRow, 2, w.row, 2 + std::min<int>(perRow, per100.size() - start)}, QStringLiteral("thin"), QStringLiteral("thin"));
+        w.sheet().setBorders({headRow, 1, w.row, 2 + std::min<int>(perRow, per100.size() - start)}, QStringLiteral("thin"), QStringLiteral("thin"));
         ++w.row;
         gap(w);
     }
@@ -467,23 +534,26 @@ void FillTechCards(Workbook& book, db::Database& database, const QList<long long
 {
     Worksheet& sheet = *book.activeSheet();
     const QString organisation = organisationName(database);
-    CardWriter w(sheet, roundingDigits);
     int widest = 0;
+    for (long long id : cardIds)
+        widest = std::max<int>(widest, readPortions(database, id, form.school ? 1 : 0).size());
+    const int tableEnd = techCardTableEnd(widest);
+    sheet.setColumnWidth(1, 1, kCardNumberWidth);
+    sheet.setColumnWidth(2, 2, widest > 2 ? kCardNarrowNameWidth : kCardNameWidth);
+    sheet.setColumnWidth(3, tableEnd, widest > 2 ? kCardNarrowFigureWidth : kCardFigureWidth);
+    CardWriter w(sheet, roundingDigits);
     for (long long id : cardIds) {
         const int first = w.row;
         writeTechCard(w, database, id, organisation, form);
         if (w.row == first)
             continue;
-        widest = std::max<int>(widest, readPortions(database, id, form.school ? 1 : 0).size());
         sheet.addPageBreakAfter(w.row - 1);
         ++w.row;
     }
-    // Cards with many eater types need the paper turned.
-    if (std::optional<SheetPageSetup> setup = sheet.pageSetup()) {
-        setup->landscape = widest > 2;
-        setup->fitToWidth = true;
-        sheet.setPageSetup(*setup);
-    }
+    // Cards with many eater types need the paper turned. A card wider than a page runs on to pages
+    // further right, each ending after an eater type's pair of columns and repeating the products' names.
+    paper::setA4(sheet, widest > 2);
+    paper::breakAcross(book, sheet, 2, techCardGroups(tableEnd));
 }
 
 void PrintTechCardsOf(const QList<long long>& ids, const TechCardForm& form)
@@ -513,8 +583,9 @@ void PrintTechCards(ListWindow& window)
     const QList<long long> ids = cardsToPrint(window);
     if (ids.isEmpty())
         return;
-    // The institution kind of the list's filter (0 a kindergarten) and the legal act in force for it.
-    const bool school = window.filterKey(1).value_or(0) != 0;
+    // The institution kind of the list's filter (0 a kindergarten; without a choice the database's own)
+    // and the legal act in force for it.
+    const bool school = window.filterKey(1).value_or(DatabaseInstitutionKind()) != 0;
     const int act = DbLookupValue(database, QStringLiteral("select * from INF"), school ? QStringLiteral("NewSanpinSCH") : QStringLiteral("NewSanpin")).toInt();
     PrintTechCardsOf(ids, TechCardFormFor(school, act));
 }
@@ -724,8 +795,10 @@ void PrintCostingCard(ListWindow& window)
         Messages::warning(QStringLiteral("Справочник пуст. Печать невозможна."));
         return;
     }
-    // The outputs of the eater types of the list's institution kind (0 a kindergarten).
-    PrintCostingCardOf(window.selectedId(ListWindow::Which::Master), answer == MsgAnswer::Yes, window.filterKey(1).value_or(0) != 0);
+    // The outputs of the eater types of the list's institution kind (0 a kindergarten; without a choice
+    // the database's own).
+    PrintCostingCardOf(window.selectedId(ListWindow::Which::Master), answer == MsgAnswer::Yes,
+                       window.filterKey(1).value_or(DatabaseInstitutionKind()) != 0);
 }
 
 int FillDishComposition(Workbook& book, db::Database& database, const QList<long long>& cardIds)

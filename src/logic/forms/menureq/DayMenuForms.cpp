@@ -111,44 +111,61 @@ long long portionsOf(const MenuReqPrintData& data, const MenuDish& dish, long lo
     return data.portions(dish.cardId, typeId, data.byCategories() ? 0 : dish.groupId).toLongLong();
 }
 
+// The head of a form over columns firstCol..lastCol: the organisation, the title, the day, the store, the
+// eaters and what the quantities and the money are reckoned on.
 void writeHead(paper::Writer& w, const MenuReqPrintData& data, const QString& title, int lastCol, const std::vector<PrintEaterType>& types,
-               bool gross = false, const QString& costBasis = QString())
+               bool gross = false, const QString& costBasis = QString(), int firstCol = 1)
 {
     const PrintDayMenu menu = data.dayMenu();
-    w.text(1, paper::organisationName(data.database()));
-    w.sheet().merge({w.row, 1, w.row, lastCol});
+    Worksheet& sheet = w.sheet();
+    const auto line = [&](const QString& text) {
+        w.text(firstCol, text);
+        sheet.merge({w.row, firstCol, w.row, lastCol});
+    };
+    const auto centred = [&](const QString& text) {
+        line(text);
+        sheet.setHorizontalAlignment(CellRange::cell(w.row, firstCol), HAlign::Center);
+    };
+    line(paper::organisationName(data.database()));
     ++w.row;
-    w.line(title, lastCol, true);
+    centred(title);
+    sheet.setBold(CellRange::cell(w.row, firstCol), true);
+    sheet.setFontSize(CellRange::cell(w.row, firstCol), QStringLiteral("12"));
     ++w.row;
     QString on = QStringLiteral("на ") + dayText(menu.date);
     if (!menu.number.trimmed().isEmpty())
         on += QStringLiteral(" (меню на день № ") + menu.number.trimmed() + QLatin1Char(')');
-    w.line(on, lastCol);
+    centred(on);
     ++w.row;
     if (data.document().storeId > 0) {
-        w.text(1, QStringLiteral("Склад: ") +
-                      DbLookupValue(&data.database(), QStringLiteral("select name from STORAGES where IDSS=") + SqlInteger(data.document().storeId),
-                                    QStringLiteral("name"))
-                          .toString()
-                          .trimmed());
-        w.sheet().merge({w.row, 1, w.row, lastCol});
+        line(QStringLiteral("Склад: ") +
+             DbLookupValue(&data.database(), QStringLiteral("select name from STORAGES where IDSS=") + SqlInteger(data.document().storeId),
+                           QStringLiteral("name"))
+                 .toString()
+                 .trimmed());
         ++w.row;
     }
-    w.text(1, eatersLine(types));
-    w.sheet().merge({w.row, 1, w.row, lastCol});
+    double width = 0;
+    for (int c = firstCol; c <= lastCol; ++c)
+        width += sheet.columnWidth(c);
+    // A long text wraps within the head's width.
+    const auto paragraph = [&](const QString& text) {
+        line(text);
+        sheet.setWrapText(CellRange::cell(w.row, firstCol), true);
+        sheet.setVerticalAlignment(CellRange::cell(w.row, firstCol), VAlign::Top);
+        const double perLine = std::max(10.0, width * 0.95);
+        sheet.setRowHeight(w.row, w.row, 13.0 * std::ceil(text.size() / perLine) + 2);
+    };
+    paragraph(eatersLine(types));
     // Gross quantities say which month's seasonal loss they carry.
     if (const QString statement = gross ? SeasonalGrossStatement(menu.date) : QString(); !statement.isEmpty()) {
         ++w.row;
-        w.text(1, statement);
-        w.sheet().merge({w.row, 1, w.row, lastCol});
+        line(statement);
     }
     // A costed form says what its money is reckoned on.
     if (!costBasis.isEmpty()) {
         ++w.row;
-        double width = 0;
-        for (int c = 1; c <= lastCol; ++c)
-            width += w.sheet().columnWidth(c);
-        w.paragraph(costBasis, lastCol, std::max(10.0, width * 0.95));
+        paragraph(costBasis);
     }
     w.row += 2;
 }
@@ -416,12 +433,18 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     const int typeCount = static_cast<int>(types.size());
     // Per eater type: the output, the energy value of the portion (what the menu posted for parents
     // must show), the portions and with costing the price of a portion.
+    // Narrow figure columns and the dishes' names wrapped, so that a school's six eater types stand on one
+    // page across; a table wider still runs on to pages that repeat the names, an eater type's columns
+    // whole on one of them.
     const int perType = costing ? 4 : 3;
     const int lastCol = 1 + perType * typeCount;
+    sheet.setColumnWidth(1, 1, typeCount > 2 ? 28 : 40);
+    QList<int> groups{1};
     for (int i = 0; i < typeCount; ++i) {
-        sheet.setColumnWidth(2 + perType * i, 2 + perType * i + 2, 8);
+        sheet.setColumnWidth(2 + perType * i, 2 + perType * i + 2, 7);
         if (costing)
-            sheet.setColumnWidth(2 + perType * i + 3, 2 + perType * i + 3, 11);
+            sheet.setColumnWidth(2 + perType * i + 3, 2 + perType * i + 3, 8);
+        groups << 1 + perType * (i + 1);
     }
     // Once issued, a portion costs its dish's share of what the expense gave the eater type, so the day's
     // cost of one eater is the expense's, as on the menu-requirement and the forms; before the issue the
@@ -435,7 +458,12 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
                               ? QStringLiteral("Стоимость — по плановым ценам продуктов.")
                               : QStringLiteral("Стоимость — по выданному со склада ") + expense +
                                     QStringLiteral(" по ценам партий (как в меню-требовании); цена порции — доля блюда в выданном.");
-    writeHead(w, data, costing ? QStringLiteral("Меню с калькуляцией") : QStringLiteral("Меню"), lastCol, types, false, basis);
+    // The head stands over the columns of the first page, where it is read; on a table that runs on to
+    // pages further right, which repeat the dishes' column, it leaves that column empty.
+    const int firstPageEnd = paper::firstPageEnd(sheet, groups);
+    const bool runsOn = firstPageEnd < lastCol;
+    writeHead(w, data, costing ? QStringLiteral("Меню с калькуляцией") : QStringLiteral("Меню"), firstPageEnd, types, false, basis,
+              runsOn ? 2 : 1);
     const int top = w.row;
     w.text(1, QStringLiteral("Прием пищи, блюдо"));
     for (int i = 0; i < typeCount; ++i) {
@@ -447,7 +475,7 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     for (int i = 0; i < typeCount; ++i) {
         const int c = 2 + perType * i;
         w.text(c, QStringLiteral("Выход, г"));
-        w.text(c + 1, QStringLiteral("Энерг. ценность, ккал"));
+        w.text(c + 1, QStringLiteral("Энерг. ценн., ккал"));
         w.text(c + 2, QStringLiteral("Порций"));
         if (costing)
             w.text(c + 3, QStringLiteral("Цена порции, руб."));
@@ -458,6 +486,7 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     w.headerStyle(top, lastCol);
     ++w.row;
     w.beginPages(book, typeCount * perType > 8, lastCol, top, top + 1);
+    paper::breakAcross(book, sheet, 1, groups);
     const QHash<long long, double> prices = costing ? unitPrices(data) : QHash<long long, double>();
     // What the dishes need of each product per eater type, gross, and their sum, over which an issued
     // product's cost is shared out.
@@ -484,7 +513,9 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
         if (dish.groupId != group) {
             group = dish.groupId;
             w.text(1, dish.groupName, true);
-            sheet.merge({w.row, 1, w.row, lastCol});
+            // A meal's name over the whole width only where the table stands on one page across.
+            if (!runsOn)
+                sheet.merge({w.row, 1, w.row, lastCol});
             ++w.row;
         }
         w.text(1, dish.name);
