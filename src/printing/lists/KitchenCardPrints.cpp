@@ -328,7 +328,13 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     w.sheet().setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
     w.sheet().setFontSize(CellRange::cell(w.row, 1), QStringLiteral("12"));
     ++w.row;
-    w.paragraph(formLine(form), lastCol, charsPerLine);
+    // The form's line wraps only where the card is too narrow for it.
+    if (const QString line = formLine(form); line.size() > charsPerLine) {
+        w.paragraph(line, lastCol, charsPerLine);
+    } else {
+        w.text(1, line);
+        w.sheet().merge({w.row, 1, w.row, lastCol});
+    }
     w.sheet().setHorizontalAlignment(CellRange::cell(w.row, 1), HAlign::Center);
     ++w.row;
     w.text(1, QStringLiteral("Наименование блюда: ") + head.name, true);
@@ -349,14 +355,16 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     w.sheet().merge({top, 3, top, 4});
     // The eater types' captions wrap over their pair of narrow columns; the row takes the lines the
     // longest needs.
-    int captionLines = wrappedLines(QStringLiteral("Расход на 100 г, г"), w.sheet().columnWidth(3) + w.sheet().columnWidth(4));
+    // A width unit holds somewhat more than a letter of the caption's type.
+    const auto pairWidth = [&](int c) { return 1.2 * (w.sheet().columnWidth(c) + w.sheet().columnWidth(c + 1)); };
+    int captionLines = wrappedLines(QStringLiteral("Расход на 100 г, г"), pairWidth(3));
     for (int i = 0; i < portions.size(); ++i) {
         const int c = kFirstOutputCol + 2 * i;
         const QString caption = QStringLiteral("Расход на 1 порцию ") + portions[i].eaterType + QStringLiteral(" (выход ") + portions[i].outputText +
                                 QStringLiteral(" г), г");
         w.text(c, caption);
         w.sheet().merge({top, c, top, c + 1});
-        captionLines = std::max(captionLines, wrappedLines(caption, w.sheet().columnWidth(c) + w.sheet().columnWidth(c + 1)));
+        captionLines = std::max(captionLines, wrappedLines(caption, pairWidth(c)));
     }
     ++w.row;
     for (int c = 3; c < kFirstOutputCol + 2 * portions.size(); c += 2) {
@@ -365,7 +373,7 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     }
     w.sheet().merge({top, 1, top + 1, 1});
     w.sheet().merge({top, 2, top + 1, 2});
-    w.sheet().setRowHeight(top, top, std::max(27.0, 12.75 * captionLines + 3));
+    w.sheet().setRowHeight(top, top, std::max(27.0, 12.75 * captionLines + 1.5));
     w.headerStyle(top, std::max(4, kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1));
     const int tableLast = std::max(4, kFirstOutputCol + 2 * static_cast<int>(portions.size()) - 1);
     ++w.row;
@@ -432,9 +440,10 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         for (const auto& [label, grams] : outputs) {
             w.text(1, label);
             w.sheet().merge({w.row, 1, w.row, 2});
-            w.sheet().setWrapText(CellRange::cell(w.row, 1), true);
-            if (const int lines = wrappedLines(label, w.sheet().columnWidth(1) + w.sheet().columnWidth(2)); lines > 1)
+            if (const int lines = wrappedLines(label, w.sheet().columnWidth(1) + w.sheet().columnWidth(2)); lines > 1) {
+                w.sheet().setWrapText(CellRange::cell(w.row, 1), true);
                 w.sheet().setRowHeight(w.row, w.row, 12.75 * lines + 2.5);
+            }
             for (int k = start; k < std::min<int>(start + perRow, per100.size()); ++k)
                 w.number(3 + k - start, per100[k].second * grams / 100.0, QStringLiteral("0.00"));
             ++w.row;
