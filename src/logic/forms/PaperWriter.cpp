@@ -89,31 +89,36 @@ void Writer::header(const QStringList& captions, double height)
     headerStyle(row, static_cast<int>(captions.size()));
 }
 
+int wrappedLines(const QString& text, double width)
+{
+    // A width unit holds about one letter, less the cell's padding.
+    const double perLine = std::max(1.0, width - 1);
+    int n = 0;
+    for (const QString& part : text.split(QLatin1Char('\n'))) {
+        // Words are not split: count the lines as the words fill them.
+        int used = 0;
+        int partLines = 1;
+        for (const QString& word : part.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const int len = static_cast<int>(word.size());
+            if (used > 0 && used + 1 + len > perLine) {
+                ++partLines;
+                used = len;
+            } else {
+                used += (used > 0 ? 1 : 0) + len;
+            }
+            partLines += static_cast<int>(std::max(0, len - 1) / perLine);
+        }
+        n += partLines;
+    }
+    return std::max(1, n);
+}
+
 void Writer::fitRow(const QList<std::pair<int, QString>>& wrapped, double lineHeight)
 {
     int lines = 1;
     for (const auto& [col, value] : wrapped) {
         m_sheet.setWrapText(CellRange::cell(row, col), true);
-        // A width unit holds about one letter, less the cell's padding.
-        const double perLine = std::max(1.0, m_sheet.columnWidth(col) - 1);
-        int n = 0;
-        for (const QString& part : value.split(QLatin1Char('\n'))) {
-            // Words are not split: count the lines as the words fill them.
-            int used = 0;
-            int partLines = 1;
-            for (const QString& word : part.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                const int len = static_cast<int>(word.size());
-                if (used > 0 && used + 1 + len > perLine) {
-                    ++partLines;
-                    used = len;
-                } else {
-                    used += (used > 0 ? 1 : 0) + len;
-                }
-                partLines += static_cast<int>(std::max(0, len - 1) / perLine);
-            }
-            n += partLines;
-        }
-        lines = std::max(lines, n);
+        lines = std::max(lines, wrappedLines(value, m_sheet.columnWidth(col)));
     }
     m_sheet.setRowHeight(row, row, std::min(409.0, lineHeight * lines + 2.5));
 }

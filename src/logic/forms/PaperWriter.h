@@ -35,6 +35,9 @@ inline const QString kDate = QStringLiteral("dd.mm.yyyy");
 // Grams as the rounding setting says: "0", "0.0", "0.00" or "0.000".
 QString gramsFormat(int digits);
 
+// The lines a text takes wrapped in a cell `width` units wide, its words kept whole.
+int wrappedLines(const QString& text, double width);
+
 class Writer {
 public:
     Writer(Worksheet& sheet, int gramsDigits = 0);

@@ -291,24 +291,6 @@ int techCardFirstPageEnd(const Worksheet& sheet, int tableEnd)
     return std::max(paper::firstPageEnd(sheet, techCardGroups(tableEnd)), std::min(tableEnd, 8));
 }
 
-// The lines a text takes wrapped at `width` units (about a letter a unit, less the cell's padding),
-// words kept whole.
-int wrappedLines(const QString& text, double width)
-{
-    const double perLine = std::max(1.0, width - 1);
-    int lines = 1;
-    double used = 0;
-    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (used > 0 && used + 1 + word.size() > perLine) {
-            ++lines;
-            used = word.size();
-        } else {
-            used += (used > 0 ? 1 : 0) + word.size();
-        }
-    }
-    return lines;
-}
-
 void writeTechCard(CardWriter& w, db::Database& database, long long cardId, const QString& organisation, const TechCardForm& form)
 {
     const CardHead head = readHead(database, cardId);
@@ -357,14 +339,14 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     // longest needs.
     // A width unit holds somewhat more than a letter of the caption's type.
     const auto pairWidth = [&](int c) { return 1.2 * (w.sheet().columnWidth(c) + w.sheet().columnWidth(c + 1)); };
-    int captionLines = wrappedLines(QStringLiteral("Расход на 100 г, г"), pairWidth(3));
+    int captionLines = paper::wrappedLines(QStringLiteral("Расход на 100 г, г"), pairWidth(3));
     for (int i = 0; i < portions.size(); ++i) {
         const int c = kFirstOutputCol + 2 * i;
         const QString caption = QStringLiteral("Расход на 1 порцию ") + portions[i].eaterType + QStringLiteral(" (выход ") + portions[i].outputText +
                                 QStringLiteral(" г), г");
         w.text(c, caption);
         w.sheet().merge({top, c, top, c + 1});
-        captionLines = std::max(captionLines, wrappedLines(caption, pairWidth(c)));
+        captionLines = std::max(captionLines, paper::wrappedLines(caption, pairWidth(c)));
     }
     ++w.row;
     for (int c = 3; c < kFirstOutputCol + 2 * portions.size(); c += 2) {
@@ -440,7 +422,7 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         for (const auto& [label, grams] : outputs) {
             w.text(1, label);
             w.sheet().merge({w.row, 1, w.row, 2});
-            if (const int lines = wrappedLines(label, w.sheet().columnWidth(1) + w.sheet().columnWidth(2)); lines > 1) {
+            if (const int lines = paper::wrappedLines(label, w.sheet().columnWidth(1) + w.sheet().columnWidth(2)); lines > 1) {
                 w.sheet().setWrapText(CellRange::cell(w.row, 1), true);
                 w.sheet().setRowHeight(w.row, w.row, 12.75 * lines + 2.5);
             }
