@@ -972,6 +972,18 @@ bool Formula::insertCellsRight(const QString& ownSheet, const QString& editedShe
     });
 }
 
+bool Formula::deleteCellsLeft(const QString& ownSheet, const QString& editedSheet, int first, int last, int col)
+{
+    return forRefsOn(ownSheet, editedSheet, [&](FormulaRef& r) {
+        if (r.shape == FormulaRef::WholeRows || r.shape == FormulaRef::WholeColumns)
+            return;
+        if (r.row1 < first || r.row2 > last)
+            return;
+        if (!shrink(&r.col1, &r.col2, col, col))
+            r.broken = true;
+    });
+}
+
 bool Formula::offset(int rows, int cols)
 {
     bool onSheet = true;

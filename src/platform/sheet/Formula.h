@@ -75,6 +75,8 @@ public:
     bool deleteColumns(const QString& ownSheet, const QString& editedSheet, int first, int last);
     // Cells of rows first..last from column `at` on moved right by `count`.
     bool insertCellsRight(const QString& ownSheet, const QString& editedSheet, int first, int last, int at, int count);
+    // Cells of rows first..last at column `col` taken out, those right of it moved one column left.
+    bool deleteCellsLeft(const QString& ownSheet, const QString& editedSheet, int first, int last, int col);
     // A copy moved by (rows, cols): relative references move with it, absolute ones stay. False when
     // a relative reference fell off the sheet (it is then broken).
     bool offset(int rows, int cols);

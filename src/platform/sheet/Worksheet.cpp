@@ -1221,6 +1221,211 @@ bool Worksheet::insertCellsShiftRight(int firstRow, int lastRow, int col)
     return true;
 }
 
+bool Worksheet::deleteCellsShiftLeft(int firstRow, int lastRow, int col)
+{
+    if (firstRow > lastRow)
+        std::swap(firstRow, lastRow);
+    if (firstRow < 1 || lastRow > kSheetMaxRow || col < 1 || col > kSheetMaxColumn)
+        return false;
+    const CellRange band{firstRow, col, lastRow, kSheetMaxColumn};
+    for (const CellRange& m : m_merges) {
+        if (m.intersects(band) && (m.row1 < firstRow || m.row2 > lastRow))
+            return false;
+    }
+    for (Row& row : m_rows) {
+        if (row.index < firstRow || row.index > lastRow)
+            continue;
+        row.cells.erase(std::remove_if(row.cells.begin(), row.cells.end(), [&](const Cell& c) { return c.col == col; }), row.cells.end());
+        for (Cell& c : row.cells) {
+            if (c.col > col)
+                --c.col;
+        }
+    }
+    for (CellRange& m : m_merges) {
+        if (m.row1 < firstRow || m.row2 > lastRow || m.col2 < col)
+            continue;
+        if (m.col1 > col)
+            --m.col1;
+        --m.col2;
+    }
+    // An area left one cell (or none) is no longer merged.
+    m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(),
+                                  [](const CellRange& m) { return m.col2 < m.col1 || (m.col1 == m.col2 && m.row1 == m.row2); }),
+                   m_merges.end());
+    m_book->adjustFormulas([&](Formula& f, const QString& own) { return f.deleteCellsLeft(own, m_name, firstRow, lastRow, col); });
+    touch();
+    return true;
+}
+
+namespace {
+
+// Whether a text of this format may run on over the empty cells beside it.
+bool runsOn(const CellFormat& f) { return !f.wrap && f.rotation == 0; }
+
+}  // namespace
+
+int Worksheet::lastShownColumn(int firstRow, int lastRow)
+{
+    std::optional<TextWidths> own;
+    TextWidths& widths = measures(own);
+    int last = 0;
+    for (const CellRange& m : m_merges)
+        if (m.row1 <= lastRow && m.row2 >= firstRow)
+            last = std::max(last, m.col2);
+    for (const Row& row : m_rows) {
+        if (row.index < firstRow || row.index > lastRow)
+            continue;
+        for (size_t i = 0; i < row.cells.size(); ++i) {
+            const Cell& cell = row.cells[i];
+            if (cell.kind == CellValue::Empty && !cell.formula)
+                continue;
+            last = std::max(last, cell.col);
+            if (cell.kind != CellValue::Text || mergedAreaAt(row.index, cell.col))
+                continue;
+            const CellFormat f = format(row.index, cell.col);
+            if (!runsOn(f) || f.horizontal == HAlign::Right || f.horizontal == HAlign::Center)
+                continue;
+            // Over the empty cells right of it, as far as its line needs.
+            const int next = i + 1 < row.cells.size() ? row.cells[i + 1].col : kSheetMaxColumn + 1;
+            const double needed = widths.line(text(row.index, cell.col), cell.style);
+            double room = columnWidth(cell.col);
+            int c = cell.col;
+            while (room + 0.5 < needed && c + 1 < next && c < kSheetMaxColumn)
+                room += columnWidth(++c);
+            last = std::max(last, c);
+        }
+    }
+    return last;
+}
+
+int Worksheet::narrowRows(int firstRow, int lastRow, int firstCol, int lastCol, int count)
+{
+    std::optional<TextWidths> own;
+    TextWidths& widths = measures(own);
+    constexpr double kFree = 1e9;
+    // The width a shown value needs on one line; a figure a little more, as widening for figures reckons.
+    const auto needed = [&](int r, int c) {
+        const QString shown = text(r, c);
+        double w = 0;
+        for (const QString& part : shown.split(QLatin1Char('\n')))
+            w = std::max(w, widths.line(part, styleAt(r, c)));
+        return value(r, c).kind == CellValue::Number ? w * 1.2 + 1 : w;
+    };
+    // Whether an empty cell (r, c) outside any merged area has a text of its row running over it.
+    const auto runOver = [&](int r, int c) {
+        for (int from = c - 1; from >= 1; --from) {
+            if (mergedAreaAt(r, from))
+                break;
+            if (text(r, from).isEmpty())
+                continue;
+            const CellFormat f = format(r, from);
+            if (value(r, from).kind != CellValue::Text || !runsOn(f) || f.horizontal == HAlign::Right ||
+                f.horizontal == HAlign::Center)
+                break;
+            double room = 0;
+            for (int k = from; k < c; ++k)
+                room += columnWidth(k);
+            if (room + 0.5 < needed(r, from))
+                return true;
+            break;
+        }
+        for (int to = c + 1; to <= lastCol; ++to) {
+            if (mergedAreaAt(r, to))
+                break;
+            if (text(r, to).isEmpty())
+                continue;
+            const CellFormat f = format(r, to);
+            if (value(r, to).kind != CellValue::Text || !runsOn(f) || f.horizontal != HAlign::Right)
+                break;
+            double room = 0;
+            for (int k = c + 1; k <= to; ++k)
+                room += columnWidth(k);
+            return room + 0.5 < needed(r, to);
+        }
+        return false;
+    };
+    // The room column c leaves the rows when taken out: the least any text keeps beyond what it needs, far
+    // less where a wrapped text takes more lines; nothing when it cannot go.
+    constexpr double kMoreLines = 1e6;
+    const auto roomWithout = [&](int c) -> std::optional<double> {
+        double least = kFree;
+        double moreLines = 0;
+        for (int r = firstRow; r <= lastRow; ++r) {
+            const std::optional<CellRange> area = mergedAreaAt(r, c);
+            if (!area) {
+                if (!text(r, c).isEmpty() || (findCell(r, c) && findCell(r, c)->formula) || runOver(r, c))
+                    return std::nullopt;
+                continue;
+            }
+            if (area->row1 < firstRow || area->row2 > lastRow || area->col1 == c)
+                return std::nullopt;
+            if (area->row1 != r)
+                continue;
+            double room = -columnWidth(c);
+            for (int k = area->col1; k <= area->col2; ++k)
+                room += columnWidth(k);
+            const QString shown = text(r, area->col1);
+            if (shown.isEmpty()) {
+                least = std::min(least, room);
+                continue;
+            }
+            const CellFormat f = format(r, area->col1);
+            if (f.rotation != 0)
+                return std::nullopt;
+            const double line = needed(r, area->col1);
+            if (f.wrap && value(r, area->col1).kind == CellValue::Text) {
+                double longest = 0;
+                for (const QString& word : wordsOf(shown))
+                    longest = std::max(longest, widths.line(word, styleAt(r, area->col1)));
+                if (longest + 0.75 > room)
+                    return std::nullopt;
+                const int style = styleAt(r, area->col1);
+                if (widths.wrappedLines(shown, style, room) > widths.wrappedLines(shown, style, room + columnWidth(c)))
+                    moreLines = kMoreLines;
+            } else if (line + 0.5 > room) {
+                return std::nullopt;
+            }
+            least = std::min(least, room - line);
+        }
+        return least - moreLines;
+    };
+    // A text running on over the empty cells right of it becomes a wrapped text over them: closing up
+    // wraps it rather than cuts it.
+    for (int r = firstRow; r <= lastRow; ++r)
+        for (int c = firstCol; c < lastCol; ++c) {
+            const Cell* cell = findCell(r, c);
+            if (!cell || cell->kind != CellValue::Text || cell->formula || mergedAreaAt(r, c))
+                continue;
+            const CellFormat f = format(r, c);
+            if (!runsOn(f) || f.horizontal == HAlign::Right || f.horizontal == HAlign::Center)
+                continue;
+            const double line = needed(r, c);
+            double room = columnWidth(c);
+            int to = c;
+            while (room + 0.5 < line && to < lastCol && !mergedAreaAt(r, to + 1) && text(r, to + 1).isEmpty() &&
+                   !(findCell(r, to + 1) && findCell(r, to + 1)->formula))
+                room += columnWidth(++to);
+            if (to == c)
+                continue;
+            merge({r, c, r, to});
+            setWrapText(CellRange::cell(r, c), true);
+            c = to;
+        }
+    int taken = 0;
+    for (; taken < count; ++taken) {
+        int best = 0;
+        double bestRoom = -kFree - kMoreLines;
+        for (int c = firstCol + 1; c <= lastCol - taken; ++c)
+            if (const std::optional<double> room = roomWithout(c); room && *room > bestRoom) {
+                best = c;
+                bestRoom = *room;
+            }
+        if (best == 0 || !deleteCellsShiftLeft(firstRow, lastRow, best))
+            break;
+    }
+    return taken;
+}
+
 bool Worksheet::deleteRows(int firstRow, int lastRow)
 {
     if (firstRow > lastRow)

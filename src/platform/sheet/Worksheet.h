@@ -101,6 +101,20 @@ public:
     // rows moving one column right; nothing else moves. Refused when a merged area crosses the
     // edge of those rows from column `col` on.
     bool insertCellsShiftRight(int firstRow, int lastRow, int col);
+    // The cell at column `col` of each of rows first..last taken out, the cells right of it in those rows
+    // moving one column left; a merged area of those rows over the column gets one column narrower.
+    // Refused when a merged area crosses the edge of those rows from column `col` on.
+    bool deleteCellsShiftLeft(int firstRow, int lastRow, int col);
+    // The last column that shows something of rows first..last: a value, a merged area over any of them,
+    // or a text running on over the empty cells right of it. 0 when those rows show nothing.
+    int lastShownColumn(int firstRow, int lastRow);
+    // Closes up rows first..last by up to `count` columns between firstCol and lastCol
+    // (deleteCellsShiftLeft), the roomiest columns first: only a column where each of the rows is empty
+    // with no text running over it, or lies inside a merged area that begins left of it and keeps room
+    // for its text (a wrapped text may take more lines, each word still on one). A text of those rows that
+    // runs on over the empty cells right of it becomes a wrapped text over them first. Returns how many
+    // columns went.
+    int narrowRows(int firstRow, int lastRow, int firstCol, int lastCol, int count);
     bool deleteRows(int firstRow, int lastRow);
     bool deleteColumns(int firstCol, int lastCol);
     // Pastes everything of `source`'s range (values, formulas, formats, merged areas, and the row

@@ -230,6 +230,66 @@ TEST(Workbook, CellsInsertedInRowsMoveOnlyThoseRows)
     EXPECT_EQ(s->value(8, 10).number, 8);
 }
 
+// Cells taken out of a band of rows: those right of them move left, merged areas over the column get
+// narrower, references into the band follow; a merged area across the band's edge refuses it.
+TEST(Workbook, CellsDeletedInRowsMoveOnlyThoseRows)
+{
+    Workbook book;
+    Worksheet* s = book.activeSheet();
+    for (int r = 1; r <= 6; ++r)
+        s->setNumber(r, 6, r);
+    s->merge({2, 3, 3, 5});
+    s->merge({4, 4, 4, 5});
+    s->setFormulaLocal(10, 1, QStringLiteral("=R2C6+R6C6"));
+
+    ASSERT_TRUE(s->deleteCellsShiftLeft(1, 4, 4));
+    EXPECT_EQ(s->value(2, 5).number, 2);
+    EXPECT_EQ(s->value(6, 6).number, 6) << "rows below the band stay";
+    EXPECT_EQ(s->formulaA1(10, 1), QStringLiteral("$E$2+$F$6"));
+    EXPECT_EQ(s->mergedAreas(), QList<CellRange>{CellRange({2, 3, 3, 4})}) << "an area left one cell is no longer merged";
+
+    s->merge({4, 8, 5, 9});
+    EXPECT_FALSE(s->deleteCellsShiftLeft(1, 4, 7)) << "a merged area across the band's edge cannot move in part";
+}
+
+// Closing up a band of rows takes only columns its blocks can spare: an empty one no text runs over, or
+// one inside a merged area that keeps room for its text; never a merged area's first column.
+TEST(Workbook, ClosingUpRowsKeepsEveryTextWhole)
+{
+    struct Case {
+        const char* what;
+        int count;
+        int taken;
+        QList<CellRange> merges;
+    };
+    const QList<Case> cases{
+        {"one column", 1, 1, {CellRange({1, 1, 1, 3}), CellRange({2, 2, 2, 4})}},
+        {"no more than the texts leave", 5, 2, {CellRange({1, 1, 1, 2}), CellRange({2, 2, 2, 3})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workbook book;
+        Worksheet* s = book.activeSheet();
+        s->setColumnWidth(1, 8, 6);
+        // Row 1: a short text over columns 1 to 3, then a long one in column 5 running on over 6 and 7 up to
+        // a figure in column 8.
+        s->merge({1, 1, 1, 3});
+        s->setText(1, 1, QStringLiteral("ab"));
+        s->setText(1, 5, QStringLiteral("a text that runs on"));
+        s->setNumber(1, 8, 1);
+        // Row 2: a wide area with a short text from column 2 to 5; column 4 empty in row 1.
+        s->merge({2, 2, 2, 5});
+        s->setText(2, 2, QStringLiteral("cd"));
+        EXPECT_EQ(s->lastShownColumn(1, 2), 8);
+        EXPECT_EQ(s->narrowRows(1, 2, 1, 8, c.count), c.taken);
+        EXPECT_EQ(s->mergedAreas(), c.merges);
+        EXPECT_EQ(s->text(1, 1), QStringLiteral("ab"));
+        EXPECT_EQ(s->text(2, 2), QStringLiteral("cd"));
+        EXPECT_EQ(s->text(1, 5 - c.taken), QStringLiteral("a text that runs on"));
+        EXPECT_EQ(s->lastShownColumn(1, 2), 8 - c.taken);
+    }
+}
+
 TEST(Workbook, MergingKeepsTheTopLeftAndAbsorbsInnerAreas)
 {
     Workbook book;

@@ -605,9 +605,12 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
         blocks.emplace_back(r, r + 2 >= lastProduct ? T : r + 1);
     if (signatureBlock)
         blocks.emplace_back(Z - 1, Z + 9);
+    // A page across ends where a dish's columns end, the first one too, within which the head of the form
+    // and the signatures close up; a meal a page ends inside is named again on the next. Reckoned on the
+    // widths the paper will have, before the pages down, which take the heights the head closed up has.
+    FitToPaperKeepingLayout(book, sheet);
+    BreakAcrossBetweenHeadings(sheet, 8, snap.staffTypeCount == 0 ? L - 6 : L, s + 12, s + 12, s + 22, signatureBlock ? Z - 1 : 0);
     KeepBlocksOnPages(book, sheet, s + 12, s + 22, blocks);
-    // A page across ends where a dish's columns end; a meal a page ends inside is named again on the next.
-    BreakAcrossBetweenHeadings(sheet, 8, snap.staffTypeCount == 0 ? L - 6 : L, s + 12, s + 12, s + 22);
     status(QStringLiteral("100%"));
     TitleAtTheFoot(sheet, sheet.text(kTitleRow299, kTitleColumn299));
     sheet.setActiveCell(3, 24);

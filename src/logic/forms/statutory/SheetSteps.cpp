@@ -23,16 +23,20 @@ void TitleAtTheFoot(Worksheet& sheet, const QString& title)
     sheet.setPageSetup(page);
 }
 
-void KeepBlocksOnPages(Workbook& book, Worksheet& sheet, int firstTitle, int lastTitle,
-                       const std::vector<std::pair<int, int>>& blocks)
+SheetPageSetup FitToPaperKeepingLayout(Workbook& book, Worksheet& sheet)
 {
-    // The widths and heights the paper will have: figures widened, wrapped names grown. The paper
-    // layout itself is left as the form has it; saving lays it out again.
     const std::optional<SheetPageSetup> own = sheet.pageSetup();
     book.fitToPaper();
     const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
     if (own)
         sheet.setPageSetup(*own);
+    return page;
+}
+
+void KeepBlocksOnPages(Workbook& book, Worksheet& sheet, int firstTitle, int lastTitle,
+                       const std::vector<std::pair<int, int>>& blocks)
+{
+    const SheetPageSetup page = FitToPaperKeepingLayout(book, sheet);
     // The body of a page, less a little for the office suite rounding the rows' heights.
     const double body = ((page.landscape ? 8.27 : 11.69) - page.top - page.bottom) * 72 - 4;
     double titles = 0;
@@ -96,42 +100,92 @@ void NameAgainFrom(Worksheet& sheet, const CellRange& area, int from)
     }
 }
 
+// Closes up the rows first..last that reach beyond column `end` within it: the band from the first of them
+// to the last, with the rows its merged areas join it to, loses the columns its blocks can spare from
+// column `firstCol` on (Worksheet::narrowRows). False when they still reach beyond.
+bool CloseUpWithin(Worksheet& sheet, int first, int last, int firstCol, int end)
+{
+    int top = 0, bottom = 0, reach = 0;
+    for (int r = first; r <= last; ++r)
+        if (const int shown = sheet.lastShownColumn(r, r); shown > end) {
+            top = top == 0 ? r : top;
+            bottom = r;
+            reach = std::max(reach, shown);
+        }
+    if (top == 0)
+        return true;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const CellRange& m : sheet.mergedAreas())
+            if (m.col2 > firstCol && m.row1 <= bottom && m.row2 >= top && (m.row1 < top || m.row2 > bottom)) {
+                top = std::min(top, m.row1);
+                bottom = std::max(bottom, m.row2);
+                grown = true;
+            }
+    }
+    const int over = reach - end;
+    return sheet.narrowRows(top, bottom, firstCol, reach, over) == over;
+}
+
 }  // namespace
 
 void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColumn, int firstNamedAgain, int lastNamedAgain,
-                                int lastHead)
+                                int lastHead, int footFrom)
 {
     const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
     const double paper = (page.landscape ? 11.69 : 8.27) - page.left - page.right;
     const double room = paper * 72 / kOfficeWidths - sheet.widthInPoints(titleColumns);
-    // After column c a page ends best where no merged area runs on to c + 1; it may end inside a heading
-    // of the table's head (named again on the next page), never inside any other merged area.
-    std::vector<char> heading(static_cast<size_t>(lastColumn + 2), 0), whole(static_cast<size_t>(lastColumn + 2), 0);
     const auto namedAgain = [&](const CellRange& m) { return m.row1 >= firstNamedAgain && m.row2 <= lastNamedAgain; };
     const auto inHead = [&](const CellRange& m) { return m.row1 >= firstNamedAgain && m.row2 <= lastHead; };
-    for (const CellRange& m : sheet.mergedAreas()) {
-        if (namedAgain(m))
-            continue;
-        for (int c = m.col1; c < m.col2 && c <= lastColumn; ++c)
-            (inHead(m) ? heading : whole)[static_cast<size_t>(c)] = 1;
-    }
     const auto width = [&](int from, int to) { return sheet.widthInPoints(to) - sheet.widthInPoints(from - 1); };
-    std::vector<int> breaks;
-    int start = titleColumns + 1;
-    while (width(start, lastColumn) > room) {
-        int end = 0, within = 0;   // the last column after which this page may end: between headings, inside one
-        int c = start;
-        for (; c <= lastColumn && width(start, c) <= room; ++c) {
-            if (whole[static_cast<size_t>(c)])
+    // After column c a page ends best where no merged area runs on to c + 1; it may end inside a heading
+    // of the table's head (named again on the next page), never inside any other merged area. The head
+    // of the form above the table (the rows before firstNamedAgain) and its foot (from footFrom) stand on
+    // the first page: they are left out of the reckoning first and then closed up within the first
+    // page's columns.
+    std::vector<std::pair<int, int>> firstPage;
+    if (firstNamedAgain > 1)
+        firstPage.emplace_back(1, firstNamedAgain - 1);
+    if (footFrom > lastHead)
+        firstPage.emplace_back(footFrom, std::max(footFrom, sheet.lastUsedCell().first));
+    const auto onFirstPage = [&](const CellRange& m) {
+        return std::any_of(firstPage.cbegin(), firstPage.cend(), [&](const auto& rows) { return m.row1 >= rows.first && m.row2 <= rows.second; });
+    };
+    const auto pageEnds = [&](bool withFirstPage) {
+        std::vector<char> heading(static_cast<size_t>(lastColumn + 2), 0), whole(static_cast<size_t>(lastColumn + 2), 0);
+        for (const CellRange& m : sheet.mergedAreas()) {
+            if (namedAgain(m) || (!withFirstPage && onFirstPage(m)))
                 continue;
-            within = c;
-            if (!heading[static_cast<size_t>(c)])
-                end = c;
+            for (int c = m.col1; c < m.col2 && c <= lastColumn; ++c)
+                (inHead(m) ? heading : whole)[static_cast<size_t>(c)] = 1;
         }
-        if (end < start)
-            end = within >= start ? within : std::max(start, c - 1);
-        breaks.push_back(end);
-        start = end + 1;
+        std::vector<int> ends;
+        int start = titleColumns + 1;
+        while (width(start, lastColumn) > room) {
+            int end = 0, within = 0;   // the last column after which this page may end: between headings, inside one
+            int c = start;
+            for (; c <= lastColumn && width(start, c) <= room; ++c) {
+                if (whole[static_cast<size_t>(c)])
+                    continue;
+                within = c;
+                if (!heading[static_cast<size_t>(c)])
+                    end = c;
+            }
+            if (end < start)
+                end = within >= start ? within : std::max(start, c - 1);
+            ends.push_back(end);
+            start = end + 1;
+        }
+        return ends;
+    };
+    std::vector<int> breaks = pageEnds(false);
+    if (!breaks.empty()) {
+        // Where their blocks cannot close up enough, the first page ends after them.
+        bool closed = true;
+        for (const auto& [first, last] : firstPage)
+            closed = CloseUpWithin(sheet, first, last, titleColumns + 1, breaks.front()) && closed;
+        if (!closed)
+            breaks = pageEnds(true);
     }
     for (const int b : breaks) {
         sheet.addColumnBreakAfter(b);

@@ -65,6 +65,9 @@ double LineHeight(const QString& size);
 // a page further right or down is read alone.
 void TitleAtTheFoot(Worksheet& sheet, const QString& title);
 
+// The widths and heights the paper will have: figures widened, wrapped names grown. The paper layout
+// itself is left as the form has it (saving lays it out again); the one fitting gives is returned.
+SheetPageSetup FitToPaperKeepingLayout(Workbook& book, Worksheet& sheet);
 // Page breaks that keep each block of rows (a product's lines, the signature block) whole on one page,
 // from the row heights of the sheet once it is fitted to its paper; every page repeats the rows
 // `firstTitle` to `lastTitle`. Blocks are given top to bottom.
@@ -78,8 +81,13 @@ void KeepBlocksOnPages(Workbook& book, Worksheet& sheet, int firstTitle, int las
 // firstNamedAgain..lastNamedAgain (a meal over its dishes) may be crossed: the next page names it again.
 // Where no heading of the head rows ends within a page (a dish wider than what the page has left beside
 // the head of the form), the page ends inside the heading, which the next page names again.
+//
+// The head of the form above the table (the rows before firstNamedAgain) and its foot (the rows from
+// footFrom on, 0 for none: the signatures) stand on the first page: where they reach beyond the first
+// page's last whole dish, their blocks close up within its columns (Worksheet::narrowRows); only where
+// they cannot does the first page end after them.
 void BreakAcrossBetweenHeadings(Worksheet& sheet, int titleColumns, int lastColumn, int firstNamedAgain, int lastNamedAgain,
-                                int lastHead);
+                                int lastHead, int footFrom = 0);
 
 // The head's approval line of a form: a line to sign on, the name, and the date to write in:
 // "_______ Иванова А.Б. «__» ______ 20__ г.".
