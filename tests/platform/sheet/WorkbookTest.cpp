@@ -253,7 +253,8 @@ TEST(Workbook, CellsDeletedInRowsMoveOnlyThoseRows)
 }
 
 // Closing up a band of rows takes only columns its blocks can spare: an empty one no text runs over, or
-// one inside a merged area that keeps room for its text; never a merged area's first column.
+// one inside a merged area that keeps room for its text, never a merged area's first column; those that
+// keep every text on its lines first. A text running on over empty cells becomes a wrapped one over them.
 TEST(Workbook, ClosingUpRowsKeepsEveryTextWhole)
 {
     struct Case {
@@ -261,10 +262,11 @@ TEST(Workbook, ClosingUpRowsKeepsEveryTextWhole)
         int count;
         int taken;
         QList<CellRange> merges;
+        int longText;  // the column of the text that ran on
     };
     const QList<Case> cases{
-        {"one column", 1, 1, {CellRange({1, 1, 1, 3}), CellRange({2, 2, 2, 4})}},
-        {"no more than the texts leave", 5, 2, {CellRange({1, 1, 1, 2}), CellRange({2, 2, 2, 3})}},
+        {"the empty column first", 1, 1, {CellRange({1, 1, 1, 3}), CellRange({2, 2, 2, 4}), CellRange({1, 4, 1, 6})}, 4},
+        {"as many as the words leave", 9, 4, {CellRange({1, 1, 1, 2}), CellRange({2, 2, 2, 3})}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -285,7 +287,9 @@ TEST(Workbook, ClosingUpRowsKeepsEveryTextWhole)
         EXPECT_EQ(s->mergedAreas(), c.merges);
         EXPECT_EQ(s->text(1, 1), QStringLiteral("ab"));
         EXPECT_EQ(s->text(2, 2), QStringLiteral("cd"));
-        EXPECT_EQ(s->text(1, 5 - c.taken), QStringLiteral("a text that runs on"));
+        EXPECT_EQ(s->text(1, c.longText), QStringLiteral("a text that runs on"));
+        EXPECT_TRUE(s->format(1, c.longText).wrap);
+        EXPECT_EQ(s->value(1, 8 - c.taken).number, 1);
         EXPECT_EQ(s->lastShownColumn(1, 2), 8 - c.taken);
     }
 }

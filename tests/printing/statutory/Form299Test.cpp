@@ -31,6 +31,17 @@ StatutorySnapshot snapshotWithTypes(int types)
     return s;
 }
 
+// The text row r shows left to right, its cells' texts joined by "|": the head of the form closes up
+// within the first page, its blocks wherever they fit there.
+QString rowText(const Worksheet& w, int r)
+{
+    QStringList shown;
+    for (int c = 1; c <= w.lastUsedCell().second; ++c)
+        if (const QString t = w.text(r, c); !t.isEmpty())
+            shown << t;
+    return shown.join(QLatin1Char('|'));
+}
+
 }  // namespace
 
 TEST(Form299Blocks, EaterBlockInsertsRowsBeyondTheTemplate)
@@ -213,18 +224,18 @@ TEST_F(Form299Print, ByMealsPerPortionGross)
     Worksheet& w = *book->activeSheet();
     // Header.
     // The head approves with a signature line, the name and the date to write in.
-    EXPECT_EQ(w.text(2, 12), QStringLiteral("_______ Иванова М.П. «__» ______ 20__ г."));
-    EXPECT_EQ(w.text(4, 18), QStringLiteral("Петров О."));
-    EXPECT_EQ(w.text(1, 24), QStringLiteral("Детский сад №5"));
-    EXPECT_EQ(w.text(2, 24), QStringLiteral("Пищеблок"));
-    EXPECT_EQ(w.text(4, 22), QStringLiteral("15.03.2026"));
-    // Eater types: three (staff listed too), totals row 10.
+    // The table is wider than a page, and its first page ends before the head's last template column:
+    // the head closes up within the first page, its rows keeping their texts in their order.
+    ASSERT_FALSE(w.columnBreaks().isEmpty());
+    EXPECT_LE(w.lastShownColumn(1, 11), w.columnBreaks().front());
+    EXPECT_EQ(rowText(w, 1), QStringLiteral("Детский сад №5"));
+    EXPECT_EQ(rowText(w, 2), QStringLiteral("_______ Иванова М.П. «__» ______ 20__ г.|Пищеблок"));
+    EXPECT_EQ(rowText(w, 4), QStringLiteral("7701|Петров О.|15.03.2026|0123"));
+    // Eater types: three (staff listed too), totals row 10: the count of all eaters, and no "Всего" of the
+    // costs per person, which are per eater type.
     EXPECT_EQ(w.text(9, 9), QStringLiteral("Сотр"));
-    EXPECT_EQ(w.value(8, 16).number, 12);
-    EXPECT_EQ(w.value(10, 16).number, 25);
-    // The costs per person are per eater type: no "Всего" of them.
-    EXPECT_TRUE(w.value(10, 20).isEmpty());
-    EXPECT_TRUE(w.value(10, 24).isEmpty());
+    EXPECT_TRUE(rowText(w, 8).contains(QStringLiteral("|12|"))) << rowText(w, 8).toStdString();
+    EXPECT_EQ(rowText(w, 10), QStringLiteral("Всего|25"));
     // A page further right repeats the product columns with the table head, and nothing above the head:
     // the header and the eater types stand right of those columns.
     EXPECT_EQ(book->printTitleColumns(0), (std::pair{1, 8}));

@@ -282,5 +282,6 @@ TEST_F(FormOkudPrint, LibreOfficeOpensBothForms)
     EXPECT_EQ(okud[20][13], QStringLiteral("0.39"));
     const auto form299 = OfficeCheck::readCsv(out + QStringLiteral("/f299-Лист1.csv"));
     ASSERT_GT(form299.size(), 23);
-    EXPECT_EQ(form299[9][15], QStringLiteral("25"));    // the eater-count total 10 + 12 + 3
+    // The eater-count total 10 + 12 + 3, in the head closed up within the first page.
+    EXPECT_TRUE(form299[9].contains(QStringLiteral("25"))) << form299[9].join(QLatin1Char(',')).toStdString();
 }
