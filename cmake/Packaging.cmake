@@ -25,9 +25,10 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 # xdg-mime for the program of the file's type (a dependency). The office program that opens the .xlsx and
 # .docx forms and a PDF viewer for the manual are recommended, so that apt installs them with the program
 # unless told not to, with what lets xdg-open tell a file's type and keep the desktop's list of programs
-# by type (desktop-file-utils).
+# by type (desktop-file-utils). The toolbars take their icons from the desktop's icon theme; Adwaita is
+# the one the manual's pictures show, so it comes along on a system that has no theme yet.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "libreoffice-calc, libreoffice-writer, evince | atril | okular | qpdfview, desktop-file-utils, libfile-mimeinfo-perl | file, shared-mime-info, qt6-translations-l10n")
+    "libreoffice-calc, libreoffice-writer, evince | atril | okular | qpdfview, desktop-file-utils, libfile-mimeinfo-perl | file, shared-mime-info, qt6-translations-l10n, adwaita-icon-theme")
 # The installed program is stripped; its debugging symbols stay in the build tree.
 set(CPACK_STRIP_FILES ON)
 # The copyright file and the changelog every Debian package carries in /usr/share/doc/korvel.

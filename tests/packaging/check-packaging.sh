@@ -70,7 +70,7 @@ else
   done
   # The office program for the printed forms and a PDF viewer for the manual come with the package.
   recommends=$(sed -n 's/^ Recommends: //p' <<<"$info")
-  for p in libreoffice-calc libreoffice-writer "evince |" desktop-file-utils; do
+  for p in libreoffice-calc libreoffice-writer "evince |" desktop-file-utils adwaita-icon-theme; do
     grep -qF "$p" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
   done
   maintainer=$(sed -n 's/^ Maintainer: //p' <<<"$info")
