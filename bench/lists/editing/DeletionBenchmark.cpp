@@ -1,6 +1,6 @@
 // Deleting 2,000 selected products through their guarded rule (code 12: batches, order lines, recipes,
 // norms, replacements and vitamin contents counted, then the product and its dependent rows deleted,
-// each row in a savepoint of one transaction) against the raw work: the same counts and deletes through
+// in one transaction, a run of rows in a savepoint) against the raw work: the same counts and deletes through
 // the SQLite C API with prepared statements in one transaction. Every product but each tenth, which has
 // a batch and is refused, carries dependent rows: a food norm with two norm lines, a replacement each
 // way, two vitamin contents and a seasonal loss. Every run starts from the same rows; before timing both

@@ -16,6 +16,11 @@ Messages::Responder& responder()
     static Messages::Responder r;
     return r;
 }
+MessageReplay*& currentReplay()
+{
+    static MessageReplay* r = nullptr;
+    return r;
+}
 QPointer<QWidget>& parentWindow()
 {
     static QPointer<QWidget> p;
@@ -62,8 +67,46 @@ const QString& Messages::appTitle()
     return title;
 }
 
+MessageReplay::MessageReplay() : m_outer(currentReplay())
+{
+    currentReplay() = this;
+}
+
+MessageReplay::~MessageReplay()
+{
+    currentReplay() = m_outer;
+}
+
+void MessageReplay::replay()
+{
+    m_replaying = true;
+    m_next = 0;
+}
+
 MsgAnswer Messages::show(const QString& text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton,
                          const QString& caption)
+{
+    MessageReplay* replay = currentReplay();
+    if (replay && replay->m_replaying) {
+        if (replay->m_next < replay->m_kept.size()) {
+            const MessageReplay::Kept& kept = replay->m_kept[replay->m_next];
+            if (kept.text == text && kept.icon == icon && kept.buttons == buttons) {
+                ++replay->m_next;
+                return kept.answer;
+            }
+        }
+        // Past the kept answers, or another box: the boxes are asked from here on, and kept after the
+        // ones given again.
+        replay->m_replaying = false;
+        replay->m_kept.erase(replay->m_kept.begin() + static_cast<std::ptrdiff_t>(replay->m_next), replay->m_kept.end());
+    }
+    const MsgAnswer answer = ask(text, icon, buttons, defaultButton, caption);
+    if (replay && !replay->m_replaying)
+        replay->m_kept.push_back({text, icon, buttons, answer});
+    return answer;
+}
+
+MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton, const QString& caption)
 {
     MessageRequest req;
     req.kind = MessageRequest::Message;

@@ -1,8 +1,10 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QWidget;
+class MessageReplay;
 
 // The program's message boxes and input boxes. Every box has the application title "Korvel" as its
 // caption unless a caption is given. A responder can be installed (tests do) to answer boxes without
@@ -49,4 +51,34 @@ public:
     // The parent of the boxes when no other window of the program is in front (the main window once it
     // exists); a box asked from a window in front stands over that window.
     static void setParentWindow(QWidget* parent);
+
+private:
+    static MsgAnswer ask(const QString& text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton, const QString& caption);
+};
+
+// Keeps the answers of the message boxes asked while it lives, so that work undone and done again
+// asks nothing twice: after replay() each box asked again gets the answer its first asking got, in
+// order, as long as it asks what that one asked; any other box is asked. One at a time; an inner one
+// stands in for the outer one while it lives.
+class MessageReplay {
+public:
+    MessageReplay();
+    ~MessageReplay();
+    MessageReplay(const MessageReplay&) = delete;
+    MessageReplay& operator=(const MessageReplay&) = delete;
+    // From now on the boxes asked get the kept answers again, from the first on.
+    void replay();
+
+private:
+    friend class Messages;
+    struct Kept {
+        QString text;
+        MsgIcon icon;
+        MsgButtons buttons;
+        MsgAnswer answer;
+    };
+    std::vector<Kept> m_kept;
+    size_t m_next = 0;
+    bool m_replaying = false;
+    MessageReplay* m_outer = nullptr;
 };

@@ -7,6 +7,9 @@
 #include "platform/db/Database.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <utility>
 
 namespace {
 
@@ -191,6 +194,40 @@ TEST_F(RowDeletion, ARowFailingHalfWayIsRolledBackAloneAndReportedByName)
     EXPECT_EQ(run.failedRows, QStringList{"Ясли"});
     EXPECT_EQ(db.number("SELECT Count(*) FROM norms"), 2);
     EXPECT_EQ(db.number("SELECT Count(*) FROM NORMS_POINT"), 2);
+}
+
+// Rows go a run of them at a time: one failing half-way among others is rolled back alone, the rows
+// before and after it go as they would have, and no question is asked twice.
+TEST_F(RowDeletion, ARowFailingAmongOthersIsRolledBackAloneAndNoQuestionIsAskedTwice)
+{
+    for (int id = 1; id <= 4; ++id)
+        db.run({QStringLiteral("INSERT INTO products (id, pname) VALUES (%1, 'Продукт %1')").arg(id),
+                QStringLiteral("INSERT INTO norms (id_type_eating, norm, id_product) VALUES (1, 50, %1)").arg(id),
+                QStringLiteral("INSERT INTO SEZON (id_PRODUCT, PROZ) VALUES (%1, 10)").arg(id)});
+    // The third product fails at its seasonal losses, after the product and its norms went.
+    const QString path = appState().databasePath;
+    appState().currentDatabase.reset();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "CREATE TRIGGER stop_third BEFORE DELETE ON SEZON WHEN OLD.id_PRODUCT=3 BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    appState().currentDatabase = db::Database::open(path, true);
+    ScriptedMessages msgs;
+    for (const auto& [name, answer] : {std::pair{"Продукт 1", MsgAnswer::Yes}, {"Продукт 2", MsgAnswer::No}, {"Продукт 3", MsgAnswer::Yes},
+                                       {"Продукт 4", MsgAnswer::Yes}})
+        msgs.expect(QStringLiteral("Для продукта \"%1\" заполнен справочник \"Нормы питания\"").arg(QString::fromUtf8(name)), answer);
+    const DeletionRun run = walk(KindProducts, {row(1, "Продукт 1"), row(2, "Продукт 2"), row(3, "Продукт 3"), row(4, "Продукт 4")});
+    EXPECT_EQ(msgs.shown().size(), 4);
+    EXPECT_EQ(run.deleted, 2);
+    EXPECT_EQ(run.remaining, 2);
+    EXPECT_EQ(run.failedRows, QStringList{"Продукт 3"});
+    EXPECT_EQ(db.number("SELECT Count(*) FROM products WHERE id IN (2, 3)"), 2);
+    EXPECT_EQ(db.number("SELECT Count(*) FROM products"), 2);
+    EXPECT_EQ(db.number("SELECT Count(*) FROM norms WHERE id_product IN (2, 3)"), 2);
+    EXPECT_EQ(db.number("SELECT Count(*) FROM norms"), 2);
+    EXPECT_EQ(db.number("SELECT Count(*) FROM SEZON"), 2);
 }
 
 TEST_F(RowDeletion, AnEaterTypeGoesWithItsNormsOutputsEaterCountsVolumesAndCosts)

@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QStringBuilder>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -639,35 +640,76 @@ bool RunDeletionWalk(db::Database& database, DeletionRun& run, const QList<Delet
     if (!HasDeletionRule(run.code))
         return true;
     const int deletedBefore = run.deleted;
-    database.beginTrans();
-    for (const DeletionRow& row : rows) {
-        if (run.code == KindOutputs && row.id == 0)
-            continue;
-        const RuleContext context{database, run, row};
-        DeletionOutcome outcome = DeletionOutcome::Skipped;
-        const auto touched = run.touchedDocuments;
-        const auto affected = run.affectedCards.size();
-        database.beginTrans();
-        try {
-            outcome = applyRule(context);
-            database.commitTrans();
-        } catch (const std::exception&) {
-            database.rollback();
-            run.touchedDocuments = touched;
-            run.affectedCards.resize(affected);
-            run.failedRows << context.name();
-            --run.remaining;
-            continue;
-        }
+    // What one row's rule gave the walk: go on, stop, or its statements failed.
+    enum class Step { Next, Stop, Failed };
+    const auto applyTo = [&](const DeletionRow& row) {
+        const DeletionOutcome outcome = applyRule(RuleContext{database, run, row});
         if (outcome == DeletionOutcome::Deleted) {
             ++run.deleted;
             run.anythingDeleted = true;
         } else if (outcome == DeletionOutcome::StopWalk) {
-            break;
+            return Step::Stop;
         } else if (outcome == DeletionOutcome::EndCommand) {
             run.endedAtOnce = true;
-            break;
+            return Step::Stop;
         }
+        return Step::Next;
+    };
+    // A row in a savepoint of its own: when its statements fail it is rolled back alone and named.
+    const auto alone = [&](const DeletionRow& row) {
+        const auto touched = run.touchedDocuments;
+        const auto affected = run.affectedCards.size();
+        database.beginTrans();
+        try {
+            const Step step = applyTo(row);
+            database.commitTrans();
+            return step;
+        } catch (const std::exception&) {
+            database.rollback();
+            run.touchedDocuments = touched;
+            run.affectedCards.resize(affected);
+            run.failedRows << RuleContext{database, run, row}.name();
+            --run.remaining;
+            return Step::Failed;
+        }
+    };
+    // The rows go a run of them in one savepoint, which costs the file's pages one copy per run rather
+    // than one per row. When a row of the run fails, the run is rolled back and done again a row at a
+    // time, each in its own savepoint, the questions already answered given their answers again.
+    constexpr qsizetype kRun = 64;
+    database.beginTrans();
+    bool stopped = false;
+    for (qsizetype first = 0; first < rows.size() && !stopped;) {
+        const qsizetype end = std::min(rows.size(), first + kRun);
+        const DeletionRun before = run;
+        MessageReplay answers;
+        bool failed = false;
+        qsizetype next = first;
+        database.beginTrans();
+        try {
+            for (; next < end && !stopped; ++next) {
+                if (run.code == KindOutputs && rows[next].id == 0)
+                    continue;
+                stopped = applyTo(rows[next]) == Step::Stop;
+            }
+            database.commitTrans();
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        if (!failed) {
+            first = next;
+            continue;
+        }
+        database.rollback();
+        run = before;
+        stopped = false;
+        answers.replay();
+        for (next = first; next < end && !stopped; ++next) {
+            if (run.code == KindOutputs && rows[next].id == 0)
+                continue;
+            stopped = alone(rows[next]) == Step::Stop;
+        }
+        first = next;
     }
     try {
         database.commitTrans();

@@ -10,9 +10,9 @@ namespace db {
 class Database;
 }
 
-// Deleting the selected rows of a list window: one walk over the rows, one rule per window code. Each
-// row's statements run in a savepoint of one transaction for the whole walk, committed once at the end;
-// a row whose statements fail is rolled back alone and reported by name.
+// Deleting the selected rows of a list window: one walk over the rows, one rule per window code, in one
+// transaction for the whole walk, committed once at the end; a row whose statements fail is rolled back
+// alone and reported by name, the others going as they would have.
 
 enum class DeletionOutcome { Deleted, Skipped, StopWalk, EndCommand };
 
