@@ -1,18 +1,21 @@
 // The product book of 2,000 products with 13 vitamins and minerals in calculations, printed by the
-// program into its template and saved, against the same queries through the raw SQLite C API with
-// the same cells written as sheet XML with pugixml and zipped with libzip. After the runs the ratio
-// layer/raw is printed (target: within 3). Build with CMAKE_BUILD_TYPE=Release for meaningful figures.
+// program into its template, laid out on paper and saved, against the same queries through the raw
+// SQLite C API with the same book written from the template with pugixml and zipped with libzip: the
+// same cells, shared texts, number formats, fonts, frames, alignment, widths, heights, merged areas,
+// paper layout and print titles. Before timing both saved books are read back and compared in all of
+// these. After the runs the ratio layer/raw is printed (target: within 3). Build with
+// CMAKE_BUILD_TYPE=Release for meaningful figures.
 
 #include "data/common/AppState.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
-#include "platform/sheet/WorkbookReader.h"
 #include "platform/zip/ZipArchive.h"
 #include "logic/forms/PrintOutput.h"
 #include "printing/lists/ProductBookPrint.h"
 #include "support/RatioBenchmark.h"
+#include "support/SameSheets.h"
 
 #include <pugixml.hpp>
 #include <sqlite3.h>
@@ -23,6 +26,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,8 +55,8 @@ void ProductBook_Layer(benchmark::State& state)
 }
 
 struct StringWriter : pugi::xml_writer {
-    QByteArray out;
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), static_cast<qsizetype>(size)); }
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
 std::string cellName(int row, int col)
@@ -70,9 +76,213 @@ std::string text(sqlite3_stmt* st, int i)
     return t ? reinterpret_cast<const char*>(t) : std::string();
 }
 
-void writeRaw(sqlite3* h, const QList<ZipEntry>& parts, const QString& out)
+// The template's parts in their order, read with libzip.
+std::vector<std::pair<std::string, std::string>> readTemplate(const QString& path)
 {
-    // The vitamins and every content of them, then the products in book order.
+    std::vector<std::pair<std::string, std::string>> parts;
+    int code = 0;
+    zip_t* z = zip_open(path.toUtf8().constData(), ZIP_RDONLY, &code);
+    if (!z)
+        return parts;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0)
+            continue;
+        std::string data(static_cast<size_t>(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        if (f) {
+            zip_fread(f, data.data(), st.size);
+            zip_fclose(f);
+        }
+        parts.emplace_back(st.name, std::move(data));
+    }
+    zip_close(z);
+    return parts;
+}
+
+// The cell formats the book uses, added to the template's styles part: each asked by what it shows and
+// written once.
+class RawStyles {
+public:
+    enum Font { Small, SmallBold, Title };
+    enum Line { None, Thin, Medium };
+    struct Look {
+        Font font = Small;
+        int numFmt = 0;
+        Line left = None, right = None, top = None, bottom = None;
+        const char* horizontal = nullptr;
+        const char* vertical = nullptr;
+        int rotation = 0;
+        bool wrap = false;
+        using Key = std::tuple<int, int, int, int, int, int, std::string_view, std::string_view, int, bool>;
+        Key key() const
+        {
+            const auto view = [](const char* t) { return t ? std::string_view(t) : std::string_view(); };
+            return {int(font), numFmt, int(left), int(right), int(top), int(bottom), view(horizontal), view(vertical), rotation, wrap};
+        }
+    };
+
+    explicit RawStyles(const std::string& xml)
+    {
+        m_doc.load_buffer(xml.data(), xml.size());
+        pugi::xml_node sheet = m_doc.document_element();
+        pugi::xml_node numFmts = sheet.child("numFmts");
+        if (!numFmts)
+            numFmts = sheet.prepend_child("numFmts");
+        for (const auto& [id, code] : {std::pair{164, "0.0"}, {165, "0.##"}}) {
+            pugi::xml_node f = numFmts.append_child("numFmt");
+            f.append_attribute("numFmtId").set_value(id);
+            f.append_attribute("formatCode").set_value(code);
+        }
+        numFmts.remove_attribute("count");
+        numFmts.prepend_attribute("count").set_value(std::distance(numFmts.begin(), numFmts.end()));
+        // The template's normal font at 8 pt, bold at 8 pt and bold at 14 pt.
+        pugi::xml_node fonts = sheet.child("fonts");
+        const pugi::xml_node normal = fonts.first_child();
+        m_firstFont = static_cast<int>(std::distance(fonts.begin(), fonts.end()));
+        for (const auto& [bold, size] : {std::pair{false, 8}, {true, 8}, {true, 14}}) {
+            pugi::xml_node f = fonts.append_copy(normal);
+            f.remove_child("b");
+            f.child("sz").attribute("val").set_value(size);
+            if (bold)
+                f.prepend_child("b");
+        }
+        fonts.attribute("count").set_value(std::distance(fonts.begin(), fonts.end()));
+        m_borders = sheet.child("borders");
+        m_xfs = sheet.child("cellXfs");
+    }
+
+    int index(const Look& look)
+    {
+        const auto found = m_known.find(look.key());
+        if (found != m_known.end())
+            return found->second;
+        pugi::xml_node xf = m_xfs.append_child("xf");
+        xf.append_attribute("numFmtId").set_value(look.numFmt);
+        xf.append_attribute("fontId").set_value(m_firstFont + int(look.font));
+        xf.append_attribute("fillId").set_value(0);
+        xf.append_attribute("borderId").set_value(border(look));
+        xf.append_attribute("xfId").set_value(0);
+        if (look.numFmt)
+            xf.append_attribute("applyNumberFormat").set_value(1);
+        xf.append_attribute("applyFont").set_value(1);
+        xf.append_attribute("applyBorder").set_value(1);
+        if (look.horizontal || look.vertical || look.rotation || look.wrap) {
+            xf.append_attribute("applyAlignment").set_value(1);
+            pugi::xml_node a = xf.append_child("alignment");
+            if (look.horizontal)
+                a.append_attribute("horizontal").set_value(look.horizontal);
+            if (look.vertical)
+                a.append_attribute("vertical").set_value(look.vertical);
+            if (look.rotation)
+                a.append_attribute("textRotation").set_value(look.rotation);
+            if (look.wrap)
+                a.append_attribute("wrapText").set_value(1);
+        }
+        const int made = static_cast<int>(std::distance(m_xfs.begin(), m_xfs.end())) - 1;
+        m_xfs.attribute("count").set_value(made + 1);
+        m_known.emplace(look.key(), made);
+        return made;
+    }
+
+    std::string xml()
+    {
+        StringWriter w;
+        m_doc.save(w, "", pugi::format_raw);
+        return std::move(w.out);
+    }
+
+private:
+    int border(const Look& look)
+    {
+        const auto key = std::make_tuple(int(look.left), int(look.right), int(look.top), int(look.bottom));
+        const auto found = m_knownBorders.find(key);
+        if (found != m_knownBorders.end())
+            return found->second;
+        static const char* const styles[] = {nullptr, "thin", "medium"};
+        pugi::xml_node b = m_borders.append_child("border");
+        for (const auto& [edge, line] : {std::pair{"left", look.left}, {"right", look.right}, {"top", look.top}, {"bottom", look.bottom}}) {
+            pugi::xml_node e = b.append_child(edge);
+            if (line != None) {
+                e.append_attribute("style").set_value(styles[line]);
+                e.append_child("color").append_attribute("auto").set_value(1);
+            }
+        }
+        b.append_child("diagonal");
+        const int made = static_cast<int>(std::distance(m_borders.begin(), m_borders.end())) - 1;
+        m_borders.attribute("count").set_value(made + 1);
+        m_knownBorders.emplace(key, made);
+        return made;
+    }
+
+    pugi::xml_document m_doc;
+    pugi::xml_node m_borders, m_xfs;
+    int m_firstFont = 0;
+    std::map<Look::Key, int> m_known;
+    std::map<std::tuple<int, int, int, int>, int> m_knownBorders;
+};
+
+// The book as a hand-made writer makes it from the template with pugixml and libzip: the template's
+// captions less the planned price and the vitaminisation flag, the vitamins' captions after them, a row
+// per product with its group's name once beside the group (merged over its rows), every cell of rows 2
+// on at 8 pt, the captions bold, centred and wrapped, those of the figures' columns and the groups'
+// names turned upright, the products' names and codes wrapped, the figures in their number formats, a
+// medium frame round the captions and round the products with thin lines inside, the title over the
+// whole width; the widths the book is laid out with at 8 pt, landscape A4 one page wide with narrow
+// side margins, "Лист N из M" at the foot of every page, and every page repeating the captions and
+// each product's number and name.
+void writeRaw(sqlite3* h, const QString& templatePath, const QString& out)
+{
+    std::vector<std::pair<std::string, std::string>> parts = readTemplate(templatePath);
+    const auto part = [&parts](const char* name) -> std::string& {
+        for (auto& p : parts)
+            if (p.first == name)
+                return p.second;
+        static std::string none;
+        return none;
+    };
+    // The shared texts: the template's, then the book's.
+    std::vector<std::string> shared;
+    std::unordered_map<std::string, int> sharedIndex;
+    {
+        pugi::xml_document sst;
+        const std::string& xml = part("xl/sharedStrings.xml");
+        sst.load_buffer(xml.data(), xml.size());
+        for (pugi::xml_node si : sst.document_element().children("si")) {
+            std::string t;
+            for (const pugi::xpath_node& n : si.select_nodes(".//t"))
+                t += n.node().child_value();
+            sharedIndex.emplace(t, static_cast<int>(shared.size()));
+            shared.push_back(std::move(t));
+        }
+    }
+    const auto sharedOf = [&](const std::string& t) {
+        const auto [it, added] = sharedIndex.emplace(t, static_cast<int>(shared.size()));
+        if (added)
+            shared.push_back(t);
+        return it->second;
+    };
+    // The template's captions by column, and its sheet's view and row format.
+    pugi::xml_document templateSheet;
+    {
+        const std::string& xml = part("xl/worksheets/sheet1.xml");
+        templateSheet.load_buffer(xml.data(), xml.size());
+    }
+    const pugi::xml_node templateRoot = templateSheet.document_element();
+    std::map<int, int> captions;   // column -> shared text
+    for (pugi::xml_node row : templateRoot.child("sheetData").children("row"))
+        if (row.attribute("r").as_int() == 3)
+            for (pugi::xml_node c : row.children("c")) {
+                const std::string ref = c.attribute("r").value();
+                int col = 0;
+                for (char ch : ref)
+                    if (ch >= 'A' && ch <= 'Z')
+                        col = col * 26 + (ch - 'A' + 1);
+                captions[col] = c.child("v").text().as_int();
+            }
+
+    // The vitamins and every content of them.
     std::vector<std::pair<long long, std::string>> vitamins;
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "SELECT id, shname FROM vitamin WHERE ispCard=-1", -1, &st, nullptr);
@@ -85,72 +295,225 @@ void writeRaw(sqlite3* h, const QList<ZipEntry>& parts, const QString& out)
     while (sqlite3_step(st) == SQLITE_ROW)
         contents[{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)}] = sqlite3_column_double(st, 2);
     sqlite3_finalize(st);
+    int total = 0;
+    sqlite3_prepare_v2(h, "SELECT count(*) FROM products", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        total = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    const int lastCol = 13 + static_cast<int>(vitamins.size());
+    const int lastRow = total + 3;
+
+    RawStyles styles(part("xl/styles.xml"));
+    using Look = RawStyles::Look;
+    // The frame of a cell of the rows first..last across the book's width.
+    const auto framed = [lastCol](Look look, int row, int col, int first, int last) {
+        look.left = col == 1 ? RawStyles::Medium : RawStyles::Thin;
+        look.right = col == lastCol ? RawStyles::Medium : RawStyles::Thin;
+        look.top = row == first ? RawStyles::Medium : RawStyles::Thin;
+        look.bottom = row == last ? RawStyles::Medium : RawStyles::Thin;
+        return look;
+    };
 
     pugi::xml_document doc;
     pugi::xml_node ws = doc.append_child("worksheet");
     ws.append_attribute("xmlns").set_value("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    ws.append_attribute("xmlns:r").set_value("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+    ws.append_child("sheetPr").append_child("pageSetUpPr").append_attribute("fitToPage").set_value(1);
+    ws.append_child("dimension").append_attribute("ref").set_value(("A1:" + cellName(lastRow, lastCol)).c_str());
+    ws.append_copy(templateRoot.child("sheetViews"));
+    ws.append_copy(templateRoot.child("sheetFormatPr"));
+    pugi::xml_node cols = ws.append_child("cols");
+    // The widths at 8 pt: the group, the number, the name, the unit, the code, the composition, the
+    // storage time, the rounding rule on one line, the waste, the lactose flag and the vitamins.
+    for (const auto& [from, to, width] : {std::tuple{1, 1, 6.08}, {2, 2, 4.39}, {3, 3, 18.0}, {4, 4, 3.4}, {5, 5, 5.83}, {6, 9, 4.2},
+                                         {10, 10, 6.2}, {11, 11, 10.5}, {12, 12, 3.97}, {13, lastCol, 4.2}}) {
+        pugi::xml_node c = cols.append_child("col");
+        c.append_attribute("min").set_value(from);
+        c.append_attribute("max").set_value(to);
+        c.append_attribute("width").set_value(width);
+        c.append_attribute("customWidth").set_value(1);
+    }
     pugi::xml_node data = ws.append_child("sheetData");
-    pugi::xml_node merges = ws.append_child("mergeCells");
-    const auto inlineText = [](pugi::xml_node row, int r, int c, const std::string& value) {
-        if (value.empty())
-            return;
+    const auto cell = [](pugi::xml_node row, int r, int c, int style) {
         pugi::xml_node n = row.append_child("c");
         n.append_attribute("r").set_value(cellName(r, c).c_str());
-        n.append_attribute("t").set_value("inlineStr");
-        n.append_child("is").append_child("t").text().set(value.c_str());
+        n.append_attribute("s").set_value(style);
+        return n;
     };
-    const auto number = [](pugi::xml_node row, int r, int c, double v) {
-        pugi::xml_node n = row.append_child("c");
-        n.append_attribute("r").set_value(cellName(r, c).c_str());
-        n.append_child("v").text().set(v);
+    const auto textCell = [&](pugi::xml_node row, int r, int c, int style, const std::string& value) {
+        pugi::xml_node n = cell(row, r, c, style);
+        if (!value.empty()) {
+            n.append_attribute("t").set_value("s");
+            n.append_child("v").text().set(sharedOf(value));
+        }
     };
-    pugi::xml_node caption = data.append_child("row");
-    caption.append_attribute("r").set_value(3);
-    for (size_t v = 0; v < vitamins.size(); ++v)
-        inlineText(caption, 3, 14 + static_cast<int>(v), vitamins[v].second + ", мг");
+    const auto numberCell = [&](pugi::xml_node row, int r, int c, int style, double value) {
+        cell(row, r, c, style).append_child("v").text().set(value);
+    };
+    const auto newRow = [&data](int r, double height = 0) {
+        pugi::xml_node row = data.append_child("row");
+        row.append_attribute("r").set_value(r);
+        if (height > 0) {
+            row.append_attribute("ht").set_value(height);
+            row.append_attribute("customHeight").set_value(1);
+        }
+        return row;
+    };
+    // The title, the empty row under it and the captions.
+    textCell(newRow(1, 40), 1, 1, styles.index({RawStyles::Title, 0, RawStyles::None, RawStyles::None, RawStyles::None, RawStyles::None, "center", "center"}),
+             "Продукты");
+    pugi::xml_node row2 = newRow(2);
+    const int small = styles.index(Look{});
+    for (int c = 1; c <= lastCol; ++c)
+        cell(row2, 2, c, small);
+    pugi::xml_node row3 = newRow(3, 80);
+    for (int c = 1; c <= lastCol; ++c) {
+        Look look;
+        if (c <= 13) {
+            look.font = RawStyles::SmallBold;
+            look.horizontal = look.vertical = "center";
+            look.wrap = true;
+        }
+        if (c >= 4)
+            look.rotation = 90;
+        const int style = styles.index(framed(look, 3, c, 3, 3));
+        if (c <= 13) {
+            const auto caption = captions.find(c <= 12 ? c : 15);
+            pugi::xml_node n = cell(row3, 3, c, style);
+            if (caption != captions.end()) {
+                n.append_attribute("t").set_value("s");
+                n.append_child("v").text().set(caption->second);
+            }
+        } else {
+            textCell(row3, 3, c, style, vitamins[size_t(c - 14)].second + ", мг");
+        }
+    }
+    // The products in book order.
     sqlite3_prepare_v2(h,
                        "SELECT p.id, pg.id, pg.pname, p.pname, e.ename, p.schif, p.protein, p.fat, p.carbohyd, p.calories, p.time_storage, "
                        "p.time_period, p.rule_okr, p.procne, p.trueLak FROM products p LEFT JOIN product_group pg ON pg.id=p.id_product_group "
                        "LEFT JOIN ed_izmer e ON e.id=p.id_ed_izmer ORDER BY pg.pname, pg.id, p.pname",
                        -1, &st, nullptr);
+    std::vector<std::pair<int, int>> groups;   // first and last row of each group
     long long previous = -1;
-    int groupRow = 0, count = 0;
+    int count = 0;
+    std::map<std::tuple<int, int, int>, int> rowStyles;   // (column, top, bottom) -> format
+    const auto styleOf = [&](int r, int c) {
+        const int first = r == 4, last = r == lastRow;
+        const auto known = rowStyles.find({c, first, last});
+        if (known != rowStyles.end())
+            return known->second;
+        Look look;
+        if (c == 1) {
+            look.rotation = 90;
+            look.horizontal = look.vertical = "center";
+        }
+        look.wrap = c == 3 || c == 5;
+        look.numFmt = c >= 6 && c <= 8 ? 164 : c == 9 ? 1 : c == 12 ? 165 : 0;
+        const int made = styles.index(framed(look, r, c, 4, lastRow));
+        rowStyles.emplace(std::make_tuple(c, first, last), made);
+        return made;
+    };
+    const auto figure = [&](pugi::xml_node row, int r, int c, int i) {
+        if (sqlite3_column_type(st, i) == SQLITE_NULL)
+            cell(row, r, c, styleOf(r, c));
+        else
+            numberCell(row, r, c, styleOf(r, c), sqlite3_column_double(st, i));
+    };
     while (sqlite3_step(st) == SQLITE_ROW) {
         ++count;
         const int r = count + 3;
-        pugi::xml_node row = data.append_child("row");
-        row.append_attribute("r").set_value(r);
+        pugi::xml_node row = newRow(r);
         const long long group = sqlite3_column_int64(st, 1);
         if (count == 1 || group != previous) {
             previous = group;
-            groupRow = r;
-            inlineText(row, r, 1, text(st, 2));
+            groups.emplace_back(r, r);
+            textCell(row, r, 1, styleOf(r, 1), text(st, 2));
         } else {
-            merges.append_child("mergeCell").append_attribute("ref").set_value((cellName(groupRow, 1) + ":" + cellName(r, 1)).c_str());
+            groups.back().second = r;
+            cell(row, r, 1, styleOf(r, 1));
         }
-        number(row, r, 2, count);
-        for (int i = 3; i <= 9; ++i)
-            inlineText(row, r, i, text(st, i));
+        numberCell(row, r, 2, styleOf(r, 2), count);
+        textCell(row, r, 3, styleOf(r, 3), text(st, 3));
+        textCell(row, r, 4, styleOf(r, 4), text(st, 4));
+        textCell(row, r, 5, styleOf(r, 5), text(st, 5));
+        for (int i = 6; i <= 9; ++i)
+            figure(row, r, i, i);
         const int period = sqlite3_column_int(st, 11), rule = sqlite3_column_int(st, 12);
-        inlineText(row, r, 10, text(st, 10) + " " + (period >= 1 && period <= 5 ? kPeriods[period] : ""));
-        inlineText(row, r, 11, rule >= 1 && rule <= 4 ? kRules[rule] : "");
-        inlineText(row, r, 12, text(st, 13));
-        inlineText(row, r, 13, sqlite3_column_int(st, 14) ? "Да" : "Нет");
+        textCell(row, r, 10, styleOf(r, 10), text(st, 10) + " " + (period >= 1 && period <= 5 ? kPeriods[period] : ""));
+        textCell(row, r, 11, styleOf(r, 11), rule >= 1 && rule <= 4 ? kRules[rule] : "");
+        figure(row, r, 12, 13);
+        textCell(row, r, 13, styleOf(r, 13), sqlite3_column_int(st, 14) ? "Да" : "Нет");
         const long long product = sqlite3_column_int64(st, 0);
         for (size_t v = 0; v < vitamins.size(); ++v) {
             const auto found = contents.find({product, vitamins[v].first});
-            number(row, r, 14 + static_cast<int>(v), found == contents.end() ? 0 : found->second);
+            const int c = 14 + static_cast<int>(v);
+            numberCell(row, r, c, styleOf(r, c), found == contents.end() ? 0 : found->second);
         }
     }
     sqlite3_finalize(st);
-    StringWriter w;
-    doc.save(w, "", pugi::format_raw);
+    pugi::xml_node merges = ws.append_child("mergeCells");
+    for (const auto& [first, last] : groups)
+        if (last > first)
+            merges.append_child("mergeCell").append_attribute("ref").set_value((cellName(first, 1) + ":" + cellName(last, 1)).c_str());
+    merges.append_child("mergeCell").append_attribute("ref").set_value(("A1:" + cellName(1, lastCol)).c_str());
+    merges.prepend_attribute("count").set_value(std::distance(merges.begin(), merges.end()));
+    pugi::xml_node margins = ws.append_child("pageMargins");
+    for (const auto& [side, inches] : {std::pair{"left", 0.2}, {"right", 0.2}, {"top", 0.75}, {"bottom", 0.75}, {"header", 0.3}, {"footer", 0.3}})
+        margins.append_attribute(side).set_value(inches);
+    pugi::xml_node setup = ws.append_child("pageSetup");
+    setup.append_attribute("paperSize").set_value(9);
+    setup.append_attribute("scale").set_value(100);
+    setup.append_attribute("orientation").set_value("landscape");
+    setup.append_attribute("fitToWidth").set_value(1);
+    setup.append_attribute("fitToHeight").set_value(0);
+    ws.append_child("headerFooter").append_child("oddFooter").text().set("&CЛист &P из &N");
+    StringWriter sheetXml;
+    doc.save(sheetXml, "", pugi::format_raw);
+    part("xl/worksheets/sheet1.xml") = std::move(sheetXml.out);
+    part("xl/styles.xml") = styles.xml();
+    // The shared texts.
+    {
+        pugi::xml_document sst;
+        pugi::xml_node root = sst.append_child("sst");
+        root.append_attribute("xmlns").set_value("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+        root.append_attribute("count").set_value(shared.size());
+        root.append_attribute("uniqueCount").set_value(shared.size());
+        for (const std::string& t : shared) {
+            pugi::xml_node tn = root.append_child("si").append_child("t");
+            tn.append_attribute("xml:space").set_value("preserve");
+            tn.text().set(t.c_str());
+        }
+        StringWriter w;
+        sst.save(w, "", pugi::format_raw);
+        part("xl/sharedStrings.xml") = std::move(w.out);
+    }
+    // Every page repeats the captions and each product's number and name.
+    {
+        pugi::xml_document book;
+        std::string& xml = part("xl/workbook.xml");
+        book.load_buffer(xml.data(), xml.size());
+        pugi::xml_node root = book.document_element();
+        const std::string sheetName = root.child("sheets").child("sheet").attribute("name").value();
+        pugi::xml_node names = root.child("definedNames");
+        if (!names)
+            names = root.insert_child_after("definedNames", root.child("sheets"));
+        pugi::xml_node titles = names.find_child_by_attribute("definedName", "name", "_xlnm.Print_Titles");
+        if (!titles) {
+            titles = names.append_child("definedName");
+            titles.append_attribute("name").set_value("_xlnm.Print_Titles");
+            titles.append_attribute("localSheetId").set_value(0);
+        }
+        titles.text().set((sheetName + "!$B:$C," + sheetName + "!$3:$3").c_str());
+        StringWriter w;
+        book.save(w, "", pugi::format_raw);
+        xml = std::move(w.out);
+    }
     int code = 0;
     zip_t* z = zip_open(out.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    for (const ZipEntry& e : parts) {
-        const QByteArray& bytes = e.name == QLatin1String("xl/worksheets/sheet1.xml") ? w.out : e.data;
-        zip_source_t* src = zip_source_buffer(z, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
-        const zip_int64_t index = zip_file_add(z, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* src = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
+        const zip_int64_t index = zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8);
         zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, ZipArchive::kCompressionLevel);
     }
     zip_close(z);
@@ -162,33 +525,16 @@ void ProductBook_Raw(benchmark::State& state)
     appState().currentDatabase.reset();
     sqlite3* h = nullptr;
     sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    const auto parts = ZipArchive::readAll(g_template);
     const QString out = QFileInfo(g_path).absolutePath() + QStringLiteral("/raw.xlsx");
     for (auto _ : state)
-        writeRaw(h, *parts, out);
+        writeRaw(h, g_template, out);
     sqlite3_close(h);
     appState().currentDatabase = db::Database::open(g_path, true);
 }
 
 KORVEL_RATIO_BENCHMARK_PAIR(ProductBook);
 
-// A cell's shown text, numbers read as numbers (the raw side writes the stored texts, "2.5").
-bool sameCell(const CellValue& a, const CellValue& b)
-{
-    const auto number = [](const CellValue& v) -> std::optional<double> {
-        if (v.kind == CellValue::Number)
-            return v.number;
-        bool ok = false;
-        const double d = QString(v.text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        return ok ? std::optional<double>(d) : std::nullopt;
-    };
-    const auto x = number(a), y = number(b);
-    if (x && y)
-        return std::fabs(*x - *y) < 1e-9;
-    return a.toText().trimmed() == b.toText().trimmed();
-}
-
-// Both books read back: the same cells in the product rows.
+// Both books read back: the same cells, merged areas, formats, widths, heights and paper layout.
 bool sameBooks()
 {
     const QString folder = QFileInfo(g_path).absolutePath();
@@ -196,26 +542,20 @@ bool sameBooks()
     {
         auto book = Workbook::open(g_template);
         PrintProductBook(*book->activeSheet(), database(), true, 0);
+        book->fitToPaper();
         book->save(layerPath);
     }
     appState().currentDatabase.reset();
     sqlite3* h = nullptr;
     sqlite3_open_v2(g_path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    writeRaw(h, *ZipArchive::readAll(g_template), rawPath);
+    writeRaw(h, g_template, rawPath);
     sqlite3_close(h);
     appState().currentDatabase = db::Database::open(g_path, true);
-    auto layer = WorkbookReader::open(layerPath), raw = WorkbookReader::open(rawPath);
+    auto layer = Workbook::open(layerPath), raw = Workbook::open(rawPath);
     if (!layer || !raw)
         return bench::Agree("ProductBook", false, "a book does not read");
-    int compared = 0, differing = 0;
-    for (int r = 4; r < 4 + Products; ++r)
-        for (int c = 2; c <= 13 + Vitamins; ++c) {
-            ++compared;
-            if (!sameCell(layer->value(r, c), raw->value(r, c)) && ++differing <= 10)
-                std::fprintf(stderr, "R%dC%d: layer \"%s\", raw \"%s\"\n", r, c, layer->value(r, c).toText().toUtf8().constData(),
-                             raw->value(r, c).toText().toUtf8().constData());
-        }
-    return bench::Agree("ProductBook", differing == 0, std::to_string(compared) + " cells compared, " + std::to_string(differing) + " differ");
+    const bool cells = bench::SameSheets("ProductBook", *layer->activeSheet(), *raw->activeSheet());
+    return bench::SameLayout("ProductBook", *layer, *raw) && cells;
 }
 
 bool prepare(const QString& path)
