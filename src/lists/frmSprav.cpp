@@ -776,6 +776,34 @@ QDate frmSprav::periodEnd() const { return m_pickers[1]->date(); }
 
 // ---- filling --------------------------------------------------------------------------------------
 
+namespace {
+
+// The rows as the list control takes them, their texts moved.
+std::vector<ListViewControl::RowData> rowDataOf(std::vector<ListRow>&& rows)
+{
+    std::vector<ListViewControl::RowData> data;
+    data.reserve(rows.size());
+    QString kinds[8];
+    for (ListRow& r : rows) {
+        ListViewControl::RowData d;
+        const int kind = static_cast<int>(r.kind);
+        if (kind >= 0 && kind < 8) {
+            if (kinds[kind].isEmpty())
+                kinds[kind] = QString::number(kind);
+            d.key = kinds[kind];
+        } else {
+            d.key = QString::number(kind);
+        }
+        d.cells.reserve(r.cells.size());
+        for (ListCell& cell : r.cells)
+            d.cells.push_back(ListViewControl::Cell{std::move(cell.text), cell.bold, cell.color});
+        data.push_back(std::move(d));
+    }
+    return data;
+}
+
+}  // namespace
+
 bool frmSprav::ref()
 {
     ++m_fillCount;
@@ -791,15 +819,17 @@ bool frmSprav::ref()
     if (const auto sql = MasterListQuery(m_code, in))
         m_masterSource = *sql;
     // The store's balances come from the batch-balance service, the other lists from their source.
-    const MasterFill fill = m_code == KindStoreBalances && in.filter1
-                                ? StoreBalanceRows(m_setup.master, *in.filter1, in.periodStart)
-                                : FillMasterRows(m_code, m_setup.master, m_masterSource);
+    MasterFill fill = m_code == KindStoreBalances && in.filter1 ? StoreBalanceRows(m_setup.master, *in.filter1, in.periodStart)
+                                                                : FillMasterRows(m_code, m_setup.master, m_masterSource);
     if (!fill.error.isEmpty())
         WriteLog(QStringLiteral("Список \"") + windowTitle() + QStringLiteral("\" не заполнен: ") + fill.error);
     m_master->setMultiSelect(m_code == KindFoodNorms ? true : m_setup.multiSelect);
-    showRows(*m_master, fill.rows);
-    if (m_code != KindFoodNorms)
-        sortMaster();
+    // The rows are put in the list's order before they are shown.
+    std::vector<ListViewControl::RowData> rows = rowDataOf(std::move(fill.rows));
+    if (const int kind = masterSortKind(); kind >= 0 && m_code != KindFoodNorms)
+        SortRowsForListView(*m_master, rows, m_masterSortColumn, m_masterSortDescending, kind, 0);
+    m_master->clearRows();
+    m_master->appendRows(rows);
     // The topmost row starts selected.
     if (m_master->rowCount() > 0) {
         m_master->clearSelection();
@@ -820,25 +850,21 @@ bool frmSprav::ref()
 void frmSprav::showRows(ListViewControl& lv, const std::vector<ListRow>& rows)
 {
     lv.clearRows();
-    std::vector<ListViewControl::RowData> data;
-    data.reserve(rows.size());
-    for (const ListRow& r : rows) {
-        ListViewControl::RowData d;
-        d.key = QString::number(static_cast<int>(r.kind));
-        d.cells.reserve(r.cells.size());
-        for (const ListCell& cell : r.cells)
-            d.cells.push_back(ListViewControl::Cell{cell.text, cell.bold, cell.color});
-        data.push_back(std::move(d));
-    }
-    lv.appendRows(data);
+    lv.appendRows(rowDataOf(std::vector<ListRow>(rows)));
+}
+
+int frmSprav::masterSortKind() const
+{
+    const int k = m_masterSortColumn - 1;
+    if (k < 0 || k >= static_cast<int>(m_setup.master.size()))
+        return -1;
+    return m_setup.master[static_cast<size_t>(k)].sortKind;
 }
 
 void frmSprav::sortMaster()
 {
-    const int k = m_masterSortColumn - 1;
-    if (k < 0 || k >= static_cast<int>(m_setup.master.size()) || m_setup.master[static_cast<size_t>(k)].sortKind < 0)
-        return;
-    SortListViewColumn(*m_master, m_masterSortColumn, m_masterSortDescending, m_setup.master[static_cast<size_t>(k)].sortKind, 0);
+    if (const int kind = masterSortKind(); kind >= 0)
+        SortListViewColumn(*m_master, m_masterSortColumn, m_masterSortDescending, kind, 0);
 }
 
 long long frmSprav::masterRowId(int row) const

@@ -119,6 +119,8 @@ private:
     // Filling.
     void showRows(ListViewControl& lv, const std::vector<ListRow>& rows);
     void applyMasterMark(const MasterMark& mark);
+    // The kind of key the master list sorts by (ListSortKey), -1 when its sort column does not sort.
+    int masterSortKind() const;
     void sortMaster();
     // Layout.
     void Form_Resize();

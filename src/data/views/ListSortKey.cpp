@@ -141,5 +141,9 @@ bool ListSortKey::lessVariant(const QVariant& a, const QVariant& b)
     const bool hasB = b.canConvert<ListSortKey>() && b.isValid();
     if (!hasA || !hasB)
         return !hasA && hasB;
+    // The keys as they are held, compared without copying them (a list compares thousands).
+    const QMetaType keyType = QMetaType::fromType<ListSortKey>();
+    if (a.metaType() == keyType && b.metaType() == keyType)
+        return less(*static_cast<const ListSortKey*>(a.constData()), *static_cast<const ListSortKey*>(b.constData()));
     return less(a.value<ListSortKey>(), b.value<ListSortKey>());
 }

@@ -5,6 +5,9 @@
 
 #include <QVariant>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 constexpr int PlaceholderWidthTwips = 10;
 
@@ -16,6 +19,12 @@ QStringList textsOf(const QVariant& v)
     for (const QVariant& e : v.toList())
         out << e.toString();
     return out;
+}
+
+// A row reading "ИТОГО:" in its totals column is the totals row.
+bool isTotals(const QString& text)
+{
+    return text.toUpper() == QStringLiteral("ИТОГО:");
 }
 
 bool isGroup(const QVariant& v)
@@ -63,7 +72,7 @@ void SortListViewColumn(ListViewControl& lv, int column, bool descending, int co
         for (int row = 1; row <= lv.rowCount(); ++row) {
             bool totals = false;
             if (totalsColumn > 0 && totalsColumn + 1 <= columns)
-                totals = lv.text(row, totalsColumn + 1).toUpper() == QStringLiteral("ИТОГО:");
+                totals = isTotals(lv.text(row, totalsColumn + 1));
             const std::optional<ListSortKey> key = ListSortKey::make(columnKind, lv.text(row, column), totals);
             if (key)
                 keys.push_back({row, key->text(), QVariant::fromValue(*key)});
@@ -71,6 +80,35 @@ void SortListViewColumn(ListViewControl& lv, int column, bool descending, int co
         lv.setSortKeys(1, keys);
     }
     lv.sortRows(&ListSortKey::lessVariant, descending);
+}
+
+void SortRowsForListView(ListViewControl& lv, std::vector<ListViewControl::RowData>& rows, int column, bool descending, int columnKind,
+                         int totalsColumn)
+{
+    if (column < 2)
+        return;
+    lv.setLastSort(column, descending);
+    const int columns = lv.columnCount();
+    if (column <= columns) {
+        const auto textOf = [](const ListViewControl::RowData& r, int c) {
+            return static_cast<size_t>(c - 1) < r.cells.size() ? r.cells[static_cast<size_t>(c - 1)].text : QString();
+        };
+        for (ListViewControl::RowData& r : rows) {
+            const bool totals = totalsColumn > 0 && totalsColumn + 1 <= columns && isTotals(textOf(r, totalsColumn + 1));
+            const std::optional<ListSortKey> key = ListSortKey::make(columnKind, textOf(r, column), totals);
+            if (!key)
+                continue;
+            if (r.cells.empty())
+                r.cells.resize(1);
+            r.cells.front().text = key->text();
+            r.sortKey = QVariant::fromValue(*key);
+        }
+    }
+    const auto before = [descending](const ListViewControl::RowData& a, const ListViewControl::RowData& b) {
+        return descending ? ListSortKey::lessVariant(b.sortKey, a.sortKey) : ListSortKey::lessVariant(a.sortKey, b.sortKey);
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), before))
+        std::stable_sort(rows.begin(), rows.end(), before);
 }
 
 void SortListViewOnHeaderClick(ListViewControl& lv, const std::vector<int>& columnKinds, int totalsColumn)

@@ -1,10 +1,10 @@
 #pragma once
+#include "platform/controls/ListViewControl.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <vector>
-
-class ListViewControl;
 
 // The routines that give every report-style list view the same columns, sorting and filling.
 // Columns are counted from 1; column 1 is the hidden key column that sorting writes its keys into.
@@ -21,6 +21,13 @@ void SetListViewColumns(ListViewControl& lv, const QVariantList& captions, const
 // reads "ИТОГО:" in any letter case is the totals row: last when ascending, first when descending.
 // Each row's key is also written into column 1.
 void SortListViewColumn(ListViewControl& lv, int column, bool descending, int columnKind, int totalsColumn);
+
+// The same sort given to rows about to be added to `lv` (cell c - 1 of a row is its column c): each row
+// gets its key as its sort key and the key's text in column 1, the rows are put in the order sortRows
+// gives, and `lv` notes the sort. A list of thousands is shown in order at once rather than shown and
+// then moved, and rows the query gave in order are not moved at all.
+void SortRowsForListView(ListViewControl& lv, std::vector<ListViewControl::RowData>& rows, int column, bool descending, int columnKind,
+                         int totalsColumn);
 
 // Lets a click on a column header sort `lv` by that column with the column's kind from `columnKinds`
 // (indexed by column number; a column without an entry sorts as text). Clicking the same header again

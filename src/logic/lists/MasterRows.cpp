@@ -201,9 +201,10 @@ MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& sou
     db::Database* database = currentDatabase();
     if (!database || source.isEmpty() || columns.empty())
         return fill;
+    // The rows are read once from first to last: one at a time, none kept but the list's own.
     std::unique_ptr<db::Recordset> rs;
     try {
-        rs = database->openRecordset(source, db::RecordsetType::Snapshot);
+        rs = database->openRecordset(source, db::RecordsetType::ForwardOnly);
     } catch (const std::exception& e) {
         fill.error = QString::fromUtf8(e.what());
         return fill;
@@ -235,71 +236,74 @@ MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& sou
     const int groupIndex = code == KindFoodNorms ? index[1] : -1;
     const int normIndex = code == KindFoodNorms && n >= 3 ? index[3] : -1;
 
-    fill.rows.reserve(static_cast<size_t>(rs->recordCount()) + 1);
-    for (; !rs->eof();) {
-        ListRow row(n + 1);
-        const long long recordId = idIndex >= 0 ? rs->value(idIndex).toLongLong() : 0;
-        for (int k = 1; k <= n; ++k) {
-            const QString& f = columns[static_cast<size_t>(k)].field;
-            const int i = index[static_cast<size_t>(k)];
-            QString cell;
-            if (isVitaminColumn(code, f)) {
-                row.set(k, vitamins.cell(recordId, vitaminPlace[static_cast<size_t>(k)], f.startsWith(QLatin1Char('#'))));
+    try {
+        for (; !rs->eof();) {
+            ListRow row(n + 1);
+            const long long recordId = idIndex >= 0 ? rs->value(idIndex).toLongLong() : 0;
+            for (int k = 1; k <= n; ++k) {
+                const QString& f = columns[static_cast<size_t>(k)].field;
+                const int i = index[static_cast<size_t>(k)];
+                QString cell;
+                if (isVitaminColumn(code, f)) {
+                    row.set(k, vitamins.cell(recordId, vitaminPlace[static_cast<size_t>(k)], f.startsWith(QLatin1Char('#'))));
+                    continue;
+                }
+                const QVariant v = i >= 0 ? rs->value(i) : QVariant();
+                if (code == KindDayMenus && f == QLatin1String("idd_tm")) {
+                    if (v.isNull() || !v.isValid()) {
+                        cell = rs->hasField(QStringLiteral("ttname")) ? text(rs->value(QStringLiteral("ttname"))) : QString();
+                    } else {
+                        const QString key = v.toString();
+                        if (!menuTypeTexts.contains(key))
+                            menuTypeTexts.insert(key, DayMenuTypesText(key));
+                        cell = menuTypeTexts.value(key);
+                    }
+                } else if (code == KindOrders && f == QLatin1String("stat1")) {
+                    const auto delivery = deliveries.find(recordId);
+                    cell = OrderDeliveryText(delivery == deliveries.end() ? OrderDeliveryState::Unmarked : delivery->second);
+                } else if (f == QLatin1String("sum") && code == KindDayMenus) {
+                    // The day's cost is money: two decimals and grouped thousands ("8 039,36").
+                    const double sum = (v.isNull() || !v.isValid()) ? 0.0 : db::JetValue::toNumber(v).value_or(0.0);
+                    cell = db::moneyText(sum);
+                } else if (f == QLatin1String("sum") && code != KindFoodNorms) {
+                    cell = ListCellText(columns[static_cast<size_t>(k)], (v.isNull() || !v.isValid()) ? QVariant(0) : v);
+                } else {
+                    cell = ListCellText(columns[static_cast<size_t>(k)], v);
+                }
+                row.set(k, OneLine(cell));
+            }
+            if (code == KindFoodNorms) {
+                const QString recordGroup = groupIndex >= 0 ? text(rs->value(groupIndex)) : QString();
+                const double recordNorm = normIndex >= 0 ? rs->value(normIndex).toDouble() : 0;
+                // The group name shows on the first row of a group only.
+                if (recordGroup == group && recordNorm == norm && !fill.rows.empty()
+                    && fill.rows.back().kind != RowKind::NormGroup)
+                    row.set(1, QString());
+                group = recordGroup;
+                norm = recordNorm;
+                const QString shownNorm = row.text(3);
+                fill.rows.push_back(std::move(row));
+                rs->moveNext();
+                bool closes = rs->eof();
+                if (!closes) {
+                    const QString nextGroup = groupIndex >= 0 ? text(rs->value(groupIndex)) : QString();
+                    const double nextNorm = normIndex >= 0 ? rs->value(normIndex).toDouble() : 0;
+                    closes = nextGroup != group || nextNorm != norm;
+                }
+                if (closes) {
+                    ListRow groupRow(n + 1, RowKind::NormGroup);
+                    groupRow.set(1, QStringLiteral("Норма по группе продуктов, г"));
+                    groupRow.set(2, shownNorm);
+                    groupRow.mark(1, 2, true, ListColors::activeCaption());
+                    fill.rows.push_back(std::move(groupRow));
+                }
                 continue;
             }
-            const QVariant v = i >= 0 ? rs->value(i) : QVariant();
-            if (code == KindDayMenus && f == QLatin1String("idd_tm")) {
-                if (v.isNull() || !v.isValid()) {
-                    cell = rs->hasField(QStringLiteral("ttname")) ? text(rs->value(QStringLiteral("ttname"))) : QString();
-                } else {
-                    const QString key = v.toString();
-                    if (!menuTypeTexts.contains(key))
-                        menuTypeTexts.insert(key, DayMenuTypesText(key));
-                    cell = menuTypeTexts.value(key);
-                }
-            } else if (code == KindOrders && f == QLatin1String("stat1")) {
-                const auto delivery = deliveries.find(recordId);
-                cell = OrderDeliveryText(delivery == deliveries.end() ? OrderDeliveryState::Unmarked : delivery->second);
-            } else if (f == QLatin1String("sum") && code == KindDayMenus) {
-                // The day's cost is money: two decimals and grouped thousands ("8 039,36").
-                const double sum = (v.isNull() || !v.isValid()) ? 0.0 : db::JetValue::toNumber(v).value_or(0.0);
-                cell = db::moneyText(sum);
-            } else if (f == QLatin1String("sum") && code != KindFoodNorms) {
-                cell = ListCellText(columns[static_cast<size_t>(k)], (v.isNull() || !v.isValid()) ? QVariant(0) : v);
-            } else {
-                cell = ListCellText(columns[static_cast<size_t>(k)], v);
-            }
-            row.set(k, OneLine(cell));
-        }
-        if (code == KindFoodNorms) {
-            const QString recordGroup = groupIndex >= 0 ? text(rs->value(groupIndex)) : QString();
-            const double recordNorm = normIndex >= 0 ? rs->value(normIndex).toDouble() : 0;
-            // The group name shows on the first row of a group only.
-            if (recordGroup == group && recordNorm == norm && !fill.rows.empty()
-                && fill.rows.back().kind != RowKind::NormGroup)
-                row.set(1, QString());
-            group = recordGroup;
-            norm = recordNorm;
-            const QString shownNorm = row.text(3);
             fill.rows.push_back(std::move(row));
             rs->moveNext();
-            bool closes = rs->eof();
-            if (!closes) {
-                const QString nextGroup = groupIndex >= 0 ? text(rs->value(groupIndex)) : QString();
-                const double nextNorm = normIndex >= 0 ? rs->value(normIndex).toDouble() : 0;
-                closes = nextGroup != group || nextNorm != norm;
-            }
-            if (closes) {
-                ListRow groupRow(n + 1, RowKind::NormGroup);
-                groupRow.set(1, QStringLiteral("Норма по группе продуктов, г"));
-                groupRow.set(2, shownNorm);
-                groupRow.mark(1, 2, true, ListColors::activeCaption());
-                fill.rows.push_back(std::move(groupRow));
-            }
-            continue;
         }
-        fill.rows.push_back(std::move(row));
-        rs->moveNext();
+    } catch (const std::exception& e) {
+        fill.error = QString::fromUtf8(e.what());
     }
     return fill;
 }

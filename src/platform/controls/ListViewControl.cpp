@@ -199,6 +199,8 @@ void ListViewControl::appendRows(const std::vector<RowData>& rows)
     for (const RowData& r : rows) {
         auto* it = new ColumnAlignedRow;
         it->setData(0, KeyRole, r.key);
+        if (r.sortKey.isValid())
+            it->setData(0, SortKeyRole, r.sortKey);
         const int n = std::min(columns, static_cast<int>(r.cells.size()));
         for (int c = 1; c <= n; ++c) {
             const Cell& cell = r.cells[static_cast<size_t>(c - 1)];

@@ -51,6 +51,7 @@ public:
     struct RowData {
         QString key;
         std::vector<Cell> cells;
+        QVariant sortKey;   // the row's sort key (see sortRows), none when invalid
     };
     void appendRows(const std::vector<RowData>& rows);
     void removeRow(int row);

@@ -144,6 +144,11 @@ struct RecordsetData {
     int visible = 0;
     int total = 0;
     std::deque<std::vector<QVariant>> rows;   // a deque: appending never moves the rows already read
+    // Forward-only: the statement the rows are read from as the recordset moves on, the rows read so
+    // far, and which expression columns have their type from a value.
+    std::optional<DatabaseCore::Statement> cursor;
+    int rowsRead = 0;
+    std::vector<bool> inferred;
     int pos = 0;
     bool onDeleted = false;
     EditMode mode = EditMode::None;
@@ -466,7 +471,7 @@ static OpenedSource resolveSource(DatabaseCore& core, const QString& tableOrSql,
         throw DbError(QStringLiteral("Таблица или запрос \"%1\" не найдены.").arg(bare), tableOrSql);
     out.shown = text;
     out.isTable = isName;
-    const bool snapshot = type == RecordsetType::Snapshot;
+    const bool snapshot = type == RecordsetType::Snapshot || type == RecordsetType::ForwardOnly;
     if (isName) {
         out.layout = tableLayout(core, bare, snapshot);
     } else {
@@ -562,13 +567,52 @@ Recordset::Recordset(std::shared_ptr<DatabaseCore> core, const QString& tableOrS
     d->repeatedTargets = l.repeatedTargets;
     d->lazyAppend = l.lazyAppend;
     d->fetchSql = l.fetchSql;
-    d->updatable = l.updatable;
+    d->updatable = l.updatable && type != RecordsetType::ForwardOnly;
     requery();
 }
 
 Recordset::~Recordset()
 {
     close();
+}
+
+// Reads the statement's current row; an expression without a declared type takes the type of its
+// first value.
+std::vector<QVariant> Recordset::readRow(sqlite3_stmt* s)
+{
+    RecordsetData& d = *this->d;
+    std::vector<QVariant> row;
+    row.reserve(size_t(d.total));
+    for (int i = 0; i < d.total; ++i) {
+        Reader r = i < d.visible ? d.readers[size_t(i)] : Reader::Native;
+        row.push_back(readColumn(s, i, r));
+        if (i < d.visible && r == Reader::Native && !d.inferred[size_t(i)] && row.back().isValid()) {
+            Field& f = *d.fields[size_t(i)];
+            switch (row.back().typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong: f.m_type = DaoType::Long; f.m_size = 4; break;
+            case QMetaType::Double: f.m_type = DaoType::Double; f.m_size = 8; break;
+            default: f.m_type = DaoType::Text; f.m_size = 255; break;
+            }
+            f.m_attributes = f.m_type == DaoType::Text ? VariableField : FixedField;
+            d.inferred[size_t(i)] = true;
+        }
+    }
+    return row;
+}
+
+// A forward-only recordset's next row in place of the one it holds; none at the end.
+void Recordset::readOn()
+{
+    RecordsetData& d = *this->d;
+    d.rows.clear();
+    if (d.cursor && d.cursor->step()) {
+        d.rows.push_back(readRow(d.cursor->get()));
+        ++d.rowsRead;
+    } else {
+        d.cursor.reset();
+    }
+    d.pos = 0;
 }
 
 void Recordset::requery()
@@ -579,31 +623,18 @@ void Recordset::requery()
     d->rows.clear();
     d->lazyRowid.clear();
     d->onDeleted = false;
+    d->cursor.reset();
+    d->rowsRead = 0;
     DatabaseCore::Statement st = d->core->prepare(d->layout->statement, d->sql, d->shown);
     DatabaseCore::bindParams(st, d->params);
-    sqlite3_stmt* s = st.get();
-    std::vector<bool> inferred(size_t(d->visible), false);
-    while (st.step()) {
-        std::vector<QVariant> row;
-        row.reserve(size_t(d->total));
-        for (int i = 0; i < d->total; ++i) {
-            Reader r = i < d->visible ? d->readers[size_t(i)] : Reader::Native;
-            row.push_back(readColumn(s, i, r));
-            if (i < d->visible && r == Reader::Native && !inferred[size_t(i)] && row.back().isValid()) {
-                // An expression without a declared type: its type is that of its first value.
-                Field& f = *d->fields[size_t(i)];
-                switch (row.back().typeId()) {
-                case QMetaType::Int:
-                case QMetaType::LongLong: f.m_type = DaoType::Long; f.m_size = 4; break;
-                case QMetaType::Double: f.m_type = DaoType::Double; f.m_size = 8; break;
-                default: f.m_type = DaoType::Text; f.m_size = 255; break;
-                }
-                f.m_attributes = f.m_type == DaoType::Text ? VariableField : FixedField;
-                inferred[size_t(i)] = true;
-            }
-        }
-        d->rows.push_back(std::move(row));
+    d->inferred.assign(size_t(d->visible), false);
+    if (d->type == RecordsetType::ForwardOnly) {
+        d->cursor = std::move(st);
+        readOn();
+        return;
     }
+    while (st.step())
+        d->rows.push_back(readRow(st.get()));
     d->pos = 0;
 }
 
@@ -645,8 +676,16 @@ static void dropPending(RecordsetData& d)
     d.mode = EditMode::None;
 }
 
+// A forward-only recordset moves only to the next row.
+static void requireScrolling(const RecordsetData& d)
+{
+    if (d.type == RecordsetType::ForwardOnly)
+        throw DbError(QStringLiteral("Набор записей читается только вперед: перейти можно лишь к следующей записи."), d.shown);
+}
+
 void Recordset::moveFirst()
 {
+    requireScrolling(*d);
     dropPending(*d);
     d->onDeleted = false;
     d->pos = 0;
@@ -654,6 +693,7 @@ void Recordset::moveFirst()
 
 void Recordset::moveLast()
 {
+    requireScrolling(*d);
     dropPending(*d);
     d->onDeleted = false;
     d->pos = d->rows.empty() ? 0 : int(d->rows.size()) - 1;
@@ -662,6 +702,11 @@ void Recordset::moveLast()
 void Recordset::moveNext()
 {
     dropPending(*d);
+    if (d->type == RecordsetType::ForwardOnly) {
+        if (!d->rows.empty())
+            readOn();
+        return;
+    }
     if (d->onDeleted) {
         d->onDeleted = false;
         return;
@@ -672,6 +717,7 @@ void Recordset::moveNext()
 
 void Recordset::movePrevious()
 {
+    requireScrolling(*d);
     dropPending(*d);
     d->onDeleted = false;
     if (d->pos >= 0)
@@ -682,6 +728,10 @@ void Recordset::movePrevious()
 
 void Recordset::move(int rows)
 {
+    if (rows != 1)
+        requireScrolling(*d);
+    else if (d->type == RecordsetType::ForwardOnly)
+        return moveNext();
     dropPending(*d);
     d->onDeleted = false;
     long long p = (long long)d->pos + rows;
@@ -690,11 +740,14 @@ void Recordset::move(int rows)
 
 int Recordset::recordCount() const
 {
+    if (d->type == RecordsetType::ForwardOnly)
+        return d->rowsRead;
     return int(d->rows.size());
 }
 
 void Recordset::setAbsolutePosition(int position)
 {
+    requireScrolling(*d);
     if (position < 0 || position >= int(d->rows.size()))
         throw DbError(QStringLiteral("Нет записи с номером %1.").arg(position + 1), d->shown);
     dropPending(*d);
@@ -1231,6 +1284,7 @@ void Recordset::close()
     dropPending(*d);
     d->rows.clear();
     d->lazyRowid.clear();
+    d->cursor.reset();
     d->open = false;
 }
 

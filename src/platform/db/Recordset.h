@@ -7,6 +7,9 @@
 #include <QVariant>
 #include <memory>
 #include <optional>
+#include <vector>
+
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -14,7 +17,7 @@ class DatabaseCore;
 struct RecordsetData;
 
 // The rows of a table or a SELECT, with a current row, as DAO's Recordset. The rows are read when
-// the recordset opens, so RecordCount is known at once. Updatable recordsets (a table, a SELECT over
+// the recordset opens, so RecordCount is known at once (a forward-only one reads them as it moves on). Updatable recordsets (a table, a SELECT over
 // one table, a SELECT over joins) write each changed column back to the table it comes from.
 class Recordset {
 public:
@@ -77,6 +80,10 @@ private:
     friend class Field;
     QVariant fieldValue(int index) const;
     void setFieldValue(int index, const QVariant& value);
+    // The statement's current row as the recordset holds it.
+    std::vector<QVariant> readRow(sqlite3_stmt* statement);
+    // A forward-only recordset's next row in place of the one it holds; none at the end.
+    void readOn();
     std::unique_ptr<RecordsetData> d;
 };
 

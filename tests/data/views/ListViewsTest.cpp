@@ -64,10 +64,10 @@ struct SortCase {
     QStringList expected;
 };
 
-TEST(SortListViewColumnTest, GivesTheNaturalOrderOfEachKind)
+std::vector<SortCase> sortCases()
 {
     const QString T = QStringLiteral("Итого:");
-    const std::vector<SortCase> cases = {
+    return {
         {"numbers ascending, blank as 0, totals last", ListSortKey::Number, false,
          {"10", "9,5", "", "-3", "100", "55"}, {"", "", "", "", "", T}, {"-3", "", "9,5", "10", "100", "55"}},
         {"numbers descending, totals first", ListSortKey::Number, true,
@@ -86,10 +86,41 @@ TEST(SortListViewColumnTest, GivesTheNaturalOrderOfEachKind)
         {"text descending, totals first", ListSortKey::Text, true,
          {"б", "а", "в"}, {T, "", ""}, {"б", "в", "а"}},
     };
-    for (const SortCase& c : cases) {
+}
+
+TEST(SortListViewColumnTest, GivesTheNaturalOrderOfEachKind)
+{
+    for (const SortCase& c : sortCases()) {
         SortFixture f(c.values, c.names);
         SortListViewColumn(f.lv, 2, c.descending, c.kind, 2);
         EXPECT_EQ(f.column(2), c.expected) << c.name;
+    }
+}
+
+// Rows sorted before they are shown end as the same rows shown and then sorted: the same order, the
+// same keys in column 1, the same sort noted, and a header click sorts them on as before.
+TEST(SortListViewColumnTest, RowsSortedBeforeShowingEndAsRowsSortedWhenShown)
+{
+    for (const SortCase& c : sortCases()) {
+        SCOPED_TRACE(c.name);
+        SortFixture shown(c.values, c.names);
+        SortListViewColumn(shown.lv, 2, c.descending, c.kind, 2);
+        SortFixture before({});
+        std::vector<ListViewControl::RowData> rows;
+        for (int i = 0; i < c.values.size(); ++i)
+            rows.push_back({QStringLiteral("R%1").arg(i),
+                            {{QString(), false, {}}, {c.values.at(i), false, {}}, {i < c.names.size() ? c.names.at(i) : QString(), false, {}}},
+                            {}});
+        SortRowsForListView(before.lv, rows, 2, c.descending, c.kind, 2);
+        before.lv.appendRows(rows);
+        EXPECT_EQ(before.column(2), c.expected);
+        EXPECT_EQ(before.column(1), shown.column(1));
+        EXPECT_EQ(before.column(3), shown.column(3));
+        EXPECT_EQ(before.lv.lastSortColumn(), 2);
+        EXPECT_EQ(before.lv.lastSortDescending(), c.descending);
+        SortListViewColumn(before.lv, 3, false, ListSortKey::Text, 2);
+        SortListViewColumn(shown.lv, 3, false, ListSortKey::Text, 2);
+        EXPECT_EQ(before.column(2), shown.column(2));
     }
 }
 

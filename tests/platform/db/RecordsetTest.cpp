@@ -46,6 +46,42 @@ TEST_F(RecordsetTest, NavigationAndPosition)
     EXPECT_TRUE(empty->eof());
 }
 
+// A forward-only recordset gives the rows and values a snapshot gives, one at a time: it counts the rows
+// read so far, moves only on, and cannot be changed; another statement may run while it reads.
+TEST_F(RecordsetTest, AForwardOnlyRecordsetReadsWhatTheSnapshotReadsOneRowAtATime)
+{
+    const char* sql = "SELECT i.name, i.qty, i.note, g.name & '!' AS shout FROM item AS i, grp AS g WHERE g.id=i.grp_id ORDER BY i.id";
+    auto snapshot = db->openRecordset(sql, RecordsetType::Snapshot);
+    auto rs = db->openRecordset(sql, RecordsetType::ForwardOnly);
+    EXPECT_EQ(rs->recordCount(), 1);
+    EXPECT_FALSE(rs->isUpdatable());
+    int read = 0;
+    for (; !rs->eof(); rs->moveNext(), snapshot->moveNext()) {
+        ++read;
+        EXPECT_EQ(rs->recordCount(), read);
+        ASSERT_FALSE(snapshot->eof());
+        for (int i = 0; i < snapshot->fieldCount(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rs->value(i), snapshot->value(i));
+            EXPECT_EQ(rs->value(i).isNull(), snapshot->value(i).isNull());
+            EXPECT_EQ(rs->field(i).type(), snapshot->field(i).type());
+        }
+        EXPECT_EQ(db->openRecordset("SELECT Count(*) FROM item")->value(0).toInt(), 3);
+        EXPECT_THROW(rs->edit(), DbError);
+        EXPECT_THROW(rs->moveFirst(), DbError);
+        EXPECT_THROW(rs->movePrevious(), DbError);
+    }
+    EXPECT_EQ(read, 3);
+    EXPECT_TRUE(snapshot->eof());
+    EXPECT_THROW(rs->value(0), DbError);
+    rs->moveNext();
+    EXPECT_TRUE(rs->eof());
+    EXPECT_EQ(rs->recordCount(), 3);
+    rs->requery();
+    EXPECT_EQ(rs->value(0).toString(), "Морковь");
+    EXPECT_TRUE(db->openRecordset("SELECT * FROM item WHERE id < 0", RecordsetType::ForwardOnly)->eof());
+}
+
 TEST_F(RecordsetTest, FieldsByNameAndIndexWithTypeAndSize)
 {
     auto rs = db->openRecordset("item");
