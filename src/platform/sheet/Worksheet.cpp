@@ -1169,17 +1169,25 @@ bool Worksheet::insertRow(int row)
     return true;
 }
 
-bool Worksheet::insertCellsShiftRight(int firstRow, int lastRow, int col)
+namespace {
+// Cells of rows firstRow..lastRow from `col` rightwards may move sideways only when the rows lie on
+// the sheet and no merged area of that band reaches rows outside it. Puts the rows in order.
+bool RowsMayShiftSideways(int& firstRow, int& lastRow, int col, const QList<CellRange>& merges)
 {
     if (firstRow > lastRow)
         std::swap(firstRow, lastRow);
     if (firstRow < 1 || lastRow > kSheetMaxRow || col < 1 || col > kSheetMaxColumn)
         return false;
     const CellRange band{firstRow, col, lastRow, kSheetMaxColumn};
-    for (const CellRange& m : m_merges) {
-        if (m.intersects(band) && (m.row1 < firstRow || m.row2 > lastRow))
-            return false;
-    }
+    return std::none_of(merges.cbegin(), merges.cend(),
+                        [&](const CellRange& m) { return m.intersects(band) && (m.row1 < firstRow || m.row2 > lastRow); });
+}
+}  // namespace
+
+bool Worksheet::insertCellsShiftRight(int firstRow, int lastRow, int col)
+{
+    if (!RowsMayShiftSideways(firstRow, lastRow, col, m_merges))
+        return false;
     for (Row& row : m_rows) {
         if (row.index < firstRow || row.index > lastRow)
             continue;
@@ -1223,15 +1231,8 @@ bool Worksheet::insertCellsShiftRight(int firstRow, int lastRow, int col)
 
 bool Worksheet::deleteCellsShiftLeft(int firstRow, int lastRow, int col)
 {
-    if (firstRow > lastRow)
-        std::swap(firstRow, lastRow);
-    if (firstRow < 1 || lastRow > kSheetMaxRow || col < 1 || col > kSheetMaxColumn)
+    if (!RowsMayShiftSideways(firstRow, lastRow, col, m_merges))
         return false;
-    const CellRange band{firstRow, col, lastRow, kSheetMaxColumn};
-    for (const CellRange& m : m_merges) {
-        if (m.intersects(band) && (m.row1 < firstRow || m.row2 > lastRow))
-            return false;
-    }
     for (Row& row : m_rows) {
         if (row.index < firstRow || row.index > lastRow)
             continue;
