@@ -15,6 +15,7 @@
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
+#include "support/DiskBytes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,18 +74,7 @@ protected:
         return text;
     }
 
-    // The file and its write-ahead log as they lie on the disk.
-    QByteArray bytes()
-    {
-        QByteArray all;
-        for (const QString& path : {file.path(), file.path() + QStringLiteral("-wal")}) {
-            QFile f(path);
-            if (f.open(QIODevice::ReadOnly))
-                all += f.readAll();
-            all += '|';
-        }
-        return all;
-    }
+    QByteArray bytes() { return DatabaseBytesOnDisk(file.path()); }
 
     // Fewer eaters came than the approved day counted.
     void fewerEaters()

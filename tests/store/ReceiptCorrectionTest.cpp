@@ -23,6 +23,7 @@
 #include "records/frmSD1.h"
 #include "records/saving/SavingRules.h"
 #include "store/frmPFSch.h"
+#include "support/DiskBytes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,18 +165,7 @@ protected:
         return text;
     }
 
-    // The file and its write-ahead log as they lie on the disk.
-    QByteArray bytes()
-    {
-        QByteArray all;
-        for (const QString& path : {file.path(), file.path() + QStringLiteral("-wal")}) {
-            QFile f(path);
-            if (f.open(QIODevice::ReadOnly))
-                all += f.readAll();
-            all += '|';
-        }
-        return all;
-    }
+    QByteArray bytes() { return DatabaseBytesOnDisk(file.path()); }
 
     double stored(const QString& sql, const QString& field) { return file.value(sql, field).toDouble(); }
 };
