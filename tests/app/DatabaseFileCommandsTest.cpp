@@ -84,15 +84,6 @@ void addMilk(db::Database& database)
     database.execute(QStringLiteral("INSERT INTO products (pname) VALUES ('Молоко')"));
 }
 
-// The next file dialog gets `path` typed in and accepted.
-void answerFileDialog(const QString& path)
-{
-    whenModal<QFileDialog>([path](QFileDialog* dialog) {
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-}
-
 // The restore's chooser picks the copy whose file name is `name` (the archives are listed with it).
 void pickCopy(const QString& name, QString* listed = nullptr)
 {
@@ -266,7 +257,7 @@ TEST_F(DatabaseFileCommandsTest, SaveAsWritesAFullCopyAndKeepsWorkingOnTheOpenFi
         // A name that is the working file itself is refused.
         messages.expect(QStringLiteral("Копию нельзя записать поверх самой рабочей базы данных"));
         whenModal<QFileDialog>([this](QFileDialog* dialog) {
-            dialog->selectFile(m_working);
+            typeFileName(dialog, m_working);
             // the dialog asks before it replaces a file
             whenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
             QMetaObject::invokeMethod(dialog, "accept");
@@ -353,8 +344,7 @@ TEST_F(DatabaseFileCommandsTest, WithoutARemovableDiskTheUserIsToldAndChoosesAFo
     messages.expect(QStringLiteral("Копия базы данных записана в файл"));
     whenModal<QFileDialog>([this](QFileDialog* dialog) {
         dialog->setDirectory(m_files.path());
-        dialog->selectFile(m_files.path());
-        QMetaObject::invokeMethod(dialog, "accept");
+        acceptFileDialog(dialog, m_files.path());
     });
     trigger(main, "mnuFileSaveTo");
     EXPECT_EQ(QDir(m_files.path()).entryList({QStringLiteral("revoded-*.db")}, QDir::Files).size(), 1);
@@ -447,8 +437,7 @@ TEST_F(DatabaseFileCommandsTest, TheCheckReportsADanglingReferenceAndTheReportIs
     whenModal<frmDatabaseCheck>([&](frmDatabaseCheck* dialog) {
         shown = dialog->ReportText->toPlainText();
         whenModal<QFileDialog>([&](QFileDialog* files) {
-            files->selectFile(saved);
-            QMetaObject::invokeMethod(files, "accept");
+            acceptFileDialog(files, saved);
         });
         ScriptedMessages messages;
         messages.expect(QStringLiteral("Отчет сохранен в файл"));

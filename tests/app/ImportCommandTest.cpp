@@ -72,8 +72,7 @@ TEST(ImportCommand, StoreBalancesFromAnOfficeWorkbookGoIntoTheStoreOfTheList)
     const QString workbook = QStringLiteral(KORVEL_IMPORT_TEST_DATA "/balances.xlsx");
     whenModal<QFileDialog>([workbook](QFileDialog* files) {
         EXPECT_EQ(files->windowTitle(), QStringLiteral("Импорт"));
-        files->selectFile(workbook);
-        QMetaObject::invokeMethod(files, "accept");
+        acceptFileDialog(files, workbook);
     });
     QString loaded, checked;
     int shownRows = -1, keptRows = -1;
@@ -163,8 +162,7 @@ TEST(ImportCommand, FoodNormsFromTheNormsListRefuseRowsOfUnknownProductsOrEaterT
         ASSERT_TRUE(book.save(workbook));
     }
     whenModal<QFileDialog>([workbook](QFileDialog* files) {
-        files->selectFile(workbook);
-        QMetaObject::invokeMethod(files, "accept");
+        acceptFileDialog(files, workbook);
     });
     whenModal<frmImport>([&](frmImport* dialog) { dialog->okButton().click(); });
     ScriptedMessages messages;

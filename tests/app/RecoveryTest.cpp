@@ -326,8 +326,7 @@ TEST_F(RecoveryTest, AStartThatDoesNotFindItsDatabaseAsksAndNeverMakesANewOneUna
                 question->ExitButton->click();
             } else if (choice == QLatin1String("find")) {
                 whenModal<QFileDialog>([&](QFileDialog* dialog) {
-                    dialog->selectFile(elsewhere);
-                    QMetaObject::invokeMethod(dialog, "accept");
+                    acceptFileDialog(dialog, elsewhere);
                 });
                 question->FindButton->click();
             } else {
@@ -404,8 +403,7 @@ TEST_F(RecoveryTest, ADatabaseOpenedLaterInTheDayGetsItsDailyArchive)
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(DatabaseCopies::archives(other).size(), 0);
     whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->selectFile(other);
-        QMetaObject::invokeMethod(dialog, "accept");
+        acceptFileDialog(dialog, other);
     });
     trigger(main, "mnuFileOpen");
     ASSERT_EQ(appState().databasePath, other);
@@ -452,8 +450,7 @@ TEST_F(RecoveryTest, ACopyWhoseDiskIsPulledAwayIsReportedAsNotMade)
             trigger(program.main, "mnuFileSaveTo");
         } else {
             whenModal<QFileDialog>([&](QFileDialog* dialog) {
-                dialog->selectFile(target);
-                QMetaObject::invokeMethod(dialog, "accept");
+                acceptFileDialog(dialog, target);
             });
             trigger(program.main, "mnuFileSaveAs");
         }
@@ -537,8 +534,7 @@ TEST(RecoveryChild, RunsTheCommandItIsGiven)
         trigger(main, "mnuFileSaveTo");
     } else if (task == QLatin1String("saveas")) {
         whenModal<QFileDialog>([argument](QFileDialog* dialog) {
-            dialog->selectFile(argument);
-            QMetaObject::invokeMethod(dialog, "accept");
+            acceptFileDialog(dialog, argument);
         });
         trigger(main, "mnuFileSaveAs");
     }
@@ -669,7 +665,7 @@ TEST_F(RecoveryTest, KilledAtEachStepTheProgramStartsAgainOnOneWholeDatabaseWith
             chooseTheDrive();
             trigger(main, "mnuFileSaveTo");
             whenModal<QFileDialog>([&](QFileDialog* dialog) {
-                dialog->selectFile(QDir(saveFolder).filePath(QStringLiteral("копия.db")));
+                typeFileName(dialog, QDir(saveFolder).filePath(QStringLiteral("копия.db")));
                 whenModal<QMessageBox>([](QMessageBox* box) {
                     if (QAbstractButton* yes = box->button(QMessageBox::Yes))
                         yes->click();

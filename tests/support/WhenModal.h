@@ -1,5 +1,7 @@
 #pragma once
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -33,4 +35,34 @@ void whenModal(std::function<void(T*)> act)
         }
     });
     timer->start();
+}
+
+// Answers a file dialog as the user does: `path` typed into its file name field. (Choosing the file
+// with QFileDialog::selectFile leaves the field as it is once the field has the focus, which it gets
+// when the dialog's window is activated: on a slow machine the dialog then waits for ever.) The
+// caller accepts the dialog; acceptFileDialog does both.
+inline void typeFileName(QFileDialog* dialog, const QString& path)
+{
+    if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        field->setText(path);
+    else
+        dialog->selectFile(path);
+}
+
+// Types `path` and accepts. A dialog that stays open (the name refused) is rejected, so the command
+// returns and the test fails on what follows instead of waiting.
+inline void acceptFileDialog(QFileDialog* dialog, const QString& path)
+{
+    typeFileName(dialog, path);
+    QMetaObject::invokeMethod(dialog, "accept");
+    if (dialog->isVisible()) {
+        qWarning("the file dialog did not take %s", qPrintable(path));
+        QMetaObject::invokeMethod(dialog, "reject");
+    }
+}
+
+// The next file dialog gets `path` typed in and accepted.
+inline void answerFileDialog(const QString& path)
+{
+    whenModal<QFileDialog>([path](QFileDialog* dialog) { acceptFileDialog(dialog, path); });
 }
