@@ -23,20 +23,32 @@ function(korvel_library target)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPS})
 endfunction()
 
-# korvel_test(<name> [DEPS <targets...>])
+# korvel_test(<name> [SHARDS <n>] [DEPS <targets...>])
 # One GoogleTest program of the calling directory's *.cpp, run by CTest under the offscreen platform
 # with KORVEL_HOME and the settings folder pointed at fresh temporary folders (tests/support does that).
+# A long program is run as SHARDS tests <name>_1 … <name>_<n>, each a share of its cases (GoogleTest's
+# sharding), so they run side by side and each keeps well inside the time limit on a small machine.
 function(korvel_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(_exe test_${name})
   add_executable(${_exe} ${_sources})
   target_compile_options(${_exe} PRIVATE ${KORVEL_WARNINGS})
   target_link_libraries(${_exe} PRIVATE korvel_testsupport ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test)
   target_include_directories(${_exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${_exe})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  if(ARG_SHARDS AND ARG_SHARDS GREATER 1)
+    math(EXPR _last "${ARG_SHARDS} - 1")
+    foreach(_i RANGE ${_last})
+      math(EXPR _n "${_i} + 1")
+      add_test(NAME ${name}_${_n} COMMAND ${_exe})
+      set_tests_properties(${name}_${_n} PROPERTIES TIMEOUT 900
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${_i}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${_exe})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  endif()
 endfunction()
 
 # korvel_benchmark(<name> [DEPS <targets...>])
