@@ -158,6 +158,8 @@ const QString kArchiveKinds[][2] = {
 // The archives in "Архив": every base and kind but the copies of damaged files.
 QList<DatabaseCopyFound> archivedCopies()
 {
+    // Today's daily archive, when it is still being zipped, is finished first so that it is offered.
+    DatabaseCopies::finishDailyArchive();
     QList<DatabaseCopyFound> copies;
     const QDir folder(DatabaseCopies::archiveFolder());
     for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.zip"), QStringLiteral("*.db")}, QDir::Files | QDir::Readable)) {
