@@ -18,7 +18,7 @@
 #include "exchange/import/StoreExportCommand.h"
 #include "exchange/import/frmImport.h"
 #include "logic/lists/DetailRows.h"
-#include "logic/lists/ListFilters.h"
+#include "logic/planning/InstitutionKind.h"
 #include "logic/lists/ListOperations.h"
 #include "lists/ListWindowRegistration.h"
 #include "logic/lists/editing/ListEditing.h"

@@ -15,6 +15,7 @@
 #include "data/views/SearchState.h"
 #include "logic/lists/ListCommands.h"
 #include "logic/lists/ListFilters.h"
+#include "logic/planning/InstitutionKind.h"
 #include "logic/lists/ListLayout.h"
 #include "platform/controls/ArrangedLayout.h"
 #include "logic/lists/ListOperations.h"

@@ -10,6 +10,7 @@
 #include "logic/planning/DistributionAnalysis.h"
 #include "menus/FrmParAnaliz.h"
 #include "logic/planning/NormsAnalysis.h"
+#include "logic/planning/PlanMenuPrintRules.h"
 #include "logic/planning/ProductCalculation.h"
 #include "logic/planning/ProductsByDishAnalysis.h"
 #include "logic/planning/DishRepetitionAnalysis.h"
@@ -435,9 +436,7 @@ bool frmRashod::bPrint_Click()
     if (!print)
         return false;
     AppState& state = appState();
-    const std::optional<double> kind = db::JetValue::toNumber(DbLookupValue(
-        QStringLiteral("select * from type_eating where id_type_menu=%1;").arg(state.currentTypeMenuId), QStringLiteral("tip")));
-    const bool school = kind && *kind != 0;
+    const bool school = SchoolMenuType(state.currentTypeMenuId);
     if (m_mode == KindNormsAnalysis &&
         !Messages::askYesNo(QStringLiteral("Печатать Анализ \"План-меню\"?")))
         return true;

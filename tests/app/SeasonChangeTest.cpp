@@ -5,6 +5,7 @@
 // row, and a past day's menu-requirement prints as it printed before.
 #include "OnAShippedDatabase.h"
 #include "support/MenuWindows.h"
+#include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
@@ -21,8 +22,13 @@
 #include "records/frmSD1.h"
 #include "store/flows/DayMenuFromPlan.h"
 #include "data/common/WindowRouter.h"
+#include "data/common/OfficeHelpers.h"
+#include "menus/frmPM.h"
+#include "platform/controls/ComboBoxControl.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -283,4 +289,123 @@ TEST_F(SeasonChange, TheEaterTypeReferenceMovesAnEaterTypeAndThePastDaysStay)
     list->parentWidget()->close();
     QApplication::processEvents();
     expectOnlyTheEaterTypesMoved(spring);
+}
+
+
+namespace {
+
+// The files "Документы" gained while `print` ran.
+QStringList newDocuments(const std::function<void()>& print)
+{
+    const QStringList before = QDir(DocumentsFolder()).entryList(QDir::Files);
+    print();
+    QStringList made = QDir(DocumentsFolder()).entryList(QDir::Files);
+    for (const QString& f : before)
+        made.removeAll(f);
+    for (QString& f : made)
+        f = DocumentsFolder() + QLatin1Char('/') + f;
+    return made;
+}
+
+// Every non-empty cell of the first sheet of `file`.
+QStringList cellsOf(const QString& file)
+{
+    QStringList cells;
+    auto book = Workbook::open(file);
+    EXPECT_TRUE(book) << file.toStdString();
+    if (!book)
+        return cells;
+    const Worksheet& sheet = *book->activeSheet();
+    const auto [lastRow, lastCol] = sheet.lastUsedCell();
+    for (int r = 1; r <= lastRow; ++r)
+        for (int c = 1; c <= lastCol; ++c)
+            if (!sheet.text(r, c).isEmpty())
+                cells << sheet.text(r, c);
+    return cells;
+}
+
+// The plan-menu window's papers of both seasons of the database's own plan-menu, the season its eater
+// types are attached to and the one serving nobody, each in the form of its part: the plan-menu by dishes
+// (the SanPiN layout, a section a day and eater type) names the school's pupils ("(обучающиеся)") and
+// the part's eater types, and the tech cards of a plan day say whom their form is for.
+void expectEachSeasonPrintsInItsPartsForm(bool school)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    const long long served = number(QStringLiteral("select min(id_type_menu) from type_eating where tip=%1").arg(school ? 1 : 0));
+    ASSERT_GT(served, 0);
+    const QString menuName = rows(QStringLiteral("select tname from type_menu where id=%1").arg(served)).value(0);
+    const QStringList eaterTypes = rows(QStringLiteral("select shname from type_eating where id_type_menu=%1 order by id").arg(served));
+    ASSERT_FALSE(eaterTypes.isEmpty());
+    QList<long long> seasons;
+    for (const QString& id : rows(QStringLiteral("select id from type_menu where tname=\"%1\" order by id").arg(menuName)))
+        seasons << id.toLongLong();
+    ASSERT_EQ(seasons.size(), 2);
+    program.main->menuItem(QStringLiteral("mnuPlan"))->trigger();
+    QApplication::processEvents();
+    auto* window = program.main->findChild<frmPM*>();
+    ASSERT_NE(window, nullptr);
+    const QString typeLine = QStringLiteral("Тип меню: ") + menuName + (school ? QStringLiteral(" (обучающиеся)") : QString());
+    const QString whom = school ? QStringLiteral("для обучающихся общеобразовательных организаций")
+                                : QStringLiteral("для детей дошкольных образовательных организаций");
+    const QString otherWhom = school ? QStringLiteral("для детей дошкольных") : QStringLiteral("для обучающихся");
+    QList<Paper> papers;
+    for (const long long season : seasons) {
+        SCOPED_TRACE(QStringLiteral("menu type %1, %2 eater types").arg(season).arg(number(QStringLiteral("select count(*) from type_eating where id_type_menu=%1").arg(season))).toStdString());
+        ASSERT_TRUE(window->menuTypeCombo()->selectKey(static_cast<int>(season)));
+        QApplication::processEvents();
+        const struct {
+            const char* key;
+            const char* saved;
+        } prints[] = {{"keyCard", "Печатная форма технологической карты выполнена и сохранена в файле \"Технологическая карта"},
+                      {"keyPlan", "Печатная форма план-меню выполнена и сохранена в файле \"План-меню по блюдам (по СанПиН)"}};
+        for (const auto& p : prints) {
+            SCOPED_TRACE(p.key);
+            QStringList made;
+            {
+                ScriptedMessages msgs;
+                msgs.refuseUnexpected();
+                msgs.expect(QString::fromUtf8(p.saved));
+                made = newDocuments([&] {
+                    window->findChild<QAction*>(QString::fromLatin1(p.key))->trigger();
+                    QApplication::processEvents();
+                });
+                EXPECT_TRUE(msgs.allUsed());
+            }
+            ASSERT_EQ(made.size(), 1);
+            const QStringList cells = cellsOf(made.first());
+            Paper paper{made.first(), {}, 40};
+            if (QByteArray(p.key) == "keyPlan") {
+                // A page or so for each plan day and eater type.
+                paper.maxPages = static_cast<int>(rows(QStringLiteral("select id from days where id_type_menu=%1").arg(season)).size() * (eaterTypes.size() + 1));
+                EXPECT_TRUE(cells.contains(typeLine)) << cells.mid(0, 12).join(QLatin1Char('|')).toStdString();
+                paper.mustShow << typeLine;
+                for (const QString& type : eaterTypes)
+                    EXPECT_FALSE(cells.filter(QStringLiteral(" — ") + type).isEmpty()) << type.toStdString();
+            } else {
+                EXPECT_EQ(cells.filter(whom).size(), 1) << cells.mid(0, 8).join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(cells.filter(otherWhom).isEmpty());
+                paper.mustShow << whom;
+            }
+            papers << paper;
+        }
+    }
+    // The PDFs stay in KORVEL_TEST_OUTPUT/season-papers/<test> for a reviewer.
+    CheckPapers(papers, QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/season-papers/") +
+                            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+}
+
+class SeasonChangeKindergartenPapers : public OnAShippedDatabase {};
+class SeasonChangeSchoolPapers : public OnAShippedSchoolDatabase {};
+
+}  // namespace
+
+TEST_F(SeasonChangeKindergartenPapers, EachSeasonOfThePlanMenuPrintsInTheKindergartensForm)
+{
+    expectEachSeasonPrintsInItsPartsForm(false);
+}
+
+TEST_F(SeasonChangeSchoolPapers, EachSeasonOfThePlanMenuPrintsInTheSchoolsForm)
+{
+    expectEachSeasonPrintsInItsPartsForm(true);
 }

@@ -7,6 +7,8 @@
 #include "data/common/AppState.h"
 #include "logic/planning/AnalysisLaunchers.h"
 #include "logic/planning/EaterTypeSeasons.h"
+#include "logic/planning/InstitutionKind.h"
+#include "logic/planning/PlanMenuPrintRules.h"
 #include "menus/AnalysisWindows.h"
 #include "menus/frmRashod.h"
 #include "data/common/WindowRouter.h"
@@ -131,4 +133,37 @@ TEST(EaterTypeSeasons, AnAnalysisOfTheOtherSeasonOffersToMoveTheEaterTypes)
         w->close();
     QApplication::processEvents();
     analysisMenuTypeChooser() = saved;
+}
+
+// A plan-menu's part keeps its institution kind whichever of its seasons serves the eater types: the
+// season serving nobody takes the kind of the part's eater types on the other season; a part none of
+// whose seasons serves anyone takes the database's kind; the plan-menu papers (SchoolMenuType) follow it.
+TEST(EaterTypeSeasons, EachSeasonOfAPartIsOfThePartsInstitutionKind)
+{
+    ShippedDatabase file;
+    const long long autumn = menuOfSeason(file, 1), spring = menuOfSeason(file, 2);
+    ASSERT_GT(file.count(QStringLiteral("select id from type_eating where id_type_menu=%1").arg(autumn)), 0);
+    ASSERT_EQ(file.count(QStringLiteral("select id from type_eating where id_type_menu=%1").arg(spring)), 0);
+    file.exec(QStringLiteral("insert into type_menu (tname, status, sezon) values (\"Меню для других\", 2, 0)"));
+    const long long elsewhere = file.value(QStringLiteral("select max(id) as id from type_menu"), QStringLiteral("id")).toLongLong();
+    const struct {
+        const char* what;
+        int tip;                 // the eater types' kind
+        bool movedElsewhere;     // the eater types attached to a plan-menu of another name
+        int kind;                // of either season of "Меню детского сада"
+    } cases[] = {
+        {"kindergarten eater types on the autumn plan-menu", 0, false, 0},
+        {"school eater types on the autumn plan-menu", 1, false, 1},
+        {"school eater types on another plan-menu: the database's kind", 1, true, 1},
+        {"kindergarten eater types on another plan-menu: the database's kind", 0, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        file.exec(QStringLiteral("update type_eating set tip=%1, id_type_menu=%2").arg(c.tip).arg(c.movedElsewhere ? elsewhere : autumn));
+        for (const long long season : {autumn, spring}) {
+            EXPECT_EQ(MenuTypeInstitutionKind(season), c.kind) << season;
+            EXPECT_EQ(SchoolMenuType(season), c.kind == 1) << season;
+        }
+        EXPECT_EQ(MenuTypeInstitutionKind(elsewhere), c.tip);
+    }
 }

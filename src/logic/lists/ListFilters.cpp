@@ -3,6 +3,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowCodes.h"
+#include "logic/planning/InstitutionKind.h"
 #include "platform/core/Settings.h"
 #include "platform/db/JetFunctions.h"
 
@@ -98,15 +99,10 @@ namespace {
 
 bool FeedsKind(int kind)
 {
-    return DbRecordCount(QStringLiteral("select id from type_eating where status=true and tip=%1").arg(kind)) > 0;
+    return EaterTypesFeedKind(QStringLiteral("status=true"), kind);
 }
 
 }  // namespace
-
-int DatabaseInstitutionKind()
-{
-    return FeedsKind(1) && !FeedsKind(0) ? 1 : 0;
-}
 
 int InstitutionKindToOpen(const QString& saved)
 {

@@ -25,9 +25,6 @@ QString SavedSecondChoiceKey(int code);   // "DG_TIP" + code
 
 // A saved choice as stored text: the number at the start of "0" + text ("05" is 5; "-1", "", "x" are 0).
 int ReadSavedIndex(const QString& stored);
-// The institution kind of the working database: 1 (a school) when it feeds school eater types and no
-// kindergarten ones, else 0 (a kindergarten).
-int DatabaseInstitutionKind();
 // The institution kind a list of dishes or tech cards opens on (its second filter's index, the items
 // keyed by the kind), for the choice saved as `saved`: the database's own kind when none was saved or
 // when the database feeds no eater type of the saved kind and does feed the other.

@@ -55,14 +55,6 @@ QList<long long> ids(db::Database& database, const QString& sql)
     return out;
 }
 
-// The menu types of the same name as `menuTypeId`, itself included, in id order.
-QList<long long> sameName(db::Database& database, long long menuTypeId)
-{
-    const QString name = DbLookupValue(&database, QStringLiteral("select * from type_menu where id=%1").arg(menuTypeId), QStringLiteral("tname"))
-                             .toString();
-    return ids(database, QStringLiteral("select id from type_menu where tname=\"%1\" order by id").arg(SqlEscape(name)));
-}
-
 QStringList eaterTypeNames(db::Database& database, long long menuTypeId)
 {
     QStringList names;
@@ -156,7 +148,7 @@ long long SeasonMenuTypeFor(db::Database& database, long long menuTypeId, const 
 {
     long long best = menuTypeId;
     int bestMonths = 13;
-    for (const long long id : sameName(database, menuTypeId)) {
+    for (const long long id : PartMenuTypes(database, menuTypeId)) {
         const int season = static_cast<int>(whole(DbLookupValue(&database, QStringLiteral("select * from type_menu where id=%1").arg(id),
                                                                 QStringLiteral("sezon"))));
         if (season > 0 && SeasonHoldsMonth(season, date.month()) && monthCount(season) < bestMonths) {
@@ -174,7 +166,7 @@ int AttachEaterTypesToSeason(db::Database& database, const QDate& date)
     for (const long long menuType : ids(database, QStringLiteral("select id from type_menu order by id"))) {
         if (done.contains(menuType))
             continue;
-        const QList<long long> group = sameName(database, menuType);
+        const QList<long long> group = PartMenuTypes(database, menuType);
         done << group;
         if (group.size() < 2)
             continue;
@@ -187,10 +179,17 @@ int AttachEaterTypesToSeason(db::Database& database, const QDate& date)
     return moved;
 }
 
+QList<long long> PartMenuTypes(db::Database& database, long long menuTypeId)
+{
+    const QString name = DbLookupValue(&database, QStringLiteral("select * from type_menu where id=%1").arg(menuTypeId), QStringLiteral("tname"))
+                             .toString();
+    return ids(database, QStringLiteral("select id from type_menu where tname=\"%1\" order by id").arg(SqlEscape(name)));
+}
+
 QList<long long> SeasonSiblingsWithEaterTypes(db::Database& database, long long menuTypeId)
 {
     QList<long long> out;
-    for (const long long id : sameName(database, menuTypeId))
+    for (const long long id : PartMenuTypes(database, menuTypeId))
         if (id != menuTypeId && eaterTypeCount(database, id) > 0)
             out << id;
     return out;

@@ -46,6 +46,10 @@ long long SeasonMenuTypeFor(db::Database& database, long long menuTypeId, const 
 // the number of eater types moved. Runs inside the caller's transaction when there is one.
 int AttachEaterTypesToSeason(db::Database& database, const QDate& date);
 
+// The menu types of the part `menuTypeId` belongs to: those of its name, every season, itself included,
+// in id order.
+QList<long long> PartMenuTypes(db::Database& database, long long menuTypeId);
+
 // The menu types of the same name as `menuTypeId` (other seasons) that serve eater types, in id order.
 QList<long long> SeasonSiblingsWithEaterTypes(db::Database& database, long long menuTypeId);
 

@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "logic/planning/InstitutionKind.h"
 #include "logic/planning/PlanMenuLists.h"
 #include "nutrition/NestingPath.h"
 #include "platform/core/Messages.h"
@@ -62,10 +63,7 @@ QString ProductsOfDishSql(long long cardId, float grams, QString& accumulated)
 
 bool SchoolMenuType(long long menuTypeId)
 {
-    const QVariant tip = DbLookupValue(QStringLiteral("select * from type_eating where id_type_menu=") + QString::number(menuTypeId)
-                                           + QStringLiteral(";"),
-                                       QStringLiteral("tip"));
-    return !tip.isNull() && tip.toLongLong() != 0;
+    return MenuTypeInstitutionKind(menuTypeId) != 0;
 }
 
 int PlanMenuLegalActCode(long long menuTypeId)

@@ -11,7 +11,8 @@
 // A card already on the way down is skipped, so a card that holds itself ends the expansion.
 QString ProductsOfDishSql(long long cardId, float grams, QString& accumulated);
 
-// True when the first eater type of the menu type is a school one (type_eating.tip other than 0).
+// True when the menu type belongs to a school's plan-menu (MenuTypeInstitutionKind), whichever season
+// serves its eater types now.
 bool SchoolMenuType(long long menuTypeId);
 // The legal-act code in force for the menu type: INF.NewSanpinSCH for a school menu type, else INF.NewSanpin.
 int PlanMenuLegalActCode(long long menuTypeId);

@@ -4,7 +4,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/OfficeHelpers.h"
-#include "logic/lists/ListFilters.h"
+#include "logic/planning/InstitutionKind.h"
 #include "logic/lists/ListWindow.h"
 #include "nutrition/CardCost.h"
 #include "platform/controls/ListViewControl.h"

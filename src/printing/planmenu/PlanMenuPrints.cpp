@@ -4,6 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/OfficeHelpers.h"
 #include "data/common/SqlLiterals.h"
+#include "logic/planning/EaterTypeSeasons.h"
 #include "logic/planning/PlanMenuGrid.h"
 #include "logic/planning/PlanMenuLists.h"
 #include "nutrition/NutritionState.h"
@@ -36,11 +37,18 @@ struct EaterType {
     QString name;
 };
 
+// The eater types on allowance the plan-menu serves; for a season whose part's eater types are attached
+// to another season's plan-menu, those, for outputs belong to the eater type and its dish whatever season
+// serves it: the next season's plan-menu prints as it will serve once they move.
 std::vector<EaterType> eaterTypesOf(db::Database& database, long long menuTypeId)
 {
     std::vector<EaterType> types;
+    long long served = menuTypeId;
+    if (DbRecordCount(&database, QStringLiteral("select id from type_eating where id_type_menu=") + SqlInteger(menuTypeId)) == 0)
+        if (const QList<long long> others = SeasonSiblingsWithEaterTypes(database, menuTypeId); !others.isEmpty())
+            served = others.first();
     auto rs = database.openRecordset(QStringLiteral("select id, shname, ename from type_eating where status=true and id_type_menu=") +
-                                         SqlInteger(menuTypeId) + QStringLiteral(" order by id;"),
+                                         SqlInteger(served) + QStringLiteral(" order by id;"),
                                      db::RecordsetType::Snapshot);
     for (; !rs->eof(); rs->moveNext()) {
         QString name = rs->value(QStringLiteral("shname")).toString().trimmed();
