@@ -93,6 +93,19 @@ public:
 
     QString file(const QString& name) const { return m_dir.file(name); }
 
+    // A system where xdg-open cannot tell a file's type (neither `file` nor `mimetype` answers): a
+    // `mimetype` that answers nothing comes first on the path, and xdg-mime asks it.
+    void loseFileTypes()
+    {
+        const QString path = m_dir.file(QStringLiteral("bin/mimetype"));
+        QFile script(path);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n[ \"$1\" = --version ] && exit 0\nexit 1\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_environment.insert(QStringLiteral("PATH"), m_dir.file(QStringLiteral("bin")) + QLatin1Char(':') + m_environment.value(QStringLiteral("PATH")));
+    }
+
 private:
     QString log() const { return m_dir.file(QStringLiteral("started.txt")); }
 
@@ -136,10 +149,19 @@ TEST(OpeningOnDesktop, APrintedFormAndTheManualOpenInTheDesktopsProgramsForTheir
 
     // A kind no installed program takes: the user is told which file and what to install, and nothing starts.
     const QString letter = desktop.file(QStringLiteral("home/Акт.docx"));
-    ASSERT_TRUE(QFile::copy(form, letter));
+    ASSERT_TRUE(QFile::copy(Folders::programFile(QStringLiteral("Шаблоны ХАССП/План ХАССП.docx")), letter));
     run = desktop.korvel({QStringLiteral("--open"), letter});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.errors.contains(QStringLiteral("Не удается открыть ") + letter)) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("«sudo apt install libreoffice-writer»"))) << run.errors.toStdString();
+    EXPECT_EQ(desktop.started(3, 2000).size(), 2);
+
+    // Where xdg-open cannot tell what a file is, it opens nothing: the user is told so and what to
+    // install, never left believing the form opened.
+    desktop.loseFileTypes();
+    run = desktop.korvel({QStringLiteral("--open"), form});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Не удается открыть ") + form)) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("«sudo apt install file»"))) << run.errors.toStdString();
     EXPECT_EQ(desktop.started(3, 2000).size(), 2);
 }

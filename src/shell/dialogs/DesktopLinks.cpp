@@ -138,6 +138,35 @@ bool inSandbox()
     return QFileInfo::exists(QStringLiteral("/.flatpak-info")) || !qEnvironmentVariableIsEmpty("SNAP");
 }
 
+// The type xdg-open takes a file for: xdg-mime answers as xdg-open asks (through the desktop's own
+// tools, or on a plain window manager through `file` or `mimetype`). Empty when it cannot tell, and
+// then xdg-open cannot open the file either.
+QString openerFileType(const QString& path)
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return {};
+    QProcess query;
+    query.setProcessChannelMode(QProcess::SeparateChannels);
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("filetype"), QFileInfo(path).absoluteFilePath()});
+    if (!query.waitForFinished(15000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return {};
+    }
+    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return {};
+    // "type; charset=…" from some tools: the type alone.
+    const QString answer = QString::fromUtf8(query.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+    return answer.section(QLatin1Char(';'), 0, 0).trimmed();
+}
+
+// Whether xdg-open can tell the type of `path` (a folder's it always can).
+bool openerKnowsType(const QString& path)
+{
+    return QFileInfo(path).isDir() || !openerFileType(path).isEmpty();
+}
+
 }  // namespace
 
 QString DesktopLinks::programFor(const QString& path)
@@ -146,8 +175,13 @@ QString DesktopLinks::programFor(const QString& path)
     if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
         return {};
     const QFileInfo info(path);
-    const QString mime = info.isDir() ? QStringLiteral("inode/directory")
-                                      : QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).name();
+    // The program xdg-open will start is the default one for the type xdg-open takes the file for (a
+    // file not written yet is judged by its name).
+    const QString mime = info.isDir()     ? QStringLiteral("inode/directory")
+                         : info.exists() ? openerFileType(path)
+                                         : QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).name();
+    if (mime.isEmpty())
+        return {};
     const QString exec = defaultApplicationExec(mime);
     return execInstalled(exec) ? exec : QString();
 }
@@ -158,6 +192,9 @@ QString DesktopLinks::whyNotOpened(const QString& path)
     if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
         return QStringLiteral("Не удается открыть ") + native
                + QStringLiteral(": на компьютере нет программы xdg-open, через которую открываются файлы и папки. ") + installAdvice(path);
+    if (QFileInfo::exists(path) && !openerKnowsType(path))
+        return QStringLiteral("Не удается открыть ") + native
+               + QStringLiteral(": программа xdg-open не может определить вид файла. ") + installAdvice(path);
     return QStringLiteral("Не удается открыть ") + native + QStringLiteral(": на компьютере нет программы для ")
            + missingProgramFor(path).kind + QStringLiteral(". ") + installAdvice(path);
 }
@@ -166,6 +203,9 @@ QString DesktopLinks::installAdvice(const QString& path)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
         return QStringLiteral("Установите ее командой «sudo apt install xdg-utils».");
+    if (QFileInfo::exists(path) && !openerKnowsType(path))
+        return QStringLiteral("Установите программу, по которой xdg-open узнает вид файла, командой «sudo apt install file», "
+                              "затем откройте файл снова.");
     const MissingProgram missing = missingProgramFor(path);
     return QStringLiteral("Установите программу для ") + missing.kind + QStringLiteral(", например командой «sudo apt install ")
            + missing.package + QStringLiteral("», или выберите программу для таких файлов в файловом менеджере, затем откройте файл снова.");
