@@ -506,10 +506,8 @@ void frmRashod::Ok_Click()
     }
     m_calcDocumentId = result.documentId;
     state.currentDocumentId = result.documentId;
-    // What the stock could not give is named, not put onto another batch.
-    if (!result.unmetGrams.empty())
-        Messages::warning(QStringLiteral("На складе не хватает продуктов, расход по ним выписан не полностью:\n") +
-                          UnmetNeedText(result.unmetGrams));
+    // What the stock could not give is reported as every issue reports it, not put onto another batch.
+    ShowShortageReport(CalculationShortageReport(result, m_calcDate));
     if (calculationExpenseViewer())
         calculationExpenseViewer()(result.documentId);
     close();

@@ -1,18 +1,24 @@
 #include "MenuDatabase.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/Transactions.h"
 #include "data/common/WindowCodes.h"
 #include "logic/planning/CalculationExpense.h"
 #include "logic/planning/ProductCalculation.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ShortageReport.h"
+#include "logic/stock/menureq/BatchRecalculation.h"
+#include "logic/stock/menureq/MenuRequirementWork.h"
 #include "menus/frmRashod.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 
 #include <QPushButton>
 #include "support/ScriptedMessages.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <map>
 
 struct RuleCase {
     double quantity;
@@ -107,7 +113,11 @@ TEST(ProductCalculation, TheWindowShowsTheListAndOkIssuesTheExpense)
     EXPECT_FALSE(window.bPrint_Click());
     appState().documentTypeMenuId = f.data.value(QStringLiteral("select id_type_menu from day_menu")).toLongLong();
     ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("расход по ним выписан не полностью:\nМолоко: 50 г\nСоль: 5 г"));
+    // What the stock could not give, reported as every issue reports it.
+    msgs.expect(QStringLiteral("На складе не хватает продуктов для расхода по расчету продуктов на 01.12.2026. Расход выдает только "
+                               "то, что есть на складе:\nДокумент\tПродукт\tЕд. изм.\tТребуется\tВыдано\tНе хватает\n"
+                               "Расход № 1 от 01.12.2026\tМолоко\tкг\t0,200\t0,150\t0,050\n"
+                               "Расход № 1 от 01.12.2026\tСоль\tкг\t0,005\t0,000\t0,005"));
     window.Ok_Click();
     EXPECT_EQ(f.data.count(QStringLiteral("select * from expense")), 1);
 }
@@ -213,49 +223,13 @@ TEST(CalculationExpense, TakesOnlyWhatTheBatchBalanceServiceLetsTheDayIssue)
     EXPECT_NEAR(f.data.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1 and id_storage=%2").arg(r.documentId).arg(fresh))
                     .toDouble(),
                 issued, 1e-6);
-    EXPECT_NEAR(r.unmetGrams.count(f.milk) ? r.unmetGrams.at(f.milk) : 0.0, (0.2 - issued) * 1000, 1e-6);
+    double milkShort = 0;
+    for (const ProductShortage& s : r.shortages)
+        if (s.productId == f.milk)
+            milkShort += s.shortage();
+    EXPECT_NEAR(milkShort, 0.2 - issued, 1e-9);
     // The later expense is left as it was.
     EXPECT_NEAR(f.data.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1").arg(later)).toDouble(), 0.15, 1e-6);
-}
-
-struct WalkCase {
-    double needGrams;
-    std::vector<double> balances;   // of one product, in kilograms, earliest use-by first
-    std::vector<double> lines;      // quantities issued, in order
-    double unmet;
-};
-
-class BatchWalkCases : public ::testing::TestWithParam<WalkCase> {};
-
-TEST_P(BatchWalkCases, NoLineAboveABatchAndTheRestReported)
-{
-    const WalkCase c = GetParam();
-    std::vector<StockBatch> batches;
-    for (std::size_t i = 0; i < c.balances.size(); ++i)
-        batches.push_back({static_cast<long long>(i + 1), 7, c.balances[i], 1000});
-    batches.push_back({99, 8, 10, 1000});   // another product's batch is never touched
-    const BatchWalk walk = WalkBatches({{7, c.needGrams}}, batches);
-    std::vector<double> issued;
-    for (const IssueLine& l : walk.lines)
-        issued.push_back(l.quantity);
-    EXPECT_EQ(issued, c.lines);
-    EXPECT_NEAR(walk.unmetGrams.count(7) ? walk.unmetGrams.at(7) : 0.0, c.unmet, 1e-6);
-    EXPECT_EQ(batches.back().balance, 10);
-}
-
-INSTANTIATE_TEST_SUITE_P(Needs, BatchWalkCases,
-                         ::testing::Values(WalkCase{3000, {5, 4}, {3}, 0}, WalkCase{8000, {5, 4}, {5, 3}, 0},
-                                           WalkCase{12000, {5, 4}, {5, 4}, 3000}, WalkCase{2000, {0, 0}, {}, 2000},
-                                           WalkCase{3000, {2, 0, 4}, {2, 1}, 0}, WalkCase{2500, {2.0004, 1}, {2, 0.5}, 0}));
-
-TEST(BatchWalk, BalancesCarryOverToTheNextEaterType)
-{
-    std::vector<StockBatch> batches{{1, 7, 5, 1000}};
-    EXPECT_EQ(WalkBatches({{7, 3000}}, batches).lines.size(), 1u);
-    const BatchWalk second = WalkBatches({{7, 3000}}, batches);
-    ASSERT_EQ(second.lines.size(), 1u);
-    EXPECT_DOUBLE_EQ(second.lines[0].quantity, 2);
-    EXPECT_DOUBLE_EQ(second.unmetGrams.at(7), 1000);
 }
 
 TEST(CalculationExpense, IssuesTheNeedOfEveryFedEaterTypeIntoOneNewDocument)
@@ -269,8 +243,236 @@ TEST(CalculationExpense, IssuesTheNeedOfEveryFedEaterTypeIntoOneNewDocument)
     EXPECT_NEAR(f.data.value(QStringLiteral("select sum(quantity) from expense where id_expence_docum=%1").arg(r.documentId)).toDouble(),
                 0.2, 1e-6);
     EXPECT_NEAR(f.data.value(QStringLiteral("select [SUM] from expence_docum")).toDouble(), 20, 1e-6);
-    // No salt in stock: its 5 g stay unmet.
-    ASSERT_EQ(r.unmetGrams.size(), 1u);
-    EXPECT_NEAR(r.unmetGrams.at(f.salt), 5, 1e-6);
-    EXPECT_EQ(UnmetNeedText(r.unmetGrams), QStringLiteral("Соль: 5 г"));
+    // No salt in stock: its 5 g stay unissued, reported in kilograms.
+    ASSERT_EQ(r.shortages.size(), 1u);
+    EXPECT_EQ(r.shortages[0].productId, f.salt);
+    EXPECT_DOUBLE_EQ(r.shortages[0].need, 0.005);
+    EXPECT_DOUBLE_EQ(r.shortages[0].issued, 0);
+}
+
+namespace {
+
+// A case of the issue of one day's need, 01.12.2026: milk in kilograms at hundredths (200 g a portion
+// of "Ясли", 400 g of "Сад" when that type eats too) and salt in kilograms at thousandths (5 g and 10 g)
+// from one salt batch of 1 kg. Batches are entered as balances on their delivery day ("MM/dd/yyyy"),
+// milk in kilograms or in packs of 900 g, with a use-by date or none ("").
+struct CaseBatch {
+    const char* name;
+    double quantity;
+    const char* useBy;
+    const char* received;
+    bool pack = false;
+};
+// An approved expense already in the books: its day, its batch and quantity.
+struct CaseIssue {
+    const char* date;
+    const char* batch;
+    double quantity;
+};
+struct IssueCase {
+    const char* what;
+    std::vector<CaseBatch> milk;
+    std::vector<CaseIssue> issued;
+    bool garden;                 // "Сад" eats too
+    QStringList lines;           // "batch|quantity|eater type", in the order written
+    double milkMissingGrams;
+};
+
+struct IssueDay {
+    DayMenu day;
+    long long typeMenu = 0, nursery = 0, garden = 0, kg = 0, pack = 0;
+    std::map<long long, QString> batchName;
+    std::map<long long, QString> typeName;
+
+    explicit IssueDay(const IssueCase& c)
+    {
+        MenuDatabase& data = day.data;
+        data.exec(QStringLiteral("delete from storage"));
+        data.exec(QStringLiteral("update quantity_eating set quantity=1"));
+        typeMenu = data.value(QStringLiteral("select id_type_menu from day_menu")).toLongLong();
+        nursery = data.value(QStringLiteral("select id from type_eating")).toLongLong();
+        typeName[nursery] = QStringLiteral("Ясли");
+        kg = data.value(QStringLiteral("select id_ed_izmer from products where id=%1").arg(day.milk)).toLongLong();
+        pack = data.insert(QStringLiteral("ed_izmer"), QStringLiteral("ename, koef"), QStringLiteral("\"пак\", 900"));
+        if (c.garden) {
+            garden = data.insert(QStringLiteral("type_eating"), QStringLiteral("ename, shname, status, id_type_menu, tip"),
+                                 QStringLiteral("\"Сад\", \"Сад\", -1, %1, 0").arg(typeMenu));
+            typeName[garden] = QStringLiteral("Сад");
+            const long long porridge = data.value(QStringLiteral("select id from card_recipes")).toLongLong();
+            data.insert(QStringLiteral("output"), QStringLiteral("id_card_recipe, id_type_eating, output1"),
+                        QStringLiteral("%1, %2, 400").arg(porridge).arg(garden));
+            const long long line = data.value(QStringLiteral("select id from day_menu_point")).toLongLong();
+            data.insert(QStringLiteral("quantity_eating"), QStringLiteral("id_day_menu_point, id_type_eating, quantity"),
+                        QStringLiteral("%1, %2, 1").arg(line).arg(garden));
+        }
+        batchName[batch(day.salt, 1, kg, 30, "", "11/01/2026")] = QStringLiteral("соль");
+        std::map<QString, long long> byName;
+        for (const CaseBatch& b : c.milk) {
+            const long long id = batch(day.milk, b.quantity, b.pack ? pack : kg, b.pack ? 90 : 100, b.useBy, b.received);
+            batchName[id] = QString::fromUtf8(b.name);
+            byName[QString::fromUtf8(b.name)] = id;
+        }
+        for (const CaseIssue& i : c.issued) {
+            const long long document = data.insert(QStringLiteral("expence_docum"), QStringLiteral("[№docum], ddate, status"),
+                                                   QStringLiteral("\"Р%1\", #%2#, -1").arg(i.batch).arg(QLatin1String(i.date)));
+            data.insert(QStringLiteral("expense"), QStringLiteral("id_storage, quantity, id_expence_docum, id_type_eating"),
+                        QStringLiteral("%1, %2, %3, %4").arg(byName.at(QString::fromUtf8(i.batch))).arg(i.quantity).arg(document).arg(nursery));
+        }
+    }
+
+    long long batch(long long product, double quantity, long long unit, double cost, const char* useBy, const char* received)
+    {
+        return day.data.insert(QStringLiteral("storage"),
+                               QStringLiteral("id_product, quantity, id_ed_izmer, status, cost, date_realization, rddate, IDSS"),
+                               QStringLiteral("%1, %2, %3, -1, %4, %5, #%6#, %7")
+                                   .arg(product).arg(quantity).arg(unit).arg(cost)
+                                   .arg(*useBy ? QStringLiteral("#%1#").arg(QLatin1String(useBy)) : QStringLiteral("null"))
+                                   .arg(QLatin1String(received)).arg(day.store));
+    }
+
+    // The lines of an expense as "batch|quantity|eater type", in the order written.
+    QStringList lines(long long document)
+    {
+        QStringList rows;
+        auto rs = currentDatabase()->openRecordset(
+            QStringLiteral("select id_storage, quantity, id_type_eating from expense where id_expence_docum=%1 order by id").arg(document),
+            db::RecordsetType::Snapshot);
+        for (; !rs->eof(); rs->moveNext())
+            rows << QStringLiteral("%1|%2|%3").arg(batchName[rs->value(0).toLongLong()]).arg(rs->value(1).toDouble())
+                        .arg(typeName[rs->value(2).toLongLong()]);
+        return rows;
+    }
+};
+
+void PrintTo(const IssueCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+std::string joined(const QStringList& lines)
+{
+    return lines.join(QStringLiteral("; ")).toStdString();
+}
+
+class CalculationExpenseIssue : public ::testing::TestWithParam<IssueCase> {};
+
+}  // namespace
+
+// The expense of a product calculation issues the day's need as the menu-requirement's issue does, from
+// the same batches in the same order: what the store held on the document's day (nothing received
+// later, nothing past its use-by date, the approved issues dated up to that day taken off, those dated
+// later not), by use-by date and then the day the batch came, each batch to what it holds, the part of
+// a batch at the product's decimals in the batch's unit, and what no batch holds reported, never put
+// onto a batch. It writes one new draft expense with its number, date, lines and total, and changes
+// nothing else.
+TEST_P(CalculationExpenseIssue, WritesTheLinesTheMenuRequirementIssueWrites)
+{
+    const IssueCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    IssueDay f(c);
+    MenuDatabase& data = f.day.data;
+    const QStringList batchesBefore = data.rows(QStringLiteral("select * from storage order by id"));
+    const QStringList documentsBefore = data.rows(QStringLiteral("select * from expence_docum order by id"));
+    const QStringList linesBefore = data.rows(QStringLiteral("select * from expense order by id"));
+
+    const CalculationExpenseResult r = IssueCalculationExpense(f.day.dayMenu, f.typeMenu, QDate(2026, 12, 1));
+    ASSERT_GT(r.documentId, 0);
+    EXPECT_EQ(joined(f.lines(r.documentId)), joined(c.lines));
+    double missing = 0;
+    for (const ProductShortage& s : r.shortages) {
+        EXPECT_EQ(s.productId, f.day.milk);
+        missing += s.shortage() * 1000;
+    }
+    EXPECT_NEAR(missing, c.milkMissingGrams, 1e-6);
+    // The new document: a draft of the day with a number, its total the sum of its lines; nothing else changed.
+    EXPECT_EQ(data.rows(QStringLiteral("select * from storage order by id")), batchesBefore);
+    EXPECT_EQ(data.rows(QStringLiteral("select * from expence_docum where id<>%1 order by id").arg(r.documentId)), documentsBefore);
+    EXPECT_EQ(data.rows(QStringLiteral("select * from expense where id_expence_docum<>%1 order by id").arg(r.documentId)), linesBefore);
+    EXPECT_EQ(data.rows(QStringLiteral("select ddate, status from expence_docum where id=%1").arg(r.documentId)),
+              QStringList{QStringLiteral("01.12.2026|0")});
+    EXPECT_FALSE(data.value(QStringLiteral("select [№docum] from expence_docum where id=%1").arg(r.documentId)).toString().isEmpty());
+    EXPECT_NEAR(data.value(QStringLiteral("select [SUM] from expence_docum where id=%1").arg(r.documentId)).toDouble(),
+                data.value(QStringLiteral("select sum(l.quantity*s.cost) from expense as l inner join storage as s on s.id=l.id_storage "
+                                          "where l.id_expence_docum=%1").arg(r.documentId)).toDouble(),
+                0.005);
+
+    // The menu-requirement of the same day (one eater of each type: the same need) issues the same lines
+    // and reports the same shortage.
+    MenuRequirementWork work(*currentDatabase());
+    const long long copy = work.compute(f.day.dayMenu, true);
+    MenuRequirementWork::IssueOptions options;
+    options.silent = true;
+    const MenuRequirementWork::IssueResult menu = work.issue(copy, f.day.dayMenu, 0, options);
+    ASSERT_GT(menu.expenseId, 0);
+    EXPECT_EQ(joined(f.lines(menu.expenseId)), joined(f.lines(r.documentId)));
+    const auto report = [](const std::vector<ProductShortage>& rows) {
+        QStringList texts;
+        for (const ProductShortage& s : rows)
+            texts << QStringLiteral("%1|%2|%3|%4").arg(s.product, s.unit).arg(s.need).arg(s.issued);
+        return joined(texts);
+    };
+    EXPECT_EQ(report(menu.shortages), report(r.shortages));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalculationExpenseIssue,
+    ::testing::Values(
+        IssueCase{"the batch received first goes first among batches of one use-by date",
+                  {{"a", 0.15, "12/10/2026", "11/25/2026"}, {"b", 0.15, "12/10/2026", "11/20/2026"}}, {}, false,
+                  {"b|0.15|Ясли", "a|0.05|Ясли", "соль|0.005|Ясли"}, 0},
+        IssueCase{"a batch past its use-by date on the day is passed over",
+                  {{"a", 1, "11/30/2026", "11/20/2026"}, {"b", 0.3, "12/10/2026", "11/20/2026"}}, {}, false,
+                  {"b|0.2|Ясли", "соль|0.005|Ясли"}, 0},
+        IssueCase{"a batch received after the day is not there yet",
+                  {{"a", 1, "12/10/2026", "12/02/2026"}, {"b", 0.1, "12/20/2026", "11/20/2026"}}, {}, false,
+                  {"b|0.1|Ясли", "соль|0.005|Ясли"}, 100},
+        IssueCase{"an approved expense of a later day does not count on the day",
+                  {{"a", 0.3, "12/10/2026", "11/20/2026"}}, {{"12/05/2026", "a", 0.25}}, false,
+                  {"a|0.2|Ясли", "соль|0.005|Ясли"}, 0},
+        IssueCase{"an approved expense of an earlier day counts",
+                  {{"a", 0.3, "12/10/2026", "11/20/2026"}}, {{"11/30/2026", "a", 0.25}}, false,
+                  {"a|0.05|Ясли", "соль|0.005|Ясли"}, 150},
+        IssueCase{"a batch issued to the end between two is passed over",
+                  {{"a", 0.1, "12/03/2026", "11/20/2026"}, {"b", 0.1, "12/05/2026", "11/20/2026"}, {"c", 0.4, "12/10/2026", "11/20/2026"}},
+                  {{"11/25/2026", "b", 0.1}}, false, {"a|0.1|Ясли", "c|0.1|Ясли", "соль|0.005|Ясли"}, 0},
+        IssueCase{"every batch is taken to what it holds and the rest reported, never overdrawn",
+                  {{"a", 0.1, "12/05/2026", "11/20/2026"}, {"b", 0.05, "12/08/2026", "11/20/2026"}}, {}, false,
+                  {"a|0.1|Ясли", "b|0.05|Ясли", "соль|0.005|Ясли"}, 50},
+        IssueCase{"a product none of whose batches holds anything gets no line",
+                  {{"a", 0.1, "12/05/2026", "11/20/2026"}}, {{"11/25/2026", "a", 0.1}}, false, {"соль|0.005|Ясли"}, 200},
+        IssueCase{"a batch without a use-by date goes first", {{"a", 0.3, "12/03/2026", "11/20/2026"}, {"b", 0.3, "", "11/25/2026"}},
+                  {}, false, {"b|0.2|Ясли", "соль|0.005|Ясли"}, 0},
+        IssueCase{"a crumb below the product's decimals goes with its batch",
+                  {{"a", 0.204, "12/05/2026", "11/20/2026"}, {"b", 1, "12/10/2026", "11/20/2026"}}, {}, false,
+                  {"a|0.204|Ясли", "соль|0.005|Ясли"}, 0},
+        IssueCase{"a batch in packs gives its part at the product's decimals", {{"a", 1, "12/10/2026", "11/20/2026", true}}, {}, false,
+                  {"a|0.22|Ясли", "соль|0.005|Ясли"}, 0},
+        IssueCase{"the second eater type takes what the first left",
+                  {{"a", 0.5, "12/05/2026", "11/20/2026"}, {"b", 0.05, "12/10/2026", "11/20/2026"}}, {}, true,
+                  {"a|0.2|Ясли", "соль|0.005|Ясли", "a|0.3|Сад", "b|0.05|Сад", "соль|0.01|Сад"}, 50}),
+    [](const ::testing::TestParamInfo<IssueCase>& info) { return "Case" + std::to_string(info.index); });
+
+// Approved, a back-dated expense of a product calculation issues anew the approved expense of a later
+// day that took what its day needs, as approving any expense does: the later one keeps what the batch
+// still holds, its shortage is reported, and no batch goes below zero.
+TEST(CalculationExpense, ApprovedOnAnEarlierDayItIssuesTheLaterExpenseAnew)
+{
+    const IssueCase c{"", {{"a", 0.3, "12/10/2026", "11/20/2026"}}, {{"12/05/2026", "a", 0.25}}, false, {}, 0};
+    IssueDay f(c);
+    MenuDatabase& data = f.day.data;
+    const long long later = data.value(QStringLiteral("select id from expence_docum")).toLongLong();
+    const CalculationExpenseResult r = IssueCalculationExpense(f.day.dayMenu, f.typeMenu, QDate(2026, 12, 1));
+    ASSERT_GT(r.documentId, 0);
+    ReissueReport report;
+    RunInTransaction(*currentDatabase(), [&] {
+        data.exec(QStringLiteral("update expence_docum set status=-1 where id=%1").arg(r.documentId));
+        report = ReissueLaterDocuments(*currentDatabase(), ReissueAfterApproval(*currentDatabase(), 22, r.documentId, QDate(2026, 12, 1)));
+    });
+    EXPECT_EQ(joined(f.lines(r.documentId)), "a|0.2|Ясли; соль|0.005|Ясли");
+    EXPECT_EQ(joined(f.lines(later)), "a|0.1|Ясли");
+    ASSERT_EQ(report.changes.size(), 1u);
+    EXPECT_EQ(report.changes[0].product, QStringLiteral("Молоко"));
+    EXPECT_NEAR(report.changes[0].before, 0.25, 1e-9);
+    EXPECT_NEAR(report.changes[0].after, 0.1, 1e-9);
+    EXPECT_NEAR(report.changes[0].missing, 0.15, 1e-9);
 }

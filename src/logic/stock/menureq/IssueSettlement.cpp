@@ -7,6 +7,7 @@
 #include "platform/db/Recordset.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
+#include "logic/stock/menureq/ExpenseIssue.h"
 #include "logic/stock/menureq/FifoIssue.h"
 
 #include <QHash>
@@ -148,16 +149,7 @@ std::vector<ProductShortage> SettleIssueLines(db::Database& database, int kind, 
             for (const menureq::FifoLine& line : menureq::IssueByFifo(inStore, eaterTypes, needs, digits, 3, nullptr, &shortfalls))
                 added.push_back(line);
         }
-        // The lines go in through a recordset of no rows: the whole table would be read first.
-        auto rs = database.openRecordset(QStringLiteral("select * from expense where id=0"), db::RecordsetType::Dynaset);
-        for (const menureq::FifoLine& line : added) {
-            rs->addNew();
-            rs->setValue(QStringLiteral("id_storage"), line.batchId);
-            rs->setValue(QStringLiteral("quantity"), line.quantity);
-            rs->setValue(QStringLiteral("id_expence_docum"), documentId);
-            rs->setValue(QStringLiteral("id_type_eating"), line.eaterTypeId);
-            rs->update();
-        }
+        menureq::AddExpenseLines(database, documentId, added);
         for (const menureq::FifoShortfall& s : shortfalls)
             missingGrams[s.productId] += s.neededGrams - s.issuedGrams;
     }

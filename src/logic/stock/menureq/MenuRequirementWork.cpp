@@ -1,7 +1,6 @@
 #include "logic/stock/menureq/MenuRequirementWork.h"
 
 #include "data/common/DbAccess.h"
-#include "data/common/DocumentNumbering.h"
 #include "nutrition/CalculationTransaction.h"
 #include "nutrition/CardExpansion.h"
 #include "nutrition/NutritionState.h"
@@ -18,6 +17,7 @@
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/menureq/BatchRecalculation.h"
+#include "logic/stock/menureq/ExpenseIssue.h"
 
 #include <QSet>
 #include <algorithm>
@@ -83,7 +83,7 @@ DayMenu readDayMenu(db::Database& database, long long dayMenuId)
 } // namespace
 
 MenuRequirementWork::MenuRequirementWork(db::Database& database)
-    : m_db(database), m_createExpense(&MenuRequirementWork::CreateExpenseHeader)
+    : m_db(database), m_createExpense(&menureq::CreateExpenseHeader)
 {
 }
 
@@ -482,18 +482,6 @@ long long MenuRequirementWork::save(long long workId, long long dayMenuId, long 
     return savedId;
 }
 
-long long MenuRequirementWork::CreateExpenseHeader(db::Database& database, const QDate& date)
-{
-    auto header = database.openRecordset(QStringLiteral("expence_docum"), db::RecordsetType::Dynaset);
-    header->addNew();
-    header->setValue(QStringLiteral("№docum"), NextDocumentNumber(22, date));
-    header->setValue(QStringLiteral("ddate"), dateValue(date));
-    header->setValue(QStringLiteral("status"), 0);
-    const long long id = wholeNumber(header->value(QStringLiteral("id")));
-    header->update();
-    return id;
-}
-
 void MenuRequirementWork::writeScratchBalances(const std::vector<menureq::FifoBatch>& batches)
 {
     QHash<long long, QString> productNames;
@@ -615,13 +603,12 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
         for (; !rs->eof(); rs->moveNext())
             eaterTypes.push_back(wholeNumber(rs->value(0)));
     }
-    std::vector<menureq::FifoNeed> needs;
-    menureq::ProductDigits digits;
-    IssueScope scope;
-    scope.date = menu.date;
-    scope.storeId = options.storeId > 0 ? options.storeId : 0;
-    scope.leftOutExpenseIds = options.leftOutExpenseIds;
-    scope.leftOutExpenseIds << result.expenseId;
+    menureq::ExpenseIssue request;
+    request.expenseId = result.expenseId;
+    request.date = menu.date;
+    request.storeId = options.storeId > 0 ? options.storeId : 0;
+    request.leftOutExpenseIds = options.leftOutExpenseIds;
+    request.eaterTypes = eaterTypes;
     {
         auto rs = rows(m_db, QStringLiteral("select id_product, id_type_eating, sum(kolv) from menutr_point1 where idm1=%1 "
                                             "group by id_product, id_type_eating")
@@ -629,55 +616,18 @@ MenuRequirementWork::IssueResult MenuRequirementWork::issue(long long workId, lo
         for (; !rs->eof(); rs->moveNext()) {
             const long long productId = wholeNumber(rs->value(0));
             const ProductInfo info = product(productId);
-            digits.insert(productId, info.digits);
-            needs.push_back({productId, wholeNumber(rs->value(1)), ValueOrZero(rs->value(2)) * info.factor});
-            if (!scope.productIds.contains(productId))
-                scope.productIds << productId;
+            request.digits.insert(productId, info.digits);
+            request.needs.push_back({productId, wholeNumber(rs->value(1)), ValueOrZero(rs->value(2)) * info.factor});
         }
     }
-
-    // The batches the issue may take from: in stock at the day menu's date and in date there, less
-    // what the approved issues dated up to it took.
-    std::vector<menureq::FifoBatch> batches;
-    if (!scope.productIds.isEmpty())
-        for (const IssuableBatch& b : BatchBalance::issuable(m_db, scope))
-            batches.push_back({b.stock.batchId, b.stock.productId, b.available, b.factor, b.useBy, b.batchDate});
-
-    std::vector<menureq::FifoBatch> scratch;
-    std::vector<menureq::FifoShortfall> shortfalls;
-    const std::vector<menureq::FifoLine> lines =
-        menureq::IssueByFifo(batches, eaterTypes, needs, digits, 3, &scratch, &shortfalls);
+    menureq::ExpenseIssued issued = menureq::IssueIntoExpense(m_db, request);
     if (options.writeScratch)
-        writeScratchBalances(scratch);
-    result.scratch = std::move(scratch);
-    {
-        // The lines go in through a recordset of no rows: the whole table would be read first.
-        auto expense = m_db.openRecordset(QStringLiteral("select * from expense where id=0"), db::RecordsetType::Dynaset);
-        for (const menureq::FifoLine& line : lines) {
-            expense->addNew();
-            expense->setValue(QStringLiteral("id_storage"), line.batchId);
-            expense->setValue(QStringLiteral("quantity"), line.quantity);
-            expense->setValue(QStringLiteral("id_expence_docum"), result.expenseId);
-            expense->setValue(QStringLiteral("id_type_eating"), line.eaterTypeId);
-            expense->update();
-        }
-    }
-    result.lines = static_cast<int>(lines.size());
-    // A short product's row holds the document's whole need of it, all eater types together, and what
-    // the document issues of it.
-    std::map<long long, double> needGrams;
-    for (const menureq::FifoNeed& need : needs)
-        if (std::find(eaterTypes.begin(), eaterTypes.end(), need.eaterTypeId) != eaterTypes.end())
-            needGrams[need.productId] += need.grams;
-    std::map<long long, double> missingGrams;
-    for (const menureq::FifoShortfall& s : shortfalls)
-        missingGrams[s.productId] += s.neededGrams - s.issuedGrams;
-    std::map<long long, std::pair<double, double>> shortGrams;
-    for (const auto& [productId, missing] : missingGrams)
-        shortGrams[productId] = {needGrams[productId], std::max(0.0, needGrams[productId] - missing)};
-    result.shortages = ShortagesFromGrams(m_db, shortGrams, StoreDocumentName(m_db, 22, result.expenseId));
+        writeScratchBalances(issued.balancesLeft);
+    result.scratch = std::move(issued.balancesLeft);
+    result.lines = issued.lines;
+    result.shortages = std::move(issued.shortages);
     result.overdrawn = !result.shortages.empty();
-    const std::optional<double> issuedCost = WriteDocumentTotal(m_db, 22, result.expenseId);
+    const std::optional<double> issuedCost = issued.total;
 
     SaveOptions save;
     // Issued, the menu-requirement costs what its expense took from the batches.

@@ -100,7 +100,6 @@ public:
     void writeScratchBalances(const std::vector<menureq::FifoBatch>& batches);
 
     void setExpenseCreator(ExpenseCreator creator) { m_createExpense = std::move(creator); }
-    static long long CreateExpenseHeader(db::Database& database, const QDate& date);
 
 private:
     struct ProductInfo {
