@@ -3,7 +3,6 @@
 #include "DbFixture.h"
 #include "platform/db/JetSqlParser.h"
 
-#include <QElapsedTimer>
 
 using namespace db;
 
@@ -48,6 +47,14 @@ QString repeated(const QString& text, int times)
     for (int i = 0; i < times; ++i)
         out += text;
     return out;
+}
+
+// The processor time this thread has used, in milliseconds: what a loaded machine does not stretch.
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -253,8 +260,7 @@ TEST_F(SqlRefusal, ALongRunOfConditionsRunsUpToTheLimitAndBeyondIsRefusedAtOnce)
             out += op + numbered(i);
         return out;
     };
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = threadCpuMs();
     const int limit = JetSqlParser::kMaxRun;
     // within the limit a run is written for the engine as a balanced tree, far from its depth limit
     EXPECT_EQ(column(QStringLiteral("SELECT id FROM t WHERE ") + flat(QStringLiteral("id <> %1"), QStringLiteral(" AND "), limit), "id"),
@@ -285,14 +291,13 @@ TEST_F(SqlRefusal, ALongRunOfConditionsRunsUpToTheLimitAndBeyondIsRefusedAtOnce)
         EXPECT_EQ(e.message(), JetSqlParser::kTooComplex);
     }
     EXPECT_EQ(value("id"), "1");
-    EXPECT_LT(clock.elapsed(), 10000) << "the time grows in proportion to the text (was 16.6 s for one refusal)";
+    EXPECT_LT(threadCpuMs() - start, 10000) << "the time grows in proportion to the text (was 16.6 s for one refusal)";
 }
 
 TEST_F(SqlRefusal, AChainOfThousandsOfComparisonsIsRefusedAtOnce)
 {
     const std::string before = rows();
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = threadCpuMs();
     for (const QString& op : {QStringLiteral(" = "), QStringLiteral(" <> "), QStringLiteral(" < ")}) {
         QString chain = QStringLiteral("id");
         for (int i = 0; i < 5000; ++i)
@@ -307,7 +312,7 @@ TEST_F(SqlRefusal, AChainOfThousandsOfComparisonsIsRefusedAtOnce)
         }
     }
     EXPECT_EQ(rows(), before);
-    EXPECT_LT(clock.elapsed(), 1000) << "was 12 s for one refusal";
+    EXPECT_LT(threadCpuMs() - start, 1000) << "was 12 s for one refusal";
 }
 
 TEST_F(SqlRefusal, LongFlatChainsWithinTheLimitsRun)
@@ -326,7 +331,7 @@ TEST_F(SqlRefusal, LongFlatChainsWithinTheLimitsRun)
 
 // A statement's translation takes time in proportion to the length of its FROM list, not to its
 // square: 32 000 sources, which took 35 s when each of them walked the whole list, take well under a
-// second (5 s allowed on a busy machine). The engine refuses such a join afterwards.
+// second of processor time (5 s allowed). The engine refuses such a join afterwards.
 TEST_F(SqlRefusal, ALongFromListIsTranslatedInTimeLinearInItsLength)
 {
     run({"CREATE TABLE w (id LONG, name TEXT(20))"});
@@ -335,13 +340,12 @@ TEST_F(SqlRefusal, ALongFromListIsTranslatedInTimeLinearInItsLength)
         QStringList from;
         for (int i = 0; i < 32000; ++i)
             from << QString::fromLatin1(source).arg(i);
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = threadCpuMs();
         try {
             db->openRecordset(QStringLiteral("SELECT * FROM ") + from.join(QStringLiteral(", ")), RecordsetType::Snapshot);
         } catch (const DbError&) {
             // more tables than the engine joins
         }
-        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_LT(threadCpuMs() - start, 5000);
     }
 }
