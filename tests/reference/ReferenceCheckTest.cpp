@@ -72,7 +72,7 @@ TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
     const Case cases[] = {
         {"as shipped", "", "", "", nullptr},
         // A meat cutlet of twice the beef: far above the energy of a main dish.
-        {"implausible energy", "collection/card_rows.tsv", "301\tГовядина 1 категории\t", "301\tГовядина 1 категории\t300\t300\t0", "карта 301"},
+        {"implausible energy", "collection/card_rows.tsv", "301\tГовядина (мякоть)\t", "301\tГовядина (мякоть)\t300\t300\t0", "карта 301"},
         // A cucumber salad of a few grams of cucumber per 100 g: its rows together fall far below its output.
         {"rows far below the output", "collection/card_rows.tsv", "505\tОгурцы свежие\t", "505\tОгурцы свежие\t5.25\t5\t0",
          "г закладки на 100 г выхода, для класса salad"},
@@ -95,8 +95,8 @@ TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
         {"protein ceiling off its derivation", "act/protein_ceiling.tsv", "3-7\t", "3-7\t54\t60\t62.7\tпроверка",
          "protein_ceiling.tsv, 3-7 лет: наименьший белок, который допускают наборы продуктов, 66.1 г, потолок 68.8 г (в таблице 60.0 и 62.7 г)"},
         // The kindergarten's energy held below where its menus stand.
-        {"figure above where it is held", "act/nutrients_held.tsv", "Детский сад\t1-3\tkcal\t", "Детский сад\t1-3\tkcal\t1600\tпроверка",
-         "Детский сад (осенне-зимний), 1-3 лет: энергия: 1642.23 вне 1330.00–1600.00"},
+        {"figure above where it is held", "act/nutrients_held.tsv", "Детский сад\t1-3\tkcal\t", "Детский сад\t1-3\tkcal\t1550\tпроверка",
+         "Детский сад (осенне-зимний), 1-3 лет: энергия: 1576.22 вне 1330.00–1550.00"},
         // The fish cutlets of the first day's supper again at the second day's.
         {"dish repeated within two days", "menus/menus.tsv", "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t113",
          "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t318", "карта 318"},

@@ -693,6 +693,23 @@ private:
                         // its edges, by what the rounding of a day's servings may move a small group.
                         const double margin = m_close ? std::clamp(0.06 / std::max(norm, 0.01), 0.003, 0.02) : 0.015;
                         m.targetLow = norm * (0.95 + margin), m.targetHigh = norm * (1.05 - margin);
+                        // The turn's expression is unrounded: the last turns aim it where the rounded servings fall
+                        // inside, by how far the rounding moves the group where the turn begins.
+                        if (withExpressions) {
+                            const double rounding = servedGroup(part, season, age, keys) - m.value;
+                            m.targetLow -= rounding, m.targetHigh -= rounding;
+                            // A turn of the outputs writes them in whole grams: it aims the group at least half the step
+                            // a whole gram of output of its weightiest dish moves it inside the band.
+                            if (!m_contents) {
+                                double step = 0;
+                                for (const auto& [column, grams] : m.expression.terms)
+                                    step = std::max(step, std::abs(grams));
+                                const double half = std::min(step / 2, (m.high - m.low) / 2);
+                                m.targetLow = std::max(m.targetLow, m.low + half), m.targetHigh = std::min(m.targetHigh, m.high - half);
+                                if (m.targetLow > m.targetHigh)
+                                    m.targetLow = m.targetHigh = (m.low + m.high) / 2;
+                            }
+                        }
                         // A group the program counts in whole grams a serving is kept further inside.
                         const bool whole = std::any_of(m_products.cbegin(), m_products.cend(),
                                                        [&](const Product& p) { return p.wholeGrams && keys.contains(p.normKey); });
