@@ -104,6 +104,10 @@ int ReadRoundingDigits()
     return RoundingDigitsFromText(GetSetting(QStringLiteral("Settings"), QStringLiteral("tochOkrugl"), QStringLiteral("3")));
 }
 
+double VitaminPerEater(double issued, double eaters) { return eaters == 0 ? 0.0 : db::JetValue::roundHalfEven(issued / eaters, 3); }
+
+double VitaminJournalAmount(double eaters, double perEater) { return db::JetValue::roundHalfEven(eaters * perEater, 3); }
+
 double RoundQuantity(double value, int digits)
 {
     if (digits == 0) {

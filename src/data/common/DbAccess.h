@@ -60,6 +60,12 @@ double RoundQuantity(double value, int digits);
 int ProductQuantityDigits(int rule);
 int ProductQuantityDigits(const QVariant& rule);
 
+// The vitaminisation journal's figures, as its entries show them: the vitamin a person, the quantity
+// issued shared among the eaters, and the total, the eaters times that vitamin a person as shown, both
+// to three decimals, halves to even. So the total always is the product of the two figures beside it.
+double VitaminPerEater(double issued, double eaters);
+double VitaminJournalAmount(double eaters, double perEater);
+
 // The upper bound of a container that may be empty: its size minus one, or -1.
 template <class Container>
 long SafeUBound(const Container& container)

@@ -146,7 +146,7 @@ void ApplyColumnFixUps(db::Database& database, int additionNumber, const QString
                 if (!eaters || !perEater)
                     return;
                 rs.edit();
-                rs.setValue(QStringLiteral("qv"), db::JetValue::roundHalfEven(*eaters * *perEater, 3));
+                rs.setValue(QStringLiteral("qv"), VitaminJournalAmount(*eaters, *perEater));
                 rs.update();
             });
         }

@@ -109,8 +109,13 @@ void writeRow(db::Database& database, const MenuRequirementOfPeriod& mr, long lo
         row->setValue(QStringLiteral("qv"), *q);
     const auto storedEaters = numberOf(row->value(QStringLiteral("quantity_eatings")));
     const auto storedTotal = numberOf(row->value(QStringLiteral("qv")));
-    if (storedEaters && storedTotal && *storedEaters != 0)
-        row->setValue(QStringLiteral("quantity_vita"), db::JetValue::roundHalfEven(*storedTotal / *storedEaters, 3));
+    // The issued quantity shared among the eaters gives the vitamin a person; the total the entry shows is
+    // the eaters times that figure as it stands, never the unrounded issue.
+    if (storedEaters && storedTotal && *storedEaters != 0) {
+        const double perEater = VitaminPerEater(*storedTotal, *storedEaters);
+        row->setValue(QStringLiteral("quantity_vita"), perEater);
+        row->setValue(QStringLiteral("qv"), VitaminJournalAmount(*storedEaters, perEater));
+    }
     if (!mealTime.isNull()) {
         row->setValue(QStringLiteral("time1"), addingTime);
         row->setValue(QStringLiteral("time2"), mealTime);

@@ -1,5 +1,6 @@
 #include "logic/records/FieldInputRules.h"
 
+#include "data/common/DbAccess.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
@@ -127,6 +128,5 @@ QString NegativeValueMessage() { return QStringLiteral("Вы ввели отри
 
 QString VitaminJournalTotal(const QString& eaters, const QString& vitaminPerEater)
 {
-    const double product = db::JetFunctions::leadingNumber(eaters, true) * db::JetFunctions::leadingNumber(vitaminPerEater, true);
-    return NumberText(db::JetValue::roundHalfEven(product, 3));
+    return NumberText(VitaminJournalAmount(db::JetFunctions::leadingNumber(eaters, true), db::JetFunctions::leadingNumber(vitaminPerEater, true)));
 }

@@ -140,7 +140,7 @@ R foodNormProductOnce(SaveContext& ctx)
 
 R journalTotal(SaveContext& ctx)
 {
-    const double total = db::JetValue::roundHalfEven(number(ctx, 3) * number(ctx, 4), 3);
+    const double total = VitaminJournalAmount(number(ctx, 3), number(ctx, 4));
     ctx.dialog.setFieldText(5, NumberText(total));
     return go;
 }

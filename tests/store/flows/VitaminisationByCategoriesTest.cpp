@@ -22,7 +22,7 @@ QString timeOf(const QVariant& v)
 
 // The sample day menu made a menu by dish categories: its lines carry their dish's category, its
 // menu-requirement's lines no meal. Each vitaminised dish gets its eaters (every line of the dish), its
-// total and per-person quantity, and the times the journal holds most often (the sample entry's).
+// per-person quantity and the total they give, and the times the journal holds most often (the sample entry's).
 TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
 {
     ShippedDatabase file;
@@ -63,8 +63,10 @@ TEST(VitaminisationByCategories, RowsGetEatersQuantitiesAndTimes)
                                         QStringLiteral("s")).toDouble();
         ASSERT_GT(eaters, 0);
         EXPECT_EQ(rs->value(QStringLiteral("quantity_eatings")).toDouble(), eaters);
-        EXPECT_NEAR(rs->value(QStringLiteral("qv")).toDouble(), total, 1e-6);
-        EXPECT_NEAR(rs->value(QStringLiteral("quantity_vita")).toDouble(), db::JetValue::roundHalfEven(total / eaters, 3), 1e-6);
+        // The issue shared among the eaters is the quantity a person; the entry's total is that times the eaters.
+        const double each = db::JetValue::roundHalfEven(total / eaters, 3);
+        EXPECT_NEAR(rs->value(QStringLiteral("quantity_vita")).toDouble(), each, 1e-6);
+        EXPECT_NEAR(rs->value(QStringLiteral("qv")).toDouble(), db::JetValue::roundHalfEven(each * eaters, 3), 1e-6);
         EXPECT_EQ(timeOf(rs->value(QStringLiteral("time1"))), QStringLiteral("8:00"));
         EXPECT_EQ(timeOf(rs->value(QStringLiteral("time2"))), QStringLiteral("8:30"));
         EXPECT_EQ(rs->value(QStringLiteral("vdate")).toDateTime().date(), ShippedDatabase::kSampleDay);

@@ -69,8 +69,8 @@ void fillsTheDosesOfTheSampleDay(ShippedDatabase& file)
                            .arg(type),
                        QStringLiteral("n")).toDouble();
         ASSERT_GT(eaters, 0);
-        // The type's total is its dose times its eaters.
-        EXPECT_NEAR(lines->value(QStringLiteral("kolv")).toDouble(), db::JetValue::roundHalfEven(dose * eaters, 3), 0.0015);
+        // The type's total is the card's grams times its eaters, rounded once.
+        EXPECT_NEAR(lines->value(QStringLiteral("kolv")).toDouble(), db::JetValue::roundHalfEven(card * eaters, 3), 1e-9);
         Dish& d = dishes[{dish, lines->value(QStringLiteral("id_eating")).toLongLong()}];
         d.eaters += eaters;
         d.total += lines->value(QStringLiteral("kolv")).toDouble();
@@ -81,8 +81,8 @@ void fillsTheDosesOfTheSampleDay(ShippedDatabase& file)
     const int written = FillVitaminisationJournal(ShippedDatabase::kSampleDay, ShippedDatabase::kSampleDay);
     EXPECT_TRUE(msgs.allUsed());
     EXPECT_EQ(written, dishes.size());
-    // One row a dosed dish and meal: all its eaters, the total the menu-requirement issues and the dose
-    // a person, which times the eaters gives the total.
+    // One row a dosed dish and meal: all its eaters, the dose a person the menu-requirement issues them and
+    // the total, that dose as shown times the eaters.
     auto rs = file.database().openRecordset(QStringLiteral("select * from vitamin_report where PRO=-1 order by id"), db::RecordsetType::Snapshot);
     int rows = 0;
     for (; !rs->eof(); rs->moveNext(), ++rows) {
@@ -99,9 +99,9 @@ void fillsTheDosesOfTheSampleDay(ShippedDatabase& file)
         const double total = rs->value(QStringLiteral("qv")).toDouble();
         const double each = rs->value(QStringLiteral("quantity_vita")).toDouble();
         EXPECT_EQ(eaters, expected.eaters);
-        EXPECT_NEAR(total, expected.total, 1e-6);
-        EXPECT_NEAR(each, db::JetValue::roundHalfEven(total / eaters, 3), 1e-9);
-        EXPECT_NEAR(each * eaters, total, eaters * 0.0005 + 1e-9);
+        EXPECT_NEAR(each, db::JetValue::roundHalfEven(expected.total / eaters, 3), 1e-9);
+        EXPECT_NEAR(total, db::JetValue::roundHalfEven(each * eaters, 3), 1e-9);
+        EXPECT_NEAR(total, expected.total, eaters * 0.0005 + 1e-9);
         EXPECT_GT(each, 0.03);
         EXPECT_LT(each, 0.08);
     }

@@ -325,7 +325,7 @@ private:
                                                {"quantity_eatings", eaters},
                                                {"notes", SampleDocumentsComment},
                                                {"quantity_vita", dose},
-                                               {"qv", JetValue::roundHalfEven(dose * static_cast<double>(eaters), 3)}});
+                                               {"qv", VitaminJournalAmount(static_cast<double>(eaters), dose)}});
     }
 
     // The eaters of the example day: those its day menu feeds at a meal, of the eater types on allowance.
