@@ -94,9 +94,9 @@ TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
         // A protein ceiling that is not the least protein the food sets allow plus 5 % of the need.
         {"protein ceiling off its derivation", "act/protein_ceiling.tsv", "3-7\t", "3-7\t54\t60\t62.7\tпроверка",
          "protein_ceiling.tsv, 3-7 лет: наименьший белок, который допускают наборы продуктов, 66.1 г, потолок 68.8 г (в таблице 60.0 и 62.7 г)"},
-        // The kindergarten's energy held below where its menus stand.
-        {"figure above where it is held", "act/nutrients_held.tsv", "Детский сад\t1-3\tkcal\t", "Детский сад\t1-3\tkcal\t1550\tпроверка",
-         "Детский сад (осенне-зимний), 1-3 лет: энергия: 1576.22 вне 1330.00–1550.00"},
+        // The kindergarten's protein held below where its menus stand.
+        {"figure above where it is held", "act/nutrients_held.tsv", "Детский сад\t1-3\tprotein\t", "Детский сад\t1-3\tprotein\t60\tпроверка",
+         "Детский сад (осенне-зимний), 1-3 лет: белки: 64.29 вне 42.00–60.00"},
         // The fish cutlets of the first day's supper again at the second day's.
         {"dish repeated within two days", "menus/menus.tsv", "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t113",
          "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t318", "карта 318"},
