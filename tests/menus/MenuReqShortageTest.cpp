@@ -40,9 +40,10 @@ TEST(MenuReqShortageTable, TheWindowListsNeedBalanceAndShortagePerProductAsATabl
     const QDate day(2026, 9, 1);
     SampleStore w(day);
     // The sample receipt holds twice what the sample day needs, each eater type's part rounded up to
-    // the product's decimals; with a hundred times the eaters every product is short (the day's own
-    // expense, made anew from this menu-requirement, does not count).
-    w.exec(QStringLiteral("update quantity_eating set quantity=quantity*100"));
+    // the product's decimals (a pinch of vanilla sugar takes a whole hundredth of a kilogram); with a
+    // thousand times the eaters every product is short (the day's own expense, made anew from this
+    // menu-requirement, does not count).
+    w.exec(QStringLiteral("update quantity_eating set quantity=quantity*1000"));
     const long long products = w.count(QStringLiteral("select distinct id_product from menutr_point where idm=%1").arg(w.savedMenuReqId));
 
     AppState& app = appState();
