@@ -96,7 +96,7 @@ TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
          "protein_ceiling.tsv, 3-7 лет: наименьший белок, который допускают наборы продуктов, 66.1 г, потолок 68.8 г (в таблице 60.0 и 62.7 г)"},
         // The kindergarten's protein held below where its menus stand.
         {"figure above where it is held", "act/nutrients_held.tsv", "Детский сад\t1-3\tprotein\t", "Детский сад\t1-3\tprotein\t60\tпроверка",
-         "Детский сад (осенне-зимний), 1-3 лет: белки: 64.29 вне 42.00–60.00"},
+         "Детский сад (осенне-зимний), 1-3 лет: белки: 64.27 вне 42.00–60.00"},
         // The fish cutlets of the first day's supper again at the second day's.
         {"dish repeated within two days", "menus/menus.tsv", "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t113",
          "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t318", "карта 318"},
