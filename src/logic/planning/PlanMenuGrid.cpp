@@ -82,7 +82,7 @@ PlanMenuGrid BuildPlanMenuGrid(long long menuTypeId, long long eaterTypeId, long
     const QString type = QString::number(menuTypeId);
 
     // The plan days, the meals that occur in the plan-menu with their dish places, and every dish line
-    // with its output for the eater type, each read once.
+    // served to the eater type with its output, each read once.
     std::vector<std::pair<long long, QString>> days;
     std::vector<Meal> meals;
     std::map<std::pair<long long, long long>, std::vector<Dish>> dishes;   // (day, meal)
@@ -104,11 +104,18 @@ PlanMenuGrid BuildPlanMenuGrid(long long menuTypeId, long long eaterTypeId, long
                            "cname, number, numRec, (select top 1 output1 from output where output.id_card_recipe=card_recipes.id "
                            "and output.id_type_eating=")
                 + QString::number(eaterTypeId)
-                + QStringLiteral(") as out1 from plan_menu, card_recipes, days where plan_menu.id_card_recipes = card_recipes.id "
+                + QStringLiteral(") as out1, (select max(output1) from output where output.id_card_recipe=card_recipes.id) as outAny "
+                                 "from plan_menu, card_recipes, days where plan_menu.id_card_recipes = card_recipes.id "
                                  "and plan_menu.id_day = days.id and days.id_type_menu=")
                 + type + QStringLiteral(" order by plan_menu.id;"),
             db::RecordsetType::Snapshot);
         for (; !ls->eof(); ls->moveNext()) {
+            // A dish the eater type is not served (output 0 while other types have one: the dish a diet
+            // excludes, or the substitute served to the diet's types alone) is no line of its grid. A dish
+            // no type has an output for yet stays, so that the cook sees it and sets them.
+            const QVariant own = ls->value(QStringLiteral("out1"));
+            if (!own.isNull() && !own.toString().isEmpty() && own.toDouble() == 0 && ls->value(QStringLiteral("outAny")).toDouble() > 0)
+                continue;
             Dish dish;
             dish.lineId = ls->value(QStringLiteral("pid")).toLongLong();
             dish.cardId = ls->value(QStringLiteral("cid")).toLongLong();
