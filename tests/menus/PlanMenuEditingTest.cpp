@@ -991,6 +991,52 @@ public:
 // The grid keeps the day names and the dish ordinals in its headers, opens at its start, shows every
 // output and share in full, scrolls by the wheel, and leaves no "filling" text in the status bar; the
 // list view shows every plan day and sorts them by the header.
+// The grid shows an eater type only the dishes it is served. A diet type (8) is served none of the shchi its
+// diet excludes (output 0) and a copy of it in its place, which the type without the diet (7) is served none
+// of; a dish no type has an output of yet (the porridge of day 2) stands in both grids, so that its outputs
+// can be set.
+TEST_F(PlanMenuWindowTest, TheGridShowsEachEaterTypeOnlyTheDishesItIsServed)
+{
+    for (const char* sql : {"INSERT INTO type_eating (id, ename, shname, status, id_type_menu, tip) VALUES (8, 'Сад (диета)', 'С д', -1, 1, 0)",
+                            "INSERT INTO card_recipes (id, cname, number, calories, protein, fat, carbohyd) VALUES (13, 'Щи диетические', '41', 45, 1, 2, 5)",
+                            "INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (13, 8, 200)",
+                            "INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (13, 7, 0)",
+                            "INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (10, 8, 0)",
+                            "INSERT INTO output (id_card_recipe, id_type_eating, output1) VALUES (11, 8, 150)",
+                            "INSERT INTO plan_menu (id, id_day, id_eating, id_card_recipes, id_type_meal) VALUES (4, 1, 2, 13, 1)",
+                            "INSERT INTO plan_menu (id, id_day, id_eating, id_card_recipes, id_type_meal) VALUES (5, 2, 1, 12, 2)"})
+        m_db.exec(QString::fromUtf8(sql));
+    m_window->menuTypeCombo()->setCurrentIndex(m_window->menuTypeCombo()->findKey(3));
+    m_window->menuTypeCombo()->setCurrentIndex(m_window->menuTypeCombo()->findKey(1));
+    // What the window shows of an eater type: per day, the dishes with their outputs.
+    const auto shown = [this](int eaterType) {
+        EXPECT_TRUE(m_window->eaterTypeCombo()->selectKey(eaterType));
+        QApplication::processEvents();
+        QStringList dishes;
+        const PlanMenuGrid& model = m_window->gridModel();
+        for (int c = 1; c + 1 < grid()->columnCount(); c += 3)
+            for (int r = 1; r < grid()->rowCount(); ++r)
+                if (model.rowKinds[size_t(r)] == PlanMenuGridRowKind::Dish && grid()->item(r, c) && !grid()->item(r, c)->text().isEmpty())
+                    dishes << grid()->horizontalHeaderItem(c)->text() + QLatin1Char(' ') + grid()->item(r, c)->text() + QLatin1Char('|') +
+                                  (grid()->item(r, c + 1) ? grid()->item(r, c + 1)->text() : QString());
+        return dishes;
+    };
+    const QStringList withoutDiet = shown(7), withDiet = shown(8);
+    EXPECT_EQ(withoutDiet, QStringList({QStringLiteral("День 1 Чай \"Липа\" - 30|180"), QStringLiteral("День 1 Щи - 12 (7)|200"),
+                                        QStringLiteral("День 1 Чай \"Липа\" - 30|180"), QStringLiteral("День 2 Каша - 5|")}))
+        << withoutDiet.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(withDiet, QStringList({QStringLiteral("День 1 Чай \"Липа\" - 30|150"), QStringLiteral("День 1 Чай \"Липа\" - 30|150"),
+                                     QStringLiteral("День 1 Щи диетические - 41|200"), QStringLiteral("День 2 Каша - 5|")}))
+        << withDiet.join(QStringLiteral("; ")).toStdString();
+    // The volume row of the diet type's lunch adds up what it is served.
+    const PlanMenuGrid& model = m_window->gridModel();
+    bool volume = false;
+    for (int r = 1; r < model.rowCount; ++r)
+        if (model.rowKinds[size_t(r)] == PlanMenuGridRowKind::Volume && model.cells[size_t(r)][2].text == QStringLiteral("350"))
+            volume = true;
+    EXPECT_TRUE(volume) << "lunch of day 1: 200 g of the diet's shchi and 150 g of tea";
+}
+
 TEST_F(PlanMenuWindowTest, TheGridKeepsItsHeadersAndTheListShowsEveryDay)
 {
     StatusLog status;
