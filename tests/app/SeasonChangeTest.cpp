@@ -20,6 +20,8 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "records/frmSD1.h"
+#include "shell/dialogs/DesktopLinks.h"
+#include "shell/dialogs/FrmPNewS.h"
 #include "store/flows/DayMenuFromPlan.h"
 #include "data/common/WindowRouter.h"
 #include "data/common/OfficeHelpers.h"
@@ -29,6 +31,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QUrl>
+#include <functional>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -395,17 +399,99 @@ void expectEachSeasonPrintsInItsPartsForm(bool school)
                             QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 }
 
-class SeasonChangeKindergartenPapers : public OnAShippedDatabase {};
-class SeasonChangeSchoolPapers : public OnAShippedSchoolDatabase {};
+class SeasonChangeKindergarten : public OnAShippedDatabase {};
+class SeasonChangeSchool : public OnAShippedSchoolDatabase {};
 
 }  // namespace
 
-TEST_F(SeasonChangeKindergartenPapers, EachSeasonOfThePlanMenuPrintsInTheKindergartensForm)
+TEST_F(SeasonChangeKindergarten, EachSeasonOfThePlanMenuPrintsInTheKindergartensForm)
 {
     expectEachSeasonPrintsInItsPartsForm(false);
 }
 
-TEST_F(SeasonChangeSchoolPapers, EachSeasonOfThePlanMenuPrintsInTheSchoolsForm)
+TEST_F(SeasonChangeSchool, EachSeasonOfThePlanMenuPrintsInTheSchoolsForm)
 {
     expectEachSeasonPrintsInItsPartsForm(true);
+}
+
+namespace {
+
+// The legal-act transition of the database's own part from the main menu ("Переход на действующий
+// правовой акт"), its parameters dialog of each part answered by `answer`: the new share of the day goes to both
+// seasons of the part's plan-menu, the one serving nobody too, in the same run; no other menu type's
+// row changes. Returns the share written.
+double expectTheTransitionGivesBothSeasonsTheShare(bool school, const std::function<void(FrmPNewS&, bool schoolPart)>& answer)
+{
+    RunningProgram program;
+    EXPECT_NE(program.main, nullptr);
+    const long long served = number(QStringLiteral("select min(id_type_menu) from type_eating where tip=%1").arg(school ? 1 : 0));
+    QList<long long> seasons;
+    for (const QString& id : rows(QStringLiteral("select id from type_menu where tname in (select tname from type_menu where id=%1) order by id").arg(served)))
+        seasons << id.toLongLong();
+    EXPECT_EQ(seasons.size(), 2);
+    // A share left from an earlier act on every plan-menu.
+    database().execute(QStringLiteral("update type_menu set sumdolpotr=1"));
+    const QString menuTypes = QStringLiteral("select id, tname, status, sezon, sumdolpotr from type_menu order by id");
+    const QStringList before = rows(menuTypes);
+    QStringList opened;
+    DesktopLinks::setOpener([&opened](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    // One dialog a part the transition asks about, the kindergarten's first.
+    int asked = 0;
+    std::function<void(FrmPNewS*)> each = [&](FrmPNewS* dialog) {
+        ++asked;
+        answer(*dialog, appState().dialogMode != 0);
+        whenModal<FrmPNewS>(each);
+        dialog->Command1->click();
+    };
+    whenModal<FrmPNewS>(each);
+    {
+        ScriptedMessages msgs;
+        msgs.refuseUnexpected();
+        msgs.expect(QStringLiteral("Для применения норм СанПиН 2.3/2.4.3590-20 (ред. 23г) к текущей базе данных требуется обновление "
+                                   "общих справочников программы. Выполнить обновление автоматически?"),
+                    MsgAnswer::Yes);
+        program.main->menuItem(QStringLiteral("mnuNewSanPiN"))->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(msgs.allUsed());
+    }
+    dropPendingModalHandlers();
+    DesktopLinks::setOpener({});
+    EXPECT_EQ(asked, school ? 2 : 1);
+    EXPECT_EQ(opened.size(), 1) << "the protocol of the transition";
+    const double share = number(QStringLiteral("select sumdolpotr*1000 from type_menu where id=%1").arg(seasons.value(0))) / 1000.0;
+    EXPECT_NE(share, 1);
+    // Both seasons take the share; every other column and menu type stays.
+    QStringList expected = before;
+    for (QString& row : expected) {
+        QStringList cells = row.split(QLatin1Char('|'));
+        if (seasons.contains(cells[0].toLongLong()))
+            cells[4] = rows(QStringLiteral("select sumdolpotr from type_menu where id=%1").arg(seasons.value(0))).value(0);
+        row = cells.join(QLatin1Char('|'));
+    }
+    const QStringList after = rows(menuTypes);
+    EXPECT_TRUE(after == expected) << "type_menu (id|tname|status|sezon|sumdolpotr):\n"
+                                   << changedLines(expected, after);
+    return share;
+}
+
+}  // namespace
+
+// A kindergarten of 8-10 hours: both seasons of its plan-menu are reckoned for 75 % of the day.
+TEST_F(SeasonChange, TheLegalActTransitionGivesEverySeasonOfThePlanMenuItsShare)
+{
+    const double share = expectTheTransitionGivesBothSeasonsTheShare(false, [](FrmPNewS& dialog, bool) {
+        EXPECT_TRUE(dialog.Cm1->selectKey(1));   // "8-10 часов"
+    });
+    EXPECT_EQ(share, 75);
+}
+
+// A school: both seasons of its plan-menu take the share of the day its eater types have in the new act.
+TEST_F(SeasonChangeSchool, TheLegalActTransitionGivesEverySeasonOfThePlanMenuItsShare)
+{
+    const double share = expectTheTransitionGivesBothSeasonsTheShare(true, [](FrmPNewS&, bool) {});
+    EXPECT_GT(share, 1);
+    EXPECT_LE(share, 100);
 }

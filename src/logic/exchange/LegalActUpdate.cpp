@@ -7,6 +7,7 @@
 #include "logic/exchange/LegalActImport.h"
 #include "logic/exchange/PackageText.h"
 #include "logic/exchange/ProductsImport.h"
+#include "logic/planning/EaterTypeSeasons.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
@@ -477,10 +478,13 @@ void ImportLegalActEaterTypes(db::Database& database, const XmlDocument& documen
                                              .toLongLong();
             if (menuTypeId <= 0)
                 continue;
+            // Every season of the plan-menu takes the share, the one serving nobody now too: its analyses
+            // reckon with it once the eater types move to it.
             const auto share = LegalActDailyShare(kindergartenPart, fullDailyNorms, packageDescendant(eaterType, "sumdolpotr"));
             if (share)
-                database.execute(QStringLiteral("UPDATE type_menu SET sumdolpotr = %1 WHERE id = %2")
-                                     .arg(SqlDouble(*share), QString::number(menuTypeId)));
+                for (const long long season : PartMenuTypes(database, menuTypeId))
+                    database.execute(QStringLiteral("UPDATE type_menu SET sumdolpotr = %1 WHERE id = %2")
+                                         .arg(SqlDouble(*share), QString::number(season)));
         }
     }
 }

@@ -40,8 +40,8 @@ void ImportNutrientDistribution(db::Database& database, const XmlDocument& docum
 void ImportReplacements(db::Database& database, const XmlDocument& document, TransitionProtocol& protocol);
 
 // Update mode of the eater types: each local eater type that `eaterTypeMapping` ("id||short name/*/…")
-// maps onto an eater type of the file gets that eater type's norms, and its menu type the new share
-// of the daily requirement. Nothing is added to the eater types or menu types.
+// maps onto an eater type of the file gets that eater type's norms, and its menu type, every season of
+// it, the new share of the daily requirement. Nothing is added to the eater types or menu types.
 void ImportLegalActEaterTypes(db::Database& database, const XmlDocument& document, bool kindergartenPart,
                               bool fullDailyNorms, const QString& eaterTypeMapping, TransitionProtocol& protocol);
 
