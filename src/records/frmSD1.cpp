@@ -490,9 +490,12 @@ void frmSD1::fillListItems(int i)
     QString filter;
     if (m_kind == KindPlanMenu && i >= 1 && i <= 3)
         id1 = static_cast<int>(s.presetId2);
+    // A day-menu line offers the eater types of the day's menu types and those the day already counts,
+    // whichever plan-menu they have been moved to since, and the dishes (and their categories) with an
+    // output for one of them.
     if (m_kind == KindDayMenus && (i == 0 || i == 1))
         id1 = static_cast<int>(s.eaterListTypeMenuId);
-    if (m_kind == KindDayMenus && i == 2) {
+    if (m_kind == KindDayMenus && i <= 2) {
         useExtra = true;
         filter = DayMenuEaterTypeFilter(s.dayMenuTypeMenuIds, s.documentDayMenuId);
     }

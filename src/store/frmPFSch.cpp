@@ -1356,7 +1356,9 @@ void frmPFSch::openLineEditor()
         app.dayMenuTypeMenuIds =
             DbLookupValue(QStringLiteral("select * from day_menu where id= %1").arg(m_state.dayMenuId), QStringLiteral("idd_tm"))
                 .toString();
-        // With no row chosen the day menu's own menu type describes the eater types offered.
+        // The line offers the eater types of the day's menu types and those the day counts, and their dishes
+        // (the record dialog's filter of the day); the menu type here gives the way the lines are formed (by
+        // the chosen row's eater type, else the day menu's own), and the dishes of a day naming no menu type.
         if (app.presetLineId > 0) {
             const QString sql = QStringLiteral("SELECT tm.id, tm.status from type_eating as te, type_menu as tm where "
                                                "te.id_type_menu=tm.id and te.id=%1;")
@@ -1366,20 +1368,6 @@ void frmPFSch::openLineEditor()
         } else {
             app.eaterListTypeMenuId = m_state.typeMenuId;
             app.typeMenuStatus = m_typeMenuStatus;
-            // A day menu of a season whose eater types have moved to the other season's plan-menu since:
-            // its dishes are offered by the plan-menu of the eater types it counts.
-            if (m_state.dayMenuId > 0 &&
-                DbRecordCount(QStringLiteral("select id from type_eating where id_type_menu=%1").arg(m_state.typeMenuId)) == 0) {
-                const long long counted = static_cast<long long>(number(
-                    DbLookupValue(QStringLiteral("select t.id_type_menu from type_eating as t, quantity_eating as q, day_menu_point as d "
-                                                 "where t.id=q.id_type_eating and q.id_day_menu_point=d.id and d.id_day_menu=%1 "
-                                                 "order by t.id")
-                                      .arg(m_state.dayMenuId),
-                                  QStringLiteral("id_type_menu"))
-                        .toString()));
-                if (counted > 0)
-                    app.eaterListTypeMenuId = counted;
-            }
         }
     }
     app.windowCode = m_state.code == StoreKindFoodNorms ? KindNormLines : m_state.code;

@@ -20,6 +20,7 @@
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "records/frmSD1.h"
+#include "store/frmPFSch.h"
 #include "shell/dialogs/DesktopLinks.h"
 #include "shell/dialogs/FrmPNewS.h"
 #include "store/flows/DayMenuFromPlan.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QMap>
 #include <QUrl>
 #include <functional>
 #include <QFile>
@@ -494,4 +496,104 @@ TEST_F(SeasonChangeSchool, TheLegalActTransitionGivesEverySeasonOfThePlanMenuIts
     const double share = expectTheTransitionGivesBothSeasonsTheShare(true, [](FrmPNewS&, bool) {});
     EXPECT_GT(share, 1);
     EXPECT_LE(share, 100);
+}
+
+// A dish added in the editor to a past day menu after the season has moved, wholly or one eater type
+// so far: the new line offers the eater types the day counts, wherever they are attached now, and the
+// dishes with an output for one of them (a nursery dish made since, served to "Ясли" alone, among
+// them); the line is stored with its count and nothing else changes.
+TEST_F(SeasonChange, ADishAddedToAPastDayIsOfferedForTheEaterTypesTheDayCounts)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    makeAMonthOfAutumnDayMenus();
+    const long long nursery = number(QStringLiteral("select id from type_eating where shname=\"Ясли\""));
+    const long long garden = number(QStringLiteral("select id from type_eating where shname=\"Сад\""));
+    ASSERT_GT(nursery, 0);
+    ASSERT_GT(garden, 0);
+    // A dish of the nursery alone, made after the autumn's day menus.
+    database().execute(QStringLiteral("insert into card_recipes (cname, id_type_meal) values (\"Пюре морковное для ясель\", 1)"));
+    const long long dish = number(QStringLiteral("select max(id) from card_recipes"));
+    database().execute(QStringLiteral("insert into recipes (id_card_recipes, id_product, netto, brutto, iscard, iscomment, isvariant) "
+                                      "select %1, min(id), 100, 125, 0, 0, 0 from products where pname=\"Морковь\"")
+                           .arg(dish));
+    database().execute(QStringLiteral("insert into output (id_card_recipe, id_type_eating, output1) values (%1, %2, 100)").arg(dish).arg(nursery));
+    const long long dayMenu = number(QStringLiteral("select max(id) from day_menu"));
+    const struct {
+        const char* what;
+        QString move;
+    } cases[] = {
+        {"Ясли moved to the spring plan-menu, Сад still on the autumn one",
+         QStringLiteral("update type_eating set id_type_menu=%1 where id=%2").arg(spring).arg(nursery)},
+        {"both moved to the spring plan-menu", QStringLiteral("update type_eating set id_type_menu=%1").arg(spring)},
+    };
+    const QStringList lineTables{QStringLiteral("day_menu_point"), QStringLiteral("quantity_eating")};
+    const auto tableRows = [](const QString& table) { return rows(QStringLiteral("select * from [%1] order by 1").arg(table)); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        database().execute(c.move);
+        database().execute(QStringLiteral("delete from quantity_eating where id_day_menu_point in (select id from day_menu_point where "
+                                          "id_day_menu=%1 and id_card_recipe=%2)").arg(dayMenu).arg(dish));
+        database().execute(QStringLiteral("delete from day_menu_point where id_day_menu=%1 and id_card_recipe=%2").arg(dayMenu).arg(dish));
+        PresetStoreDocument(11, dayMenu);
+        appState().documentTypeMenuId = number(QStringLiteral("select id_type_menu from day_menu where id=%1").arg(dayMenu));
+        frmPFSch editor;
+        ASSERT_TRUE(editor.loaded());
+        editor.show();
+        QApplication::processEvents();
+        // What stands before the dish is added, the day menu's total (the editor writes it) apart.
+        QStringList before;
+        for (const QString& t : database().tableNames())
+            if (!lineTables.contains(t, Qt::CaseInsensitive) && t.compare(QStringLiteral("day_menu"), Qt::CaseInsensitive) != 0)
+                before << tableRows(t);
+        const QStringList headerBefore = rows(QStringLiteral("select id, ddate, status, comment, id_type_menu, nom, filtr, idd_tm from day_menu order by id"));
+        QMap<QString, QStringList> linesBefore;
+        for (const QString& t : lineTables)
+            linesBefore[t] = tableRows(t);
+        QList<long long> offeredTypes, offeredDishes;
+        long long meal = 0;
+        whenModal<frmSD1>([&](frmSD1* dialog) {
+            for (int i = 0; i < dialog->comboCount(2); ++i)
+                offeredTypes << dialog->comboItemKey(2, i);
+            for (int i = 0; i < dialog->comboCount(1); ++i)
+                offeredDishes << dialog->comboItemKey(1, i);
+            meal = dialog->comboItemKey(0, 0);
+            // A dish not offered leaves the dialog untouched, so that it closes without a question.
+            if (offeredDishes.contains(dish) && offeredTypes.contains(nursery) && dialog->selectComboKey(0, meal) &&
+                dialog->selectComboKey(2, nursery) && dialog->selectComboKey(1, dish)) {
+                dialog->setFieldText(3, QString());
+                dialog->FieldControl(3)->setFocus();
+                QTest::keyClicks(dialog->FieldControl(3), QStringLiteral("12"));
+                ScriptedMessages msgs;
+                msgs.refuseUnexpected();
+                msgs.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Cancel);
+                QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            }
+            if (dialog->isVisible())
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        });
+        editor.toolbarAction(QStringLiteral("keyAdd"))->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(offeredTypes.contains(nursery) && offeredTypes.contains(garden)) << offeredTypes.size();
+        EXPECT_TRUE(offeredDishes.contains(dish)) << offeredDishes.size() << " dishes offered";
+        // The line and its one count, nothing else.
+        const long long line = number(QStringLiteral("select max(id) from day_menu_point"));
+        QStringList expectedLines = linesBefore[QStringLiteral("day_menu_point")];
+        expectedLines << QStringLiteral("%1|%2|%3|%4").arg(line).arg(dayMenu).arg(meal).arg(dish);
+        EXPECT_EQ(rows(QStringLiteral("select id, id_day_menu, id_eating, id_card_recipe from day_menu_point where id=%1").arg(line)),
+                  QStringList{expectedLines.last()});
+        EXPECT_EQ(tableRows(QStringLiteral("day_menu_point")).size(), expectedLines.size());
+        const QStringList countsAfter = tableRows(QStringLiteral("quantity_eating"));
+        EXPECT_EQ(countsAfter.size(), linesBefore[QStringLiteral("quantity_eating")].size() + 1);
+        EXPECT_EQ(countsAfter.mid(0, linesBefore[QStringLiteral("quantity_eating")].size()), linesBefore[QStringLiteral("quantity_eating")]);
+        EXPECT_EQ(rows(QStringLiteral("select id_day_menu_point, id_type_eating, quantity from quantity_eating where id_day_menu_point=%1").arg(line)),
+                  QStringList{QStringLiteral("%1|%2|12").arg(line).arg(nursery)});
+        QStringList after;
+        for (const QString& t : database().tableNames())
+            if (!lineTables.contains(t, Qt::CaseInsensitive) && t.compare(QStringLiteral("day_menu"), Qt::CaseInsensitive) != 0)
+                after << tableRows(t);
+        EXPECT_TRUE(after == before) << changedLines(before, after);
+        EXPECT_EQ(rows(QStringLiteral("select id, ddate, status, comment, id_type_menu, nom, filtr, idd_tm from day_menu order by id")), headerBefore);
+        editor.close();
+    }
 }

@@ -54,6 +54,13 @@ QString catalogueQuery(int listType, int id1, int id2, const QString& filter)
     const QString menuDishJoin = QStringLiteral(
         "(card_recipes INNER JOIN output ON output.id_card_recipe = card_recipes.id) "
         "INNER JOIN type_eating ON output.id_type_eating = type_eating.id");
+    // The dishes of a plan-menu are those with an output for an eater type of its menu type (id1); with an
+    // eater-type filter (" and (...)" on type_eating, as a day-menu line's eater-type list has it), those
+    // with an output for an eater type the filter offers.
+    const QString servedTypes = filter.isEmpty()
+                                    ? QStringLiteral(" where type_eating.id_type_menu=") + num(id1)
+                                    : QStringLiteral(" where type_eating.id in (select id from type_eating where not status=0") + filter +
+                                          QStringLiteral(")");
     switch (listType) {
     case 0: return QStringLiteral("select * from type_meal order by tname");
     case 1: return QStringLiteral("select * from type_eating where not status=0 order by shname");
@@ -156,18 +163,17 @@ QString catalogueQuery(int listType, int id1, int id2, const QString& filter)
     case 52:
         return QStringLiteral("select distinct card_recipes.id, ") + cardName(QStringLiteral("card_recipes"))
             + QStringLiteral(" AS card_name, card_recipes.id_type_meal from ") + menuDishJoin
-            + QStringLiteral(" where type_eating.id_type_menu=") + num(id1) + QStringLiteral(" order by ")
+            + servedTypes + QStringLiteral(" order by ")
             + cardName(QStringLiteral("card_recipes")) + QStringLiteral(", card_recipes.id_type_meal, card_recipes.id");
     case 53:
         return QStringLiteral("select distinct card_recipes.id, ") + cardName(QStringLiteral("card_recipes"))
-            + QStringLiteral(" AS card_name from ") + menuDishJoin + QStringLiteral(" where type_eating.id_type_menu=")
-            + num(id1) + QStringLiteral(" and card_recipes.id_type_meal=") + num(s.dialogCategoryId)
+            + QStringLiteral(" AS card_name from ") + menuDishJoin + servedTypes
+            + QStringLiteral(" and card_recipes.id_type_meal=") + num(s.dialogCategoryId)
             + QStringLiteral(" order by ") + cardName(QStringLiteral("card_recipes"));
     case 54:
         return QStringLiteral("select distinct type_meal.tname, type_meal.id from (") + menuDishJoin
-            + QStringLiteral(") INNER JOIN type_meal ON card_recipes.id_type_meal = type_meal.id where "
-                             "type_eating.id_type_menu=")
-            + num(id1) + QStringLiteral(" order by type_meal.tname");
+            + QStringLiteral(") INNER JOIN type_meal ON card_recipes.id_type_meal = type_meal.id") + servedTypes
+            + QStringLiteral(" order by type_meal.tname");
     case 55:
         return QStringLiteral("select * from days where id_type_menu=") + num(s.selectedId) + QStringLiteral(" and id<>")
             + num(id1) + QStringLiteral(" order by id");
