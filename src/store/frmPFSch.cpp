@@ -1183,7 +1183,6 @@ bool frmPFSch::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (key->modifiers() != Qt::NoModifier)
             return false;
         const bool deleteShown = m_actions.value(QStringLiteral("keyDel"))->isVisible();

@@ -380,7 +380,9 @@ void expectEachSeasonPrintsInItsPartsForm(bool school)
             }
             ASSERT_EQ(made.size(), 1);
             const QStringList cells = cellsOf(made.first());
-            Paper paper{made.first(), {}, 40};
+            Paper paper;
+            paper.file = made.first();
+            paper.maxPages = 40;
             if (QByteArray(p.key) == "keyPlan") {
                 // A page or so for each plan day and eater type.
                 paper.maxPages = static_cast<int>(rows(QStringLiteral("select id from days where id_type_menu=%1").arg(season)).size() * (eaterTypes.size() + 1));

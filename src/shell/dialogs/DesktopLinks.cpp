@@ -138,17 +138,15 @@ bool inSandbox()
     return QFileInfo::exists(QStringLiteral("/.flatpak-info")) || !qEnvironmentVariableIsEmpty("SNAP");
 }
 
-// The type xdg-open takes a file for: xdg-mime answers as xdg-open asks (through the desktop's own
-// tools, or on a plain window manager through `file` or `mimetype`). Empty when it cannot tell, and
-// then xdg-open cannot open the file either.
-QString openerFileType(const QString& path)
+// What `xdg-mime query <what> <subject>` prints; empty when xdg-mime is missing, fails or hangs.
+QString xdgMimeQuery(const QString& what, const QString& subject)
 {
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (xdgMime.isEmpty())
         return {};
     QProcess query;
     query.setProcessChannelMode(QProcess::SeparateChannels);
-    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("filetype"), QFileInfo(path).absoluteFilePath()});
+    query.start(xdgMime, {QStringLiteral("query"), what, subject});
     if (!query.waitForFinished(15000)) {
         query.kill();
         query.waitForFinished(1000);
@@ -156,8 +154,16 @@ QString openerFileType(const QString& path)
     }
     if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
         return {};
+    return QString::fromUtf8(query.readAllStandardOutput());
+}
+
+// The type xdg-open takes a file for: xdg-mime answers as xdg-open asks (through the desktop's own
+// tools, or on a plain window manager through `file` or `mimetype`). Empty when it cannot tell, and
+// then xdg-open cannot open the file either.
+QString openerFileType(const QString& path)
+{
     // "type; charset=…" from some tools: the type alone.
-    const QString answer = QString::fromUtf8(query.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+    const QString answer = xdgMimeQuery(QStringLiteral("filetype"), QFileInfo(path).absoluteFilePath()).section(QLatin1Char('\n'), 0, 0);
     return answer.section(QLatin1Char(';'), 0, 0).trimmed();
 }
 
@@ -243,20 +249,7 @@ QString DesktopLinks::defaultApplicationExec(const QString& mime)
     // and KDE's own registries, else the user's and the system's mimeapps.list, the applications' MIME
     // cache, and at last the MIME types the installed applications declare, which is all a fresh system
     // without desktop-file-utils has).
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty())
-        return {};
-    QProcess query;
-    query.setProcessChannelMode(QProcess::SeparateChannels);
-    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), mime});
-    if (!query.waitForFinished(15000)) {
-        query.kill();
-        query.waitForFinished(1000);
-        return {};
-    }
-    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
-        return {};
-    const QStringList answers = QString::fromUtf8(query.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList answers = xdgMimeQuery(QStringLiteral("default"), mime).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QStringList applications = xdgDirs("XDG_DATA_HOME", QStringLiteral("/.local/share"), "XDG_DATA_DIRS",
                                              QStringLiteral("/usr/local/share:/usr/share"), QStringLiteral("/applications"));
     for (const QString& answer : answers) {
