@@ -164,6 +164,7 @@ TEST_F(NewDatabase, KindergartenOnlyWithItsPlanMenu)
     EXPECT_EQ(value(inf, "tupe_dou").toString(), QStringLiteral("8-10 часов"));
     EXPECT_EQ(value(inf, "type_dou_proc").toInt(), 75);
     EXPECT_EQ(value(inf, "appMajor").toInt(), 4);
+    EXPECT_EQ(value(inf, "Naim").toString(), QStringLiteral("Детский сад"));
     // The organisation card names no invented person: every name of it waits for the user.
     for (const char* field : {"FamDir", "ImDir", "OtchDir", "famMat", "ImMat", "OtchMat", "famB", "ImB", "OtchB", "famMS", "ImMS",
                               "OtchMS", "famK", "ImK", "OtchK", "famP", "ImP", "OtchP"})
@@ -197,6 +198,8 @@ TEST_F(NewDatabase, ExamplesAskedForAreTheInstitutionsOwnDatedInThePastAndRemova
         dialog.Command1->click();
     }));
     open();
+    // A school's file names a school until the user names the organisation: its papers never say «Детский сад».
+    EXPECT_EQ(value(QStringLiteral("select * from inf"), "Naim").toString(), QStringLiteral("Школа"));
     ASSERT_EQ(count(QStringLiteral("day_menu")), 1);
     const QDate day = value(QStringLiteral("select * from day_menu"), "ddate").toDateTime().date();
     EXPECT_EQ(day, SampleDocumentsDate(QDate::currentDate()));
@@ -291,6 +294,7 @@ TEST_F(NewDatabase, KindergartenAndSchoolUnderTheAmendedActWithoutPlanMenus)
     EXPECT_EQ(value(inf, "NewSanpin").toInt(), 4);
     EXPECT_EQ(value(inf, "NewSanpinSCH").toInt(), 3);
     EXPECT_EQ(value(inf, "tupe_dou").toString(), QStringLiteral("ДС: 10,5-12 часов ШК: односменный/до 17:00 - 18:00"));
+    EXPECT_EQ(value(inf, "Naim").toString(), QStringLiteral("Детский сад"));
     EXPECT_GT(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 0")), 0);
     EXPECT_GT(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 1")), 0);
     EXPECT_GT(count(QStringLiteral("SELECT * FROM RASPS_CALL WHERE vidTipDovl = True")), 0);

@@ -52,7 +52,7 @@ private:
     QString m_path;
 };
 
-void writeOrganisationRow(db::Database& database, const NewDatabaseAnswers& a, bool withSchool)
+void writeOrganisationRow(db::Database& database, const NewDatabaseAnswers& a, bool withSchool, bool withKindergarten)
 {
     auto rs = database.openRecordset(QStringLiteral("INF"));
     if (rs->eof())
@@ -62,7 +62,8 @@ void writeOrganisationRow(db::Database& database, const NewDatabaseAnswers& a, b
     // The organisation card names no person: the head, the accountant and the others are typed by the
     // user, and the papers that need them ask for them until they are.
     const std::pair<const char*, QVariant> values[] = {
-        {"Naim", QStringLiteral("Детский сад")},
+        // Until the user names the organisation, the papers name its kind: a school's file is a school's.
+        {"Naim", withSchool && !withKindergarten ? QStringLiteral("Школа") : QStringLiteral("Детский сад")},
         {"REF", 0},
         {"appMajor", 4},
         {"appMinor", 0},
@@ -187,14 +188,15 @@ bool NewDatabaseCreation::fill(const NewDatabaseAnswers& answers)
     m_progress.setProgressRange(12);
     m_counter = 0;
     const QString schoolPackage = m_hooks.collectionPackage ? m_hooks.collectionPackage(true) : QString();
+    const QString kindergartenPackage = m_hooks.collectionPackage ? m_hooks.collectionPackage(false) : QString();
     // Everything after the schema lands in one transaction: a failure leaves nothing half-filled.
     database.beginTrans();
     step(QStringLiteral("организация и пользователи"));
-    writeOrganisationRow(database, answers, !schoolPackage.isEmpty());
+    writeOrganisationRow(database, answers, !schoolPackage.isEmpty(), !kindergartenPackage.isEmpty());
     step(QStringLiteral("справочники детского сада"));
-    if (const QString package = m_hooks.collectionPackage ? m_hooks.collectionPackage(false) : QString(); !package.isEmpty())
-        if (!m_hooks.loadPackage(package, LegalActNameForCode(answers.newSanpin, false), true, answers, m_counter))
-            return false;
+    if (!kindergartenPackage.isEmpty()
+        && !m_hooks.loadPackage(kindergartenPackage, LegalActNameForCode(answers.newSanpin, false), true, answers, m_counter))
+        return false;
     step(QStringLiteral("справочники школы"));
     // The school part counts its steps from the start of the bar again.
     m_counter = 1;
