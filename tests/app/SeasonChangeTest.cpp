@@ -7,6 +7,7 @@
 #include "support/MenuWindows.h"
 #include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
+#include "support/StoredRows.h"
 #include "support/WhenModal.h"
 
 #include "RunningProgram.h"
@@ -52,15 +53,7 @@ long long number(const QString& sql)
 
 QStringList rows(const QString& sql)
 {
-    QStringList out;
-    auto rs = database().openRecordset(sql, db::RecordsetType::Snapshot);
-    for (; !rs->eof(); rs->moveNext()) {
-        QStringList cells;
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            cells << rs->value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
+    return StoredRows(database(), sql);
 }
 
 // Every stored row of every table, the eater types apart (compared on their own), in key order.
@@ -197,11 +190,7 @@ protected:
 
 QList<frmRashod*> analysisWindows()
 {
-    QList<frmRashod*> windows;
-    for (QWidget* w : WindowRouter::loadedWindows())
-        if (auto* a = qobject_cast<frmRashod*>(w); a && a->isVisible())
-            windows << a;
-    return windows;
+    return ShownLoadedWindows<frmRashod>();
 }
 
 }  // namespace

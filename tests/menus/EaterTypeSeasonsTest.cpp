@@ -3,6 +3,7 @@
 // says where the eater types are and moves them in one step when the user agrees.
 #include "support/ScriptedMessages.h"
 #include "support/ShippedDatabase.h"
+#include "support/StoredRows.h"
 
 #include "data/common/AppState.h"
 #include "logic/planning/AnalysisLaunchers.h"
@@ -38,11 +39,7 @@ QStringList eaterTypeMenus(ShippedDatabase& file)
 
 QList<frmRashod*> analysisWindows()
 {
-    QList<frmRashod*> windows;
-    for (QWidget* w : WindowRouter::loadedWindows())
-        if (auto* a = qobject_cast<frmRashod*>(w); a && a->isVisible())
-            windows << a;
-    return windows;
+    return ShownLoadedWindows<frmRashod>();
 }
 
 }  // namespace

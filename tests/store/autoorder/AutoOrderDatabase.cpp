@@ -1,4 +1,5 @@
 #include "AutoOrderDatabase.h"
+#include "support/StoredRows.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -108,13 +109,5 @@ void AutoOrderDatabase::setStoreAccounting(bool on)
 
 QStringList AutoOrderDatabase::rows(const QString& sql)
 {
-    QStringList out;
-    auto rs = db().openRecordset(sql, db::RecordsetType::Snapshot);
-    for (; !rs->eof(); rs->moveNext()) {
-        QStringList cells;
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            cells << rs->value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
+    return StoredRows(db(), sql);
 }
