@@ -8,6 +8,7 @@
 #include "data/common/WindowRouter.h"
 #include "logic/planning/AnalysisPrint.h"
 #include "logic/planning/DistributionAnalysis.h"
+#include "logic/planning/EaterTypeSeasons.h"
 #include "menus/FrmParAnaliz.h"
 #include "logic/planning/NormsAnalysis.h"
 #include "logic/planning/PlanMenuPrintRules.h"
@@ -43,14 +44,8 @@ std::vector<AnalysisColumn> hiddenFirst(std::vector<AnalysisColumn> columns)
 
 QString frmRashod::menuTypeDisplayName(long long typeMenuId)
 {
-    QString name = db::JetValue::toText(DbLookupValue(
-        QStringLiteral("select tname & iif(isnull(sezon) or sezon=0,\"\", iif(sezon=1,\" (осенне-зимний)\",iif(sezon=2,"
-                       "\" (весенне-летний)\",iif(sezon=3,\" (весенний)\", iif(sezon=4,\" (летний)\", iif(sezon=5,"
-                       "\" (зимний)\", iif(sezon=6,\" (осенний)\", iif(sezon=7,\" (зимне-весенний)\",\" (летне-осенний)\""
-                       ")))))))) as ttname from type_menu where id=%1;")
-            .arg(typeMenuId),
-        QStringLiteral("ttname")));
-    return name.remove(QLatin1Char('*'));
+    db::Database* database = currentDatabase();
+    return database ? MenuTypeSeasonedName(*database, typeMenuId) : QString();
 }
 
 frmRashod::frmRashod(QWidget* parent)

@@ -839,7 +839,10 @@ TEST_F(KitchenPapers, ThePlanMenuWindowPrintsEveryItemOfItsPrintMenu)
             dayAndType << d + QStringLiteral(" — ") + rs->value(0).toString().trimmed();
     ASSERT_GE(dayAndType.size(), 2 * cycle);
     // The rows of the cycle's pages: its dishes, and the products they take.
-    const QString menuTypeName = database.openRecordset(QStringLiteral("select tname from type_menu where id=%1").arg(menuType))->value(0).toString().trimmed();
+    // The menu type as the window's list names it, with its season.
+    const QString menuTypeName = window->menuTypeCombo()->currentText().trimmed();
+    ASSERT_TRUE(menuTypeName.endsWith(QStringLiteral(" (осенне-зимний)")) || menuTypeName.endsWith(QStringLiteral(" (весенне-летний)")))
+        << menuTypeName.toStdString();
     QStringList cycleDishes, cycleProducts;
     for (auto rs = database.openRecordset(QStringLiteral("select distinct c.cname from plan_menu as p, card_recipes as c, days as d where "
                                                          "c.id=p.id_card_recipes and d.id=p.id_day and d.id_type_menu=%1").arg(menuType));

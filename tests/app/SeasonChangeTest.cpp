@@ -37,6 +37,8 @@
 #include <QUrl>
 #include <functional>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -320,9 +322,11 @@ QStringList cellsOf(const QString& file)
 }
 
 // The plan-menu window's papers of both seasons of the database's own plan-menu, the season its eater
-// types are attached to and the one serving nobody, each in the form of its part: the plan-menu by dishes
-// (the SanPiN layout, a section a day and eater type) names the school's pupils ("(обучающиеся)") and
-// the part's eater types, and the tech cards of a plan day say whom their form is for.
+// types are attached to and the one serving nobody, each in the form of its part and naming its season
+// as the window's menu-type list names it: the plan-menu by dishes (the SanPiN layout, a section a day
+// and eater type) and by products name the school's pupils ("(обучающиеся)") and the part's eater types,
+// and the tech cards of a plan day say whom their form is for and which plan-menu and day they come
+// from. Each season's paper is a file of its own name.
 void expectEachSeasonPrintsInItsPartsForm(bool school)
 {
     RunningProgram program;
@@ -340,27 +344,34 @@ void expectEachSeasonPrintsInItsPartsForm(bool school)
     QApplication::processEvents();
     auto* window = program.main->findChild<frmPM*>();
     ASSERT_NE(window, nullptr);
-    const QString typeLine = QStringLiteral("Тип меню: ") + menuName + (school ? QStringLiteral(" (обучающиеся)") : QString());
     const QString whom = school ? QStringLiteral("для обучающихся общеобразовательных организаций")
                                 : QStringLiteral("для детей дошкольных образовательных организаций");
     const QString otherWhom = school ? QStringLiteral("для детей дошкольных") : QStringLiteral("для обучающихся");
+    const QString seasonNames[] = {menuName + QStringLiteral(" (осенне-зимний)"), menuName + QStringLiteral(" (весенне-летний)")};
     QList<Paper> papers;
-    for (const long long season : seasons) {
+    QStringList files;
+    for (int s = 0; s < seasons.size(); ++s) {
+        const long long season = seasons[s];
         SCOPED_TRACE(QStringLiteral("menu type %1, %2 eater types").arg(season).arg(number(QStringLiteral("select count(*) from type_eating where id_type_menu=%1").arg(season))).toStdString());
         ASSERT_TRUE(window->menuTypeCombo()->selectKey(static_cast<int>(season)));
         QApplication::processEvents();
+        // The season as the window's list of menu types names it.
+        const QString shown = window->menuTypeCombo()->currentText().trimmed();
+        ASSERT_EQ(shown, seasonNames[s]);
+        const QString typeLine = QStringLiteral("Тип меню: ") + shown + (school ? QStringLiteral(" (обучающиеся)") : QString());
         const struct {
             const char* key;
-            const char* saved;
-        } prints[] = {{"keyCard", "Печатная форма технологической карты выполнена и сохранена в файле \"Технологическая карта"},
-                      {"keyPlan", "Печатная форма план-меню выполнена и сохранена в файле \"План-меню по блюдам (по СанПиН)"}};
+            QString saved;
+        } prints[] = {{"keyCard", QStringLiteral("Печатная форма технологической карты выполнена и сохранена в файле \"Технологическая карта")},
+                      {"keyPlan", QStringLiteral("Печатная форма план-меню выполнена и сохранена в файле \"План-меню по блюдам (по СанПиН) ") + shown},
+                      {"keypl", QStringLiteral("Печатная форма план-меню выполнена и сохранена в файле \"План-меню по продуктам (по СанПиН) ") + shown}};
         for (const auto& p : prints) {
             SCOPED_TRACE(p.key);
             QStringList made;
             {
                 ScriptedMessages msgs;
                 msgs.refuseUnexpected();
-                msgs.expect(QString::fromUtf8(p.saved));
+                msgs.expect(p.saved);
                 made = newDocuments([&] {
                     window->findChild<QAction*>(QString::fromLatin1(p.key))->trigger();
                     QApplication::processEvents();
@@ -368,25 +379,38 @@ void expectEachSeasonPrintsInItsPartsForm(bool school)
                 EXPECT_TRUE(msgs.allUsed());
             }
             ASSERT_EQ(made.size(), 1);
+            const QString file = QFileInfo(made.first()).completeBaseName();
+            EXPECT_TRUE(file.contains(shown)) << file.toStdString();
+            EXPECT_FALSE(file.contains(seasonNames[1 - s])) << file.toStdString();
+            files << file;
             const QStringList cells = cellsOf(made.first());
             Paper paper;
             paper.file = made.first();
             paper.maxPages = 40;
-            if (QByteArray(p.key) == "keyPlan") {
+            if (QByteArray(p.key) != "keyCard") {
                 // A page or so for each plan day and eater type.
                 paper.maxPages = static_cast<int>(rows(QStringLiteral("select id from days where id_type_menu=%1").arg(season)).size() * (eaterTypes.size() + 1));
                 EXPECT_TRUE(cells.contains(typeLine)) << cells.mid(0, 12).join(QLatin1Char('|')).toStdString();
+                // The other season is named nowhere on the paper.
+                EXPECT_TRUE(cells.filter(seasonNames[1 - s]).isEmpty());
                 paper.mustShow << typeLine;
-                for (const QString& type : eaterTypes)
-                    EXPECT_FALSE(cells.filter(QStringLiteral(" — ") + type).isEmpty()) << type.toStdString();
+                if (QByteArray(p.key) == "keyPlan") {
+                    for (const QString& type : eaterTypes)
+                        EXPECT_FALSE(cells.filter(QStringLiteral(" — ") + type).isEmpty()) << type.toStdString();
+                }
             } else {
                 EXPECT_EQ(cells.filter(whom).size(), 1) << cells.mid(0, 8).join(QLatin1Char('|')).toStdString();
                 EXPECT_TRUE(cells.filter(otherWhom).isEmpty());
-                paper.mustShow << whom;
+                // The card says the plan-menu and the plan day it was printed from.
+                const QStringList from = cells.filter(QStringLiteral("План-меню: ") + shown + QStringLiteral(", "));
+                EXPECT_EQ(from.size(), 1) << cells.mid(0, 12).join(QLatin1Char('|')).toStdString();
+                paper.mustShow << whom << QStringLiteral("План-меню: ") + shown;
             }
             papers << paper;
         }
     }
+    // No two papers share a name: the season's file never takes the other's name with a number added.
+    EXPECT_EQ(QSet<QString>(files.begin(), files.end()).size(), files.size()) << files.join(QLatin1Char('|')).toStdString();
     // The PDFs stay in KORVEL_TEST_OUTPUT/season-papers/<test> for a reviewer.
     CheckPapers(papers, QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/season-papers/") +
                             QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));

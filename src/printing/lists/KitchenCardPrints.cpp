@@ -327,6 +327,10 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
         source += QStringLiteral("; сборник рецептур: ") + head.collection;
     w.paragraph(source, lastCol, charsPerLine);
     ++w.row;
+    if (!form.planMenu.isEmpty()) {
+        w.paragraph(QStringLiteral("План-меню: ") + form.planMenu, lastCol, charsPerLine);
+        ++w.row;
+    }
     gap(w);
 
     // The recipe.
@@ -561,6 +565,9 @@ void PrintTechCardsOf(const QList<long long>& ids, const TechCardForm& form)
                        ? QStringLiteral("Технологическая карта ") +
                              DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=%1;").arg(ids.first()), QStringLiteral("cname")).toString().trimmed()
                        : QStringLiteral("Технологические карты (%1)").arg(ids.size());
+    // Cards of a plan day name its plan-menu and season, so the two seasons' files differ.
+    if (!form.planMenu.isEmpty())
+        base += QLatin1Char(' ') + form.planMenu;
     savePaper(*book, base, QStringLiteral("технологической карты "));
 }
 

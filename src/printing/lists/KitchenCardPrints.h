@@ -22,6 +22,9 @@ enum class TechCardVariant { Acts2013, Sanpin2020, Older };
 struct TechCardForm {
     TechCardVariant variant = TechCardVariant::Sanpin2020;
     bool school = false;
+    // The plan-menu and plan day the cards are printed from, as "Меню школы (весенне-летний), День 1":
+    // each card and the file name say it; "" for cards printed from the card lists.
+    QString planMenu;
 };
 TechCardForm TechCardFormFor(bool school, int legalActCode);
 

@@ -159,13 +159,6 @@ Nutrients per100Of(db::Database& database, long long cardId)
     return n;
 }
 
-QString menuTypeName(db::Database& database, long long menuTypeId)
-{
-    return DbLookupValue(&database, QStringLiteral("select tname from type_menu where id=") + SqlInteger(menuTypeId), QStringLiteral("tname"))
-        .toString()
-        .trimmed();
-}
-
 // The days a print shows: the whole cycle of the menu type, as an inspector reads the plan-menu.
 std::vector<PlanDayRow> daysOf(const PlanMenuPrintJob& job)
 {
@@ -229,7 +222,8 @@ void writeTitle(paper::Writer& w, db::Database& database, const PlanMenuPrintJob
     ++w.row;
     w.line(title, lastCol, true);
     ++w.row;
-    w.line(QStringLiteral("Тип меню: ") + menuTypeName(database, job.menuTypeId) +
+    // The menu type with its season, as the plan-menu window names it: the two seasons' papers differ.
+    w.line(QStringLiteral("Тип меню: ") + MenuTypeSeasonedName(database, job.menuTypeId) +
                (job.schoolSanpin ? QStringLiteral(" (обучающиеся)") : QString()),
            lastCol);
     w.row += 2;
@@ -700,7 +694,7 @@ PlanMenuPaperResult FillPlanMenuGridPaper(Workbook& book, db::Database& database
 QString PlanMenuPaperName(db::Database& database, const PlanMenuPrintJob& job)
 {
     QString name = job.kind == PlanMenuPrintKind::Grid ? QStringLiteral("План-меню (планшет)") : printTitle(job);
-    name += QLatin1Char(' ') + menuTypeName(database, job.menuTypeId);
+    name += QLatin1Char(' ') + MenuTypeSeasonedName(database, job.menuTypeId);
     return name;
 }
 
@@ -718,7 +712,15 @@ void PrintPlanMenuJob(const PlanMenuPrintJob& job)
             for (const PlanDishRow& d : ReadDayDishes(job.dayId, MenuTypeStatus(job.menuTypeId, 2)))
                 if (!cards.contains(d.cardId))
                     cards << d.cardId;
-        PrintTechCardsOf(cards, TechCardFormFor(SchoolMenuType(job.menuTypeId), job.legalActCode));
+        TechCardForm form = TechCardFormFor(SchoolMenuType(job.menuTypeId), job.legalActCode);
+        form.planMenu = MenuTypeSeasonedName(*database, job.menuTypeId);
+        if (const QString day = DbLookupValue(database, QStringLiteral("select dname from days where id=") + SqlInteger(job.dayId),
+                                              QStringLiteral("dname"))
+                                    .toString()
+                                    .trimmed();
+            !day.isEmpty())
+            form.planMenu += QStringLiteral(", ") + day;
+        PrintTechCardsOf(cards, form);
         return;
     }
     case PlanMenuPrintKind::CostingCard:
