@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -433,33 +434,21 @@ TEST_F(SeasonChangeSchool, EachSeasonOfThePlanMenuPrintsInTheSchoolsForm)
 
 namespace {
 
-// The legal-act transition of the database's own part from the main menu ("Переход на действующий
-// правовой акт"), its parameters dialog of each part answered by `answer`: the new share of the day goes to both
-// seasons of the part's plan-menu, the one serving nobody too, in the same run; no other menu type's
-// row changes. Returns the share written.
-double expectTheTransitionGivesBothSeasonsTheShare(bool school, const std::function<void(FrmPNewS&, bool schoolPart)>& answer)
+// The legal-act transition from the main menu ("Переход на действующий правовой акт") with its
+// question answered "Да" and each parameters dialog it shows handled by `onDialog` (the part's dialog
+// mode and the dialog, before its OK; `press` false leaves the OK to the caller's script). Returns the
+// dialogs' modes in the order shown; `opened` collects what the desktop was asked to open.
+QList<int> runTheTransition(RunningProgram& program, const std::function<void(FrmPNewS&, bool schoolPart)>& onDialog,
+                            const std::function<void(ScriptedMessages&)>& moreMessages, QStringList& opened)
 {
-    RunningProgram program;
-    EXPECT_NE(program.main, nullptr);
-    const long long served = number(QStringLiteral("select min(id_type_menu) from type_eating where tip=%1").arg(school ? 1 : 0));
-    QList<long long> seasons;
-    for (const QString& id : rows(QStringLiteral("select id from type_menu where tname in (select tname from type_menu where id=%1) order by id").arg(served)))
-        seasons << id.toLongLong();
-    EXPECT_EQ(seasons.size(), 2);
-    // A share left from an earlier act on every plan-menu.
-    database().execute(QStringLiteral("update type_menu set sumdolpotr=1"));
-    const QString menuTypes = QStringLiteral("select id, tname, status, sezon, sumdolpotr from type_menu order by id");
-    const QStringList before = rows(menuTypes);
-    QStringList opened;
     DesktopLinks::setOpener([&opened](const QUrl& url) {
         opened << url.toLocalFile();
         return true;
     });
-    // One dialog a part the transition asks about, the kindergarten's first.
-    int asked = 0;
+    QList<int> modes;
     std::function<void(FrmPNewS*)> each = [&](FrmPNewS* dialog) {
-        ++asked;
-        answer(*dialog, appState().dialogMode != 0);
+        modes << appState().dialogMode;
+        onDialog(*dialog, appState().dialogMode != 0);
         whenModal<FrmPNewS>(each);
         dialog->Command1->click();
     };
@@ -470,13 +459,54 @@ double expectTheTransitionGivesBothSeasonsTheShare(bool school, const std::funct
         msgs.expect(QStringLiteral("Для применения норм СанПиН 2.3/2.4.3590-20 (ред. 23г) к текущей базе данных требуется обновление "
                                    "общих справочников программы. Выполнить обновление автоматически?"),
                     MsgAnswer::Yes);
+        if (moreMessages)
+            moreMessages(msgs);
         program.main->menuItem(QStringLiteral("mnuNewSanPiN"))->trigger();
         QApplication::processEvents();
         EXPECT_TRUE(msgs.allUsed());
     }
     dropPendingModalHandlers();
     DesktopLinks::setOpener({});
-    EXPECT_EQ(asked, school ? 2 : 1);
+    return modes;
+}
+
+// The legal-act transition of a database holding one part, its parameters dialog answered by `answer`:
+// only that part's dialog shows, with a row for each of the part's eater types; the new share of the
+// day goes to both seasons of the part's plan-menu, the one serving nobody too, in the same run; no
+// other menu type's row changes, the other part's nutrient distribution is neither added nor changed,
+// the act's replacements are stored and the organisation row holds the amended act for both parts.
+// Returns the share written.
+double expectTheTransitionGivesBothSeasonsTheShare(bool school, const std::function<void(FrmPNewS&, bool schoolPart)>& answer)
+{
+    RunningProgram program;
+    EXPECT_NE(program.main, nullptr);
+    const long long served = number(QStringLiteral("select min(id_type_menu) from type_eating where tip=%1").arg(school ? 1 : 0));
+    QList<long long> seasons;
+    for (const QString& id : rows(QStringLiteral("select id from type_menu where tname in (select tname from type_menu where id=%1) order by id").arg(served)))
+        seasons << id.toLongLong();
+    EXPECT_EQ(seasons.size(), 2);
+    // The database holds this part only.
+    EXPECT_EQ(number(QStringLiteral("select count(*) from type_eating where %1").arg(school ? QStringLiteral("tip is null or tip<>1") : QStringLiteral("tip=1"))), 0);
+    const QStringList partTypes = rows(QStringLiteral("select shname from type_eating where tip=%1 order by id").arg(school ? 1 : 0));
+    // A share left from an earlier act on every plan-menu.
+    database().execute(QStringLiteral("update type_menu set sumdolpotr=1"));
+    const QString menuTypes = QStringLiteral("select id, tname, status, sezon, sumdolpotr from type_menu order by id");
+    const QStringList before = rows(menuTypes);
+    const QString otherDistribution = QStringLiteral("select * from rasps_call where vidTipDovl=%1 order by 1").arg(school ? 0 : -1);
+    const QStringList otherDistributionBefore = rows(otherDistribution);
+    QStringList opened;
+    QStringList shownRows;
+    const QList<int> modes = runTheTransition(
+        program,
+        [&](FrmPNewS& dialog, bool schoolPart) {
+            for (QLabel* label : dialog.Lb)
+                shownRows << label->text();
+            answer(dialog, schoolPart);
+        },
+        {}, opened);
+    // One dialog, the part's own, with a row for each of its eater types.
+    EXPECT_EQ(modes, QList<int>{school ? 1 : 0});
+    EXPECT_EQ(shownRows, partTypes);
     EXPECT_EQ(opened.size(), 1) << "the protocol of the transition";
     const double share = number(QStringLiteral("select sumdolpotr*1000 from type_menu where id=%1").arg(seasons.value(0))) / 1000.0;
     EXPECT_NE(share, 1);
@@ -491,6 +521,11 @@ double expectTheTransitionGivesBothSeasonsTheShare(bool school, const std::funct
     const QStringList after = rows(menuTypes);
     EXPECT_TRUE(after == expected) << "type_menu (id|tname|status|sezon|sumdolpotr):\n"
                                    << changedLines(expected, after);
+    const QStringList otherDistributionAfter = rows(otherDistribution);
+    EXPECT_TRUE(otherDistributionAfter == otherDistributionBefore) << "the other part's distribution:\n"
+                                                                   << changedLines(otherDistributionBefore, otherDistributionAfter);
+    EXPECT_GT(number(QStringLiteral("select count(*) from replace")), 0);
+    EXPECT_EQ(rows(QStringLiteral("select NewSanpin, NewSanpinSCH from inf")), QStringList{QStringLiteral("4|4")});
     return share;
 }
 

@@ -82,10 +82,12 @@ QString newEaterTypes(const XmlDocument& document)
     return names.join(QStringLiteral("/*/"));
 }
 
-void updatePart(db::Database& database, const XmlDocument& document, bool school, const QString& mapping,
+// `withReplacements`: the replacements are common to the parts and taken once, from the first part the
+// database holds.
+void updatePart(db::Database& database, const XmlDocument& document, bool school, const QString& mapping, bool withReplacements,
                 TransitionProtocol& protocol)
 {
-    if (!school)
+    if (withReplacements)
         ImportReplacements(database, document, protocol);
     ImportLegalActEaterTypes(database, document, !school, false, mapping, protocol);
     ImportNutrientDistribution(database, document, protocol);
@@ -114,9 +116,12 @@ bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs
     if (!database)
         return false;
     WriteLog(QStringLiteral("Переход на СанПиН: код %1").arg(code));
+    // The parts the database holds, each with its eater types; a database without any is a kindergarten's.
+    const bool withSchool = !localEaterTypes(*database, true).isEmpty();
+    const bool withKindergarten = !localEaterTypes(*database, false).isEmpty() || !withSchool;
     std::vector<TransitionPart> parts;
     for (bool school : {false, true}) {
-        if (school && localEaterTypes(*database, true).isEmpty())
+        if (!(school ? withSchool : withKindergarten))
             continue;
         auto document = legalActDocument(school);
         if (!document) {
@@ -152,7 +157,7 @@ bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs
     database->beginTrans();
     try {
         for (size_t i = 0; i < parts.size(); ++i)
-            updatePart(*database, *parts[i].document, parts[i].school, mappings[i], protocol);
+            updatePart(*database, *parts[i].document, parts[i].school, mappings[i], i == 0, protocol);
         database->execute(QStringLiteral("UPDATE inf SET NewSanpin = 4, NewSanpinSCH = 4"));
         database->commitTrans();
     } catch (const std::exception& e) {
