@@ -26,6 +26,7 @@
 #include "shell/dialogs/FrmPNewS.h"
 #include "store/flows/DayMenuFromPlan.h"
 #include "data/common/WindowRouter.h"
+#include "data/maintenance/DatabaseCopies.h"
 #include "data/common/OfficeHelpers.h"
 #include "menus/frmPM.h"
 #include "platform/controls/ComboBoxControl.h"
@@ -546,6 +547,64 @@ TEST_F(SeasonChangeSchool, TheLegalActTransitionGivesEverySeasonOfThePlanMenuIts
     const double share = expectTheTransitionGivesBothSeasonsTheShare(true, [](FrmPNewS&, bool) {});
     EXPECT_GT(share, 1);
     EXPECT_LE(share, 100);
+}
+
+// A school whose first-shift pupils (55 % of the day in the new act) are put on the plan-menu of the
+// pupils of three meals (70 %): a plan-menu reckons with one share, so the transition refuses, naming
+// the plan-menu, the eater types of each share and what to do, and changes nothing: no stored row, no
+// archive copy, no protocol. Mapped onto the eater types of 70 % they are carried over.
+TEST_F(SeasonChangeSchool, TheLegalActTransitionRefusesEaterTypesOfDifferentSharesOnOnePlanMenu)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main, nullptr);
+    const long long served = number(QStringLiteral("select min(id_type_menu) from type_eating where tip=1"));
+    const long long firstShift = number(QStringLiteral("select id from type_eating where shname=\"Мл. школьники (1 смена)\""));
+    ASSERT_GT(firstShift, 0);
+    database().execute(QStringLiteral("update type_eating set id_type_menu=%1 where id=%2").arg(served).arg(firstShift));
+    const QString typesSql = QStringLiteral("select * from type_eating order by id");
+    const QStringList typesBefore = rows(typesSql);
+    const QString storedBefore = storedRows();
+    const QStringList archivesBefore = QDir(DatabaseCopies::archiveFolder()).entryList(QDir::Files);
+    const int schoolCodeBefore = appState().newSanpinSch;
+    QStringList opened;
+    const QList<int> modes = runTheTransition(
+        program, [](FrmPNewS&, bool) {},
+        [](ScriptedMessages& msgs) {
+            msgs.expect(QStringLiteral("Переход на новый СанПиН не выполнен: по нормам \"СанПиН 2.3/2.4.3590-20 (ред. 23г)\" типы "
+                                       "довольствующихся одного план-меню получают разные доли суточной потребности, а план-меню "
+                                       "рассчитано на одну долю (ее дают его приемы пищи):\n"
+                                       "план-меню \"Меню школы\": 70 % — Мл. школьники, Ст.школьники, Мл. школьники (целиакия), "
+                                       "Ст.школьники (целиакия), Мл. школьники (с/д), Ст.школьники (с/д); 55 % — Мл. школьники (1 смена).\n"
+                                       "Отнесите типы довольствующихся другого режима питания к своему план-меню (\"Справочники\", "
+                                       "\"Типы довольствующихся\", поле \"Тип меню\") или сопоставьте им в параметрах перехода типы "
+                                       "довольствующихся с той же долей суточной потребности и повторите переход.\n"
+                                       "Справочники остались без изменений."));
+        },
+        opened);
+    EXPECT_EQ(modes, QList<int>{1});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(rows(typesSql), typesBefore);
+    const QString after = storedRows();
+    EXPECT_TRUE(after == storedBefore) << "stored rows changed:\n" << changedLines(storedBefore.split(QLatin1Char('\n')), after.split(QLatin1Char('\n')));
+    EXPECT_EQ(QDir(DatabaseCopies::archiveFolder()).entryList(QDir::Files), archivesBefore);
+    EXPECT_EQ(appState().newSanpinSch, schoolCodeBefore);
+
+    // Mapped onto the younger pupils of three meals, the first-shift pupils take their norms and the
+    // plan-menu keeps one share.
+    runTheTransition(
+        program,
+        [](FrmPNewS& dialog, bool) {
+            for (int i = 0; i < dialog.Lb.size(); ++i)
+                if (dialog.Lb[i]->text() == QStringLiteral("Мл. школьники (1 смена)")) {
+                    const int item = dialog.CmT[i]->findText(QStringLiteral("Мл. школьники"));
+                    ASSERT_GE(item, 0);
+                    dialog.CmT[i]->setCurrentIndex(item);
+                }
+        },
+        {}, opened);
+    EXPECT_EQ(opened.size(), 1) << "the protocol of the transition";
+    EXPECT_EQ(rows(QStringLiteral("select distinct sumdolpotr from type_menu where tname=\"Меню школы\"")), QStringList{QStringLiteral("70")});
+    EXPECT_EQ(rows(QStringLiteral("select NewSanpin, NewSanpinSCH from inf")), QStringList{QStringLiteral("4|4")});
 }
 
 // A dish added in the editor to a past day menu after the season has moved, wholly or one eater type

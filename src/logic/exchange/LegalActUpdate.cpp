@@ -13,6 +13,7 @@
 #include "platform/db/Recordset.h"
 
 #include <QSet>
+#include <map>
 
 namespace {
 
@@ -363,6 +364,44 @@ void updateFoodNorms(NormsUpdate& u, const XmlNode& eaterType, bool kindergarten
     walk.finish();
 }
 
+// --- The eater types a transition maps ---------------------------------------------------------
+
+struct MappedEaterType {
+    long long localId = 0;
+    XmlNode fileType;   // the eater type of the file it takes its norms from
+};
+
+// The local eater types that `eaterTypeMapping` ("id||short name/*/…") maps onto eater types of the
+// file, in the file's order.
+QList<MappedEaterType> mappedEaterTypes(const XmlDocument& document, const QString& eaterTypeMapping)
+{
+    const QStringList items = eaterTypeMapping.split(QStringLiteral("/*/"), Qt::SkipEmptyParts);
+    QList<MappedEaterType> mapped;
+    for (const XmlNode& eaterType : elementChildren(document.documentElement())) {
+        if (eaterType.baseName() != QLatin1String("type_eating"))
+            continue;
+        const XmlNode shname = packageDescendant(eaterType, "shname");
+        if (shname.isNull())
+            continue;
+        for (const QString& item : items) {
+            const int separator = item.indexOf(QStringLiteral("||"));
+            if (separator >= 0 && item.mid(separator + 2) == shname.text())
+                mapped.append({item.left(separator).toLongLong(), eaterType});
+        }
+    }
+    return mapped;
+}
+
+long long menuTypeOfEaterType(db::Database& database, long long eaterTypeId)
+{
+    return DbLookupValue(&database,
+                         QStringLiteral("SELECT type_menu.id AS mid FROM type_menu, type_eating WHERE type_eating.id_type_menu = type_menu.id "
+                                        "AND type_eating.id = %1")
+                             .arg(eaterTypeId),
+                         QStringLiteral("mid"))
+        .toLongLong();
+}
+
 }  // namespace
 
 void TransitionProtocol::entry(const QString& text, int breaksBefore)
@@ -457,36 +496,52 @@ void ImportReplacements(db::Database& database, const XmlDocument& document, Tra
 void ImportLegalActEaterTypes(db::Database& database, const XmlDocument& document, bool kindergartenPart, bool fullDailyNorms,
                               const QString& eaterTypeMapping, TransitionProtocol& protocol)
 {
-    const QStringList items = eaterTypeMapping.split(QStringLiteral("/*/"), Qt::SkipEmptyParts);
-    for (const XmlNode& eaterType : elementChildren(document.documentElement())) {
-        if (eaterType.baseName() != QLatin1String("type_eating"))
+    for (const MappedEaterType& m : mappedEaterTypes(document, eaterTypeMapping)) {
+        ImportEaterTypeNorms(database, m.fileType, m.localId, fullDailyNorms, kindergartenPart, protocol);
+        const long long menuTypeId = menuTypeOfEaterType(database, m.localId);
+        if (menuTypeId <= 0)
             continue;
-        const XmlNode shname = packageDescendant(eaterType, "shname");
-        if (shname.isNull())
-            continue;
-        for (const QString& item : items) {
-            const int separator = item.indexOf(QStringLiteral("||"));
-            if (separator < 0 || item.mid(separator + 2) != shname.text())
-                continue;
-            const long long localId = item.left(separator).toLongLong();
-            ImportEaterTypeNorms(database, eaterType, localId, fullDailyNorms, kindergartenPart, protocol);
-            const long long menuTypeId = DbLookupValue(&database,
-                                                       QStringLiteral("SELECT type_menu.id AS mid FROM type_menu, type_eating WHERE "
-                                                                      "type_eating.id_type_menu = type_menu.id AND type_eating.id = %1")
-                                                           .arg(localId),
-                                                       QStringLiteral("mid"))
-                                             .toLongLong();
-            if (menuTypeId <= 0)
-                continue;
-            // Every season of the plan-menu takes the share, the one serving nobody now too: its analyses
-            // reckon with it once the eater types move to it.
-            const auto share = LegalActDailyShare(kindergartenPart, fullDailyNorms, packageDescendant(eaterType, "sumdolpotr"));
-            if (share)
-                for (const long long season : PartMenuTypes(database, menuTypeId))
-                    database.execute(QStringLiteral("UPDATE type_menu SET sumdolpotr = %1 WHERE id = %2")
-                                         .arg(SqlDouble(*share), QString::number(season)));
-        }
+        // Every season of the plan-menu takes the share, the one serving nobody now too: its analyses
+        // reckon with it once the eater types move to it.
+        const auto share = LegalActDailyShare(kindergartenPart, fullDailyNorms, packageDescendant(m.fileType, "sumdolpotr"));
+        if (share)
+            for (const long long season : PartMenuTypes(database, menuTypeId))
+                database.execute(QStringLiteral("UPDATE type_menu SET sumdolpotr = %1 WHERE id = %2")
+                                     .arg(SqlDouble(*share), QString::number(season)));
     }
+}
+
+QStringList LegalActShareConflicts(db::Database& database, const XmlDocument& document, bool kindergartenPart, bool fullDailyNorms,
+                                   const QString& eaterTypeMapping)
+{
+    // By plan-menu (its first season's id): the eater types of each share, in the file's order.
+    std::map<long long, std::map<double, QStringList>> shares;
+    for (const MappedEaterType& m : mappedEaterTypes(document, eaterTypeMapping)) {
+        const long long menuTypeId = menuTypeOfEaterType(database, m.localId);
+        if (menuTypeId <= 0)
+            continue;
+        const auto share = LegalActDailyShare(kindergartenPart, fullDailyNorms, packageDescendant(m.fileType, "sumdolpotr"));
+        if (!share)
+            continue;
+        const QList<long long> part = PartMenuTypes(database, menuTypeId);
+        const QString name = textOf(database, QStringLiteral("SELECT * FROM type_eating WHERE id = %1").arg(m.localId), "shname").trimmed();
+        QStringList& names = shares[part.isEmpty() ? menuTypeId : part.front()][*share];
+        if (!names.contains(name))
+            names.append(name);
+    }
+    QStringList conflicts;
+    for (const auto& [menuTypeId, byShare] : shares) {
+        if (byShare.size() < 2)
+            continue;
+        QStringList parts;
+        for (auto it = byShare.crbegin(); it != byShare.crend(); ++it)
+            parts << QStringLiteral("%1 % — %2").arg(QString::number(it->first, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(',')),
+                                                     it->second.join(QStringLiteral(", ")));
+        const QString menuName =
+            textOf(database, QStringLiteral("SELECT * FROM type_menu WHERE id = %1").arg(menuTypeId), "tname").remove(QLatin1Char('*')).trimmed();
+        conflicts << QStringLiteral("план-меню \"%1\": %2").arg(menuName, parts.join(QStringLiteral("; ")));
+    }
+    return conflicts;
 }
 
 void ImportEaterTypeNorms(db::Database& database, const XmlNode& eaterType, long long typeEatingId, bool fullDailyNorms,

@@ -45,6 +45,12 @@ void ImportReplacements(db::Database& database, const XmlDocument& document, Tra
 void ImportLegalActEaterTypes(db::Database& database, const XmlDocument& document, bool kindergartenPart,
                               bool fullDailyNorms, const QString& eaterTypeMapping, TransitionProtocol& protocol);
 
+// The plan-menus whose eater types `eaterTypeMapping` maps onto eater types of the file with different
+// shares of the daily requirement, one line each ("план-меню \"Меню школы\": 70 % — …; 55 % — …"): a
+// plan-menu reckons with one share (that of its meals), so such a mapping cannot be carried over.
+QStringList LegalActShareConflicts(db::Database& database, const XmlDocument& document, bool kindergartenPart, bool fullDailyNorms,
+                                   const QString& eaterTypeMapping);
+
 // Update mode of one eater type's norms: physiological norms rewritten, vitamin norms, dish volumes and
 // food norms changed where the file differs, food norms under an older group name renamed, the
 // "Колбасные изделия" norms deleted with their splits between meals.

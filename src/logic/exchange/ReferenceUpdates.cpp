@@ -148,11 +148,33 @@ bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs
             return false;
         mappings.push_back(state.eaterTypeMapping);
     }
-    if (!archiveBeforeChange(*database, DatabaseCopies::kBeforeLegalAct))
-        return false;
     const int oldKindergarten = state.newSanpin, oldSchool = state.newSanpinSch;
+    const auto keepOldCodes = [&] {
+        state.newSanpin = oldKindergarten;
+        state.newSanpinSch = oldSchool;
+    };
     // The school norms of the amended act are scaled by each eater type's own share of the day.
     state.newSanpin = state.newSanpinSch = 4;
+    // A plan-menu reckons with one share of the day: eater types of one plan-menu mapped onto eater
+    // types of different shares would leave it the share of whichever came last.
+    QStringList conflicts;
+    for (size_t i = 0; i < parts.size(); ++i)
+        conflicts += LegalActShareConflicts(*database, *parts[i].document, !parts[i].school, false, mappings[i]);
+    if (!conflicts.isEmpty()) {
+        keepOldCodes();
+        Messages::warning(QStringLiteral("Переход на новый СанПиН не выполнен: по нормам \"%1\" типы довольствующихся одного план-меню "
+                                         "получают разные доли суточной потребности, а план-меню рассчитано на одну долю (ее дают его "
+                                         "приемы пищи):\n%2.\nОтнесите типы довольствующихся другого режима питания к своему план-меню "
+                                         "(\"Справочники\", \"Типы довольствующихся\", поле \"Тип меню\") или сопоставьте им в "
+                                         "параметрах перехода типы довольствующихся с той же долей суточной потребности и повторите "
+                                         "переход.\nСправочники остались без изменений.")
+                              .arg(kTransitionLegalAct, conflicts.join(QStringLiteral(";\n"))));
+        return false;
+    }
+    if (!archiveBeforeChange(*database, DatabaseCopies::kBeforeLegalAct)) {
+        keepOldCodes();
+        return false;
+    }
     TransitionProtocol protocol;
     database->beginTrans();
     try {
@@ -162,8 +184,7 @@ bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs
         database->commitTrans();
     } catch (const std::exception& e) {
         database->rollback();
-        state.newSanpin = oldKindergarten;
-        state.newSanpinSch = oldSchool;
+        keepOldCodes();
         Messages::error(QStringLiteral("Переход на новый СанПиН не выполнен: %1\nСправочники остались без изменений.")
                             .arg(QString::fromUtf8(e.what())));
         return false;
