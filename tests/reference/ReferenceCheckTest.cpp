@@ -145,3 +145,42 @@ TEST(ReferenceCheck, ASolveKeepsTheRowsHeldAtTheirDose)
     const ToolRun run = makePackages(tables, dir.filePath(QStringLiteral("Примеры")));
     EXPECT_EQ(run.code, 0) << run.errors.toStdString();
 }
+
+// The least protein the shipped menus can hold with their dishes, days and meals while every rule and range is
+// kept: for each age, not above where the menus stand and not below the least the food sets allow, the same
+// figures on a second run; tables that break a rule are refused.
+TEST(ReferenceCheck, LeastProteinOfTheMenusLiesBetweenTheFoodSetsAndThePresent)
+{
+    const auto run = [](const QString& tables, QString* errors = nullptr) {
+        QProcess tool;
+        tool.start(QStringLiteral(KORVEL_MAKEPACKAGES), {QStringLiteral("--least-protein-menus"), tables});
+        EXPECT_TRUE(tool.waitForFinished(600000));
+        if (errors)
+            *errors = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_EQ(tool.exitCode(), errors ? 1 : 0);
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    };
+    QTemporaryDir dir;
+    const QString shipped = copyTables(dir, QString(), QString(), QString());
+    const QString output = run(shipped);
+    const QRegularExpression summary(QStringLiteral("^(\\S+(?: \\S+)?), (\\S+) лет: больший из сезонов ([0-9.]+) г, наименьший при тех же блюдах ([0-9.]+) г, "
+                                                    "наименьший по наборам продуктов ([0-9.]+) г"));
+    QStringList ages;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = summary.match(line);
+        if (!m.hasMatch())
+            continue;
+        SCOPED_TRACE(line.toStdString());
+        ages << m.captured(2);
+        const double present = m.captured(3).toDouble(), least = m.captured(4).toDouble(), foodSets = m.captured(5).toDouble();
+        EXPECT_LE(least, present);
+        EXPECT_GE(least, foodSets);
+    }
+    EXPECT_EQ(ages, (QStringList{QStringLiteral("1-3"), QStringLiteral("3-7"), QStringLiteral("7-11"), QStringLiteral("12-18")}));
+    EXPECT_EQ(run(shipped), output) << "the same figures on a second run";
+
+    QTemporaryDir broken;
+    QString errors;
+    run(copyTables(broken, QStringLiteral("collection/outputs.tsv"), QStringLiteral("101\t"), QStringLiteral("101\t300\t200\t150\t250")), &errors);
+    EXPECT_TRUE(errors.contains(QStringLiteral("таблицы не выдерживают правил"))) << errors.toStdString();
+}

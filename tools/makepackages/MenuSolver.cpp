@@ -37,6 +37,9 @@ constexpr double kKindMargin = 0.03;
 // The price of a unit of a figure held above its rule (act/nutrients_held.tsv) against that of a rule: it
 // moves the figure towards its rule where every rule and every range lets it, never at the cost of one.
 constexpr double kAimPrice = 10;
+// The price of a gram of a full day's protein, per gram of the need, in the turns that seek the least protein
+// the menus can hold while every rule and range is kept: far above what keeps a row near where it stood.
+constexpr double kLeastProteinPrice = 1e3;
 QList<int> agesOf(const QString& part) { return part == kKindergarten ? QList<int>{0, 1} : QList<int>{2, 3}; }
 
 struct Product {
@@ -144,6 +147,12 @@ public:
         row.terms[under] += 1;
         constrain(row, low, high);
     }
+    // Adds `cost` times e to the objective.
+    void minimise(const Linear& e, double cost)
+    {
+        for (const auto& [column, coefficient] : e.terms)
+            glp_set_obj_coef(m_problem, column + 1, glp_get_obj_coef(m_problem, column + 1) + coefficient * cost);
+    }
     // The column takes whole values only.
     void integer(int column)
     {
@@ -237,7 +246,8 @@ public:
     // norm and its energy, fat and carbohydrate within 95-105 % of the need: a linear programme over the
     // grams of every product filed under a group of the part, whatever dish it comes in. The shipped menus
     // may hold protein up to this plus 5 % of the need: no menu that keeps the food sets can come nearer.
-    double leastProtein(const QString& part, int age, QStringList* amounts = nullptr) const
+    double leastProtein(const QString& part, int age, QStringList* amounts = nullptr, QHash<QString, double>* grams = nullptr,
+                        const QSet<QString>* only = nullptr) const
     {
         LinearProgram lp;
         const QString groupColumn = part == kKindergarten ? QStringLiteral("kindergarten_group") : QStringLiteral("school_group");
@@ -248,6 +258,8 @@ public:
         Linear nutrient[4];
         QHash<QString, int> columns;
         for (const QString& name : names) {
+            if (only && !only->contains(name))
+                continue;
             const Product& p = m_products.value(name);
             for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
                 if (!g.value().keys.contains(p.normKey))
@@ -272,8 +284,61 @@ public:
             for (const QString& name : names)
                 if (columns.contains(name) && values[size_t(columns.value(name))] > 1e-6)
                     *amounts << QStringLiteral("%1 %2 г").arg(name).arg(values[size_t(columns.value(name))], 0, 'f', 1);
+        if (grams)
+            for (auto c = columns.cbegin(); c != columns.cend(); ++c)
+                if (values[size_t(c.value())] > 1e-6)
+                    grams->insert(c.key(), values[size_t(c.value())]);
         return nutrient[1].value(values);
     }
+
+    // A full day's protein (g) of a part's season for an age, as the tables stand.
+    double dayProtein(const QString& part, const QString& season, int age) const
+    {
+        return menuLinear(part, season, age, [](const Product& p) { return p.protein; }).constant / (menuShare(part) / 100);
+    }
+    const QStringList& seasons() const { return m_seasons; }
+    double proteinNeed(int age) const { return m_needs[age][1]; }
+
+    // The net grams of each product each dish of a full day of a part's season serves an age, by the dish's number.
+    std::map<QString, QHash<QString, double>> dayDishes(const QString& part, const QString& season, int age) const
+    {
+        std::map<QString, QHash<QString, double>> dishes;
+        for (const MenuLine& line : m_menu) {
+            if (line.part != part || line.season != season)
+                continue;
+            QHash<QString, double>& grams = dishes[line.card];
+            const std::function<void(const QString&, double)> open = [&](const QString& number, double served) {
+                for (const Row& r : m_cards[m_index.value(number)].rows) {
+                    if (r.dish)
+                        open(m_byName.value(r.ingredient), served * r.net / 100);
+                    else
+                        grams[r.ingredient] += served * r.net / 100;
+                }
+            };
+            open(line.card, m_cards[m_index.value(line.card)].output[age] / kDays / (menuShare(part) / 100));
+        }
+        return dishes;
+    }
+    // The net grams of each product a full day of a part's season serves an age, nested dishes opened.
+    QHash<QString, double> dayProducts(const QString& part, const QString& season, int age) const
+    {
+        QHash<QString, double> grams;
+        for (const auto& [card, products] : dayDishes(part, season, age))
+            for (auto p = products.cbegin(); p != products.cend(); ++p)
+                grams[p.key()] += p.value();
+        return grams;
+    }
+    // The food group of the part a product counts in, empty when none.
+    QString groupOf(const QString& part, const QString& product) const
+    {
+        const QMap<QString, Group> groups = m_groups.value(part == kKindergarten ? QStringLiteral("kindergarten_group") : QStringLiteral("school_group"));
+        for (auto g = groups.cbegin(); g != groups.cend(); ++g)
+            if (g.value().keys.contains(m_products.value(product).normKey))
+                return g.key();
+        return {};
+    }
+    double productProtein(const QString& product) const { return m_products.value(product).protein; }
+    QString cardName(const QString& number) const { return m_cards[m_index.value(number)].name; }
 
     // While the rules are kept, each holds as it stands or better: a turn moves only towards plausible cards.
     void keepRules()
@@ -390,14 +455,16 @@ public:
             }
             for (int a = 0; a < 4; ++a) {
                 c.outputVariable[a] = -1;
-                if (contents || (m_keep && !m_portionsAmiss.contains(c.number)))
+                if (contents || (m_keep && !m_seekLeastProtein && !m_portionsAmiss.contains(c.number)))
                     continue;
                 const auto [portionLow, portionHigh] = portionRange(c, a);
                 // The act's masses and the project's own portion ranges bind.
                 const double low = std::ceil(portionLow), high = std::floor(portionHigh);
                 c.outputVariable[a] = lp.column(low, high, 0);
                 // Once the rules are kept, whole grams in the program itself: rounding could break a rule at its edge.
-                if (m_keep)
+                // A turn seeking the least protein moves every output: it rounds them after, and a turn whose
+                // rounding breaks a rule is not taken.
+                if (m_keep && !m_seekLeastProtein)
                     lp.integer(c.outputVariable[a]);
                 m_present.insert(c.outputVariable[a], c.output[a]);
                 plausible(lp, single(c.outputVariable[a]), portionLow, portionHigh);
@@ -445,6 +512,13 @@ public:
             if (std::isfinite(m.aimHigh))
                 lp.soften(m.expression, -INFINITY, m.aimHigh, kAimPrice / std::max(std::abs(m.low), 1.0));
         }
+        // Seeking the least protein: every season's full day of every age, each against its need.
+        if (m_seekLeastProtein)
+            for (const QString& part : {kKindergarten, QStringLiteral("Школа")})
+                for (const QString& season : m_seasons)
+                    for (int age : agesOf(part))
+                        lp.minimise(menuLinear(part, season, age, [](const Product& p) { return p.protein; }),
+                                    kLeastProteinPrice / (m_needs[age][1] * menuShare(part) / 100));
         std::vector<double> columns;
         if (!lp.solve(columns)) {
             if (why)
@@ -714,6 +788,10 @@ private:
                         const bool whole = std::any_of(m_products.cbegin(), m_products.cend(),
                                                        [&](const Product& p) { return p.wholeGrams && keys.contains(p.normKey); });
                         m.keepLow = norm * (whole ? 0.965 : 0.96), m.keepHigh = norm * (whole ? 1.035 : 1.04);
+                        // Turns that seek the least protein move every output and row at once: each group is held
+                        // where its aim lies, so that the rounding of the servings keeps it inside.
+                        if (m_seekLeastProtein && withExpressions)
+                            m.keepLow = std::max(m.keepLow, m.targetLow), m.keepHigh = std::min(m.keepHigh, m.targetHigh);
                         list << m;
                     }
                     // Energy, protein, fat and carbohydrate of the average day at least the day's share of the needs.
@@ -1069,6 +1147,9 @@ private:
     bool m_contents = false;
     bool m_keep = false;   // the rules over the menus and classes bind
 public:
+    bool m_seekLeastProtein = false;   // the turns seek the least protein, every output free within its portions
+private:
+public:
     bool m_close = false;  // the turns aim just inside the rules, not well inside them
     // Each output inside its portions, rising with age.
     void scaleOutputsIntoRanges()
@@ -1164,6 +1245,142 @@ QStringList LeastProtein(const QString& dataFolder)
             const double least = model.leastProtein(part, age, &amounts);
             lines << QStringLiteral("%1 %2: %3 г — %4").arg(part, kAgeNames[age]).arg(least, 0, 'f', 2).arg(amounts.join(QStringLiteral("; ")));
         }
+    return lines;
+}
+
+QStringList LeastProteinMenus(const QString& dataFolder)
+{
+    ReferenceModel model(dataFolder);
+    if (!model.faults().isEmpty() || model.implausibility() > 0)
+        fail(QStringLiteral("таблицы не выдерживают правил; сначала решите их: makepackages --solve DATA_FOLDER"));
+    const ReferenceModel present = model;
+    const auto total = [](const ReferenceModel& m) {
+        double sum = 0;
+        for (const QString& part : {kKindergarten, QStringLiteral("Школа")})
+            for (const QString& season : m.seasons())
+                for (int age : agesOf(part))
+                    sum += m.dayProtein(part, season, age) / m.proteinNeed(age);
+        return sum;
+    };
+    // Every rule and range kept as in the turns that follow a solve, every output free within its portions,
+    // protein as little as it can be: turns of the rows and of the outputs, bounded around the tables as they
+    // stand, until turns bring no less protein. A turn whose rounding breaks a rule is not taken.
+    model.keepRules();
+    model.m_seekLeastProtein = true;
+    ReferenceModel best = model;
+    double bestTotal = total(model);
+    for (int turn = 0, idle = 0; turn < kTurns && idle < 4; ++turn) {
+        QString why;
+        if (!model.solveTurn(turn % 2 == 0, &why))
+            fail(why);
+        const double now = total(model);
+        const qsizetype faults = model.faults().size();
+        std::fprintf(stderr, "ход %d: нарушений %lld, белок к потребности %.4f\n", turn + 1, static_cast<long long>(faults), now);
+        if (faults > 0 || model.implausibility() > 0) {
+            model = best;
+            ++idle;
+            continue;
+        }
+        idle = now < bestTotal - 1e-4 ? 0 : idle + 1;
+        if (now < bestTotal) {
+            best = model;
+            bestTotal = now;
+        }
+    }
+    QStringList lines;
+    for (const QString& part : {kKindergarten, QStringLiteral("Школа")}) {
+        for (int age : agesOf(part)) {
+            double presentMost = 0, leastMost = 0;
+            QString binding = present.seasons().value(0);
+            for (const QString& season : present.seasons()) {
+                const double was = present.dayProtein(part, season, age), least = best.dayProtein(part, season, age);
+                lines << QStringLiteral("%1 %2, %3 лет: белок суток %4 г, наименьший при тех же блюдах %5 г")
+                             .arg(part, season, kAgeNames[age])
+                             .arg(was, 0, 'f', 2)
+                             .arg(least, 0, 'f', 2);
+                if (was > presentMost)
+                    presentMost = was, binding = season;
+                leastMost = std::max(leastMost, least);
+            }
+            QHash<QString, double> setGrams;
+            const double setLeast = present.leastProtein(part, age, nullptr, &setGrams);
+            // The least the food sets allow with only the products the part's menus take, in any proportion.
+            QSet<QString> own;
+            for (const QString& season : present.seasons())
+                for (const QString& product : present.dayProducts(part, season, age).keys())
+                    own.insert(product);
+            QString ownLeast;
+            try {
+                ownLeast = QStringLiteral("%1 г").arg(present.leastProtein(part, age, nullptr, nullptr, &own), 0, 'f', 2);
+            } catch (const std::exception&) {
+                ownLeast = QStringLiteral("нет решения");
+            }
+            lines << QStringLiteral("%1, %2 лет: больший из сезонов %3 г, наименьший при тех же блюдах %4 г, наименьший по наборам продуктов %5 г, "
+                                    "по наборам из продуктов меню %6")
+                         .arg(part, kAgeNames[age])
+                         .arg(presentMost, 0, 'f', 2)
+                         .arg(leastMost, 0, 'f', 2)
+                         .arg(setLeast, 0, 'f', 2)
+                         .arg(ownLeast);
+            // By food group, the protein of the season that stands highest against that of the food sets' least,
+            // with the products and the dishes that bring it: where the menus stand above the food sets.
+            struct Share {
+                double now = 0, sets = 0;
+                QMultiMap<double, QString> products, setProducts, dishes;   // by protein
+            };
+            QMap<QString, Share> groups;
+            const auto name = [&](const QString& product) {
+                const QString group = present.groupOf(part, product);
+                return group.isEmpty() ? QStringLiteral("вне групп") : group;
+            };
+            const auto grams = [](double g, double protein, const QString& what) {
+                return QStringLiteral("%1 %2 г, белок %3").arg(what).arg(g, 0, 'f', 1).arg(protein, 0, 'f', 2);
+            };
+            const QHash<QString, double> was = present.dayProducts(part, binding, age);
+            for (auto p = was.cbegin(); p != was.cend(); ++p) {
+                const double protein = p.value() * present.productProtein(p.key()) / 100;
+                groups[name(p.key())].now += protein;
+                groups[name(p.key())].products.insert(protein, grams(p.value(), protein, p.key()));
+            }
+            for (auto p = setGrams.cbegin(); p != setGrams.cend(); ++p) {
+                const double protein = p.value() * present.productProtein(p.key()) / 100;
+                groups[name(p.key())].sets += protein;
+                groups[name(p.key())].setProducts.insert(protein, grams(p.value(), protein, p.key()));
+            }
+            for (const auto& [card, products] : present.dayDishes(part, binding, age)) {
+                QHash<QString, double> byGroup;
+                for (auto p = products.cbegin(); p != products.cend(); ++p)
+                    byGroup[name(p.key())] += p.value() * present.productProtein(p.key()) / 100;
+                for (auto g = byGroup.cbegin(); g != byGroup.cend(); ++g)
+                    groups[g.key()].dishes.insert(g.value(), QStringLiteral("%1 «%2» %3").arg(card, present.cardName(card)).arg(g.value(), 0, 'f', 2));
+            }
+            const auto largest = [](const QMultiMap<double, QString>& map, int count) {
+                QStringList list;
+                for (auto it = map.cend(); it != map.cbegin() && list.size() < count;) {
+                    --it;
+                    if (it.key() >= 0.05)
+                        list << it.value();
+                }
+                return list.join(QStringLiteral("; "));
+            };
+            QMultiMap<double, QString> byExcess;
+            for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+                const Share& s = g.value();
+                if (std::abs(s.now - s.sets) < 0.05)
+                    continue;
+                byExcess.insert(s.now - s.sets, QStringLiteral("  %1: %2 г сверх наборов; в меню %3 г (%4; блюда: %5), по наборам %6 г (%7)")
+                                                    .arg(g.key())
+                                                    .arg(s.now - s.sets, 0, 'f', 2)
+                                                    .arg(s.now, 0, 'f', 2)
+                                                    .arg(largest(s.products, 4), largest(s.dishes, 5))
+                                                    .arg(s.sets, 0, 'f', 2)
+                                                    .arg(largest(s.setProducts, 3)));
+            }
+            QStringList rows = byExcess.values();
+            std::reverse(rows.begin(), rows.end());
+            lines << QStringLiteral("  белок суток %1 по группам против наименьшего по наборам продуктов:").arg(binding) << rows;
+        }
+    }
     return lines;
 }
 

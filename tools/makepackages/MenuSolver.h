@@ -27,3 +27,10 @@ QStringList SolveReferenceData(const QString& dataFolder, bool anew = false);
 // their norms and whose energy, fat and carbohydrate lie within 95-105 % of the need, with the products'
 // grams that give it.
 QStringList LeastProtein(const QString& dataFolder);
+
+// For each season of each part and each age, the protein of a full day as the tables stand and the least the
+// same menus (their dishes, days and meals) can hold while every rule and range above is kept, the outputs
+// free within their portions; per age, the least the food sets allow beside it and, by food group, the
+// products and dishes that carry the protein of the menus above it. The rows move within the bounds of one
+// turn of a solve around the tables as they stand. Refuses tables that break a rule.
+QStringList LeastProteinMenus(const QString& dataFolder);
