@@ -8,6 +8,7 @@
 #include "data/common/DbAccess.h"
 #include "data/common/DocumentNumbering.h"
 #include "data/common/ListCatalogue.h"
+#include "data/common/MenuTypeSeasons.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "platform/controls/ArrangedLayout.h"
@@ -491,10 +492,8 @@ QString frmPFSch::menuTypesText(const QString& keys) const
         if (k < 0)
             continue;
         const QString menu =
-            DbLookupValue(QStringLiteral("select *, tname & iif(isnull(sezon) or sezon=0,\"\", iif(sezon=1,\" (осенне-зимний)\","
-                                         "iif(sezon=2,\" (весенне-летний)\",iif(sezon=3,\" (весенний)\", iif(sezon=4,\" "
-                                         "(летний)\", iif(sezon=5,\" (зимний)\", iif(sezon=6,\" (осенний)\", iif(sezon=7,\" "
-                                         "(зимне-весенний)\",\" (летне-осенний)\")))))))) as ttname from type_menu where id = %1")
+            DbLookupValue(QStringLiteral("select *, ") + MenuTypeNameWithSeasonSql() +
+                              QStringLiteral(" as ttname from type_menu where id = %1")
                               .arg(e.left(k)),
                           QStringLiteral("ttname"))
                 .toString();

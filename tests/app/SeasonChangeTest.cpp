@@ -12,6 +12,7 @@
 
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
+#include "dialogs/frmInput.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/planning/AnalysisLaunchers.h"
 #include "lists/frmSprav.h"
@@ -328,7 +329,8 @@ QStringList cellsOf(const QString& file)
 // as the window's menu-type list names it: the plan-menu by dishes (the SanPiN layout, a section a day
 // and eater type) and by products name the school's pupils ("(обучающиеся)") and the part's eater types,
 // and the tech cards of a plan day say whom their form is for and which plan-menu and day they come
-// from. Each season's paper is a file of its own name.
+// from, the costing card of the chosen dish which plan-menu. Each season's paper is a file of its own
+// name.
 void expectEachSeasonPrintsInItsPartsForm(bool school)
 {
     RunningProgram program;
@@ -366,13 +368,20 @@ void expectEachSeasonPrintsInItsPartsForm(bool school)
             QString saved;
         } prints[] = {{"keyCard", QStringLiteral("Печатная форма технологической карты выполнена и сохранена в файле \"Технологическая карта")},
                       {"keyPlan", QStringLiteral("Печатная форма план-меню выполнена и сохранена в файле \"План-меню по блюдам (по СанПиН) ") + shown},
-                      {"keypl", QStringLiteral("Печатная форма план-меню выполнена и сохранена в файле \"План-меню по продуктам (по СанПиН) ") + shown}};
+                      {"keypl", QStringLiteral("Печатная форма план-меню выполнена и сохранена в файле \"План-меню по продуктам (по СанПиН) ") + shown},
+                      {"keyCalc", QStringLiteral("Печатная форма калькуляционной карточки выполнена и сохранена в файле \"Калькуляционная карточка на 100 г ")}};
         for (const auto& p : prints) {
             SCOPED_TRACE(p.key);
+            const bool costing = QByteArray(p.key) == "keyCalc";
             QStringList made;
             {
                 ScriptedMessages msgs;
                 msgs.refuseUnexpected();
+                if (costing) {
+                    // Per 100 g, at the prices the card's dialog offers.
+                    msgs.expect(QStringLiteral("Печатать Калькуляционную карточку?"), MsgAnswer::Yes);
+                    whenModal<frmInput>([](frmInput* dialog) { dialog->bPrint->click(); });
+                }
                 msgs.expect(p.saved);
                 made = newDocuments([&] {
                     window->findChild<QAction*>(QString::fromLatin1(p.key))->trigger();
@@ -389,7 +398,12 @@ void expectEachSeasonPrintsInItsPartsForm(bool school)
             Paper paper;
             paper.file = made.first();
             paper.maxPages = 40;
-            if (QByteArray(p.key) != "keyCard") {
+            if (costing) {
+                // The costing card names the plan-menu it was printed from, with its season.
+                EXPECT_EQ(cells.filter(QStringLiteral("План-меню: ") + shown).size(), 1) << cells.mid(0, 12).join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(cells.filter(seasonNames[1 - s]).isEmpty());
+                paper.mustShow << QStringLiteral("План-меню: ") + shown;
+            } else if (QByteArray(p.key) != "keyCard") {
                 // A page or so for each plan day and eater type.
                 paper.maxPages = static_cast<int>(rows(QStringLiteral("select id from days where id_type_menu=%1").arg(season)).size() * (eaterTypes.size() + 1));
                 EXPECT_TRUE(cells.contains(typeLine)) << cells.mid(0, 12).join(QLatin1Char('|')).toStdString();

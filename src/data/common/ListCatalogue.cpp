@@ -3,6 +3,7 @@
 #include "data/common/SqlLiterals.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/MenuTypeSeasons.h"
 #include "platform/controls/ListTarget.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetFunctions.h"
@@ -35,10 +36,7 @@ QString cardName(const QString& alias = QString())
 // Menu type name with the season suffix chosen by `sezon`.
 QString menuTypeWithSeason()
 {
-    return QStringLiteral(
-        "tname & IIf(sezon Is Null,\"\",IIf(sezon=0,\"\",IIf(sezon=1,\" (осенне-зимний)\",IIf(sezon=2,\" (весенне-летний)\","
-        "IIf(sezon=3,\" (весенний)\",IIf(sezon=4,\" (летний)\",IIf(sezon=5,\" (зимний)\",IIf(sezon=6,\" (осенний)\","
-        "IIf(sezon=7,\" (зимне-весенний)\",\" (летне-осенний)\"))))))))) AS ttname");
+    return MenuTypeNameWithSeasonSql() + QStringLiteral(" AS ttname");
 }
 
 // A recipe row that is not of the given kind (Null counts as not set).
@@ -311,8 +309,8 @@ bool fixedList(int listType, std::vector<std::pair<QString, int>>& items)
             add({{"По плановой цене продуктов", 0}, {"По плановой цене тех.карт", 1}});
         return true;
     case 253:
-        add({{"Осенне-зимний", 1}, {"Весенне-летний", 2}, {"Весенний", 3}, {"Летний", 4}, {"Зимний", 5},
-             {"Осенний", 6}, {"Зимне-весенний", 7}, {"Летне-осенний", 8}});
+        for (const auto& season : SeasonChoices())
+            items.push_back(season);
         return true;
     case 254:
         if (storeAccounting())

@@ -1,6 +1,7 @@
 #include "logic/exchange/CollectionPlans.h"
 
 #include "data/common/DbAccess.h"
+#include "data/common/MenuTypeSeasons.h"
 #include "logic/exchange/PackageText.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -127,11 +128,10 @@ PlanLine readLine(db::Database& database, const XmlNode& line)
 
 int PlanSeasonCode(const QString& seasonText)
 {
-    static const char* const seasons[] = {"(осенне-зимний)", "(весенне-летний)", "(весенний)", "(летний)",
-                                          "(зимний)",        "(осенний)",        "(зимне-весенний)"};
-    for (int i = 0; i < 7; ++i)
-        if (seasonText == QString::fromUtf8(seasons[i]))
-            return i + 1;
+    // The file writes the season as a menu type's name shows it, in parentheses.
+    for (int code = 1; code < 8; ++code)
+        if (seasonText == QLatin1Char('(') + SeasonName(code) + QLatin1Char(')'))
+            return code;
     return 8;
 }
 

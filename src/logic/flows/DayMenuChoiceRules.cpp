@@ -1,23 +1,13 @@
 #include "logic/flows/DayMenuChoiceRules.h"
 
+#include "data/common/MenuTypeSeasons.h"
+
 #include <algorithm>
 
-namespace {
-
-const char* const seasonSuffixes[] = {
-    " (осенне-зимний)", " (весенне-летний)", " (весенний)", " (летний)", " (зимний)", " (осенний)", " (зимне-весенний)",
-};
-
-}  // namespace
 
 QString MenuTypeDisplayName(const QString& name, const QVariant& season, const QVariant& status)
 {
-    QString text = name;
-    const long long s = season.isNull() ? 0 : season.toLongLong();
-    if (s >= 1 && s <= 7)
-        text += QString::fromUtf8(seasonSuffixes[s - 1]);
-    else if (s != 0)
-        text += QStringLiteral(" (летне-осенний)");
+    QString text = MenuTypeNameWithSeason(name, season);
     const bool byMeals = !status.isNull() && status.toLongLong() == 2;
     text += byMeals ? QStringLiteral(" по приемам пищи") : QStringLiteral(" по категориям блюд");
     return text;

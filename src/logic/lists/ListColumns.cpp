@@ -1,6 +1,7 @@
 #include "logic/lists/ListColumns.h"
 
 #include "data/common/DbAccess.h"
+#include "data/common/MenuTypeSeasons.h"
 #include "data/common/WindowCodes.h"
 #include "nutrition/NutritionState.h"
 #include "nutrition/VitaminLists.h"
@@ -35,11 +36,9 @@ struct FixedSet {
     bool multiSelect = true;
 };
 
-// The seasons of a menu type written after its name, as the menu-type lists show them.
-#define MENU_TYPE_NAME                                                                                           \
-    u"tname & iif(isnull(sezon) or sezon=0,\"\", iif(sezon=1,\" (осенне-зимний)\",iif(sezon=2,\" (весенне-летний)\"," \
-    u"iif(sezon=3,\" (весенний)\", iif(sezon=4,\" (летний)\", iif(sezon=5,\" (зимний)\", iif(sezon=6,\" (осенний)\", " \
-    u"iif(sezon=7,\" (зимне-весенний)\",\" (летне-осенний)\"))))))))"
+// Where a source query says MENU_TYPE_NAME stands the menu type's name with its season, as the
+// menu-type lists show it (MenuTypeNameWithSeasonSql).
+#define MENU_TYPE_NAME u"{menu type name}"
 
 const std::map<int, FixedSet>& fixedSets()
 {
@@ -478,7 +477,7 @@ ListCodeSetup ListColumnSetup(int code, const ListSetupInputs& in)
     setup.known = true;
     setup.master = toColumns(f.master, in.currency);
     setup.detail = toColumns(f.detail, in.currency);
-    setup.masterSource = QString::fromUtf16(f.source);
+    setup.masterSource = QString::fromUtf16(f.source).replace(QString::fromUtf16(MENU_TYPE_NAME), MenuTypeNameWithSeasonSql());
     setup.masterSortColumn = f.masterSortColumn;
     setup.detailSortColumn = f.detailSortColumn;
     setup.multiSelect = f.multiSelect;

@@ -1,5 +1,6 @@
 #include "logic/lists/ListQueryBuilder.h"
 
+#include "data/common/MenuTypeSeasons.h"
 #include "data/common/WindowCodes.h"
 
 namespace {
@@ -11,10 +12,7 @@ QString id(const std::optional<int>& key)
 
 const QString& menuTypeName()
 {
-    static const QString text = QStringLiteral(
-        "tname & iif(isnull(sezon) or sezon=0,\"\", iif(sezon=1,\" (осенне-зимний)\",iif(sezon=2,\" (весенне-летний)\","
-        "iif(sezon=3,\" (весенний)\", iif(sezon=4,\" (летний)\", iif(sezon=5,\" (зимний)\", iif(sezon=6,\" (осенний)\", "
-        "iif(sezon=7,\" (зимне-весенний)\",\" (летне-осенний)\"))))))))");
+    static const QString text = MenuTypeNameWithSeasonSql();
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/MenuTypeSeasons.h"
 #include "data/common/WindowCodes.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -154,11 +155,8 @@ QString DayMenuTypesText(const QString& iddTm)
         const QString dayId = star < 0 ? QString() : pair.mid(star + 1);
         if (!result.isEmpty())
             result += QLatin1Char(' ');
-        result += DbLookupValue(QStringLiteral("select *, tname & iif(isnull(sezon) or sezon=0,\"\", iif(sezon=1,\" "
-                                               "(осенне-зимний)\",iif(sezon=2,\" (весенне-летний)\",iif(sezon=3,\" "
-                                               "(весенний)\", iif(sezon=4,\" (летний)\", iif(sezon=5,\" (зимний)\", "
-                                               "iif(sezon=6,\" (осенний)\", iif(sezon=7,\" (зимне-весенний)\",\" "
-                                               "(летне-осенний)\")))))))) as ttname from type_menu where id = ")
+        result += DbLookupValue(QStringLiteral("select *, ") + MenuTypeNameWithSeasonSql() +
+                                    QStringLiteral(" as ttname from type_menu where id = ")
                                     + typeId,
                                 QStringLiteral("ttname"))
                       .toString()

@@ -6,6 +6,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/ListCatalogue.h"
+#include "data/common/MenuTypeSeasons.h"
 #include "data/common/WindowCodes.h"
 #include "data/common/WindowRouter.h"
 #include "logic/planning/AnalysisRows.h"
@@ -24,11 +25,6 @@
 #include <exception>
 
 namespace {
-
-const QString seasonedName = QStringLiteral(
-    "tname & iif(isnull(sezon) or sezon=0,\"\", iif(sezon=1,\" (осенне-зимний)\",iif(sezon=2,\" (весенне-летний)\","
-    "iif(sezon=3,\" (весенний)\", iif(sezon=4,\" (летний)\", iif(sezon=5,\" (зимний)\", iif(sezon=6,\" (осенний)\", "
-    "iif(sezon=7,\" (зимне-весенний)\",\" (летне-осенний)\")))))))) as ttname");
 
 long long numberOf(const QVariant& value)
 {
@@ -178,7 +174,7 @@ std::vector<MenuTypeChoiceItem> AnalysisMenuTypeItems(bool onlyByMeals)
     if (!database)
         return items;
     const QString sql = onlyByMeals
-                            ? QStringLiteral("select *,") + seasonedName + QStringLiteral(" from type_menu where status=2;")
+                            ? QStringLiteral("select *,") + MenuTypeNameWithSeasonSql() + QStringLiteral(" as ttname from type_menu where status=2;")
                             : FillListSql(ListMenuTypes, ListSqlQuery);
     try {
         auto rs = database->openRecordset(sql, db::RecordsetType::Snapshot);

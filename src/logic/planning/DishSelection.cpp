@@ -4,6 +4,7 @@
 #include "data/common/DbAccess.h"
 #include "platform/db/JetLike.h"
 #include "data/common/Transactions.h"
+#include "logic/planning/EaterTypeSeasons.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JetFunctions.h"
@@ -88,35 +89,13 @@ QString BuildDishQuery(const DishQueryRequest& r)
 
 QString DishSelectionCaption(long long menuTypeId)
 {
-    static const char* const seasons[] = {"",
-                                          " (осенне-зимний)",
-                                          " (весенне-летний)",
-                                          " (весенний)",
-                                          " (летний)",
-                                          " (зимний)",
-                                          " (осенний)",
-                                          " (зимне-весенний)"};
-    QString caption;
-    QString season;
     if (db::Database* d = currentDatabase()) {
         try {
-            auto rs = d->openRecordset(QStringLiteral("select tname, sezon from type_menu where id=") + n(menuTypeId)
-                                           + QStringLiteral(";"),
-                                       db::RecordsetType::Snapshot);
-            if (!rs->eof()) {
-                caption = db::JetValue::toText(rs->value(QStringLiteral("tname")));
-                const QVariant sezon = rs->value(QStringLiteral("sezon"));
-                const long long code = sezon.isNull() ? 0 : sezon.toLongLong();
-                if (code >= 1 && code <= 7)
-                    season = QString::fromUtf8(seasons[code]);
-                else if (code != 0)
-                    season = QStringLiteral(" (летне-осенний)");
-            }
+            return MenuTypeSeasonedName(*d, menuTypeId);
         } catch (const db::DbError&) {
         }
     }
-    QString result = caption + season;
-    return result.remove(QLatin1Char('*'));
+    return QString();
 }
 
 OutputTextCheck CheckOutputText(QString& text)

@@ -3,6 +3,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/MenuTypeSeasons.h"
 #include "data/common/Transactions.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
@@ -82,15 +83,10 @@ bool SeasonHoldsMonth(int season, int month)
 
 QString MenuTypeSeasonedName(db::Database& database, long long menuTypeId)
 {
-    static const char* const seasons[] = {"осенне-зимний", "весенне-летний", "весенний", "летний", "зимний", "осенний", "зимне-весенний"};
     auto rs = database.openRecordset(QStringLiteral("select tname, sezon from type_menu where id=%1").arg(menuTypeId), db::RecordsetType::Snapshot);
     if (rs->eof())
         return QString();
-    const QString name = rs->value(0).toString().remove(QLatin1Char('*')).trimmed();
-    const long long season = whole(rs->value(1));
-    if (season <= 0)
-        return name;
-    return name + QStringLiteral(" (%1)").arg(season <= 7 ? QString::fromUtf8(seasons[season - 1]) : QStringLiteral("летне-осенний"));
+    return MenuTypeNameWithSeason(rs->value(0).toString().remove(QLatin1Char('*')).trimmed(), rs->value(1));
 }
 
 QString CountedDayMenusNote(db::Database& database, const QList<long long>& eaterTypeIds)

@@ -600,7 +600,8 @@ CostingBasis CostingBasisFromSettings(db::Database& database)
     return basis;
 }
 
-double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100, const CostingBasis& basis, bool school)
+double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100, const CostingBasis& basis, bool school,
+                       const QString& planMenu)
 {
     Worksheet& sheet = *book.activeSheet();
     const CardHead head = readHead(database, cardId);
@@ -638,6 +639,10 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     w.paragraph(QStringLiteral("Наименование блюда: ") + head.name, headCol, width * 0.85);
     sheet.setBold(CellRange::cell(w.row, 1), true);
     ++w.row;
+    if (!planMenu.isEmpty()) {
+        w.paragraph(QStringLiteral("План-меню: ") + planMenu, headCol, width * 0.85);
+        ++w.row;
+    }
     const QString priced = basis.lastReceipt ? QStringLiteral("по ценам последней поставки на ") + basis.date.toString(QStringLiteral("dd.MM.yyyy"))
                                              : QStringLiteral("по плановым ценам");
     w.paragraph(per100 ? QStringLiteral("Расчет на 100 блюд выходом 100 г и на 100 г блюда ") + priced
@@ -754,7 +759,7 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
     return costings.empty() ? 0.0 : costings.front().dish;
 }
 
-void PrintCostingCardOf(long long cardId, bool per100, bool school)
+void PrintCostingCardOf(long long cardId, bool per100, bool school, const QString& planMenu)
 {
     db::Database* database = currentDatabase();
     if (!database || cardId <= 0) {
@@ -776,9 +781,11 @@ void PrintCostingCardOf(long long cardId, bool per100, bool school)
         return;
     StatusReporter::current().setStatusText(QStringLiteral("Идет создание печатной формы калькуляционной карточки."));
     std::unique_ptr<Workbook> book = openOrEmpty(kCostingCardTemplate);
-    FillCostingCard(*book, *database, cardId, per100, CostingBasisFromSettings(*database), school);
+    FillCostingCard(*book, *database, cardId, per100, CostingBasisFromSettings(*database), school, planMenu);
     QString base = QStringLiteral("Калькуляционная карточка ") + (per100 ? QStringLiteral("на 100 г ") : QStringLiteral("по выходам ")) +
                    DbLookupValue(database, QStringLiteral("select cname from card_recipes where id=%1;").arg(cardId), QStringLiteral("cname")).toString().trimmed();
+    if (!planMenu.isEmpty())
+        base += QLatin1Char(' ') + planMenu;
     savePaper(*book, base, QStringLiteral("калькуляционной карточки "));
 }
 

@@ -48,8 +48,9 @@ struct CostingBasis {
     long long storeId = 0;
 };
 CostingBasis CostingBasisFromSettings(db::Database& database);
+// A card printed from a plan-menu names it under the dish (`planMenu`, the menu type with its season).
 double FillCostingCard(Workbook& book, db::Database& database, long long cardId, bool per100, const CostingBasis& basis = {},
-                       bool school = false);
+                       bool school = false, const QString& planMenu = QString());
 
 // Fills the chemical composition of the dishes `cardIds`: per dish its rows for 100 g and for each eater
 // type's output, with protein, fat, carbohydrates, energy and each calculation vitamin and mineral.
@@ -73,7 +74,9 @@ void PrintTechCards(ListWindow& window);
 void PrintCostingCard(ListWindow& window);
 // The same for given cards: the tech cards in a form, the costing card per 100 g or by the outputs.
 void PrintTechCardsOf(const QList<long long>& cardIds, const TechCardForm& form);
-void PrintCostingCardOf(long long cardId, bool per100, bool school);
+// A costing card printed from a plan-menu names it (the menu type with its season) on the card and in
+// its file name, so the two seasons' cards of a dish are told apart; "" from the card lists.
+void PrintCostingCardOf(long long cardId, bool per100, bool school, const QString& planMenu = QString());
 // The chemical composition of the dishes the list shows.
 void PrintDishComposition(ListWindow& window);
 // The vitaminisation journal of the rows the journal window shows.

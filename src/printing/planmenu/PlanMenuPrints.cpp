@@ -724,7 +724,7 @@ void PrintPlanMenuJob(const PlanMenuPrintJob& job)
         return;
     }
     case PlanMenuPrintKind::CostingCard:
-        PrintCostingCardOf(job.cardId, job.per100Grams, SchoolMenuType(job.menuTypeId));
+        PrintCostingCardOf(job.cardId, job.per100Grams, SchoolMenuType(job.menuTypeId), MenuTypeSeasonedName(*database, job.menuTypeId));
         return;
     default:
         break;

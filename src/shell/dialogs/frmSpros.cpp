@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/ManualChapters.h"
+#include "data/common/MenuTypeSeasons.h"
 #include "platform/core/ManualHelp.h"
 #include "data/maintenance/OrganisationParameters.h"
 #include "logic/planning/EaterTypeSeasons.h"
@@ -215,7 +216,7 @@ QString frmSpros::summary() const
         lines << QStringLiteral("Готовые план-меню составлены на два сезона. Типы довольствующихся будут отнесены к план-меню "
                                 "текущего сезона (%1); при смене сезона их переносят в план-меню другого сезона – это "
                                 "предложат анализы плана-меню и меню на день (см. руководство, глава \"План-меню\").")
-                     .arg(springSummer ? QStringLiteral("весенне-летний, март – август") : QStringLiteral("осенне-зимний, сентябрь – февраль"));
+                     .arg(springSummer ? SeasonName(2) + QStringLiteral(", март – август") : SeasonName(1) + QStringLiteral(", сентябрь – февраль"));
     }
     lines << SeasonalLossesOffStatement();
     lines << (ChEx->isChecked() ? QStringLiteral("Будут добавлены примеры документов с пометкой «Пример», датированные предыдущим рабочим днем; "

@@ -202,6 +202,12 @@ TEST_F(ListCatalogue, FixedListsFollowTheOptions)
     EXPECT_EQ(fill(ListMonths).items[11], (std::pair{QStringLiteral("Декабрь"), 11}));
     EXPECT_EQ(fill(ListMenuRequirementForms).data(), (QList<int>{1, 0, 2}));
     EXPECT_EQ(fill(ListSeasons).data().last(), 8);
+    // The season selector: each season capitalised, as a menu type's name shows it in lower case.
+    EXPECT_EQ(fill(ListSeasons).items,
+              (std::vector<std::pair<QString, int>>{{QStringLiteral("Осенне-зимний"), 1}, {QStringLiteral("Весенне-летний"), 2},
+                                                    {QStringLiteral("Весенний"), 3}, {QStringLiteral("Летний"), 4},
+                                                    {QStringLiteral("Зимний"), 5}, {QStringLiteral("Осенний"), 6},
+                                                    {QStringLiteral("Зимне-весенний"), 7}, {QStringLiteral("Летне-осенний"), 8}}));
     EXPECT_EQ(fill(ListMainMark).items.front(), (std::pair{QStringLiteral("Основная"), 1}));
 }
 
