@@ -207,10 +207,10 @@ void expectTheSignaturesOnceOnTheLastPage(const FormPaper& cook, const QString& 
 }
 
 
-// The sample day with four dishes more, from the plan-menu's next day: a day menu of its own a day
+// The sample day with `extra` dishes more, from the plan-menu's next days: a day menu of its own a day
 // later, 15 eaters of each eater type of its menu type at every dish, its menu-requirement computed
 // and saved as the menu-requirement window does it.
-long long largerDay(db::Database& database, long long sampleDayMenu)
+long long largerDay(db::Database& database, long long sampleDayMenu, int extra = 4)
 {
     auto sample = database.openRecordset(QStringLiteral("select * from day_menu where id=%1").arg(sampleDayMenu));
     const long long menuType = sample->value(QStringLiteral("id_type_menu")).toLongLong();
@@ -226,15 +226,16 @@ long long largerDay(db::Database& database, long long sampleDayMenu)
          !rs->eof(); rs->moveNext())
         lines.emplace_back(rs->value(0).toLongLong(), rs->value(1).toLongLong());
     const size_t sampleDishes = lines.size();
-    const long long nextPlanDay = database.openRecordset(QStringLiteral("select min(id) from days where id_type_menu=%1 and id>(select min(id) from days "
-                                                                         "where id_type_menu=%1)").arg(menuType))->value(0).toLongLong();
-    for (auto rs = database.openRecordset(QStringLiteral("select id_card_recipes, id_eating from plan_menu where id_day=%1 order by id").arg(nextPlanDay));
-         !rs->eof() && lines.size() < sampleDishes + 4; rs->moveNext()) {
+    const size_t wanted = sampleDishes + static_cast<size_t>(extra);
+    for (auto rs = database.openRecordset(QStringLiteral("select p.id_card_recipes, p.id_eating from plan_menu as p, days as d where p.id_day=d.id and "
+                                                         "d.id_type_menu=%1 and d.id>(select min(id) from days where id_type_menu=%1) order by d.id, p.id")
+                                              .arg(menuType));
+         !rs->eof() && lines.size() < wanted; rs->moveNext()) {
         const long long dish = rs->value(0).toLongLong();
         if (std::none_of(lines.begin(), lines.end(), [&](const auto& l) { return l.first == dish; }))
             lines.emplace_back(dish, rs->value(1).toLongLong());
     }
-    EXPECT_EQ(lines.size(), sampleDishes + 4);
+    EXPECT_EQ(lines.size(), wanted);
     std::vector<long long> types;
     for (auto rs = database.openRecordset(QStringLiteral("select id from type_eating where id_type_menu=%1 order by id").arg(menuType)); !rs->eof(); rs->moveNext())
         types.push_back(rs->value(0).toLongLong());
@@ -479,6 +480,34 @@ TEST_F(MenuRequirementPapers, ADayWithMoreDishesStaysWithinItsPages)
     CheckFormPapers(forms, out);
     for (const FormPaper& f : {forms[1], forms[3]})
         expectTheSignaturesOnceOnTheLastPage(f, out);
+}
+
+// A day of 30 dishes more than the sample's, which no page budget holds: the general form's dishes run
+// on to a page of their own and the cook's products on to pages down. Whatever the pages, each of them
+// opens with its table's head and shows a line of it, no text is cut, and the signatures stand whole
+// once, on the last page with the last line they sign.
+TEST_F(MenuRequirementPapers, ADayOfManyDishesKeepsEveryPageReadableAndTheSignaturesWhole)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const StoredDay day = StoredDay::read(database, largerDay(database, StoredDay::read(database).dayMenu, 30));
+    ASSERT_GT(day.saved, 0);
+    QList<FormPaper> forms = generalAndCookForms(day, {text(database, QStringLiteral("select naim from INF"))});
+    for (FormPaper& f : forms)
+        f.maxPages = 40;   // not the budget: what every page shows
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/menu-requirement-many");
+    QDir(out).removeRecursively();
+    CheckFormPapers(forms, out);
+    for (const FormPaper& f : forms)
+        expectTheSignaturesOnceOnTheLastPage(f, out);
+    // The general form's dishes run on to a page further down that opens with their head again.
+    const PdfText general = PdfText::load(out + QLatin1Char('/') + QFileInfo(forms[0].file).completeBaseName() + QStringLiteral(".pdf"));
+    ASSERT_TRUE(general.read);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    int dishPages = 0;
+    for (const QString& page : general.pages)
+        dishPages += QString(page).remove(space).contains(QStringLiteral("Приемпищи,блюдо")) ? 1 : 0;
+    EXPECT_GE(dishPages, 2);
 }
 
 class SchoolMenuRequirementPapers : public OnAShippedSchoolDatabase {};

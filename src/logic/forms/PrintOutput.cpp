@@ -52,6 +52,7 @@ PrintSaver WorkbookPrintSaver(Workbook& book)
 {
     return [&book](const QString& path, QString* error) {
         book.fitToPaper();
+        book.layOutPagesDown();
         return book.save(path, error);
     };
 }

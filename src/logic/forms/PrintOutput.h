@@ -24,8 +24,8 @@ struct PrintResultTexts {
 // Writes the form to a path; false with a reason when it cannot.
 using PrintSaver = std::function<bool(const QString& path, QString* error)>;
 
-// The saver of a workbook print form: the workbook is laid out for A4 paper (Workbook::fitToPaper) and
-// saved.
+// The saver of a workbook print form: the workbook is laid out for A4 paper (Workbook::fitToPaper), its
+// pages down end where no rows kept together are cut (Workbook::layOutPagesDown), and it is saved.
 PrintSaver WorkbookPrintSaver(Workbook& book);
 
 // Saves under DocumentsFolder() with FirstFreeFileName(baseName, extension), reports as `texts` say

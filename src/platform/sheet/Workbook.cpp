@@ -704,6 +704,25 @@ void Workbook::fitToPaper(double smallestPoints)
     }
 }
 
+void Workbook::layOutPagesDown()
+{
+    for (int i = 0; i < sheetCount(); ++i) {
+        Worksheet& sheet = *m_sheets[static_cast<size_t>(i)];
+        const int lastCol = sheet.lastUsedCell().second;
+        if (lastCol == 0)
+            continue;
+        const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
+        const double across = ((page.landscape ? 11.69 : 8.27) - page.left - page.right) * 72;
+        const double down = ((page.landscape ? 8.27 : 11.69) - page.top - page.bottom) * 72;
+        // A sheet fitted to the width is shrunk as far as its columns need; the office suite sets them a
+        // little wider than the sheet counts, and rounds the rows' heights: a page is reckoned to hold a
+        // little less than it does, so that rows kept together are never cut.
+        const double width = sheet.widthInPoints(lastCol);
+        const double scale = page.fitToWidth && width > across ? across / width : (page.fitToWidth ? 1.0 : page.scale / 100.0);
+        sheet.breakPagesDown(down / scale * 0.99, printTitleRows(i));
+    }
+}
+
 int Workbook::sharedStringIndex(const QString& text)
 {
     if (const auto it = d->plainShared.constFind(text); it != d->plainShared.constEnd())

@@ -70,6 +70,10 @@ public:
     // with its title columns repeated. Margins, title rows and a landscape layout the sheet has are kept;
     // a sheet without a page footer gets "Лист N из M".
     void fitToPaper(double smallestPoints = 8);
+    // Ends the pages down of every sheet laid out for paper (Worksheet::breakPagesDown) at the height its
+    // paper, margins and scale give a page: rows kept together stay on one page, a table with a head of
+    // its own opens each page it runs on to with it. Run once the sheet's rows have their heights.
+    void layOutPagesDown();
 
 private:
     friend class Worksheet;

@@ -944,37 +944,70 @@ QList<std::pair<CellRange, int>> Worksheet::wrappedAndTurnedTexts() const
     return found;
 }
 
+namespace {
+
+// Whether a text of this format may run on over the empty cells beside it.
+bool runsOn(const CellFormat& f) { return !f.wrap && f.rotation == 0; }
+
+}  // namespace
+
 void Worksheet::wrapClippedTexts()
 {
     std::optional<TextWidths> own;
     TextWidths& widths = measures(own);
-    QHash<int, bool> plain;  // style → neither wraps nor turns its text
-    QList<std::pair<int, int>> clipped;
+    QHash<int, CellFormat> formats;  // style → its format
+    QHash<std::pair<int, int>, CellRange> areas;   // top-left cell → merged area
+    for (const CellRange& m : std::as_const(m_merges))
+        areas.insert({m.row1, m.col1}, m);
+    QList<CellRange> clipped;
     for (const Row& row : m_rows)
         for (size_t i = 0; i < row.cells.size(); ++i) {
             const Cell& cell = row.cells[i];
             if (cell.kind != CellValue::Text || cell.formula)
                 continue;
-            // Only a text whose right neighbour shows something is clipped; others run on over empty cells.
-            const bool neighbour = i + 1 < row.cells.size() && row.cells[i + 1].col == cell.col + 1
-                && (row.cells[i + 1].kind != CellValue::Empty || row.cells[i + 1].formula);
-            if (!neighbour)
-                continue;
             const int style = cell.style;
-            auto known = plain.find(style);
-            if (known == plain.end()) {
-                const CellFormat f = styles().format(std::max(0, style));
-                known = plain.insert(style, !f.wrap && f.rotation == 0);
+            auto known = formats.find(style);
+            if (known == formats.end())
+                known = formats.insert(style, styles().format(std::max(0, style)));
+            if (!runsOn(*known))
+                continue;
+            const auto fits = [&](double room) { return widths.surelyFits(cell.text, style, room - 0.5) || widths.line(cell.text, style) + 0.5 <= room; };
+            // A merged area's text is cut at the area's edge.
+            if (const auto area = areas.constFind({row.index, cell.col}); area != areas.constEnd()) {
+                double room = 0;
+                for (int c = area->col1; c <= area->col2; ++c)
+                    room += columnWidth(c);
+                if (!fits(room))
+                    clipped.append(*area);
+                continue;
             }
-            if (!*known || widths.surelyFits(cell.text, style, columnWidth(cell.col) - 0.5)
-                || widths.line(cell.text, style) + 0.5 <= columnWidth(cell.col))
+            if (mergedAreaAt(row.index, cell.col))
                 continue;
-            if (const auto area = mergedAreaAt(row.index, cell.col))
-                continue;
-            clipped.append({row.index, cell.col});
+            double room = columnWidth(cell.col);
+            // Over further cells the office suite's wider columns leave the margin a text needs.
+            const auto fitsRun = [&](double run) { return run > columnWidth(cell.col) + 0.01 ? widths.line(cell.text, style) <= run : fits(run); };
+            const bool runsRight = known->horizontal != HAlign::Right && known->horizontal != HAlign::Center;
+            if (runsRight) {
+                // A text runs on over the empty cells right of it, up to a cell that shows something, a merged
+                // area or the end of its page across.
+                for (int c = cell.col + 1; !fitsRun(room) && c <= kSheetMaxColumn && !m_colBreaks.contains(c - 1); ++c) {
+                    const Cell* beside = findCell(row.index, c);
+                    if ((beside && (beside->kind != CellValue::Empty || beside->formula)) || mergedAreaAt(row.index, c))
+                        break;
+                    room += columnWidth(c);
+                }
+            } else {
+                // Centred or right: only a neighbour that shows something cuts it.
+                const bool neighbour = i + 1 < row.cells.size() && row.cells[i + 1].col == cell.col + 1
+                    && (row.cells[i + 1].kind != CellValue::Empty || row.cells[i + 1].formula);
+                if (!neighbour)
+                    continue;
+            }
+            if (!fitsRun(room))
+                clipped.append(CellRange::cell(row.index, cell.col));
         }
-    for (const auto& [r, c] : clipped)
-        setWrapText(CellRange::cell(r, c), true);
+    for (const CellRange& area : clipped)
+        setWrapText(area, true);
 }
 
 void Worksheet::widenForWords()
@@ -1164,6 +1197,20 @@ bool Worksheet::insertRow(int row)
         if (b >= row)
             ++b;
     }
+    // A row inserted inside a kept block or a table belongs to it.
+    const auto grow = [row](int& first, int& last) {
+        if (first >= row)
+            ++first;
+        if (last >= row)
+            ++last;
+    };
+    for (auto& [first, last] : m_keeps)
+        grow(first, last);
+    for (RepeatedHead& h : m_heads) {
+        grow(h.first, h.last);
+        if (h.tableEnd >= row)
+            ++h.tableEnd;
+    }
     m_book->adjustFormulas([&](Formula& f, const QString& own) { return f.insertRows(own, m_name, row, 1); });
     touch();
     return true;
@@ -1257,13 +1304,6 @@ bool Worksheet::deleteCellsShiftLeft(int firstRow, int lastRow, int col)
     touch();
     return true;
 }
-
-namespace {
-
-// Whether a text of this format may run on over the empty cells beside it.
-bool runsOn(const CellFormat& f) { return !f.wrap && f.rotation == 0; }
-
-}  // namespace
 
 int Worksheet::lastShownColumn(int firstRow, int lastRow)
 {
@@ -1455,6 +1495,18 @@ bool Worksheet::deleteRows(int firstRow, int lastRow)
             breaks.append(b - n);
     }
     m_rowBreaks = breaks;
+    QList<std::pair<int, int>> keeps;
+    for (auto [first, last] : std::as_const(m_keeps))
+        if (shrinkSpan(&first, &last, firstRow, lastRow))
+            keeps.append({first, last});
+    m_keeps = keeps;
+    QList<RepeatedHead> heads;
+    for (RepeatedHead h : std::as_const(m_heads)) {
+        int bodyFirst = h.last + 1;
+        if (shrinkSpan(&h.first, &h.last, firstRow, lastRow) && shrinkSpan(&bodyFirst, &h.tableEnd, firstRow, lastRow))
+            heads.append(h);
+    }
+    m_heads = heads;
     m_book->adjustFormulas([&](Formula& f, const QString& own) { return f.deleteRows(own, m_name, firstRow, lastRow); });
     touch();
     return true;
@@ -1609,6 +1661,114 @@ bool Worksheet::addColumnBreakAfter(int col)
         touch();
     }
     return true;
+}
+
+bool Worksheet::keepTogether(int firstRow, int lastRow)
+{
+    if (firstRow < 1 || lastRow < firstRow || lastRow > kSheetMaxRow)
+        return false;
+    if (!m_keeps.contains(std::make_pair(firstRow, lastRow)))
+        m_keeps.append({firstRow, lastRow});
+    return true;
+}
+
+bool Worksheet::keepWithRowAbove(int firstRow, int lastRow)
+{
+    if (firstRow < 1 || lastRow < firstRow || lastRow > kSheetMaxRow)
+        return false;
+    int above = firstRow - 1;
+    while (above >= 1 && lastShownColumn(above, above) == 0)
+        --above;
+    if (above < 1)
+        return keepTogether(firstRow, lastRow);
+    // With the rows a merged area of that row joins it to (a product named over its two lines).
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const CellRange& m : std::as_const(m_merges))
+            if (m.row1 < above && m.row2 >= above && m.row2 < firstRow) {
+                above = m.row1;
+                grown = true;
+            }
+    }
+    return keepTogether(above, lastRow);
+}
+
+bool Worksheet::repeatHead(int headFirst, int headLast, int lastRow)
+{
+    if (headFirst < 1 || headLast < headFirst || lastRow <= headLast || lastRow > kSheetMaxRow)
+        return false;
+    m_heads.append({headFirst, headLast, lastRow});
+    return true;
+}
+
+void Worksheet::breakPagesDown(double body, std::optional<std::pair<int, int>> titleRows)
+{
+    // A sheet that keeps nothing together is left to the office suite's own pages.
+    if (body <= 0 || (m_keeps.isEmpty() && m_heads.isEmpty()))
+        return;
+    const auto height = [this](int from, int to) {
+        double h = 0;
+        for (int r = from; r <= to; ++r)
+            h += rowHeight(r);
+        return h;
+    };
+    const double titles = titleRows ? height(titleRows->first, titleRows->second) : 0;
+    // What a page beginning at `row` holds before its first row: the title rows, printed again once
+    // the page begins below them.
+    const auto top = [&](int row) { return titleRows && row > titleRows->second ? titles : 0.0; };
+    int last = lastUsedCell().first;
+    for (const auto& [first, end] : std::as_const(m_keeps))
+        last = std::max(last, end);
+    // The head a page beginning at `row` opens with, when it begins inside a table with one.
+    const auto headAt = [this](int row) -> std::optional<RepeatedHead> {
+        for (const RepeatedHead& head : std::as_const(m_heads))
+            if (row > head.last && row <= head.tableEnd)
+                return head;
+        return std::nullopt;
+    };
+    const auto opening = [&](int row) {
+        const std::optional<RepeatedHead> head = headAt(row);
+        return top(row) + (head ? height(head->first, head->last) : 0.0);
+    };
+    // The first row of the page's own content (after a copy of a head), and what the page holds so far.
+    int contentStart = 1;
+    double used = 0;
+    for (int r = 1; r <= last; ++r) {
+        if (r > contentStart && m_rowBreaks.contains(r - 1)) {
+            contentStart = r;
+            used = top(r);
+        }
+        const double h = rowHeight(r);
+        if (used + h <= body || r == contentStart) {
+            used += h;
+            continue;
+        }
+        // The page ends before r, or before the rows kept together that r belongs to, when they begin
+        // on this page after its first row and stand whole on a page of their own.
+        int b = r;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const auto& [first, end] : std::as_const(m_keeps))
+                if (first < b && b <= end && first > contentStart && opening(first) + height(first, end) <= body) {
+                    b = first;
+                    moved = true;
+                }
+        }
+        addPageBreakAfter(b - 1);
+        used = top(b);
+        contentStart = b;
+        // A page beginning inside a table with a head of its own opens with a copy of it.
+        if (const std::optional<RepeatedHead> head = headAt(b)) {
+            const int rows = head->last - head->first + 1;
+            for (int i = 0; i < rows; ++i)
+                insertRow(b);
+            pasteFrom(*this, CellRange::rows(head->first, head->last), b, 1);
+            used += height(b, b + rows - 1);
+            last += rows;
+            contentStart = b + rows;
+        }
+        r = contentStart - 1;
+    }
 }
 
 bool Worksheet::select(const CellRange& range)

@@ -129,6 +129,23 @@ public:
     // A manual page break after column `col`: the next column starts a new page across.
     bool addColumnBreakAfter(int col);
     QList<int> columnBreaks() const { return m_colBreaks; }
+    // Rows first..last stand on one page down: where a page would end inside them, it ends before them
+    // (breakPagesDown), unless they are taller than a page.
+    bool keepTogether(int firstRow, int lastRow);
+    // The same for rows first..last with the last row above them that shows something, and the rows its
+    // merged areas join it to: a block under a table (the signatures) goes on to the next page with the
+    // table's last line, never onto a page of its own.
+    bool keepWithRowAbove(int firstRow, int lastRow);
+    // Rows headFirst..headLast head a table whose rows run to lastRow: a page down that begins inside the
+    // table opens with a copy of its head (breakPagesDown). For a table whose head is not the print title
+    // rows (a second table under the first).
+    bool repeatHead(int headFirst, int headLast, int lastRow);
+    // Ends the pages down where the office suite would, a page holding `body` points of rows and, on the
+    // pages after the first, the title rows printed on every page: a page ends before rows kept together
+    // that it would cut, and a page beginning inside a table with a repeated head opens with a copy of
+    // the head. The manual breaks the sheet has stay; the ones added are manual breaks too. A sheet
+    // that keeps no rows together and repeats no head is left as it is.
+    void breakPagesDown(double body, std::optional<std::pair<int, int>> titleRows);
     // The paper layout. One with a margin below 0, a paper code below 1 or a scale off 10..400
     // changes nothing and gives false.
     bool setPageSetup(const SheetPageSetup& setup);
@@ -141,8 +158,11 @@ public:
     // Widens each column too narrow for a figure or date it shows (a spreadsheet shows "###" then); a
     // figure in a merged area widens the area's last column.
     void widenForFigures();
-    // Wraps each text too long for its column whose right neighbour shows something, so it is not cut
-    // there (merged areas left as they are).
+    // Wraps each text that would be cut where it stands, so that it takes more lines instead: a text
+    // wider than its merged area; a text running on to the right wider than its cell and the empty cells
+    // it may run over, which end at a cell that shows something, at a merged area or at the end of the
+    // page across; a centred or right-aligned text too long for its column whose right neighbour shows
+    // something.
     void wrapClippedTexts();
     // Widens each column too narrow for a word of a text that wraps in it, so that words break only at
     // blanks; a text of a merged area widens the area's last column.
@@ -234,6 +254,11 @@ private:
     QList<CellRange> m_merges;
     QList<int> m_rowBreaks;
     QList<int> m_colBreaks;
+    QList<std::pair<int, int>> m_keeps;   // rows kept on one page
+    struct RepeatedHead {
+        int first = 0, last = 0, tableEnd = 0;
+    };
+    QList<RepeatedHead> m_heads;
     CellRange m_selection{1, 1, 1, 1};
     std::optional<std::pair<int, int>> m_activeCell;
     double m_defaultRowHeight = 15;

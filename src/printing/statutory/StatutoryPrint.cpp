@@ -55,6 +55,9 @@ StatutoryRunOptions optionsFor(const QString& templateName, int firstColumn)
         place.column = firstColumn;
         place.line = 2;
         place.gap = 0;
+        // The form's pages across repeat the products' columns: the block moves to a page down of its
+        // own rather than take a product's line there, which would fill a page across too.
+        place.withLastLine = false;
         if (db::Database* database = currentDatabase())
             menureqprint::PrintSignatureBlock(book, *database, row, place);
     };

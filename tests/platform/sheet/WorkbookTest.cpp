@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 
 #include <QDate>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -658,4 +659,99 @@ TEST(Workbook, FitToPaperWidensAColumnForTheSeparatorsOfItsGroupedFigures)
     book.fitToPaper();
     EXPECT_GT(sheet.columnWidth(2), 9);
     EXPECT_GT(sheet.columnWidth(1), sheet.columnWidth(2) + 1);
+}
+
+// Texts that would be cut where they stand are wrapped when the sheet is fitted to paper; texts with room
+// to run on are left on one line.
+TEST(Workbook, FitToPaperWrapsEveryTextThatWouldBeCutWhereItStands)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Worksheet&)> fill;   // puts the text at R1C1 of columns 6 digits wide
+        bool wrapped;
+    };
+    const QString label = QStringLiteral("Структурное подразделение");
+    const Case cases[] = {
+        {"runs on up to an empty merged area", [&](Worksheet& s) { s.setText(1, 1, label); s.merge({1, 3, 1, 6}); }, true},
+        {"runs on up to a text", [&](Worksheet& s) { s.setText(1, 1, label); s.setText(1, 4, QStringLiteral("Пищеблок")); }, true},
+        {"runs on to the end of its page across", [&](Worksheet& s) { s.setText(1, 1, label); s.addColumnBreakAfter(2); }, true},
+        {"merged over less than it needs", [&](Worksheet& s) { s.setText(1, 1, QStringLiteral("(расшифровка подписи)")); s.merge({1, 1, 1, 2}); }, true},
+        {"runs on over empty cells", [&](Worksheet& s) { s.setText(1, 1, label); s.setText(1, 9, QStringLiteral("Пищеблок")); }, false},
+        {"merged over enough", [&](Worksheet& s) { s.setText(1, 1, QStringLiteral("(подпись)")); s.merge({1, 1, 1, 3}); }, false},
+        {"centred, its neighbour empty", [&](Worksheet& s) { s.setText(1, 1, label); s.setHorizontalAlignment(CellRange::cell(1, 1), HAlign::Center); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workbook book;
+        Worksheet& sheet = *book.activeSheet();
+        sheet.setColumnWidth(1, 12, 6);
+        c.fill(sheet);
+        book.fitToPaper();
+        EXPECT_EQ(sheet.format(1, 1).wrap, c.wrapped);
+        if (c.wrapped) {
+            // Wrapped, it stands whole in its cell: each word within the width, the row as tall as its lines.
+            TempDir dir;
+            ASSERT_TRUE(book.save(dir.file(QStringLiteral("form.xlsx"))));
+            EXPECT_EQ(TextsCutByTheirRows(dir.file(QStringLiteral("form.xlsx"))).join(QLatin1Char('\n')).toStdString(), "");
+        }
+    }
+}
+
+// The pages down of a sheet that keeps rows together: a table of 120 products under a head printed on
+// every page, a second table of 50 dishes with a head of its own, and a signature block of ten rows that
+// stays with the last dish, on A4 pages of some 45 rows: the block would begin on the fourth page and
+// end on the fifth.
+TEST(Workbook, PagesDownEndBeforeRowsKeptTogetherAndOpenWithTheSecondTablesHead)
+{
+    Workbook book;
+    Worksheet& sheet = *book.activeSheet();
+    sheet.setColumnWidth(1, 6, 12);
+    sheet.setText(1, 1, QStringLiteral("Наименование продукта"));
+    int r = 2;
+    for (int i = 1; i <= 120; ++i, ++r)
+        sheet.setText(r, 1, QStringLiteral("Продукт %1").arg(i));
+    const int dishesHead = ++r;
+    sheet.setText(dishesHead, 1, QStringLiteral("Прием пищи, блюдо"));
+    sheet.setText(dishesHead + 1, 1, QStringLiteral("порц."));
+    r = dishesHead + 2;
+    for (int i = 1; i <= 50; ++i, ++r)
+        sheet.setText(r, 1, QStringLiteral("Блюдо %1").arg(i));
+    const int lastDish = r - 1;
+    const int block = r + 1;
+    for (int i = 0; i < 10; ++i)
+        sheet.setText(block + i, 2, i == 0 ? QStringLiteral("Бухгалтер") : QStringLiteral("(подпись)"));
+    sheet.setRowHeight(1, block + 9, 15);
+    book.setPrintTitleRows(0, 1, 1);
+    sheet.setPageSetup(SheetPageSetup{});
+    ASSERT_TRUE(sheet.repeatHead(dishesHead, dishesHead + 1, lastDish));
+    ASSERT_TRUE(sheet.keepWithRowAbove(block, block + 9));
+    book.layOutPagesDown();
+
+    const QList<int> breaks = sheet.pageBreaks();
+    ASSERT_FALSE(breaks.isEmpty());
+    // Every page that begins inside the dishes opens with their head; none begins inside the head, the
+    // block or between the last dish and the block.
+    int dishPages = 0;
+    for (const int b : breaks) {
+        const int first = b + 1;
+        const QString text = sheet.text(first, 1);
+        if (text.startsWith(QStringLiteral("Блюдо")))
+            ADD_FAILURE() << "page from row " << first << " opens on " << text.toStdString() << " without the dishes' head";
+        if (text == QStringLiteral("Прием пищи, блюдо"))
+            ++dishPages;
+        EXPECT_NE(text, QStringLiteral("порц.")) << first;
+        EXPECT_NE(sheet.text(first, 2), QStringLiteral("(подпись)")) << first;
+        EXPECT_FALSE(text.isEmpty() && sheet.text(first, 2) == QStringLiteral("Бухгалтер")) << "the block on a page without a dish";
+    }
+    EXPECT_GE(dishPages, 1);
+    // The block stands on the page of the last dish, the dish moved over with it.
+    const int lastRow = sheet.lastUsedCell().first;
+    const int lastPageFirst = breaks.last() + 1;
+    EXPECT_EQ(sheet.text(lastRow - 9, 2), QStringLiteral("Бухгалтер"));
+    EXPECT_LT(lastPageFirst, lastRow - 10);
+    EXPECT_TRUE(sheet.text(lastRow - 11, 1).startsWith(QStringLiteral("Блюдо"))) << sheet.text(lastRow - 11, 1).toStdString();
+    // Laying the pages out again changes nothing.
+    book.layOutPagesDown();
+    EXPECT_EQ(sheet.pageBreaks(), breaks);
+    EXPECT_EQ(sheet.lastUsedCell().first, lastRow);
 }

@@ -127,17 +127,19 @@ TEST(Form299Blocks, PageBreaksKeepEachProductsLinesAndTheSignaturesTogether)
         sheet.setPageSetup(page);
         sheet.setText(1, 1, QStringLiteral("шапка"));
         sheet.setRowHeight(1, 2, 20);
-        std::vector<std::pair<int, int>> blocks;
+        book.setPrintTitleRows(0, 1, 2);
         for (int i = 0; i < c.products; ++i) {
             const int r = 3 + 2 * i;
             sheet.setText(r, 2, QStringLiteral("продукт"));
             sheet.setRowHeight(r, r + 1, 10.5);
-            blocks.emplace_back(r, r + 1);
+            sheet.keepTogether(r, r + 1);
         }
         const int signatures = 3 + 2 * c.products;
         sheet.setRowHeight(signatures, signatures + 9, c.signatureLine);
-        blocks.emplace_back(signatures, signatures + 9);
-        statutory::KeepBlocksOnPages(book, sheet, 1, 2, blocks);
+        sheet.setText(signatures, 2, QStringLiteral("Бухгалтер"));
+        sheet.keepTogether(signatures, signatures + 9);
+        book.fitToPaper();
+        book.layOutPagesDown();
         EXPECT_EQ(sheet.pageBreaks(), c.breaks) << c.products << ' ' << c.signatureLine;
     }
 }

@@ -349,8 +349,9 @@ double heightOf(const Worksheet& sheet, int from, int to)
     return h;
 }
 
-// A product's two rows stand on one page: a page ends before the product that would not end on it.
-PagesDown breakDownAtProducts(Worksheet& sheet, int firstProduct, int lastProduct, int titleFirst, int titleLast)
+// A product's two rows stand on one page (the pages down end when the form is saved); how full the last
+// page is, where a page ends before the product that would not end on it.
+PagesDown keepProductsOnPages(Worksheet& sheet, int firstProduct, int lastProduct, int titleFirst, int titleLast)
 {
     sheet.growRowsForTexts();
     const SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
@@ -359,9 +360,9 @@ PagesDown breakDownAtProducts(Worksheet& sheet, int firstProduct, int lastProduc
     const double titles = heightOf(sheet, titleFirst, titleLast);
     down.used = heightOf(sheet, 1, firstProduct - 1);
     for (int r = firstProduct; r < lastProduct; r += 2) {
+        sheet.keepTogether(r, r + 1);
         const double h = heightOf(sheet, r, r + 1);
         if (down.used + h > down.body) {
-            sheet.addPageBreakAfter(r - 1);
             down.used = titles;
             down.lastPageFirst = r;
         }
@@ -466,11 +467,12 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
         second->setRowHeight(4, 4, 12);
     }
     second->setRowHeight(last - 9, last - 9, kCompactRow);
-    const PagesDown down = breakDownAtProducts(*second, 16, last - 10, 5, 13);
+    const PagesDown down = keepProductsOnPages(*second, 16, last - 10, 5, 13);
     // The signatures stand once, whole, at the table's end: on a table wider than a page they open the
     // last page across, beside the products' names that page repeats, under its columns, one empty row
     // under the table; where the last page down has no room for them there, they stand beside its
-    // products right of the table when the page across holds them, else on a page down of their own.
+    // products right of the table when the page across holds them, else on the next page down with the
+    // last product.
     SignaturePlace place;
     if (lastPageStart > 0)
         place = signaturePlaceFrom(*second, lastPageStart, lastCol, 4.5);
@@ -482,8 +484,6 @@ void FinishCookForm(Workbook& book, const MenuReqPrintData& data, const CookTabl
         if (widthOf(*second, pageStart, beside.column + beside.columns() - 1) <= roomAcross(*second)) {
             place = beside;
             blockRow = std::max(down.lastPageFirst, last - 10 - blockRows + 1);
-        } else {
-            second->addPageBreakAfter(last - 9);
         }
     }
     PrintSignatureBlock(book, data.database(), blockRow, place);

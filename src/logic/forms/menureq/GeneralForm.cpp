@@ -561,8 +561,9 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     ws.setRowHeight(1, ws.lastUsedCell().first, kCompactRow);
     ws.setRowHeight(2, 2, 15);
     // A table of one band repeats its head and the products' names on every page; one of several bands,
-    // the form's title, and a page a band runs on to opens with the band's head again. A band starts a
-    // page when the rest of the page does not hold its head and a few products.
+    // the form's title, and a page a band runs on to opens with the band's head again, as a page the
+    // dishes run on to opens with theirs. A band or the dishes start a page when the rest of the page does
+    // not hold their head and a few rows.
     const bool oneBand = bandRows.size() == 1;
     const int sheetIndex = book.sheetNames().indexOf(ws.name());
     if (oneBand) {
@@ -571,52 +572,16 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
     } else {
         book.setPrintTitleRows(sheetIndex, 1, 2);
     }
-    ws.growRowsForTexts();
-    const double body = (8.27 - page.top - page.bottom) * 72 * 0.99;
-    const auto height = [&](int from, int to) {
-        double h = 0;
-        for (int r = from; r <= to; ++r)
-            h += ws.rowHeight(r);
-        return h;
-    };
-    const double titles = oneBand ? height(bandRows.front().first, bandRows.front().first + 2) : height(1, 2);
-    double onPage = height(1, bandRows.front().first - 1);
-    int shift = 0;   // the rows the repeated heads added
-    const auto breakBefore = [&](int r) {
-        ws.addPageBreakAfter(r - 1);
-        onPage = titles;
-    };
-    // The dishes and the signatures stay together, on a page with the table's head: where the page the
-    // last band ends on does not hold them, its last product goes over with them.
-    const double tail = height(dishes - 1, ws.lastUsedCell().first);
-    for (size_t b = 0; b < bandRows.size(); ++b) {
-        const int head = bandRows[b].first + shift;
-        int last = bandRows[b].second + shift;
-        const double headHeight = oneBand ? 0 : height(head, head + 2);
-        if (onPage + height(head, std::min(last, head + 5)) > body)
-            breakBefore(head);
-        onPage += height(head, head + 2);
-        for (int r = head + 3; r <= last; ++r) {
-            const bool carry = b + 1 == bandRows.size() && r == last && r > head + 3 && onPage + ws.rowHeight(r) + tail > body
-                               && titles + headHeight + ws.rowHeight(r) + tail <= body;
-            if (onPage + ws.rowHeight(r) > body || carry) {
-                breakBefore(r);
-                if (!oneBand) {
-                    for (int i = 0; i < 3; ++i)
-                        ws.insertRow(r);
-                    ws.pasteFrom(ws, CellRange::rows(head, head + 2), r, 1);
-                    onPage += headHeight;
-                    shift += 3;
-                    last += 3;
-                    r += 3;
-                }
-            }
-            onPage += ws.rowHeight(r);
-        }
-        onPage += ws.rowHeight(last + 1);
+    for (const auto& [head, last] : bandRows) {
+        if (!oneBand)
+            ws.repeatHead(head, head + 2, last);
+        ws.keepTogether(head, std::min(last, head + 5));
     }
-    if (onPage + tail > body)
-        breakBefore(dishes + shift);
+    ws.repeatHead(dishes, dishes + 1, signatures - 2);
+    ws.keepTogether(dishes, std::min(signatures - 2, dishes + 4));
+    // The dishes and the signatures stay together, on a page with the table's last product, where a page
+    // holds them all.
+    ws.keepTogether(bandRows.back().second, ws.lastUsedCell().first);
 }
 
 }  // namespace menureqprint

@@ -176,6 +176,11 @@ void PrintSignatureBlock(Workbook& book, db::Database& database, int r, const Si
         if (pass < 2)
             captions(lineOf(right), nameOf(right));
     }
+    // The block stands whole on one page, with the last line of what it signs.
+    if (place.withLastLine)
+        ws.keepWithRowAbove(r, r + 9);
+    else
+        ws.keepTogether(r, r + 9);
 }
 
 void SetFormPage(Worksheet& sheet)

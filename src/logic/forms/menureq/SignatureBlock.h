@@ -21,6 +21,7 @@ QString SignatureName(const QVariant& surname, const QVariant& firstName, const 
 // down ten rows: accountant, dietitian and responsible executor on the left (columns B to M), cook
 // and storekeeper on the right (O to Z), each with its signature line, the holder's name from the
 // settings row INF and the captions under them. Font size "Schrif". The statutory forms use it too.
+// On paper the block stands whole on one page (SignaturePlace::withLastLine).
 void PrintSignatureBlock(Workbook& book, db::Database& database, int startRow);
 
 // Where the block stands and how many columns each of its areas takes: from `column` (the accountant's
@@ -32,6 +33,9 @@ struct SignaturePlace {
     int line = 4;
     int name = 5;
     int gap = 1;
+    // On paper the block stands whole on one page with the last line above it; without it, whole on one
+    // page, where a page down of its own repeats the form's head.
+    bool withLastLine = true;
     // The columns the block takes from its first one.
     int columns() const;
 };

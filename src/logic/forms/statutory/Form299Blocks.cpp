@@ -599,18 +599,15 @@ void CloseForm299(Workbook& book, const StatutorySnapshot& snap, const Statutory
     const int sheetIndex = book.sheetNames().indexOf(sheet.name());
     book.setPrintTitleRows(sheetIndex, s + 12, s + 22);
     book.setPrintTitleColumns(sheetIndex, 1, 8);
-    // A product's two lines, the last with the total, and the signature block each stay on one page.
-    std::vector<std::pair<int, int>> blocks;
+    // A product's two lines, the last with the total, stay on one page (the signature block keeps itself
+    // with them).
     for (int r = s + 23; r < lastProduct; r += 2)
-        blocks.emplace_back(r, r + 2 >= lastProduct ? T : r + 1);
-    if (signatureBlock)
-        blocks.emplace_back(Z - 1, Z + 9);
+        sheet.keepTogether(r, r + 2 >= lastProduct ? T : r + 1);
     // A page across ends where a dish's columns end, the first one too, within which the head of the form
     // and the signatures close up; a meal a page ends inside is named again on the next. Reckoned on the
     // widths the paper will have, before the pages down, which take the heights the head closed up has.
     FitToPaperKeepingLayout(book, sheet);
     BreakAcrossBetweenHeadings(sheet, 8, snap.staffTypeCount == 0 ? L - 6 : L, s + 12, s + 12, s + 22, signatureBlock ? Z - 1 : 0);
-    KeepBlocksOnPages(book, sheet, s + 12, s + 22, blocks);
     status(QStringLiteral("100%"));
     TitleAtTheFoot(sheet, sheet.text(kTitleRow299, kTitleColumn299));
     sheet.setActiveCell(3, 24);

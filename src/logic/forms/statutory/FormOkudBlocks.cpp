@@ -610,22 +610,19 @@ void CloseFormOkud(Workbook& book, const StatutorySnapshot& snap, const Statutor
     book.setPrintTitleColumns(sheetIndex, 1, 7);
     if (fonts.dub == 1)
         book.setPrintTitleRows(sheetIndex, R + 1, R + 7);
-    // A product's two lines, the last with the total, and the signature block each stay on one page.
+    // A product's two lines, the last with the total, stay on one page (the signature block keeps itself
+    // with them).
     const int totalRow = plan.lastRow - 1;
     if (!plan.topRows.empty()) {
         PackFormOkud(sheet, fonts, R, cols, plan, totalRow, Z + 1);
-        std::vector<std::pair<int, int>> blocks;
         for (size_t i = 0; i < plan.topRows.size(); ++i)
-            blocks.emplace_back(plan.topRows[i] - 2, i + 1 == plan.topRows.size() ? totalRow : plan.topRows[i] - 1);
-        if (signatureBlock)
-            blocks.emplace_back(Z + 1, Z + 10);
+            sheet.keepTogether(plan.topRows[i] - 2, i + 1 == plan.topRows.size() ? totalRow : plan.topRows[i] - 1);
         // A page across ends where a dish's columns end, the first one too, within which the head of the
         // form and the signatures close up; a meal, its eater types or the pairs' heading a page ends
         // inside are named again on the next one. Reckoned on the widths the paper will have, before the
         // pages down, which take the heights the head closed up has.
         FitToPaperKeepingLayout(book, sheet);
         BreakAcrossBetweenHeadings(sheet, 7, cols.tableEnd() - 1, R + 1, R + 3, R + 7, signatureBlock ? Z + 1 : 0);
-        KeepBlocksOnPages(book, sheet, fonts.dub == 1 ? R + 1 : 0, fonts.dub == 1 ? R + 7 : -1, blocks);
     }
     TitleAtTheFoot(sheet, sheet.text(3, kTitleColumnOkud));
     sheet.setActiveCell(4, 19);

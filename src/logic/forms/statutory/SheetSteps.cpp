@@ -33,35 +33,6 @@ SheetPageSetup FitToPaperKeepingLayout(Workbook& book, Worksheet& sheet)
     return page;
 }
 
-void KeepBlocksOnPages(Workbook& book, Worksheet& sheet, int firstTitle, int lastTitle,
-                       const std::vector<std::pair<int, int>>& blocks)
-{
-    const SheetPageSetup page = FitToPaperKeepingLayout(book, sheet);
-    // The body of a page, less a little for the office suite rounding the rows' heights.
-    const double body = ((page.landscape ? 8.27 : 11.69) - page.top - page.bottom) * 72 - 4;
-    double titles = 0;
-    for (int r = firstTitle; r <= lastTitle; ++r)
-        titles += sheet.rowHeight(r);
-    double used = 0;
-    int row = 1;
-    for (const auto& [first, last] : blocks) {
-        for (; row < first; ++row) {
-            used += sheet.rowHeight(row);
-            if (used > body)
-                used = titles + sheet.rowHeight(row);
-        }
-        double height = 0;
-        for (int r = first; r <= last; ++r)
-            height += sheet.rowHeight(r);
-        if (used + height > body && used > titles) {
-            sheet.addPageBreakAfter(first - 1);
-            used = titles;
-        }
-        used += height;
-        row = last + 1;
-    }
-}
-
 namespace {
 
 // The office suite sets a column of width w at w digits of its default font, about 5,55 points each,

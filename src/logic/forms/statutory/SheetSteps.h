@@ -68,12 +68,6 @@ void TitleAtTheFoot(Worksheet& sheet, const QString& title);
 // The widths and heights the paper will have: figures widened, wrapped names grown. The paper layout
 // itself is left as the form has it (saving lays it out again); the one fitting gives is returned.
 SheetPageSetup FitToPaperKeepingLayout(Workbook& book, Worksheet& sheet);
-// Page breaks that keep each block of rows (a product's lines, the signature block) whole on one page,
-// from the row heights of the sheet once it is fitted to its paper; every page repeats the rows
-// `firstTitle` to `lastTitle`. Blocks are given top to bottom.
-void KeepBlocksOnPages(Workbook& book, Worksheet& sheet, int firstTitle, int lastTitle,
-                       const std::vector<std::pair<int, int>>& blocks);
-
 // Column breaks for a table wider than its page, made once its columns have the widths the paper will
 // have: each page across holds as many columns as fit beside the repeated columns 1..titleColumns and
 // ends where no merged area runs on (a dish named over its eater types' columns, the eater types' block,
