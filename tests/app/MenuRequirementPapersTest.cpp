@@ -510,6 +510,83 @@ TEST_F(MenuRequirementPapers, ADayOfManyDishesKeepsEveryPageReadableAndTheSignat
     EXPECT_GE(dishPages, 2);
 }
 
+// The columns a dish's name stands over on a form's sheet (a column per eater type it is served),
+// summed over the pages across it is named on.
+int columnsOfDish(const QString& file, const QString& dish)
+{
+    auto book = Workbook::open(file);
+    if (!book)
+        return -1;
+    const Worksheet& sheet = *book->activeSheet();
+    const auto [rows, cols] = sheet.lastUsedCell();
+    int columns = 0;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c)
+            if (sheet.text(r, c).simplified() == dish) {
+                const CellRange area = sheet.mergedAreaAt(r, c).value_or(CellRange::cell(r, c));
+                columns += area.col2 - area.col1 + 1;
+            }
+    return columns;
+}
+
+// A dish the day counts eaters of a type at, whose output for that type is 0 while the other type has
+// one (the type's diet excludes it): the papers show the type no column and no line of it, and the
+// dishes served to both types keep both.
+TEST_F(MenuRequirementPapers, APaperShowsAnEaterTypeOnlyTheDishesItIsServed)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const StoredDay sample = StoredDay::read(database);
+    auto dishes = database.openRecordset(QStringLiteral("select p.id_card_recipe, c.cname from day_menu_point as p, card_recipes as c where "
+                                                        "c.id=p.id_card_recipe and p.id_day_menu=%1 order by p.id").arg(sample.dayMenu));
+    const long long excluded = dishes->value(0).toLongLong();
+    const QString excludedName = dishes->value(1).toString().simplified();
+    dishes->moveNext();
+    const QString servedName = dishes->value(1).toString().simplified();
+    const long long menuType = database.openRecordset(QStringLiteral("select id_type_menu from day_menu where id=%1").arg(sample.dayMenu))->value(0).toLongLong();
+    auto types = database.openRecordset(QStringLiteral("select id, shname from type_eating where id_type_menu=%1 order by id").arg(menuType));
+    types->moveNext();
+    const long long dietType = types->value(0).toLongLong();
+    const QString dietTypeName = types->value(1).toString().simplified();
+    ASSERT_GT(dietType, 0);
+    database.execute(QStringLiteral("update output set output1=0 where id_card_recipe=%1 and id_type_eating=%2").arg(excluded).arg(dietType));
+    const StoredDay day = StoredDay::read(database, largerDay(database, sample.dayMenu, 0));
+    ASSERT_GT(day.saved, 0);
+    ASSERT_GT(database.openRecordset(QStringLiteral("select count(*) from menutr_point where idm=%1 and id_card=%2 and id_type_eating=%3")
+                                         .arg(day.saved).arg(excluded).arg(dietType))->value(0).toInt(), 0)
+        << "the day counts the type's eaters at the dish";
+
+    const QList<FormPaper> forms = generalAndCookForms(day, {});
+    const MenuReqPrintContext context{day.dayMenu, 0, day.saved, day.store};
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
+    const QString form299 = statutory::PrintForm299(context, true);
+    for (const QString& file : {forms[1].file, form299}) {
+        SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
+        EXPECT_EQ(columnsOfDish(file, excludedName), 1);
+        EXPECT_EQ(columnsOfDish(file, servedName), 2);
+    }
+    // The general form's dishes: the type's portions and output of the dish stay empty.
+    auto book = Workbook::open(forms[0].file);
+    ASSERT_TRUE(book);
+    const Worksheet& sheet = *book->activeSheet();
+    const auto [rows, cols] = sheet.lastUsedCell();
+    int head = 0, typeColumn = 0, dishRow = 0;
+    for (int r = 1; r <= rows && typeColumn == 0; ++r)
+        if (sheet.text(r, 1).simplified() == QStringLiteral("Прием пищи, блюдо"))
+            for (int c = 2; c <= cols; ++c)
+                if (sheet.text(r, c).simplified() == dietTypeName) {
+                    head = r;
+                    typeColumn = c;
+                }
+    for (int r = head + 1; r <= rows && dishRow == 0 && head > 0; ++r)
+        if (sheet.text(r, 1).simplified() == excludedName)
+            dishRow = r;
+    ASSERT_GT(dishRow, 0);
+    EXPECT_EQ(sheet.text(dishRow, typeColumn), QString());
+    EXPECT_EQ(sheet.text(dishRow, typeColumn + 1), QString());
+}
+
 class SchoolMenuRequirementPapers : public OnAShippedSchoolDatabase {};
 
 // A school's sample day (the shipped collection's school menu, 15 eaters of each school eater type, its

@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "nutrition/ServedDishes.h"
 
 #include <QStringList>
 
@@ -110,11 +111,10 @@ PlanMenuGrid BuildPlanMenuGrid(long long menuTypeId, long long eaterTypeId, long
                 + type + QStringLiteral(" order by plan_menu.id;"),
             db::RecordsetType::Snapshot);
         for (; !ls->eof(); ls->moveNext()) {
-            // A dish the eater type is not served (output 0 while other types have one: the dish a diet
-            // excludes, or the substitute served to the diet's types alone) is no line of its grid. A dish
-            // no type has an output for yet stays, so that the cook sees it and sets them.
+            // A dish the eater type is not served is no line of its grid; one without an output row for
+            // the type stays, so that the cook sees it and sets it.
             const QVariant own = ls->value(QStringLiteral("out1"));
-            if (!own.isNull() && !own.toString().isEmpty() && own.toDouble() == 0 && ls->value(QStringLiteral("outAny")).toDouble() > 0)
+            if (!own.isNull() && !own.toString().isEmpty() && !ServedToEaterType(own.toDouble(), ls->value(QStringLiteral("outAny")).toDouble()))
                 continue;
             Dish dish;
             dish.lineId = ls->value(QStringLiteral("pid")).toLongLong();

@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
+#include "nutrition/ServedDishes.h"
 
 #include <algorithm>
 #include <memory>
@@ -146,6 +147,9 @@ std::vector<PrintDishLine> MenuReqPrintData::dishLines(MealOrder order, bool onA
         l.output = number(rs->value(6));
         result.push_back(l);
     }
+    // A dish an eater type is not served (its diet excludes it) has no line for the type, whatever the
+    // day counted there.
+    DropDishesNotServed(result, [](const PrintDishLine& l) { return l.cardId; }, [](const PrintDishLine& l) { return l.output; });
     return result;
 }
 

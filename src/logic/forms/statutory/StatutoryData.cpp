@@ -5,6 +5,7 @@
 #include "platform/db/JetValue.h"
 #include "logic/forms/menureq/MenuReqPrintCost.h"
 #include "logic/forms/Requisites.h"
+#include "nutrition/ServedDishes.h"
 
 #include <QHash>
 #include <QPair>
@@ -302,6 +303,8 @@ std::vector<StatDishColumn> loadDishColumns(db::Database& database, const Statut
         }
         columns.push_back(c);
     });
+    // A dish an eater type is not served (its diet excludes it) has no column for the type.
+    DropDishesNotServed(columns, [](const StatDishColumn& c) { return c.cardId; }, [](const StatDishColumn& c) { return c.output; });
     return columns;
 }
 
