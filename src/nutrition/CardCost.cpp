@@ -254,7 +254,12 @@ CardCosting CostCardFor100Dishes(const std::vector<CardCostLine>& lines, double 
         c.price = CostingPrice(line);
         // The grams of a line are those of 100 g of the dish: 100 dishes take output/100 times as many.
         const double kilograms = line.grams * outputGrams / 100.0 * 100.0 / 1000.0;
-        while (c.normDigits < 6 && kilograms != 0 && std::abs(kilograms) < std::pow(10.0, 2 - c.normDigits))
+        // Three significant figures at least, and as many digits as keep the line's sum where the exact
+        // grams put it (their rounding moves it by less than half a kopeck): one dish then costs what its
+        // products cost, as the day menu prices the portion.
+        while (c.normDigits < 6 && kilograms != 0
+               && (std::abs(kilograms) < std::pow(10.0, 2 - c.normDigits)
+                   || std::abs(db::JetValue::roundHalfEven(kilograms, c.normDigits) - kilograms) * c.price >= 0.005))
             ++c.normDigits;
         c.norm = db::JetValue::roundHalfEven(kilograms, c.normDigits);
         c.sum = kopecks(c.norm * c.price);

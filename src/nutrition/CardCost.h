@@ -45,10 +45,11 @@ bool StoreCardPlannedCost(long long cardId);
 // The costing card's reckoning (the unified form's way: norms for 100 dishes, so that the sums of small
 // norms are not lost to rounding): for each line the price of a kilogram to the kopeck, the norm of 100
 // dishes of `outputGrams` in kilograms with the digits it needs (three, more where three would show
-// fewer than three significant figures, at most six) and the sum, the printed norm times the printed price
+// fewer than three significant figures or where rounding the norm would move its sum by half a kopeck
+// or more, at most six) and the sum, the printed norm times the printed price
 // to the kopeck (halves away from nought, as a sum is checked by hand); the total of 100 dishes is the
 // sum of the lines and one dish costs a hundredth of it, to the kopeck. For 100 g of the planned lines
-// that is the card's stored cost (CardPlannedCost) to within the rounding of the norms.
+// that is the card's stored cost (CardPlannedCost) to the kopeck, and for any output the exact cost of the portion.
 struct CostedLine {
     double price = 0;
     double norm = 0;

@@ -5,6 +5,7 @@
 #include "nutrition/CardCost.h"
 #include "nutrition/CardRecalculation.h"
 #include "nutrition/NutritionState.h"
+#include "platform/db/JetValue.h"
 #include "platform/core/Settings.h"
 #include "support/ScriptedMessages.h"
 
@@ -174,4 +175,38 @@ TEST(CardRecalculation, ListCommandActsInRecipeAndCardListsOnly)
             .expect(QStringLiteral("Данные можно посмотреть в справочнике \"Технологические карты\"."));
         EXPECT_TRUE(RecalculateCardComposition(4, 0));
     }
+}
+
+// The costing card prices 100 dishes by norms rounded for print: whatever the portion, one dish costs
+// what its products cost to the kopeck, as the day menu prices the portion. A curd cake whose baking
+// powder and cinnamon come to 0,1125 kg for 100 dishes of 75 g (0,112 at three digits would lose a
+// kopeck a dish), and a compote with vanillin dear by the kilogram.
+TEST(CardCost, TheCostingCardPricesEveryPortionAtWhatItsProductsCost)
+{
+    struct Case {
+        const char* card;
+        std::vector<CardCostLine> lines;   // grams of 100 g of the dish, price of a kilogram
+    };
+    const auto line = [](double grams, double price) { return CardCostLine{QStringLiteral("продукт"), false, grams, price, grams * price / 1000}; };
+    const Case cases[] = {
+        {"curd cake", {line(42.96, 60), line(20, 450), line(10, 900), line(21.85, 275), line(12, 400), line(1.5, 600), line(1.5, 1500)}},
+        {"compote", {line(12.5, 180), line(7.35, 85.4), line(0.035, 9800), line(0.25, 1200.5)}},
+    };
+    for (const Case& c : cases)
+        for (const double output : {100.0, 75.0, 150.0, 180.0, 200.0, 30.0}) {
+            SCOPED_TRACE(std::string(c.card) + " " + std::to_string(output));
+            double exact = 0;
+            for (const CardCostLine& l : c.lines)
+                exact += l.grams * output / 100.0 * l.pricePerKilogram / 1000.0;
+            const CardCosting card = CostCardFor100Dishes(c.lines, output);
+            EXPECT_NEAR(card.dish, exact, 0.005 + 1e-9);
+            double total = 0;
+            for (const CostedLine& l : card.lines) {
+                // The paper's own arithmetic: each sum its printed norm times its printed price.
+                EXPECT_NEAR(l.sum, l.norm * l.price, 0.005 + 1e-9);
+                EXPECT_EQ(l.norm, db::JetValue::roundHalfEven(l.norm, l.normDigits));
+                total += l.sum;
+            }
+            EXPECT_NEAR(card.total, total, 1e-9);
+        }
 }
