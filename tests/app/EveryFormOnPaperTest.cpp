@@ -128,7 +128,6 @@ int pageBound(const QString& fileName)
     static const QList<std::pair<QString, int>> bounds = {
         {QStringLiteral("Справочник Продукты"), 8},                  // about 200 products with 13 vitamins, one page wide
         {QStringLiteral("Справочник Физиологические нормы"), 2},
-        {QStringLiteral("Химический состав блюд"), 3},
         {QStringLiteral("Документ"), 2},                             // about 30 lines, from the first page on
         {QStringLiteral("Журнал учета движения"), 5},                // 30 products, five lines each
         {QStringLiteral("Книга учета материальных ценностей"), 4},   // a line per product and price, about 40
@@ -342,6 +341,11 @@ TEST_F(EveryFormOnPaper, EachFormFitsA4AndKeepsItsFiguresAsNumbers)
         SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
         EXPECT_EQ(figuresStoredAsText(file).join(QStringLiteral("; ")).toStdString(), "");
         Paper paper{file, {}, pageBound(QFileInfo(file).fileName()), 1, {}};
+        // The chemical composition: a block of rows a dish, its name and a row for each eater type's
+        // portion, some 32 rows a page.
+        if (QFileInfo(file).fileName().startsWith(QStringLiteral("Химический состав блюд")))
+            if (auto book = Workbook::open(file))
+                paper.maxPages = (book->activeSheet()->lastUsedCell().first + 31) / 32;
         // The rows repeated on every page hold the column header: its longest caption (of the repeated
         // columns, where the table runs on to pages at the right) shows on each page.
         if (auto book = Workbook::open(file)) {

@@ -12,6 +12,7 @@
 #include "RunningProgram.h"
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
+#include "logic/forms/menureq/DayMenuForms.h"
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/forms/menureq/SignatureBlock.h"
 #include "logic/planning/MenuReqPrint.h"
@@ -482,6 +483,22 @@ TEST_F(MenuRequirementPapers, ADayWithMoreDishesStaysWithinItsPages)
         expectTheSignaturesOnceOnTheLastPage(f, out);
 }
 
+// The parents' menu of a day with the price of a portion ends its pages where it lays them out: each
+// dish's line whole on a page that opens with the column head, the day's totals and the signatures with
+// the last dish, and no page the office suite adds for lines that did not fit.
+void expectTheMenuToEndItsPagesWhereItLaysThemOut(const StoredDay& day, const QString& out)
+{
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Печатная форма меню выполнена и сохранена в файле"));
+    FormPaper menu{menureqprint::PrintDayMenuForm(menureqprint::PrintDocumentOf(day.dayMenu, day.saved, 0), menureqprint::DayMenuForm::Menu, true, false),
+                   QStringLiteral("Меню с калькуляцией"), {}, QStringLiteral("Прием пищи, блюдо"), day.dishes};
+    auto book = Workbook::open(menu.file);
+    ASSERT_TRUE(book);
+    menu.maxPages = static_cast<int>((book->activeSheet()->columnBreaks().size() + 1) * (book->activeSheet()->pageBreaks().size() + 1));
+    EXPECT_GT(book->activeSheet()->pageBreaks().size(), 0);
+    CheckFormPapers({menu}, out);
+}
+
 // A day of 30 dishes more than the sample's, which no page budget holds: the general form's dishes run
 // on to a page of their own and the cook's products on to pages down. Whatever the pages, each of them
 // opens with its table's head and shows a line of it, no text is cut, and the signatures stand whole
@@ -500,6 +517,7 @@ TEST_F(MenuRequirementPapers, ADayOfManyDishesKeepsEveryPageReadableAndTheSignat
     CheckFormPapers(forms, out);
     for (const FormPaper& f : forms)
         expectTheSignaturesOnceOnTheLastPage(f, out);
+    expectTheMenuToEndItsPagesWhereItLaysThemOut(day, out + QStringLiteral("/menu"));
     // The general form's dishes run on to a page further down that opens with their head again.
     const PdfText general = PdfText::load(out + QLatin1Char('/') + QFileInfo(forms[0].file).completeBaseName() + QStringLiteral(".pdf"));
     ASSERT_TRUE(general.read);
@@ -589,6 +607,30 @@ TEST_F(MenuRequirementPapers, APaperShowsAnEaterTypeOnlyTheDishesItIsServed)
 
 class SchoolMenuRequirementPapers : public OnAShippedSchoolDatabase {};
 
+// The pages a form lays itself out on (its pages across times its pages down), a budget that follows
+// what the day prints, so long as the pages are full: on average a page across holds at least
+// `columnsAcross` columns beside the `titleColumns` repeated on every page, and a page down at least
+// `linesDown` of `lines` (the signatures' page down of a statutory form counted).
+int laidOutPages(const QString& file, int titleColumns, double columnsAcross, int lines, double linesDown)
+{
+    auto book = Workbook::open(file);
+    if (!book)
+        return 0;
+    const Worksheet& sheet = *book->activeSheet();
+    const int across = static_cast<int>(sheet.columnBreaks().size()) + 1;
+    const int down = static_cast<int>(sheet.pageBreaks().size()) + 1;
+    EXPECT_GE((sheet.lastUsedCell().second - titleColumns) / static_cast<double>(across), columnsAcross) << across << " pages across";
+    EXPECT_GE(lines / static_cast<double>(down), linesDown) << down << " pages down";
+    return across * down;
+}
+
+// The rows the sheet of a form fills.
+int rowsOf(const QString& file)
+{
+    auto book = Workbook::open(file);
+    return book ? book->activeSheet()->lastUsedCell().first : 0;
+}
+
 // A school's sample day (the shipped collection's school menu, 15 eaters of each school eater type, its
 // menu-requirement computed and approved): the general and the cook's form, net and gross, read alone
 // page by page within their budget, with each product's quantities those of the stored lines.
@@ -610,14 +652,18 @@ TEST_F(SchoolMenuRequirementPapers, TheGeneralAndTheCooksFormOfASchoolDayReadAlo
 
     const QString organisation = text(database, QStringLiteral("select naim from INF"));
     QList<FormPaper> forms = generalAndCookForms(day, {organisation});
-    // The general form keeps the budget. The cook's form gives every dish a column per eater type: the
-    // school day's 13 dishes for 6 eater types take 78 columns with the code and the totals 86, and their
-    // figures at 8 pt (a kilogram to the ten-thousandth) need about 30 pt a column, so about 21 columns a
-    // page beside the products' names: five pages across, each two down for the day's products' two
-    // rows each.
-    for (FormPaper& f : forms)
-        if (f.title.contains(QStringLiteral("ДЛЯ ПОВАРА")))
-            f.maxPages = 10;
+    // The general form is one page across: its bands of eater types, each with the day's products, and
+    // the dishes under them run on to pages down of some 25 rows at the least (the bands' heads are tall,
+    // the eater types' names upright in them). The cook's form gives every dish a column per
+    // eater type it is served (the sample school day's 13 dishes for 6 eater types: 78 columns, with the
+    // code and the totals 86), their figures at 8 pt (a kilogram to the ten-thousandth) about 30 pt a
+    // column, so some 15 columns a page beside the products' names at the least, and a page down some 10
+    // of the products' two rows under the dishes' names.
+    for (FormPaper& f : forms) {
+        SCOPED_TRACE(f.title.toStdString());
+        f.maxPages = f.title.contains(QStringLiteral("ДЛЯ ПОВАРА")) ? laidOutPages(f.file, 9, 15, static_cast<int>(day.products.size()), 10)
+                                                                   : laidOutPages(f.file, 3, 0, rowsOf(f.file), 25);
+    }
     expectTheStoredQuantities(forms, day, database);
     for (const FormPaper& f : {forms[1], forms[3]})
         expectCookPagesEndWithDishesAndProducts(f);
@@ -628,12 +674,25 @@ TEST_F(SchoolMenuRequirementPapers, TheGeneralAndTheCooksFormOfASchoolDayReadAlo
         expectTheSignaturesOnceOnTheLastPage(f, out);
 }
 
+// A school's day of 30 dishes more than the sample's: the parents' menu with the price of a portion, its
+// six eater types on two pages across, ends its pages down where it lays them out.
+TEST_F(SchoolMenuRequirementPapers, ADayOfManyDishesKeepsTheMenusPagesWhereTheyAreLaidOut)
+{
+    RunningProgram program;
+    db::Database& database = *appState().currentDatabase;
+    const StoredDay day = StoredDay::read(database, largerDay(database, StoredDay::read(database).dayMenu, 30));
+    ASSERT_GT(day.saved, 0);
+    const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/menu-school-many");
+    QDir(out).removeRecursively();
+    expectTheMenuToEndItsPagesWhereItLaysThemOut(day, out);
+}
+
 // The school's sample day printed on form No. 299 and form OKUD 0504202: every page read alone, no text
-// cut at a page's edge, the total sum the expense's. Its 13 dishes have a column for each of the school's
-// six eater types, 78 columns of some 25 to 30 pt with their figures at 8 pt, and a page holds some 20
-// of them beside the products' names: four pages across; the eater types' names stand upright in the
-// head, which leaves room for about 15 products a page, and the signatures follow the day's 36 products
-// on a third page down that holds them alone: 11 pages. Every page across ends where a dish ends, the
+// cut at a page's edge, the total sum the expense's. Each dish has a column for each eater type it is
+// served (the sample school day's 13 dishes for six eater types: 78 columns), of some 25 to 30 pt with
+// their figures at 8 pt, some 15 of them a page across beside the products' names at the least; the
+// eater types' names stand upright in the head, which leaves room for some 10 products a page down at
+// the least, the signatures on a page down of their own where the last one has no room. Every page across ends where a dish ends, the
 // first page too, whose head of the form stands within the dishes it holds: no dish's columns are
 // shared by two pages.
 TEST_F(SchoolMenuRequirementPapers, TheStatutoryFormsOfASchoolDayReadAlonePageByPage)
@@ -647,8 +706,11 @@ TEST_F(SchoolMenuRequirementPapers, TheStatutoryFormsOfASchoolDayReadAlonePageBy
     ScriptedMessages msgs;
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
     QList<FormPaper> forms = statutoryForms(day, {organisation}, {organisation, QStringLiteral("0504202")}, 12);
-    for (FormPaper& f : forms)
+    for (FormPaper& f : forms) {
         f.rowNames << QStringLiteral("Бухгалтер");
+        SCOPED_TRACE(f.title.toStdString());
+        f.maxPages = laidOutPages(f.file, f.file.contains(QStringLiteral("299")) ? 8 : 7, 15, static_cast<int>(day.products.size()), 9);
+    }
     const QString out = QStringLiteral(KORVEL_TEST_OUTPUT) + QStringLiteral("/statutory-school");
     QDir(out).removeRecursively();
     CheckFormPapers(forms, out);

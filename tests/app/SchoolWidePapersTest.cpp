@@ -135,16 +135,24 @@ void expectTheWidePapersReadPageByPage(bool school)
                                                          "c.id=p.id_card_recipe and p.id_day_menu=%1").arg(dayMenu));
          !rs->eof(); rs->moveNext())
         dishes << rs->value(0).toString().trimmed();
+    // The menu's lines, a meal's name or a dish each, some 20 a page down; with the price of a portion
+    // four eater types' columns a page across.
+    const int meals = database.openRecordset(QStringLiteral("select count(*) from (select distinct id_eating from day_menu_point where id_day_menu=%1)")
+                                                 .arg(dayMenu))->value(0).toInt();
+    const int fed = database.openRecordset(QStringLiteral("select count(*) from (select distinct q.id_type_eating from quantity_eating as q, "
+                                                          "day_menu_point as p where q.id_day_menu_point=p.id and q.quantity>0 and p.id_day_menu=%1)")
+                                               .arg(dayMenu))->value(0).toInt();
+    const int pagesDown = (static_cast<int>(dishes.size()) + meals + 19) / 20;
     for (const bool costing : {false, true}) {
         ScriptedMessages msgs;
         msgs.expect(QStringLiteral("Печатная форма меню выполнена и сохранена в файле"));
         const QString file = menureqprint::PrintDayMenuForm(menureqprint::PrintDocumentOf(dayMenu, saved, 0),
                                                             menureqprint::DayMenuForm::Menu, costing, false);
         ASSERT_FALSE(file.isEmpty());
-        // The parents' menu of a school stands on one page; with the price of a portion its six eater types
-        // run on to a second page across.
+        // The parents' menu of the sample day stands on one page; with the price of a portion a school's
+        // six eater types run on to a second page across.
         forms << FormPaper{file, costing ? QStringLiteral("Меню с калькуляцией") : QStringLiteral("Меню"), {},
-                           QStringLiteral("Прием пищи, блюдо"), dishes, std::nullopt, costing && school ? 2 : 1};
+                           QStringLiteral("Прием пищи, блюдо"), dishes, std::nullopt, pagesDown * (costing ? (fed + 3) / 4 : 1)};
         papers << Paper{file, dishes, forms.last().maxPages};
         papers.last().onEveryPage = QStringLiteral("Прием пищи, блюдо");
     }

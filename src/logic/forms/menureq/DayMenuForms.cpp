@@ -504,6 +504,7 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     std::map<long long, double> dayCost;
     std::map<long long, double> dayEnergy;
     long long group = -1;
+    int lastDish = 0;
     for (size_t d = 0; d < dishes.size(); ++d) {
         const MenuDish& dish = dishes[d];
         const double energyPer100 = DbLookupValue(&data.database(), QStringLiteral("select calories from card_recipes where id=") + SqlInteger(dish.cardId),
@@ -550,7 +551,10 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
         }
         ++result.dishes;
         ++w.row;
-        w.keep(first);
+        // A dish's line (with its meal's name) stands on one page; the pages end when the form is saved,
+        // at the heights its names take then.
+        sheet.keepTogether(first, w.row - 1);
+        lastDish = first;
     }
     // The day's energy value of one eater's portions.
     w.text(1, QStringLiteral("Энергетическая ценность за день, ккал"), true);
@@ -577,6 +581,9 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
     }
     w.frame(top, lastCol);
     writeSignatures(w, {QStringLiteral("Заведующий производством"), QStringLiteral("Утверждаю")});
+    // The day's totals and the signatures go on to a page with the last dish.
+    if (lastDish > 0)
+        sheet.keepTogether(lastDish, w.row - 1);
     return result;
 }
 
