@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -590,10 +591,24 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
             for (int r = 1; r <= list.rowCount(); ++r)
                 captions << list.text(r, 2);
             EXPECT_TRUE(captions.contains(QString::fromUtf8(part.eaterType))) << "the menu's own eater types are analysed";
+            // The groups a diet leaves outside its norm (data/reference, act/groups_outside.tsv): the diabetic
+            // types' menu has no added sugar and no confectionery; the coeliac types' gluten-free pasta, richer in
+            // energy, cannot fill the elder pupils' pasta norm in the autumn cycle.
+            const QHash<QString, QStringList> outsideByDiet = {
+                {QStringLiteral("Мл. школьники (с/д)"), {QStringLiteral("Сахар"), QStringLiteral("Кондитерские изделия")}},
+                {QStringLiteral("Ст.школьники (с/д)"), {QStringLiteral("Сахар"), QStringLiteral("Кондитерские изделия")}},
+                {QStringLiteral("Мл. школьники (целиакия)"), {QStringLiteral("Макаронные изделия")}},
+                {QStringLiteral("Ст.школьники (целиакия)"), {QStringLiteral("Макаронные изделия")}},
+            };
+            QString eaterTypeShown;
             for (int r = 1; r <= list.rowCount(); ++r) {
+                if (list.text(r, 3).trimmed().isEmpty() && !list.text(r, 2).trimmed().isEmpty())
+                    eaterTypeShown = list.text(r, 2);
                 // The school's yeast is the one group its menus leave outside the norm (data/reference,
                 // act/groups_outside.tsv): a yeast dough takes 2-5 % of its flour, the norm 7-10 %.
                 if (part.outsideGroup && list.text(r, 2) == QString::fromUtf8(part.outsideGroup))
+                    continue;
+                if (outsideByDiet.value(eaterTypeShown).contains(list.text(r, 2)))
                     continue;
                 for (int c = 1; c <= list.columnCount(); ++c)
                     EXPECT_FALSE(list.textColor(r, c) == QColor(255, 0, 0) && !list.text(r, c).trimmed().isEmpty())

@@ -89,14 +89,27 @@ TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
         // A portion of sweets larger than a child of 1-3 years is served.
         {"portion outside its range", "collection/outputs.tsv", "909\t", "909\t60\t29\t30\t40", "карта 909 «Зефир»: выход 60 г для 1-3 лет вне 10–20 г"},
         // A group named to stay outside its norm that the part has no norm for.
-        {"group outside that the part has not", "act/groups_outside.tsv", "Школа\t", "Школа\tХлеб белый\tпроверка",
+        {"group outside that the part has not", "act/groups_outside.tsv", "Школа\t", "Школа\tХлеб белый\tпроверка\t",
          "у части Школа нет группы норм «Хлеб белый»"},
         // A protein ceiling that is not the least protein the food sets allow plus 5 % of the need.
         {"protein ceiling off its derivation", "act/protein_ceiling.tsv", "3-7\t", "3-7\t54\t60\t62.7\tпроверка",
          "protein_ceiling.tsv, 3-7 лет: наименьший белок, который допускают наборы продуктов, 66.1 г, потолок 68.8 г (в таблице 60.0 и 62.7 г)"},
         // The kindergarten's protein held below where its menus stand.
-        {"figure above where it is held", "act/nutrients_held.tsv", "Детский сад\t1-3\tprotein\t", "Детский сад\t1-3\tprotein\t60\tпроверка",
+        {"figure above where it is held", "act/nutrients_held.tsv", "Детский сад\t1-3\tprotein\t", "Детский сад\t1-3\tprotein\t60\tпроверка\t",
          "Детский сад (осенне-зимний), 1-3 лет: белки: 64.27 вне 42.00–60.00"},
+        // A dish the coeliac diet excludes (the wheat bread) with no dish in its place.
+        {"excluded dish without a substitute", "menus/diet_substitutes.tsv", "целиакия\t902\t", "целиакия\t902\t9999\tпроверка",
+         "нет замены карты 902 для диеты «целиакия»"},
+        // The diabetic menu's sugar named outside its norm for another diet: the diabetic types' sugar is far below it.
+        {"a diet's group outside not named with its diet", "act/groups_outside.tsv", "Школа\tСахар\t", "Школа\tСахар\tпроверка\tцелиакия",
+         "12-18 лет, сахарный диабет: Сахар"},
+        // The diabetic carbohydrate held above where its menus stand: it stands below the line.
+        {"a diet's figure below where it is held", "act/nutrients_held.tsv", "Школа\t7-11\tcarbohydrate\t",
+         "Школа\t7-11\tcarbohydrate\t315\tпроверка\tсахарный диабет", "7-11 лет, сахарный диабет: углеводы"},
+        // The coeliac copy of the wheat bread holding wheat bread: a copy's products are its base card's with the
+        // diet's replacements.
+        {"a diet's copy whose products are not its base card's", "collection/card_rows.tsv", "1902\tХлеб безглютеновый\t",
+         "1902\tХлеб пшеничный\t102\t102\t0", "карта 1902 «Хлеб безглютеновый»: продукты не те, что дает карта 902 с заменами диеты «целиакия»"},
         // The fish cutlets of the first day's supper again at the second day's.
         {"dish repeated within two days", "menus/menus.tsv", "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t113",
          "Детский сад\t(осенне-зимний)\tДень 2\tУжин\t318", "карта 318"},

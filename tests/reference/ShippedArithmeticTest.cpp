@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QHash>
+#include <QSet>
 #include <QMap>
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ TEST(ShippedPackages, ProductEnergyAgreesWithItsNutrients)
                               4 * rs->value(QStringLiteral("carbohyd")).toDouble();
         EXPECT_TRUE(near(rs->value(QStringLiteral("calories")).toDouble(), energy)) << rs->value(QStringLiteral("PNAME")).toString().toStdString();
     }
-    EXPECT_EQ(checked, 201);
+    EXPECT_EQ(checked, ReferenceTableRows(QStringLiteral("products/products.tsv")).size());
 }
 
 // Each card's composition per 100 g is what its net rows give with the composition of their products,
@@ -161,6 +162,13 @@ TEST(ShippedPackages, EveryCardIsPlausibleForItsDishClass)
     for (const auto& row : ReferenceTableRows(QStringLiteral("collection/cards.tsv")))
         cardClass.insert(row.value(QStringLiteral("name")), row.value(QStringLiteral("portion")));
     ASSERT_EQ(cardClass.size(), ShippedCardCount());
+    // The dishes served to a diet's types alone in place of the excluded ones: the other types have none of them.
+    QSet<QString> dietOnly, substitutes;
+    for (const auto& row : ReferenceTableRows(QStringLiteral("menus/diet_substitutes.tsv")))
+        substitutes.insert(row.value(QStringLiteral("substitute")));
+    for (const auto& row : ReferenceTableRows(QStringLiteral("collection/cards.tsv")))
+        if (substitutes.contains(row.value(QStringLiteral("number"))))
+            dietOnly.insert(row.value(QStringLiteral("name")));
     const QHash<QString, QString> ageColumn = {{QStringLiteral("Ясли"), QStringLiteral("g_1_3")},
                                                {QStringLiteral("Сад"), QStringLiteral("g_3_7")},
                                                {QStringLiteral("Мл. школьники"), QStringLiteral("g_7_11")},
@@ -189,6 +197,10 @@ TEST(ShippedPackages, EveryCardIsPlausibleForItsDishClass)
             if (column.isEmpty() || k.value(column + QStringLiteral("_min")).isEmpty())
                 continue;
             const double output = rs->value(3).toDouble();
+            if (dietOnly.contains(name)) {
+                EXPECT_EQ(output, 0) << name.toStdString() << " " << column.toStdString();
+                continue;
+            }
             EXPECT_GE(output, k.value(column + QStringLiteral("_min")).toDouble()) << name.toStdString() << " " << column.toStdString();
             EXPECT_LE(output, k.value(column + QStringLiteral("_max")).toDouble()) << name.toStdString() << " " << column.toStdString();
             ++checked;
@@ -223,9 +235,46 @@ TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
     QHash<QString, QHash<QString, QString>> portions;   // "class/number"
     for (const auto& row : ReferenceTableRows(QStringLiteral("collection/portion_ranges.tsv")))
         portions.insert(row.value(QStringLiteral("class")) + QLatin1Char('/') + row.value(QStringLiteral("number")), row);
+    // A diet's copy of a card keeps its base card's own lines: a product's range as the product the diet puts in
+    // its place (act/diet_replacements.tsv, a card's own line before the diet's), by the replacement's factor.
+    QHash<QString, QPair<QString, double>> replacements;   // "diet/card/ingredient", card empty for every card
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/diet_replacements.tsv")))
+        replacements.insert(row.value(QStringLiteral("diet")) + QLatin1Char('/') + row.value(QStringLiteral("card")) + QLatin1Char('/') +
+                                row.value(QStringLiteral("ingredient")),
+                            {row.value(QStringLiteral("replacement")), row.value(QStringLiteral("factor")).toDouble()});
+    int copies = 0;
+    for (const auto& row : ReferenceTableRows(QStringLiteral("menus/diet_substitutes.tsv"))) {
+        if (row.value(QStringLiteral("made")) != QLatin1String("base"))
+            continue;
+        ++copies;
+        const QString diet = row.value(QStringLiteral("diet")), base = row.value(QStringLiteral("card")), copy = row.value(QStringLiteral("substitute"));
+        for (const QString& key : ranges.keys()) {
+            const QStringList parts = key.split(QLatin1Char('/'));
+            if (parts[1] != base)
+                continue;
+            auto replaced = replacements.value(diet + QLatin1Char('/') + base + QLatin1Char('/') + parts[2],
+                                               replacements.value(diet + QStringLiteral("//") + parts[2], {parts[2], 1.0}));
+            if (replaced.first.isEmpty())
+                continue;
+            const auto [low, high] = ranges.value(key);
+            ranges.insert(parts[0] + QLatin1Char('/') + copy + QLatin1Char('/') + replaced.first, {low * replaced.second, high * replaced.second});
+        }
+        for (const QString& key : portions.keys())
+            if (key.section(QLatin1Char('/'), 1) == base)
+                portions.insert(key.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/') + copy, portions.value(key));
+    }
+    EXPECT_GT(copies, 0);
     QHash<QString, int> ageOf;   // eater type: index of its age
-    for (const auto& row : ReferenceTableRows(QStringLiteral("act/eater_types.tsv")))
+    QSet<QString> dietTypes;
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/eater_types.tsv"))) {
         ageOf.insert(row.value(QStringLiteral("shname")), int(ageColumns.indexOf(QStringLiteral("g_") + row.value(QStringLiteral("age")).replace(QLatin1Char('-'), QLatin1Char('_')))));
+        if (!row.value(QStringLiteral("diet")).isEmpty())
+            dietTypes.insert(row.value(QStringLiteral("shname")));
+    }
+    // A dish served to a diet's types alone in place of one the diet excludes.
+    QSet<QString> substitutes;
+    for (const auto& row : ReferenceTableRows(QStringLiteral("menus/diet_substitutes.tsv")))
+        substitutes.insert(row.value(QStringLiteral("substitute")));
     ASSERT_EQ(cards.size(), ShippedCardCount());
 
     QMap<QString, QString> implausible;   // "card kind", "card portion age", "card rise age": what is wrong
@@ -294,6 +343,13 @@ TEST(ShippedPackages, EveryRowAndPortionIsOneACookWouldMake)
                                          db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext()) {
             ASSERT_TRUE(ageOf.contains(rs->value(1).toString())) << rs->value(1).toString().toStdString();
+            // A type is not served (output 0) a dish its diet excludes, nor a diet's dish if it keeps no diet.
+            const bool notServed = rs->value(2).toDouble() == 0 &&
+                                   (dietTypes.contains(rs->value(1).toString()) || substitutes.contains(cards.value(rs->value(0).toString()).first));
+            if (notServed) {
+                outputs[rs->value(0).toString()];
+                continue;
+            }
             outputs[rs->value(0).toString()].append({ageOf.value(rs->value(1).toString()), rs->value(2).toDouble()});
         }
         EXPECT_EQ(outputs.size(), ShippedCardCount());

@@ -39,14 +39,22 @@ const QList<MenuCase>& menuCases()
     return cases;
 }
 
-// Dishes that a cycle menu serves daily or every other day: bread, tea and fresh fruit.
+// Dishes that a cycle menu serves daily or every other day: bread, tea and fresh fruit
+// (menus/daily_dishes.tsv), and the dishes a diet is served in their place (menus/diet_substitutes.tsv).
 const QSet<QString>& dailyDishes()
 {
-    static const QSet<QString> names = {QStringLiteral("Хлеб ржаной"),           QStringLiteral("Хлеб пшеничный"),
-                                        QStringLiteral("Батон с маслом сливочным"), QStringLiteral("Чай с сахаром"),
-                                        QStringLiteral("Чай с лимоном"),         QStringLiteral("Чай с молоком"),
-                                        QStringLiteral("Фрукты свежие (яблоко)"), QStringLiteral("Фрукты свежие (банан)"),
-                                        QStringLiteral("Фрукты свежие (апельсин)")};
+    static const QSet<QString> names = [] {
+        QSet<QString> daily, cards;
+        for (const auto& row : ReferenceTableRows(QStringLiteral("menus/daily_dishes.tsv")))
+            cards.insert(row.value(QStringLiteral("card")));
+        for (const auto& row : ReferenceTableRows(QStringLiteral("menus/diet_substitutes.tsv")))
+            if (cards.contains(row.value(QStringLiteral("card"))))
+                cards.insert(row.value(QStringLiteral("substitute")));
+        for (const auto& row : ReferenceTableRows(QStringLiteral("collection/cards.tsv")))
+            if (cards.contains(row.value(QStringLiteral("number"))))
+                daily.insert(row.value(QStringLiteral("name")));
+        return daily;
+    }();
     return names;
 }
 
@@ -54,24 +62,38 @@ double number(const QString& text) { return QLocale().toDouble(text); }
 
 // The food groups a menu may leave outside 95-105 % of their norm: cards a cook would make cannot reach them
 // while every other rule holds. Nothing else may stay outside.
+// A group a diet leaves outside by its nature is named with the diet: it stays outside for the eater types
+// keeping that diet alone.
 struct GroupOutside {
     bool school;
     QString group;
     QString reason;
+    QString diet;
 };
 const QList<GroupOutside>& groupsOutside()
 {
     static const QList<GroupOutside> groups = {
         {true, QStringLiteral("Дрожжи хлебопекарные"),
          QStringLiteral("the school's norm of yeast is 1-2 g a day against 15-20 g of flour (7-10 % of the flour), where a yeast dough "
-                        "takes 2-5 %: the bakery that brings the flour group within its norm brings a third to a half of the yeast")},
+                        "takes 2-5 %: the bakery that brings the flour group within its norm brings a third to a half of the yeast"),
+         QString()},
+        {true, QStringLiteral("Сахар"), QStringLiteral("the diabetic diet excludes added sugar: nothing else brings the sugar norm"),
+         QStringLiteral("сахарный диабет")},
+        {true, QStringLiteral("Кондитерские изделия"),
+         QStringLiteral("the diabetic diet excludes confectionery: vegetables or bread stand in its place"), QStringLiteral("сахарный диабет")},
+        {true, QStringLiteral("Макаронные изделия"),
+         QStringLiteral("gluten-free pasta holds more energy than wheat pasta: a garnish within the energy of its class and the noodle soup "
+                        "at the largest portions of 12-18 years bring less than the norm in the autumn cycle, which serves pasta twice"),
+         QStringLiteral("целиакия")},
     };
     return groups;
 }
-bool mayStayOutside(bool school, const QString& group)
+bool mayStayOutside(bool school, const QString& group, const QString& diet)
 {
-    return std::any_of(groupsOutside().cbegin(), groupsOutside().cend(), [&](const GroupOutside& g) { return g.school == school && g.group == group; });
+    return std::any_of(groupsOutside().cbegin(), groupsOutside().cend(),
+                       [&](const GroupOutside& g) { return g.school == school && g.group == group && (g.diet.isEmpty() || g.diet == diet); });
 }
+QString outsideKey(const GroupOutside& g) { return g.diet.isEmpty() ? g.group : g.group + QLatin1Char('/') + g.diet; }
 
 // The groups named above are the lines of act/groups_outside.tsv, which the tool that solves the shipped
 // tables leaves as they are: no other group may stay outside.
@@ -79,7 +101,8 @@ QStringList groupsOutsideTable()
 {
     QStringList lines;
     for (const auto& row : ReferenceTableRows(QStringLiteral("act/groups_outside.tsv")))
-        lines << row.value(QStringLiteral("part")) + QLatin1Char('/') + row.value(QStringLiteral("group"));
+        lines << row.value(QStringLiteral("part")) + QLatin1Char('/') + row.value(QStringLiteral("group")) +
+                     (row.value(QStringLiteral("diet")).isEmpty() ? QString() : QLatin1Char('/') + row.value(QStringLiteral("diet")));
     return lines;
 }
 
@@ -130,11 +153,13 @@ long long chooseSeason(ShippedPackageDatabase& data, int season, bool* moved)
 // What a full day of each age may hold at most of the indicators (columns of the indicator table: protein,
 // fat, carbohydrate, energy): 105 % of the need, protein its ceiling (act/protein_ceiling.tsv); a figure the
 // menus cannot yet bring within it, named with its reason in act/nutrients_held.tsv, where the menus hold it.
+// A figure of a diet's menu below its rule by the diet's nature (the carbohydrate of the diabetic diet) is
+// named with the diet and held not below where it stands (`heldLow`); a diet's line replaces the part's.
 struct IndicatorLimit {
-    double need = 0, rule = 0, held = 0;
+    double need = 0, rule = 0, held = 0, ruleLow = 0, heldLow = 0;
     QString reason;
 };
-QHash<QString, IndicatorLimit> indicatorLimits(const QString& part, const QString& age)
+QHash<QString, IndicatorLimit> indicatorLimits(const QString& part, const QString& age, const QString& diet = QString())
 {
     const QHash<int, QString> columns = {{2, QStringLiteral("protein")}, {4, QStringLiteral("fat")}, {6, QStringLiteral("carbohydrate")}, {8, QStringLiteral("kcal")}};
     QHash<QString, IndicatorLimit> limits;
@@ -143,18 +168,26 @@ QHash<QString, IndicatorLimit> indicatorLimits(const QString& part, const QStrin
             for (const QString& nutrient : columns) {
                 limits[nutrient].need = row.value(nutrient).toDouble();
                 limits[nutrient].rule = limits[nutrient].held = limits[nutrient].need * 1.05;
+                limits[nutrient].ruleLow = limits[nutrient].heldLow = limits[nutrient].need * (nutrient == QLatin1String("protein") ? 1 : 0.95);
             }
     for (const auto& row : ReferenceTableRows(QStringLiteral("act/protein_ceiling.tsv")))
         if (row.value(QStringLiteral("age")) == age)
             limits[QStringLiteral("protein")].rule = limits[QStringLiteral("protein")].held = row.value(QStringLiteral("ceiling")).toDouble();
-    for (const auto& row : ReferenceTableRows(QStringLiteral("act/nutrients_held.tsv")))
-        if (row.value(QStringLiteral("part")) == part && row.value(QStringLiteral("age")) == age) {
-            IndicatorLimit& limit = limits[row.value(QStringLiteral("nutrient"))];
-            EXPECT_GT(row.value(QStringLiteral("held")).toDouble(), limit.rule) << row.value(QStringLiteral("nutrient")).toStdString();
-            limit.held = row.value(QStringLiteral("held")).toDouble();
-            limit.reason = row.value(QStringLiteral("reason"));
-            EXPECT_FALSE(limit.reason.isEmpty());
-        }
+    for (bool ofDiet : {false, true})
+        for (const auto& row : ReferenceTableRows(QStringLiteral("act/nutrients_held.tsv")))
+            if (row.value(QStringLiteral("part")) == part && row.value(QStringLiteral("age")) == age &&
+                (ofDiet ? !diet.isEmpty() && row.value(QStringLiteral("diet")) == diet : row.value(QStringLiteral("diet")).isEmpty())) {
+                IndicatorLimit& limit = limits[row.value(QStringLiteral("nutrient"))];
+                const double held = row.value(QStringLiteral("held")).toDouble();
+                EXPECT_TRUE(held > limit.rule || (!row.value(QStringLiteral("diet")).isEmpty() && held < limit.ruleLow))
+                    << row.value(QStringLiteral("nutrient")).toStdString() << " " << held;
+                if (held < limit.ruleLow)
+                    limit.heldLow = held;
+                else
+                    limit.held = held;
+                limit.reason = row.value(QStringLiteral("reason"));
+                EXPECT_FALSE(limit.reason.isEmpty());
+            }
     return limits;
 }
 QString indicatorNutrient(int column)
@@ -166,13 +199,16 @@ QString indicatorNutrient(int column)
 
 TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
 {
-    QHash<QString, QString> ages;   // eater type: its age
-    for (const auto& row : ReferenceTableRows(QStringLiteral("act/eater_types.tsv")))
+    QHash<QString, QString> ages, diets;   // eater type: its age, its diet
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/eater_types.tsv"))) {
         ages.insert(row.value(QStringLiteral("shname")), row.value(QStringLiteral("age")));
+        diets.insert(row.value(QStringLiteral("shname")), row.value(QStringLiteral("diet")));
+    }
     QHash<QString, double> highest;   // part/age/nutrient held above its rule: the most of a full day any menu holds
+    QHash<QString, double> lowest;    // part/age/nutrient/diet held below its rule: the least of a full day any menu holds
     QStringList named;
     for (const GroupOutside& g : groupsOutside())
-        named << (g.school ? QStringLiteral("Школа/") : QStringLiteral("Детский сад/")) + g.group;
+        named << (g.school ? QStringLiteral("Школа/") : QStringLiteral("Детский сад/")) + outsideKey(g);
     EXPECT_EQ(groupsOutsideTable(), named);
     for (const MenuCase& c : menuCases()) {
         ShippedPackageDatabase data;
@@ -216,8 +252,11 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                 const double norm = number(row.cells[2].text), amount = number(row.cells[1].text);
                 EXPECT_EQ(red, norm != 0 ? percent < 95 || percent > 105 : amount > 0)
                     << eaterType.toStdString() << ": " << first.toStdString() << " " << amount << " / " << norm;
-                if (red && mayStayOutside(c.school, first))
-                    allowedOutside.insert(first);
+                if (red && mayStayOutside(c.school, first, diets.value(eaterType))) {
+                    allowedOutside.insert(diets.value(eaterType).isEmpty() ? first : first + QLatin1Char('/') + diets.value(eaterType));
+                    if (!diets.value(eaterType).isEmpty() && mayStayOutside(c.school, first, QString()))
+                        allowedOutside.insert(first);
+                }
                 else if (red)
                     outside.append(QStringLiteral("%1: %2 %3 / %4").arg(eaterType, first, row.cells[1].text, row.cells[2].text));
             }
@@ -226,7 +265,7 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
             // A group named as out of reach that comes within its norm leaves the list.
             for (const GroupOutside& g : groupsOutside())
                 if (g.school == c.school)
-                    EXPECT_TRUE(allowedOutside.contains(g.group)) << g.group.toStdString() << " is within its norm: it leaves the list";
+                    EXPECT_TRUE(allowedOutside.contains(outsideKey(g))) << outsideKey(g).toStdString() << " is within its norm: it leaves the list";
 
             // Distribution: each served meal's energy share inside its row (a single figure as a whole per cent).
             eaterType.clear();
@@ -252,7 +291,7 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
             const QString part = c.school ? QStringLiteral("Школа") : QStringLiteral("Детский сад");
             for (const QString& name : eaterTypes) {
                 ASSERT_TRUE(ages.contains(name)) << name.toStdString();
-                const QHash<QString, IndicatorLimit> limits = indicatorLimits(part, ages.value(name));
+                const QHash<QString, IndicatorLimit> limits = indicatorLimits(part, ages.value(name), diets.value(name));
                 IndicatorRequest request;
                 request.eaterTypeId = data.number(QStringLiteral("SELECT id FROM type_eating WHERE shname = \"%1\"").arg(name), "id");
                 request.menuTypeId = menu;
@@ -264,10 +303,15 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                                              std::to_string(amount) + " / " + std::to_string(norm);
                     ASSERT_GT(norm, 0) << what;
                     EXPECT_EQ(table.rows[3][column].red, amount < norm || amount > norm * 1.05) << what;
-                    EXPECT_GE(amount, column == 2 ? norm : norm * 0.95) << what;
                     // The norm is the need for the stay's share of the day: the limits of a full day take the same share.
                     const IndicatorLimit limit = limits.value(indicatorNutrient(column));
                     ASSERT_GT(limit.need, 0) << what;
+                    EXPECT_GE(amount, norm * limit.heldLow / limit.need) << what << " " << limit.reason.toStdString();
+                    if (limit.heldLow < limit.ruleLow) {
+                        double& least = lowest[part + QLatin1Char('/') + ages.value(name) + QLatin1Char('/') + indicatorNutrient(column) +
+                                               QLatin1Char('/') + diets.value(name)];
+                        least = least == 0 ? amount / norm * limit.need : std::min(least, amount / norm * limit.need);
+                    }
                     EXPECT_LE(amount, norm * limit.held / limit.need) << what << " " << limit.reason.toStdString();
                     if (limit.held > limit.rule) {
                         double& most = highest[part + QLatin1Char('/') + ages.value(name) + QLatin1Char('/') + indicatorNutrient(column)];
@@ -288,7 +332,14 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
     for (const auto& row : ReferenceTableRows(QStringLiteral("act/nutrients_held.tsv"))) {
         const QString key = row.value(QStringLiteral("part")) + QLatin1Char('/') + row.value(QStringLiteral("age")) + QLatin1Char('/') +
                             row.value(QStringLiteral("nutrient"));
-        const IndicatorLimit limit = indicatorLimits(row.value(QStringLiteral("part")), row.value(QStringLiteral("age"))).value(row.value(QStringLiteral("nutrient")));
-        EXPECT_GT(highest.value(key), limit.rule) << key.toStdString() << " is within its rule: its line goes";
+        const QString diet = row.value(QStringLiteral("diet"));
+        const IndicatorLimit limit =
+            indicatorLimits(row.value(QStringLiteral("part")), row.value(QStringLiteral("age")), diet).value(row.value(QStringLiteral("nutrient")));
+        if (limit.heldLow < limit.ruleLow) {
+            const double least = lowest.value(key + QLatin1Char('/') + diet);
+            EXPECT_GT(least, 0) << key.toStdString() << " " << diet.toStdString() << ": no eater type of the diet is on a menu";
+            EXPECT_LT(least, limit.ruleLow) << key.toStdString() << " " << diet.toStdString() << " is within its rule: its line goes";
+        } else
+            EXPECT_GT(highest.value(key), limit.rule) << key.toStdString() << " is within its rule: its line goes";
     }
 }

@@ -23,7 +23,7 @@ TEST(ShippedPackages, EachPartAndEditionLoadsCleanAndOnce)
             SCOPED_TRACE((part.school ? "school " : "kindergarten ") + edition.act.toStdString());
             ShippedPackageDatabase data;
             data.load(part.school, edition);
-            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM products")), 201);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM products")), ReferenceTableRows(QStringLiteral("products/products.tsv")).size());
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM card_recipes")), ShippedCardCount());
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM type_eating")), part.eaterTypes);
             // The ready menu's eater types are those whose regime covers its share of the day; the others
@@ -46,7 +46,7 @@ TEST(ShippedPackages, EachPartAndEditionLoadsCleanAndOnce)
             EXPECT_GT(data.count(QStringLiteral("SELECT * FROM RASPS_CALL")), 0);
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM replace")), part.school ? 0 : 25);
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM vitamin WHERE ispCard = True")), 13);
-            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM vitamin_quantity")), 13 * 201);
+            EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM vitamin_quantity")), 13 * ReferenceTableRows(QStringLiteral("products/products.tsv")).size());
             EXPECT_EQ(data.count(QStringLiteral("SELECT * FROM SEZON")), 8);
 
             // No row points at id 0.

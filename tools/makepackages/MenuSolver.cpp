@@ -55,6 +55,8 @@ struct Row {
     bool dish = false;
     int variable = -1;   // the net's column in the contents program
     double start = 0;    // the net the tables held when the solving began: the bounds are around it
+    // A row of a diet's copy of a card: the base card's rows it is made from, each with the share of its net it takes.
+    QList<QPair<int, double>> from;
 };
 
 struct Card {
@@ -63,6 +65,7 @@ struct Card {
     double output[4] = {0, 0, 0, 0};
     int outputVariable[4] = {-1, -1, -1, -1};
     double startOutput[4] = {0, 0, 0, 0};
+    int base = -1;   // a diet's copy of a card (menus/diet_substitutes.tsv, made "base"): the card it is made from
 };
 
 struct DishClass {
@@ -197,10 +200,17 @@ class ReferenceModel {
 public:
     explicit ReferenceModel(const QString& folder) : m_folder(folder) { read(); }
 
-    QStringList faults() const
+    // The rules the tables break; with `part`, those of the part's menus and of the cards they serve.
+    QStringList faults(const QString& part = QString()) const
     {
         QStringList list;
+        QSet<QString> served;
+        if (!part.isEmpty())
+            for (const MenuLine& line : m_menus.value({part, QString()}))
+                reachCard(line.card, served);
         for (const Card& c : m_cards) {
+            if (!part.isEmpty() && !served.contains(c.number))
+                continue;
             const DishClass& k = m_classes.value(c.dishClass);
             const double kcal = cardValue(c.number, [&](const Product& p) { return p.kcal; });
             if (kcal < k.kcalMin || kcal > k.kcalMax)
@@ -233,13 +243,31 @@ public:
                     list << QStringLiteral("карта %1 «%2»: %3 %4 г на 100 г, не менее %5 г").arg(c.number, c.name, r.ingredient).arg(r.net).arg(floor);
             }
         }
-        list << repetitions();
+        if (part.isEmpty())
+            list << m_drifted;
+        for (const QString& line : repetitions())
+            if (part.isEmpty() || line.startsWith(part + QLatin1Char(' ')))
+                list << line;
         for (const Measure& m : measures()) {
             const double v = m.value;
-            if (v < m.low - 1e-9 || v > m.high + 1e-9)
+            if ((part.isEmpty() || m.what.startsWith(part + QLatin1Char(' '))) && (v < m.low - 1e-9 || v > m.high + 1e-9))
                 list << QStringLiteral("%1: %2 вне %3–%4").arg(m.what).arg(v, 0, 'f', 2).arg(m.low, 0, 'f', 2).arg(m.high, 0, 'f', 2);
         }
         return list;
+    }
+
+    // A part whose menus, its diets' among them, meet every rule stays as it is while a solve brings the other
+    // part within them: the rows of the cards it serves and the outputs of its ages do not move.
+    void keepPartsThatHold()
+    {
+        for (auto part = m_diets.cbegin(); part != m_diets.cend(); ++part) {
+            if (!faults(part.key()).isEmpty())
+                continue;
+            for (const MenuLine& line : m_menus.value({part.key(), QString()}))
+                reachCard(line.card, m_keptRows);
+            for (int age : agesOf(part.key()))
+                m_keptAges.insert(age);
+        }
     }
 
     // The least protein a full day can hold while every food group of the part lies within 95-105 % of its
@@ -257,10 +285,13 @@ public:
         std::map<QString, Linear> byGroup;
         Linear nutrient[4];
         QHash<QString, int> columns;
+        const QSet<QString> dietOnly = dietOnlyProducts();
         for (const QString& name : names) {
             if (only && !only->contains(name))
                 continue;
             const Product& p = m_products.value(name);
+            if (dietOnly.contains(name))
+                continue;
             for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
                 if (!g.value().keys.contains(p.normKey))
                     continue;
@@ -340,6 +371,39 @@ public:
     double productProtein(const QString& product) const { return m_products.value(product).protein; }
     QString cardName(const QString& number) const { return m_cards[m_index.value(number)].name; }
 
+    // The products that only dishes served to diet types hold (the gluten-free bread of the coeliac diet): a
+    // menu without a diet cannot take them, so the least protein of the food sets leaves them out. A product
+    // no card holds stays in: any dish may take it.
+    QSet<QString> dietOnlyProducts() const
+    {
+        const QSet<QString> dietOnly = dietCards();
+        QSet<QString> general, dietProducts;
+        for (const Card& c : m_cards)
+            for (const Row& r : c.rows)
+                if (!r.dish)
+                    (dietOnly.contains(c.number) ? dietProducts : general).insert(r.ingredient);
+        return dietProducts - general;
+    }
+    // The cards only the diets' menus serve, nested dishes opened: the diets' own dishes.
+    QSet<QString> dietCards() const
+    {
+        QSet<QString> served, dietServed;
+        for (auto menu = m_menus.cbegin(); menu != m_menus.cend(); ++menu)
+            for (const MenuLine& line : menu.value())
+                reachCard(line.card, menu.key().second.isEmpty() ? served : dietServed);
+        return dietServed - served;
+    }
+    // The card and the dishes nested in it.
+    void reachCard(const QString& number, QSet<QString>& cards, int depth = 0) const
+    {
+        if (depth > 20 || cards.contains(number) || !m_index.contains(number))
+            return;
+        cards.insert(number);
+        for (const Row& r : m_cards[m_index.value(number)].rows)
+            if (r.dish)
+                reachCard(m_byName.value(r.ingredient), cards, depth + 1);
+    }
+
     // While the rules are kept, each holds as it stands or better: a turn moves only towards plausible cards.
     void keepRules()
     {
@@ -415,12 +479,15 @@ public:
     bool solveTurn(bool contents, QString* why)
     {
         LinearProgram lp;
+        // From the first turn on the copies are written as made from their base cards.
+        m_drifted.clear();
         m_contents = contents;
         m_present.clear();
         for (Card& c : m_cards) {
+            const bool kept = m_keptRows.contains(c.number);
             for (Row& r : c.rows) {
                 r.variable = -1;
-                if (!contents || r.dish || m_nested.contains(c.name) || r.net <= 0 || fixedRow(c, r))
+                if (kept || !contents || r.dish || m_nested.contains(c.name) || r.net <= 0 || fixedRow(c, r))
                     continue;
                 // A row its limits fix (a dose) stays as it is: rounding to a hundredth would move it.
                 if (const double fixed = m_rowLimits.value({c.number, r.ingredient}, -1); fixed >= 0 && fixed == m_rowFloors.value({c.number, r.ingredient}, -2))
@@ -455,7 +522,7 @@ public:
             }
             for (int a = 0; a < 4; ++a) {
                 c.outputVariable[a] = -1;
-                if (contents || (m_keep && !m_seekLeastProtein && !m_portionsAmiss.contains(c.number)))
+                if (m_keptAges.contains(a) || contents || (m_keep && !m_seekLeastProtein && !m_portionsAmiss.contains(c.number)))
                     continue;
                 const auto [portionLow, portionHigh] = portionRange(c, a);
                 // The act's masses and the project's own portion ranges bind.
@@ -482,11 +549,7 @@ public:
                 QMap<QString, Linear> kinds;
                 for (const Row& r : c.rows) {
                     for (const QString& kind : kindsOf(c, r)) {
-                        Linear& e = kinds[kind];
-                        if (r.variable >= 0)
-                            e.terms[r.variable] += 1;
-                        else
-                            e.constant += r.net;
+                        kinds[kind].add(rowLinear(c, r), 1);
                     }
                 }
                 for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind)
@@ -509,8 +572,8 @@ public:
         // they all hold, each is kept.
         for (const Measure& m : measures(true)) {
             rule(lp, m.expression, m_keep ? m.keepLow : m.targetLow, m_keep ? m.keepHigh : m.targetHigh, 1e5 / std::max(std::abs(m.low), 1.0));
-            if (std::isfinite(m.aimHigh))
-                lp.soften(m.expression, -INFINITY, m.aimHigh, kAimPrice / std::max(std::abs(m.low), 1.0));
+            if (std::isfinite(m.aimHigh) || std::isfinite(m.aimLow))
+                lp.soften(m.expression, m.aimLow, m.aimHigh, kAimPrice / std::max(std::abs(m.low), 1.0));
         }
         // Seeking the least protein: every season's full day of every age, each against its need.
         if (m_seekLeastProtein)
@@ -567,6 +630,7 @@ private:
         double targetLow = 0, targetHigh = 0;   // what the program aims at, inside the rule
         double keepLow = -INFINITY, keepHigh = INFINITY;   // what it holds to once every rule is met, just inside the rule
         double aimHigh = INFINITY;   // where a turn aims it at a small price, inside the rule
+        double aimLow = -INFINITY;
     };
 
     // A rule over the program's columns: bought at a price while the tables are being solved, kept (inside
@@ -626,28 +690,31 @@ private:
                 continue;
             }
             const double w = weight(m_products.value(r.ingredient));
-            if (w == 0)
-                continue;
-            if (r.variable >= 0)
-                e.terms[r.variable] += w / 100;
-            else
-                e.constant += r.net * w / 100;
+            if (w != 0)
+                e.add(rowLinear(c, r), w / 100);
         }
         return e;
     }
     // The rows' net grams together per 100 g of the card (a nested dish's row by its own net).
-    static Linear netLinear(const Card& c)
+    Linear netLinear(const Card& c) const
     {
         Linear e;
-        for (const Row& r : c.rows) {
-            if (r.variable >= 0)
-                e.terms[r.variable] += 1;
-            else
-                e.constant += r.net;
+        for (const Row& r : c.rows)
+            e.add(rowLinear(c, r), 1);
+        return e;
+    }
+    double cardNet(const Card& c) const { return netLinear(c).constant; }
+    // A row's net: its column in the turn, else its grams.
+    static Linear rowLinear(const Card&, const Row& r)
+    {
+        Linear e;
+        if (r.variable >= 0) {
+            e.terms[r.variable] = 1;
+        } else {
+            e.constant = r.net;
         }
         return e;
     }
-    static double cardNet(const Card& c) { return netLinear(c).constant; }
     // A row whose least and most net grams are one figure (collection/row_limits.tsv) is held at it: no turn moves it.
     bool fixedRow(const Card& c, const Row& r) const
     {
@@ -722,11 +789,11 @@ private:
 
     // The day's average of a weighted product sum for one age over one season's menu, or for one meal.
     Linear menuLinear(const QString& part, const QString& season, int age, const std::function<double(const Product&)>& weight,
-                      const QString& meal = QString()) const
+                      const QString& meal = QString(), const QString& diet = QString()) const
     {
         Linear total;
-        for (const MenuLine& line : m_menu) {
-            if (line.part != part || line.season != season || (!meal.isEmpty() && line.meal != meal))
+        for (const MenuLine& line : m_menus.value({part, diet})) {
+            if (line.season != season || (!meal.isEmpty() && line.meal != meal))
                 continue;
             const Card& c = m_cards[m_index.value(line.card)];
             const Linear perHundred = cardLinear(line.card, weight);
@@ -747,21 +814,22 @@ private:
             const double share = menuShare(part) / 100;
             const QString groupColumn = part == kKindergarten ? QStringLiteral("kindergarten_group") : QStringLiteral("school_group");
             for (const QString& season : m_seasons) {
-                for (int age : agesOf(part)) {
-                    const QString where = QStringLiteral("%1 %2, %3 лет").arg(part, season, kAgeNames[age]);
+                for (int age : agesOf(part))
+                for (const QString& diet : m_diets.value(part)) {
+                    const QString where = QStringLiteral("%1 %2, %3 лет%4").arg(part, season, kAgeNames[age], diet.isEmpty() ? QString() : QStringLiteral(", ") + diet);
                     // Food groups of the act, over the cycle.
                     const QMap<QString, Group> groups = m_groups.value(groupColumn);
                     for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
                         // A group that cards a cook would make cannot reach while the rest holds stays as it is.
-                        if (m_groupsOutside.contains({part, g.key()}))
+                        if (m_groupsOutside.contains({part, g.key()}) || (!diet.isEmpty() && m_groupsOutside.contains({part + QLatin1Char('/') + diet, g.key()})))
                             continue;
                         const QSet<QString> keys = g.value().keys;
                         Measure m;
                         m.what = where + QStringLiteral(": ") + g.key();
-                        m.expression = menuLinear(part, season, age, [&](const Product& p) { return keys.contains(p.normKey) ? 100.0 : 0.0; });
+                        m.expression = menuLinear(part, season, age, [&](const Product& p) { return keys.contains(p.normKey) ? 100.0 : 0.0; }, QString(), diet);
                         const double norm = g.value().norm[age] * share;
                         // Checked as the program's norms analysis reckons it, each serving's grams rounded.
-                        m.value = withExpressions ? presentValue(m.expression) : servedGroup(part, season, age, keys);
+                        m.value = withExpressions ? presentValue(m.expression) : servedGroup(part, season, age, keys, diet);
                         m.low = norm * 0.95, m.high = norm * 1.05;
                         // Aimed inside the band, so that the program's rounding keeps it; the last turns aim just inside
                         // its edges, by what the rounding of a day's servings may move a small group.
@@ -770,7 +838,7 @@ private:
                         // The turn's expression is unrounded: the last turns aim it where the rounded servings fall
                         // inside, by how far the rounding moves the group where the turn begins.
                         if (withExpressions) {
-                            const double rounding = servedGroup(part, season, age, keys) - m.value;
+                            const double rounding = servedGroup(part, season, age, keys, diet) - m.value;
                             m.targetLow -= rounding, m.targetHigh -= rounding;
                             // A turn of the outputs writes them in whole grams: it aims the group at least half the step
                             // a whole gram of output of its weightiest dish moves it inside the band.
@@ -803,27 +871,36 @@ private:
                     for (int n = 0; n < 4; ++n) {
                         Measure m;
                         m.what = where + QStringLiteral(": ") + QString::fromUtf8(names[n]);
-                        m.expression = menuLinear(part, season, age, nutrients[n]);
+                        m.expression = menuLinear(part, season, age, nutrients[n], QString(), diet);
                         m.value = presentValue(m.expression);
                         // Protein not below the need nor above its ceiling (act/protein_ceiling.tsv); energy, fat and
                         // carbohydrate within 95-105 % of the need. A figure the menus cannot yet bring within its rule
                         // (act/nutrients_held.tsv) is held to where it stands and aimed at its rule at a small price.
-                        m.low = m_needs[age][n] * share * (n == 1 ? 1 : 0.95);
+                        // A diet's own line holds its menu; else the part's line holds the diet's menu too. A figure
+                        // held below its rule (the carbohydrate of the diabetic diet, whose menu has no added sugar)
+                        // is held not below where it stands and aimed up at its rule.
+                        const double ruleLow = m_needs[age][n] * share * (n == 1 ? 1 : 0.95);
                         const double rule = n == 1 ? m_proteinCeiling[age] * share : m_needs[age][n] * share * 1.05;
-                        const auto named = m_held.find({part, age, n});
+                        auto named = m_held.find({diet.isEmpty() ? part : part + QLatin1Char('/') + diet, age, n});
+                        if (named == m_held.end() && !diet.isEmpty())
+                            named = m_held.find({part, age, n});
                         const double held = named == m_held.end() ? 0 : named->second * share;
-                        m.high = std::max(rule, held);
+                        const bool heldLow = held > 0 && held < ruleLow;
+                        m.low = heldLow ? held : ruleLow;
+                        m.high = heldLow ? rule : std::max(rule, held);
                         m.targetLow = m.low * (m_close ? 1.003 : 1.01), m.targetHigh = m.high / (m_close ? 1.003 : 1.01);
                         m.keepLow = m.low * 1.002, m.keepHigh = m.high / 1.002;
                         if (held > rule)
                             m.aimHigh = rule;
+                        if (heldLow)
+                            m.aimLow = ruleLow;
                         list << m;
                     }
                     // Each served meal's share of the day's energy inside its row: S·E(meal) - bound·E(day) on the right side of 0.
-                    const Linear day = menuLinear(part, season, age, nutrients[0]);
+                    const Linear day = menuLinear(part, season, age, nutrients[0], QString(), diet);
                     const double dayNow = presentValue(day);
                     for (const QString& meal : m_meals[part]) {
-                        const Linear mealEnergy = menuLinear(part, season, age, nutrients[0], meal);
+                        const Linear mealEnergy = menuLinear(part, season, age, nutrients[0], meal, diet);
                         if (mealEnergy.terms.empty() && mealEnergy.constant == 0)
                             continue;
                         const auto [low, high] = m_distribution.value({part, meal});
@@ -880,11 +957,11 @@ private:
     }
     // A group's grams of the average day as the program's norms analysis reckons them: each serving's grams
     // of a product rounded to the product's decimals, a nested dish's as the program opens it.
-    double servedGroup(const QString& part, const QString& season, int age, const QSet<QString>& keys) const
+    double servedGroup(const QString& part, const QString& season, int age, const QSet<QString>& keys, const QString& diet) const
     {
         double total = 0;
-        for (const MenuLine& line : m_menu) {
-            if (line.part != part || line.season != season)
+        for (const MenuLine& line : m_menus.value({part, diet})) {
+            if (line.season != season)
                 continue;
             const Card& c = m_cards[m_index.value(line.card)];
             for (const Row& r : c.rows) {
@@ -909,6 +986,23 @@ private:
         for (const MenuLine& line : m_menu)
             if (!m_daily.contains(line.card))
                 days[{line.part, line.season, line.card}].append(line.day);
+        // A diet's dishes in place of the excluded ones, as its menu serves them; one in place of a dish served
+        // daily may be served daily.
+        QSet<QString> onMenu;
+        for (const MenuLine& line : m_menu)
+            onMenu.insert(line.card);
+        for (auto menu = m_menus.cbegin(); menu != m_menus.cend(); ++menu) {
+            if (menu.key().second.isEmpty())
+                continue;
+            QSet<QString> placed;   // season, day, card
+            for (const MenuLine& line : menu.value()) {
+                const QString key = QStringList{line.season, QString::number(line.day), line.card}.join(QLatin1Char('|'));
+                if (!onMenu.contains(line.card) && !m_dailySubstitutes.contains(line.card) && !placed.contains(key)) {
+                    days[{line.part + QLatin1Char('/') + menu.key().second, line.season, line.card}].append(line.day);
+                    placed.insert(key);
+                }
+            }
+        }
         for (auto it = days.cbegin(); it != days.cend(); ++it) {
             const QList<int>& d = it.value();
             for (int i = 0; i < d.size(); ++i)
@@ -956,8 +1050,10 @@ private:
         }
         const Table rows(m_folder, QStringLiteral("collection/card_rows.tsv"));
         for (int i = 0; i < rows.size(); ++i) {
-            Row r{rows.text(i, QStringLiteral("ingredient")), rows.number(i, QStringLiteral("gross")), rows.number(i, QStringLiteral("net")),
-                  rows.number(i, QStringLiteral("dish")) != 0};
+            Row r;
+            r.ingredient = rows.text(i, QStringLiteral("ingredient"));
+            r.gross = rows.number(i, QStringLiteral("gross")), r.net = rows.number(i, QStringLiteral("net"));
+            r.dish = rows.number(i, QStringLiteral("dish")) != 0;
             r.start = r.net;
             m_cards[m_index.value(rows.text(i, QStringLiteral("number")))].rows.append(r);
             if (r.dish)
@@ -1050,7 +1146,9 @@ private:
             const QString column = part == kKindergarten ? QStringLiteral("kindergarten_group") : QStringLiteral("school_group");
             if (!m_groups.value(column).contains(group))
                 fail(QStringLiteral("groups_outside.tsv: у части %1 нет группы норм «%2»").arg(part, group));
-            m_groupsOutside.insert({part, group});
+            // A group a diet leaves outside by its nature (the sugar of the diabetic diet) is named with the diet.
+            const QString diet = outside.header().contains(QStringLiteral("diet")) ? outside.text(i, QStringLiteral("diet")) : QString();
+            m_groupsOutside.insert({diet.isEmpty() ? part : part + QLatin1Char('/') + diet, group});
         }
         const Table needs(m_folder, QStringLiteral("act/needs.tsv"));
         for (int i = 0; i < needs.size(); ++i) {
@@ -1079,7 +1177,10 @@ private:
             const int a = int(kAgeNames.indexOf(held.text(i, QStringLiteral("age")))), n = int(nutrientColumns.indexOf(held.text(i, QStringLiteral("nutrient"))));
             if (a < 0 || n < 0 || !agesOf(held.text(i, QStringLiteral("part"))).contains(a))
                 fail(QStringLiteral("nutrients_held.tsv, строка %1: нет такой части, возраста или показателя").arg(i + 2));
-            m_held[{held.text(i, QStringLiteral("part")), a, n}] = held.number(i, QStringLiteral("held"));
+            // A figure of a diet's menu is named with the diet.
+            const QString diet = held.header().contains(QStringLiteral("diet")) ? held.text(i, QStringLiteral("diet")) : QString();
+            const QString part = held.text(i, QStringLiteral("part"));
+            m_held[{diet.isEmpty() ? part : part + QLatin1Char('/') + diet, a, n}] = held.number(i, QStringLiteral("held"));
         }
         const Table ceilings(m_folder, QStringLiteral("act/protein_ceiling.tsv"));
         for (int i = 0; i < ceilings.size(); ++i) {
@@ -1089,6 +1190,186 @@ private:
             m_leastProtein[a] = ceilings.number(i, QStringLiteral("least"));
             m_proteinCeiling[a] = ceilings.number(i, QStringLiteral("ceiling"));
         }
+        readDiets();
+        makeCopies();
+    }
+
+    // A diet's copy of a card (menus/diet_substitutes.tsv, made "base") holds its base card's products, each one
+    // the diet excludes in the place act/diet_replacements.tsv gives it (a card's own line before the diet's; none:
+    // the row is left out), each nested dish the diet excludes as the diet's copy of it; the base card's own limits
+    // and ranges (collection/row_limits.tsv, row_ranges.tsv, portion_ranges.tsv) are the copy's, of its products
+    // by the replacement's factor. A copy whose products are not these is a fault, made anew by a solve from its base
+    // card's rows and outputs.
+    void makeCopies()
+    {
+        // (diet, base card or "" for every card, ingredient): replacement, factor; a card's own line before the diet's.
+        QMap<std::tuple<QString, QString, QString>, QPair<QString, double>> replacements;
+        const Table table(m_folder, QStringLiteral("act/diet_replacements.tsv"));
+        for (int i = 0; i < table.size(); ++i)
+            replacements.insert({table.text(i, QStringLiteral("diet")), table.text(i, QStringLiteral("card")), table.text(i, QStringLiteral("ingredient"))},
+                                {table.text(i, QStringLiteral("replacement")), table.number(i, QStringLiteral("factor"))});
+        QHash<QPair<QString, QString>, QString> copyNames;   // (diet, base card name): the copy's name
+        QList<std::tuple<QString, int, int>> copies;             // diet, base, copy
+        const Table subs(m_folder, QStringLiteral("menus/diet_substitutes.tsv"));
+        for (int i = 0; i < subs.size(); ++i) {
+            if (subs.text(i, QStringLiteral("made")) != QLatin1String("base"))
+                continue;
+            const QString diet = subs.text(i, QStringLiteral("diet")), number = subs.text(i, QStringLiteral("card")), copy = subs.text(i, QStringLiteral("substitute"));
+            if (!m_index.contains(number) || !m_index.contains(copy))
+                fail(QStringLiteral("diet_substitutes.tsv, строка %1: нет карты %2 или %3").arg(i + 2).arg(number, copy));
+            copyNames.insert({diet, m_cards[m_index.value(number)].name}, m_cards[m_index.value(copy)].name);
+            copies.append({diet, m_index.value(number), m_index.value(copy)});
+        }
+        for (const auto& [diet, baseIndex, copyIndex] : copies) {
+            const Card& base = m_cards[baseIndex];
+            Card& copy = m_cards[copyIndex];
+            if (base.base >= 0)
+                fail(QStringLiteral("diet_substitutes.tsv: карта %1 сама копия другой карты").arg(base.number));
+            QList<Row> rows;
+            for (int i = 0; i < base.rows.size(); ++i) {
+                Row r = base.rows[i];
+                r.from = {{i, 1.0}};
+                r.variable = -1;
+                if (r.dish && copyNames.contains({diet, r.ingredient})) {
+                    r.ingredient = copyNames.value({diet, r.ingredient});
+                } else if (auto replaced = replacements.constFind({diet, base.number, r.ingredient});
+                           replaced != replacements.cend() || (replaced = replacements.constFind({diet, QString(), r.ingredient})) != replacements.cend()) {
+                    if (replaced->first.isEmpty())
+                        continue;
+                    if (!r.dish && !m_products.contains(replaced->first))
+                        fail(QStringLiteral("diet_replacements.tsv: нет продукта «%1»").arg(replaced->first));
+                    r.ingredient = replaced->first;
+                    r.from = {{i, replaced->second}};
+                }
+                // Two rows the diet replaces by one product (bread and breadcrumbs) are one row of it.
+                const auto same = std::find_if(rows.begin(), rows.end(), [&](const Row& other) { return other.ingredient == r.ingredient && other.dish == r.dish; });
+                if (same != rows.end())
+                    same->from += r.from;
+                else
+                    rows.append(r);
+            }
+            // The copy holds these products; the solve sets their grams as it sets any card's, within the copy's own
+            // rules and its base card's. A copy whose products are others is made anew from its base card.
+            copy.base = baseIndex;
+            const auto products = [](const QList<Row>& list) {
+                QStringList names;
+                for (const Row& r : list)
+                    names << r.ingredient + (r.dish ? QStringLiteral(" (блюдо)") : QString());
+                return names;
+            };
+            if (products(copy.rows) == products(rows)) {
+                for (int i = 0; i < rows.size(); ++i)
+                    copy.rows[i].from = rows[i].from;
+            } else {
+                m_drifted << QStringLiteral("карта %1 «%2»: продукты не те, что дает карта %3 с заменами диеты «%4» (%5)")
+                                 .arg(copy.number, copy.name, base.number, diet, products(rows).join(QStringLiteral(", ")));
+                copy.rows = rows;
+                followBase(copy);
+            }
+            // The base card's own limits and ranges, of the products as the copy holds them.
+            for (const Row& r : copy.rows) {
+                if (r.from.size() != 1)
+                    continue;
+                const QString from = base.rows[r.from.front().first].ingredient;
+                const double factor = r.from.front().second;
+                for (auto* limits : {&m_rowLimits, &m_rowFloors})
+                    if (const auto limit = limits->constFind({base.number, from}); limit != limits->cend())
+                        limits->insert({copy.number, r.ingredient}, *limit * factor);
+                if (const auto range = m_cardKindRanges.constFind({base.number, from}); range != m_cardKindRanges.cend())
+                    m_cardKindRanges.insert({copy.number, r.ingredient}, {range->first * factor, range->second * factor});
+            }
+            QList<QPair<QString, QPair<double, double>>> kinds;
+            for (auto range = m_cardKindRanges.cbegin(); range != m_cardKindRanges.cend(); ++range)
+                if (range.key().first == base.number && !m_products.contains(range.key().second))
+                    kinds.append({range.key().second, range.value()});
+            for (const auto& [kind, range] : kinds)
+                m_cardKindRanges.insert({copy.number, kind}, range);
+            if (m_cardPortions.contains(base.number))
+                m_cardPortions.insert(copy.number, m_cardPortions.value(base.number));
+        }
+    }
+
+    // A copy's rows and outputs made from its base card's as they stand now.
+    void followBase(Card& copy) const
+    {
+        const Card& base = m_cards[copy.base];
+        for (Row& r : copy.rows) {
+            double net = 0, gross = 0, start = 0;
+            for (const auto& [index, factor] : r.from) {
+                const Row& from = base.rows[index];
+                net += from.net * factor, gross += from.gross * factor, start += from.start * factor;
+            }
+            // To a thousandth, as the tables hold a dose (the ascorbic acid of a drink).
+            const auto round3 = [](double v) { return std::round(v * 1000) / 1000; };
+            r.net = round3(net), r.gross = round3(gross), r.start = round3(start);
+        }
+        for (int a = 0; a < 4; ++a)
+            copy.output[a] = base.output[a], copy.startOutput[a] = base.startOutput[a];
+    }
+    // What each diet excludes, the diets the menus serve and each diet's menu (act/diet_exclusions.tsv,
+    // act/eater_types.tsv, menus/diet_substitutes.tsv), as the package writer serves them.
+    void readDiets()
+    {
+        struct Exclusions {
+            QSet<QString> products, normKeys, classes;
+        };
+        QHash<QString, Exclusions> exclusions;
+        const Table table(m_folder, QStringLiteral("act/diet_exclusions.tsv"));
+        for (int i = 0; i < table.size(); ++i) {
+            Exclusions& e = exclusions[table.text(i, QStringLiteral("diet"))];
+            const QString kind = table.text(i, QStringLiteral("kind")), what = table.text(i, QStringLiteral("what"));
+            (kind == QLatin1String("product") ? e.products : kind == QLatin1String("norm_key") ? e.normKeys : e.classes).insert(what);
+        }
+        const std::function<bool(const QString&, const QString&, int)> excluded = [&](const QString& diet, const QString& number, int depth) {
+            const Exclusions& e = exclusions[diet];
+            const Card& c = m_cards[m_index.value(number)];
+            if (e.classes.contains(c.dishClass))
+                return true;
+            for (const Row& r : c.rows)
+                if (r.dish ? depth < 20 && excluded(diet, m_byName.value(r.ingredient), depth + 1)
+                           : e.products.contains(r.ingredient) || e.normKeys.contains(m_products.value(r.ingredient).normKey))
+                    return true;
+            return false;
+        };
+        QHash<QPair<QString, QString>, QString> substitutes;   // (diet, card): substitute
+        const Table subs(m_folder, QStringLiteral("menus/diet_substitutes.tsv"));
+        for (int i = 0; i < subs.size(); ++i) {
+            substitutes.insert({subs.text(i, QStringLiteral("diet")), subs.text(i, QStringLiteral("card"))}, subs.text(i, QStringLiteral("substitute")));
+            if (m_daily.contains(subs.text(i, QStringLiteral("card"))))
+                m_dailySubstitutes.insert(subs.text(i, QStringLiteral("substitute")));
+        }
+        for (const QString& part : {kKindergarten, QStringLiteral("Школа")})
+            m_diets[part] = {QString()};
+        const Table types(m_folder, QStringLiteral("act/eater_types.tsv"));
+        for (int i = 0; i < types.size(); ++i) {
+            const QString part = types.text(i, QStringLiteral("part")), diet = types.text(i, QStringLiteral("diet")), share = types.text(i, QStringLiteral("share"));
+            const bool served = share.isEmpty() || share.toDouble() == menuShare(part);
+            if (!diet.isEmpty() && served && !m_diets[part].contains(diet))
+                m_diets[part].append(diet);
+        }
+        for (auto part = m_diets.cbegin(); part != m_diets.cend(); ++part)
+            for (const QString& diet : part.value()) {
+                QList<MenuLine>& lines = m_menus[{part.key(), diet}];
+                QSet<QString> placed;
+                for (const MenuLine& line : m_menu) {
+                    if (line.part != part.key())
+                        continue;
+                    if (diet.isEmpty() || !excluded(diet, line.card, 0)) {
+                        lines.append(line);
+                        continue;
+                    }
+                    const QString substitute = substitutes.value({diet, line.card});
+                    if (substitute.isEmpty() || !m_index.contains(substitute))
+                        fail(QStringLiteral("diet_substitutes.tsv: нет замены карты %1 для диеты «%2»").arg(line.card, diet));
+                    const QString key = QStringList{line.season, QString::number(line.day), line.meal, substitute}.join(QLatin1Char('|'));
+                    if (placed.contains(key))
+                        continue;
+                    placed.insert(key);
+                    MenuLine served = line;
+                    served.card = substitute;
+                    lines.append(served);
+                }
+            }
     }
 
 public:
@@ -1133,7 +1414,12 @@ private:
     QHash<QPair<QString, QString>, QPair<double, double>> m_cardKindRanges;   // (card, kind): a card's own range
     QHash<QString, QList<QPair<double, double>>> m_classPortions, m_cardPortions;   // portion by age
     QList<MenuLine> m_menu;
+    // The menu each diet of a part is served (the empty diet: the menu itself): its lines less the dishes the
+    // diet excludes, with their substitutes on the same day and meal.
+    QHash<QPair<QString, QString>, QList<MenuLine>> m_menus;
+    QHash<QString, QStringList> m_diets;   // by part: "" and the diets its menus serve
     QSet<QString> m_daily;   // dishes a menu may serve daily: bread, tea, fresh fruit
+    QSet<QString> m_dailySubstitutes;   // a diet's dishes in place of those
     QStringList m_seasons;
     QHash<QString, QStringList> m_meals;
     QHash<QString, QMap<QString, Group>> m_groups;   // by the food-set column
@@ -1142,8 +1428,11 @@ private:
     QHash<QString, double> m_menuShares;
     QSet<QPair<QString, QString>> m_groupsOutside;   // (part, group) of act/groups_outside.tsv
     double m_leastProtein[4] = {}, m_proteinCeiling[4] = {};   // g a full day, act/protein_ceiling.tsv
-    std::map<std::tuple<QString, int, int>, double> m_held;   // (part, age, nutrient): a full day's figure held above its rule
+    std::map<std::tuple<QString, int, int>, double> m_held;   // (part or part/diet, age, nutrient): a full day's figure held outside its rule
     QSet<QString> m_loose;   // cards whose nets may fall further (none by default)
+    QStringList m_drifted;   // the diets' copies whose products are not those made from their base cards
+    QSet<QString> m_keptRows;   // cards whose rows a solve leaves as they are
+    QSet<int> m_keptAges;       // ages whose outputs it leaves as they are
     bool m_contents = false;
     bool m_keep = false;   // the rules over the menus and classes bind
 public:
@@ -1155,6 +1444,8 @@ public:
     void scaleOutputsIntoRanges()
     {
         for (Card& c : m_cards) {
+            if (m_keptRows.contains(c.number))
+                continue;
             for (int a = 0; a < 4; ++a) {
                 const auto [low, high] = portionRange(c, a);
                 c.output[a] = std::clamp(c.output[a], std::ceil(low), std::floor(high));
@@ -1181,7 +1472,7 @@ public:
         for (Card& c : m_cards) {
             const DishClass& k = m_classes.value(c.dishClass);
             const double net = cardNet(c);
-            if (net <= 0 || (net >= k.netMin && net <= k.netMax))
+            if (m_keptRows.contains(c.number) || net <= 0 || (net >= k.netMin && net <= k.netMax))
                 continue;
             const double target = net < k.netMin ? std::min(k.netMin + 4, (k.netMin + k.netMax) / 2) : std::max(k.netMax - 4, (k.netMin + k.netMax) / 2);
             for (Row& r : c.rows) {
@@ -1198,6 +1489,8 @@ public:
     void scaleKindsIntoRanges()
     {
         for (Card& c : m_cards) {
+            if (m_keptRows.contains(c.number))
+                continue;
             const QMap<QString, double> sums = kindSums(c);
             for (auto kind = sums.cbegin(); kind != sums.cend(); ++kind) {
                 const auto range = kindRange(c, kind.key());
@@ -1392,6 +1685,8 @@ QStringList SolveReferenceData(const QString& dataFolder, bool anew)
         std::fprintf(stderr, "таблицы выдерживают все правила; не изменены\n");
         return {};
     }
+    if (!anew)
+        model.keepPartsThatHold();
     if (!model.faults().isEmpty() || anew) {
         model.scaleKindsIntoRanges();
         model.scaleIntoNetRanges();

@@ -96,6 +96,12 @@ struct Card {
 
 struct EaterType {
     QString part, shortName, name, age, code, share;
+    QString diet;   // the diet the type keeps; empty for none
+};
+
+// What a diet excludes (act/diet_exclusions.tsv): products by name, every product of a norm key, dish classes.
+struct DietExclusions {
+    QSet<QString> products, normKeys, classes;
 };
 
 class PackageWriter {
@@ -143,6 +149,7 @@ private:
                       cards.text(i, QStringLiteral("category")),   cards.text(i, QStringLiteral("processing")),
                       cards.text(i, QStringLiteral("technology")), {}};
             m_cardIndex.insert(card.number, static_cast<int>(m_cards.size()));
+            m_cardClass.insert(card.number, cards.text(i, QStringLiteral("portion")));
             m_cardByName.insert(card.name, card.number);
             m_cards.append(card);
         }
@@ -167,7 +174,34 @@ private:
         const Table types(m_folder, QStringLiteral("act/eater_types.tsv"));
         for (int i = 0; i < types.size(); ++i)
             m_eaterTypes.append({types.text(i, QStringLiteral("part")), types.text(i, QStringLiteral("shname")), types.text(i, QStringLiteral("ename")),
-                                 types.text(i, QStringLiteral("age")), types.text(i, QStringLiteral("kod")), types.text(i, QStringLiteral("share"))});
+                                 types.text(i, QStringLiteral("age")), types.text(i, QStringLiteral("kod")), types.text(i, QStringLiteral("share")),
+                                 types.text(i, QStringLiteral("diet"))});
+        const Table exclusions(m_folder, QStringLiteral("act/diet_exclusions.tsv"));
+        for (int i = 0; i < exclusions.size(); ++i) {
+            DietExclusions& e = m_exclusions[exclusions.text(i, QStringLiteral("diet"))];
+            const QString kind = exclusions.text(i, QStringLiteral("kind")), what = exclusions.text(i, QStringLiteral("what"));
+            if (kind == QLatin1String("product"))
+                e.products.insert(what);
+            else if (kind == QLatin1String("norm_key"))
+                e.normKeys.insert(what);
+            else if (kind == QLatin1String("class"))
+                e.classes.insert(what);
+            else
+                fail(QStringLiteral("diet_exclusions.tsv, строка %1: неизвестный вид «%2»").arg(i + 2).arg(kind));
+        }
+        for (const EaterType& t : m_eaterTypes)
+            if (!t.diet.isEmpty() && !m_exclusions.contains(t.diet))
+                fail(QStringLiteral("eater_types.tsv: для диеты «%1» нет исключений в diet_exclusions.tsv").arg(t.diet));
+        // Each dish a diet excludes has its substitute, served on the same day and meal to the diet's types alone.
+        const Table substitutes(m_folder, QStringLiteral("menus/diet_substitutes.tsv"));
+        for (int i = 0; i < substitutes.size(); ++i) {
+            const QString diet = substitutes.text(i, QStringLiteral("diet")), card = substitutes.text(i, QStringLiteral("card")),
+                          substitute = substitutes.text(i, QStringLiteral("substitute"));
+            if (!m_cardIndex.contains(card) || !m_cardIndex.contains(substitute))
+                fail(QStringLiteral("diet_substitutes.tsv, строка %1: нет карты %2 или %3").arg(i + 2).arg(card, substitute));
+            m_substitutes.insert({diet, card}, substitute);
+            m_substituteDiets[substitute].insert(diet);
+        }
         const Table collection(m_folder, QStringLiteral("collection/collection.tsv"));
         for (int i = 0; i < collection.size(); ++i)
             m_collection.insert(collection.text(i, QStringLiteral("key")), collection.text(i, QStringLiteral("value")));
@@ -262,6 +296,34 @@ private:
             sum += row.gross * m_productPrice.value(row.ingredient) / grams;
         }
         return sum;
+    }
+
+    // True when the diet excludes the card: a product of its rows or of a nested dish, or its dish class.
+    bool excludedBy(const QString& diet, const QString& number, int depth = 0) const
+    {
+        if (depth > 20)
+            fail(QStringLiteral("карта %1 вложена сама в себя").arg(number));
+        const DietExclusions& e = m_exclusions[diet];
+        const Card& card = m_cards[m_cardIndex.value(number)];
+        if (e.classes.contains(m_cardClass.value(number)))
+            return true;
+        for (const CardRow& row : card.rows) {
+            if (row.dish ? excludedBy(diet, m_cardByName.value(row.ingredient), depth + 1)
+                         : e.products.contains(row.ingredient) || e.normKeys.contains(m_productNormKey.value(row.ingredient)))
+                return true;
+        }
+        return false;
+    }
+
+    // The output an eater type takes of a card: its age's, but none of a dish its diet excludes, and none of a
+    // diet's substitute dish unless it keeps that diet.
+    double outputFor(const EaterType& t, const QString& number) const
+    {
+        if (!t.diet.isEmpty() && excludedBy(t.diet, number))
+            return 0;
+        if (const auto diets = m_substituteDiets.constFind(number); diets != m_substituteDiets.cend() && !diets->contains(t.diet))
+            return 0;
+        return m_outputs.value(number).at(kAges.indexOf(t.age));
     }
 
     QList<EaterType> eaterTypesOf(const QString& part) const
@@ -537,7 +599,7 @@ private:
                 pugi::xml_node w = add(r, "weight");
                 add(w, "type", t.shortName);
                 add(w, "period", QStringLiteral("0"));
-                add(w, "output1", grams[kAges.indexOf(t.age)]);
+                add(w, "output1", outputFor(t, card.number));
                 add(w, "output2", QStringLiteral("0"));
                 add(w, "output3", QStringLiteral("0"));
             }
@@ -582,12 +644,42 @@ private:
         }
         const Table menus(m_folder, QStringLiteral("menus/menus.tsv"));
         pugi::xml_node plans = add(root, "plans");
+        // The diets the part's menus serve, and the substitutes already placed on a day and meal.
+        QSet<QString> diets;
+        for (const EaterType& t : types)
+            if (!t.diet.isEmpty() && servedByMenu(t))
+                diets.insert(t.diet);
+        QSet<QString> placed;   // season, day, meal, substitute
         for (int i = 0; i < menus.size(); ++i) {
             if (menus.text(i, QStringLiteral("part")) != part)
                 continue;
             const QString number = menus.text(i, QStringLiteral("card"));
             if (!m_cardIndex.contains(number))
                 fail(QStringLiteral("menus.tsv, строка %1: нет карты %2").arg(i + 2).arg(number));
+            QStringList served = {number};
+            for (const QString& diet : diets) {
+                if (!excludedBy(diet, number))
+                    continue;
+                const QString substitute = m_substitutes.value({diet, number});
+                if (substitute.isEmpty())
+                    fail(QStringLiteral("menus.tsv, строка %1: карта %2 исключена диетой «%3», а замены ей в diet_substitutes.tsv нет").arg(i + 2).arg(number, diet));
+                const QString key = QStringList{menus.text(i, QStringLiteral("season")), menus.text(i, QStringLiteral("day")),
+                                                menus.text(i, QStringLiteral("meal")), substitute}.join(QLatin1Char('|'));
+                if (!placed.contains(key)) {
+                    placed.insert(key);
+                    served << substitute;
+                }
+            }
+            for (const QString& dish : served)
+                planLine(plans, part, menus, i, dish);
+        }
+        return serialise(document);
+    }
+
+    // One line of a cycle menu: the dish on the day and meal of line `i` of menus.tsv.
+    void planLine(pugi::xml_node plans, const QString& part, const Table& menus, int i, const QString& number) const
+    {
+        {
             const Card& card = m_cards[m_cardIndex.value(number)];
             pugi::xml_node line = add(plans, "planStr");
             add(line, "type_menu_Name", menuTypeName(part) + QStringLiteral(" Сезон: ") + menus.text(i, QStringLiteral("season")));
@@ -601,7 +693,6 @@ private:
             add(cards, "cname", card.name);
             add(cards, "number", card.number);
         }
-        return serialise(document);
     }
 
     QString m_folder;
@@ -616,6 +707,10 @@ private:
     QHash<QString, QString> m_cardByName;
     QHash<QString, QList<double>> m_outputs;   // by card number: grams for 1-3, 3-7, 7-11, 12-18 years
     QList<EaterType> m_eaterTypes;
+    QHash<QString, DietExclusions> m_exclusions;            // by diet
+    QHash<QPair<QString, QString>, QString> m_substitutes;  // (diet, card): its substitute
+    QHash<QString, QSet<QString>> m_substituteDiets;        // substitute card: the diets it is served to
+    QHash<QString, QString> m_cardClass;                    // card number: its dish class
     QHash<QString, QString> m_collection;
     QHash<QString, QString> m_mealTimes;
     QHash<QString, QString> m_rowKinds;   // product: its row kind, where not its norm key (water)

@@ -58,6 +58,14 @@ void fillsTheDosesOfTheSampleDay(ShippedDatabase& file)
                                            .arg(dish).arg(acid).arg(type),
                                        QStringLiteral("d")).toDouble();
         EXPECT_NEAR(dose, db::JetValue::roundHalfEven(card, 3), 1e-9);
+        // A type not served the dish (a diet type, the dish its diet excludes: it drinks the copy made for its
+        // diet; a type without a diet, that copy) is issued none of it, and its eaters take no dose of it.
+        if (file.value(QStringLiteral("select output1 from [output] where id_card_recipe=%1 and id_type_eating=%2").arg(dish).arg(type),
+                       QStringLiteral("output1")).toDouble() == 0) {
+            EXPECT_EQ(dose, 0);
+            EXPECT_EQ(lines->value(QStringLiteral("kolv")).toDouble(), 0);
+            continue;
+        }
         EXPECT_GE(dose, usualDose(typeName) * 0.9 - 1e-9);
         EXPECT_LE(dose, usualDose(typeName) * 1.3 + 1e-9);
         const double eaters =
