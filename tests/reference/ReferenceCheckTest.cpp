@@ -98,7 +98,7 @@ TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
         {"figure above where it is held", "act/nutrients_held.tsv", "Детский сад\t1-3\tprotein\t", "Детский сад\t1-3\tprotein\t60\tпроверка\t",
          "Детский сад (осенне-зимний), 1-3 лет: белки: 64.27 вне 42.00–60.00"},
         // A dish the coeliac diet excludes (the wheat bread) with no dish in its place.
-        {"excluded dish without a substitute", "menus/diet_substitutes.tsv", "целиакия\t902\t", "целиакия\t902\t9999\tпроверка",
+        {"excluded dish without a substitute", "menus/diet_substitutes.tsv", "целиакия\t902\t", "целиакия\t902\t9999\town\tпроверка",
          "нет замены карты 902 для диеты «целиакия»"},
         // The diabetic menu's sugar named outside its norm for another diet: the diabetic types' sugar is far below it.
         {"a diet's group outside not named with its diet", "act/groups_outside.tsv", "Школа\tСахар\t", "Школа\tСахар\tпроверка\tцелиакия",

@@ -85,6 +85,11 @@ const QList<GroupOutside>& groupsOutside()
          QStringLiteral("gluten-free pasta holds more energy than wheat pasta: a garnish within the energy of its class and the noodle soup "
                         "at the largest portions of 12-18 years bring less than the norm in the autumn cycle, which serves pasta twice"),
          QStringLiteral("целиакия")},
+        // A meal's share of the day, named as "доля" and the meal: the distribution shows it as it stands.
+        {true, QStringLiteral("доля Обед"),
+         QStringLiteral("without added sugar and confectionery breakfast and the afternoon snack lose their energy while lunch keeps its "
+                        "own: lunch holds more than 35 % of the day"),
+         QStringLiteral("сахарный диабет")},
     };
     return groups;
 }
@@ -222,6 +227,7 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
         for (const QString& base : c.baseTypes)
             EXPECT_TRUE(eaterTypes.contains(base)) << base.toStdString();
         int moves = 0;
+        QSet<QString> allowedOutside;   // the named groups and shares outside their band in a season's menu
         for (int season : {1, 2}) {
             SCOPED_TRACE((c.school ? "school, season " : "kindergarten, season ") + std::to_string(season));
             bool moved = false;
@@ -232,7 +238,6 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
             ASSERT_TRUE(BuildNormsComparison());
             QString eaterType;
             QStringList outside;
-            QSet<QString> allowedOutside;
             int groups = 0;
             for (const AnalysisRow& row : NormsRows(menu)) {
                 if (row.cells.empty())
@@ -262,10 +267,6 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
             }
             EXPECT_GE(groups, 29 * eaterTypes.size());
             EXPECT_EQ(outside, QStringList()) << outside.join(QStringLiteral("; ")).toStdString();
-            // A group named as out of reach that comes within its norm leaves the list.
-            for (const GroupOutside& g : groupsOutside())
-                if (g.school == c.school)
-                    EXPECT_TRUE(allowedOutside.contains(outsideKey(g))) << outsideKey(g).toStdString() << " is within its norm: it leaves the list";
 
             // Distribution: each served meal's energy share inside its row (a single figure as a whole per cent).
             eaterType.clear();
@@ -280,8 +281,12 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                 const double share = number(row.cells[1].text);
                 const QStringList band = row.cells[2].text.split(QStringLiteral(" - "));
                 const double low = number(band.front()), high = number(band.back());
-                EXPECT_TRUE(share >= low - (band.size() == 1 ? 0.5 : 0) && share <= high + (band.size() == 1 ? 0.5 : 0))
-                    << eaterType.toStdString() << " " << row.cells[0].text.toStdString() << " " << share;
+                const bool within = share >= low - (band.size() == 1 ? 0.5 : 0) && share <= high + (band.size() == 1 ? 0.5 : 0);
+                const QString meal = QStringLiteral("доля ") + row.cells[0].text.trimmed(), diet = diets.value(eaterType);
+                if (!within && !diet.isEmpty() && mayStayOutside(c.school, meal, diet))
+                    allowedOutside.insert(meal + QLatin1Char('/') + diet);
+                else
+                    EXPECT_TRUE(within) << eaterType.toStdString() << " " << row.cells[0].text.toStdString() << " " << share;
             }
 
             // Indicators of the menu average against the norm of the stay's share: energy, fat and carbohydrate
@@ -325,6 +330,10 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
                 if (row.cells.size() >= 2 && row.cells[0].colour == AnalysisCell::Colour::Red)
                     EXPECT_TRUE(dailyDishes().contains(row.cells[1].text)) << row.cells[1].text.toStdString();
         }
+        // A group or share named as out of reach that comes within its band in every season leaves the list.
+        for (const GroupOutside& g : groupsOutside())
+            if (g.school == c.school)
+                EXPECT_TRUE(allowedOutside.contains(outsideKey(g))) << outsideKey(g).toStdString() << " is within its band: it leaves the list";
         EXPECT_GE(moves, 1) << "the eater types changed season at least once";
     }
     // A figure named as held above its rule stands above it in some menu: once every menu comes within the

@@ -201,7 +201,7 @@ public:
     explicit ReferenceModel(const QString& folder) : m_folder(folder) { read(); }
 
     // The rules the tables break; with `part`, those of the part's menus and of the cards they serve.
-    QStringList faults(const QString& part = QString()) const
+    QStringList faults(const QString& part = QString(), bool withDiets = true) const
     {
         QStringList list;
         QSet<QString> served;
@@ -250,23 +250,32 @@ public:
                 list << line;
         for (const Measure& m : measures()) {
             const double v = m.value;
+            if (!withDiets && m.diet)
+                continue;
             if ((part.isEmpty() || m.what.startsWith(part + QLatin1Char(' '))) && (v < m.low - 1e-9 || v > m.high + 1e-9))
                 list << QStringLiteral("%1: %2 вне %3–%4").arg(m.what).arg(v, 0, 'f', 2).arg(m.low, 0, 'f', 2).arg(m.high, 0, 'f', 2);
         }
         return list;
     }
 
-    // A part whose menus, its diets' among them, meet every rule stays as it is while a solve brings the other
-    // part within them: the rows of the cards it serves and the outputs of its ages do not move.
+    // A part whose menus meet every rule stays as it is while a solve brings the other part within them: the rows
+    // and outputs of the cards it serves do not move. Its diets' menus are brought within the rules by the diets'
+    // copies of its cards alone (their rows and outputs), the cards the part serves everyone staying as they are.
     void keepPartsThatHold()
     {
         for (auto part = m_diets.cbegin(); part != m_diets.cend(); ++part) {
-            if (!faults(part.key()).isEmpty())
+            if (!faults(part.key(), false).isEmpty())
                 continue;
+            QSet<QString> served;
             for (const MenuLine& line : m_menus.value({part.key(), QString()}))
-                reachCard(line.card, m_keptRows);
-            for (int age : agesOf(part.key()))
-                m_keptAges.insert(age);
+                reachCard(line.card, served);
+            m_keptRows += served;
+            if (faults(part.key()).isEmpty()) {
+                for (int age : agesOf(part.key()))
+                    m_keptAges.insert(age);
+            } else {
+                m_keptOutputs += served;
+            }
         }
     }
 
@@ -522,7 +531,7 @@ public:
             }
             for (int a = 0; a < 4; ++a) {
                 c.outputVariable[a] = -1;
-                if (m_keptAges.contains(a) || contents || (m_keep && !m_seekLeastProtein && !m_portionsAmiss.contains(c.number)))
+                if ((m_keptAges.contains(a) && c.base < 0) || m_keptOutputs.contains(c.number) || contents || (m_keep && !m_seekLeastProtein && !m_portionsAmiss.contains(c.number)))
                     continue;
                 const auto [portionLow, portionHigh] = portionRange(c, a);
                 // The act's masses and the project's own portion ranges bind.
@@ -625,6 +634,7 @@ private:
     // A rule over the menus: its value now and, when a turn solves, its expression.
     struct Measure {
         QString what;
+        bool diet = false;   // a rule over a diet's menu
         double value = 0, low = 0, high = 0;   // the rule
         Linear expression;
         double targetLow = 0, targetHigh = 0;   // what the program aims at, inside the rule
@@ -825,6 +835,7 @@ private:
                             continue;
                         const QSet<QString> keys = g.value().keys;
                         Measure m;
+                        m.diet = !diet.isEmpty();
                         m.what = where + QStringLiteral(": ") + g.key();
                         m.expression = menuLinear(part, season, age, [&](const Product& p) { return keys.contains(p.normKey) ? 100.0 : 0.0; }, QString(), diet);
                         const double norm = g.value().norm[age] * share;
@@ -870,6 +881,7 @@ private:
                     const char* names[] = {"энергия", "белки", "жиры", "углеводы"};
                     for (int n = 0; n < 4; ++n) {
                         Measure m;
+                        m.diet = !diet.isEmpty();
                         m.what = where + QStringLiteral(": ") + QString::fromUtf8(names[n]);
                         m.expression = menuLinear(part, season, age, nutrients[n], QString(), diet);
                         m.value = presentValue(m.expression);
@@ -903,9 +915,14 @@ private:
                         const Linear mealEnergy = menuLinear(part, season, age, nutrients[0], meal, diet);
                         if (mealEnergy.terms.empty() && mealEnergy.constant == 0)
                             continue;
+                        // A meal's share a diet's menu cannot hold while its food groups hold (act/groups_outside.tsv,
+                        // "доля" and the meal) stays as it is.
+                        if (!diet.isEmpty() && m_groupsOutside.contains({part + QLatin1Char('/') + diet, QStringLiteral("доля ") + meal}))
+                            continue;
                         const auto [low, high] = m_distribution.value({part, meal});
                         const bool single = low == high;
                         Measure m;
+                        m.diet = !diet.isEmpty();
                         m.what = where + QStringLiteral(": доля ") + meal;
                         m.value = dayNow > 0 ? presentValue(mealEnergy) / dayNow * menuShare(part) : 0;
                         m.low = single ? low - 0.5 : low, m.high = single ? high + 0.5 : high;
@@ -1144,10 +1161,12 @@ private:
         for (int i = 0; i < outside.size(); ++i) {
             const QString part = outside.text(i, QStringLiteral("part")), group = outside.text(i, QStringLiteral("group"));
             const QString column = part == kKindergarten ? QStringLiteral("kindergarten_group") : QStringLiteral("school_group");
-            if (!m_groups.value(column).contains(group))
-                fail(QStringLiteral("groups_outside.tsv: у части %1 нет группы норм «%2»").arg(part, group));
-            // A group a diet leaves outside by its nature (the sugar of the diabetic diet) is named with the diet.
+            // A group a diet leaves outside by its nature (the sugar of the diabetic diet) is named with the diet, as is
+            // a meal's share of the day ("доля" and the meal) its menu cannot hold.
             const QString diet = outside.header().contains(QStringLiteral("diet")) ? outside.text(i, QStringLiteral("diet")) : QString();
+            const bool share = !diet.isEmpty() && group.startsWith(QStringLiteral("доля ")) && m_meals.value(part).contains(group.mid(5));
+            if (!m_groups.value(column).contains(group) && !share)
+                fail(QStringLiteral("groups_outside.tsv: у части %1 нет группы норм «%2»").arg(part, group));
             m_groupsOutside.insert({diet.isEmpty() ? part : part + QLatin1Char('/') + diet, group});
         }
         const Table needs(m_folder, QStringLiteral("act/needs.tsv"));
@@ -1432,7 +1451,8 @@ private:
     QSet<QString> m_loose;   // cards whose nets may fall further (none by default)
     QStringList m_drifted;   // the diets' copies whose products are not those made from their base cards
     QSet<QString> m_keptRows;   // cards whose rows a solve leaves as they are
-    QSet<int> m_keptAges;       // ages whose outputs it leaves as they are
+    QSet<int> m_keptAges;       // ages whose outputs it leaves as they are, the diets' copies' aside
+    QSet<QString> m_keptOutputs;   // cards whose outputs it leaves as they are
     bool m_contents = false;
     bool m_keep = false;   // the rules over the menus and classes bind
 public:
