@@ -258,25 +258,20 @@ public:
         return list;
     }
 
-    // A part whose menus meet every rule stays as it is while a solve brings the other part within them: the rows
-    // and outputs of the cards it serves do not move. Its diets' menus are brought within the rules by the diets'
-    // copies of its cards alone (their rows and outputs), the cards the part serves everyone staying as they are.
+    // While the menus served to every eater type meet every rule, a solve brings the diets' menus within them by
+    // the diets' copies alone (their rows and outputs): the rows and outputs of the cards the menus serve everyone
+    // stay as they are. Menus that break a rule themselves are solved whole.
     void keepPartsThatHold()
     {
+        QSet<QString> served;
         for (auto part = m_diets.cbegin(); part != m_diets.cend(); ++part) {
             if (!faults(part.key(), false).isEmpty())
-                continue;
-            QSet<QString> served;
+                return;
             for (const MenuLine& line : m_menus.value({part.key(), QString()}))
                 reachCard(line.card, served);
-            m_keptRows += served;
-            if (faults(part.key()).isEmpty()) {
-                for (int age : agesOf(part.key()))
-                    m_keptAges.insert(age);
-            } else {
-                m_keptOutputs += served;
-            }
         }
+        m_keptRows = served;
+        m_keptOutputs = served;
     }
 
     // The least protein a full day can hold while every food group of the part lies within 95-105 % of its
@@ -531,7 +526,7 @@ public:
             }
             for (int a = 0; a < 4; ++a) {
                 c.outputVariable[a] = -1;
-                if ((m_keptAges.contains(a) && c.base < 0) || m_keptOutputs.contains(c.number) || contents || (m_keep && !m_seekLeastProtein && !m_portionsAmiss.contains(c.number)))
+                if (m_keptOutputs.contains(c.number) || contents || (m_keep && !m_seekLeastProtein && !m_portionsAmiss.contains(c.number)))
                     continue;
                 const auto [portionLow, portionHigh] = portionRange(c, a);
                 // The act's masses and the project's own portion ranges bind.
@@ -1451,7 +1446,6 @@ private:
     QSet<QString> m_loose;   // cards whose nets may fall further (none by default)
     QStringList m_drifted;   // the diets' copies whose products are not those made from their base cards
     QSet<QString> m_keptRows;   // cards whose rows a solve leaves as they are
-    QSet<int> m_keptAges;       // ages whose outputs it leaves as they are, the diets' copies' aside
     QSet<QString> m_keptOutputs;   // cards whose outputs it leaves as they are
     bool m_contents = false;
     bool m_keep = false;   // the rules over the menus and classes bind
