@@ -132,13 +132,29 @@ TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
     }
 }
 
-// A solve of tables that break a rule (an output above its portion masses) brings them back within every
-// rule and leaves a row held at a dose of its own (the ascorbic acid of the third courses, three decimals)
-// where it stands: the package tool then makes the packages from what it wrote.
+// A solve of tables that break a rule (a diet's copy served above its portion masses) brings them back within
+// every rule, moving the diets' copies only while the menus served to everyone hold, and leaves a row held at
+// a dose of its own (the ascorbic acid of the third courses and of their copies, three decimals) where it
+// stands: the package tool then makes the packages from what it wrote.
 TEST(ReferenceCheck, ASolveKeepsTheRowsHeldAtTheirDose)
 {
     QTemporaryDir dir;
-    const QString tables = copyTables(dir, QStringLiteral("collection/outputs.tsv"), QStringLiteral("101\t"), QStringLiteral("101\t300\t200\t150\t250"));
+    const QString tables = copyTables(dir, QStringLiteral("collection/outputs.tsv"), QStringLiteral("2102\t"), QStringLiteral("2102\t300\t200\t150\t250"));
+    const auto table = [&](const QString& name) {
+        QFile file(QDir(tables).filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    };
+    // The rows and outputs of the cards the menus serve everyone: as they were.
+    const auto baseCards = [&] {
+        QStringList lines;
+        for (const QString& name : {QStringLiteral("collection/card_rows.tsv"), QStringLiteral("collection/outputs.tsv")})
+            for (const QString& line : table(name))
+                if (line.section(QLatin1Char('\t'), 0, 0).size() < 4)
+                    lines << line;
+        return lines;
+    };
+    const QStringList baseBefore = baseCards();
     const auto held = [&] {
         QStringList rows;
         QFile file(QDir(tables).filePath(QStringLiteral("collection/card_rows.tsv")));
@@ -155,6 +171,8 @@ TEST(ReferenceCheck, ASolveKeepsTheRowsHeldAtTheirDose)
     ASSERT_TRUE(solve.waitForFinished(600000));
     EXPECT_EQ(solve.exitCode(), 0) << solve.readAllStandardError().right(2000).toStdString();
     EXPECT_EQ(held(), before);
+    EXPECT_EQ(baseCards(), baseBefore);
+    EXPECT_FALSE(table(QStringLiteral("collection/outputs.tsv")).contains(QStringLiteral("2102\t300\t200\t150\t250")));
     const ToolRun run = makePackages(tables, dir.filePath(QStringLiteral("Примеры")));
     EXPECT_EQ(run.code, 0) << run.errors.toStdString();
 }
