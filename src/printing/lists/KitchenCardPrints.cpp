@@ -611,6 +611,12 @@ double FillCostingCard(Workbook& book, db::Database& database, long long cardId,
         portions.append({QStringLiteral("100 г"), QStringLiteral("100"), 100});
     else
         portions = readPortions(database, cardId, school ? 1 : 0);
+    // A dish no eater type of the database has an output of (a diet's dish where no type keeps the diet) is
+    // priced for 100 dishes of 100 g.
+    if (portions.isEmpty()) {
+        per100 = true;
+        portions.append({QStringLiteral("100 г"), QStringLiteral("100"), 100});
+    }
     const int lastCol = std::max(5, 3 + 2 * static_cast<int>(portions.size()));
     // A landscape page holds the names, the price and five eater types; more are written in bands one
     // under another, each on a page of its own with the names and the prices.
