@@ -734,26 +734,21 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (args.size() == 3 && args[1] == QLatin1String("--least-protein")) {
+    // The study modes print their report a line at a time.
+    const auto report = [](QStringList (*study)(const QString&), const QString& folder) {
         try {
-            for (const QString& line : LeastProtein(args[2]))
+            for (const QString& line : study(folder))
                 std::printf("%s\n", line.toUtf8().constData());
             return 0;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "makepackages: %s\n", e.what());
             return 1;
         }
-    }
-    if (args.size() == 3 && args[1] == QLatin1String("--least-protein-menus")) {
-        try {
-            for (const QString& line : LeastProteinMenus(args[2]))
-                std::printf("%s\n", line.toUtf8().constData());
-            return 0;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "makepackages: %s\n", e.what());
-            return 1;
-        }
-    }
+    };
+    if (args.size() == 3 && args[1] == QLatin1String("--least-protein"))
+        return report(LeastProtein, args[2]);
+    if (args.size() == 3 && args[1] == QLatin1String("--least-protein-menus"))
+        return report(LeastProteinMenus, args[2]);
     if (args.size() != 3) {
         std::fprintf(stderr, "usage: makepackages DATA_FOLDER EXAMPLES_FOLDER | makepackages --solve [--anew] DATA_FOLDER | makepackages --least-protein DATA_FOLDER | makepackages --least-protein-menus DATA_FOLDER\n");
         return 2;
