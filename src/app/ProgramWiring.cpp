@@ -112,7 +112,8 @@ bool CreateCompleteDatabase(const QString& path)
         return chosen;
     };
     hooks.askParameters = [&bar, cancelled](NewDatabaseAnswers& answers) {
-        const bool accepted = frmSpros::ask(answers, &NewDatabasePlanMenuOffered, mainWidget(), &NewDatabasePlanMenuShare);
+        const bool accepted = frmSpros::ask(answers, &NewDatabasePlanMenuOffered, mainWidget(), &NewDatabasePlanMenuShare,
+                                            &NewDatabasePartHeld);
         if (accepted)
             bar.show();
         else

@@ -4,7 +4,9 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/InstitutionParts.h"
 #include "data/common/MainWindowHost.h"
+#include "platform/core/Messages.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Twips.h"
 #include "platform/db/Database.h"
@@ -52,6 +54,11 @@ frmUrDial::frmUrDial(QWidget* parent) : QDialog(parent)
     Frame2 = new QGroupBox(QStringLiteral("Выберите графы для печати"), this);
     new QGridLayout(Frame2);
     Frame2->hide();
+    // An organisation of one part declines the other's collection: its file then holds that part only.
+    PartNotHeld[0] = new QRadioButton(QStringLiteral("В организации нет детского сада"), Frame1);
+    PartNotHeld[1] = new QRadioButton(QStringLiteral("В организации нет школы"), Frame2);
+    for (QRadioButton* option : PartNotHeld)
+        option->hide();
     Ch1.append(new QCheckBox(QStringLiteral("Дата"), Frame1));
     auto* grid = new QGridLayout(this);
     grid->addWidget(Frame1, 0, 0);
@@ -173,7 +180,17 @@ void frmUrDial::Form_Load()
         Ch1[0]->hide();
         loadOptions(Option1, Frame1, m_entryCaptions, storedPick("vidsbornik", 5));
         loadOptions(Option2, Frame2, m_secondEntryCaptions, storedPick("vidsbornikSCH", 1));
+        for (int part = 0; part < 2; ++part) {
+            QList<QRadioButton*>& options = part == 0 ? Option1 : Option2;
+            QGroupBox* frame = part == 0 ? Frame1 : Frame2;
+            // Below every page of the list; the only choice of a part with no collection to offer.
+            static_cast<QGridLayout*>(frame->layout())->addWidget(PartNotHeld[part], static_cast<int>(options.size()) + 1, 0);
+            PartNotHeld[part]->show();
+            PartNotHeld[part]->setChecked(options.isEmpty());
+        }
     } else {
+        for (QRadioButton* option : PartNotHeld)
+            option->hide();
         loadCheckBoxes();
     }
     m_entryCount = static_cast<int>(m_entryCaptions.size());
@@ -291,32 +308,39 @@ QString frmUrDial::choiceString() const
     return choice;
 }
 
-void frmUrDial::writeCollectionChoice(const QList<QRadioButton*>& buttons, const char* indexField, const char* nameField)
+void frmUrDial::writeCollectionChoice(const QList<QRadioButton*>& buttons, bool partHeld, const char* indexField, const char* nameField)
 {
     db::Database* database = currentDatabase();
     if (!database)
         return;
-    for (int i = 0; i < buttons.size(); ++i) {
-        if (!buttons[i]->isChecked())
-            continue;
-        auto rs = database->openRecordset(QStringLiteral("select * from inf"));
-        if (!rs->eof()) {
-            rs->edit();
-            rs->setValue(QString::fromLatin1(indexField), i);
-            rs->setValue(QString::fromLatin1(nameField), buttons[i]->text());
-            rs->update();
-        }
-        CloseRecordset(rs);
+    int chosen = -1;
+    for (int i = 0; i < buttons.size() && chosen < 0; ++i)
+        if (buttons[i]->isChecked())
+            chosen = i;
+    if (partHeld && chosen < 0)
         return;
+    auto rs = database->openRecordset(QStringLiteral("select * from inf"));
+    if (!rs->eof()) {
+        rs->edit();
+        if (partHeld)
+            rs->setValue(QString::fromLatin1(indexField), chosen);
+        rs->setValue(QString::fromLatin1(nameField), partHeld ? buttons[chosen]->text() : kPartNotHeldCollection);
+        rs->update();
     }
+    CloseRecordset(rs);
 }
 
 void frmUrDial::OKButton_Click()
 {
     try {
         if (m_mode == DialogModeRecipeCollection) {
-            writeCollectionChoice(Option1, "vidsbornik", "nazvSbornik");
-            writeCollectionChoice(Option2, "vidsbornikSCH", "nazvSbornikSCH");
+            if (PartNotHeld[0]->isChecked() && PartNotHeld[1]->isChecked()) {
+                Messages::warning(QStringLiteral("Выберите сборник рецептур для детского сада или для школы: в организации должен "
+                                                 "быть хотя бы один из них."));
+                return;
+            }
+            writeCollectionChoice(Option1, !PartNotHeld[0]->isChecked(), "vidsbornik", "nazvSbornik");
+            writeCollectionChoice(Option2, !PartNotHeld[1]->isChecked(), "vidsbornikSCH", "nazvSbornikSCH");
         } else {
             if (m_mode == DialogModeSampleData && currentDatabase()) {
                 int lastTicked = -1;

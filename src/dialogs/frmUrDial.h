@@ -16,7 +16,9 @@ class QRadioButton;
 //   4  (DialogModeSampleData)       check boxes "Заполнить справочники демо-данными:";
 //   55 (DialogModeRecipeCollection) one kindergarten and one school recipe collection, chosen as option
 //                                   buttons and written to the organisation row (INF.vidsbornik,
-//                                   nazvSbornik, vidsbornikSCH, nazvSbornikSCH).
+//                                   nazvSbornik, vidsbornikSCH, nazvSbornikSCH); each list ends with the
+//                                   option that the organisation has no such part (at least one part
+//                                   must be kept; a list without collections offers only that).
 // The caller fills the lists with `univers` (modes 3 and 4) or `universDSSCH` (mode 55), shows the
 // dialog with exec() and reads `dialogResult`: true after OK, false after Отмена or the close box.
 class frmUrDial : public QDialog {
@@ -49,6 +51,8 @@ public:
     QList<QCheckBox*> Ch1;
     QList<QRadioButton*> Option1;
     QList<QRadioButton*> Option2;
+    // Mode 55: "the organisation has no kindergarten" and "... no school", below each list.
+    QRadioButton* PartNotHeld[2] = {nullptr, nullptr};
     QPushButton* Cmd1[2] = {nullptr, nullptr};
     QPushButton* Cmd2[2] = {nullptr, nullptr};
     QPushButton* OKButton = nullptr;
@@ -70,7 +74,7 @@ private:
     void loadCheckBoxes();
     void showOptionPage(QList<QRadioButton*>& buttons, int count);
     void placeCheckBoxes(int first);
-    void writeCollectionChoice(const QList<QRadioButton*>& buttons, const char* indexField, const char* nameField);
+    void writeCollectionChoice(const QList<QRadioButton*>& buttons, bool partHeld, const char* indexField, const char* nameField);
     void clearControls();
 
     int m_mode = 0;

@@ -656,8 +656,11 @@ void frmSprav::refillFilters()
 
 void frmSprav::restoreFirstFilter()
 {
-    const int n = ClampSavedIndex(ReadSavedIndex(GetSetting(QStringLiteral("User"), SavedFirstChoiceKey(m_code))),
-                                  m_filters[0]->count());
+    const QString saved = GetSetting(QStringLiteral("User"), SavedFirstChoiceKey(m_code));
+    // The plan days open on the institution's own plan-menu until the user has chosen one.
+    if (m_code == KindPlanDays && saved.trimmed().isEmpty() && chooseFilterKey(0, static_cast<int>(DatabaseFirstMenuType())))
+        return;
+    const int n = ClampSavedIndex(ReadSavedIndex(saved), m_filters[0]->count());
     if (n != m_filters[0]->currentIndex())
         m_filters[0]->setCurrentIndex(n);
 }

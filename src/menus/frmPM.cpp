@@ -3,6 +3,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/InstitutionParts.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/MainWindowHost.h"
 #include "data/common/WindowCodes.h"
@@ -40,6 +41,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -354,7 +356,9 @@ bool frmPM::Form_Activate()
     m_selecting = false;
     m_menuType->setToolTip(QStringLiteral("Выберите тип меню"));
     if (!s.skipListRefresh) {
-        int i = GetSetting(kUser, QStringLiteral("DG") + QString::number(m_windowKind), QStringLiteral("0")).toInt();
+        const QString saved = GetSetting(kUser, QStringLiteral("DG") + QString::number(m_windowKind));
+        // Until the user has chosen a plan-menu the window opens on the institution's own.
+        int i = saved.trimmed().isEmpty() ? std::max(0, m_menuType->findKey(static_cast<int>(DatabaseFirstMenuType()))) : saved.toInt();
         const int count = m_menuType->count();
         if (i > count - 1)
             i = count - 1;

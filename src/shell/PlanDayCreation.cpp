@@ -2,24 +2,12 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/InstitutionParts.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 
 #include <cmath>
-
-namespace {
-
-long long firstMenuTypeId()
-{
-    // The first menu type is the one with the lowest key.
-    const QVariant id = DbLookupValue(QStringLiteral("select * from type_menu order by id"), QStringLiteral("id"));
-    bool ok = false;
-    const long long value = id.toLongLong(&ok);
-    return ok ? value : 0;
-}
-
-}  // namespace
 
 bool PlanDayCreation::parseDayCount(const QString& text, int& count)
 {
@@ -60,7 +48,7 @@ bool PlanDayCreation::run()
 
     if (dayCount > 0) {
         // The cycle is written as a whole or not at all.
-        const long long menuTypeId = firstMenuTypeId();
+        const long long menuTypeId = DatabaseFirstMenuType();
         try {
             database->beginTrans();
             auto rs = database->openRecordset(QStringLiteral("select * from days;"));

@@ -2,7 +2,7 @@
 #include <QString>
 
 // "Плановые дни": when the database holds no plan day at all, offers to create a whole cycle of days
-// ("День 1" .. "День N") of the first menu type in one step.
+// ("День 1" .. "День N") of the institution's first menu type (DatabaseFirstMenuType) in one step.
 class PlanDayCreation {
 public:
     // Runs the question and the creation on the working database. Returns true when the list of plan

@@ -1,5 +1,7 @@
 // A new database made as the program makes it (the wiring's creation hook), with the collection chooser
 // and the parameters dialog answered on screen and the shipped packages of the examples folder.
+#include "RunningProgram.h"
+#include "support/KeptSetting.h"
 #include "support/MenuWindows.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
@@ -8,14 +10,22 @@
 #include "app/ProgramWiring.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/InstitutionParts.h"
+#include "data/common/OfficeHelpers.h"
+#include "data/common/WindowCodes.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "logic/exchange/CollectionCatalogue.h"
 #include "logic/planning/PlanMenuGrid.h"
+#include "lists/frmSprav.h"
+#include "menus/frmPM.h"
 #include "menus/frmRashod.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Folders.h"
 #include "platform/db/Database.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/Worksheet.h"
 #include "platform/zip/ZipArchive.h"
 #include "dialogs/frmInput.h"
 #include "dialogs/frmUrDial.h"
@@ -23,6 +33,8 @@
 #include "shell/NewDatabaseCommand.h"
 #include "shell/StartUp.h"
 #include "shell/frmMain.h"
+#include "shell/dialogs/DesktopLinks.h"
+#include "shell/dialogs/FrmPNewS.h"
 #include "shell/dialogs/frmSpros.h"
 #include "logic/stock/StoreReports.h"
 #include "logic/stock/menureq/SampleDocuments.h"
@@ -37,6 +49,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QUrl>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -501,6 +516,217 @@ TEST_F(NewDatabase, TheParametersDialogOpensConsistentWithItsAct)
 }
 
 }  // namespace
+
+namespace {
+
+// The cells of the newest paper of "Документы" whose name starts with `start`.
+QStringList newestPaperCells(const QString& start)
+{
+    const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({start + QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
+    QStringList cells;
+    if (files.isEmpty())
+        return cells;
+    auto book = Workbook::open(files.first().absoluteFilePath());
+    if (!book)
+        return cells;
+    const Worksheet& sheet = *book->activeSheet();
+    const auto [lastRow, lastCol] = sheet.lastUsedCell();
+    for (int r = 1; r <= lastRow; ++r)
+        for (int c = 1; c <= lastCol; ++c)
+            if (!sheet.text(r, c).isEmpty())
+                cells << sheet.text(r, c);
+    return cells;
+}
+
+}  // namespace
+
+// A kindergarten, a school and an organisation of both, each made as a user makes it: the collection
+// of a part the organisation does not have declined in «Создание файла», a stay of 8-10 hours and the
+// plan-menus of the parts it has in «Параметры:». Each file holds its own parts only (eater types,
+// collections, plan-menus), both seasons of a part take the stay's share of the day, and the program
+// takes it for what it is: the organisation's name, the first filter of the dish lists, the form of the
+// tech card, the plan-menu the windows open on, the sample day and the dialogs of the legal-act transition.
+TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndIsTakenForWhatItIs)
+{
+    ship("Детский сад");
+    ship("Школа");
+    // The print templates of the program folder, for the tech card.
+    Folders::setProgramFolderOverride(QString());
+    const QString templates = Folders::programFile(QStringLiteral("Шаблоны"));
+    Folders::setProgramFolderOverride(m_program.path());
+    QDir(m_program.path()).mkpath(QStringLiteral("Шаблоны"));
+    for (const QString& name : QDir(templates).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(templates).filePath(name), m_program.file(QStringLiteral("Шаблоны/") + name)));
+    struct Case {
+        const char* name;
+        bool kindergarten, school;
+        const char* organisation;   // its name and the sample day's plan-menu, as made
+        const char* sampleMenu;
+        bool kindergartenLeft;      // afterwards the user takes the kindergarten's eater types off allowance
+        int kind;                   // then: the lists' filter, the tech card's form, the plan-menu opened first
+        const char* whom;
+        const char* firstMenu;
+        QList<int> transition;      // the parts whose transition dialogs show (0 kindergarten, 1 school)
+    };
+    const char* preschool = "для детей дошкольных образовательных организаций";
+    const char* pupils = "для обучающихся общеобразовательных организаций";
+    const Case cases[] = {
+        {"детский сад", true, false, "Детский сад", "Меню детского сада", false, 0, preschool, "Меню детского сада", {0}},
+        {"школа", false, true, "Школа", "Меню школы", false, 1, pupils, "Меню школы", {1}},
+        {"детский сад и школа", true, true, "Детский сад", "Меню детского сада", false, 0, preschool, "Меню детского сада", {0, 1}},
+        {"школа, бывшая и детским садом", true, true, "Детский сад", "Меню детского сада", true, 1, pupils, "Меню школы", {1}},
+    };
+    // What the user chose on another database does not decide what this one opens on.
+    KeptSetting databaseSetting(QStringLiteral("User"), QStringLiteral("DB"));
+    std::vector<std::unique_ptr<KeptSetting>> filters;
+    QStringList filterKeys;
+    for (int code : {KindDishes, KindTechCards, KindOutputs, KindRecipes})
+        filterKeys << QStringLiteral("DG_TIP%1").arg(code);
+    filterKeys << QStringLiteral("DG%1").arg(KindPlanMenu) << QStringLiteral("DG%1").arg(KindPlanDays);
+    for (const QString& key : filterKeys)
+        filters.push_back(std::make_unique<KeptSetting>(QStringLiteral("User"), key));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& key : filterKeys)
+            DeleteSetting(appExeName(), QStringLiteral("User"), key);
+        m_db.reset();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(m_path + QLatin1String(suffix));
+        QString summary;
+        {
+            ScriptedMessages messages;
+            messages.refuseUnexpected();
+            messages.expect(QStringLiteral("База данных будет создана с параметрами"));
+            Answers answers(
+                [&c](frmSpros& dialog) {
+                    EXPECT_EQ(dialog.Frame6->isEnabled(), c.kindergarten);
+                    EXPECT_EQ(dialog.Frame7->isEnabled(), c.school);
+                    EXPECT_EQ(dialog.Check2->isChecked(), c.kindergarten) << "a part held offers its plan-menu";
+                    EXPECT_EQ(dialog.Check1->isChecked(), c.school);
+                    dialog.Cm1->selectKey(1);   // 8-10 hours: 75 % of the day
+                    dialog.ChEx->setChecked(true);
+                    dialog.Command1->click();
+                },
+                [&c](frmUrDial& dialog) {
+                    ASSERT_NE(dialog.PartNotHeld[0], nullptr);
+                    EXPECT_TRUE(dialog.PartNotHeld[0]->isVisible() && dialog.PartNotHeld[1]->isVisible());
+                    if (!c.kindergarten)
+                        dialog.PartNotHeld[0]->click();
+                    if (!c.school)
+                        dialog.PartNotHeld[1]->click();
+                    dialog.OKButton->click();
+                });
+            ASSERT_TRUE(commandHooks().createNewDatabase(m_path));
+            EXPECT_EQ(answers.seen, (QStringList{QStringLiteral("frmUrDial"), QStringLiteral("frmSpros")}));
+            summary = messages.shown().value(0);
+        }
+        EXPECT_EQ(summary.contains(QStringLiteral("Детский сад: нет в организации.")), !c.kindergarten) << summary.toStdString();
+        EXPECT_EQ(summary.contains(QStringLiteral("Школа: нет в организации.")), !c.school) << summary.toStdString();
+
+        open();
+        const QString inf = QStringLiteral("select * from inf");
+        EXPECT_EQ(value(inf, "Naim").toString(), QString::fromUtf8(c.organisation));
+        // The eater types, collections and plan-menus of the parts held, and nothing of the other.
+        EXPECT_EQ(count(QStringLiteral("select * from type_eating where status=true and (tip=0 or tip is null)")) > 0, c.kindergarten);
+        EXPECT_EQ(count(QStringLiteral("select * from type_eating where (tip=0 or tip is null)")) > 0, c.kindergarten);
+        EXPECT_EQ(count(QStringLiteral("select * from type_eating where status=true and tip=1")) > 0, c.school);
+        EXPECT_EQ(count(QStringLiteral("select * from type_eating where tip=1")) > 0, c.school);
+        EXPECT_EQ(value(inf, "nazvSbornik").toString(), c.kindergarten ? kDefaultCollectionName : kPartNotHeldCollection);
+        EXPECT_EQ(value(inf, "nazvSbornikSCH").toString(), c.school ? kDefaultCollectionName : kPartNotHeldCollection);
+        EXPECT_GT(count(QStringLiteral("card_recipes")), 0);
+        QStringList menus;
+        for (auto rs = m_db->openRecordset(QStringLiteral("select tname, sezon, sumdolpotr, id from type_menu order by tname, sezon"));
+             !rs->eof(); rs->moveNext()) {
+            const QString menu = rs->value(0).toString();
+            const long long planned =
+                count(QStringLiteral("select * from plan_menu where id_day in (select id from days where id_type_menu=%1)").arg(rs->value(3).toLongLong()));
+            menus << QStringLiteral("%1|%2|%3|%4").arg(menu, rs->value(1).toString(), rs->value(2).toString(),
+                                                       planned > 0 ? QStringLiteral("filled") : QStringLiteral("empty"));
+        }
+        // Both seasons of a part at the stay's share: the kindergarten's 75 % of 8-10 hours, the school's that of its regime.
+        QStringList expected;
+        if (c.kindergarten)
+            expected << QStringLiteral("Меню детского сада|1|75|filled") << QStringLiteral("Меню детского сада|2|75|filled");
+        if (c.school)
+            expected << QStringLiteral("Меню школы|1|70|filled") << QStringLiteral("Меню школы|2|70|filled");
+        EXPECT_EQ(menus.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+        // The sample day is the institution's own: a day of its plan-menu, its eater types counted.
+        EXPECT_EQ(count(QStringLiteral("select * from day_menu as d, type_menu as m where d.id_type_menu=m.id and m.tname=\"%1\"")
+                            .arg(QString::fromUtf8(c.sampleMenu))),
+                  1);
+        if (c.kindergartenLeft)
+            m_db->execute(QStringLiteral("update type_eating set status=false where tip=0 or tip is null"));
+        m_db.reset();
+
+        // The running program on the file.
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_path);
+        RunningProgram program;
+        ASSERT_NE(program.main, nullptr);
+        for (const char* item : {"mnuCards1", "mnuCards2", "mnuOutput", "mnuRecipes"}) {
+            program.main->menuItem(QString::fromLatin1(item))->trigger();
+            QApplication::processEvents();
+            auto* list = ActiveChildWindow<frmSprav>(*program.main);
+            ASSERT_NE(list, nullptr) << item;
+            EXPECT_EQ(list->filterKey(1), std::optional<int>(c.kind)) << item;
+        }
+        {
+            program.main->menuItem(QStringLiteral("mnuCards1"))->trigger();
+            QApplication::processEvents();
+            auto* dishes = ActiveChildWindow<frmSprav>(*program.main);
+            ASSERT_NE(dishes, nullptr);
+            dishes->masterList().setCurrentRow(1);
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            msgs.expect(QStringLiteral("Печатать технологические карты всех блюд списка?"), MsgAnswer::No);
+            msgs.expect(QStringLiteral("Печатная форма технологической карты выполнена и сохранена в файле"));
+            program.main->menuItem(QStringLiteral("mnuFilePrint"))->trigger();
+            QApplication::processEvents();
+            EXPECT_TRUE(msgs.allUsed());
+            const QStringList cells = newestPaperCells(QStringLiteral("Технологическ"));
+            EXPECT_EQ(cells.filter(QString::fromUtf8(c.whom)).size(), 1) << cells.mid(0, 10).join(QLatin1Char('|')).toStdString();
+        }
+        // The plan-menu window and the plan days open on the institution's plan-menu, asking nothing.
+        {
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            program.main->menuItem(QStringLiteral("mnuPlan"))->trigger();
+            QApplication::processEvents();
+            auto* plan = ActiveChildWindow<frmPM>(*program.main);
+            ASSERT_NE(plan, nullptr);
+            EXPECT_TRUE(plan->menuTypeCombo()->currentText().startsWith(QString::fromUtf8(c.firstMenu)))
+                << plan->menuTypeCombo()->currentText().toStdString();
+            program.main->menuItem(QStringLiteral("mnuDays"))->trigger();
+            QApplication::processEvents();
+            auto* days = ActiveChildWindow<frmSprav>(*program.main);
+            ASSERT_NE(days, nullptr);
+            const long long menuType = days->filterKey(0).value_or(0);
+            EXPECT_EQ(DbLookupValue(QStringLiteral("select * from type_menu where id=%1").arg(menuType), QStringLiteral("tname")).toString().toStdString(),
+                      c.firstMenu);
+        }
+        // The legal-act transition asks the parameters of each part held, and of no other.
+        QList<int> shown;
+        DesktopLinks::setOpener([](const QUrl&) { return true; });
+        std::function<void(FrmPNewS*)> each = [&](FrmPNewS* dialog) {
+            shown << appState().dialogMode;
+            whenModal<FrmPNewS>(each);
+            dialog->Command1->click();
+        };
+        whenModal<FrmPNewS>(each);
+        {
+            ScriptedMessages msgs;
+            msgs.refuseUnexpected();
+            msgs.expect(QStringLiteral("Для применения норм СанПиН 2.3/2.4.3590-20 (ред. 23г) к текущей базе данных требуется обновление"),
+                        MsgAnswer::Yes);
+            program.main->menuItem(QStringLiteral("mnuNewSanPiN"))->trigger();
+            QApplication::processEvents();
+            EXPECT_TRUE(msgs.allUsed());
+        }
+        dropPendingModalHandlers();
+        DesktopLinks::setOpener({});
+        EXPECT_EQ(shown, c.transition);
+    }
+}
 
 // A user's first start answered as offered: each menu that comes with it, kindergarten and school, both
 // seasons, passes the program's norms analysis (no red line but the school's yeast, which the shipped

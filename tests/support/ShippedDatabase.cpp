@@ -2,6 +2,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/InstitutionParts.h"
 #include "data/common/WindowCodes.h"
 #include "data/maintenance/NewDatabaseCreation.h"
 #include "logic/exchange/CollectionCatalogue.h"
@@ -30,7 +31,7 @@ public:
 namespace {
 
 // The file of one institution kind, made once per test program: the user takes the default collection
-// for that kind and none for the other, the parameters as offered (with the school's plan-menu filled
+// for that kind and says the organisation has no part of the other, the parameters as offered (with the school's plan-menu filled
 // for a school), and asks for the sample documents.
 QString madeFile(bool school)
 {
@@ -45,7 +46,8 @@ QString madeFile(bool school)
     NewDatabaseCreation::Hooks hooks;
     hooks.chooseCollection = [school] {
         currentDatabase()->execute(QStringLiteral("update inf set nazvSbornik=\"%1\", nazvSbornikSCH=\"%2\"")
-                                       .arg(school ? kOwnCollectionName : kDefaultCollectionName, school ? kDefaultCollectionName : kOwnCollectionName));
+                                       .arg(school ? kPartNotHeldCollection : kDefaultCollectionName,
+                                            school ? kDefaultCollectionName : kPartNotHeldCollection));
         return true;
     };
     hooks.askParameters = [school](NewDatabaseAnswers& answers) {
@@ -57,8 +59,6 @@ QString madeFile(bool school)
         return true;
     };
     SetNewDatabasePackageHooks(hooks);
-    const auto chosen = hooks.collectionPackage;
-    hooks.collectionPackage = [chosen, school](bool schoolPart) { return schoolPart == school ? chosen(schoolPart) : QString(); };
     hooks.writeSampleDocuments = [] { return WriteSampleDocuments(ShippedDatabase::kSampleDay); };
     // The season of the sample day, whatever day the tests run on.
     hooks.attachEaterTypesToSeason = [] { AttachEaterTypesToSeason(*currentDatabase(), ShippedDatabase::kSampleDay); };

@@ -2,6 +2,7 @@
 
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
+#include "data/common/InstitutionParts.h"
 #include "data/maintenance/DatabaseCheckAndRepair.h"
 #include "data/maintenance/NutrientDistribution.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
@@ -52,7 +53,7 @@ private:
     QString m_path;
 };
 
-void writeOrganisationRow(db::Database& database, const NewDatabaseAnswers& a, bool withSchool, bool withKindergarten)
+void writeOrganisationRow(db::Database& database, const NewDatabaseAnswers& a, bool withSchool)
 {
     auto rs = database.openRecordset(QStringLiteral("INF"));
     if (rs->eof())
@@ -62,8 +63,6 @@ void writeOrganisationRow(db::Database& database, const NewDatabaseAnswers& a, b
     // The organisation card names no person: the head, the accountant and the others are typed by the
     // user, and the papers that need them ask for them until they are.
     const std::pair<const char*, QVariant> values[] = {
-        // Until the user names the organisation, the papers name its kind: a school's file is a school's.
-        {"Naim", withSchool && !withKindergarten ? QStringLiteral("Школа") : QStringLiteral("Детский сад")},
         {"REF", 0},
         {"appMajor", 4},
         {"appMinor", 0},
@@ -88,6 +87,18 @@ void writeOrganisationRow(db::Database& database, const NewDatabaseAnswers& a, b
         users->setValue(QStringLiteral("ROLE"), role);
         users->update();
     }
+}
+
+// Until the user names the organisation, the papers name its kind, as the parts loaded make it: a
+// school's file is a school's.
+void nameOrganisationByKind(db::Database& database)
+{
+    auto rs = database.openRecordset(QStringLiteral("INF"));
+    if (rs->eof())
+        return;
+    rs->edit();
+    rs->setValue(QStringLiteral("Naim"), InstitutionKindName(DatabaseInstitutionKind(&database)));
+    rs->update();
 }
 
 // Tried by writing, since the permission bits do not tell everything (a read-only mount, a full disk).
@@ -192,7 +203,7 @@ bool NewDatabaseCreation::fill(const NewDatabaseAnswers& answers)
     // Everything after the schema lands in one transaction: a failure leaves nothing half-filled.
     database.beginTrans();
     step(QStringLiteral("организация и пользователи"));
-    writeOrganisationRow(database, answers, !schoolPackage.isEmpty(), !kindergartenPackage.isEmpty());
+    writeOrganisationRow(database, answers, !schoolPackage.isEmpty());
     step(QStringLiteral("справочники детского сада"));
     if (!kindergartenPackage.isEmpty()
         && !m_hooks.loadPackage(kindergartenPackage, LegalActNameForCode(answers.newSanpin, false), true, answers, m_counter))
@@ -203,6 +214,7 @@ bool NewDatabaseCreation::fill(const NewDatabaseAnswers& answers)
     m_progress.setProgressValue(m_counter);
     if (!schoolPackage.isEmpty() && !m_hooks.loadPackage(schoolPackage, LegalActNameForCode(answers.newSanpinSch, true), false, answers, m_counter))
         return false;
+    nameOrganisationByKind(database);
     m_step = QStringLiteral("распределение пищевых веществ");
     // After every column addition, so each row gets its institution kind.
     FillNutrientDistributionIfEmpty(&database);

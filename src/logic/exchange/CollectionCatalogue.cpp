@@ -7,6 +7,7 @@
 #include "platform/xml/XmlDocument.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/InstitutionParts.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "dialogs/frmUrDial.h"
@@ -200,9 +201,12 @@ QString ChosenCollectionPackage(bool school, bool* collectionChosen, const QStri
     const QString folder = CollectionFolder(school);
     const QString chosen = DbLookupValue(QStringLiteral("select * from inf"), school ? QStringLiteral("nazvSbornikSCH") : QStringLiteral("nazvSbornik"))
                                .toString();
-    const bool named = !chosen.isEmpty() && chosen != kOwnCollectionName;
+    const bool named = !chosen.isEmpty() && chosen != kOwnCollectionName && chosen != kPartNotHeldCollection;
     if (collectionChosen)
         *collectionChosen = named;
+    // A part the organisation does not have loads nothing.
+    if (chosen == kPartNotHeldCollection)
+        return QString();
     // Asked quietly: the choice has already said when a folder is missing or empty.
     const QStringList packages = ListFiles(folder, QStringLiteral(".zip"));
     if (packages.isEmpty())

@@ -43,6 +43,7 @@ bool& planMenuFillLocked();
 inline const QString kOwnCollectionName = QStringLiteral("Свой вариант");
 
 // The package a new database's part loads: the chosen collection's (INF.nazvSbornik, nazvSbornikSCH),
-// else the default collection's, else the first of the part's folder; "" when the folder has none.
+// else the default collection's, else the first of the part's folder; "" when the folder has none or
+// the organisation has no such part (kPartNotHeldCollection).
 // `collectionChosen` tells whether a collection was chosen, that is whether its dishes are to load.
 QString ChosenCollectionPackage(bool school, bool* collectionChosen = nullptr, const QString& unpackFolder = QString());

@@ -9,7 +9,8 @@
 void SetNewDatabasePackageHooks(NewDatabaseCreation::Hooks& hooks);
 
 // Loads one part's package into the working database with the answers' school regime and plan-menu
-// choice, moving `progressCounter` on. False when a file of it was not loaded.
+// choice, moving `progressCounter` on; every season of the part's plan-menu then takes the share of the
+// day its eater types' season was given. False when a file of it was not loaded.
 bool LoadNewDatabasePackage(const QString& package, const QString& legalAct, bool kindergarten, const NewDatabaseAnswers& answers,
                             int& progressCounter);
 
@@ -19,3 +20,7 @@ bool NewDatabasePlanMenuOffered(bool school);
 
 // The share of the day the ready plan-menus of a part's chosen package are made for; 0 when unknown.
 int NewDatabasePlanMenuShare(bool school);
+
+// Whether the new database holds the part: the user kept it in the collection choice and its folder
+// holds a package.
+bool NewDatabasePartHeld(bool school);

@@ -3,6 +3,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/InstitutionParts.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "logic/exchange/CollectionCatalogue.h"
 #include "logic/exchange/LegalActImport.h"
@@ -116,9 +117,10 @@ bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs
     if (!database)
         return false;
     WriteLog(QStringLiteral("Переход на СанПиН: код %1").arg(code));
-    // The parts the database holds, each with its eater types; a database without any is a kindergarten's.
-    const bool withSchool = !localEaterTypes(*database, true).isEmpty();
-    const bool withKindergarten = !localEaterTypes(*database, false).isEmpty() || !withSchool;
+    // The parts the database holds: a part whose eater types are all off allowance is none of it.
+    const InstitutionParts held = DatabaseInstitutionParts(database);
+    const bool withSchool = held.school;
+    const bool withKindergarten = held.kindergarten;
     std::vector<TransitionPart> parts;
     for (bool school : {false, true}) {
         if (!(school ? withSchool : withKindergarten))

@@ -18,8 +18,8 @@ struct TransitionDialogs {
 };
 
 // Moves the norms, distribution, replacements, volumes and vitamins to the amended legal act, taking
-// its legal-act file from the package of the database's collection in "Примеры" ("Детский сад" and,
-// when the database has school eater types, "Школа"). `code` and `flag` are those of the command (the
+// its legal-act file from the package of the database's collection in "Примеры", for each part the
+// database holds (DatabaseInstitutionParts: "Детский сад", "Школа"). `code` and `flag` are those of the command (the
 // target code, and whether the codes of the organisation row still have to be set). Writes the change
 // protocol "logNewSanpin.txt" anew. False when nothing was changed (a refusal, a missing package, a failure).
 bool RunLegalActTransition(int code, bool flag, const TransitionDialogs& dialogs);

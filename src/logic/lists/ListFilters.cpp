@@ -95,24 +95,16 @@ QString SavedSecondChoiceKey(int code)
     return QStringLiteral("DG_TIP") + QString::number(code);
 }
 
-namespace {
-
-bool FeedsKind(int kind)
-{
-    return EaterTypesFeedKind(QStringLiteral("status=true"), kind);
-}
-
-}  // namespace
-
 int InstitutionKindToOpen(const QString& saved)
 {
     if (saved.trimmed().isEmpty())
         return DatabaseInstitutionKind();
     const int kind = ReadSavedIndex(saved);
-    // The choice is kept per user, not per database: a kind this database feeds no one of (a choice made
+    // The choice is kept per user, not per database: a kind this database has no part of (a choice made
     // on another database) gives way to the database's own.
-    if ((kind == 0 || kind == 1) && !FeedsKind(kind) && FeedsKind(1 - kind))
-        return 1 - kind;
+    const InstitutionParts parts = DatabaseInstitutionParts();
+    if ((kind == 0 && !parts.kindergarten) || (kind == 1 && !parts.school))
+        return DatabaseInstitutionKind();
     return kind;
 }
 

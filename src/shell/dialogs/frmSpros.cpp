@@ -46,8 +46,11 @@ ComboBoxControl* list(QWidget* parent)
 
 }  // namespace
 
-frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent, const PlanMenuShare& menuShare) : QDialog(parent), m_menuShare(menuShare)
+frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent, const PlanMenuShare& menuShare, const PartHeld& partHeld)
+    : QDialog(parent), m_menuShare(menuShare)
 {
+    for (const bool school : {false, true})
+        m_partHeld[school ? 1 : 0] = !partHeld || partHeld(school);
     setWindowTitle(QStringLiteral("Параметры:"));
     // F1 opens the first day's chapter, which walks through this window.
     ManualHelp::setChapter(this, ManualChapters::FirstDay);
@@ -56,11 +59,11 @@ frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent, const PlanMenuSh
     Cm1 = list(this);
     ChP = new QCheckBox(QStringLiteral("Уплотненный полдник"), this);
     Cm2 = list(this);
-    auto* frame6 = frame(QStringLiteral("Параметры детского сада:"), this,
-                         {Check2, frame(QStringLiteral("Выберите правовой акт:"), this, {CmPrAct}),
-                          frame(QStringLiteral("Время пребывания:"), this, {Cm1}),
-                          frame(QStringLiteral("Особенности режима питания: "), this, {ChP, Cm2})});
-    static_cast<QVBoxLayout*>(frame6->layout())->addStretch(1);
+    Frame6 = frame(QStringLiteral("Параметры детского сада:"), this,
+                   {Check2, frame(QStringLiteral("Выберите правовой акт:"), this, {CmPrAct}),
+                    frame(QStringLiteral("Время пребывания:"), this, {Cm1}),
+                    frame(QStringLiteral("Особенности режима питания: "), this, {ChP, Cm2})});
+    static_cast<QVBoxLayout*>(Frame6->layout())->addStretch(1);
 
     Check1 = new QCheckBox(QStringLiteral("Заполнить план-меню"), this);
     CmPrActSch = list(this);
@@ -68,9 +71,9 @@ frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent, const PlanMenuSh
     ChPr = new QCheckBox(QStringLiteral("Группа продленного дня"), this);
     CmCh = list(this);
     Frame8 = frame(QStringLiteral("Режим работы:"), this, {CmSm, ChPr, CmCh});
-    auto* frame7 = frame(QStringLiteral("Параметры школы:"), this,
-                         {Check1, frame(QStringLiteral("Выберите правовой акт:"), this, {CmPrActSch}), Frame8});
-    static_cast<QVBoxLayout*>(frame7->layout())->addStretch(1);
+    Frame7 = frame(QStringLiteral("Параметры школы:"), this,
+                   {Check1, frame(QStringLiteral("Выберите правовой акт:"), this, {CmPrActSch}), Frame8});
+    static_cast<QVBoxLayout*>(Frame7->layout())->addStretch(1);
 
     CmNed = list(this);
     ChEx = new QCheckBox(QStringLiteral("Добавить примеры документов"), this);
@@ -83,8 +86,8 @@ frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent, const PlanMenuSh
     Command1->setDefault(true);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(frame6, 0, 0);
-    grid->addWidget(frame7, 0, 1);
+    grid->addWidget(Frame6, 0, 0);
+    grid->addWidget(Frame7, 0, 1);
     grid->addWidget(frame3, 1, 0);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -117,10 +120,13 @@ frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent, const PlanMenuSh
     Cm1->selectKey(kFullDayStay);
     Cm1_Click();
     for (const auto& [box, school] : {std::pair{Check2, false}, std::pair{Check1, true}}) {
-        const bool offered = offer && offer(school);
+        const bool offered = m_partHeld[school ? 1 : 0] && offer && offer(school);
         box->setChecked(offered);
         box->setEnabled(offered);
     }
+    // A part the organisation does not have has nothing to set.
+    Frame6->setEnabled(m_partHeld[0]);
+    Frame7->setEnabled(m_partHeld[1]);
     {
         const QSignalBlocker quiet(CmPrActSch);
         FillValuedList(*CmPrActSch, LegalActItems());
@@ -201,15 +207,22 @@ void frmSpros::collect()
 
 QString frmSpros::summary() const
 {
-    QStringList lines = {QStringLiteral("База данных будет создана с параметрами: "), QStringLiteral("Детский сад:"),
-                         QStringLiteral("Правовой акт : ") + CmPrAct->currentText(), QStringLiteral("Рабочая неделя: ") + CmNed->currentText(),
-                         QStringLiteral("Время пребывания: ") + Cm1->currentText(),
-                         Check2->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."),
-                         QStringLiteral("Школа: "), QStringLiteral("Правовой акт: ") + CmPrActSch->currentText(),
-                         QStringLiteral("Рабочая неделя: ") + CmNed->currentText(), QStringLiteral("Режим работы: ") + CmSm->currentText()};
-    if (ChPr->isChecked())
-        lines << QStringLiteral("Группа продленного дня: ") + CmCh->currentText();
-    lines << (Check1->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
+    QStringList lines = {QStringLiteral("База данных будет создана с параметрами: ")};
+    if (m_partHeld[0])
+        lines << QStringLiteral("Детский сад:") << QStringLiteral("Правовой акт : ") + CmPrAct->currentText()
+              << QStringLiteral("Рабочая неделя: ") + CmNed->currentText() << QStringLiteral("Время пребывания: ") + Cm1->currentText()
+              << (Check2->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
+    else
+        lines << QStringLiteral("Детский сад: нет в организации.");
+    if (m_partHeld[1]) {
+        lines << QStringLiteral("Школа: ") << QStringLiteral("Правовой акт: ") + CmPrActSch->currentText()
+              << QStringLiteral("Рабочая неделя: ") + CmNed->currentText() << QStringLiteral("Режим работы: ") + CmSm->currentText();
+        if (ChPr->isChecked())
+            lines << QStringLiteral("Группа продленного дня: ") + CmCh->currentText();
+        lines << (Check1->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
+    } else {
+        lines << QStringLiteral("Школа: нет в организации.");
+    }
     // The ready plan-menus exist for two seasons; the eater types go to the one of today's season.
     if (Check1->isChecked() || Check2->isChecked()) {
         const bool springSummer = SeasonHoldsMonth(2, QDate::currentDate().month());
@@ -258,9 +271,10 @@ void frmSpros::Command2_Click()
     reject();
 }
 
-bool frmSpros::ask(NewDatabaseAnswers& answers, const PlanMenuOffer& offer, QWidget* parent, const PlanMenuShare& menuShare)
+bool frmSpros::ask(NewDatabaseAnswers& answers, const PlanMenuOffer& offer, QWidget* parent, const PlanMenuShare& menuShare,
+                   const PartHeld& partHeld)
 {
-    frmSpros dialog(offer, parent, menuShare);
+    frmSpros dialog(offer, parent, menuShare, partHeld);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     answers = dialog.answers();

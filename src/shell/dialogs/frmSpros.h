@@ -12,7 +12,8 @@ class QPushButton;
 // "Параметры:": the parameters of a new database for the kindergarten and the school part: the legal
 // act, whether the package's ready plan-menus are loaded, the kindergarten's stay duration (with the
 // meal pair of a short stay and the compact afternoon snack), the school's shift mode or meal regime
-// and after-school group, and the working week. OK keeps the answers, saves the plan-menu choices
+// and after-school group, and the working week; a part the organisation does not have is shown disabled
+// and summed up as absent. OK keeps the answers, saves the plan-menu choices
 // ("Settings", "plDS" / "plSCH") and shows their summary; "Отмена" and the close box cancel the new
 // database.
 class frmSpros : public QDialog {
@@ -24,20 +25,26 @@ public:
     // The share of the day (per cent) a part's ready plan-menus are made for; 0 when unknown.
     using PlanMenuShare = std::function<int(bool school)>;
 
-    explicit frmSpros(const PlanMenuOffer& offer, QWidget* parent = nullptr, const PlanMenuShare& menuShare = {});
+    // Whether the organisation has the part (false when its collection was declined); both when not given.
+    using PartHeld = std::function<bool(bool school)>;
+
+    explicit frmSpros(const PlanMenuOffer& offer, QWidget* parent = nullptr, const PlanMenuShare& menuShare = {},
+                      const PartHeld& partHeld = {});
     ~frmSpros() override;
 
     // The answers after OK.
     const NewDatabaseAnswers& answers() const { return m_answers; }
     // Shows the dialog; true after OK.
     static bool ask(NewDatabaseAnswers& answers, const PlanMenuOffer& offer, QWidget* parent = nullptr,
-                    const PlanMenuShare& menuShare = {});
+                    const PlanMenuShare& menuShare = {}, const PartHeld& partHeld = {});
 
     void Command1_Click();
     void Command2_Click();
     // The summary shown after OK.
     QString summary() const;
 
+    QGroupBox* Frame6 = nullptr;       // "Параметры детского сада:", disabled without the part
+    QGroupBox* Frame7 = nullptr;       // "Параметры школы:", disabled without the part
     QCheckBox* Check2 = nullptr;       // kindergarten: "Заполнить план-меню"
     ComboBoxControl* CmPrAct = nullptr;
     ComboBoxControl* Cm1 = nullptr;
@@ -62,4 +69,5 @@ private:
 
     NewDatabaseAnswers m_answers;
     PlanMenuShare m_menuShare;
+    bool m_partHeld[2] = {true, true};   // kindergarten, school
 };

@@ -3,6 +3,7 @@
 #include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/InstitutionParts.h"
 #include "data/common/Transactions.h"
 #include "platform/core/Messages.h"
 #include "nutrition/SqlNumber.h"
@@ -87,9 +88,21 @@ private:
     {
         m_planPresent = DbRecordCount(&m_db, QStringLiteral("select * from plan_menu")) > 0;
         if (m_planPresent) {
-            // The first plan day of a plan-menu that serves eater types (the running season's).
-            const QString served = QStringLiteral("select * from days where id_type_menu in (select id_type_menu from type_eating) order by id");
-            const QString days = DbRecordCount(&m_db, served) > 0 ? served : QStringLiteral("select * from days order by id");
+            // The first filled plan day of a plan-menu that serves the institution's own eater types on
+            // allowance (the running season's), else of one that serves any, else the first plan day.
+            const QString kind = EaterTypesOfKindCondition(DatabaseInstitutionKind(&m_db));
+            const QString candidates[] = {
+                QStringLiteral("select * from days where id_type_menu in (select id_type_menu from type_eating where status=true and %1) "
+                               "and id in (select id_day from plan_menu) order by id")
+                    .arg(kind),
+                QStringLiteral("select * from days where id_type_menu in (select id_type_menu from type_eating) order by id"),
+            };
+            QString days = QStringLiteral("select * from days order by id");
+            for (const QString& candidate : candidates)
+                if (DbRecordCount(&m_db, candidate) > 0) {
+                    days = candidate;
+                    break;
+                }
             m_menuType = whole(DbLookupValue(&m_db, days, QStringLiteral("id_type_menu")));
             m_firstPlanDay = whole(DbLookupValue(&m_db, days, QStringLiteral("id")));
         }
