@@ -3,6 +3,7 @@
 #include "RunningProgram.h"
 #include "support/KeptSetting.h"
 #include "support/MenuWindows.h"
+#include "support/PaperCheck.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 #include "support/WhenModal.h"
@@ -24,8 +25,6 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Folders.h"
 #include "platform/db/Database.h"
-#include "platform/sheet/Workbook.h"
-#include "platform/sheet/Worksheet.h"
 #include "platform/zip/ZipArchive.h"
 #include "dialogs/frmInput.h"
 #include "dialogs/frmUrDial.h"
@@ -523,19 +522,7 @@ namespace {
 QStringList newestPaperCells(const QString& start)
 {
     const QFileInfoList files = QDir(DocumentsFolder()).entryInfoList({start + QStringLiteral("*.xlsx")}, QDir::Files, QDir::Time);
-    QStringList cells;
-    if (files.isEmpty())
-        return cells;
-    auto book = Workbook::open(files.first().absoluteFilePath());
-    if (!book)
-        return cells;
-    const Worksheet& sheet = *book->activeSheet();
-    const auto [lastRow, lastCol] = sheet.lastUsedCell();
-    for (int r = 1; r <= lastRow; ++r)
-        for (int c = 1; c <= lastCol; ++c)
-            if (!sheet.text(r, c).isEmpty())
-                cells << sheet.text(r, c);
-    return cells;
+    return files.isEmpty() ? QStringList() : SheetCells(files.first().absoluteFilePath());
 }
 
 }  // namespace

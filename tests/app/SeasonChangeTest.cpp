@@ -310,18 +310,7 @@ QStringList newDocuments(const std::function<void()>& print)
 // Every non-empty cell of the first sheet of `file`.
 QStringList cellsOf(const QString& file)
 {
-    QStringList cells;
-    auto book = Workbook::open(file);
-    EXPECT_TRUE(book) << file.toStdString();
-    if (!book)
-        return cells;
-    const Worksheet& sheet = *book->activeSheet();
-    const auto [lastRow, lastCol] = sheet.lastUsedCell();
-    for (int r = 1; r <= lastRow; ++r)
-        for (int c = 1; c <= lastCol; ++c)
-            if (!sheet.text(r, c).isEmpty())
-                cells << sheet.text(r, c);
-    return cells;
+    return SheetCells(file);
 }
 
 // The plan-menu window's papers of both seasons of the database's own plan-menu, the season its eater

@@ -359,3 +359,19 @@ void CheckFormPapers(const QList<FormPaper>& forms, const QString& outDir)
     if (convertToPdf(filesOf(forms), outDir))
         checkForms(forms, outDir);
 }
+
+QStringList SheetCells(const QString& file)
+{
+    QStringList cells;
+    auto book = Workbook::open(file);
+    EXPECT_TRUE(book) << file.toStdString();
+    if (!book)
+        return cells;
+    const Worksheet& sheet = *book->activeSheet();
+    const auto [lastRow, lastCol] = sheet.lastUsedCell();
+    for (int r = 1; r <= lastRow; ++r)
+        for (int c = 1; c <= lastCol; ++c)
+            if (!sheet.text(r, c).isEmpty())
+                cells << sheet.text(r, c);
+    return cells;
+}

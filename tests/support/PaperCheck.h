@@ -18,6 +18,10 @@ struct Paper {
     QStringList headings = {};  // every page shows one of them: the heading its rows belong to (a day); empty: none
 };
 
+// Every non-empty cell text of the first sheet of a saved workbook, row by row; nothing (and a test
+// failure) when it does not open.
+QStringList SheetCells(const QString& file);
+
 // The texts of a saved workbook that its rows cut, "Лист!R5C3 «Каша манная»" each: a wrapped text whose
 // lines at the width of its columns (merged area) need more height than its rows give, or that breaks
 // inside a word; an upright text longer than its rows are tall, or, wrapped there, with more lines than
