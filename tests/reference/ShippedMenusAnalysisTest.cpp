@@ -111,11 +111,12 @@ QStringList groupsOutsideTable()
     return lines;
 }
 
-// The protein of a full day no menu that keeps the food sets can come under (act/protein_ceiling.tsv): the least
-// protein a day can hold while every food group lies within 95-105 % of its norm and energy, fat and
-// carbohydrate within 95-105 % of the need, a linear programme over the shipped products (makepackages
-// --least-protein, which the build checks the table against), and the ceiling 5 % of the need above it.
-TEST(ShippedMenus, ProteinCeilingIsTheLeastTheFoodSetsAllowPlusFivePerCentOfTheNeed)
+// The protein ceiling of a full day (act/protein_ceiling.tsv): the least protein the shipped dishes allow while
+// every card stays one a cook would make and every food group, energy, fat and carbohydrate hold (`least_menus`,
+// makepackages --least-protein-menus, checked against the study by ReferenceCheck), plus 5 % of the need. No menu
+// that keeps the food sets can come under `least`, the least the food sets allow with any of the shipped products
+// (makepackages --least-protein, which the build checks the table against): the shipped dishes lie above it.
+TEST(ShippedMenus, ProteinCeilingIsTheLeastTheShippedDishesAllowPlusFivePerCentOfTheNeed)
 {
     QHash<QString, double> needs;
     for (const auto& row : ReferenceTableRows(QStringLiteral("act/needs.tsv")))
@@ -126,10 +127,14 @@ TEST(ShippedMenus, ProteinCeilingIsTheLeastTheFoodSetsAllowPlusFivePerCentOfTheN
         const QString age = row.value(QStringLiteral("age"));
         SCOPED_TRACE(age.toStdString());
         const double need = row.value(QStringLiteral("need")).toDouble(), least = row.value(QStringLiteral("least")).toDouble();
+        bool known = false;
+        const double leastMenus = row.value(QStringLiteral("least_menus")).toDouble(&known);
+        ASSERT_TRUE(known) << "the least protein of the shipped dishes is in the table";
         EXPECT_EQ(need, needs.value(age));
         // The food sets hold more protein than the need: a menu that keeps them shows protein above it.
         EXPECT_GT(least, need * 1.05);
-        EXPECT_NEAR(row.value(QStringLiteral("ceiling")).toDouble(), least + need * 0.05, 1e-9);
+        EXPECT_GE(leastMenus, least);
+        EXPECT_NEAR(row.value(QStringLiteral("ceiling")).toDouble(), leastMenus + need * 0.05, 1e-9);
     }
     EXPECT_EQ(ages, 4);
 }
