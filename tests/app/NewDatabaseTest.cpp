@@ -44,6 +44,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -169,15 +170,15 @@ TEST_F(NewDatabase, KindergartenOnlyWithItsPlanMenu)
         EXPECT_TRUE(dialog.Check2->isEnabled()) << "the shipped kindergarten package holds plan-menus";
         EXPECT_FALSE(dialog.Check1->isEnabled());
         EXPECT_FALSE(dialog.ChEx->isChecked()) << "examples only when asked for";
-        dialog.Cm1->selectKey(1);   // 8-10 hours
+        EXPECT_EQ(dialog.Cm1->selectedKey(-1), 2) << "the stay the ready menu is made for is offered first";
         dialog.Command1->click();
     }));
     EXPECT_EQ(m_seen, (QStringList{QStringLiteral("frmUrDial"), QStringLiteral("frmSpros")}));
     open();
     const QString inf = QStringLiteral("select * from inf");
     EXPECT_EQ(value(inf, "NewSanpin").toInt(), 3);
-    EXPECT_EQ(value(inf, "tupe_dou").toString(), QStringLiteral("8-10 часов"));
-    EXPECT_EQ(value(inf, "type_dou_proc").toInt(), 75);
+    EXPECT_EQ(value(inf, "tupe_dou").toString(), QStringLiteral("11-12 часов"));
+    EXPECT_EQ(value(inf, "type_dou_proc").toInt(), 100);
     EXPECT_EQ(value(inf, "appMajor").toInt(), 4);
     EXPECT_EQ(value(inf, "Naim").toString(), QStringLiteral("Детский сад"));
     // The organisation card names no invented person: every name of it waits for the user.
@@ -249,32 +250,42 @@ TEST_F(NewDatabase, ExamplesAskedForAreTheInstitutionsOwnDatedInThePastAndRemova
         EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
 }
 
-// The ready kindergarten menu is made for the whole day (10,5-12 hours): a stay whose norms are another
-// share of the day is told so with the share of its norms the menu gives; the stay offered first is not.
-TEST_F(NewDatabase, AStayTheReadyMenuIsNotMadeForIsToldTheShareOfItsNormsTheMenuGives)
+// The ready kindergarten menu is made for the whole day (10,5-12 hours, five meals): for a stay whose norms are
+// another share of the day, or that has a meal the menu lacks, it is not filled (a menu at 100 % against norms of
+// 75 % would give 133 % of them); the dialog and the summary say why, and the file holds no plan-menu line. The
+// stay offered first is filled, with no note.
+TEST_F(NewDatabase, AStayTheReadyMenuIsNotMadeForGetsNoFilledMenuAndIsToldWhy)
 {
     ship("Детский сад");
     struct Case {
+        int act;
         int stay;
         bool compactSnack;
-        const char* note;   // nullptr: no note
+        const char* note;   // nullptr: the menu is filled, no note
     };
     const Case cases[] = {
-        {0, false, "рассчитано на 100 % суточной потребности, а при времени пребывания \"до 5 часов\" нормы составляют 60 % "
-                   "суточной потребности. План-меню покрывает 167 % этих норм"},
-        {1, false, "при времени пребывания \"8-10 часов\" нормы составляют 75 % суточной потребности. План-меню покрывает 133 % этих норм"},
-        {2, true, "при времени пребывания \"11-12 часов\" нормы составляют 90 % суточной потребности. План-меню покрывает 111 % этих норм"},
-        {-1, false, nullptr},
+        {3, 0, false, "а при времени пребывания \"до 5 часов\" нормы составляют 60 % суточной потребности: оно дало бы 167 % этих норм"},
+        {3, 1, false, "а при времени пребывания \"8-10 часов\" нормы составляют 75 % суточной потребности: оно дало бы 133 % этих норм"},
+        {3, 2, true, "при времени пребывания \"11-12 часов с уплотненным полдником\" нормы составляют 90 % суточной потребности: оно дало бы "
+                     "111 % этих норм"},
+        {3, 4, false, "а при времени пребывания \"24 часа\" есть еще второй ужин"},
+        {4, 3, false, "а при времени пребывания \"13-14 часов\" нормы составляют 95 % суточной потребности: оно дало бы 105 % этих норм"},
+        {3, 2, false, nullptr},
+        {4, 2, false, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stay);
+        SCOPED_TRACE(std::to_string(c.act) + "/" + std::to_string(c.stay));
         QFile::remove(m_path);
         ScriptedMessages messages;
         messages.refuseUnexpected();
         ASSERT_TRUE(create([&c](frmSpros& dialog) {
-            if (c.stay >= 0)
-                dialog.Cm1->selectKey(c.stay);
+            dialog.CmPrAct->selectKey(c.act);
+            dialog.Cm1->selectKey(c.stay);
             dialog.ChP->setChecked(c.compactSnack);
+            EXPECT_EQ(dialog.Check2->isEnabled(), c.note == nullptr);
+            EXPECT_EQ(dialog.Check2->isChecked(), c.note == nullptr);
+            if (c.note)
+                EXPECT_TRUE(dialog.LbDsMenu->text().contains(QString::fromUtf8(c.note))) << dialog.LbDsMenu->text().toStdString();
             dialog.Command1->click();
         }));
         QString summary;
@@ -282,10 +293,15 @@ TEST_F(NewDatabase, AStayTheReadyMenuIsNotMadeForIsToldTheShareOfItsNormsTheMenu
             if (text.contains(QStringLiteral("База данных будет создана с параметрами")))
                 summary = text;
         ASSERT_FALSE(summary.isEmpty());
-        if (c.note)
+        if (c.note) {
             EXPECT_TRUE(summary.contains(QString::fromUtf8(c.note))) << summary.toStdString();
-        else
+            EXPECT_TRUE(summary.contains(QStringLiteral("План-меню детского сада не заполняется"))) << summary.toStdString();
+        } else
             EXPECT_FALSE(summary.contains(QStringLiteral("Внимание"))) << summary.toStdString();
+        open();
+        EXPECT_EQ(count(QStringLiteral("plan_menu")) > 0, c.note == nullptr) << "the ready menu's lines";
+        EXPECT_GT(count(QStringLiteral("SELECT * FROM type_eating WHERE tip = 0 AND status = True")), 0) << "the eater types are loaded";
+        m_db.reset();
     }
 }
 
@@ -805,11 +821,11 @@ TEST_F(NewDatabase, AFirstStartAnsweredAsOfferedShowsEveryShippedMenuWithinItsNo
                 captions << list.text(r, 2);
             EXPECT_TRUE(captions.contains(QString::fromUtf8(part.eaterType))) << "the menu's own eater types are analysed";
             // The groups a diet leaves outside its norm (data/reference, act/groups_outside.tsv): the diabetic
-            // types' menu has no added sugar and no confectionery; the coeliac types' gluten-free pasta, richer in
+            // types' menu has no added sugar, no confectionery and no fruit juice; the coeliac types' gluten-free pasta, richer in
             // energy, cannot fill the elder pupils' pasta norm in the autumn cycle.
             const QHash<QString, QStringList> outsideByDiet = {
-                {QStringLiteral("Мл. школьники (с/д)"), {QStringLiteral("Сахар"), QStringLiteral("Кондитерские изделия")}},
-                {QStringLiteral("Ст.школьники (с/д)"), {QStringLiteral("Сахар"), QStringLiteral("Кондитерские изделия")}},
+                {QStringLiteral("Мл. школьники (с/д)"), {QStringLiteral("Сахар"), QStringLiteral("Кондитерские изделия"), QStringLiteral("Соки плодовоовощные, напитки витаминизированные, в т.ч. инстантные")}},
+                {QStringLiteral("Ст.школьники (с/д)"), {QStringLiteral("Сахар"), QStringLiteral("Кондитерские изделия"), QStringLiteral("Соки плодовоовощные, напитки витаминизированные, в т.ч. инстантные")}},
                 {QStringLiteral("Мл. школьники (целиакия)"), {QStringLiteral("Макаронные изделия")}},
                 {QStringLiteral("Ст.школьники (целиакия)"), {QStringLiteral("Макаронные изделия")}},
             };

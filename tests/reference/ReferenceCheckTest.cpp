@@ -1,9 +1,12 @@
+#include "ShippedPackages.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -91,12 +94,16 @@ TEST(ReferenceCheck, TablesThatBreakARuleMakeNoPackageAndNameTheRule)
         // A group named to stay outside its norm that the part has no norm for.
         {"group outside that the part has not", "act/groups_outside.tsv", "Школа\t", "Школа\tХлеб белый\tпроверка\t",
          "у части Школа нет группы норм «Хлеб белый»"},
-        // A protein ceiling that is not the least protein the food sets allow plus 5 % of the need.
-        {"protein ceiling off its derivation", "act/protein_ceiling.tsv", "3-7\t", "3-7\t54\t60\t62.7\tпроверка",
-         "protein_ceiling.tsv, 3-7 лет: наименьший белок, который допускают наборы продуктов, 66.1 г, потолок 68.8 г (в таблице 60.0 и 62.7 г)"},
-        // The kindergarten's protein held below where its menus stand.
-        {"figure above where it is held", "act/nutrients_held.tsv", "Детский сад\t1-3\tprotein\t", "Детский сад\t1-3\tprotein\t60\tпроверка\t",
-         "Детский сад (осенне-зимний), 1-3 лет: белки: 64.27 вне 42.00–60.00"},
+        // A least protein of the food sets that is not what they allow.
+        {"protein ceiling off its derivation", "act/protein_ceiling.tsv", "3-7\t", "3-7\t54\t60\t79.4\t82.1\tпроверка",
+         "protein_ceiling.tsv, 3-7 лет: наименьший белок, который допускают наборы продуктов, 66.1 г, потолок 82.10 г при наименьшем белке "
+         "блюд меню 79.4 г (в таблице 60.0 и 82.10 г)"},
+        // The ceiling of the food sets' least plus 5 % of the need, below what the shipped dishes allow.
+        {"protein ceiling not the least of the dishes plus 5 % of the need", "act/protein_ceiling.tsv", "3-7\t", "3-7\t54\t66.1\t79.4\t68.8\tпроверка",
+         "потолок 82.10 г при наименьшем белке блюд меню 79.4 г (в таблице 66.1 и 68.80 г)"},
+        // A least of the dishes, and so a ceiling, below where the kindergarten's menus stand.
+        {"protein above its ceiling", "act/protein_ceiling.tsv", "1-3\t", "1-3\t42\t55.8\t60\t62.1\tпроверка",
+         "Детский сад (осенне-зимний), 1-3 лет: белки: 64.27 вне 42.00–62.10"},
         // A dish the coeliac diet excludes (the wheat bread) with no dish in its place.
         {"excluded dish without a substitute", "menus/diet_substitutes.tsv", "целиакия\t902\t", "целиакия\t902\t9999\town\tпроверка",
          "нет замены карты 902 для диеты «целиакия»"},
@@ -196,6 +203,10 @@ TEST(ReferenceCheck, LeastProteinOfTheMenusLiesBetweenTheFoodSetsAndThePresent)
     const QString output = run(shipped);
     const QRegularExpression summary(QStringLiteral("^(\\S+(?: \\S+)?), (\\S+) лет: больший из сезонов ([0-9.]+) г, наименьший при тех же блюдах ([0-9.]+) г, "
                                                     "наименьший по наборам продуктов ([0-9.]+) г"));
+    // The protein ceiling of each age is the least of the shipped dishes, up to a tenth of a gram, plus 5 % of the need.
+    QHash<QString, QHash<QString, QString>> ceilings;
+    for (const auto& row : ReferenceTableRows(QStringLiteral("act/protein_ceiling.tsv")))
+        ceilings.insert(row.value(QStringLiteral("age")), row);
     QStringList ages;
     for (const QString& line : output.split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = summary.match(line);
@@ -206,6 +217,11 @@ TEST(ReferenceCheck, LeastProteinOfTheMenusLiesBetweenTheFoodSetsAndThePresent)
         const double present = m.captured(3).toDouble(), least = m.captured(4).toDouble(), foodSets = m.captured(5).toDouble();
         EXPECT_LE(least, present);
         EXPECT_GE(least, foodSets);
+        const QHash<QString, QString> ceiling = ceilings.value(m.captured(2));
+        EXPECT_NEAR(ceiling.value(QStringLiteral("least_menus")).toDouble(), std::ceil(least * 10 - 1e-6) / 10, 1e-9)
+            << "act/protein_ceiling.tsv: the least protein of the shipped dishes";
+        EXPECT_NEAR(ceiling.value(QStringLiteral("ceiling")).toDouble(),
+                    std::ceil(least * 10 - 1e-6) / 10 + ceiling.value(QStringLiteral("need")).toDouble() * 0.05, 1e-9);
     }
     EXPECT_EQ(ages, (QStringList{QStringLiteral("1-3"), QStringLiteral("3-7"), QStringLiteral("7-11"), QStringLiteral("12-18")}));
     EXPECT_EQ(run(shipped), output) << "the same figures on a second run";

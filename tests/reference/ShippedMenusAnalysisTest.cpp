@@ -2,41 +2,104 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/maintenance/OrganisationParameters.h"
+#include "logic/exchange/PackageLoader.h"
 #include "logic/planning/DishRepetitionAnalysis.h"
 #include "logic/planning/DistributionAnalysis.h"
 #include "logic/planning/EaterTypeSeasons.h"
 #include "logic/planning/NormsAnalysis.h"
 #include "nutrition/PlanMenuIndicators.h"
+#include "platform/controls/ComboBoxControl.h"
 #include "platform/db/Database.h"
+#include "shell/dialogs/frmSpros.h"
 #include "support/ScriptedMessages.h"
 
+#include <QCheckBox>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <gtest/gtest.h>
 
-// The program's own analyses run on the shipped cycle menus, each season in turn, for every eater type
-// the menus serve (diet variants among them), with the norms of the kindergarten stay a first start offers
-// (the whole day): no food group lies outside 95-105 % of its norm but the groups named below with their
+// The program's own analyses run on the shipped cycle menus, each season in turn, for every stay and regime
+// the first start's parameters dialog offers with the ready plan-menu filled in, and every eater type it puts
+// on allowance (diet variants among them), with the norms of that stay's share of the day: no food group lies outside 95-105 % of its norm but the groups named below with their
 // reason; energy, fat and carbohydrate lie within 95-105 % of the need for the stay's share, protein not
 // below its need nor above its ceiling, but the figures named below with their reason, and the indicators
 // mark whatever lies below its norm or more than 5 % above it.
 
 namespace {
 
-struct MenuCase {
-    bool school;
-    QStringList baseTypes;   // the eater types whose share of the day the menu serves, diet variants aside
+// The eater types whose share of the day a part's menu serves, diet variants aside.
+QStringList baseTypes(bool school)
+{
+    return school ? QStringList{QStringLiteral("Мл. школьники"), QStringLiteral("Ст.школьники")}
+                  : QStringList{QStringLiteral("Ясли"), QStringLiteral("Сад")};
+}
+
+// A stay or regime the first start offers with a part's ready plan-menu filled in.
+struct FilledOffer {
+    bool school = false;
+    ShippedEdition edition;
+    FirstStartRegime regime;
 };
 
-const QList<MenuCase>& menuCases()
+// Every stay (with each meal pair of a short stay and with and without the compact afternoon snack) and every
+// school regime (with and without each after-school group) of each act the real «Параметры:» dialog offers,
+// where it leaves «Заполнить план-меню» ticked: what a first start fills.
+QList<FilledOffer> filledOffers()
 {
-    static const QList<MenuCase> cases = {
-        {false, {QStringLiteral("Ясли"), QStringLiteral("Сад")}},
-        {true, {QStringLiteral("Мл. школьники"), QStringLiteral("Ст.школьники")}},
-    };
-    return cases;
+    QList<FilledOffer> offers;
+    frmSpros dialog([](bool) { return true; }, nullptr,
+                    [](bool school) { return PackageMenuShare(ShippedPackageDatabase::packagePath(school)); });
+    for (const ShippedEdition& edition : ShippedEditions()) {
+        dialog.CmPrAct->selectKey(edition.edition);
+        for (int stay = 0; stay < dialog.Cm1->count(); ++stay) {
+            dialog.Cm1->setCurrentIndex(stay);
+            const int pairs = dialog.Cm2->isEnabled() ? dialog.Cm2->count() : 1;
+            for (int pair = 0; pair < pairs; ++pair) {
+                if (dialog.Cm2->isEnabled())
+                    dialog.Cm2->setCurrentIndex(pair);
+                for (bool compact : {false, true}) {
+                    if (compact && !dialog.ChP->isEnabled())
+                        continue;
+                    dialog.ChP->setChecked(compact);
+                    if (!dialog.Check2->isEnabled() || !dialog.Check2->isChecked())
+                        continue;
+                    FilledOffer offer{false, edition, {}};
+                    offer.regime.regimeVariant = RegimeCode(dialog.Cm1->selectedKey(0), dialog.Cm2->selectedKey(0), dialog.ChP->isChecked());
+                    offer.regime.what = dialog.CmPrAct->currentText() + QStringLiteral(", ") + dialog.Cm1->currentText() +
+                                        (dialog.Cm2->isEnabled() ? QStringLiteral(", ") + dialog.Cm2->currentText() : QString()) +
+                                        (compact ? QStringLiteral(", уплотненный полдник") : QString());
+                    offers << offer;
+                }
+            }
+            dialog.ChP->setChecked(false);
+        }
+        dialog.CmPrActSch->selectKey(edition.edition);
+        for (int regime = 0; regime < dialog.CmSm->count(); ++regime) {
+            dialog.CmSm->setCurrentIndex(regime);
+            const bool groups = !dialog.ChPr->isHidden();
+            for (int hours = groups ? -1 : 0; hours < (groups ? dialog.CmCh->count() : 1); ++hours) {
+                if (groups) {
+                    dialog.ChPr->setChecked(hours >= 0);
+                    if (hours >= 0)
+                        dialog.CmCh->setCurrentIndex(hours);
+                }
+                if (!dialog.Check1->isEnabled() || !dialog.Check1->isChecked())
+                    continue;
+                FilledOffer offer{true, edition, {}};
+                offer.regime.schoolShiftMode = dialog.CmSm->selectedKey(1);
+                offer.regime.afterSchoolGroup = groups && hours >= 0 ? 1 : 0;
+                offer.regime.schoolHoursMode = groups && hours >= 0 ? dialog.CmCh->selectedKey(1) : 1;
+                offer.regime.what = dialog.CmPrActSch->currentText() + QStringLiteral(", ") + dialog.CmSm->currentText() +
+                                    (offer.regime.afterSchoolGroup ? QStringLiteral(", ГПД ") + dialog.CmCh->currentText() : QString());
+                offers << offer;
+            }
+            dialog.ChPr->setChecked(false);
+        }
+    }
+    return offers;
 }
 
 // Dishes that a cycle menu serves daily or every other day: bread, tea and fresh fruit
@@ -85,6 +148,10 @@ const QList<GroupOutside>& groupsOutside()
          QStringLiteral("gluten-free pasta holds more energy than wheat pasta: a garnish within the energy of its class and the noodle soup "
                         "at the largest portions of 12-18 years bring less than the norm in the autumn cycle, which serves pasta twice"),
          QStringLiteral("целиакия")},
+        {true, QStringLiteral("Соки плодовоовощные, напитки витаминизированные, в т.ч. инстантные"),
+         QStringLiteral("the diabetic diet excludes fruit juices (free sugar) and the sweet vitamin drinks: unsweetened tea with milk is served "
+                        "in their place, and only the tomato juice brings the group"),
+         QStringLiteral("сахарный диабет")},
         // A meal's share of the day, named as "доля" and the meal: the distribution shows it as it stands.
         {true, QStringLiteral("доля Обед"),
          QStringLiteral("without added sugar and confectionery breakfast and the afternoon snack lose their energy while lunch keeps its "
@@ -111,11 +178,12 @@ QStringList groupsOutsideTable()
     return lines;
 }
 
-// The protein of a full day no menu that keeps the food sets can come under (act/protein_ceiling.tsv): the least
-// protein a day can hold while every food group lies within 95-105 % of its norm and energy, fat and
-// carbohydrate within 95-105 % of the need, a linear programme over the shipped products (makepackages
-// --least-protein, which the build checks the table against), and the ceiling 5 % of the need above it.
-TEST(ShippedMenus, ProteinCeilingIsTheLeastTheFoodSetsAllowPlusFivePerCentOfTheNeed)
+// The protein ceiling of a full day (act/protein_ceiling.tsv): the least protein the shipped dishes allow while
+// every card stays one a cook would make and every food group, energy, fat and carbohydrate hold (`least_menus`,
+// makepackages --least-protein-menus, checked against the study by ReferenceCheck), plus 5 % of the need. No menu
+// that keeps the food sets can come under `least`, the least the food sets allow with any of the shipped products
+// (makepackages --least-protein, which the build checks the table against): the shipped dishes lie above it.
+TEST(ShippedMenus, ProteinCeilingIsTheLeastTheShippedDishesAllowPlusFivePerCentOfTheNeed)
 {
     QHash<QString, double> needs;
     for (const auto& row : ReferenceTableRows(QStringLiteral("act/needs.tsv")))
@@ -126,10 +194,14 @@ TEST(ShippedMenus, ProteinCeilingIsTheLeastTheFoodSetsAllowPlusFivePerCentOfTheN
         const QString age = row.value(QStringLiteral("age"));
         SCOPED_TRACE(age.toStdString());
         const double need = row.value(QStringLiteral("need")).toDouble(), least = row.value(QStringLiteral("least")).toDouble();
+        bool known = false;
+        const double leastMenus = row.value(QStringLiteral("least_menus")).toDouble(&known);
+        ASSERT_TRUE(known) << "the least protein of the shipped dishes is in the table";
         EXPECT_EQ(need, needs.value(age));
         // The food sets hold more protein than the need: a menu that keeps them shows protein above it.
         EXPECT_GT(least, need * 1.05);
-        EXPECT_NEAR(row.value(QStringLiteral("ceiling")).toDouble(), least + need * 0.05, 1e-9);
+        EXPECT_GE(leastMenus, least);
+        EXPECT_NEAR(row.value(QStringLiteral("ceiling")).toDouble(), leastMenus + need * 0.05, 1e-9);
     }
     EXPECT_EQ(ages, 4);
 }
@@ -215,16 +287,24 @@ TEST(ShippedMenus, NormsDistributionIndicatorsAndRepetition)
     for (const GroupOutside& g : groupsOutside())
         named << (g.school ? QStringLiteral("Школа/") : QStringLiteral("Детский сад/")) + outsideKey(g);
     EXPECT_EQ(groupsOutsideTable(), named);
-    for (const MenuCase& c : menuCases()) {
+    const QList<FilledOffer> offers = filledOffers();
+    for (bool school : {false, true})
+        EXPECT_TRUE(std::any_of(offers.cbegin(), offers.cend(), [school](const FilledOffer& o) { return o.school == school; }))
+            << "the first start fills the ready plan-menu of " << (school ? "the school" : "the kindergarten") << " for some regime";
+    for (const FilledOffer& c : offers) {
+        SCOPED_TRACE(c.regime.what.toStdString());
         ShippedPackageDatabase data;
-        data.load(c.school, ShippedEditions().back());
-        // Every eater type the package puts on the menu: the base types, their diet variants and the
-        // regimes of the same share of the day.
+        data.load(c.school, c.edition, c.regime);
+        // Every eater type the first start puts on allowance: the base types, their diet variants and the
+        // regimes of the same share of the day. Each is served by a ready menu.
         QStringList eaterTypes;
-        for (auto rs = appState().currentDatabase->openRecordset(QStringLiteral("SELECT shname FROM type_eating WHERE id_type_menu IS NOT NULL"));
-             !rs->eof(); rs->moveNext())
+        for (auto rs = appState().currentDatabase->openRecordset(QStringLiteral("SELECT shname, id_type_menu FROM type_eating WHERE status = True"));
+             !rs->eof(); rs->moveNext()) {
             eaterTypes << rs->value(0).toString();
-        for (const QString& base : c.baseTypes)
+            EXPECT_FALSE(rs->value(1).isNull() || rs->value(1).toLongLong() == 0)
+                << rs->value(0).toString().toStdString() << " is put on allowance, but no ready menu serves it";
+        }
+        for (const QString& base : baseTypes(c.school))
             EXPECT_TRUE(eaterTypes.contains(base)) << base.toStdString();
         int moves = 0;
         QSet<QString> allowedOutside;   // the named groups and shares outside their band in a season's menu

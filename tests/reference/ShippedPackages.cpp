@@ -6,6 +6,7 @@
 #include "data/maintenance/NewDatabaseCreation.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "logic/exchange/CollectionCatalogue.h"
+#include "logic/exchange/LegalActImport.h"
 #include "platform/db/Database.h"
 
 #include <QDir>
@@ -63,6 +64,8 @@ ShippedPackageDatabase::~ShippedPackageDatabase()
     appState().newSanpin = 0;
     appState().newSanpinSch = 0;
     appState().currentTypeMenuId = 0;
+    appState().regimeVariant = NewDatabaseAnswers().regimeVariant;
+    packageChoices() = PackageChoices();
 }
 
 QString ShippedPackageDatabase::packagePath(bool school)
@@ -70,12 +73,15 @@ QString ShippedPackageDatabase::packagePath(bool school)
     return FindCollectionPackage(CollectionFolder(school), kDefaultCollectionName, QDir::temp().filePath(QStringLiteral("korvel-shipped-names")));
 }
 
-void ShippedPackageDatabase::load(bool school, const ShippedEdition& edition)
+void ShippedPackageDatabase::load(bool school, const ShippedEdition& edition, const FirstStartRegime& regime)
 {
     appState().newSanpin = edition.edition;
     appState().newSanpinSch = edition.edition;
-    // The kindergarten stay a first start offers, whose share of the day the norms are scaled to.
-    appState().regimeVariant = NewDatabaseAnswers().regimeVariant;
+    // The kindergarten stay, whose share of the day the norms are scaled to, and the school regime.
+    appState().regimeVariant = regime.regimeVariant >= 0 ? regime.regimeVariant : NewDatabaseAnswers().regimeVariant;
+    packageChoices().schoolShiftMode = regime.schoolShiftMode;
+    packageChoices().afterSchoolGroup = regime.afterSchoolGroup;
+    packageChoices().schoolHoursMode = regime.schoolHoursMode;
     const QString path = packagePath(school);
     ASSERT_FALSE(path.isEmpty()) << "no package of the default collection in " << CollectionFolder(school).toStdString();
     LoadReferencePackage(m_context, path, edition.act, !school);

@@ -13,6 +13,13 @@ struct ShippedEdition {
     int edition = 3;   // the settings code of the sanitary rules the database is made for
 };
 const QList<ShippedEdition>& ShippedEditions();
+// What a first start answers that decides what a package loads: the kindergarten's stay (its regime code, the
+// share of the day its norms are scaled to) and the school's regime (which eater types come).
+struct FirstStartRegime {
+    int regimeVariant = -1;   // -1: the stay a first start offers first
+    int schoolShiftMode = 0, afterSchoolGroup = 0, schoolHoursMode = 0;   // 0: every school eater type
+    QString what;   // as the parameters dialog shows it
+};
 // The number of tech cards of the shipped collection (the lines of collection/cards.tsv).
 int ShippedCardCount();
 // The rows of a table of data/reference (its path below the folder) by its header's column names.
@@ -26,7 +33,7 @@ public:
     ShippedPackageDatabase& operator=(const ShippedPackageDatabase&) = delete;
 
     // Loads the part's package (with its cycle menus) for one edition of the rules.
-    void load(bool school, const ShippedEdition& edition);
+    void load(bool school, const ShippedEdition& edition, const FirstStartRegime& regime = {});
     static QString packagePath(bool school);
 
     long long count(const QString& sql) const;

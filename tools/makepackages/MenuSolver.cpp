@@ -1202,6 +1202,7 @@ private:
             if (a < 0)
                 fail(QStringLiteral("protein_ceiling.tsv, строка %1: нет такого возраста").arg(i + 2));
             m_leastProtein[a] = ceilings.number(i, QStringLiteral("least"));
+            m_leastProteinMenus[a] = ceilings.number(i, QStringLiteral("least_menus"));
             m_proteinCeiling[a] = ceilings.number(i, QStringLiteral("ceiling"));
         }
         readDiets();
@@ -1387,23 +1388,26 @@ private:
     }
 
 public:
-    // The ceilings of act/protein_ceiling.tsv against the least protein the food sets allow, as the tables
-    // stand now: the least rounded to a tenth of a gram, the ceiling 5 % of the need above it.
+    // The ceilings of act/protein_ceiling.tsv: the least protein the food sets allow as the tables stand now,
+    // rounded to a tenth of a gram; the ceiling 5 % of the need above the least the shipped dishes allow
+    // (`least_menus`, which --least-protein-menus gives and the reference tests check), never below the food sets'.
     QStringList ceilingFaults() const
     {
         QStringList list;
         for (const QString& part : {kKindergarten, QStringLiteral("Школа")})
             for (int age : agesOf(part)) {
                 const double least = std::round(leastProtein(part, age) * 10) / 10;
-                const double ceiling = least + m_needs[age][1] * 0.05;
-                if (std::abs(least - m_leastProtein[age]) > 1e-6 || std::abs(ceiling - m_proteinCeiling[age]) > 1e-6)
+                const double ceiling = m_leastProteinMenus[age] + m_needs[age][1] * 0.05;
+                if (std::abs(least - m_leastProtein[age]) > 1e-6 || std::abs(ceiling - m_proteinCeiling[age]) > 1e-6 ||
+                    m_leastProteinMenus[age] < least)
                     list << QStringLiteral("protein_ceiling.tsv, %1 лет: наименьший белок, который допускают наборы продуктов, %2 г, "
-                                           "потолок %3 г (в таблице %4 и %5 г)")
+                                           "потолок %3 г при наименьшем белке блюд меню %4 г (в таблице %5 и %6 г)")
                                 .arg(kAgeNames[age])
                                 .arg(least, 0, 'f', 1)
-                                .arg(ceiling, 0, 'f', 1)
+                                .arg(ceiling, 0, 'f', 2)
+                                .arg(m_leastProteinMenus[age], 0, 'f', 1)
                                 .arg(m_leastProtein[age], 0, 'f', 1)
-                                .arg(m_proteinCeiling[age], 0, 'f', 1);
+                                .arg(m_proteinCeiling[age], 0, 'f', 2);
             }
         return list;
     }
@@ -1441,7 +1445,7 @@ private:
     QHash<QPair<QString, QString>, QPair<double, double>> m_distribution;
     QHash<QString, double> m_menuShares;
     QSet<QPair<QString, QString>> m_groupsOutside;   // (part, group) of act/groups_outside.tsv
-    double m_leastProtein[4] = {}, m_proteinCeiling[4] = {};   // g a full day, act/protein_ceiling.tsv
+    double m_leastProtein[4] = {}, m_leastProteinMenus[4] = {}, m_proteinCeiling[4] = {};   // g a full day, act/protein_ceiling.tsv
     std::map<std::tuple<QString, int, int>, double> m_held;   // (part or part/diet, age, nutrient): a full day's figure held outside its rule
     QSet<QString> m_loose;   // cards whose nets may fall further (none by default)
     QStringList m_drifted;   // the diets' copies whose products are not those made from their base cards

@@ -337,7 +337,7 @@ private:
 
     // The ready menu is made for the eater types whose regime covers the share of the day it serves: a
     // regime variant of another share (one shift, second shift, after-school until 14:00) loads with its
-    // norms but on no menu, as a menu of three meals at 70 % is not its menu.
+    // norms but on no menu and off allowance, as a menu of three meals at 70 % is not its menu.
     bool servedByMenu(const EaterType& t) const { return t.share.isEmpty() || t.share == menuShare(t.part); }
 
     QString menuTypeName(const QString& part) const
@@ -459,7 +459,8 @@ private:
             pugi::xml_node e = add(root, "type_eating");
             add(e, "shname", t.shortName);
             add(e, "ename", t.name);
-            add(e, "status", QStringLiteral("True"));
+            // Only the eater types the ready menu serves are put on allowance: the others wait for a menu of their own.
+            add(e, "status", servedByMenu(t) ? QStringLiteral("True") : QStringLiteral("False"));
             add(e, "pes", QStringLiteral("False"));
             add(e, "kod", t.code);
             // A school eater type carries the share of the day its own regime covers.
@@ -567,7 +568,7 @@ private:
                 pugi::xml_node e = add(root, "type_eating");
                 add(e, "shname", t.shortName);
                 add(e, "ename", t.name);
-                add(e, "status", QStringLiteral("1"));
+                add(e, "status", servedByMenu(t) ? QStringLiteral("1") : QStringLiteral("0"));
                 add(e, "pes", QStringLiteral("0"));
                 add(e, "kod", t.code);
                 if (!servedByMenu(t))

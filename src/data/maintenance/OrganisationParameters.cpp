@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+
 ValuedItems LegalActItems()
 {
     return {{QStringLiteral("СанПиН 2.3/2.4.3590-20"), 3}, {QStringLiteral("СанПиН 2.3/2.4.3590-20 (ред. 23г)"), 4}};
@@ -53,6 +56,30 @@ int RegimeCode(int stayValue, int mealPair, bool compactSnack)
     if (stayValue == 2)
         return compactSnack ? 5 : 4;
     return stayValue;
+}
+
+QString ReadyKindergartenMenuRefusal(int stayValue, int mealPair, bool compactSnack, int menuShare, const QString& stayText)
+{
+    if (menuShare <= 0)
+        return {};
+    const int regime = RegimeCode(stayValue, mealPair, compactSnack);
+    const int normShare = appState().dailyRequirementShareByRegime.at(std::clamp(regime, 0, 10));
+    const QString menu = QStringLiteral("Готовое план-меню детского сада составлено на %1 % суточной потребности "
+                                        "(завтрак, второй завтрак, обед, полдник, ужин)")
+                             .arg(menuShare);
+    const QString stay = compactSnack && stayValue == 2 ? stayText + QStringLiteral(" с уплотненным полдником") : stayText;
+    // A menu of another share would give every food group and the energy that share's ratio of the
+    // norms (100 % against 75 % is 133 %): it is not filled rather than filled wrong.
+    if (normShare != menuShare)
+        return QStringLiteral("%1, а при времени пребывания \"%2\" нормы составляют %3 % суточной потребности: оно дало бы %4 % "
+                              "этих норм. План-меню детского сада не заполняется – составьте его под свой режим.")
+            .arg(menu, stay, QString::number(normShare), QString::number(std::lround(100.0 * menuShare / normShare)));
+    // The round-the-clock stay serves a second supper the ready menu does not have.
+    if (stayValue == 4)
+        return QStringLiteral("%1, а при времени пребывания \"%2\" есть еще второй ужин. План-меню детского сада не заполняется – "
+                              "составьте его под свой режим.")
+            .arg(menu, stay);
+    return {};
 }
 
 QString StayRegimeText(const QString& kindergartenStay, bool withSchool, const QString& schoolRegime,

@@ -33,6 +33,12 @@ ValuedItems WorkingWeekItems();
 // meal pair, the 10,5-12 hour stay (2) by the compact afternoon snack, the others as they are.
 int RegimeCode(int stayValue, int mealPair, bool compactSnack);
 
+// Why the ready kindergarten plan-menu, made for `menuShare` % of the day over breakfast, second
+// breakfast, lunch, afternoon snack and supper, cannot serve a stay: its norms are another share of the
+// day (the shorter stays, the compact afternoon snack) or it has a meal the menu lacks (the second supper
+// of the 24-hour stay). "" when the menu serves the stay, or its share is not known (0).
+QString ReadyKindergartenMenuRefusal(int stayValue, int mealPair, bool compactSnack, int menuShare, const QString& stayText);
+
 // The stay-regime text of the organisation row: the kindergarten stay text alone, or with a school
 // part "ДС: <stay> ШК: <shift>[/<hours>]".
 QString StayRegimeText(const QString& kindergartenStay, bool withSchool, const QString& schoolRegime,

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -59,8 +60,11 @@ frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent, const PlanMenuSh
     Cm1 = list(this);
     ChP = new QCheckBox(QStringLiteral("Уплотненный полдник"), this);
     Cm2 = list(this);
+    LbDsMenu = new QLabel(this);
+    LbDsMenu->setWordWrap(true);
+    LbDsMenu->hide();
     Frame6 = frame(QStringLiteral("Параметры детского сада:"), this,
-                   {Check2, frame(QStringLiteral("Выберите правовой акт:"), this, {CmPrAct}),
+                   {Check2, LbDsMenu, frame(QStringLiteral("Выберите правовой акт:"), this, {CmPrAct}),
                     frame(QStringLiteral("Время пребывания:"), this, {Cm1}),
                     frame(QStringLiteral("Особенности режима питания: "), this, {ChP, Cm2})});
     static_cast<QVBoxLayout*>(Frame6->layout())->addStretch(1);
@@ -99,6 +103,12 @@ frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent, const PlanMenuSh
 
     connect(CmPrAct, &QComboBox::currentIndexChanged, this, [this](int) { CmPrAct_Click(); });
     connect(Cm1, &QComboBox::currentIndexChanged, this, [this](int) { Cm1_Click(); });
+    connect(Cm2, &QComboBox::currentIndexChanged, this, [this](int) { offerKindergartenMenu(); });
+    connect(ChP, &QCheckBox::toggled, this, [this](bool) { offerKindergartenMenu(); });
+    connect(Check2, &QCheckBox::toggled, this, [this](bool on) {
+        if (Check2->isEnabled())
+            m_dsWanted = on;
+    });
     connect(CmPrActSch, &QComboBox::currentIndexChanged, this, [this](int) { CmPrActSch_Click(); });
     connect(ChPr, &QCheckBox::toggled, this, [this](bool on) { CmCh->setEnabled(on); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -123,10 +133,13 @@ frmSpros::frmSpros(const PlanMenuOffer& offer, QWidget* parent, const PlanMenuSh
         const bool offered = m_partHeld[school ? 1 : 0] && offer && offer(school);
         box->setChecked(offered);
         box->setEnabled(offered);
+        if (!school)
+            m_dsOffered = m_dsWanted = offered;
     }
     // A part the organisation does not have has nothing to set.
     Frame6->setEnabled(m_partHeld[0]);
     Frame7->setEnabled(m_partHeld[1]);
+    offerKindergartenMenu();
     {
         const QSignalBlocker quiet(CmPrActSch);
         FillValuedList(*CmPrActSch, LegalActItems());
@@ -152,10 +165,36 @@ void frmSpros::Cm1_Click()
     if (CmPrAct->selectedKey(3) != 3) {
         Cm2->setEnabled(false);
         ChP->setEnabled(false);
+        offerKindergartenMenu();
         return;
     }
     Cm2->setEnabled(stay == 0);
     ChP->setEnabled(stay == 2 || stay == 3);
+    offerKindergartenMenu();
+}
+
+QString frmSpros::kindergartenMenuRefusal() const
+{
+    if (!m_dsOffered || !m_menuShare)
+        return {};
+    const int stay = Cm1->selectedKey(0);
+    return ReadyKindergartenMenuRefusal(stay, Cm2->selectedKey(0), ChP->isChecked(), m_menuShare(false), Cm1->currentText());
+}
+
+void frmSpros::offerKindergartenMenu()
+{
+    // Runs while the constructor still builds the lists: the check box is set up after them.
+    if (!Check2)
+        return;
+    const QString refusal = kindergartenMenuRefusal();
+    LbDsMenu->setText(refusal);
+    LbDsMenu->setVisible(!refusal.isEmpty());
+    const bool served = m_dsOffered && refusal.isEmpty();
+    {
+        const QSignalBlocker quiet(Check2);
+        Check2->setEnabled(served);
+        Check2->setChecked(served && m_dsWanted);
+    }
 }
 
 void frmSpros::CmPrActSch_Click()
@@ -235,24 +274,17 @@ QString frmSpros::summary() const
     lines << (ChEx->isChecked() ? QStringLiteral("Будут добавлены примеры документов с пометкой «Пример», датированные предыдущим рабочим днем; "
                                                  "удалить их: «Сервис - Удалить примеры документов».")
                                 : QStringLiteral("Примеры документов не добавляются."));
-    // A ready kindergarten menu made for another share of the day than the chosen stay: say so, and
-    // how much of the norms of the chosen stay the menu gives.
-    const int menuShare = Check2->isChecked() && m_menuShare ? m_menuShare(false) : 0;
-    const int regime = RegimeCode(Cm1->selectedKey(0), Cm2->selectedKey(0), ChP->isChecked());
-    const int normShare = appState().dailyRequirementShareByRegime.at(std::clamp(regime, 0, 10));
-    if (menuShare > 0 && normShare > 0 && menuShare != normShare)
-        lines << QStringLiteral("Внимание: готовое план-меню детского сада рассчитано на %1 % суточной потребности, а при времени "
-                                "пребывания \"%2\" нормы составляют %3 % суточной потребности. План-меню покрывает %4 % этих норм: "
-                                "проверьте его анализом на соответствие нормам питания и измените под свой режим.")
-                     .arg(QString::number(menuShare), Cm1->currentText(), QString::number(normShare),
-                          QString::number(std::lround(100.0 * menuShare / normShare)));
+    // The ready kindergarten menu is filled only for the stay it serves; for another stay the user is told why.
+    if (const QString refusal = kindergartenMenuRefusal(); !refusal.isEmpty())
+        lines << QStringLiteral("Внимание: ") + refusal;
     // The ready school menu serves the regimes of its own share of the day; the eater types of the shifts
-    // and of the short after-school group have norms of another share and are loaded on no menu.
+    // and of the short after-school group have norms of another share and are loaded on no menu and off allowance.
     const int schoolShare = Check1->isChecked() && m_menuShare ? m_menuShare(true) : 0;
     if (schoolShare > 0)
         lines << QStringLiteral("Внимание: готовое план-меню школы рассчитано на %1 % суточной потребности. Типы питающихся режимов "
-                                "с другой долей суток (первая или вторая смена, группа продленного дня до 14:00) будут без "
-                                "план-меню: составьте его для них сами.")
+                                "с другой долей суток (первая или вторая смена, группа продленного дня до 14:00) загружаются с "
+                                "нормами, но не ставятся на довольствие: завтрак, обед и полдник готового меню – не их меню. "
+                                "Составьте им план-меню и поставьте их на довольствие в справочнике типов довольствующихся.")
                      .arg(QString::number(schoolShare));
     return lines.join(QStringLiteral("\r\n"));
 }

@@ -7,6 +7,7 @@
 class ComboBoxControl;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 
 // "Параметры:": the parameters of a new database for the kindergarten and the school part: the legal
@@ -46,6 +47,7 @@ public:
     QGroupBox* Frame6 = nullptr;       // "Параметры детского сада:", disabled without the part
     QGroupBox* Frame7 = nullptr;       // "Параметры школы:", disabled without the part
     QCheckBox* Check2 = nullptr;       // kindergarten: "Заполнить план-меню"
+    QLabel* LbDsMenu = nullptr;        // why the ready kindergarten menu is not filled for the chosen stay
     ComboBoxControl* CmPrAct = nullptr;
     ComboBoxControl* Cm1 = nullptr;
     QCheckBox* ChP = nullptr;
@@ -66,8 +68,13 @@ private:
     void Cm1_Click();
     void CmPrActSch_Click();
     void collect();
+    // Offers the ready kindergarten menu only for a stay it serves, and says why not for the others.
+    void offerKindergartenMenu();
+    QString kindergartenMenuRefusal() const;
 
     NewDatabaseAnswers m_answers;
+    bool m_dsOffered = false;   // the kindergarten package holds ready plan-menus
+    bool m_dsWanted = false;    // the user's own choice of filling them, kept while a stay they do not serve is shown
     PlanMenuShare m_menuShare;
     bool m_partHeld[2] = {true, true};   // kindergarten, school
 };
