@@ -209,7 +209,7 @@ bool InventoryCountDialog::makeDocuments()
                            .arg(on)
                            .arg(shortages)
                            .arg(surpluses);
-    const QStringList made = InventoryDocumentsMade(*database, m_storeName, m_date);
+    const QStringList made = InventoryDocumentsMade(*database, m_storeId, m_date);
     if (!made.isEmpty())
         question = QStringLiteral("По этой инвентаризации уже созданы документы: %1. ").arg(made.join(QStringLiteral(", "))) + question;
     if (!Messages::askYesNo(question))

@@ -830,7 +830,7 @@ void captionSettlement(paper::ReportTable& sheet, long long storeId, const QDate
         return;
     QStringList made;
     try {
-        made = InventoryDocumentsMade(*database, storeName(storeId), date);
+        made = InventoryDocumentsMade(*database, storeId, date);
     } catch (const std::exception&) {
         return;
     }

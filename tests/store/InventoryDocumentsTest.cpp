@@ -4,6 +4,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/OfficeHelpers.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
 #include "platform/controls/ListViewControl.h"
@@ -93,6 +94,47 @@ protected:
         }
         return sheet;
     }
+    // Counts milk 9 short and flour 1 over, makes the documents in the window and executes them.
+    void settledCount()
+    {
+        const long long first = w.receipt(QStringLiteral("1"), kDay.addDays(-9), true);
+        w.batch(first, milk, 12, 55);
+        w.batch(first, flour, 7, 30);
+        InventoryCountDialog dialog(1, storeName, kDay);
+        dialog.show();
+        typeCounts(dialog, {QStringLiteral("3"), QStringLiteral("8")});
+        ASSERT_TRUE(dialog.save());
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Создать черновики документов от 10.03.2026"), MsgAnswer::Yes)
+            .expect(QStringLiteral("Созданы черновики документов"));
+        dialog.documentsButton()->click();
+        w.exec(QStringLiteral("update spisanie set status=-1"));
+        w.exec(QStringLiteral("update receipt set status=-1"));
+    }
+    // What the window and both papers of the count show: the rows of the renamed products and the
+    // line that names the settling documents.
+    QStringList papers(const QString& milkName, const QString& flourName)
+    {
+        QStringList shown;
+        for (const StoreInventoryLine& line : StoreInventory(w.db(), 1, kDay))
+            shown << QStringLiteral("%1 %2 %3 %4").arg(line.product).arg(line.book.quantity).arg(line.countedQuantity).arg(line.difference().quantity);
+        InventoryCountDialog dialog(1, w.value(QStringLiteral("select name from storages where IDSS=1")).toString(), kDay);
+        dialog.show();
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Без этого форма «Сличительная ведомость (ОКУД 0504092)»"), MsgAnswer::Yes)
+            .expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Сличительная ведомость"));
+        dialog.comparisonButton()->click();
+        const Sheet comparison = printed(QStringLiteral("Сличительная ведомость"));
+        shown << comparison.row(milkName) << comparison.row(flourName);
+        shown << QString::number(comparison.has(QStringLiteral("Расхождения оформлены документами: Списание № 1, Приход № 2.")));
+        msgs.expect(QStringLiteral("Без этого форма «Инвентаризационная ведомость (ОКУД 0504087)»"), MsgAnswer::Yes)
+            .expect(QStringLiteral("Печатная форма отчета выполнена и сохранена в файле \"Инвентаризационная ведомость"));
+        dialog.printButton()->click();
+        const Sheet inventory = printed(QStringLiteral("Инвентаризационная ведомость"));
+        shown << inventory.row(milkName) << inventory.row(flourName);
+        shown << QString::number(inventory.has(QStringLiteral("Расхождения оформлены документами: Списание № 1, Приход № 2.")));
+        return shown;
+    }
     // Types `counts` into the lines in turn (an empty text leaves a line not counted).
     static void typeCounts(InventoryCountDialog& dialog, const QStringList& counts)
     {
@@ -128,7 +170,7 @@ TEST_F(InventoryDocuments, ShortagesAreWrittenOffBatchByBatchAndSurplusesReceive
     typeCounts(dialog, {QStringLiteral("3"), QStringLiteral("8"), QString()});   // milk 9 short, flour 1 over, sugar not counted
     ASSERT_TRUE(dialog.save());
     const QStringList documentTables = {QStringLiteral("spisanie"), QStringLiteral("spisanie_point"), QStringLiteral("receipt"),
-                                        QStringLiteral("storage")};
+                                        QStringLiteral("storage"), QStringLiteral("INVENT_DOCS")};
     const QString others = w.dump(documentTables);
     const QString receiptsBefore = rows(QStringLiteral("select * from receipt order by id"));
     const QString batchesBefore = rows(QStringLiteral("select * from storage order by id"));
@@ -153,6 +195,9 @@ TEST_F(InventoryDocuments, ShortagesAreWrittenOffBatchByBatchAndSurplusesReceive
                                   "id_receipt=%1")
                        .arg(receipt)),
               QStringLiteral("%1 1 35 1 1 0 01.09.2026").arg(flour));
+    // Both are linked to the count by the store's key and the day.
+    EXPECT_EQ(rows(QStringLiteral("select IDSS, idate, id_spisanie, id_receipt from INVENT_DOCS order by IDINVD")),
+              QStringLiteral("1 10.03.2026 %1 0 | 1 10.03.2026 0 %2").arg(w.value(QStringLiteral("select id from spisanie")).toLongLong()).arg(receipt));
     // Nothing else changed.
     EXPECT_EQ(w.dump(documentTables), others);
     EXPECT_EQ(rows(QStringLiteral("select * from receipt where id<>%1 order by id").arg(receipt)), receiptsBefore);
@@ -217,13 +262,73 @@ TEST_F(InventoryDocuments, ACountThatAgreesWithTheBooksMakesNothing)
     InventoryCountDialog dialog(1, storeName, kDay);
     dialog.show();
     typeCounts(dialog, {QStringLiteral("10")});
-    const QString before = w.dump({QStringLiteral("INVENT")});
+    // The count and the table its documents would be linked in are the only things written.
+    const QString before = w.dump({QStringLiteral("INVENT"), QStringLiteral("INVENT_DOCS")});
     ScriptedMessages msgs;
     msgs.expect(QStringLiteral("Пересчитанное наличие совпадает с учетом: недостачи и излишков нет, документы не нужны."));
     dialog.documentsButton()->click();
     EXPECT_FALSE(dialog.modified());   // the count was saved first
     EXPECT_EQ(w.count(QStringLiteral("select * from INVENT")), 1);
-    EXPECT_EQ(w.dump({QStringLiteral("INVENT")}), before);
+    EXPECT_EQ(w.dump({QStringLiteral("INVENT"), QStringLiteral("INVENT_DOCS")}), before);
+    EXPECT_EQ(w.count(QStringLiteral("select * from INVENT_DOCS")), 0);
+}
+
+// The papers find the documents that settled the count by the store's key, so that no rename moves a
+// figure: the books at the count stay what they were, with the differences and the documents named.
+TEST_F(InventoryDocuments, TheCountsPapersKeepTheirFiguresWhenTheStoreOrAProductIsRenamed)
+{
+    settledCount();
+    const QStringList before = papers(QStringLiteral("Молоко"), QStringLiteral("Мука"));
+    ASSERT_EQ(before.mid(0, 2), (QStringList{QStringLiteral("Молоко 12 3 -9"), QStringLiteral("Мука 7 8 1")}));
+    ASSERT_EQ(before[2].toStdString(), std::string("1|Молоко|кг|55|12|660|3|165|||9|495"));
+    ASSERT_EQ(before[4], QStringLiteral("1")) << before.join(QStringLiteral(" / ")).toStdString();
+    struct Rename {
+        const char* what;
+        QString statement;
+        QString milkName;
+    };
+    const Rename renames[] = {
+        {"store", QStringLiteral("update storages set name=\"Склад продуктов\" where IDSS=1"), QStringLiteral("Молоко")},
+        {"product", QStringLiteral("update products set pname=\"Молоко 3,2%\" where id=%1").arg(milk), QStringLiteral("Молоко 3,2%")},
+    };
+    for (const Rename& rename : renames) {
+        SCOPED_TRACE(rename.what);
+        w.exec(rename.statement);
+        const QString settled = w.dump();
+        QStringList after = papers(rename.milkName, QStringLiteral("Мука"));
+        for (QString& line : after)
+            line.replace(rename.milkName, QStringLiteral("Молоко"));
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(w.dump(), settled);
+    }
+}
+
+// A file whose inventory documents were linked only by their comment gets its links when it is opened,
+// once: each document whose note names a store of that name and lies on the inventory's day.
+TEST_F(InventoryDocuments, AnOlderFilesDocumentsAreLinkedByTheirCommentWhenItIsOpened)
+{
+    settledCount();
+    // A note of a store that is gone and a note that moved to another day are not the count's.
+    const long long lost = w.writeOff(QStringLiteral("7"), kDay, true);
+    w.exec(QStringLiteral("update spisanie set comment=\"%1\" where id=%2").arg(InventoryDocumentsComment(QStringLiteral("Старый склад"), kDay)).arg(lost));
+    const long long moved = w.writeOff(QStringLiteral("8"), kDay.addDays(1), true);
+    w.exec(QStringLiteral("update spisanie set comment=\"%1\" where id=%2").arg(InventoryDocumentsComment(storeName, kDay)).arg(moved));
+    const QString linked = rows(QStringLiteral("select IDSS, idate, id_spisanie, id_receipt from INVENT_DOCS order by IDINVD"));
+    ASSERT_EQ(linked, QStringLiteral("1 10.03.2026 1 0 | 1 10.03.2026 0 2"));
+    const QStringList before = papers(QStringLiteral("Молоко"), QStringLiteral("Мука"));
+    w.exec(QStringLiteral("drop table INVENT_DOCS"));
+
+    appState().currentDatabase.reset();
+    ASSERT_TRUE(OpenAndVerifyDatabase(w.path(), false));
+    w.reopen();
+    EXPECT_EQ(rows(QStringLiteral("select IDSS, idate, id_spisanie, id_receipt from INVENT_DOCS order by IDINVD")), linked);
+    w.exec(QStringLiteral("update storages set name=\"Склад продуктов\" where IDSS=1"));
+    EXPECT_EQ(papers(QStringLiteral("Молоко"), QStringLiteral("Мука")), before);
+    // Opened again, nothing more is linked.
+    appState().currentDatabase.reset();
+    ASSERT_TRUE(OpenAndVerifyDatabase(w.path(), false));
+    w.reopen();
+    EXPECT_EQ(rows(QStringLiteral("select IDSS, idate, id_spisanie, id_receipt from INVENT_DOCS order by IDINVD")), linked);
 }
 
 }  // namespace

@@ -279,7 +279,14 @@ TEST_F(OkCommandTest, DayMenuDraftResetsItsMenuRequirementsAndExpenses)
     FakeHeaderForm f(4);
     f.setDate(1, kDay);
     ScriptedMessages msgs;
-    msgs.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No);
+    // "Нет" takes back what the day issued: asked first, naming the documents; "Нет" again changes nothing.
+    const QString before = w.dump();
+    const QString draft = QStringLiteral("Меню на день станет черновиком, и будет отменено выполнение документов: Меню-требование № 1 от %1, "
+                                         "Расход № 1 от %1.").arg(kDay.toString(QStringLiteral("dd.MM.yyyy")));
+    msgs.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No).expect(draft, MsgAnswer::No);
+    EXPECT_EQ(OkCommand::run(w.db(), s, f).kind, OkResult::StayOpen);
+    EXPECT_EQ(w.dump(), before);
+    msgs.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No).expect(draft, MsgAnswer::Yes);
     ASSERT_EQ(OkCommand::run(w.db(), s, f).kind, OkResult::Close);
     EXPECT_EQ(status(QStringLiteral("day_menu"), dm), 0);
     EXPECT_EQ(status(QStringLiteral("MENUTR"), m1, QStringLiteral("IDM")), 0);

@@ -8,6 +8,7 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "dialogs/FieldPanel.h"
+#include "logic/stock/ShortageReport.h"
 #include "records/frmSD1.h"
 #include "store/frmPFSch.h"
 #include "support/ScriptedMessages.h"
@@ -455,4 +456,28 @@ TEST_F(StoreDialogsTest, AWriteOffLineOffersTheBatchesThatHoldSomethingOnItsDay)
     EXPECT_FALSE(offered.contains(received));
     EXPECT_TRUE(texts.join(QLatin1Char('/')).contains(QStringLiteral("количество = 7,500"))) << texts.join(QStringLiteral(" / ")).toStdString();
     window.close();
+}
+
+// The question before a re-issue of a year's documents stands on a 1366 × 768 screen with its buttons:
+// it names the first documents and counts the rest.
+TEST(ReissueQuestionBox, AYearsReissueAsksInABoxThatFitsTheScreen)
+{
+    RealBoxes real;
+    ReissueReport report;
+    for (int day = 0; day < 250; ++day)
+        report.documents << QStringLiteral("Расход № %1 от %2").arg(day + 1).arg(QDate(2026, 1, 9).addDays(day).toString(QStringLiteral("dd.MM.yyyy")));
+    QSize size;
+    QString text;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        size = box->size();
+        text = box->text();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QStringLiteral("Нет"))
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+    EXPECT_FALSE(Messages::askYesNo(ReissueQuestion(report, QDate(2026, 1, 9))));
+    EXPECT_GT(size.height(), 0);
+    EXPECT_LE(size.height(), 700) << text.toStdString();
+    EXPECT_LE(size.width(), 1366);
+    EXPECT_TRUE(text.contains(QStringLiteral("Расход № 10 от 18.01.2026 и еще 240"))) << text.toStdString();
 }

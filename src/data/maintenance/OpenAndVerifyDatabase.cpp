@@ -2,12 +2,14 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/Transactions.h"
 #include "data/maintenance/ColumnAdditionStep.h"
 #include "data/maintenance/ColumnTypeConversion.h"
 #include "data/maintenance/ColumnFixUps.h"
 #include "data/maintenance/CurrentSchema.h"
 #include "data/maintenance/CommitScope.h"
 #include "data/maintenance/FinalIdIndexStep.h"
+#include "data/maintenance/InventoryDocumentLinks.h"
 #include "data/maintenance/LaterTableStep.h"
 #include "data/schema/LaterTableCatalogue.h"
 #include "data/maintenance/NutrientDistribution.h"
@@ -315,6 +317,12 @@ void upgrade(db::Database& database, SchemaDescriptor& d, const QString& path)
         throw OpeningFailure::structureNotUpdated(d.schemaTableName);
     }
     FinalIdIndexStep(database);
+    // The inventories' documents of an older file are linked once; a file where that fails still opens,
+    // its papers of the count then show no settled documents.
+    try {
+        RunInTransaction(database, [&] { RecoverInventoryDocumentLinks(database); });
+    } catch (const std::exception&) {
+    }
 }
 
 } // namespace

@@ -96,18 +96,16 @@ int InventorySurpluses(const std::vector<StoreInventoryLine>& lines)
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), isOver));
 }
 
-QString InventoryDocumentsComment(const QString& storeName, const QDate& date)
-{
-    return QStringLiteral("Инвентаризация склада «%1» на %2").arg(storeName, date.toString(QStringLiteral("dd.MM.yyyy")));
-}
-
-QStringList InventoryDocumentsMade(db::Database& database, const QString& storeName, const QDate& date)
+QStringList InventoryDocumentsMade(db::Database& database, long long storeId, const QDate& date)
 {
     QStringList names;
-    const QString comment = QStringLiteral("\"%1\"").arg(SqlEscape(InventoryDocumentsComment(storeName, date)));
+    if (!database.hasTable(QStringLiteral("INVENT_DOCS")))
+        return names;
     for (const auto& [table, caption] : {std::pair{QStringLiteral("spisanie"), QStringLiteral("Списание")},
                                          std::pair{QStringLiteral("receipt"), QStringLiteral("Приход")}}) {
-        auto rs = database.openRecordset(QStringLiteral("select [№docum] from %1 where comment=%2 order by id").arg(table, comment),
+        auto rs = database.openRecordset(QStringLiteral("select d.[№docum] from %1 as d inner join INVENT_DOCS as l on l.id_%1=d.id "
+                                                        "where l.IDSS=%2 and l.idate=%3 order by d.id")
+                                             .arg(table, SqlInteger(storeId), SqlDate(date)),
                                          db::RecordsetType::Snapshot);
         for (; !rs->eof(); rs->moveNext())
             names << QStringLiteral("%1 № %2").arg(caption, db::JetValue::toText(rs->value(0)));
@@ -120,6 +118,7 @@ InventoryDocuments MakeInventoryDocuments(db::Database& database, long long stor
 {
     InventoryDocuments made;
     const QString comment = InventoryDocumentsComment(storeName, date);
+    PrepareInventoryDocumentLinks(database);
     RunInTransaction(database, [&] {
         if (InventoryShortages(lines) > 0) {
             auto header = database.openRecordset(QStringLiteral("spisanie"));
@@ -132,6 +131,7 @@ InventoryDocuments MakeInventoryDocuments(db::Database& database, long long stor
             header->setValue(QStringLiteral("status"), 0);
             header->setValue(QStringLiteral("comment"), comment);
             header->update();
+            LinkInventoryDocument(database, storeId, date, made.writeOffId, 0);
             auto points = database.openRecordset(QStringLiteral("spisanie_point"));
             for (const StoreInventoryLine& line : lines) {
                 if (!isShort(line))
@@ -166,6 +166,7 @@ InventoryDocuments MakeInventoryDocuments(db::Database& database, long long stor
             header->setValue(QStringLiteral("status"), 0);
             header->setValue(QStringLiteral("comment"), comment);
             header->update();
+            LinkInventoryDocument(database, storeId, date, 0, made.receiptId);
             auto batches = database.openRecordset(QStringLiteral("storage"));
             for (const StoreInventoryLine& line : lines) {
                 if (!isOver(line))

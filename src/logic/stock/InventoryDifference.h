@@ -1,4 +1,5 @@
 #pragma once
+#include "data/maintenance/InventoryDocumentLinks.h"
 #include "logic/stock/StoreReports.h"
 
 #include <QDate>
@@ -19,7 +20,8 @@ class Database;
 // line at most what the batch holds at the end of the day (as the batch-balance service counts it).
 // A surplus comes in as a batch of the store at the price of the product's latest approved receipt up
 // to that day (in the line's unit; else the line's book price), with a use-by date from the product's
-// shelf life. The documents carry the comment InventoryDocumentsComment(store, day).
+// shelf life. The documents are linked to the inventory by the store's key and the day
+// (data/maintenance/InventoryDocumentLinks.h) and carry InventoryDocumentsComment(store, day) as a note.
 struct InventoryDocuments {
     long long writeOffId = 0;        // 0: nothing was short
     long long receiptId = 0;         // 0: nothing was over
@@ -37,11 +39,9 @@ struct InventoryDocuments {
 int InventoryShortages(const std::vector<StoreInventoryLine>& lines);
 int InventorySurpluses(const std::vector<StoreInventoryLine>& lines);
 
-// The comment of the documents made from the inventory of store `storeName` on `date`.
-QString InventoryDocumentsComment(const QString& storeName, const QDate& date);
-
-// The documents already made from that inventory, as "Списание № 3" and "Приход № 4".
-QStringList InventoryDocumentsMade(db::Database& database, const QString& storeName, const QDate& date);
+// The documents already made from the inventory of store `storeId` on `date`, as "Списание № 3" and
+// "Приход № 4"; a document deleted since is not named.
+QStringList InventoryDocumentsMade(db::Database& database, long long storeId, const QDate& date);
 
 // Writes the draft write-off and the draft receipt of the counted lines of `lines` (the inventory of
 // store `storeId` at the end of `date`) in one transaction. Throws when the database refuses; nothing

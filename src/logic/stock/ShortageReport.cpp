@@ -127,10 +127,17 @@ QString StoreDocumentName(db::Database& database, int kind, long long documentId
 
 QString ReissueQuestion(const ReissueReport& report, const QDate& from)
 {
+    // A re-issue of a year names hundreds of documents: the question names the first ones and counts the
+    // rest, so that it keeps to the screen with its buttons; the table shown after the re-issue lists
+    // every document that changed.
+    constexpr int kNamed = 10;
+    QString documents = report.documents.mid(0, kNamed).join(QStringLiteral(", "));
+    if (report.documents.size() > kNamed)
+        documents += QStringLiteral(" и еще %1 (все изменения будут показаны таблицей)").arg(report.documents.size() - kNamed);
     return QStringLiteral("Изменения этого документа затрагивают партионный учет продуктов на складе. Программа заново "
                           "выдаст продукты по документам, начиная с даты %1, в порядке дат; изменятся документы: %2. "
                           "Выполнить?")
-        .arg(from.toString(QStringLiteral("dd.MM.yyyy")), report.documents.join(QStringLiteral(", ")));
+        .arg(from.toString(QStringLiteral("dd.MM.yyyy")), documents);
 }
 
 ReportTable ReissueTable(const ReissueReport& report, const QString& title)

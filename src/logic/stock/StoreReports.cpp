@@ -692,6 +692,9 @@ const CatalogueRow kInventoryTable{"INVENT", kInventoryFields, "PrimaryKey", "+I
 
 void makeInventoryTable(db::Database& database)
 {
+    // The links of the documents come with the counts, so that a file with counts and without links is
+    // one whose links are still to be recovered from the documents' comments.
+    PrepareInventoryDocumentLinks(database);
     if (database.hasTable(QString::fromLatin1(kInventoryTable.tableName)))
         return;
     SchemaDescriptor d;
@@ -711,27 +714,21 @@ QString inventoryWhere(long long storeId, const QDate& date)
 std::map<long long, double> inventorySettlement(db::Database& database, long long storeId, const QDate& date)
 {
     std::map<long long, double> moved;
-    QString storeName;
+    if (!database.hasTable(QStringLiteral("INVENT_DOCS")))
+        return moved;
     try {
-        auto name = database.openRecordset(QStringLiteral("select name from STORAGES where IDSS=%1").arg(SqlInteger(storeId)),
-                                           db::RecordsetType::Snapshot);
-        if (name->eof())
-            return moved;
-        storeName = db::JetValue::toText(name->value(0));
-        name.reset();
-        const QString comment = QStringLiteral("\"%1\"").arg(SqlEscape(InventoryDocumentsComment(storeName, date)));
+        const QString link = QStringLiteral(" inner join INVENT_DOCS as k on k.%1=h.id where h.status=-1 and k.IDSS=%2 and k.idate=%3");
         auto taken = database.openRecordset(
-            QStringLiteral("select l.id_storage, l.quantity from spisanie_point as l inner join spisanie as h on h.id=l.id_spisanie "
-                           "where h.status=-1 and h.comment=%1 and h.wdate=%2")
-                .arg(comment, SqlDate(date)),
+            QStringLiteral("select l.id_storage, l.quantity from (spisanie_point as l inner join spisanie as h on h.id=l.id_spisanie)") +
+                link.arg(QStringLiteral("id_spisanie"), SqlInteger(storeId), SqlDate(date)),
             db::RecordsetType::Snapshot);
         for (; !taken->eof(); taken->moveNext())
             moved[whole(taken->value(0))] -= db::JetValue::toNumber(taken->value(1)).value_or(0);
         taken.reset();
         auto received = database.openRecordset(
-            QStringLiteral("select s.id, s.quantity from storage as s inner join receipt as h on h.id=s.id_receipt where h.status=-1 "
-                           "and h.comment=%1 and h.rdate=%2 and s.IDSS=%3")
-                .arg(comment, SqlDate(date), SqlInteger(storeId)),
+            QStringLiteral("select s.id, s.quantity from (storage as s inner join receipt as h on h.id=s.id_receipt)") +
+                link.arg(QStringLiteral("id_receipt"), SqlInteger(storeId), SqlDate(date)) +
+                QStringLiteral(" and s.IDSS=%1").arg(SqlInteger(storeId)),
             db::RecordsetType::Snapshot);
         for (; !received->eof(); received->moveNext())
             moved[whole(received->value(0))] += db::JetValue::toNumber(received->value(1)).value_or(0);

@@ -256,7 +256,7 @@ std::vector<StoreTransferNote> StoreTransferNotes(db::Database& database, long l
 // The inventory of a store at the end of a day: a line per product and unit with its book balance at
 // the count and the quantity the storekeeper counted, where one was typed and saved. The book balance is
 // the stock-balance statement's figure without what the documents made from this inventory (the
-// write-off of the shortages and the receipt of the surpluses, InventoryDocumentsComment) did once they
+// write-off of the shortages and the receipt of the surpluses, linked to it by store and day) did once they
 // are executed: the inventory stays a paper of the count, with its differences, after they are settled.
 // The counted quantities are kept in the file per store, day, product and unit (table INVENT).
 struct StoreInventoryLine {

@@ -3,6 +3,7 @@
 #include "data/common/AppState.h"
 #include "data/common/ListCatalogue.h"
 #include "data/common/WindowRouter.h"
+#include "dialogs/ChooserDialogs.h"
 #include "platform/controls/ComboBoxControl.h"
 #include "platform/core/Messages.h"
 #include "logic/stock/StoreDocumentHooks.h"
@@ -35,6 +36,18 @@ std::optional<long long> AskPlanDay(const PlanDayQuestion& question)
     return chooser.chosenDayId();
 }
 
+std::optional<long long> AskStoreForNew(const QStringList& products, const QList<std::pair<QString, long long>>& stores)
+{
+    // A long list is named in part, so that the question keeps to the width of the screen.
+    constexpr int kNamed = 5;
+    QString named = products.mid(0, kNamed).join(QStringLiteral(", "));
+    if (products.size() > kNamed)
+        named += QStringLiteral(" и еще %1").arg(products.size() - kNamed);
+    return ChooseFromListDialog(QStringLiteral("Склад для продуктов, которые еще не поступали"),
+                                QStringLiteral("Ни на один склад еще не поступали: %1. На какой склад их заказать?").arg(named),
+                                stores, stores.isEmpty() ? 0 : stores.front().second);
+}
+
 void ShowOrderInEditor(long long orderId)
 {
     AppState& app = appState();
@@ -55,7 +68,7 @@ void ShowOrderInEditor(long long orderId)
 
 AutoOrderDialogs& autoOrderDialogs()
 {
-    static AutoOrderDialogs dialogs{&AskPlanDay, &ShowOrderInEditor};
+    static AutoOrderDialogs dialogs{&AskPlanDay, &ShowOrderInEditor, &AskStoreForNew};
     return dialogs;
 }
 

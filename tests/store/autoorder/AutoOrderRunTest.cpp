@@ -169,7 +169,7 @@ TEST_F(AutoOrderRunTest, ShortagesCarryTheStockLeftFromOneSettingToTheNext)
               (QStringList{QStringLiteral("%1|%2|-6000|-1").arg(potatoes).arg(storeA),
                            QStringLiteral("%1|%2|-1000|-1").arg(onions).arg(storeA),
                            QStringLiteral("%1|%2|2000|0").arg(onions).arg(storeB),
-                           QStringLiteral("%1|%2|-1500|-1").arg(beets).arg(storeA),
+                           QStringLiteral("%1|0|-1500|-1").arg(beets),   // no store has it: the order asks
                            QStringLiteral("%1|%2|500|0").arg(peas).arg(storeA)}));
 }
 
@@ -184,13 +184,16 @@ TEST_F(AutoOrderRunTest, TheOrderHasOneLinePerProductUnitAndStoreRoundedAndPrice
         QString quantity;
         QString cost;
     };
-    // Prices: the latest batch's, per the line's unit; 0 falls back to the planned price.
+    // Prices: the latest batch's, per the line's unit; 0 falls back to the planned price. Quantities go
+    // up to what a supplier delivers: the step of the product's rule, or without one tenths of a kilogram.
     const Line lines[] = {
         {"Мясо", 1, 0, 2.1, 0, QStringLiteral("3"), QStringLiteral("100")},
         {"Масло", 1, 70, 2, 0, QStringLiteral("2"), QStringLiteral("70")},
-        {"Соль", 3, 0, 0.004, 0, QStringLiteral("0.004"), QStringLiteral("0")},
-        {"Рис", -1, 0, 1.2, 0, QStringLiteral("2"), QStringLiteral("0")},
-        {"Сыр", 0, 0, 1.23456, 0, QStringLiteral("1.235"), QStringLiteral("0")},
+        {"Соль", 3, 0, 0.004, 0, QStringLiteral("0.01"), QStringLiteral("0")},
+        {"Рис", -1, 0, 1.2, 0, QStringLiteral("1.2"), QStringLiteral("0")},
+        {"Сыр", 0, 0, 1.23456, 0, QStringLiteral("1.3"), QStringLiteral("0")},
+        {"Лимоны", 4, 0, 0.0034, 0, QStringLiteral("0.004"), QStringLiteral("0")},
+        {"Лук зеленый", 0, 0, 0.003, 0, QStringLiteral("0.1"), QStringLiteral("0")},
     };
     QStringList expected;
     for (const Line& line : lines) {
@@ -205,13 +208,22 @@ TEST_F(AutoOrderRunTest, TheOrderHasOneLinePerProductUnitAndStoreRoundedAndPrice
     w.stock(butter, kg, 1, 0, storeA, QDate(2026, 2, 1));
     // Two settings short of one product in one store, and a second store. A setting for every store
     // orders meat for the store its latest batch came to, B, where its line joins B's own: 2.1 + 0.4 +
-    // 0.5 kg, 3 kg. The products no store has received go to the main store, A, which received the most.
+    // 0.5 kg, 3 kg. Butter goes to A, where it came. The products no store has received go to the store
+    // the user names, asked once for all of them.
     shortage(meat, 0.4, kg, storeB);
     shortage(meat, 0.5, kg, storeB);
     expected[0] = QStringLiteral("%1|%2|%3|3|3|100").arg(meat).arg(kg).arg(storeB);
 
-    const long long order = runWith().writeOrder();
+    AutoOrderDialogs dialogs;
+    QStringList asked;
+    dialogs.chooseStoreForNew = [&](const QStringList& products, const QList<std::pair<QString, long long>>& stores) {
+        asked << products.join(QStringLiteral(", "));
+        EXPECT_EQ(stores.size(), 2);
+        return std::optional<long long>(storeA);
+    };
+    const long long order = runWith(dialogs).writeOrder();
     ASSERT_GT(order, 0);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Соль, Рис, Сыр, Лимоны, Лук зеленый")});
     EXPECT_EQ(w.rows(QStringLiteral("select id_product, id_ed_izmer, IDSS, quantity, quantity1, cost from order_point where "
                                           "id_orders=%1 order by id").arg(order)),
               expected);
@@ -340,10 +352,11 @@ TEST_F(AutoOrderWholeRunTest, TheOrderIsWrittenWithItsHistoryAndTheNextRunPropos
 }
 
 // A setting names the store its order is for; a setting for every store orders each product for the
-// store it is kept in, and a product no store has received for the main store, the one that received
-// the most: never simply the first store of the list.
+// store it is kept in, and a product no store has received for the store the user names when asked,
+// never for a store chosen by the other products' batches.
 TEST_F(AutoOrderWholeRunTest, EachLineGoesToTheStoreItsSettingOrItsProductNames)
 {
+    const long long pantry = w.store(QStringLiteral("Кладовая"));
     const long long litre = w.unit(QStringLiteral("л"), 1000);
     const long long milk = w.product(QStringLiteral("Молоко"), litre, 2, 60);
     const long long salt = w.product(QStringLiteral("Соль"), kg, 4, 20);
@@ -357,13 +370,20 @@ TEST_F(AutoOrderWholeRunTest, EachLineGoesToTheStoreItsSettingOrItsProductNames)
         long long settingStore;
         long long groatsStore, milkStore, saltStore;
     };
-    for (const Case& c : {Case{0, storeA, storeB, storeB}, Case{storeA, storeA, storeA, storeA}}) {
+    // Salt no store has received: the user names the pantry (asked only for a setting of every store).
+    for (const Case& c : {Case{0, storeA, storeB, pantry}, Case{storeA, storeA, storeA, storeA}}) {
         w.exec(QStringLiteral("update AvtZak set id_storge=%1").arg(c.settingStore));
         AutoOrderDialogs dialogs;
         dialogs.choosePlanDay = [&](const PlanDayQuestion&) { return std::optional<long long>(day1); };
         dialogs.showOrder = [](long long) {};
+        QStringList asked;
+        dialogs.chooseStoreForNew = [&](const QStringList& products, const QList<std::pair<QString, long long>>&) {
+            asked << products;
+            return std::optional<long long>(pantry);
+        };
         const long long order = runWith(dialogs).run();
         ASSERT_GT(order, 0);
+        EXPECT_EQ(asked, c.settingStore == 0 ? QStringList{QStringLiteral("Соль")} : QStringList{});
         EXPECT_EQ(w.rows(QStringLiteral("select id_product, IDSS from order_point where id_orders=%1 order by id_product").arg(order)),
                   (QStringList{QStringLiteral("%1|%2").arg(groats).arg(c.groatsStore), QStringLiteral("%1|%2").arg(milk).arg(c.milkStore),
                                QStringLiteral("%1|%2").arg(salt).arg(c.saltStore)}))
@@ -381,6 +401,21 @@ TEST_F(AutoOrderWholeRunTest, CancellingTheChooserEndsTheRunWithoutAnOrder)
     dialogs.showOrder = [](long long) { ADD_FAILURE() << "no order to show"; };
     EXPECT_EQ(runWith(dialogs).run(), 0);
     EXPECT_EQ(w.count(QStringLiteral("select * from orders")), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from ZAKAZ")), 0);
+}
+
+// The question of the store of new products cancelled, no order is written.
+TEST_F(AutoOrderWholeRunTest, CancellingTheStoreOfNewProductsEndsTheRunWithoutAnOrder)
+{
+    w.store(QStringLiteral("Кладовая"));
+    w.exec(QStringLiteral("delete from storage"));
+    AutoOrderDialogs dialogs;
+    dialogs.choosePlanDay = [&](const PlanDayQuestion&) { return std::optional<long long>(day1); };
+    dialogs.showOrder = [](long long) { ADD_FAILURE() << "no order to show"; };
+    dialogs.chooseStoreForNew = [](const QStringList&, const QList<std::pair<QString, long long>>&) { return std::optional<long long>(); };
+    EXPECT_EQ(runWith(dialogs).run(), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from orders")), 0);
+    EXPECT_EQ(w.count(QStringLiteral("select * from order_point")), 0);
     EXPECT_EQ(w.count(QStringLiteral("select * from ZAKAZ")), 0);
 }
 

@@ -67,6 +67,19 @@ double RoundNeedRow(double quantity, int rule)
     return result == 0.0 ? 0.0 : result;
 }
 
+double OrderQuantity(double shortage, std::optional<int> rule, double unitGrams)
+{
+    int decimals = 0;
+    if (rule && *rule > 0)
+        decimals = std::min(*rule - 1, 3);
+    else
+        decimals = unitGrams >= 1000 ? 1 : 0;
+    const double scale = std::pow(10.0, decimals);
+    // The shortage is a sum of rounded figures: a last digit's error of the double is not a step more.
+    const double steps = std::ceil(db::JetValue::roundHalfEven(std::abs(shortage) * scale, 6));
+    return db::JetValue::roundHalfEven(steps / scale, decimals);
+}
+
 namespace {
 
 // The place of `dayId` among the days; a day that is not there stands after the last smaller id

@@ -22,6 +22,13 @@ int StockDecimals(std::optional<int> rule);
 // the decimals of the next rules (rule 2 tries 1, 2, then 4 decimals), so a small need keeps a value.
 double RoundNeedRow(double quantity, int rule);
 
+// The quantity an order line asks of a supplier for a shortage of `shortage` units of `unitGrams` grams,
+// rounded up to what is delivered: whole units for rule 1, tenths for rule 2, hundredths for rule 3,
+// thousandths for rule 4 and beyond; a product without a rule (none, 0 or negative) in tenths of a unit
+// of a kilogram or a litre and more, in whole units of a lighter unit (pieces, packs, grams). So a
+// shortage of 3 g of lemons is ordered as 0,1 kg, never as 0,003 kg.
+double OrderQuantity(double shortage, std::optional<int> rule, double unitGrams);
+
 // The plan days of one menu type in ascending id, walked as a cycle: the day after the last is the
 // first. Deleted days leave no hole, since days are counted by their place, not by their id.
 

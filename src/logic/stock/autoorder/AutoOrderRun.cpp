@@ -70,24 +70,7 @@ long long StoreOfUnsetLine(db::Database& database, long long productId)
                        "r.rdate) desc, s.id desc")
             .arg(SqlInteger(productId)),
         db::RecordsetType::Snapshot);
-    if (!latest->eof())
-        return asId(latest->value(0));
-    latest.reset();
-    // The main store: the one that received the most batches; the first store of a file without any.
-    long long main = 0;
-    double most = 0;
-    auto counts = database.openRecordset(QStringLiteral("select s.IDSS, count(*) as n from storage as s inner join STORAGES as t on "
-                                                        "t.IDSS=s.IDSS group by s.IDSS order by s.IDSS"),
-                                         db::RecordsetType::Snapshot);
-    for (; !counts->eof(); counts->moveNext())
-        if (ValueOrZero(counts->value(1)) > most) {
-            most = ValueOrZero(counts->value(1));
-            main = asId(counts->value(0));
-        }
-    counts.reset();
-    if (main != 0)
-        return main;
-    return asId(DbLookupValue(&database, QStringLiteral("select * from storages order by idss"), QStringLiteral("idss")));
+    return latest->eof() ? 0 : asId(latest->value(0));
 }
 
 AutoOrderRun::AutoOrderRun(db::Database& database, AutoOrderDialogs dialogs, const QDate& today)
@@ -158,6 +141,16 @@ void AutoOrderRun::takeStockSnapshot()
         group.balance += stock.received - stock.expensed - stock.writtenOff;
         group.factor = unit->factor;
         group.productName = unit->productName;
+    }
+    m_keptIn.clear();
+    std::map<long long, double> most;
+    for (const auto& [key, group] : groups) {
+        const auto& [storeId, unitId, productId] = key;
+        const double grams = group.balance * group.factor;
+        if (grams > 0 && grams > most[productId]) {
+            most[productId] = grams;
+            m_keptIn.insert(productId, storeId);
+        }
     }
     CalculationTransaction transaction(&m_db);
     auto out = m_db.openRecordset(QStringLiteral("select * from VREM_OS"), db::RecordsetType::Dynaset);
@@ -401,6 +394,12 @@ void AutoOrderRun::roundNeed(const AutoOrderSet& set)
     transaction.commit();
 }
 
+long long AutoOrderRun::storeKeeping(long long productId)
+{
+    const long long kept = m_keptIn.value(productId);
+    return kept != 0 ? kept : StoreOfUnsetLine(m_db, productId);
+}
+
 double AutoOrderRun::unitFactor(long long unitId)
 {
     return ValueOrZero(DbLookupValue(&m_db, QStringLiteral("select koef from ed_izmer where id=%1;").arg(unitId), QStringLiteral("koef")));
@@ -512,6 +511,28 @@ void AutoOrderRun::recordShortages(const AutoOrderSet& set)
     transaction.commit();
 }
 
+std::optional<long long> AutoOrderRun::storeForNew(std::map<long long, QString>& products)
+{
+    QList<std::pair<QString, long long>> stores;
+    auto rs = m_db.openRecordset(QStringLiteral("select IDSS, name from STORAGES order by IDSS"), db::RecordsetType::Snapshot);
+    for (; !rs->eof(); rs->moveNext())
+        stores.append({db::JetValue::toText(rs->value(1)), asId(rs->value(0))});
+    rs.reset();
+    if (stores.size() == 1)
+        return stores.front().second;
+    QStringList names;
+    for (auto& [productId, name] : products) {
+        name = DbLookupValue(&m_db, QStringLiteral("select pname from products where id=%1").arg(SqlInteger(productId)),
+                             QStringLiteral("pname"))
+                   .toString()
+                   .simplified();
+        names << name;
+    }
+    if (stores.isEmpty() || !m_dialogs.chooseStoreForNew)
+        return std::nullopt;
+    return m_dialogs.chooseStoreForNew(names, stores);
+}
+
 double AutoOrderRun::orderPrice(long long productId, double lineFactor)
 {
     // The latest batch of any store and status: latest delivery, then latest use-by date, batches
@@ -544,9 +565,11 @@ long long AutoOrderRun::writeOrder()
     };
     std::vector<Line> lines;
     {
-        // A line of a setting for every store goes to the store the product is kept in (StoreOfUnsetLine),
-        // where it joins that store's own line of the product.
+        // A line of a setting for every store goes to the store the product is kept in, where it joins
+        // that store's own line of the product; the products no store has received go together to the
+        // store the user names.
         std::map<std::tuple<long long, long long, long long>, double> shortages;
+        std::map<long long, QString> unplaced;
         auto rs = m_db.openRecordset(QStringLiteral("select sum(quantity) as q,id_product, id_ed_izmer,idss from VREM_TAB group by "
                                                     "id_product, id_ed_izmer,idss order by id_product, id_ed_izmer, idss"),
                                      db::RecordsetType::Snapshot);
@@ -554,19 +577,31 @@ long long AutoOrderRun::writeOrder()
             const long long productId = asId(rs->value(QStringLiteral("id_product")));
             long long storeId = asId(rs->value(QStringLiteral("idss")));
             if (storeId == 0)
-                storeId = StoreOfUnsetLine(m_db, productId);
+                storeId = storeKeeping(productId);
+            if (storeId == 0)
+                unplaced[productId].clear();
             shortages[{productId, asId(rs->value(QStringLiteral("id_ed_izmer"))), storeId}] += ValueOrZero(rs->value(QStringLiteral("q")));
         }
         rs.reset();
+        if (!unplaced.empty()) {
+            const std::optional<long long> named = storeForNew(unplaced);
+            if (!named)
+                return 0;
+            std::map<std::tuple<long long, long long, long long>, double> placed;
+            for (const auto& [key, quantity] : shortages) {
+                auto [productId, unitId, storeId] = key;
+                placed[{productId, unitId, storeId != 0 ? storeId : *named}] += quantity;
+            }
+            shortages = std::move(placed);
+        }
         for (const auto& [key, quantity] : shortages) {
             Line line;
             std::tie(line.productId, line.unitId, line.storeId) = key;
-            line.cost = orderPrice(line.productId, unitFactor(line.unitId));
+            const double factor = unitFactor(line.unitId);
+            line.cost = orderPrice(line.productId, factor);
             const std::optional<int> rule = ProductRule(DbLookupValue(
                 &m_db, QStringLiteral("SELECT rule_okr from products where id=%1 ;").arg(line.productId), QStringLiteral("rule_okr")));
-            // No rule orders whole units, rounded up; rule 0 the decimals of the setting.
-            const int digits = !rule ? 0 : (*rule == 0 ? ReadRoundingDigits() : *rule - 1);
-            line.quantity = std::abs(RoundQuantity(quantity, digits));
+            line.quantity = OrderQuantity(quantity, rule, factor);
             lines.push_back(line);
         }
     }

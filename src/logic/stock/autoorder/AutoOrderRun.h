@@ -1,7 +1,11 @@
 #pragma once
 #include <QDate>
+#include <QHash>
+#include <QList>
+#include <QStringList>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,9 +26,8 @@ class Database;
 
 namespace autoorder {
 
-// The store an order line goes to when its setting gives none (0: every store): the store that received
-// the product's latest batch, where the product is kept; for a product no store has received yet, the
-// main store, the one that received the most batches (the first store only in a file without batches).
+// The store that received the product's latest batch, where the product is kept; 0 for a product no
+// store has received yet.
 long long StoreOfUnsetLine(db::Database& database, long long productId);
 
 // How the plan-day chooser is set up for one setting.
@@ -41,6 +44,11 @@ struct AutoOrderDialogs {
     std::function<std::optional<long long>(const PlanDayQuestion&)> choosePlanDay;
     // Shows the new order (the store document editor, modal).
     std::function<void(long long orderId)> showOrder;
+    // The store that is to receive the products of an order for every store that no store has received
+    // yet (`products`, their names), one of `stores` (name, key); asked once an order. std::nullopt when
+    // the user cancelled (the run then ends without an order).
+    std::function<std::optional<long long>(const QStringList& products, const QList<std::pair<QString, long long>>& stores)>
+        chooseStoreForNew;
 };
 
 // One automatic-order setting.
@@ -75,8 +83,10 @@ public:
     void roundNeed(const AutoOrderSet& set);
     // VREM_TAB and VREM_OS: what the set lacks, and the stock left for the next set.
     void recordShortages(const AutoOrderSet& set);
-    // The order from VREM_TAB with its history rows; 0 when nothing is short (the user is told) or the
-    // write failed (rolled back, the user is told).
+    // The order from VREM_TAB with its history rows; 0 when nothing is short (the user is told), the
+    // user cancelled the question of the store of products never received, or the write failed (rolled
+    // back, the user is told). A line of a setting for every store goes to the store that holds the most
+    // of the product today, else to the store of its latest receipt, else to the store the user names.
     long long writeOrder();
 
     // The first plan day proposed for a menu type: the day after the days the latest order of the menu
@@ -90,6 +100,12 @@ public:
 
 private:
     double unitFactor(long long unitId);
+    // The store a line of a setting for every store goes to by what the stores hold and received; 0
+    // when no store ever received the product.
+    long long storeKeeping(long long productId);
+    // The store the user names for the products no store has received (their names are filled in);
+    // the only store without asking; std::nullopt when the user cancelled.
+    std::optional<long long> storeForNew(std::map<long long, QString>& products);
     double orderPrice(long long productId, double productFactor);
     void storeUnionText(const QString& text, QString& unionSql, int& pieces);
     // VREMAUTOZ anew from the rows of the pieces "zapr1" to "zapr<pieces>", column by column.
@@ -102,6 +118,8 @@ private:
     QDate m_today;
     // Menu type and first plan day of each processed set, in the order of processing.
     std::vector<std::pair<long long, long long>> m_chosenFirstDays;
+    // The store holding the most of each product in the snapshot of today's stock.
+    QHash<long long, long long> m_keptIn;
 };
 
 }  // namespace autoorder
