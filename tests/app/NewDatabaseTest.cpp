@@ -544,7 +544,7 @@ QStringList newestPaperCells(const QString& start)
 }  // namespace
 
 // A kindergarten, a school and an organisation of both, each made as a user makes it: the collection
-// of a part the organisation does not have declined in «Создание файла», a stay of 8-10 hours and the
+// of a part the organisation does not have declined in «Создание файла», the stay (a full day, and once 8-10 hours) and the
 // plan-menus of the parts it has in «Параметры:». Each file holds its own parts only (eater types,
 // collections, plan-menus), both seasons of a part take the stay's share of the day, and the program
 // takes it for what it is: the organisation's name, the first filter of the dish lists, the form of the
@@ -570,6 +570,7 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
         const char* whom;
         const char* firstMenu;
         QList<int> transition;      // the parts whose transition dialogs show (0 kindergarten, 1 school)
+        bool shortStay = false;     // 8-10 hours: 75 % of the day, which the ready kindergarten menu is not made for
     };
     const char* preschool = "для детей дошкольных образовательных организаций";
     const char* pupils = "для обучающихся общеобразовательных организаций";
@@ -578,6 +579,7 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
         {"школа", false, true, "Школа", "Меню школы", false, 1, pupils, "Меню школы", {1}},
         {"детский сад и школа", true, true, "Детский сад", "Меню детского сада", false, 0, preschool, "Меню детского сада", {0, 1}},
         {"школа, бывшая и детским садом", true, true, "Детский сад", "Меню детского сада", true, 1, pupils, "Меню школы", {1}},
+        {"детский сад и школа, 8-10 часов", true, true, "Детский сад", "Меню школы", false, 0, preschool, "Меню детского сада", {0, 1}, true},
     };
     // What the user chose on another database does not decide what this one opens on.
     KeptSetting databaseSetting(QStringLiteral("User"), QStringLiteral("DB"));
@@ -607,7 +609,8 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
                     EXPECT_EQ(dialog.Frame7->isEnabled(), c.school);
                     EXPECT_EQ(dialog.Check2->isChecked(), c.kindergarten) << "a part held offers its plan-menu";
                     EXPECT_EQ(dialog.Check1->isChecked(), c.school);
-                    dialog.Cm1->selectKey(1);   // 8-10 hours: 75 % of the day
+                    if (c.shortStay)
+                        dialog.Cm1->selectKey(1);   // 8-10 hours: 75 % of the day
                     dialog.ChEx->setChecked(true);
                     dialog.Command1->click();
                 },
@@ -647,10 +650,13 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
             menus << QStringLiteral("%1|%2|%3|%4").arg(menu, rs->value(1).toString(), rs->value(2).toString(),
                                                        planned > 0 ? QStringLiteral("filled") : QStringLiteral("empty"));
         }
-        // Both seasons of a part at the stay's share: the kindergarten's 75 % of 8-10 hours, the school's that of its regime.
+        // Both seasons of a part at the stay's share: the kindergarten's 100 % of a full day or 75 % of 8-10 hours
+        // (its ready menu is made for the full day only, so that one stays empty), the school's that of its regime.
         QStringList expected;
-        if (c.kindergarten)
-            expected << QStringLiteral("Меню детского сада|1|75|filled") << QStringLiteral("Меню детского сада|2|75|filled");
+        if (c.kindergarten && c.shortStay)
+            expected << QStringLiteral("Меню детского сада|1|75|empty") << QStringLiteral("Меню детского сада|2|75|empty");
+        else if (c.kindergarten)
+            expected << QStringLiteral("Меню детского сада|1|100|filled") << QStringLiteral("Меню детского сада|2|100|filled");
         if (c.school)
             expected << QStringLiteral("Меню школы|1|70|filled") << QStringLiteral("Меню школы|2|70|filled");
         EXPECT_EQ(menus.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
@@ -661,6 +667,8 @@ TEST_F(NewDatabase, EachKindOfInstitutionMadeAtTheFirstStartHoldsItsOwnPartsAndI
         if (c.kindergartenLeft)
             m_db->execute(QStringLiteral("update type_eating set status=false where tip=0 or tip is null"));
         m_db.reset();
+        if (c.shortStay)
+            continue;   // the running program on such a file is the two-part case's above
 
         // The running program on the file.
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_path);
