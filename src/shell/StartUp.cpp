@@ -10,6 +10,7 @@
 #include "data/maintenance/DatabaseSwap.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "data/maintenance/StartUpLeftovers.h"
+#include "data/maintenance/WholeDatabaseFile.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
 #include "platform/core/SavedFileMessage.h"
@@ -157,6 +158,8 @@ bool StartUp::prepareWorkingDatabase(bool readyAtOnce)
         showUnexpectedError(error);
         return false;
     }
+    // A copy of the file alone, taken by any means while the program runs, is the whole database.
+    WholeDatabaseFile::keep(*state.currentDatabase);
     if (commandHooks().workingDatabaseOpened)
         commandHooks().workingDatabaseOpened(*state.currentDatabase, readyAtOnce);
     return true;
