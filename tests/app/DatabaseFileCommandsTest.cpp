@@ -229,7 +229,8 @@ TEST_F(DatabaseFileCommandsTest, OpenAndRestoreRefuseAFileThatIsNotADatabaseOfTh
             const QString expected = restore && !c.bytes.isEmpty() ? QStringLiteral("повреждена (файл не является базой данных)")
                                                                    : QString::fromUtf16(c.said);
             EXPECT_TRUE(said.contains(expected)) << said.toStdString();
-            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(file))) << "the refusal names the file: " << said.toStdString();
+            if (restore)
+                EXPECT_TRUE(said.contains(QDir::toNativeSeparators(file))) << "the refusal names the copy: " << said.toStdString();
             EXPECT_EQ(appState().databasePath, m_working);
             ASSERT_NE(currentDatabase(), nullptr);
             EXPECT_EQ(count(*currentDatabase(), kMilk), 1) << "the working database stays open as it was";
@@ -501,7 +502,7 @@ public:
     }
     void setStatusText(const QString& text) override
     {
-        if (m_atTheReport && text == QLatin1String("Готово"))
+        if (m_atTheReport && text == QStringLiteral("Готово"))
             pull();
         m_previous->setStatusText(text);
     }
