@@ -7,7 +7,12 @@
 //    meanwhile (the user's work waits no longer than that);
 //  - SecondStart: a start with today's archive made (goal: 1 s at ten years).
 //
-// Each start is the routine main() runs (without the splash) in this process, on the file as a user
+//  - SplashStart: a start as the user meets it, with its splash, which closes after its 2 seconds
+//    (SplashStart) or at a key pressed as it appears (SplashKey); the figure is the time from the splash
+//    gone to the main window shown (goal: 300 ms at ten years): the start's work is done behind the
+//    splash, so the window is ready when it closes.
+//
+// Each start is the routine main() runs (without the splash, but for the splash starts) in this process, on the file as a user
 // keeps it in the data folder, followed, untimed, by closing the window and the database. Three starts
 // of each kind per size; the median of their wall-clock times is judged (the machine may be busy with
 // other work: the CPU time of the start is printed beside it). Build with CMAKE_BUILD_TYPE=Release for
@@ -22,6 +27,7 @@
 #include "platform/db/Database.h"
 #include "records/ShowRecordDialog.h"
 #include "shell/StartUp.h"
+#include "shell/dialogs/frmSplash.h"
 #include "shell/frmMain.h"
 #include "support/StoreHistory.h"
 
@@ -32,12 +38,15 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -57,10 +66,40 @@ struct Start {
     double archive = 0;       // wall-clock ms from the window to the daily archive written (0: none made)
     double longestHold = 0;   // the longest ms one turn of the event loop took meanwhile
     bool archived = false;
+    double afterSplash = 0;   // wall-clock ms from the splash gone to the main window shown
+};
+
+// When the last splash of a start went.
+class SplashGone : public QObject {
+public:
+    explicit SplashGone(bool keyed) : m_keyed(keyed)
+    {
+        qApp->installEventFilter(this);
+        clock.start();
+    }
+    ~SplashGone() override { qApp->removeEventFilter(this); }
+    QElapsedTimer clock;
+    qint64 goneAt = -1;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (auto* splash = qobject_cast<frmSplash*>(object)) {
+            if (event->type() == QEvent::Hide)
+                goneAt = clock.nsecsElapsed();
+            // (the key a user presses as the splash appears: it waits while the start works)
+            if (event->type() == QEvent::Show && m_keyed)
+                QTimer::singleShot(0, splash, [splash] { QTest::keyClick(splash, Qt::Key_Space); });
+        }
+        return false;
+    }
+
+private:
+    bool m_keyed;
 };
 
 // One start of the program on the working database, and its close.
-Start startOnce(bool firstOfTheDay)
+Start startOnce(bool firstOfTheDay, int splash = 0)
 {
     Start s;
     const QString working = StartUp::databasePathSetting();
@@ -68,13 +107,22 @@ Start startOnce(bool firstOfTheDay)
         for (const QString& archive : DatabaseCopies::archives(working))
             QFile::remove(archive);
     StartUp::Options options;
-    options.showSplash = false;
+    options.showSplash = splash > 0;
+    std::optional<SplashGone> gone;
+    if (splash > 0)
+        gone.emplace(splash == 2);
     QElapsedTimer clock;
     const double cpuBefore = cpuMilliseconds();
     clock.start();
     QPointer<frmMain> main = StartUp::Main({}, options);
     s.window = double(clock.nsecsElapsed()) / 1e6;
     s.cpu = cpuMilliseconds() - cpuBefore;
+    if (gone) {
+        // From the splash gone to the window shown; a splash still up when the window shows counts whole.
+        const qint64 shown = gone->clock.nsecsElapsed();
+        s.afterSplash = gone->goneAt < 0 ? s.window : double(shown - gone->goneAt) / 1e6;
+        gone.reset();
+    }
     if (!main) {
         std::fprintf(stderr, "the program did not start\n");
         return s;
@@ -170,6 +218,25 @@ int main(int argc, char** argv)
                 std::printf("%12.1f %12.1f  %s", median(archive), median(hold), archived ? "archive made" : "NO ARCHIVE MADE");
             else
                 std::printf("%12s %12.1f ", "-", median(hold));
+            if (goal > 0)
+                std::printf("  goal %s", m <= goal ? "met" : "NOT met");
+            std::printf("\n");
+        }
+        for (const int splash : {1, 2}) {
+            std::vector<double> after, window;
+            for (int round = 0; round < rounds; ++round) {
+                const Start s = startOnce(false, splash);
+                after.push_back(s.afterSplash);
+                window.push_back(s.window);
+            }
+            const double goal = size == Sizes[std::size(Sizes) - 1] ? 300 : 0;
+            const double m = median(after);
+            std::printf("%-12s %-8d %10.1f %10s ", splash == 1 ? "SplashStart" : "SplashKey", size, median(window), "-");
+            if (goal > 0)
+                std::printf("%10.0f ", goal);
+            else
+                std::printf("%10s ", "-");
+            std::printf("%12s %12s  window %.1f ms after the splash closed", "-", "-", m);
             if (goal > 0)
                 std::printf("  goal %s", m <= goal ? "met" : "NOT met");
             std::printf("\n");

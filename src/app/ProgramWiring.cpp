@@ -260,9 +260,13 @@ void WireProgram()
 
     // New databases: at start-up when the working database is missing, and "Создать базу данных".
     commandHooks().createNewDatabase = [](const QString& path) { return CreateCompleteDatabase(path); };
-    // The batches' remainders are counted once the main window shows, so that the start waits not for
-    // them (a balance asked before then counts them itself).
-    commandHooks().workingDatabaseOpened = [](db::Database&) {
+    // The batches' remainders are counted behind the start's splash, else once the main window shows,
+    // so that the work waits not for them (a balance asked before then counts them itself).
+    commandHooks().workingDatabaseOpened = [](db::Database& opened, bool atOnce) {
+        if (atOnce) {
+            BatchBalance::keepRemainders(opened);
+            return;
+        }
         QTimer::singleShot(0, qApp, [] {
             if (db::Database* database = currentDatabase())
                 BatchBalance::keepRemainders(*database);

@@ -1,9 +1,10 @@
 #include "dialogs/LongWorkWindow.h"
+#include "platform/core/DialogParent.h"
 
 #include <QApplication>
 #include <algorithm>
 
-LongWorkWindow::LongWorkWindow(const QString& text) : m_dialog(text, QStringLiteral("Прервать"), 0, 1, QApplication::activeWindow())
+LongWorkWindow::LongWorkWindow(const QString& text) : m_dialog(text, QStringLiteral("Прервать"), 0, 1, DialogParent::current())
 {
     m_dialog.setWindowModality(Qt::ApplicationModal);
     m_dialog.setMinimumDuration(0);

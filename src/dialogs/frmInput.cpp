@@ -1,4 +1,5 @@
 #include "dialogs/frmInput.h"
+#include "platform/core/DialogParent.h"
 #include "dialogs/TitleRoom.h"
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
@@ -18,7 +19,6 @@
 #include "dialogs/InputCodes.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -538,7 +538,7 @@ bool AskReportParameters(int code, const QString& title, const std::function<voi
     AppState& app = appState();
     app.dialogResult = false;
     app.windowCode = code;
-    frmInput dialog(QApplication::activeWindow());
+    frmInput dialog(DialogParent::current());
     dialog.setWindowTitle(title);
     if (prepare)
         prepare(dialog);

@@ -1,10 +1,10 @@
 #include "records/ShowRecordDialog.h"
+#include "platform/core/DialogParent.h"
 
 #include "data/common/AppState.h"
 #include "data/common/WindowCodes.h"
 #include "records/frmSD1.h"
 
-#include <QApplication>
 #include <QPointer>
 
 namespace {
@@ -29,7 +29,7 @@ bool showRecordDialog(QWidget* parent)
     AppState& s = appState();
     // The dialog belongs to the window it was opened from.
     if (!parent)
-        parent = QApplication::activeWindow();
+        parent = DialogParent::current();
     if (s.windowCode == KindSearch) {
         // The search dialog built for this list is shown again as it was left.
         frmSD1* kept = loaded().data();

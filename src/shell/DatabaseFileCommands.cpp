@@ -127,20 +127,28 @@ void readOrganisation(DatabaseCopyFound& copy, const QByteArray& bytes)
     }
 }
 
+// The organisation of a database file's bytes, and whether the program wrote them as a copy.
+void describeDatabase(DatabaseCopyFound& copy, const QByteArray& bytes)
+{
+    readOrganisation(copy, bytes);
+    copy.madeByProgram = copy.isProgramDatabase && DatabaseCopies::writtenAsCopy(bytes.left(20));
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The database inside an archive: its one entry, or the entry named "*.db".
-std::optional<QByteArray> unzippedDatabase(const QString& zipPath, QString* error)
+// The database inside an archive: the entry `name`, else its one entry, or the entry named "*.db".
+std::optional<QByteArray> unzippedDatabase(const QString& zipPath, QString* error, const QString& name = QString())
 {
     const auto entries = ZipArchive::readAll(zipPath, error, DatabaseRestore::kMaxDatabaseBytes);
     if (!entries)
         return std::nullopt;
     for (const ZipEntry& entry : *entries)
-        if (entries->size() == 1 || entry.name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        if (name.isEmpty() ? entries->size() == 1 || entry.name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)
+                           : entry.name == name)
             return entry.data;
     if (error)
         *error = QStringLiteral("в архиве нет файла базы данных");
@@ -178,12 +186,17 @@ QList<DatabaseCopyFound> archivedCopies()
         const QString comment = copy.zipped ? ZipArchive::comment(copy.path) : QString();
         if (comment.startsWith(QLatin1String("Korvel"))) {
             copy.isProgramDatabase = true;
+            copy.madeByProgram = true;
             copy.organisation = DatabaseCopies::organisationOfArchive(copy.path);
         } else if (copy.zipped) {
-            if (const auto bytes = unzippedDatabase(copy.path, nullptr))
-                readOrganisation(copy, *bytes);
+            // Another archive is told by what it holds; of several databases none is named before the
+            // user picks one.
+            copy.databases = std::max<int>(1, int(DatabaseRestore::DatabasesIn(copy.path).names.size()));
+            if (copy.databases == 1)
+                if (const auto bytes = unzippedDatabase(copy.path, nullptr))
+                    describeDatabase(copy, *bytes);
         } else {
-            readOrganisation(copy, fileBytes(copy.path));
+            describeDatabase(copy, fileBytes(copy.path));
         }
         copies << copy;
     }
@@ -207,7 +220,7 @@ QList<DatabaseCopyFound> copiesIn(const QString& folder)
             copy.madeAt = file.lastModified();
         copy.size = file.size();
         copy.where = native(folder);
-        readOrganisation(copy, fileBytes(copy.path));
+        describeDatabase(copy, fileBytes(copy.path));
         copies << copy;
     }
     return copies;
@@ -226,7 +239,7 @@ QList<DatabaseCopyFound> everyCopy()
 // and brought up to date as at start. False when it is refused (the user has been told why).
 bool stageCopy(const DatabaseCopyFound& copy, const QString& working)
 {
-    return DatabaseRestore::Stage(copy.path, copy.zipped, working);
+    return DatabaseRestore::Stage(copy.path, copy.zipped, working, copy.entry);
 }
 
 // The copy the user picks among every copy found; nullopt when none is picked.
@@ -242,10 +255,51 @@ std::optional<DatabaseCopyFound> chooseCopy()
     return *chooser.chosen();
 }
 
+// The copy in the user's words: its date, its organisation and its file (the database of an archive
+// by its name in the archive).
 QString describeCopy(const DatabaseCopyFound& copy)
 {
+    const QString file = copy.zipped && !copy.entry.isEmpty() && copy.databases > 1
+                             ? QStringLiteral("база данных «%1» из архива %2").arg(copy.entry, native(copy.path))
+                             : QStringLiteral("файл %1").arg(native(copy.path));
     return QStringLiteral("%1 (%2)").arg(copy.madeAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-                                         copy.organisation.isEmpty() ? QFileInfo(copy.path).fileName() : copy.organisation);
+                                         copy.organisation.isEmpty() ? file : copy.organisation + QStringLiteral(", ") + file);
+}
+
+// What the user is told of a copy the program did not make: the file of a working database copied by
+// other means may lack the changes of its last minutes.
+QString notMadeByProgram(const DatabaseCopyFound& copy)
+{
+    return QStringLiteral("Файл %1 не является копией, которую сделала программа (архивом или копией базы данных): так выглядит "
+                          "файл рабочей базы данных, скопированный другим способом, например вручную во время работы программы. "
+                          "В таком файле может не быть последних изменений.")
+        .arg(native(copy.path));
+}
+
+// The database of the chosen copy that is to be restored: of an archive of several, the one the user
+// picks, asked before anything else; the copy is then described by it. False when none is taken (the
+// user has been told why, or cancelled).
+bool settleChosenDatabase(DatabaseCopyFound& copy)
+{
+    if (!copy.zipped)
+        return true;
+    const DatabaseRestore::ArchiveDatabases found = DatabaseRestore::DatabasesIn(copy.path);
+    if (!found.error.isEmpty()) {
+        Messages::error(QStringLiteral("Архив %1 не принят: %2. Рабочая база данных не изменена.").arg(native(copy.path), found.error));
+        return false;
+    }
+    const std::optional<QString> entry = DatabaseRestore::ChooseDatabase(copy.path, found.names);
+    if (!entry)
+        return false;
+    copy.entry = *entry;
+    copy.databases = int(found.names.size());
+    if (copy.databases > 1) {
+        copy.organisation.clear();
+        copy.isProgramDatabase = false;
+        if (const auto bytes = unzippedDatabase(copy.path, nullptr, *entry))
+            describeDatabase(copy, *bytes);
+    }
+    return true;
 }
 
 void finishedStatus(const QString& text)
@@ -295,7 +349,10 @@ void saveAs()
     const QString path = chooseDatabaseFile(true, QStringLiteral("Сохранить базу данных как"), suggested);
     if (path.isEmpty())
         return;
-    const DatabaseCopies::Result copy = DatabaseCopies::copyTo(*database, path);
+    DatabaseCopies::Result copy = DatabaseCopies::copyTo(*database, path);
+    // The copy is said to be saved only while it is there as written.
+    if (copy.ok())
+        copy.error = DatabaseCopies::copyGoneSince(copy);
     if (!copy.ok()) {
         Messages::error(QStringLiteral("Копия базы данных не сохранена. ") + copy.error + QLatin1Char(' ') + kStillOpen);
         return;
@@ -316,8 +373,12 @@ void copyToRemovable()
         return;
     const QString target = QDir(folder).filePath(removableCopyName(QDateTime::currentDateTime()));
     finishedStatus(QStringLiteral("Выполняется копирование базы данных..."));
-    const DatabaseCopies::Result copy = DatabaseCopies::copyTo(*database, target);
+    DatabaseCopies::Result copy = DatabaseCopies::copyTo(*database, target);
     finishedStatus(QStringLiteral("Готово"));
+    // A removable disk can be pulled out at any moment: the copy is said to be written only while it is
+    // on the disk as written, looked at last of all before the user is told.
+    if (copy.ok())
+        copy.error = DatabaseCopies::copyGoneSince(copy);
     if (!copy.ok()) {
         Messages::error(QStringLiteral("Копия базы данных на съемный диск не записана. ") + copy.error + QLatin1Char(' ')
                         + kStillOpen);
@@ -330,12 +391,13 @@ void copyToRemovable()
 void restoreFromRemovable()
 {
     const QString working = appState().databasePath;
-    const std::optional<DatabaseCopyFound> copy = chooseCopy();
-    if (!copy)
+    std::optional<DatabaseCopyFound> copy = chooseCopy();
+    if (!copy || !settleChosenDatabase(*copy))
         return;
-    const QString question = QStringLiteral("Заменить рабочую базу данных копией от %1? Текущая база данных будет "
-                                            "сохранена в папке \"Архив\".")
-                                 .arg(describeCopy(*copy));
+    QString question = QStringLiteral("Заменить рабочую базу данных копией от %1?").arg(describeCopy(*copy));
+    if (!copy->madeByProgram)
+        question += QLatin1Char(' ') + notMadeByProgram(*copy);
+    question += QStringLiteral(" Текущая база данных будет сохранена в папке \"Архив\".");
     if (!Messages::askYesNo(question, MsgAnswer::No))
         return;
     // The copy is written beside the working file, checked and brought up to date before anything of
@@ -396,8 +458,14 @@ QString compactionFailure(const std::exception& failure, const QString& database
 
 bool restoreAtStart(const QString& working)
 {
-    const std::optional<DatabaseCopyFound> copy = chooseCopy();
-    if (!copy || !stageCopy(*copy, working))
+    std::optional<DatabaseCopyFound> copy = chooseCopy();
+    if (!copy || !settleChosenDatabase(*copy))
+        return false;
+    if (!copy->madeByProgram
+        && !Messages::askYesNo(notMadeByProgram(*copy) + QStringLiteral(" Восстановить базу данных из копии от %1?").arg(describeCopy(*copy)),
+                               MsgAnswer::No))
+        return false;
+    if (!stageCopy(*copy, working))
         return false;
     QString safetyPath;
     if (QFileInfo::exists(working)) {

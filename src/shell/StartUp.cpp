@@ -10,6 +10,7 @@
 #include "data/maintenance/DatabaseSwap.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "data/maintenance/StartUpLeftovers.h"
+#include "data/maintenance/WholeDatabaseFile.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Messages.h"
 #include "platform/core/SavedFileMessage.h"
@@ -27,6 +28,7 @@
 #include "shell/frmMain.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -117,7 +119,7 @@ QString StartUp::databasePathSetting()
     return path.isEmpty() ? Folders::dataFile(QStringLiteral("revoded.db")) : path;
 }
 
-bool StartUp::prepareWorkingDatabase()
+bool StartUp::prepareWorkingDatabase(bool readyAtOnce)
 {
     AppState& state = appState();
     const QString path = state.databasePath;
@@ -156,8 +158,10 @@ bool StartUp::prepareWorkingDatabase()
         showUnexpectedError(error);
         return false;
     }
+    // A copy of the file alone, taken by any means while the program runs, is the whole database.
+    WholeDatabaseFile::keep(*state.currentDatabase);
     if (commandHooks().workingDatabaseOpened)
-        commandHooks().workingDatabaseOpened(*state.currentDatabase);
+        commandHooks().workingDatabaseOpened(*state.currentDatabase, readyAtOnce);
     return true;
 }
 
@@ -188,9 +192,9 @@ bool StartUp::databasePathIsSet()
     return !GetSetting(QStringLiteral("User"), QStringLiteral("DB"), QString()).trimmed().isEmpty();
 }
 
-bool StartUp::openWorkingDatabaseAtStart(bool forThisRunOnly)
+bool StartUp::openWorkingDatabaseAtStart(bool forThisRunOnly, bool readyAtOnce)
 {
-    if (!settleWorkingDatabase(forThisRunOnly))
+    if (!settleWorkingDatabase(forThisRunOnly, readyAtOnce))
         return false;
     if (forThisRunOnly)
         return true;
@@ -201,7 +205,7 @@ bool StartUp::openWorkingDatabaseAtStart(bool forThisRunOnly)
     return true;
 }
 
-bool StartUp::settleWorkingDatabase(bool named)
+bool StartUp::settleWorkingDatabase(bool named, bool readyAtOnce)
 {
     AppState& state = appState();
     for (;;) {
@@ -216,7 +220,7 @@ bool StartUp::settleWorkingDatabase(bool named)
         if (!QFileInfo::exists(path)) {
             // A true first start makes the database; a file the settings name that is gone is asked about.
             if (!named && !databasePathIsSet())
-                return prepareWorkingDatabase();
+                return prepareWorkingDatabase(readyAtOnce);
             problem = QStringLiteral("Файл базы данных %1, с которым работала программа, не найден: он перемещен, переименован "
                                      "или удален, либо отключен диск, на котором он записан.\n\nНайдите этот файл, восстановите "
                                      "базу данных из копии или создайте новую базу данных.")
@@ -237,7 +241,7 @@ bool StartUp::settleWorkingDatabase(bool named)
                                          "есть, чтобы посмотреть или перенести из него то, что уцелело.")
                               .arg(native(path), checked.damaged.join(QStringLiteral(", ")));
             } else {
-                return prepareWorkingDatabase();
+                return prepareWorkingDatabase(readyAtOnce);
             }
         }
         WriteLog(problem);
@@ -260,11 +264,11 @@ bool StartUp::settleWorkingDatabase(bool named)
             const QString folder = QFileInfo(path).absolutePath();
             state.databasePath = !QFileInfo::exists(path) && QDir(folder).exists() ? path
                                                                                    : NewDatabaseCommand::firstFreePath(Folders::dataFolder());
-            return prepareWorkingDatabase();
+            return prepareWorkingDatabase(readyAtOnce);
         }
         case frmDatabaseProblem::OpenAsItIs:
             WriteLog(QStringLiteral("Поврежденная база данных открыта как есть: ") + native(path));
-            return prepareWorkingDatabase();
+            return prepareWorkingDatabase(readyAtOnce);
         }
     }
 }
@@ -272,6 +276,16 @@ bool StartUp::settleWorkingDatabase(bool named)
 frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
 {
     AppState& state = appState();
+    // Whether the start asks for the program password decides how the splash is shown; the password
+    // itself is asked in the second phase, whatever happens in the first.
+    bool passwordAsked = false;
+    try {
+        passwordAsked = ProgramPassword::isSet();
+    } catch (const std::exception&) {
+    }
+    // The splash the start works behind: the database is opened, checked and its remainders counted
+    // while the splash is up, so that the main window is ready when it closes.
+    QPointer<frmSplash> splash;
     // First phase: an error ends the phase; start-up goes on with the password.
     try {
         state.roundingDigits = ReadRoundingDigits();
@@ -282,8 +296,12 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
         state.databasePath = options.databasePath.isEmpty() ? databasePathSetting() : options.databasePath;
         db::setDatabaseFileGoneHandler(&OfferCopyOfVanishedDatabase);
         protectDataFolder();
-        if (options.showSplash)
+        // Nothing of the file is touched before the password is passed: with a password the first
+        // splash is only waited for, and the work is done behind the second one.
+        if (options.showSplash && passwordAsked)
             frmSplash::showModalSplash();
+        else if (options.showSplash)
+            splash = frmSplash::showModelessSplash();
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("Ошибка при запуске программы: ") + QString::fromLocal8Bit(error.what()));
     }
@@ -297,19 +315,30 @@ frmMain* StartUp::Main(const QStringList& arguments, const Options& options)
     if (!passed)
         return nullptr;
     secondPhaseStep([&state] { state.mainWindowTitle = Messages::appTitle(); });
-    if (options.showSplash)
-        secondPhaseStep([] { frmSplash::showModelessSplash(); });
+    if (options.showSplash && passwordAsked)
+        secondPhaseStep([&splash] { splash = frmSplash::showModelessSplash(); });
 
+    const auto closeSplash = [&splash] {
+        if (splash)
+            splash->close();
+    };
     secondPhaseStep([] { warnIfDataFolderReadOnly(); });
     bool prepared = false;
-    secondPhaseStep([&prepared, &options] { prepared = openWorkingDatabaseAtStart(!options.databasePath.isEmpty()); });
-    if (!prepared)
+    secondPhaseStep([&prepared, &options, &splash] {
+        prepared = openWorkingDatabaseAtStart(!options.databasePath.isEmpty(), !splash.isNull());
+    });
+    if (!prepared) {
+        closeSplash();
         return nullptr;
+    }
     state.databasePrepared = true;
     // Only now, with the working database held, is every other leftover known to be nobody's work.
     secondPhaseStep([&state] { RemoveStartUpLeftovers(state.databasePath); });
     secondPhaseStep([] { DatabaseCheckAndRepair(true, true); });
 
+    // The main window shows when the splash has gone, so that nothing can be opened over the splash.
+    if (splash)
+        secondPhaseStep([&splash] { splash->waitUntilClosed(); });
     frmMain* mainWindow = nullptr;
     secondPhaseStep([&mainWindow] {
         mainWindow = new frmMain;

@@ -1,4 +1,5 @@
 #include "shell/frmMain.h"
+#include "platform/core/DialogParent.h"
 #include "platform/core/ManualHelp.h"
 
 #include "data/common/ActionLog.h"
@@ -922,7 +923,7 @@ void frmMain::Form_Load()
     state.mainWindowLoaded = true;
     MainWindowHost::install(this);
     StatusReporter::install(this);
-    Messages::setParentWindow(this);
+    DialogParent::setMainWindow(this);
     ShellHooks& hooks = shellHooks();
     hooks.runCommand = [this](const QString& member) { runCommand(member); };
     // What the menu shows grey, a link does not run either.
@@ -1037,5 +1038,5 @@ void frmMain::uninstall()
     }
     if (&StatusReporter::current() == static_cast<StatusReporter*>(this))
         StatusReporter::install(nullptr);
-    Messages::setParentWindow(nullptr);
+    DialogParent::setMainWindow(nullptr);
 }

@@ -92,9 +92,12 @@ const DatabaseCopyFound* frmRestoreCopy::chosen() const
 
 QString frmRestoreCopy::describe(const DatabaseCopyFound& copy)
 {
-    const QString organisation = copy.isProgramDatabase
-                                     ? (copy.organisation.isEmpty() ? QStringLiteral("организация не указана") : copy.organisation)
-                                     : QStringLiteral("не является базой данных программы");
+    QString organisation = copy.databases > 1 ? QStringLiteral("баз данных в архиве: %1").arg(copy.databases)
+                           : copy.isProgramDatabase
+                               ? (copy.organisation.isEmpty() ? QStringLiteral("организация не указана") : copy.organisation)
+                               : QStringLiteral("не является базой данных программы");
+    if (copy.databases == 1 && copy.isProgramDatabase && !copy.madeByProgram)
+        organisation += QStringLiteral(" — не копия программы: файл рабочей базы данных, скопированный другим способом");
     const QString size = copy.size < 1024 * 1024
                              ? QStringLiteral("%1 КБ").arg(QLocale().toString(double(copy.size) / 1024.0, 'f', 0))
                              : QStringLiteral("%1 МБ").arg(QLocale().toString(double(copy.size) / 1024.0 / 1024.0, 'f', 1));

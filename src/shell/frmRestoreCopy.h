@@ -8,10 +8,12 @@
 class QListWidget;
 class QPushButton;
 
-// One copy of a database the program made: an archive in "Архив" (zipped, or a plain file of an
+// One copy of a database found for the restore: an archive in "Архив" (zipped, or a plain file of an
 // earlier version) or a copy on a removable disk or in another folder. Its file, the time it was made,
 // its size, where it lies in the user's words and the organisation it belongs to ("" when the file is
-// not a database of the program).
+// not a database of the program). Whether the program made it as a copy (an archive of its own, a copy
+// it wrote) or it is another file (the file of a working database copied by other means, which may lack
+// the last changes). An archive may hold several databases: which one is restored is asked first.
 struct DatabaseCopyFound {
     QString path;
     QDateTime madeAt;
@@ -19,7 +21,10 @@ struct DatabaseCopyFound {
     QString where;
     QString organisation;
     bool isProgramDatabase = false;
+    bool madeByProgram = false;
     bool zipped = false;
+    int databases = 1;   // the databases in an archive
+    QString entry;       // the archive's database chosen to restore ("" until chosen)
 };
 
 // "Восстановить базу данных": every copy found, newest first, each with its date, organisation, size

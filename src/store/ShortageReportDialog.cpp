@@ -1,4 +1,5 @@
 #include "store/ShortageReportDialog.h"
+#include "platform/core/DialogParent.h"
 
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/Worksheet.h"
@@ -102,11 +103,11 @@ QString ShortageReportDialog::print()
 void RegisterShortageReportDialog()
 {
     shortageReportViewer() = [](const ShortageReport& report) {
-        ShortageReportDialog dialog(report, QApplication::activeWindow());
+        ShortageReportDialog dialog(report, DialogParent::current());
         dialog.exec();
     };
     reportTableWindow() = [](const ReportTable& table) {
-        ShortageReportDialog dialog(table, QApplication::activeWindow());
+        ShortageReportDialog dialog(table, DialogParent::current());
         dialog.exec();
     };
 }
@@ -115,7 +116,7 @@ namespace {
 // Linking the dialog in makes it the table a window shows when the user asks for the shortages.
 const bool registered = (shortageTableWindow() =
                              [](const ShortageReport& report) {
-                                 ShortageReportDialog dialog(report, QApplication::activeWindow());
+                                 ShortageReportDialog dialog(report, DialogParent::current());
                                  dialog.exec();
                              },
                          true);

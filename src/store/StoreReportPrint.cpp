@@ -1,4 +1,5 @@
 #include "store/StoreReportPrint.h"
+#include "platform/core/DialogParent.h"
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
@@ -21,7 +22,6 @@
 #include "logic/stock/InventoryDifference.h"
 #include "logic/stock/StoreReports.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -102,11 +102,6 @@ bool askStoreReport(int code, const QString& title, const std::function<void(frm
                 prepare(dialog);
         },
         read);
-}
-
-QWidget* dialogParent()
-{
-    return QApplication::activeWindow();
 }
 
 // The stores of the report parameter dialog, the store of the balances list chosen when there is one.
@@ -1287,7 +1282,7 @@ void StoreInventoryCommand()
         [](frmInput& dialog) {
             const long long store = chosenStore();
             if (store > 0)
-                InventoryCountDialog::run(store, storeName(store), dialog.DTP1->date(), dialogParent());
+                InventoryCountDialog::run(store, storeName(store), dialog.DTP1->date(), DialogParent::current());
         });
 }
 

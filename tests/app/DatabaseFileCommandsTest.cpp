@@ -12,8 +12,11 @@
 #include "data/common/DbAccess.h"
 #include "data/maintenance/DatabaseCopies.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "data/maintenance/WholeDatabaseFile.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Settings.h"
+#include "platform/core/StatusReporter.h"
+#include "platform/core/StopPoint.h"
 #include "platform/db/Database.h"
 #include "platform/zip/ZipArchive.h"
 #include "shell/DatabaseFileCommands.h"
@@ -37,6 +40,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,6 +229,8 @@ TEST_F(DatabaseFileCommandsTest, OpenAndRestoreRefuseAFileThatIsNotADatabaseOfTh
             const QString expected = restore && !c.bytes.isEmpty() ? QStringLiteral("повреждена (файл не является базой данных)")
                                                                    : QString::fromUtf16(c.said);
             EXPECT_TRUE(said.contains(expected)) << said.toStdString();
+            if (restore)
+                EXPECT_TRUE(said.contains(QDir::toNativeSeparators(file))) << "the refusal names the copy: " << said.toStdString();
             EXPECT_EQ(appState().databasePath, m_working);
             ASSERT_NE(currentDatabase(), nullptr);
             EXPECT_EQ(count(*currentDatabase(), kMilk), 1) << "the working database stays open as it was";
@@ -304,6 +310,7 @@ TEST_F(DatabaseFileCommandsTest, ACopyOnTheRemovableDiskIsRestoredWithASafetyCop
         messages.expect(QStringLiteral("База данных восстановлена из копии"));
         trigger(main, "mnuFileOpenFrom");
         EXPECT_TRUE(listed.contains(QStringLiteral("Детский сад №5"))) << listed.toStdString();
+        EXPECT_FALSE(listed.contains(QStringLiteral("не копия программы"))) << listed.toStdString();
         EXPECT_TRUE(listed.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")))) << listed.toStdString();
 
         EXPECT_EQ(appState().databasePath, m_working);
@@ -470,4 +477,191 @@ TEST_F(DatabaseFileCommandsTest, TheRepairOnDemandRemovesWhatTheStartUpRepairRem
     trigger(main, "mnuProverka");
     EXPECT_EQ(count(database, QStringLiteral("SELECT count(*) AS n FROM plan_menu")), 1) << "the repeated plan-menu row goes";
     EXPECT_EQ(database.transactionLevel(), 0);
+}
+
+namespace {
+
+// A removable disk pulled out at one instant of the copy: right after the copy's file took its name,
+// or once the copy has been read back and the program shows it is done, just before the report.
+class DiskPulledAt : public StatusReporter {
+public:
+    DiskPulledAt(const QString& disk, bool atTheReport) : m_atTheReport(atTheReport), m_previous(&StatusReporter::current())
+    {
+        s_disk = disk;
+        StatusReporter::install(this);
+        if (!atTheReport)
+            SetStopPointHook([](const char* step) {
+                if (QByteArray(step) == "copy-committed")
+                    pull();
+            });
+    }
+    ~DiskPulledAt() override
+    {
+        SetStopPointHook(nullptr);
+        StatusReporter::install(m_previous);
+    }
+    void setStatusText(const QString& text) override
+    {
+        if (m_atTheReport && text == QStringLiteral("Готово"))
+            pull();
+        m_previous->setStatusText(text);
+    }
+    void setProgressRange(int max) override { m_previous->setProgressRange(max); }
+    void setProgressValue(int value) override { m_previous->setProgressValue(value); }
+
+private:
+    static void pull() { QDir(s_disk).removeRecursively(); }
+    static inline QString s_disk;
+    bool m_atTheReport;
+    StatusReporter* m_previous;
+};
+
+// A database of the program whose organisation is `organisation`, as the bytes of its closed file.
+QByteArray databaseOf(const QString& path, const QString& organisation)
+{
+    if (!OpenAndVerifyDatabase(path, true) || !OpenAndVerifyDatabase(path, false))
+        return QByteArray();
+    {
+        auto database = db::Database::open(path, true);
+        database->execute(QStringLiteral("UPDATE INF SET Naim='%1'").arg(organisation));
+        database->close();
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST_F(DatabaseFileCommandsTest, ACopyToADiskPulledOutBeforeTheReportIsNotSaidToBeWritten)
+{
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    addMilk(*currentDatabase());
+    struct Case {
+        const char* when;
+        bool atTheReport;
+    };
+    for (const Case& c : {Case{"after the file took its name", false}, Case{"after the read-back, before the report", true}}) {
+        SCOPED_TRACE(c.when);
+        const QString disk = QDir(m_disk.path()).filePath(QStringLiteral("флешка"));
+        ASSERT_TRUE(QDir().mkpath(disk));
+        FolderDrive drive(disk);
+        DatabaseFileCommands::setDriveList(&drive);
+        ScriptedMessages messages;
+        messages.refuseUnexpected();
+        {
+            DiskPulledAt pulled(disk, c.atTheReport);
+            chooseTheDrive();
+            trigger(main, "mnuFileSaveTo");
+        }
+        DatabaseFileCommands::setDriveList(&m_drive);
+        ASSERT_EQ(messages.shown().size(), 1) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        const QString said = messages.shown().first();
+        EXPECT_FALSE(said.contains(QStringLiteral("записана в файл"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Копия базы данных на съемный диск не записана"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(disk))) << "the message names the copy: " << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(disk));
+        ASSERT_NE(currentDatabase(), nullptr);
+        EXPECT_EQ(count(*currentDatabase(), kMilk), 1) << "the working database goes on as it was";
+    }
+}
+
+TEST_F(DatabaseFileCommandsTest, AHandCopyOfTheFileInUseIsTheWholeDatabaseAndTheRestoreTellsItFromTheProgramsCopies)
+{
+    const QString hand = QDir(m_disk.path()).filePath(QStringLiteral("revoded-вручную.db"));
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+    // A user's work while the program runs, then a moment of idleness, then the file alone copied by hand
+    // (without the log beside it).
+    db::Database& database = *currentDatabase();
+    database.beginTrans();
+    addMilk(database);
+    database.execute(QStringLiteral("UPDATE INF SET Naim='Детский сад №7'"));
+    database.commitTrans();
+    QTest::qWait(WholeDatabaseFile::kIdleMilliseconds * 3);
+    ASSERT_TRUE(QFile::copy(m_working, hand));
+    ASSERT_FALSE(QFileInfo::exists(hand + QStringLiteral("-wal")));
+    {
+        // (read from a copy of the copy: the opening puts a file into the log mode)
+        const QString probe = m_files.file("probe.db");
+        ASSERT_TRUE(QFile::copy(hand, probe));
+        EXPECT_EQ(countIn(probe, kMilk), 1) << "the file alone holds the work done";
+    }
+    currentDatabase()->execute(QStringLiteral("INSERT INTO products (pname) VALUES ('Кефир')"));
+
+    QString listed;
+    pickCopy(QFileInfo(hand).fileName(), &listed);
+    ScriptedMessages messages;
+    messages.refuseUnexpected();
+    messages.expect(QStringLiteral("Заменить рабочую базу данных копией от"), MsgAnswer::Yes);
+    messages.expect(QStringLiteral("База данных восстановлена из копии ") + QDir::toNativeSeparators(hand));
+    trigger(main, "mnuFileOpenFrom");
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_TRUE(listed.contains(QStringLiteral("Детский сад №7")) && listed.contains(QStringLiteral("не копия программы")))
+        << listed.toStdString();
+    ASSERT_FALSE(messages.shown().isEmpty());
+    const QString question = messages.shown().first();
+    EXPECT_TRUE(question.contains(QStringLiteral("не является копией, которую сделала программа"))
+                && question.contains(QDir::toNativeSeparators(hand)))
+        << question.toStdString();
+    ASSERT_NE(currentDatabase(), nullptr);
+    EXPECT_EQ(count(*currentDatabase(), kMilk), 1) << "nothing of the work before the hand copy is lost";
+    EXPECT_EQ(count(*currentDatabase(), QStringLiteral("SELECT count(*) AS n FROM products WHERE pname='Кефир'")), 0);
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select * from INF"), QStringLiteral("Naim")).toString(), QStringLiteral("Детский сад №7"));
+}
+
+TEST_F(DatabaseFileCommandsTest, AnArchiveOfTwoDatabasesAsksWhichOneBeforeNamingItInTheQuestion)
+{
+    const QByteArray first = databaseOf(m_files.file("a.db"), QStringLiteral("Сад №1"));
+    const QByteArray second = databaseOf(m_files.file("b.db"), QStringLiteral("Сад №2"));
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    const QString zip = QDir(DatabaseCopies::archiveFolder())
+                            .filePath(DatabaseCopies::archiveFileName(QFileInfo(m_working).completeBaseName(), QStringLiteral("arh"),
+                                                                      QDateTime::currentDateTime().addDays(-1)));
+    ASSERT_TRUE(ZipArchive::write(zip, {ZipEntry{QStringLiteral("a.db"), first}, ZipEntry{QStringLiteral("b.db"), second}}));
+    RunningProgram program;
+    frmMain* main = program.main.data();
+    ASSERT_NE(main, nullptr);
+
+    struct Case {
+        const char* typed;          // nullptr: "Отмена"
+        const char16_t* told;       // what the user is told then; nullptr: nothing
+    };
+    for (const Case& c : {Case{nullptr, nullptr}, Case{"", u"Номер базы данных не введен"}, Case{"3", u"нет базы данных с номером \"3\""}}) {
+        SCOPED_TRACE(c.typed ? c.typed : "cancel");
+        pickCopy(QFileInfo(zip).fileName());
+        ScriptedMessages messages;
+        messages.refuseUnexpected();
+        messages.expectInput(QStringLiteral("несколько баз данных"), QString::fromUtf8(c.typed ? c.typed : ""),
+                             c.typed ? MsgAnswer::Ok : MsgAnswer::Cancel);
+        if (c.told)
+            messages.expect(QString::fromUtf16(c.told));
+        trigger(main, "mnuFileOpenFrom");
+        EXPECT_TRUE(messages.allUsed());
+        EXPECT_EQ(messages.shown().size(), c.told ? 2 : 1) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        if (c.told && messages.shown().size() == 2)
+            EXPECT_TRUE(messages.shown().last().contains(QDir::toNativeSeparators(zip))) << messages.shown().last().toStdString();
+        EXPECT_EQ(DbLookupValue(QStringLiteral("select * from INF"), QStringLiteral("Naim")).toString(), QString());
+    }
+
+    QString listed;
+    pickCopy(QFileInfo(zip).fileName(), &listed);
+    ScriptedMessages messages;
+    messages.refuseUnexpected();
+    messages.expectInput(QStringLiteral("несколько баз данных"), QStringLiteral("2"));
+    messages.expect(QStringLiteral("Заменить рабочую базу данных копией от"), MsgAnswer::Yes);
+    messages.expect(QStringLiteral("База данных восстановлена из копии"));
+    trigger(main, "mnuFileOpenFrom");
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_FALSE(listed.contains(QStringLiteral("Сад №1"))) << "no database of the archive is named before one is picked: " << listed.toStdString();
+    ASSERT_GE(messages.shown().size(), 2);
+    const QString question = messages.shown().at(1);
+    EXPECT_TRUE(question.contains(QStringLiteral("Сад №2")) && question.contains(QStringLiteral("b.db"))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("Сад №1"))) << question.toStdString();
+    ASSERT_NE(currentDatabase(), nullptr);
+    EXPECT_EQ(DbLookupValue(QStringLiteral("select * from INF"), QStringLiteral("Naim")).toString(), QStringLiteral("Сад №2"));
+    QFile::remove(zip);
 }

@@ -15,7 +15,9 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace DatabaseCopies {
 
@@ -26,6 +28,19 @@ constexpr int kDefaultKept = 10;
 const QString kStamp = QStringLiteral("yyyyMMdd_HHmmss");
 const QString kCheckPassed = QStringLiteral("check=ok");
 const QString kCopyFolders = QStringLiteral("CopyFolders");
+// Every database file of the engine begins so.
+const QByteArray kDatabaseHeader("SQLite format 3\0", 16);
+
+// What the system keeps in memory of a file just written is let go, so that reading it back reads the
+// disk (a removable disk pulled out after the write is noticed).
+void forgetCachedPages(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
 
 QString baseName(const QString& databasePath)
 {
@@ -180,6 +195,7 @@ Result copyTo(db::Database& database, const QString& target)
     try {
         database.backupTo(target);
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        result.size = QFileInfo(target).size();
         StopPoint("copy-committed");
         result.error = copyProblem(target);
     } catch (const std::exception& e) {
@@ -195,6 +211,7 @@ QString copyProblem(const QString& path)
     const QString shown = QDir::toNativeSeparators(path);
     if (!QFileInfo(path).isFile())
         return QStringLiteral("Файла копии \"%1\" нет на месте: диск или папка стали недоступны во время записи.").arg(shown);
+    forgetCachedPages(path);
     try {
         const db::QuickCheckResult checked = db::Database::quickCheckFile(path, 0);
         if (!checked.sound())
@@ -203,6 +220,35 @@ QString copyProblem(const QString& path)
     } catch (const std::exception& e) {
         return QStringLiteral("Копия \"%1\" не открывается как база данных: %2.").arg(shown, QString::fromUtf8(e.what()));
     }
+    return QString();
+}
+
+bool writtenAsCopy(const QByteArray& head)
+{
+    // Bytes 18 and 19 of the header are the versions a writer and a reader need: 1 for a file with a
+    // rollback journal or none, 2 for a file kept with a write-ahead log.
+    return head.size() >= 20 && head.startsWith(kDatabaseHeader) && head.at(18) == 1 && head.at(19) == 1;
+}
+
+bool fileWrittenAsCopy(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && writtenAsCopy(file.read(20));
+}
+
+QString copyGoneSince(const Result& copy)
+{
+    const QString shown = QDir::toNativeSeparators(copy.path);
+    const QFileInfo file(copy.path);
+    if (!file.isFile())
+        return QStringLiteral("Файла копии \"%1\" нет на месте: диск или папка стали недоступны после записи.").arg(shown);
+    if (file.size() != copy.size)
+        return QStringLiteral("Файл копии \"%1\" изменился после записи: на него нельзя положиться.").arg(shown);
+    // The beginning of the file is read from the disk itself, so a disk pulled out is noticed.
+    forgetCachedPages(copy.path);
+    QFile read(copy.path);
+    if (!read.open(QIODevice::ReadOnly) || read.read(kDatabaseHeader.size()) != kDatabaseHeader)
+        return QStringLiteral("Файл копии \"%1\" не читается с диска после записи: диск или папка стали недоступны.").arg(shown);
     return QString();
 }
 

@@ -30,6 +30,7 @@ namespace DatabaseCopies {
 struct Result {
     QString path;
     QString error;
+    qint64 size = 0;   // the bytes written (a plain copy)
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -45,7 +46,18 @@ bool sameFile(const QString& a, const QString& b);
 Result copyTo(db::Database& database, const QString& target);
 
 // Why the file at `path` is not a sound copy (missing, does not open, fails the check), "" when it is.
+// The file is read back from its disk, not from what the system still holds of it in memory.
 QString copyProblem(const QString& path);
+// Why the plain copy `copy` made is no longer on its disk as it was written (its disk or folder gone, the
+// file removed or cut short), "" when it is: asked right before the user is told the copy is written.
+QString copyGoneSince(const Result& copy);
+
+// Whether a database file, by its first bytes (`head`, at least its first 20), was written as a copy: a
+// file complete on its own, with no log, as every copy and archive the program writes is. The file of a
+// working database keeps a write-ahead log beside it, and so does whatever copy of it is taken by other
+// means (by hand, while the program runs): false for those, and for what is not a database file.
+bool writtenAsCopy(const QByteArray& head);
+bool fileWrittenAsCopy(const QString& path);
 
 // The folders copies were being written to when the program last stopped (a kill leaves them listed).
 QStringList copyFolders();

@@ -55,32 +55,8 @@ bool unpackPiece(void* context, const char* data, qint64 size)
     return u.file->write(QByteArray::fromRawData(data, static_cast<qsizetype>(size)));
 }
 
-// The database of the archive the user takes: its only one, or the one chosen from the list.
-std::optional<QString> chosenDatabase(const QString& zipPath, const QStringList& names)
-{
-    if (names.size() == 1)
-        return names.front();
-    QString list;
-    for (int i = 0; i < names.size(); ++i)
-        list += QStringLiteral("\n%1 — %2").arg(i + 1).arg(names.at(i));
-    const QString answer =
-        Messages::input(QStringLiteral("В архиве %1 несколько баз данных:%2\nВведите номер той, из которой восстановить базу данных.")
-                            .arg(native(zipPath), list),
-                        QStringLiteral("Восстановление базы данных"))
-            .trimmed();
-    if (answer.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const int number = answer.toInt(&ok);
-    if (!ok || number < 1 || number > names.size()) {
-        Messages::warning(QStringLiteral("В архиве нет базы данных с номером \"%1\". База данных не восстановлена.").arg(answer));
-        return std::nullopt;
-    }
-    return names.at(number - 1);
-}
-
 // Unpacks the archive's chosen database into the incoming file; false after telling why.
-bool unpack(const QString& zipPath, const QString& incoming, const QString& working)
+bool unpack(const QString& zipPath, const QString& chosen, const QString& incoming, const QString& working)
 {
     QString error;
     const ArchiveDatabases found = DatabasesIn(zipPath);
@@ -88,7 +64,8 @@ bool unpack(const QString& zipPath, const QString& incoming, const QString& work
         Messages::error(QStringLiteral("Архив %1 не принят: %2. Рабочая база данных не изменена.").arg(native(zipPath), found.error));
         return false;
     }
-    const std::optional<QString> entry = chosenDatabase(zipPath, found.names);
+    const std::optional<QString> entry = found.names.contains(chosen) ? std::optional<QString>(chosen)
+                                                                      : ChooseDatabase(zipPath, found.names);
     if (!entry)
         return false;
     const qint64 size = found.sizes.value(found.names.indexOf(*entry));
@@ -176,6 +153,37 @@ bool laterVersionAccepted(const QString& copyPath, const QString& version)
 
 }  // namespace
 
+std::optional<QString> ChooseDatabase(const QString& zipPath, const QStringList& names)
+{
+    if (names.size() == 1)
+        return names.front();
+    QString list;
+    for (int i = 0; i < names.size(); ++i)
+        list += QStringLiteral("\n%1 — %2").arg(i + 1).arg(names.at(i));
+    const std::optional<QString> typed =
+        Messages::inputOrCancel(QStringLiteral("В архиве %1 несколько баз данных:%2\nВведите номер той, из которой восстановить базу данных.")
+                                    .arg(native(zipPath), list),
+                                QStringLiteral("Восстановление базы данных"));
+    if (!typed)
+        return std::nullopt;
+    const QString answer = typed->trimmed();
+    if (answer.isEmpty()) {
+        Messages::warning(QStringLiteral("Номер базы данных не введен: база данных из архива %1 не восстановлена. Чтобы восстановить "
+                                         "ее, выберите архив снова и введите номер от 1 до %2.")
+                              .arg(native(zipPath))
+                              .arg(names.size()));
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int number = answer.toInt(&ok);
+    if (!ok || number < 1 || number > names.size()) {
+        Messages::warning(QStringLiteral("В архиве нет базы данных с номером \"%2\": база данных из архива %1 не восстановлена.")
+                              .arg(native(zipPath), answer));
+        return std::nullopt;
+    }
+    return names.at(number - 1);
+}
+
 ArchiveDatabases DatabasesIn(const QString& zipPath)
 {
     ArchiveDatabases result;
@@ -192,7 +200,7 @@ ArchiveDatabases DatabasesIn(const QString& zipPath)
     return result;
 }
 
-bool Stage(const QString& copyPath, bool zipped, const QString& working)
+bool Stage(const QString& copyPath, bool zipped, const QString& working, const QString& entry)
 {
     const QString incoming = DatabaseSwap::incomingPath(working);
     db::removeUnusedDatabaseFile(incoming);
@@ -203,7 +211,7 @@ bool Stage(const QString& copyPath, bool zipped, const QString& working)
         return false;
     }
     StopPoint("restore-begun");
-    const bool written = zipped ? unpack(copyPath, incoming, working) : copyPlain(copyPath, incoming, working);
+    const bool written = zipped ? unpack(copyPath, entry, incoming, working) : copyPlain(copyPath, incoming, working);
     if (!written) {
         Abandon(working);
         return false;

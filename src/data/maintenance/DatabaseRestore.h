@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Taking a copy the user chose (an archive of "Архив", a plain copy on a removable disk or in a folder)
 // as far as the swap's incoming file (DatabaseSwap): judged, unpacked, checked and brought up to date
 // beside the working database, before anything of the working database is touched. The restore is
@@ -22,12 +24,17 @@ struct ArchiveDatabases {
 };
 ArchiveDatabases DatabasesIn(const QString& zipPath);
 
-// Writes the copy at `copyPath` (`zipped`: an archive, whose database is asked for when it holds more
-// than one) as the swap's incoming file beside `working`, checks it, asks before taking a copy a later
+// The database of the archive `zipPath` to restore among its `names`: the only one, or the one whose
+// number the user types. Nothing typed, or a number that is not in the list, is told and gives nullopt,
+// as "Отмена" does (untold).
+std::optional<QString> ChooseDatabase(const QString& zipPath, const QStringList& names);
+
+// Writes the copy at `copyPath` (`zipped`: an archive, whose database is `entry`, or asked for when
+// that is not one of it and it holds more than one) as the swap's incoming file beside `working`, checks it, asks before taking a copy a later
 // version of the program made ("Нет" the default), and brings it up to date as at start. False when it
 // is refused or cancelled (the user has been told why, nothing is left beside the working file).
 // True leaves the incoming file and the begun note for the swap.
-bool Stage(const QString& copyPath, bool zipped, const QString& working);
+bool Stage(const QString& copyPath, bool zipped, const QString& working, const QString& entry = QString());
 
 // Gives up a staged copy: removes the incoming file and the begun note.
 void Abandon(const QString& working);

@@ -73,6 +73,17 @@ struct RestoredCopy {
 };
 RestoredCopy g_restoredCopy;
 
+// A message of the opening as the user is shown it: while a copy is being restored, it names the copy
+// (the file the opening works on is only the staging file beside the working database).
+void showOpeningMessage(const QString& text, MsgIcon icon)
+{
+    const QString copy = QDir::toNativeSeparators(g_restoredCopy.shownAs);
+    if (g_restoredCopy.active && !text.contains(copy))
+        Messages::show(QStringLiteral("База данных не восстановлена из копии %1: %2 Рабочая база данных не изменена.").arg(copy, text), icon);
+    else
+        Messages::show(text, icon);
+}
+
 OpeningFailure notADatabase(const QString& path)
 {
     if (g_restoredCopy.active)
@@ -231,11 +242,15 @@ bool verifyBaseTables(db::Database& database, SchemaDescriptor& d)
 {
     for (int i = 1; i <= kBaseTableCount; ++i) {
         BaseTableCatalogue(i, d);
+        SchemaMismatch mismatch;
         try {
-            if (!VerifyTableAgainstDescriptor(database, d))
-                return false;
+            mismatch = CompareTableWithDescriptor(database, d);
         } catch (const db::DbError&) {
             throw unexpectedCheckFailure();
+        }
+        if (!mismatch.ok()) {
+            showOpeningMessage(mismatch.message(), MsgIcon::Error);
+            return false;
         }
     }
     return true;
@@ -360,9 +375,9 @@ bool OpenAndVerifyDatabase(const QString& path, bool createNew)
         database->close();
         return true;
     } catch (const OpeningFailure& failure) {
-        Messages::show(failure.message(), failure.icon());
+        showOpeningMessage(failure.message(), failure.icon());
     } catch (const std::exception&) {
-        Messages::show(unexpectedCheckFailure().message(), MsgIcon::Error);
+        showOpeningMessage(unexpectedCheckFailure().message(), MsgIcon::Error);
     }
     return false;
 }

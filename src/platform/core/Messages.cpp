@@ -1,4 +1,5 @@
 #include "platform/core/Messages.h"
+#include "platform/core/DialogParent.h"
 #include "platform/core/ManualHelp.h"
 #include "platform/core/SavedFileMessage.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPointer>
 
 namespace {
 Messages::Responder& responder()
@@ -21,28 +21,6 @@ MessageReplay*& currentReplay()
     static MessageReplay* r = nullptr;
     return r;
 }
-QPointer<QWidget>& parentWindow()
-{
-    static QPointer<QWidget> p;
-    return p;
-}
-
-// The window a box asked now belongs to: the modal window in front, else the active window, else the
-// main window. A box stands over its own window, and that window stays shown under it.
-QWidget* boxParent()
-{
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w)
-        w = QApplication::activeWindow();
-    if (w) {
-        w = w->window();
-        const Qt::WindowType type = w->windowType();
-        if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen)
-            return w;
-    }
-    return parentWindow();
-}
-
 QString& lastProblemText()
 {
     static QString text;
@@ -123,7 +101,7 @@ MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, M
     // F1 in the box opens the chapter of the dialog it is asked from; over the main window, that of
     // the main window's active window.
     const QString chapter = ManualHelp::chapterOf(QApplication::activeModalWidget());
-    QMessageBox box(boxParent());
+    QMessageBox box(DialogParent::current());
     ManualHelp::setChapter(&box, chapter);
     box.setWindowTitle(req.caption);
     box.setText(text);
@@ -166,6 +144,11 @@ MsgAnswer Messages::ask(const QString& text, MsgIcon icon, MsgButtons buttons, M
 
 QString Messages::input(const QString& prompt, const QString& caption, const QString& defaultText)
 {
+    return inputOrCancel(prompt, caption, defaultText).value_or(QString());
+}
+
+std::optional<QString> Messages::inputOrCancel(const QString& prompt, const QString& caption, const QString& defaultText)
+{
     MessageRequest req;
     req.kind = MessageRequest::Input;
     req.text = prompt;
@@ -174,16 +157,16 @@ QString Messages::input(const QString& prompt, const QString& caption, const QSt
     req.defaultText = defaultText;
     if (responder()) {
         const MessageReply r = responder()(req);
-        return r.answer == MsgAnswer::Ok ? r.text : QString();
+        return r.answer == MsgAnswer::Ok ? std::optional<QString>(r.text) : std::nullopt;
     }
-    QInputDialog dlg(boxParent());
+    QInputDialog dlg(DialogParent::current());
     dlg.setWindowTitle(req.caption);
     dlg.setLabelText(prompt);
     dlg.setTextValue(defaultText);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Отмена"));
     if (dlg.exec() != QDialog::Accepted)
-        return QString();
+        return std::nullopt;
     return dlg.textValue();
 }
 
@@ -192,18 +175,13 @@ void Messages::setResponder(Responder r)
     responder() = std::move(r);
 }
 
-void Messages::setParentWindow(QWidget* parent)
-{
-    parentWindow() = parent;
-}
-
 void SavedFileMessage::show(const QString& text, const QString& path)
 {
     if (responder() || !folderOpener()) {
         Messages::show(text, MsgIcon::Information);
         return;
     }
-    QMessageBox box(boxParent());
+    QMessageBox box(DialogParent::current());
     box.setWindowTitle(Messages::appTitle());
     box.setText(text);
     box.setIcon(QMessageBox::Information);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -44,13 +45,13 @@ public:
 
     // An input box: returns the typed text, or "" when cancelled (as the program expects).
     static QString input(const QString& prompt, const QString& caption = QString(), const QString& defaultText = QString());
+    // The same, telling "Отмена" (nullopt) from OK with nothing typed ("").
+    static std::optional<QString> inputOrCancel(const QString& prompt, const QString& caption = QString(),
+                                                const QString& defaultText = QString());
 
     using Responder = std::function<MessageReply(const MessageRequest&)>;
     // Installs a responder that answers every box instead of showing it; an empty one restores the boxes.
     static void setResponder(Responder responder);
-    // The parent of the boxes when no other window of the program is in front (the main window once it
-    // exists); a box asked from a window in front stands over that window.
-    static void setParentWindow(QWidget* parent);
 
 private:
     static MsgAnswer ask(const QString& text, MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton, const QString& caption);

@@ -39,6 +39,16 @@ Database::CompactSizes Database::compact()
     return sizes;
 }
 
+bool Database::foldLogIntoFile()
+{
+    return d->foldLog();
+}
+
+void Database::setCommitNotice(std::function<void()> notice)
+{
+    d->setCommitNotice(std::move(notice));
+}
+
 QuickCheckResult Database::backupInto(const QString& file, bool check)
 {
     return d->backupInto(file, check);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -87,6 +88,14 @@ public:
         qint64 after = 0;
     };
     CompactSizes compact();
+    // Folds what the write-ahead log holds into the file itself, so that the file alone, copied by any
+    // means, is the whole database. Not while a transaction is open or a statement still reads: false
+    // then (and when the engine cannot fold it all now), so that the caller tries again later; true when
+    // the file holds every commit.
+    bool foldLogIntoFile();
+    // Called after each commit of this connection (replacing any; an empty one removes it). It is told
+    // during the commit, so it must not use the connection: it only notes that there is work to fold.
+    void setCommitNotice(std::function<void()> notice);
     // The engine's own check of the file's pages and indexes: the problems it found in its words,
     // nothing when the file is sound. Throws DbError when the check itself cannot run.
     QStringList integrityProblems();

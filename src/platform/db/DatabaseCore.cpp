@@ -502,7 +502,31 @@ bool DatabaseCore::fileStillThere() const
 int DatabaseCore::commitHook(void* core)
 {
     // Non-zero turns the commit into a rollback: nothing goes into a file that only this program still sees.
-    return static_cast<DatabaseCore*>(core)->fileStillThere() ? 0 : 1;
+    auto* self = static_cast<DatabaseCore*>(core);
+    if (!self->fileStillThere())
+        return 1;
+    self->m_logPending = true;
+    // (told only: nothing may use the connection while it commits)
+    if (self->m_commitNotice)
+        self->m_commitNotice();
+    return 0;
+}
+
+bool DatabaseCore::foldLog()
+{
+    if (!m_db || m_transLevel > 0 || !sqlite3_get_autocommit(m_db))
+        return false;
+    if (!m_logPending)
+        return true;
+    int logFrames = 0;
+    int folded = 0;
+    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &folded) != SQLITE_OK)
+        return false;
+    // (-1 for both: the file keeps no log)
+    if (logFrames > folded)
+        return false;
+    m_logPending = false;
+    return true;
 }
 
 void DatabaseCore::fileGone(const QString& statement)

@@ -83,6 +83,9 @@ public:
     static const CheckedOpening::Decide* currentCheck();
     // The bytes of the file and of its write-ahead log.
     qint64 storedSize() const;
+    // Folds the write-ahead log into the file (see Database::foldLogIntoFile).
+    bool foldLog();
+    void setCommitNotice(std::function<void()> notice) { m_commitNotice = std::move(notice); }
 
     // Prepares SQLite SQL (one statement), from the cache when it was prepared before. `shown` is the
     // statement named in errors (the Jet text the caller wrote).
@@ -200,6 +203,8 @@ private:
     bool m_fileGoneTold = false;
     int m_transLevel = 0;
     int m_savepointSeq = 0;
+    bool m_logPending = false;               // commits the log holds that are not yet in the file
+    std::function<void()> m_commitNotice;
 
     QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
     JetSqlCache m_translations;

@@ -1,4 +1,5 @@
 #include "printing/lists/KitchenCardPrints.h"
+#include "platform/core/DialogParent.h"
 #include "nutrition/SeasonalLosses.h"
 
 #include "data/common/AppState.h"
@@ -24,7 +25,6 @@
 #include "logic/forms/SheetCellValue.h"
 #include "printing/lists/ListPrintSnapshot.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QSet>
 
@@ -777,7 +777,7 @@ void PrintCostingCardOf(long long cardId, bool per100, bool school, const QStrin
     state.dialogResult = false;
     state.windowCode = InputCostingCard;
     {
-        frmInput dialog(QApplication::activeWindow());
+        frmInput dialog(DialogParent::current());
         dialog.exec();
     }
     if (!state.dialogResult)

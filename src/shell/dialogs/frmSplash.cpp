@@ -4,6 +4,7 @@
 #include "shell/dialogs/ProgramInfo.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -90,4 +91,14 @@ frmSplash* frmSplash::showModelessSplash()
     splash->show();
     splash->repaint();
     return splash;
+}
+
+void frmSplash::waitUntilClosed()
+{
+    if (!isVisible())
+        return;
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
 }

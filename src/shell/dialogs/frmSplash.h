@@ -15,6 +15,9 @@ public:
     static void showModalSplash();
     // Shows the splash without waiting; it deletes itself when it closes.
     static frmSplash* showModelessSplash();
+    // Waits until the splash has closed (its 2 seconds from showing are over, or a key was pressed);
+    // at once when it is closed already. The key presses that came while the caller worked close it now.
+    void waitUntilClosed();
 
     QLabel* lblProductName = nullptr;
     QLabel* lblVersion = nullptr;

@@ -8,6 +8,8 @@
 #include "data/maintenance/DatabaseCopies.h"
 #include "data/maintenance/OpenAndVerifyDatabase.h"
 #include "data/maintenance/StartUpLeftovers.h"
+#include "data/maintenance/WholeDatabaseFile.h"
+#include "data/common/AppState.h"
 #include "platform/core/PartialFile.h"
 #include "platform/core/Settings.h"
 #include "platform/core/StopPoint.h"
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -329,4 +332,56 @@ TEST(DatabaseCopies, TheNextStartClearsTheFoldersOfCopiesCutShort)
     EXPECT_FALSE(DatabaseCopies::copyFolders().contains(saved));
     EXPECT_TRUE(DatabaseCopies::copyFolders().contains(gone));
     DatabaseCopies::forgetCopyFolder(gone);
+}
+
+// Whoever copies the working file alone while the program runs gets the whole database once the program
+// has been idle a moment after the work; the copies the program writes are told from such a file by how
+// they were written.
+TEST(DatabaseCopies, TheWorkingFileAloneIsTheWholeDatabaseOnceTheProgramIsIdle)
+{
+    TempDir dir;
+    const QString working = dir.file("working.db");
+    appState().currentDatabase = newDatabase(working);
+    db::Database& database = *appState().currentDatabase;
+    WholeDatabaseFile::keep(database);
+    struct Step {
+        const char* what;
+        QString sql;
+        long long rows;   // the products the file alone holds after it
+        long long milk;   // of them named "Молоко"
+    };
+    const Step steps[] = {
+        {"a row added", QStringLiteral("INSERT INTO products (pname) VALUES ('Молоко')"), 1, 1},
+        {"a row renamed", QStringLiteral("UPDATE products SET pname='Кефир' WHERE pname='Молоко'"), 1, 0},
+        {"another row added", QStringLiteral("INSERT INTO products (pname) VALUES ('Творог')"), 2, 0},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        database.execute(step.sql);
+        QTest::qWait(WholeDatabaseFile::kIdleMilliseconds * 3);
+        const QString hand = dir.file(QStringLiteral("hand-%1.db").arg(++n));
+        ASSERT_TRUE(QFile::copy(working, hand));
+        auto copy = db::Database::open(hand, true);
+        EXPECT_EQ(DbLookupValue(copy.get(), QStringLiteral("SELECT count(*) AS n FROM products"), QStringLiteral("n")).toLongLong(),
+                  step.rows);
+        EXPECT_EQ(DbLookupValue(copy.get(), QStringLiteral("SELECT count(*) AS n FROM products WHERE pname='Молоко'"), QStringLiteral("n"))
+                      .toLongLong(),
+                  step.milk);
+        copy->close();
+    }
+    // (a transaction still open is waited for: nothing half-done goes into the file)
+    database.beginTrans();
+    database.execute(QStringLiteral("INSERT INTO products (pname) VALUES ('Сметана')"));
+    EXPECT_FALSE(WholeDatabaseFile::foldNow());
+    database.commitTrans();
+    EXPECT_TRUE(WholeDatabaseFile::foldNow());
+
+    // The file of a working database is not a copy the program wrote; its copy is.
+    const QString written = dir.file("written.db");
+    database.backupTo(written);
+    EXPECT_FALSE(DatabaseCopies::fileWrittenAsCopy(working));
+    EXPECT_TRUE(DatabaseCopies::fileWrittenAsCopy(written));
+    EXPECT_FALSE(DatabaseCopies::writtenAsCopy(QByteArray("это не база данных, а текст")));
+    appState().currentDatabase.reset();
 }

@@ -152,15 +152,25 @@ TEST_F(DatabaseRestoreTest, AHostileOrImpossibleArchiveIsRefusedAndTheWorkingDat
     }
 }
 
-// An archive of several databases lists them and asks which; no answer restores none.
+// An archive of several databases lists them and asks which; no answer restores none, and OK with no
+// number typed says so.
 TEST_F(DatabaseRestoreTest, AnArchiveOfSeveralDatabasesAsksWhichOne)
 {
     const QByteArray other = databaseBytes(m_dir.file(QStringLiteral("other.db")), QStringLiteral("Другая"));
     const QString path = archive({{QStringLiteral("a.db"), m_copy}, {QStringLiteral("readme.txt"), "x"}, {QStringLiteral("b.db"), other}});
     {
         ScriptedMessages msgs;
-        msgs.expectInput(QStringLiteral("несколько баз данных:\n1 — a.db\n2 — b.db\nВведите номер"), QString());
+        msgs.expectInput(QStringLiteral("несколько баз данных:\n1 — a.db\n2 — b.db\nВведите номер"), QString(), MsgAnswer::Cancel);
         EXPECT_FALSE(DatabaseRestore::Stage(path, true, m_working));
+        EXPECT_EQ(msgs.shown().size(), 1) << "cancelled, nothing more is said";
+        expectUntouched();
+    }
+    {
+        ScriptedMessages msgs;
+        msgs.expectInput(QStringLiteral("несколько баз данных:\n1 — a.db\n2 — b.db\nВведите номер"), QString())
+            .expect(QStringLiteral("Номер базы данных не введен: база данных из архива ") + QDir::toNativeSeparators(path));
+        EXPECT_FALSE(DatabaseRestore::Stage(path, true, m_working));
+        EXPECT_TRUE(msgs.allUsed());
         expectUntouched();
     }
     {

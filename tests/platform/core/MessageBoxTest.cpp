@@ -1,5 +1,6 @@
 // The real message and input boxes, pressed the way a user presses them (no responder installed).
 #include "platform/core/Messages.h"
+#include "platform/core/DialogParent.h"
 #include "support/ScriptedMessages.h"
 #include "support/WhenModal.h"
 
@@ -110,7 +111,7 @@ TEST(RealMessageBox, ABoxStandsOverTheWindowItIsAskedFrom)
     RealBoxes real;
     QWidget mainWindow;
     mainWindow.show();
-    Messages::setParentWindow(&mainWindow);
+    DialogParent::setMainWindow(&mainWindow);
     QDialog inFront(&mainWindow);
     inFront.setWindowTitle(QStringLiteral("Инвентаризационная ведомость"));
 
@@ -139,5 +140,5 @@ TEST(RealMessageBox, ABoxStandsOverTheWindowItIsAskedFrom)
     Seen overMain;
     askFrom(&mainWindow, &overMain);
     EXPECT_EQ(overMain.parent, &mainWindow);
-    Messages::setParentWindow(nullptr);
+    DialogParent::setMainWindow(nullptr);
 }

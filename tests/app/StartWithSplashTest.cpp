@@ -1,0 +1,209 @@
+// The start as a user meets it, with its splash: the working database is opened and readied while the
+// splash is up, the main window shows once the splash has gone (after its 2 seconds, or at a key), and a
+// command used at once keeps its dialog whatever the splash does.
+#include "support/KeptSetting.h"
+#include "support/ScriptedMessages.h"
+#include "support/WhenModal.h"
+
+#include "RunningProgram.h"
+#include "data/common/AppState.h"
+#include "data/maintenance/DatabaseCopies.h"
+#include "data/maintenance/OpenAndVerifyDatabase.h"
+#include "dialogs/frmInput.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Database.h"
+#include "shell/StartUp.h"
+#include "shell/dialogs/frmSplash.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+bool splashUp()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<frmSplash*>(window) && window->isVisible())
+            return true;
+    return false;
+}
+
+// What the whole program shows during a start: when the last splash went, when the main window showed,
+// and whether the working database was already open while a splash was up. With `keyOnSplash` each
+// splash is given a key press as soon as it is seen.
+class StartWatch : public QObject {
+public:
+    explicit StartWatch(bool keyOnSplash) : m_keyOnSplash(keyOnSplash)
+    {
+        m_clock.start();
+        qApp->installEventFilter(this);
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { look(); });
+        m_poll.start();
+    }
+    ~StartWatch() override { qApp->removeEventFilter(this); }
+
+    qint64 lastSplashGone = -1;
+    qint64 mainShown = -1;
+    bool mainShownUnderSplash = false;
+    bool databaseOpenUnderSplash = false;
+    qint64 elapsed() const { return m_clock.elapsed(); }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && qobject_cast<frmSplash*>(object))
+            lastSplashGone = m_clock.elapsed();
+        if (event->type() == QEvent::Show && qobject_cast<frmMain*>(object) && mainShown < 0) {
+            mainShown = m_clock.elapsed();
+            mainShownUnderSplash = splashUp();
+        }
+        return false;
+    }
+
+private:
+    void look()
+    {
+        if (!splashUp())
+            return;
+        databaseOpenUnderSplash = databaseOpenUnderSplash || currentDatabase() != nullptr;
+        if (!m_keyOnSplash)
+            return;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* splash = qobject_cast<frmSplash*>(window); splash && splash->isVisible() && !m_keyed.contains(splash)) {
+                m_keyed << splash;
+                QTest::keyClick(splash, Qt::Key_Space);
+            }
+    }
+    bool m_keyOnSplash;
+    QElapsedTimer m_clock;
+    QTimer m_poll;
+    QList<QPointer<frmSplash>> m_keyed;
+};
+
+class StartWithSplashTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_setting.emplace(QStringLiteral("User"), QStringLiteral("DB"));
+        m_working = Folders::dataFile(QStringLiteral("splash-%1.db").arg(++s_counter));
+        SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), m_working);
+        ASSERT_TRUE(OpenAndVerifyDatabase(m_working, true));
+        WireProgram();
+    }
+    void TearDown() override
+    {
+        closeProgram();
+        m_setting.reset();
+    }
+    // The started program closed with its database, as at its end.
+    void closeProgram()
+    {
+        DatabaseCopies::finishDailyArchive();
+        if (m_main) {
+            m_main->close();
+            QApplication::processEvents();
+            delete m_main.data();
+        }
+        appState().currentDatabase.reset();
+        appState().databasePrepared = false;
+        appState().mainWindowLoaded = false;
+    }
+    static inline int s_counter = 0;
+    std::optional<KeptSetting> m_setting;
+    QString m_working;
+    QPointer<frmMain> m_main;
+};
+
+// The report's parameter dialog of "Инвентаризационная ведомость" opened from `main`: whether it was
+// still there once no splash was up any more (it is then closed).
+bool dialogOutlivesTheSplash(frmMain* main, QWidget** parent)
+{
+    bool outlived = false;
+    whenModal<frmInput>([&outlived, parent](frmInput* dialog) {
+        QPointer<frmInput> kept(dialog);
+        *parent = dialog->parentWidget();
+        for (int i = 0; i < 500 && splashUp(); ++i)
+            QTest::qWait(10);
+        QTest::qWait(50);
+        outlived = !kept.isNull() && kept->isVisible();
+        if (kept)
+            kept->reject();
+    });
+    QAction* action = main->menuItem(QStringLiteral("mnuInVed"));
+    if (!action || !action->isEnabled())
+        return false;
+    action->trigger();
+    QApplication::processEvents();
+    return outlived;
+}
+
+}  // namespace
+
+TEST_F(StartWithSplashTest, TheMainWindowIsReadyWhenTheSplashClosesAfterItsTimeOrAtAKey)
+{
+    struct Case {
+        const char* closed;
+        bool byKey;
+    };
+    for (const Case& c : {Case{"after its 2 seconds", false}, Case{"at a key", true}}) {
+        SCOPED_TRACE(c.closed);
+        ScriptedMessages messages;
+        messages.refuseUnexpected();
+        StartWatch watch(c.byKey);
+        StartUp::Options options;
+        options.showSplash = true;
+        m_main = StartUp::Main({}, options);
+        ASSERT_FALSE(m_main.isNull());
+        // (a splash still up is waited for)
+        for (int i = 0; i < 600 && splashUp(); ++i)
+            QTest::qWait(10);
+        QApplication::processEvents();
+        EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(m_main->isVisible());
+        EXPECT_TRUE(watch.databaseOpenUnderSplash) << "the database is opened while the splash is up";
+        EXPECT_FALSE(watch.mainShownUnderSplash) << "the main window shows only when the splash has gone";
+        ASSERT_GE(watch.lastSplashGone, 0);
+        ASSERT_GE(watch.mainShown, 0);
+        EXPECT_GE(watch.mainShown, watch.lastSplashGone) << "the last splash went at " << watch.lastSplashGone << " ms";
+        EXPECT_LE(watch.mainShown - watch.lastSplashGone, 300) << "the main window is ready when the splash closes";
+        if (c.byKey)
+            EXPECT_LT(watch.mainShown, 1500) << "a key closes the splash at once";
+        else
+            EXPECT_GE(watch.lastSplashGone, 1900) << "the splash stays its 2 seconds";
+
+        // Used at once, a command's dialog stays until the user closes it.
+        QWidget* parent = nullptr;
+        EXPECT_TRUE(dialogOutlivesTheSplash(m_main, &parent));
+        EXPECT_EQ(parent, m_main.data());
+        closeProgram();
+    }
+}
+
+// A splash that comes up over the working program and takes the keyboard, as the start's splash does,
+// and then closes on its own: a dialog opened meanwhile belongs to the main window and stays.
+TEST_F(StartWithSplashTest, ADialogOpenedWhileASplashIsInFrontOutlivesTheSplash)
+{
+    RunningProgram program;
+    ASSERT_NE(program.main.data(), nullptr);
+    QPointer<frmSplash> splash = frmSplash::showModelessSplash();
+    splash->Timer1->setInterval(300);
+    splash->Timer1->start();
+    splash->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), splash.data());
+    QWidget* parent = nullptr;
+    EXPECT_TRUE(dialogOutlivesTheSplash(program.main.data(), &parent));
+    EXPECT_EQ(parent, program.main.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull()) << "the splash closed and went while the dialog was open";
+}
