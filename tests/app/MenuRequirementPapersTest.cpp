@@ -393,9 +393,12 @@ TEST_F(MenuRequirementPapers, EveryPageOfEachFormCanBeReadAloneAndTheSumsAreTheE
     QList<FormPaper> forms = generalAndCookForms(day, {organisation, okpo, inn});
     ScriptedMessages msgs;
     msgs.refuseUnexpected().answerBeyondScript(QStringLiteral("Печатная форма меню-требования выполнена и сохранена в файле"), MsgAnswer::Ok);
-    const QList<FormPaper> statutoryPapers =
+    QList<FormPaper> statutoryPapers =
         statutoryForms(day, {organisation, QStringLiteral("по ОКПО"), okpo, QStringLiteral("ИНН/КПП"), inn, QStringLiteral("Кладовщик"), QStringLiteral("Соколова А.И.")},
                        {organisation, QStringLiteral("0504202"), QStringLiteral("ИНН/КПП"), inn}, 5);   // a product's columns each, the compote's ascorbic acid among them
+    // Form OKUD 0504202's signatures stand under its total on the last page across with the last three
+    // products, a third page down on both pages across (two across, three down).
+    statutoryPapers[1].maxPages = 6;
     const FormPaper& form299 = statutoryPapers[0];
     forms << statutoryPapers;
 
